@@ -1,0 +1,12 @@
+# The source commit of the build, fixed at configure time; only one generated
+# file depends on it so a new commit recompiles almost nothing.
+execute_process(COMMAND git rev-parse HEAD WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  OUTPUT_VARIABLE KORVEL_SOURCE_SHA OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT KORVEL_SOURCE_SHA)
+  set(KORVEL_SOURCE_SHA "unknown")
+endif()
+# The engine build identifier: a 64-hex text the app and the engine library
+# must both carry; derived from the version and commit.
+string(SHA256 KORVEL_BUILD_ID "korvel-engine:${PROJECT_VERSION}:${KORVEL_SOURCE_SHA}")
+set(KORVEL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/build_constants.cpp.in ${KORVEL_GENERATED_DIR}/build_constants.cpp @ONLY)

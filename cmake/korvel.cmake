@@ -1,0 +1,79 @@
+# One helper for every area: a static library from the folder's sources and,
+# under tests/, one Qt Test executable per area.
+
+set(KORVEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+
+# Headers that nearly every translation unit pulls in; compiled once per target.
+set(KORVEL_PCH_HEADERS
+  <QtCore/QString> <QtCore/QByteArray> <QtCore/QObject> <QtCore/QList> <QtCore/QHash>
+  <QtCore/QDir> <QtCore/QFileInfo> <QtCore/QDebug>
+  <chrono> <functional> <map> <memory> <optional> <string> <vector>
+  <nlohmann/json.hpp>)
+
+function(korvel_apply_defaults target)
+  target_compile_options(${target} PRIVATE ${KORVEL_WARNINGS})
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+  target_precompile_headers(${target} PRIVATE ${KORVEL_PCH_HEADERS})
+endfunction()
+
+# korvel_area(<target> [DEPS ...] [EXTRA_SOURCES ...])
+# Builds a static library from every .cpp and .h directly in the calling folder.
+function(korvel_area target)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${target} STATIC ${sources} ${ARG_EXTRA_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  korvel_apply_defaults(${target})
+endfunction()
+
+# korvel_test(<name> [DEPS ...] [LABELS ...])
+# Builds tests/<area>/tst_*.cpp into one executable run by CTest; every test
+# class registers itself with KORVEL_TEST_CLASS and runs in turn.
+function(korvel_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(exe tst_${name})
+  add_executable(${exe} ${sources} ${ARG_EXTRA_SOURCES})
+  target_link_libraries(${exe} PRIVATE korvel_test_support Qt6::Test ${ARG_DEPS})
+  set_target_properties(${exe} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  korvel_apply_defaults(${exe})
+  add_test(NAME ${name} COMMAND ${exe})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# korvel_benchmark(<name> SOURCES ... [DEPS ...])
+function(korvel_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_DEPS})
+  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  korvel_apply_defaults(bench_${name})
+endfunction()
+
+# Adds every direct sub-folder of the calling folder that has a CMakeLists.txt,
+# recursively through korvel_add_subfolders in those files.
+function(korvel_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+function(korvel_add_subfolders_except skip)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    get_filename_component(leaf ${child} NAME)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt AND NOT leaf STREQUAL skip)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

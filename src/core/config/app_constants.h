@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+
+namespace korvel {
+
+struct PackageInfo {
+    QString version;
+    QString buildNumber;
+};
+
+// Reads the running application's package information; may throw.
+using PackageInfoReader = std::function<QCoro::Task<PackageInfo>()>;
+
+// Process-wide values of the brand and the installed package.
+class AppConstants {
+public:
+    static QString appName();
+    static QString databaseName();
+    static QString version();
+    static QString buildNumber();
+    // False until init has read a non-empty version.
+    static bool installedVersionKnown();
+
+    // Takes the version and build number from the package information when
+    // its version is not blank; any error leaves the values as they were.
+    static QCoro::Task<> init(PackageInfoReader reader = {});
+    // The package information compiled into this build.
+    static PackageInfo builtPackageInfo();
+
+    // Back to the placeholders (tests).
+    static void resetForTesting();
+};
+
+} // namespace korvel

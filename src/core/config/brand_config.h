@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace korvel {
+
+enum class Brand { korvel, murello, ostrane, dunvale };
+enum class BackendType { php, go };
+enum class BrowserExperience { inApp, companion };
+
+QString brandName(Brand brand); // the brand id, e.g. "korvel"
+QString toString(Brand brand);  // "Brand.korvel"
+QString toString(BackendType type);
+QString toString(BrowserExperience mode);
+// The first brand whose name equals the lower-cased text; dunvale when none does.
+Brand brandFromString(const QString& constant);
+
+struct DataRootNames {
+    QString company;
+    QString product;
+};
+
+struct CornerRadii {
+    double card;
+    double dialog;
+    double input;
+};
+
+// Everything that differs between the products built from this code base.
+class BrandConfig {
+public:
+    virtual ~BrandConfig() = default;
+
+    virtual Brand brand() const = 0;
+    QString id() const { return brandName(brand()); }
+    virtual QString displayName() const = 0;
+    virtual QString applicationId() const = 0;
+    virtual QString appUserModelId() const { return applicationId(); }
+    QString databaseName() const { return id(); }
+    virtual BackendType backendType() const { return BackendType::go; }
+    // The Ostrane family (Ostrane and Dunvale) keeps the platform's folders.
+    virtual std::optional<DataRootNames> dataRoot() const = 0;
+    virtual bool isOstraneFamily() const { return false; }
+    // Sub-folder of Downloads proposed on first launch; none means Downloads itself.
+    virtual std::optional<QString> firstLaunchDownloadSubfolder() const { return displayName(); }
+    virtual QString logoMarkAsset() const { return QStringLiteral("/logo_mark.png"); }
+    virtual CornerRadii cornerRadii() const { return {12, 14, 10}; }
+    virtual bool usesCompactBrowserChrome() const { return true; }
+    virtual bool usesIllustratedBinarySetup() const { return false; }
+    virtual bool retriesInterruptedAppUpdates() const { return true; }
+    virtual bool offersExplore() const { return false; }
+    virtual bool offersFollowingDestination() const { return false; }
+    virtual bool offersLibraryDestinations() const { return false; }
+    QString uriScheme() const { return id(); }
+
+    // Resolves the build's brand once; later calls return the same configuration.
+    static void init();
+    static const BrandConfig& current();
+    static const BrandConfig& resolve(Brand brand);
+};
+
+class KorvelBrand final : public BrandConfig {
+public:
+    Brand brand() const override { return Brand::korvel; }
+    QString displayName() const override { return QStringLiteral("Korvel"); }
+    QString applicationId() const override { return QStringLiteral("com.korvel.app"); }
+    std::optional<DataRootNames> dataRoot() const override
+    {
+        return DataRootNames{QStringLiteral("Korvel"), QStringLiteral("Korvel Desktop")};
+    }
+    std::optional<QString> firstLaunchDownloadSubfolder() const override { return std::nullopt; }
+    CornerRadii cornerRadii() const override { return {3, 3, 3}; }
+};
+
+class MurelloBrand final : public BrandConfig {
+public:
+    Brand brand() const override { return Brand::murello; }
+    QString displayName() const override { return QStringLiteral("Murello"); }
+    QString applicationId() const override { return QStringLiteral("com.varnholm.murello"); }
+    QString appUserModelId() const override { return QStringLiteral("com.varnholm.murello.desktop"); }
+    BackendType backendType() const override { return BackendType::php; }
+    std::optional<DataRootNames> dataRoot() const override
+    {
+        return DataRootNames{QStringLiteral("Murello"), QStringLiteral("Murello Desktop")};
+    }
+    CornerRadii cornerRadii() const override { return {12, 12, 8}; }
+    bool usesIllustratedBinarySetup() const override { return true; }
+};
+
+class OstraneBrand : public BrandConfig {
+public:
+    Brand brand() const override { return Brand::ostrane; }
+    QString displayName() const override { return QStringLiteral("Ostrane"); }
+    QString applicationId() const override { return QStringLiteral("com.ostrane.app"); }
+    std::optional<DataRootNames> dataRoot() const override { return std::nullopt; }
+    bool isOstraneFamily() const final { return true; }
+    QString logoMarkAsset() const override { return QStringLiteral("/logo.png"); }
+    bool usesCompactBrowserChrome() const override { return false; }
+    bool retriesInterruptedAppUpdates() const override { return false; }
+    bool offersExplore() const override { return true; }
+};
+
+class DunvaleBrand final : public OstraneBrand {
+public:
+    Brand brand() const override { return Brand::dunvale; }
+    QString displayName() const override { return QStringLiteral("Dunvale"); }
+    QString applicationId() const override { return QStringLiteral("com.dunvale.app"); }
+    bool usesCompactBrowserChrome() const override { return true; }
+    bool retriesInterruptedAppUpdates() const override { return true; }
+    bool offersExplore() const override { return false; }
+    bool offersFollowingDestination() const override { return true; }
+    bool offersLibraryDestinations() const override { return true; }
+};
+
+} // namespace korvel

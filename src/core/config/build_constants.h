@@ -1,0 +1,11 @@
+#pragma once
+
+// Values fixed by the build (see cmake/build_constants.cpp.in).
+namespace korvel::build {
+extern const char* const kBrandConstant;
+extern const char* const kSourceSha;
+// 64 lower-case hex characters; the engine library must report the same text.
+extern const char* const kBuildId;
+extern const char* const kVersion;
+extern const char* const kBuildNumber;
+} // namespace korvel::build

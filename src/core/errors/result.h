@@ -1,0 +1,129 @@
+#pragma once
+
+#include "core/errors/app_exception.h"
+#include "core/errors/type_name.h"
+
+#include <QCoroTask>
+#include <concepts>
+#include <exception>
+#include <type_traits>
+#include <variant>
+
+namespace korvel {
+
+// Equal when they are the same object, or equal application errors.
+bool exceptionsEqual(const std::exception_ptr& a, const std::exception_ptr& b);
+
+// Success with data, or failure with the exception that stopped the work.
+template <class T>
+class Result {
+public:
+    // Coroutine tasks need a default; it is a failure without an exception.
+    Result()
+        : m_value(std::in_place_index<1>, nullptr)
+    {
+    }
+    static Result success(T data) { return Result(std::in_place_index<0>, std::move(data)); }
+    static Result failure(std::exception_ptr exception) { return Result(std::in_place_index<1>, std::move(exception)); }
+    template <class E>
+        requires std::derived_from<std::decay_t<E>, std::exception>
+    static Result failure(E&& exception)
+    {
+        return failure(std::make_exception_ptr(std::forward<E>(exception)));
+    }
+
+    bool isSuccess() const { return m_value.index() == 0; }
+    bool isFailure() const { return m_value.index() == 1; }
+
+    std::optional<T> dataOrNull() const
+    {
+        return isSuccess() ? std::optional<T>(std::get<0>(m_value)) : std::nullopt;
+    }
+    std::exception_ptr exceptionOrNull() const { return isFailure() ? std::get<1>(m_value) : nullptr; }
+
+    // The data of a success; a failure throws its own exception object.
+    const T& dataOrThrow() const
+    {
+        if (isFailure())
+            std::rethrow_exception(std::get<1>(m_value));
+        return std::get<0>(m_value);
+    }
+
+    template <class OnSuccess, class OnFailure>
+    auto when(OnSuccess&& onSuccess, OnFailure&& onFailure) const
+    {
+        if (isSuccess())
+            return onSuccess(std::get<0>(m_value));
+        return onFailure(std::get<1>(m_value));
+    }
+
+    template <class OnSuccess, class OnFailure>
+    auto fold(OnSuccess&& onSuccess, OnFailure&& onFailure) const
+    {
+        return when(std::forward<OnSuccess>(onSuccess), std::forward<OnFailure>(onFailure));
+    }
+
+    QString toString() const
+    {
+        const QString prefix = QStringLiteral("Result<") + TypeName<T>::get() + QStringLiteral(">.");
+        if (isSuccess())
+            return prefix + QStringLiteral("success(data: ") + describeValue(std::get<0>(m_value)) + QLatin1Char(')');
+        return prefix + QStringLiteral("failure(exception: ") + errorText(std::get<1>(m_value)) + QLatin1Char(')');
+    }
+
+    bool operator==(const Result& other) const
+    {
+        if (m_value.index() != other.m_value.index())
+            return false;
+        if (isSuccess())
+            return std::get<0>(m_value) == std::get<0>(other.m_value);
+        return exceptionsEqual(std::get<1>(m_value), std::get<1>(other.m_value));
+    }
+
+    // Results of different data types are never equal.
+    template <class U>
+    bool operator==(const Result<U>&) const
+    {
+        return false;
+    }
+
+private:
+    template <size_t I, class V>
+    Result(std::in_place_index_t<I> index, V&& value)
+        : m_value(index, std::forward<V>(value))
+    {
+    }
+
+    std::variant<T, std::exception_ptr> m_value;
+};
+
+namespace detail {
+std::exception_ptr captureCurrentAsException();
+}
+
+// Runs the action; a thrown value becomes a failure. Values that are not
+// exceptions become a PlainException carrying their text.
+template <class F>
+auto runCatchingSync(F&& action) -> Result<std::invoke_result_t<F>>
+{
+    using T = std::invoke_result_t<F>;
+    try {
+        return Result<T>::success(action());
+    } catch (...) {
+        return Result<T>::failure(detail::captureCurrentAsException());
+    }
+}
+
+template <class T>
+QCoro::Task<Result<T>> runCatching(std::function<QCoro::Task<T>()> action)
+{
+    std::exception_ptr failure;
+    try {
+        co_return Result<T>::success(co_await action());
+    } catch (...) {
+        failure = detail::captureCurrentAsException();
+    }
+    co_return Result<T>::failure(failure);
+}
+
+} // namespace korvel

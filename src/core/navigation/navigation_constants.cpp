@@ -1,0 +1,19 @@
+#include "core/navigation/navigation_constants.h"
+
+namespace korvel {
+
+int NavigationConstants::resolveAvailableDestination(int index, const BrandConfig& brand)
+{
+    if (index == Destination::explore && brand.brand() != Brand::ostrane)
+        return Destination::home;
+    if (index == Destination::following && !exploreEnabled(brand) && !followingEnabled(brand))
+        return Destination::home;
+    if (index == Destination::retired)
+        return Destination::home;
+    if ((index == Destination::libraryFolders || index == Destination::libraryPlaylists)
+        && brand.brand() != Brand::dunvale)
+        return Destination::home;
+    return index;
+}
+
+} // namespace korvel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <chrono>
+
+namespace korvel {
+
+using Microseconds = std::chrono::microseconds;
+// An instant with microsecond precision.
+using Instant = std::chrono::sys_time<Microseconds>;
+
+// The source of "now"; services take one so tests control time.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual Instant now() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    Instant now() const override;
+};
+
+QDateTime toLocalDateTime(Instant instant);
+QDateTime toUtcDateTime(Instant instant);
+Instant fromDateTime(const QDateTime& dateTime);
+Instant fromMillisecondsSinceEpoch(qint64 ms);
+qint64 toMillisecondsSinceEpoch(Instant instant);
+qint64 toSecondsSinceEpoch(Instant instant);
+
+} // namespace korvel

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/providers/provider.h"
+
+#include <exception>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace korvel {
+
+// Told when a provider's creation throws.
+class ProviderObserver {
+public:
+    virtual ~ProviderObserver() = default;
+    virtual void providerDidFail(const ProviderBase& provider, std::exception_ptr error,
+                                 ProviderContainer& container) = 0;
+};
+
+// What a factory sees while it builds a value.
+class ProviderRef {
+public:
+    // Reads another provider and rebuilds this one whenever that one is rebuilt.
+    template <class T>
+    T& watch(const Provider<T>& provider);
+    // Reads another provider once.
+    template <class T>
+    T& read(const Provider<T>& provider);
+    // Runs when this provider's value is disposed.
+    void onDispose(std::function<void()> action);
+    // Drops this provider's value; the next read builds it again.
+    void invalidateSelf();
+
+    const ProviderBase& self() const { return m_self; }
+    ProviderContainer& container() { return m_container; }
+
+private:
+    friend class ProviderContainer;
+    ProviderRef(ProviderContainer& container, const ProviderBase& self)
+        : m_container(container)
+        , m_self(self)
+    {
+    }
+    ProviderContainer& m_container;
+    const ProviderBase& m_self;
+};
+
+// Owns the values of providers: created on first read, disposed in reverse
+// order of creation. One container lives for the whole process.
+class ProviderContainer final {
+public:
+    explicit ProviderContainer(std::vector<ProviderOverride> overrides = {}, ProviderObserver* observer = nullptr);
+    ~ProviderContainer();
+    ProviderContainer(const ProviderContainer&) = delete;
+    ProviderContainer& operator=(const ProviderContainer&) = delete;
+
+    template <class T>
+    T& read(const Provider<T>& provider)
+    {
+        return *static_cast<T*>(readErased(provider));
+    }
+
+    bool exists(const ProviderBase& provider) const { return m_entries.contains(&provider); }
+
+    // Disposes the value and everything that watches it; listeners are told.
+    void invalidate(const ProviderBase& provider);
+
+    // Called after the provider's value is dropped (invalidated or rebuilt
+    // upstream). Returns an id for unlisten.
+    int listen(const ProviderBase& provider, std::function<void()> onInvalidated);
+    void unlisten(int id);
+
+    // Disposes every value, newest first.
+    void dispose();
+
+private:
+    friend class ProviderRef;
+    struct Entry {
+        std::shared_ptr<void> value;
+        std::vector<std::function<void()>> disposers;
+        std::unordered_set<const ProviderBase*> dependents;
+    };
+
+    void* readErased(const ProviderBase& provider);
+    void addDependency(const ProviderBase& dependent, const ProviderBase& dependency);
+    void disposeEntry(const ProviderBase& provider);
+    ErasedFactory factoryFor(const ProviderBase& provider) const;
+
+    std::unordered_map<const void*, ErasedFactory> m_overrides;
+    ProviderObserver* m_observer;
+    std::unordered_map<const ProviderBase*, Entry> m_entries;
+    std::vector<const ProviderBase*> m_creationOrder;
+    std::unordered_set<const ProviderBase*> m_building;
+    std::map<int, std::pair<const ProviderBase*, std::function<void()>>> m_listeners;
+    // Disposers registered while a value is being built.
+    std::vector<std::function<void()>> m_pendingDisposers;
+    int m_nextListenerId = 1;
+    bool m_disposed = false;
+};
+
+template <class T>
+T& ProviderRef::watch(const Provider<T>& provider)
+{
+    T& value = m_container.read(provider);
+    m_container.addDependency(m_self, provider);
+    return value;
+}
+
+template <class T>
+T& ProviderRef::read(const Provider<T>& provider)
+{
+    return m_container.read(provider);
+}
+
+template <class T, class Arg>
+const ProviderBase& ProviderFamily<T, Arg>::currentMember(ProviderRef& ref)
+{
+    return ref.self();
+}
+
+} // namespace korvel

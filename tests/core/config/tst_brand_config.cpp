@@ -1,0 +1,133 @@
+#include "core/config/app_constants.h"
+#include "core/config/app_assets.h"
+#include "core/config/brand_config.h"
+#include "core/config/build_info.h"
+#include "core/navigation/navigation_constants.h"
+#include "core/navigation/navigation_notifier.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <qcorotask.h>
+
+using namespace korvel;
+
+class BrandConfigTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void brandFromConstant_data()
+    {
+        QTest::addColumn<QString>("constant");
+        QTest::addColumn<int>("brand");
+        QTest::newRow("korvel") << "korvel" << int(Brand::korvel);
+        QTest::newRow("capitals") << "KORVEL" << int(Brand::korvel);
+        QTest::newRow("murello") << "Murello" << int(Brand::murello);
+        QTest::newRow("unknown") << "acme" << int(Brand::dunvale);
+        QTest::newRow("empty") << "" << int(Brand::dunvale);
+    }
+    void brandFromConstant()
+    {
+        QFETCH(QString, constant);
+        QFETCH(int, brand);
+        QCOMPARE(int(brandFromString(constant)), brand);
+    }
+
+    void brandData()
+    {
+        const auto& korvel = BrandConfig::resolve(Brand::korvel);
+        QCOMPARE(korvel.applicationId(), QStringLiteral("com.korvel.app"));
+        QCOMPARE(toString(korvel.brand()), QStringLiteral("Brand.korvel"));
+        QCOMPARE(korvel.dataRoot()->product, QStringLiteral("Korvel Desktop"));
+        QCOMPARE(AppAssets(korvel).logoMark(), QStringLiteral("assets/brands/korvel/logo_mark.png"));
+        const auto& dunvale = BrandConfig::resolve(Brand::dunvale);
+        QVERIFY(dunvale.isOstraneFamily());
+        QVERIFY(!dunvale.dataRoot());
+        QVERIFY(dunvale.offersFollowingDestination());
+        QCOMPARE(AppAssets(dunvale).logoMark(), QStringLiteral("assets/brands/dunvale/logo.png"));
+        QCOMPARE(BrandConfig::resolve(Brand::murello).appUserModelId(), QStringLiteral("com.varnholm.murello.desktop"));
+        QVERIFY(BrandConfig::current().brand() == Brand::korvel);
+    }
+
+    void buildInfoSha_data()
+    {
+        QTest::addColumn<QString>("sha");
+        QTest::addColumn<QString>("shortSha");
+        QTest::newRow("full") << QString(40, QLatin1Char('a')) << QString(9, QLatin1Char('a'));
+        QTest::newRow("39 chars") << QString(39, QLatin1Char('a')) << "";
+        QTest::newRow("upper case") << QStringLiteral("A") + QString(39, QLatin1Char('0')) << "";
+    }
+    void buildInfoSha()
+    {
+        QFETCH(QString, sha);
+        QFETCH(QString, shortSha);
+        QCOMPARE(BuildInfo::shortSourceSha(sha), shortSha);
+    }
+
+    void aboutVersion()
+    {
+        QCOMPARE(BuildInfo::aboutVersionText(QStringLiteral("1.2.3"), QStringLiteral("45"), QString(40, QLatin1Char('b'))),
+                 QStringLiteral("v1.2.3+45 (bbbbbbbbb)"));
+        QCOMPARE(BuildInfo::aboutVersionText(QStringLiteral("1.2.3"), QString(), QStringLiteral("dev")),
+                 QStringLiteral("v1.2.3"));
+        QCOMPARE(BuildInfo::buildId().size(), 64);
+    }
+
+    void appConstantsInit()
+    {
+        AppConstants::resetForTesting();
+        QCoro::waitFor(AppConstants::init([]() -> QCoro::Task<PackageInfo> { co_return PackageInfo{"   ", "9"}; }));
+        QVERIFY(!AppConstants::installedVersionKnown());
+        QCoro::waitFor(AppConstants::init([]() -> QCoro::Task<PackageInfo> {
+            throw std::runtime_error("no package");
+            co_return PackageInfo{};
+        }));
+        QVERIFY(!AppConstants::installedVersionKnown());
+        QCoro::waitFor(AppConstants::init([]() -> QCoro::Task<PackageInfo> { co_return PackageInfo{" 2.0.1 ", " 7 "}; }));
+        QVERIFY(AppConstants::installedVersionKnown());
+        QCOMPARE(AppConstants::version(), QStringLiteral("2.0.1"));
+        QCOMPARE(AppConstants::buildNumber(), QStringLiteral("7"));
+        QCOMPARE(AppConstants::databaseName(), QStringLiteral("korvel"));
+    }
+
+    void destinations_data()
+    {
+        QTest::addColumn<int>("brand");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("korvel explore") << int(Brand::korvel) << 1 << 0;
+        QTest::newRow("ostrane explore") << int(Brand::ostrane) << 1 << 1;
+        QTest::newRow("dunvale explore") << int(Brand::dunvale) << 1 << 0;
+        QTest::newRow("korvel following") << int(Brand::korvel) << 2 << 0;
+        QTest::newRow("ostrane following") << int(Brand::ostrane) << 2 << 2;
+        QTest::newRow("dunvale following") << int(Brand::dunvale) << 2 << 2;
+        QTest::newRow("retired") << int(Brand::dunvale) << 1016 << 0;
+        QTest::newRow("korvel library") << int(Brand::korvel) << 1017 << 0;
+        QTest::newRow("dunvale library") << int(Brand::dunvale) << 1018 << 1018;
+        QTest::newRow("settings") << int(Brand::korvel) << 1000 << 1000;
+        QTest::newRow("unlisted") << int(Brand::korvel) << 4242 << 4242;
+    }
+    void destinations()
+    {
+        QFETCH(int, brand);
+        QFETCH(int, index);
+        QFETCH(int, expected);
+        QCOMPARE(NavigationConstants::resolveAvailableDestination(index, BrandConfig::resolve(Brand(brand))), expected);
+    }
+
+    void navigationNotifier()
+    {
+        NavigationNotifier nav(BrandConfig::resolve(Brand::korvel));
+        QSignalSpy spy(&nav, &NavigationNotifier::stateChanged);
+        nav.navigateToTab(1000);
+        QCOMPARE(nav.index(), 1000);
+        nav.navigateToTab(-1);
+        QCOMPARE(nav.index(), 1000);
+        nav.navigateToTab(1000);
+        QCOMPARE(spy.count(), 1);
+        nav.navigateToTab(1);
+        QCOMPARE(nav.index(), 0);
+    }
+};
+
+KORVEL_TEST_CLASS(BrandConfigTest);
+#include "tst_brand_config.moc"

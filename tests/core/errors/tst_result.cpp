@@ -1,0 +1,122 @@
+#include "core/errors/result.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+#include <qcorotask.h>
+
+using namespace korvel;
+
+namespace {
+QString lookup(const QString& key) { return QStringLiteral("<") + key + QStringLiteral(">"); }
+
+struct CustomError : std::exception {
+    const char* what() const noexcept override { return "FormatException: bad input"; }
+};
+} // namespace
+
+class ResultTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void textForms()
+    {
+        QCOMPARE(Result<int>::success(3).toString(), QStringLiteral("Result<int>.success(data: 3)"));
+        QCOMPARE(Result<QList<QString>>::success({QStringLiteral("a"), QStringLiteral("b")}).toString(),
+                 QStringLiteral("Result<List<String>>.success(data: [a, b])"));
+        const auto failure = Result<int>::failure(AppException::permission(QStringLiteral("no"), QStringLiteral("/x")));
+        QCOMPARE(failure.toString(),
+                 QStringLiteral("Result<int>.failure(exception: AppException.permission(message: no, resource: /x))"));
+    }
+
+    void equalityIsDeepAndOrdered()
+    {
+        using L = QList<int>;
+        QVERIFY(Result<L>::success(L{1, 2}) == Result<L>::success(L{1, 2}));
+        QVERIFY(!(Result<L>::success(L{1, 2}) == Result<L>::success(L{2, 1})));
+        QVERIFY(!(Result<int>::success(1) == Result<double>::success(1.0)));
+        QVERIFY(!(Result<int>::success(1) == Result<int>::failure(AppException::network(QStringLiteral("x")))));
+        QVERIFY(Result<int>::failure(AppException::network(QStringLiteral("x"), 500, Json{{"a", 1}}))
+                == Result<int>::failure(AppException::network(QStringLiteral("x"), 500, Json{{"a", 1}})));
+    }
+
+    void dataOrThrowRethrowsTheSameException()
+    {
+        const auto error = AppException::network(QStringLiteral("offline"), 503);
+        const auto result = Result<int>::failure(error);
+        QVERIFY(result.isFailure());
+        QVERIFY(!result.dataOrNull());
+        try {
+            result.dataOrThrow();
+            QFAIL("no throw");
+        } catch (const AppException& thrown) {
+            QCOMPARE(thrown, error);
+        }
+        QCOMPARE(Result<int>::success(4).fold([](int v) { return v * 2; }, [](auto) { return -1; }), 8);
+    }
+
+    void runCatchingWrapsThrownValues()
+    {
+        const auto plain = runCatchingSync([]() -> int { throw QStringLiteral("boom"); });
+        QVERIFY(plain.isFailure());
+        try {
+            std::rethrow_exception(plain.exceptionOrNull());
+        } catch (const PlainException& e) {
+            QCOMPARE(e.message(), QStringLiteral("boom"));
+        }
+        const auto task = runCatching<int>([]() -> QCoro::Task<int> {
+            throw AppException::storage(QStringLiteral("disk"));
+            co_return 1;
+        });
+        const auto asyncResult = QCoro::waitFor(task);
+        QVERIFY(asyncResult.isFailure());
+        QCOMPARE(QCoro::waitFor(runCatching<int>([]() -> QCoro::Task<int> { co_return 5; })).dataOrThrow(), 5);
+    }
+
+    void appExceptionTextForms_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("network") << AppException::network(QStringLiteral("m"), 404, Json{{"k", "v"}}).toString()
+                                 << "AppException.network(message: m, statusCode: 404, data: {k: v})";
+        QTest::newRow("download") << AppException::download(QStringLiteral("m")).toString()
+                                  << "AppException.download(message: m, url: null, data: null)";
+        QTest::newRow("storage") << AppException::storage(QStringLiteral("m"), QStringLiteral("/p")).toString()
+                                 << "AppException.storage(message: m, path: /p, data: null)";
+        QTest::newRow("validation")
+            << AppException::validation(QStringLiteral("m"), ValidationErrors{{QStringLiteral("url"), QStringLiteral("bad")}})
+                   .toString()
+            << "AppException.validation(message: m, errors: {url: bad})";
+    }
+    void appExceptionTextForms()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
+    }
+
+    void readableMessages()
+    {
+        QCOMPARE(AppExceptionX::readableMessage(AppException::download(QStringLiteral("gone")), lookup),
+                 QStringLiteral("gone"));
+        QCOMPARE(AppExceptionX::readableMessage(CustomError(), lookup), QStringLiteral("bad input"));
+        QCOMPARE(AppExceptionX::readableMessage(ProcessWorkAdmissionClosed(), lookup),
+                 QStringLiteral("<downloads.startHeldForUpdate>"));
+        QCOMPARE(AppExceptionX::readableMessage(ProcessStartException(QStringLiteral("not found")), lookup),
+                 QStringLiteral("not found"));
+        QCOMPARE(AppExceptionX::readableMessage(PlainException(QStringLiteral("Instance of 'X'")), lookup),
+                 QStringLiteral("<errors.unexpectedError>"));
+        QCOMPARE(AppExceptionX::readableMessage(std::make_exception_ptr(42), lookup),
+                 QStringLiteral("<errors.unexpectedError>"));
+    }
+
+    void heldForUpdate()
+    {
+        const auto held = AppExceptionX::heldForUpdate(lookup);
+        QVERIFY(AppExceptionX::isHeldForUpdate(held));
+        QCOMPARE(held.message(), QStringLiteral("<downloads.startHeldForUpdate>"));
+        QVERIFY(!AppExceptionX::isHeldForUpdate(
+            AppException::storage(QStringLiteral("x"), std::nullopt, Json(kHeldForUpdateCode))));
+    }
+};
+
+KORVEL_TEST_CLASS(ResultTest);
+#include "tst_result.moc"
