@@ -1,0 +1,101 @@
+#include "support/local_http_server.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <QDir>
+#include <stdexcept>
+
+namespace korvel::test {
+
+namespace {
+
+void writePem(const QString& path, const std::function<int(FILE*)>& write)
+{
+    FILE* file = std::fopen(path.toLocal8Bit().constData(), "wb");
+    if (!file)
+        throw std::runtime_error("cannot write " + path.toStdString());
+    const int ok = write(file);
+    std::fclose(file);
+    if (ok != 1)
+        throw std::runtime_error("cannot encode " + path.toStdString());
+}
+
+} // namespace
+
+TestCertificate TestCertificate::create(const QString& folder)
+{
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    X509* cert = X509_new();
+    if (!key || !cert)
+        throw std::runtime_error("cannot create a test certificate");
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24 * 30);
+    X509_set_version(cert, 2);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    for (const char* ext : {"subjectAltName", "basicConstraints"}) {
+        const char* value = std::string(ext) == "subjectAltName" ? "IP:127.0.0.1,DNS:localhost" : "critical,CA:TRUE";
+        X509_EXTENSION* e = X509V3_EXT_conf(nullptr, &ctx, ext, value);
+        X509_add_ext(cert, e, -1);
+        X509_EXTENSION_free(e);
+    }
+    X509_sign(cert, key, EVP_sha256());
+    TestCertificate result{QDir(folder).filePath(QStringLiteral("test-cert.pem")),
+                           QDir(folder).filePath(QStringLiteral("test-key.pem"))};
+    writePem(result.certificatePath, [cert](FILE* f) { return PEM_write_X509(f, cert); });
+    writePem(result.keyPath,
+             [key](FILE* f) { return PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr); });
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return result;
+}
+
+LocalHttpServer::LocalHttpServer()
+    : m_server(std::make_unique<httplib::Server>())
+{
+}
+
+LocalHttpServer::LocalHttpServer(const TestCertificate& certificate)
+    : m_server(std::make_unique<httplib::SSLServer>(certificate.certificatePath.toLocal8Bit().constData(),
+                                                    certificate.keyPath.toLocal8Bit().constData()))
+    , m_tls(true)
+{
+    if (!m_server->is_valid())
+        throw std::runtime_error("the test HTTPS server could not load its certificate");
+}
+
+LocalHttpServer::~LocalHttpServer() { stop(); }
+
+void LocalHttpServer::start()
+{
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (m_port <= 0)
+        throw std::runtime_error("the test server could not bind 127.0.0.1");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void LocalHttpServer::stop()
+{
+    if (m_thread.joinable()) {
+        m_server->stop();
+        m_thread.join();
+    }
+}
+
+QString LocalHttpServer::baseUrl() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port);
+}
+
+} // namespace korvel::test
