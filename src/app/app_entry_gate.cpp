@@ -1,0 +1,196 @@
+#include "app/app_entry_gate.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/services/startup/startup_profiler.h"
+
+#include <QTimer>
+#include <cstdio>
+
+namespace korvel {
+
+namespace {
+constexpr auto kDevicePlaybackWarmDelay = std::chrono::seconds(20);
+constexpr auto kHideTimeout = std::chrono::milliseconds(500);
+} // namespace
+
+AppEntryGate::AppEntryGate(std::optional<QString> bridgeFailure, EntryGateServices services,
+                           StartupProfiler& profiler, TimerSource& timers, QObject* parent)
+    : QObject(parent)
+    , m_bridgeFailure(std::move(bridgeFailure))
+    , m_services(std::move(services))
+    , m_profiler(profiler)
+    , m_timers(timers)
+{
+    if (m_bridgeFailure && m_services.captureError)
+        m_services.captureError(*m_bridgeFailure, QStringLiteral("native_bridge_init"));
+}
+
+AppEntryGate::Screen AppEntryGate::screen() const
+{
+    if (m_bridgeFailure)
+        return Screen::BridgeFailure;
+    if (!m_binaryCheckDone)
+        return Screen::Splash;
+    return m_mainShellReady ? Screen::Shell : Screen::ToolSetup;
+}
+
+QString AppEntryGate::screenName(Screen screen)
+{
+    switch (screen) {
+    case Screen::BridgeFailure:
+        return QStringLiteral("bridge_failure");
+    case Screen::Shell:
+        return QStringLiteral("home");
+    case Screen::ToolSetup:
+        return QStringLiteral("tool_setup");
+    case Screen::Splash:
+        break;
+    }
+    return {};
+}
+
+void AppEntryGate::setChecked(bool shellReady)
+{
+    m_binaryCheckDone = true;
+    m_mainShellReady = shellReady;
+    Q_EMIT screenChanged();
+}
+
+QCoro::Task<> AppEntryGate::checkBinaries()
+{
+    QPointer<AppEntryGate> self(this);
+    bool allPresent = false;
+    std::optional<QString> failure;
+    try {
+        if (!m_services.allToolsPresent)
+            throw std::runtime_error("no tool manager is available");
+        allPresent = co_await m_services.allToolsPresent();
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        // The shell still opens; tools are checked again where they are used.
+        setChecked(true);
+        triggerAutoUpdateIfEnabled();
+        std::fprintf(stderr, "\u26A0\uFE0F [App] Deferred binary check failed: %s\n", qPrintable(*failure));
+        co_return;
+    }
+    setChecked(allPresent);
+    if (allPresent) {
+        triggerAutoUpdateIfEnabled();
+        warmDevicePlayback();
+    } else {
+        ownWindowCloseDuringSetup(true);
+    }
+}
+
+void AppEntryGate::onSetupComplete()
+{
+    ownWindowCloseDuringSetup(false);
+    setChecked(true);
+    triggerAutoUpdateIfEnabled();
+    warmDevicePlayback();
+}
+
+void AppEntryGate::triggerAutoUpdateIfEnabled()
+{
+    if (!m_toolVersionsReported) {
+        m_toolVersionsReported = true;
+        if (m_services.reportInstalledToolVersions)
+            m_services.reportInstalledToolVersions();
+    }
+    if (m_services.launchUpdateWatch)
+        m_services.launchUpdateWatch();
+}
+
+void AppEntryGate::warmDevicePlayback()
+{
+    QPointer<AppEntryGate> self(this);
+    m_warmTimer = m_timers.singleShot(kDevicePlaybackWarmDelay, [self] {
+        if (!self || !self->m_services.refreshDevicePlayback)
+            return;
+        try {
+            self->m_services.refreshDevicePlayback();
+        } catch (...) {
+        }
+    });
+}
+
+void AppEntryGate::ownWindowCloseDuringSetup(bool own)
+{
+    if (own == m_ownsWindowClose)
+        return;
+    m_ownsWindowClose = own;
+    Q_EMIT screenChanged();
+}
+
+bool AppEntryGate::onWindowClose()
+{
+    if (!m_ownsWindowClose || m_mainShellReady)
+        return false;
+    appLogger().warning(QStringLiteral("Quit: close requested (tool setup screen)"));
+    quitDuringSetup();
+    return true;
+}
+
+QCoro::Task<> AppEntryGate::quitDuringSetup()
+{
+    auto services = m_services;
+    if (services.hideWindow) {
+        // Hiding may hang; the process ends regardless after the wait.
+        try {
+            auto hidden = std::make_shared<bool>(false);
+            auto hide = [](std::function<QCoro::Task<>()> hideWindow, std::shared_ptr<bool> done) -> QCoro::Task<> {
+                try {
+                    co_await hideWindow();
+                } catch (...) {
+                }
+                *done = true;
+            };
+            hide(services.hideWindow, hidden);
+            if (!*hidden)
+                co_await m_timers.delay(kHideTimeout);
+        } catch (...) {
+        }
+    }
+    if (services.closeSetupTelemetry) {
+        try {
+            co_await services.closeSetupTelemetry();
+        } catch (...) {
+        }
+    }
+    if (services.stampSessionEnded) {
+        try {
+            services.stampSessionEnded(QStringLiteral("setup"));
+        } catch (...) {
+        }
+    }
+    if (services.hardExit)
+        services.hardExit();
+}
+
+void AppEntryGate::reportFirstScreen()
+{
+    const Screen current = screen();
+    if (current == Screen::Splash || m_firstScreenReported)
+        return;
+    m_firstScreenReported = true;
+    const QString name = screenName(current);
+    QPointer<AppEntryGate> self(this);
+    // After the next frame.
+    QTimer::singleShot(0, this, [self, name] {
+        if (!self)
+            return;
+        try {
+            self->m_profiler.mark(QStringLiteral("first_screen"));
+            if (self->m_services.trackFirstScreen)
+                self->m_services.trackFirstScreen(name, qint64(self->m_profiler.totalMsOf(QStringLiteral("first_screen"))));
+        } catch (...) {
+        }
+    });
+}
+
+} // namespace korvel

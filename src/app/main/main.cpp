@@ -1,0 +1,50 @@
+#include "app/startup_sequence.h"
+#include "core/services/startup/child_window_arguments.h"
+
+#include <QGuiApplication>
+#include <QQmlExtensionPlugin>
+#include <QQuickStyle>
+#include <qcorotask.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Korvel_AppPlugin)
+
+namespace {
+
+// A main window that cannot show its root view ends the process.
+QCoro::Task<> runStartup(korvel::StartupSequence& startup)
+{
+    try {
+        co_await startup.run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Korvel could not start: %s\n", e.what());
+        QCoreApplication::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    korvel::ProcessEntryOptions options;
+    options.arguments = arguments;
+    options.executableDir = QCoreApplication::applicationDirPath();
+    options.clock = std::make_shared<korvel::SystemClock>();
+    options.timers = std::make_shared<korvel::QtTimerSource>();
+    const bool child = korvel::isDesktopMultiWindowEngine(arguments);
+
+    korvel::StartupSequence startup(std::move(options));
+    auto started = runStartup(startup);
+    if (child) {
+        // A child window's entry owns its own loop; when it returns the process ends.
+        QCoro::waitFor(std::move(started));
+        return 0;
+    }
+    return app.exec();
+}

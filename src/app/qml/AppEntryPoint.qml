@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Window
+import Korvel.Gate
+
+// Shows what the entry gate decided: bridge failure, splash, tool setup or the shell.
+Item {
+    id: gate
+
+    readonly property int screen: entryGate.screen
+
+    Loader {
+        id: content
+        anchors.fill: parent
+        sourceComponent: {
+            switch (gate.screen) {
+            case AppEntryGate.BridgeFailure: return bridgeFailure
+            case AppEntryGate.Shell: return shell
+                        default: return splash
+            }
+        }
+        // The first screen is reported once it has been presented.
+        onLoaded: gate.reportAfterFrame = true
+    }
+
+    property bool reportAfterFrame: false
+
+    Connections {
+        target: gate.Window.window
+        enabled: gate.reportAfterFrame
+        function onFrameSwapped() {
+            gate.reportAfterFrame = false
+            entryGate.reportFirstScreen()
+        }
+    }
+
+    Component {
+        id: splash
+        AppStartupSplash {}
+    }
+    Component {
+        id: bridgeFailure
+        BridgeFailureView { message: entryGate.bridgeFailure }
+    }
+    Component {
+        id: shell
+        ShellHost {}
+    }
+}

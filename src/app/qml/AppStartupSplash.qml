@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+
+// Shown while the managed tools are checked.
+Rectangle {
+    objectName: "app-startup-splash"
+    color: Theme.background
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 20
+        Accessible.role: Accessible.StaticText
+        Accessible.name: qsTr("Preparing…")
+
+        Image {
+            objectName: "app-startup-splash-logo"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 72
+            height: 72
+            source: "qrc:/qt/qml/Korvel/App/assets/brands/" + brandId + "/logo_mark.png"
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            mipmap: true
+            Accessible.ignored: true
+        }
+        BusyIndicator {
+            objectName: "app-startup-splash-loader"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 22
+            height: 22
+            running: true
+            palette.dark: Theme.accent
+        }
+    }
+}

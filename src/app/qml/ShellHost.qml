@@ -1,0 +1,17 @@
+import QtQuick
+
+// Hosts the application shell.
+Rectangle {
+    objectName: "app-shell"
+    color: Theme.background
+
+    Image {
+        anchors.centerIn: parent
+        width: 96
+        height: 96
+        opacity: 0.35
+        source: "qrc:/qt/qml/Korvel/App/assets/brands/" + brandId + "/logo_mark.png"
+        fillMode: Image.PreserveAspectFit
+        mipmap: true
+    }
+}

@@ -1,0 +1,215 @@
+#include "app/startup_sequence.h"
+
+#include "app/app_entry_gate.h"
+#include "app/app_provider_observer.h"
+#include "core/config/app_constants.h"
+#include "core/config/brand_config.h"
+#include "core/config/build_info.h"
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/providers/app/app_providers.h"
+#include "core/services/startup/child_window_arguments.h"
+#include "core/storage/windows_data_root.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTimer>
+#include <clocale>
+#include <cstdio>
+#include <mpv/client.h>
+
+namespace korvel {
+
+namespace {
+
+void consoleLine(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
+
+} // namespace
+
+StartupSequence::StartupSequence(ProcessEntryOptions options)
+    : m_options(std::move(options))
+    , m_profiler(std::make_unique<StartupProfiler>(m_options.clock, appLogger()))
+    , m_intent(AppLaunchIntent::parse(m_options.arguments))
+{
+}
+
+StartupSequence::~StartupSequence()
+{
+    // The root view goes before the container whose notifiers it shows.
+    m_engine.reset();
+    if (m_container)
+        m_container->dispose();
+}
+
+QString StartupSequence::engineLibraryName() { return QStringLiteral("libkorvel_native.so"); }
+
+QCoro::Task<> StartupSequence::run()
+{
+    const bool child = isDesktopMultiWindowEngine(m_options.arguments);
+    m_profiler->reset(child ? QStringLiteral("child_engine") : QStringLiteral("cold_start"));
+    m_profiler->mark(QStringLiteral("binding_ready"));
+    installBrandAndDataRoot();
+    if (child)
+        co_await runChildWindow();
+    else
+        co_await runMainWindow();
+}
+
+void StartupSequence::installBrandAndDataRoot()
+{
+    BrandConfig::init();
+    m_profiler->mark(QStringLiteral("brand_ready"));
+    const BrandConfig& brand = BrandConfig::current();
+    const auto install = installWindowsDataRootSafely(brand, m_options.knownFolders);
+    m_paths = install ? install->paths : std::shared_ptr<PathService>(std::make_shared<PlatformPathService>());
+    auto paths = m_paths;
+    configureAppLogger(brand.id(), [paths] { return paths->applicationSupportDirectory(); }, m_options.clock);
+}
+
+QCoro::Task<> StartupSequence::runChildWindow()
+{
+    const auto controller = childWindowControllerFrom(m_options.arguments);
+    try {
+        const auto arguments = parseChildWindowArguments(controller->argumentText);
+        const QString type = arguments ? jsonString((*arguments).value("windowType", Json())) : QString();
+        if (type == QLatin1String("floating_capture") || type == QLatin1String("picture_in_picture")) {
+            const auto entry = m_options.childWindows.find(type);
+            if (entry == m_options.childWindows.end())
+                throw std::runtime_error("no entry is available for " + type.toStdString());
+            co_await entry->second(*arguments);
+            co_return;
+        }
+        // Arguments that select nothing leave this process without a window.
+        consoleLine(QStringLiteral("[MultiWindow] Unknown child arguments: ") + controller->argumentText);
+    } catch (...) {
+        consoleLine(QStringLiteral("[MultiWindow] Child bootstrap failed: ") + errorText(std::current_exception())
+                    + QLatin1Char('\n') + currentStackTrace().join(QLatin1Char('\n')));
+    }
+}
+
+std::optional<QString> StartupSequence::signalsDirectory()
+{
+    try {
+        return m_paths->applicationSupportDirectory();
+    } catch (...) {
+        consoleLine(QStringLiteral("Session marker unavailable (non-critical): ") + errorText(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<> StartupSequence::runMainWindow()
+{
+    co_await AppConstants::init();
+    m_profiler->mark(QStringLiteral("app_constants_ready"));
+
+    signalsDirectory();
+
+    appLogger().info(AppConstants::appName() + QStringLiteral(" starting..."));
+    // Old logs go in the background; nothing waits for it.
+    appLogger().cleanOldLogs();
+    m_profiler->mark(QStringLiteral("bootstrap_io_ready"));
+
+    initPlayerLibrary();
+
+    co_await initEngineBridge();
+    m_profiler->mark(QStringLiteral("critical_boot_ready"));
+
+    m_observer = std::make_unique<AppProviderObserver>();
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(nativeBridgeFailureProvider.overrideWithValue(
+        m_bridgeFailure ? std::optional<NativeBridgeFailure>(NativeBridgeFailure{*m_bridgeFailure}) : std::nullopt));
+    overrides.push_back(pathServiceProvider.overrideWithShared(m_paths));
+    overrides.push_back(clockProvider.overrideWithShared(std::const_pointer_cast<Clock>(m_options.clock)));
+    overrides.push_back(timerSourceProvider.overrideWithShared(m_options.timers));
+    m_container = std::make_unique<ProviderContainer>(std::move(overrides), m_observer.get());
+
+    loadRootView();
+    m_profiler->mark(QStringLiteral("run_app_dispatched"));
+}
+
+void StartupSequence::initPlayerLibrary()
+{
+    QElapsedTimer timer;
+    timer.start();
+    // libmpv parses numbers with the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+    const unsigned long version = mpv_client_api_version();
+    m_profiler->mark(QStringLiteral("player_library_ready:libmpv"));
+    appLogger().info(QStringLiteral("Player library libmpv %1.%2 ready duration_ms=%3")
+                         .arg(version >> 16)
+                         .arg(version & 0xFFFF)
+                         .arg(timer.elapsed()));
+}
+
+QCoro::Task<> StartupSequence::initEngineBridge()
+{
+    const QString library = QDir(m_options.executableDir).filePath(engineLibraryName());
+    appLogger().debug(QStringLiteral("Engine bridge starting: ") + library);
+    try {
+        if (!QFileInfo::exists(library))
+            throw std::runtime_error(engineLibraryName().toStdString() + " is missing beside the executable");
+        if (!m_options.startEngine)
+            throw std::runtime_error("the engine bridge is not part of this build");
+        co_await m_options.startEngine(library);
+        m_profiler->mark(QStringLiteral("engine_ready:korvel_native"));
+        co_return;
+    } catch (...) {
+        m_bridgeFailure = errorText(std::current_exception());
+    }
+    appLogger().fatal(QStringLiteral("CRITICAL: the engine bridge failed to start; downloads and search will not work: ")
+                      + *m_bridgeFailure);
+}
+
+void StartupSequence::loadRootView()
+{
+    m_gate = new AppEntryGate(m_bridgeFailure, EntryGateServices{}, *m_profiler, *m_options.timers);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_gate->setParent(m_engine.get());
+    qmlRegisterUncreatableType<AppEntryGate>("Korvel.Gate", 1, 0, "AppEntryGate", QStringLiteral("Owned by C++"));
+    QQmlContext* context = m_engine->rootContext();
+    context->setContextProperty(QStringLiteral("entryGate"), m_gate);
+    context->setContextProperty(QStringLiteral("navigation"), &m_container->read(navigationProvider));
+    context->setContextProperty(QStringLiteral("appName"), AppConstants::appName());
+    context->setContextProperty(QStringLiteral("brandId"), BrandConfig::current().id());
+    context->setContextProperty(QStringLiteral("startHidden"), m_intent.startsHidden() || !m_options.showWindow);
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/App/KorvelApp.qml")));
+    if (m_engine->rootObjects().isEmpty())
+        throw std::runtime_error("the root view could not be loaded");
+    auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+    m_profiler->mark(QStringLiteral("desktop_shell_ready"));
+    if (window->isVisible())
+        QObject::connect(window, &QQuickWindow::frameSwapped, m_gate, [this] { onFirstFrame(); },
+                         Qt::SingleShotConnection);
+    else
+        // A hidden start presents no frame; the deferred work still runs.
+        QTimer::singleShot(0, m_gate, [this] { onFirstFrame(); });
+}
+
+void StartupSequence::onFirstFrame()
+{
+    m_profiler->mark(QStringLiteral("first_frame_presented"));
+    m_profiler->logSummary(QStringLiteral("first_frame"));
+    m_gate->checkBinaries();
+    m_profiler->logSummary(QStringLiteral("post_frame"));
+    runPhasedBackgroundStartup();
+}
+
+QCoro::Task<> StartupSequence::runPhasedBackgroundStartup()
+{
+    try {
+        m_profiler->mark(QStringLiteral("user_files_checked"));
+    } catch (...) {
+    }
+    m_profiler->logSummary(QStringLiteral("background"), true);
+    m_backgroundDone = true;
+    co_return;
+}
+
+} // namespace korvel

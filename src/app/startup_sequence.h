@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/platform/clock.h"
+#include "core/platform/path_service.h"
+#include "core/platform/timer_source.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/json.h"
+#include "core/services/startup/app_launch_intent.h"
+#include "core/services/startup/startup_profiler.h"
+
+#include <QCoroTask>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace korvel {
+
+class AppEntryGate;
+
+// Starts the native engine from the library beside the executable; throws what stops it.
+using EngineBridgeStarter = std::function<QCoro::Task<>(const QString& libraryPath)>;
+// The entry of a child window, given its decoded arguments.
+using ChildWindowEntry = std::function<QCoro::Task<>(const Json& arguments)>;
+
+struct ProcessEntryOptions {
+    QStringList arguments;            // without the program name
+    QString executableDir;            // where the engine library must lie
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<TimerSource> timers;
+    KnownFolderLookup knownFolders = platformKnownFolder;
+    EngineBridgeStarter startEngine;  // none until the engine is available
+    std::map<QString, ChildWindowEntry> childWindows;
+    bool showWindow = true;           // tests render offscreen without showing
+};
+
+// The process entry: tells a child window from the main window and brings
+// the main window up in its fixed order. Steps that are not needed to show a
+// window may fail; they are logged and start-up goes on.
+class StartupSequence final {
+public:
+    explicit StartupSequence(ProcessEntryOptions options);
+    ~StartupSequence();
+
+    // Completes when the root view has been handed to the UI, or when the
+    // child window's entry returns.
+    QCoro::Task<> run();
+
+    StartupProfiler& profiler() { return *m_profiler; }
+    ProviderContainer* container() { return m_container.get(); }
+    AppEntryGate* entryGate() { return m_gate; }
+    QQmlApplicationEngine* engine() { return m_engine.get(); }
+    const std::optional<QString>& bridgeFailure() const { return m_bridgeFailure; }
+    const std::shared_ptr<PathService>& paths() const { return m_paths; }
+    const AppLaunchIntent& launchIntent() const { return m_intent; }
+    // Resolves when the phased background start-up has ended.
+    bool backgroundDone() const { return m_backgroundDone; }
+
+    static QString engineLibraryName();
+
+private:
+    void installBrandAndDataRoot();
+    QCoro::Task<> runChildWindow();
+    QCoro::Task<> runMainWindow();
+    std::optional<QString> signalsDirectory();
+    void initPlayerLibrary();
+    QCoro::Task<> initEngineBridge();
+    void loadRootView();
+    void onFirstFrame();
+    QCoro::Task<> runPhasedBackgroundStartup();
+
+    ProcessEntryOptions m_options;
+    std::unique_ptr<StartupProfiler> m_profiler;
+    std::shared_ptr<PathService> m_paths;
+    AppLaunchIntent m_intent;
+    std::optional<QString> m_bridgeFailure;
+    std::unique_ptr<ProviderObserver> m_observer;
+    std::unique_ptr<ProviderContainer> m_container;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    AppEntryGate* m_gate = nullptr;
+    bool m_backgroundDone = false;
+};
+
+} // namespace korvel

@@ -1,0 +1,13 @@
+#include "core/services/startup/app_launch_intent.h"
+
+namespace korvel {
+
+AppLaunchIntent AppLaunchIntent::parse(const QStringList& arguments)
+{
+    for (const QString& argument : arguments)
+        if (argument.trimmed().toLower() == QLatin1String("--background-live-watch"))
+            return {Mode::backgroundLiveWatch};
+    return {Mode::interactive};
+}
+
+} // namespace korvel

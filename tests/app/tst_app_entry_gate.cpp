@@ -1,0 +1,137 @@
+#include "app/app_entry_gate.h"
+#include "core/logging/app_logger.h"
+#include "core/services/startup/startup_profiler.h"
+#include "support/manual_clock.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <qcorotask.h>
+#include <qcorotimer.h>
+
+using namespace korvel;
+
+namespace {
+
+struct Recorder {
+    int versionReports = 0;
+    int updateLaunches = 0;
+    int playbackRefreshes = 0;
+    int exits = 0;
+    QStringList sessionEnds;
+    QStringList firstScreens;
+    QStringList captured;
+};
+
+QCoro::Task<> never()
+{
+    // A window hide that never answers.
+    QTimer timer;
+    timer.start(std::chrono::hours(1));
+    co_await timer;
+}
+
+EntryGateServices services(Recorder& r, std::optional<bool> toolsPresent, bool hideHangs = false)
+{
+    EntryGateServices s;
+    if (toolsPresent)
+        s.allToolsPresent = [present = *toolsPresent]() -> QCoro::Task<bool> { co_return present; };
+    s.reportInstalledToolVersions = [&r] { ++r.versionReports; };
+    s.launchUpdateWatch = [&r] { ++r.updateLaunches; };
+    s.refreshDevicePlayback = [&r] { ++r.playbackRefreshes; };
+    s.stampSessionEnded = [&r](const QString& reason) { r.sessionEnds << reason; };
+    s.trackFirstScreen = [&r](const QString& screen, qint64) { r.firstScreens << screen; };
+    s.captureError = [&r](const QString& error, const QString& context) { r.captured << context + ":" + error; };
+    s.hideWindow = [hideHangs]() -> QCoro::Task<> {
+        if (hideHangs)
+            co_await never();
+    };
+    s.hardExit = [&r] { ++r.exits; };
+    return s;
+}
+
+} // namespace
+
+class AppEntryGateTest : public QObject {
+    Q_OBJECT
+private:
+    std::shared_ptr<test::ManualClock> m_clock = std::make_shared<test::ManualClock>();
+    test::ManualTimerSource m_timers{m_clock};
+    AppLogger m_logger{QStringLiteral("korvel"), {}, m_clock};
+    StartupProfiler m_profiler{m_clock, m_logger};
+
+private Q_SLOTS:
+    void allToolsPresentOpensShell()
+    {
+        Recorder r;
+        AppEntryGate gate(std::nullopt, services(r, true), m_profiler, m_timers);
+        QCOMPARE(gate.screen(), AppEntryGate::Screen::Splash);
+        gate.reportFirstScreen(); // the splash is never reported
+        QCoro::waitFor(gate.checkBinaries());
+        QCOMPARE(gate.screen(), AppEntryGate::Screen::Shell);
+        QCOMPARE(r.versionReports, 1);
+        QCOMPARE(r.updateLaunches, 1);
+        m_timers.advance(std::chrono::seconds(19));
+        QCOMPARE(r.playbackRefreshes, 0);
+        m_timers.advance(std::chrono::seconds(1));
+        QCOMPARE(r.playbackRefreshes, 1);
+        gate.reportFirstScreen();
+        gate.reportFirstScreen();
+        QTRY_COMPARE(r.firstScreens, QStringList{"home"});
+    }
+
+    void missingToolsShowSetupUntilComplete()
+    {
+        Recorder r;
+        AppEntryGate gate(std::nullopt, services(r, false), m_profiler, m_timers);
+        QCoro::waitFor(gate.checkBinaries());
+        QCOMPARE(gate.screen(), AppEntryGate::Screen::ToolSetup);
+        QVERIFY(gate.ownsWindowClose());
+        QCOMPARE(r.updateLaunches, 0);
+        gate.onSetupComplete();
+        gate.onSetupComplete();
+        QCOMPARE(gate.screen(), AppEntryGate::Screen::Shell);
+        QVERIFY(!gate.ownsWindowClose());
+        QCOMPARE(r.versionReports, 1);
+        QCOMPARE(r.updateLaunches, 2);
+        QVERIFY(!gate.onWindowClose());
+    }
+
+    void failedCheckStillOpensShellWithoutWarmUp()
+    {
+        Recorder r;
+        AppEntryGate gate(std::nullopt, services(r, std::nullopt), m_profiler, m_timers);
+        QCoro::waitFor(gate.checkBinaries());
+        QCOMPARE(gate.screen(), AppEntryGate::Screen::Shell);
+        QCOMPARE(r.updateLaunches, 1);
+        m_timers.advance(std::chrono::minutes(1));
+        QCOMPARE(r.playbackRefreshes, 0);
+    }
+
+    void bridgeFailureWinsOverSetup()
+    {
+        Recorder r;
+        AppEntryGate gate(QStringLiteral("library missing"), services(r, false), m_profiler, m_timers);
+        QCOMPARE(r.captured, QStringList{"native_bridge_init:library missing"});
+        QCOMPARE(gate.screen(), AppEntryGate::Screen::BridgeFailure);
+        QCoro::waitFor(gate.checkBinaries());
+        QCOMPARE(gate.screen(), AppEntryGate::Screen::BridgeFailure);
+        gate.reportFirstScreen();
+        QTRY_COMPARE(r.firstScreens, QStringList{"bridge_failure"});
+    }
+
+    void closingDuringSetupEndsTheProcessEvenWhenHidingHangs()
+    {
+        Recorder r;
+        AppEntryGate gate(std::nullopt, services(r, false, /*hideHangs=*/true), m_profiler, m_timers);
+        QCoro::waitFor(gate.checkBinaries());
+        QVERIFY(gate.onWindowClose());
+        QCOMPARE(r.exits, 0);
+        m_timers.advance(std::chrono::milliseconds(500));
+        QCOMPARE(r.sessionEnds, QStringList{"setup"});
+        QCOMPARE(r.exits, 1);
+    }
+};
+
+KORVEL_TEST_CLASS(AppEntryGateTest);
+#include "tst_app_entry_gate.moc"

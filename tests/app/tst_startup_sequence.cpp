@@ -1,0 +1,163 @@
+#include "app/app_entry_gate.h"
+#include "app/startup_sequence.h"
+#include "core/providers/app/app_providers.h"
+#include "support/test_registry.h"
+
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <qcorotask.h>
+
+Q_IMPORT_QML_PLUGIN(Korvel_AppPlugin)
+
+using namespace korvel;
+
+namespace {
+
+QStringList markNames(StartupSequence& s)
+{
+    QStringList names;
+    for (const auto& m : s.profiler().marks())
+        names << m.name;
+    return names;
+}
+
+} // namespace
+
+class StartupSequenceTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    ProcessEntryOptions options(QStringList arguments)
+    {
+        ProcessEntryOptions o;
+        o.arguments = std::move(arguments);
+        o.executableDir = m_dir.filePath(QStringLiteral("bin"));
+        o.clock = std::make_shared<SystemClock>();
+        o.timers = std::make_shared<QtTimerSource>();
+        const QString base = m_dir.path();
+        o.knownFolders = [base](const QString& id) -> std::optional<QString> {
+            return base + (id == QLatin1String(KnownFolder::roamingAppData) ? "/data" : "/cache");
+        };
+        return o;
+    }
+
+    // Saves what the window shows for a look by hand when KORVEL_SCREENSHOT_DIR is set.
+    void saveScreenshot(QQuickWindow* window, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("KORVEL_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            window->grabWindow().save(dir + "/" + name + ".png");
+    }
+
+private Q_SLOTS:
+    void missingEngineShowsBridgeFailureAndGoesOn()
+    {
+        StartupSequence startup(options({}));
+        QCoro::waitFor(startup.run());
+        QVERIFY(startup.bridgeFailure()->contains(QStringLiteral("libkorvel_native.so is missing beside the executable")));
+        QVERIFY(startup.container());
+        QCOMPARE(startup.container()->read(nativeBridgeFailureProvider)->message, *startup.bridgeFailure());
+        QCOMPARE(startup.entryGate()->screen(), AppEntryGate::Screen::BridgeFailure);
+        QTRY_VERIFY(startup.backgroundDone());
+        const QStringList marks = markNames(startup);
+        const QStringList expected{"binding_ready",     "brand_ready",           "app_constants_ready",
+                                   "bootstrap_io_ready", "player_library_ready:libmpv", "critical_boot_ready",
+                                   "desktop_shell_ready", "run_app_dispatched",  "first_frame_presented"};
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(marks.at(i), expected.at(i));
+        QVERIFY(marks.contains(QStringLiteral("user_files_checked")));
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("data/Korvel/Korvel Desktop/.data-root"))));
+        auto* window = qobject_cast<QQuickWindow*>(startup.engine()->rootObjects().first());
+        QVERIFY(window->findChild<QQuickItem*>(QStringLiteral("bridge-failure")));
+        saveScreenshot(window, QStringLiteral("bridge-failure"));
+    }
+
+    void startedEngineOpensShellAfterSplash()
+    {
+        QVERIFY(QDir().mkpath(m_dir.filePath("bin")));
+        QFile library(m_dir.filePath("bin/libkorvel_native.so"));
+        QVERIFY(library.open(QIODevice::WriteOnly));
+        library.close();
+        auto o = options({});
+        QString started;
+        o.startEngine = [&started](const QString& path) -> QCoro::Task<> {
+            started = path;
+            co_return;
+        };
+        StartupSequence startup(std::move(o));
+        QCoro::waitFor(startup.run());
+        QVERIFY(!startup.bridgeFailure());
+        QCOMPARE(started, m_dir.filePath("bin/libkorvel_native.so"));
+        QVERIFY(markNames(startup).contains(QStringLiteral("engine_ready:korvel_native")));
+        auto* window = qobject_cast<QQuickWindow*>(startup.engine()->rootObjects().first());
+        QTRY_COMPARE(startup.entryGate()->screen(), AppEntryGate::Screen::Shell);
+        QTRY_VERIFY(window->findChild<QQuickItem*>(QStringLiteral("app-shell")));
+        QVERIFY(window->isVisible());
+        saveScreenshot(window, QStringLiteral("shell"));
+    }
+
+    void engineThatFailsToStartIsABridgeFailure()
+    {
+        QVERIFY(QDir().mkpath(m_dir.filePath("bin")));
+        QFile(m_dir.filePath("bin/libkorvel_native.so")).open(QIODevice::WriteOnly);
+        auto o = options({"--background-live-watch"});
+        o.startEngine = [](const QString&) -> QCoro::Task<> {
+            throw std::runtime_error("engine ABI does not match this build");
+            co_return;
+        };
+        StartupSequence startup(std::move(o));
+        QCoro::waitFor(startup.run());
+        QCOMPARE(*startup.bridgeFailure(), QStringLiteral("engine ABI does not match this build"));
+        auto* window = qobject_cast<QQuickWindow*>(startup.engine()->rootObjects().first());
+        QVERIFY(!window->isVisible());
+        QTRY_VERIFY(startup.backgroundDone());
+    }
+
+    void childWindowsThatSelectNothingDoNotStartTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("array") << "[1]";
+        QTest::newRow("unknown type") << "{\"windowType\":\"settings\"}";
+        QTest::newRow("known type without its entry") << "{\"windowType\":\"floating_capture\"}";
+    }
+    void childWindowsThatSelectNothingDoNotStartTheMainWindow()
+    {
+        QFETCH(QString, text);
+        StartupSequence startup(options({"multi_window", "1", text}));
+        QCoro::waitFor(startup.run());
+        QVERIFY(!startup.container());
+        QVERIFY(!startup.engine());
+        QCOMPARE(startup.profiler().label(), QStringLiteral("child_engine"));
+    }
+
+    void childWindowRunsItsEntry()
+    {
+        auto o = options({"multi_window", "2", "{\"windowType\":\"picture_in_picture\",\"path\":\"/x.mp4\"}"});
+        QString seen;
+        o.childWindows[QStringLiteral("picture_in_picture")] = [&seen](const Json& args) -> QCoro::Task<> {
+            seen = jsonString(args["path"]);
+            co_return;
+        };
+        StartupSequence startup(std::move(o));
+        QCoro::waitFor(startup.run());
+        QCOMPARE(seen, QStringLiteral("/x.mp4"));
+    }
+
+    void twoArgumentsStartTheMainWindow()
+    {
+        StartupSequence startup(options({"multi_window", "1"}));
+        QCoro::waitFor(startup.run());
+        QVERIFY(startup.container());
+        QCOMPARE(startup.profiler().label(), QStringLiteral("cold_start"));
+    }
+};
+
+KORVEL_TEST_CLASS(StartupSequenceTest);
+#include "tst_startup_sequence.moc"

@@ -1,0 +1,110 @@
+#include "core/logging/app_logger.h"
+#include "core/providers/app/speed_limit.h"
+#include "core/services/startup/app_launch_intent.h"
+#include "core/services/startup/child_window_arguments.h"
+#include "core/services/startup/startup_profiler.h"
+#include "support/manual_clock.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+
+class StartupPiecesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void launchIntent_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("none") << QStringList{} << false;
+        QTest::newRow("exact") << QStringList{"--background-live-watch"} << true;
+        QTest::newRow("case and blanks, later") << QStringList{"korvel://x", "  --Background-Live-Watch "} << true;
+        QTest::newRow("other") << QStringList{"--background-live-watch=1"} << false;
+    }
+    void launchIntent()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, hidden);
+        QCOMPARE(AppLaunchIntent::parse(arguments).startsHidden(), hidden);
+    }
+
+    void childWindowDetection()
+    {
+        QVERIFY(!isDesktopMultiWindowEngine({"multi_window", "1"}));
+        QVERIFY(!isDesktopMultiWindowEngine({"Multi_Window", "1", "{}"}));
+        QVERIFY(isDesktopMultiWindowEngine({"multi_window", "1", "{}"}));
+        QCOMPARE(childWindowControllerFrom({"multi_window", "7", "{\"a\":1}"})->argumentText, QStringLiteral("{\"a\":1}"));
+    }
+
+    void childWindowArguments_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank") << "  " << false;
+        QTest::newRow("not json") << "{windowType:" << false;
+        QTest::newRow("array") << "[1,2]" << false;
+        QTest::newRow("string") << "\"floating_capture\"" << false;
+        QTest::newRow("object") << "{\"windowType\":\"floating_capture\"}" << true;
+    }
+    void childWindowArguments()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(parseChildWindowArguments(text).has_value(), valid);
+    }
+
+    void profilerMarks()
+    {
+        auto clock = std::make_shared<test::ManualClock>();
+        AppLogger logger(QStringLiteral("korvel"), {}, clock);
+        StartupProfiler profiler(clock, logger);
+        profiler.reset(QStringLiteral("cold_start"));
+        clock->advance(std::chrono::milliseconds(5));
+        profiler.mark(QStringLiteral("a"));
+        clock->advance(std::chrono::microseconds(2500));
+        profiler.mark(QStringLiteral("b"));
+        QCOMPARE(profiler.marks().size(), size_t(2));
+        QCOMPARE(profiler.marks()[1].totalMs, 7.5);
+        QCOMPARE(profiler.marks()[1].sincePreviousMs, 2.5);
+        QCOMPARE(profiler.totalMsOf(QStringLiteral("a")), 5.0);
+        QCOMPARE(profiler.totalMsOf(QStringLiteral("missing")), -1.0);
+        profiler.reset(QStringLiteral("child_engine"));
+        QVERIFY(profiler.marks().empty());
+    }
+
+    void speedLimit_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<int>("global");
+        QTest::addColumn<int>("quiet");
+        QTest::addColumn<qint64>("bytes"); // -1: unlimited
+        QTest::newRow("inside, no global") << true << 22 * 60 << 6 * 60 << QTime(23, 0) << 0 << 500 << qint64(500 * 1024);
+        QTest::newRow("inside, smaller global") << true << 22 * 60 << 6 * 60 << QTime(1, 0) << 300 << 500 << qint64(300 * 1024);
+        QTest::newRow("inside, no quiet") << true << 60 << 120 << QTime(1, 30) << 300 << 0 << qint64(300 * 1024);
+        QTest::newRow("outside") << true << 22 * 60 << 6 * 60 << QTime(12, 0) << 0 << 500 << qint64(-1);
+        QTest::newRow("end is exclusive") << true << 60 << 120 << QTime(2, 0) << 0 << 500 << qint64(-1);
+        QTest::newRow("start equals end") << true << 60 << 60 << QTime(1, 0) << 0 << 500 << qint64(-1);
+        QTest::newRow("off, no global") << false << 0 << 1439 << QTime(1, 0) << 0 << 500 << qint64(-1);
+        QTest::newRow("off, global") << false << 0 << 1439 << QTime(1, 0) << 200 << 500 << qint64(200 * 1024);
+    }
+    void speedLimit()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QTime, now);
+        QFETCH(int, global);
+        QFETCH(int, quiet);
+        QFETCH(qint64, bytes);
+        const auto limit = resolveSpeedLimitBytes({enabled, start, end, quiet, global}, now);
+        QCOMPARE(limit.value_or(-1), bytes);
+    }
+};
+
+KORVEL_TEST_CLASS(StartupPiecesTest);
+#include "tst_startup_pieces.moc"
