@@ -2,6 +2,7 @@
 
 #include "app/app_entry_gate.h"
 #include "app/app_provider_observer.h"
+#include "core/config/app_assets.h"
 #include "core/config/app_constants.h"
 #include "core/config/brand_config.h"
 #include "core/config/build_info.h"
@@ -177,7 +178,8 @@ void StartupSequence::loadRootView()
     context->setContextProperty(QStringLiteral("entryGate"), m_gate);
     context->setContextProperty(QStringLiteral("navigation"), &m_container->read(navigationProvider));
     context->setContextProperty(QStringLiteral("appName"), AppConstants::appName());
-    context->setContextProperty(QStringLiteral("brandId"), BrandConfig::current().id());
+    context->setContextProperty(QStringLiteral("logoMarkUrl"),
+                                QStringLiteral("qrc:/qt/qml/Korvel/App/") + AppAssets(BrandConfig::current()).logoMark());
     context->setContextProperty(QStringLiteral("startHidden"), m_intent.startsHidden() || !m_options.showWindow);
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/App/KorvelApp.qml")));
     if (m_engine->rootObjects().isEmpty())

@@ -17,7 +17,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 72
             height: 72
-            source: "qrc:/qt/qml/Korvel/App/assets/brands/" + brandId + "/logo_mark.png"
+            source: logoMarkUrl
             fillMode: Image.PreserveAspectFit
             smooth: true
             mipmap: true

@@ -10,7 +10,7 @@ Rectangle {
         width: 96
         height: 96
         opacity: 0.35
-        source: "qrc:/qt/qml/Korvel/App/assets/brands/" + brandId + "/logo_mark.png"
+        source: logoMarkUrl
         fillMode: Image.PreserveAspectFit
         mipmap: true
     }
