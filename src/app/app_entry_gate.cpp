@@ -187,7 +187,7 @@ void AppEntryGate::reportFirstScreen()
         try {
             self->m_profiler.mark(QStringLiteral("first_screen"));
             if (self->m_services.trackFirstScreen)
-                self->m_services.trackFirstScreen(name, qint64(self->m_profiler.totalMsOf(QStringLiteral("first_screen"))));
+                self->m_services.trackFirstScreen(name, self->m_profiler.totalMsOf(QStringLiteral("first_screen")).value_or(0));
         } catch (...) {
         }
     });

@@ -36,7 +36,7 @@ void consoleLine(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(
 
 StartupSequence::StartupSequence(ProcessEntryOptions options)
     : m_options(std::move(options))
-    , m_profiler(std::make_unique<StartupProfiler>(m_options.clock, appLogger()))
+    , m_profiler(std::make_unique<StartupProfiler>(m_options.clock))
     , m_intent(AppLaunchIntent::parse(m_options.arguments))
 {
 }

@@ -57,8 +57,7 @@ class AppEntryGateTest : public QObject {
 private:
     std::shared_ptr<test::ManualClock> m_clock = std::make_shared<test::ManualClock>();
     test::ManualTimerSource m_timers{m_clock};
-    AppLogger m_logger{QStringLiteral("korvel"), {}, m_clock};
-    StartupProfiler m_profiler{m_clock, m_logger};
+    StartupProfiler m_profiler{m_clock, [](const QString&) {}};
 
 private Q_SLOTS:
     void allToolsPresentOpensShell()

@@ -6,8 +6,8 @@ AppLaunchIntent AppLaunchIntent::parse(const QStringList& arguments)
 {
     for (const QString& argument : arguments)
         if (argument.trimmed().toLower() == QLatin1String("--background-live-watch"))
-            return {Mode::backgroundLiveWatch};
-    return {Mode::interactive};
+            return {AppLaunchMode::backgroundLiveWatch};
+    return {AppLaunchMode::interactive};
 }
 
 } // namespace korvel

@@ -5,56 +5,59 @@
 namespace korvel {
 
 namespace {
-double msBetween(Instant from, Instant to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
+const QString kPrefix = QStringLiteral("\u23F1\uFE0F [Startup] ");
 }
-} // namespace
 
-StartupProfiler::StartupProfiler(std::shared_ptr<const Clock> clock, AppLogger& logger)
+StartupProfiler::StartupProfiler(std::shared_ptr<const Clock> clock, LogSink sink)
     : m_clock(std::move(clock))
-    , m_logger(logger)
-    , m_start(m_clock->now())
-    , m_previous(m_start)
+    , m_sink(sink ? std::move(sink) : [](const QString& line) { appLogger().warning(line); })
 {
 }
 
 void StartupProfiler::reset(const QString& label)
 {
     m_label = label;
-    m_start = m_previous = m_clock->now();
     m_marks.clear();
-    m_summaryDone = false;
+    m_lateMarksLogged = false;
+    m_start = m_clock->now();
 }
 
 void StartupProfiler::mark(const QString& name)
 {
-    const Instant now = m_clock->now();
-    m_marks.push_back({name, msBetween(m_start, now), msBetween(m_previous, now)});
-    m_previous = now;
-    if (m_summaryDone)
-        m_logger.warning(QStringLiteral("[Startup] %1 %2 +%3ms (%4ms)")
-                             .arg(m_label, name)
-                             .arg(m_marks.back().sincePreviousMs, 0, 'f', 1)
-                             .arg(m_marks.back().totalMs, 0, 'f', 1));
+    if (!m_start)
+        reset(m_label);
+    const qint64 total = std::chrono::duration_cast<std::chrono::milliseconds>(m_clock->now() - *m_start).count();
+    const qint64 delta = total - (m_marks.empty() ? 0 : m_marks.back().totalMs);
+    m_marks.push_back({name, total, delta});
+    if (m_lateMarksLogged)
+        m_sink(kPrefix + QStringLiteral("%1 %2: +%3ms (%4ms total)").arg(m_label, name).arg(delta).arg(total));
 }
 
-void StartupProfiler::logSummary(const QString& name, bool last)
+QString StartupProfiler::buildSummary(const QString& phase) const
 {
+    const QString head = kPrefix + m_label + QLatin1Char(' ') + phase + QStringLiteral(": ");
+    if (m_marks.empty())
+        return head + QStringLiteral("no marks recorded");
     QStringList parts;
-    for (const Mark& m : m_marks)
-        parts << QStringLiteral("%1=%2ms(+%3)").arg(m.name).arg(m.totalMs, 0, 'f', 1).arg(m.sincePreviousMs, 0, 'f', 1);
-    m_logger.warning(QStringLiteral("[Startup] %1/%2: %3").arg(m_label, name, parts.join(QStringLiteral(", "))));
-    if (last)
-        m_summaryDone = true;
+    for (const StartupMark& m : m_marks)
+        parts << QStringLiteral("%1 %2ms").arg(m.name).arg(m.totalMs);
+    return head + parts.join(QStringLiteral(" | "));
 }
 
-double StartupProfiler::totalMsOf(const QString& name) const
+void StartupProfiler::logSummary(const QString& phase, bool last)
 {
-    for (const Mark& m : m_marks)
+    if (last)
+        m_lateMarksLogged = true;
+    if (!m_marks.empty())
+        m_sink(buildSummary(phase));
+}
+
+std::optional<qint64> StartupProfiler::totalMsOf(const QString& name) const
+{
+    for (const StartupMark& m : m_marks)
         if (m.name == name)
             return m.totalMs;
-    return -1;
+    return std::nullopt;
 }
 
 } // namespace korvel

@@ -1,4 +1,3 @@
-#include "core/logging/app_logger.h"
 #include "core/providers/app/speed_limit.h"
 #include "core/services/startup/app_launch_intent.h"
 #include "core/services/startup/child_window_arguments.h"
@@ -58,20 +57,33 @@ private Q_SLOTS:
     void profilerMarks()
     {
         auto clock = std::make_shared<test::ManualClock>();
-        AppLogger logger(QStringLiteral("korvel"), {}, clock);
-        StartupProfiler profiler(clock, logger);
+        QStringList lines;
+        StartupProfiler profiler(clock, [&lines](const QString& line) { lines << line; });
+        profiler.mark(QStringLiteral("first"));
+        QCOMPARE(profiler.marks()[0].totalMs, 0);
+        QCOMPARE(profiler.marks()[0].deltaMs, 0);
+        QCOMPARE(profiler.label(), QStringLiteral("startup"));
+
         profiler.reset(QStringLiteral("cold_start"));
-        clock->advance(std::chrono::milliseconds(5));
+        profiler.logSummary(QStringLiteral("first_frame"));
+        QVERIFY(lines.isEmpty());
+        QCOMPARE(profiler.buildSummary(QStringLiteral("first_frame")),
+                 QStringLiteral("\u23F1\uFE0F [Startup] cold_start first_frame: no marks recorded"));
+        clock->advance(std::chrono::microseconds(5900));
         profiler.mark(QStringLiteral("a"));
-        clock->advance(std::chrono::microseconds(2500));
+        clock->advance(std::chrono::milliseconds(3));
         profiler.mark(QStringLiteral("b"));
-        QCOMPARE(profiler.marks().size(), size_t(2));
-        QCOMPARE(profiler.marks()[1].totalMs, 7.5);
-        QCOMPARE(profiler.marks()[1].sincePreviousMs, 2.5);
-        QCOMPARE(profiler.totalMsOf(QStringLiteral("a")), 5.0);
-        QCOMPARE(profiler.totalMsOf(QStringLiteral("missing")), -1.0);
+        QCOMPARE(profiler.marks()[1].totalMs, 8);
+        QCOMPARE(profiler.marks()[1].deltaMs, 3);
+        QCOMPARE(*profiler.totalMsOf(QStringLiteral("a")), 5);
+        QVERIFY(!profiler.totalMsOf(QStringLiteral("missing")));
+        profiler.logSummary(QStringLiteral("background"), true);
+        QCOMPARE(lines.last(), QStringLiteral("\u23F1\uFE0F [Startup] cold_start background: a 5ms | b 8ms"));
+        profiler.mark(QStringLiteral("late"));
+        QCOMPARE(lines.last(), QStringLiteral("\u23F1\uFE0F [Startup] cold_start late: +0ms (8ms total)"));
         profiler.reset(QStringLiteral("child_engine"));
-        QVERIFY(profiler.marks().empty());
+        profiler.mark(QStringLiteral("after reset"));
+        QCOMPARE(lines.size(), 2);
     }
 
     void speedLimit_data()
