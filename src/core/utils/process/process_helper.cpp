@@ -62,9 +62,9 @@ struct CollectOptions {
 QCoro::Task<ProcessResult> collect(std::unique_ptr<QProcess> process, CollectOptions options)
 {
     const qint64 pid = process->processId();
-    ProcessRun run(process.get(), ProcessRun::Options{options.budget, options.stdoutEncoding, options.stderrEncoding,
-                                                      options.timeLimit, options.cancellation,
-                                                      options.onStdoutLine});
+    ProcessRun::Options runOptions{options.budget,    options.stdoutEncoding, options.stderrEncoding,
+                                   options.timeLimit, options.cancellation,   options.onStdoutLine};
+    ProcessRun run(process.get(), std::move(runOptions));
     const ProcessRun::Outcome outcome = co_await run.outcome();
     switch (outcome) {
     case ProcessRun::Outcome::exited:
@@ -150,8 +150,8 @@ QCoro::Task<ProcessResult> ProcessHelper::runDirect(QString executable, QStringL
     }
     auto process = startNow(executable, arguments, options.environment, options.workingDirectory);
     process->closeWriteChannel();
-    co_return co_await collect(std::move(process), CollectOptions{options.maxCapturedOutputBytes,
-                                                                  options.stdoutEncoding, options.stderrEncoding});
+    CollectOptions collectOptions{options.maxCapturedOutputBytes, options.stdoutEncoding, options.stderrEncoding};
+    co_return co_await collect(std::move(process), std::move(collectOptions));
 }
 
 QCoro::Task<ProcessResult> ProcessHelper::runDirectWithTimeout(QString executable, QStringList arguments,
@@ -167,9 +167,9 @@ QCoro::Task<ProcessResult> ProcessHelper::runDirectWithTimeout(QString executabl
             // The caller's hook has no say over the run.
         }
     }
-    co_return co_await collect(std::move(process),
-                               CollectOptions{maxCapturedOutputBytes, options.stdoutEncoding, options.stderrEncoding,
-                                              timeLimit, options.cancellation, options.onStdoutLine});
+    CollectOptions collectOptions{maxCapturedOutputBytes, options.stdoutEncoding, options.stderrEncoding,
+                                  timeLimit,          options.cancellation,   options.onStdoutLine};
+    co_return co_await collect(std::move(process), std::move(collectOptions));
 }
 
 QCoro::Task<> ProcessHelper::openDirectoryInFileManager(QString folderPath)
