@@ -4,7 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/platform/path_service.h"
 #include "core/platform/timer_source.h"
-#include "core/services/secret_storage/latch.h"
+#include "core/utils/process/latch.h"
 #include "core/services/secret_storage/master_key_store.h"
 #include "core/services/secret_storage/secret_cipher.h"
 #include "core/services/secret_storage/secret_file_io.h"

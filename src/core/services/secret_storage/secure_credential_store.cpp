@@ -3,7 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/services/secret_storage/credential_preferences.h"
-#include "core/services/secret_storage/latch.h"
+#include "core/utils/process/latch.h"
 #include "core/services/secret_storage/secret_file_store.h"
 
 #include <QSet>

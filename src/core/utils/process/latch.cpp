@@ -1,4 +1,4 @@
-#include "core/services/secret_storage/latch.h"
+#include "core/utils/process/latch.h"
 
 #include <qcorosignal.h>
 
