@@ -101,6 +101,17 @@ QCoro::Task<int> sweepOnWorker(QString root, Sweep sweep)
     }
 }
 
+// A staging folder of one download that holds nothing but its accepted files.
+Sweep stagingSweep(QString prefix, std::function<bool(const QFileInfo&)> accepted, QString phrase)
+{
+    return Sweep{[prefix, accepted](const QString& name) -> std::optional<std::function<bool(const QDir&)>> {
+                     if (!qualifies(name, prefix))
+                         return std::nullopt;
+                     return [accepted](const QDir& dir) { return holdsOnlyFiles(dir, accepted); };
+                 },
+                 24h, true, std::move(phrase), QString(), QStringLiteral("s")};
+}
+
 QString tempOr(const QString& folder) { return folder.isEmpty() ? QDir::tempPath() : folder; }
 
 } // namespace
@@ -123,7 +134,7 @@ QCoro::Task<int> StaleCredentialTempSweeper::run(QString tempFolder)
                 },
                 6h, false, QStringLiteral(" stale credential temp director"), QStringLiteral("y"),
                 QStringLiteral("ies")};
-    co_return co_await sweepOnWorker(tempOr(tempFolder), sweep);
+    co_return co_await sweepOnWorker(tempOr(tempFolder), std::move(sweep));
 }
 
 QCoro::Task<int> StaleCredentialTempSweeper::runScratch(QString tempFolder)
@@ -138,33 +149,24 @@ QCoro::Task<int> StaleCredentialTempSweeper::runScratch(QString tempFolder)
                     return std::nullopt;
                 },
                 24h, true, QStringLiteral(" stale scratch temp director"), QStringLiteral("y"), QStringLiteral("ies")};
-    co_return co_await sweepOnWorker(tempOr(tempFolder), sweep);
+    co_return co_await sweepOnWorker(tempOr(tempFolder), std::move(sweep));
 }
 
 QCoro::Task<int> StaleCredentialTempSweeper::runGalleryCli(QString folder)
 {
-    Sweep sweep{[](const QString& name) -> std::optional<std::function<bool(const QDir&)>> {
-                    if (!qualifies(name, QStringLiteral(".dunvale-gdl-")))
-                        return std::nullopt;
-                    return [](const QDir& dir) {
-                        return holdsOnlyFiles(dir, [](const QFileInfo& f) { return f.filePath().endsWith(QStringLiteral(".part")); });
-                    };
-                },
-                24h, true, QStringLiteral(" stale gallery-dl partial folder"), QString(), QStringLiteral("s")};
-    co_return co_await sweepOnWorker(folder, sweep);
+    Sweep sweep = stagingSweep(
+        QStringLiteral(".dunvale-gdl-"), [](const QFileInfo& f) { return f.filePath().endsWith(QStringLiteral(".part")); },
+        QStringLiteral(" stale gallery-dl partial folder"));
+    co_return co_await sweepOnWorker(folder, std::move(sweep));
 }
 
 QCoro::Task<int> StaleCredentialTempSweeper::runGalleryDirect(QString folder)
 {
-    Sweep sweep{[](const QString& name) -> std::optional<std::function<bool(const QDir&)>> {
-                    if (!qualifies(name, QStringLiteral(".dunvale-gallery-direct-")))
-                        return std::nullopt;
-                    return [](const QDir& dir) {
-                        return holdsOnlyFiles(dir, [](const QFileInfo& f) { return f.fileName().startsWith(QStringLiteral("transfer.")); });
-                    };
-                },
-                24h, true, QStringLiteral(" stale gallery transfer workspace"), QString(), QStringLiteral("s")};
-    co_return co_await sweepOnWorker(folder, sweep);
+    Sweep sweep = stagingSweep(
+        QStringLiteral(".dunvale-gallery-direct-"),
+        [](const QFileInfo& f) { return f.fileName().startsWith(QStringLiteral("transfer.")); },
+        QStringLiteral(" stale gallery transfer workspace"));
+    co_return co_await sweepOnWorker(folder, std::move(sweep));
 }
 
 } // namespace korvel
