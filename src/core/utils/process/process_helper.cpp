@@ -94,6 +94,29 @@ QCoro::Task<ProcessResult> collect(std::unique_ptr<QProcess> process, CollectOpt
     throw std::logic_error("process run ended without an outcome");
 }
 
+// The locale that decides a tool's character set: LC_ALL, else LC_CTYPE, else LANG.
+QString effectiveCtype(const QProcessEnvironment& env)
+{
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const QString value = env.value(QString::fromLatin1(name));
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+// Tools print file names and titles in the locale's character set, and we
+// decode their output as UTF-8: a session without a UTF-8 locale (the C
+// locale of services and containers) gets a UTF-8 character type.
+void ensureUtf8Locale(QProcessEnvironment& env)
+{
+    const QString ctype = effectiveCtype(env).toLower();
+    if (ctype.contains(QStringLiteral("utf-8")) || ctype.contains(QStringLiteral("utf8")))
+        return;
+    env.remove(QStringLiteral("LC_ALL"));
+    env.insert(QStringLiteral("LC_CTYPE"), QStringLiteral("C.UTF-8"));
+}
+
 std::unique_ptr<QProcess> startNow(const QString& executable, const QStringList& arguments,
                                    const std::optional<ProcessEnvironment>& environment,
                                    const std::optional<QString>& workingDirectory)
@@ -107,6 +130,7 @@ std::unique_ptr<QProcess> startNow(const QString& executable, const QStringList&
         for (auto it = environment->begin(); it != environment->end(); ++it)
             env.insert(it.key(), it.value());
     }
+    ensureUtf8Locale(env);
     process->setProcessEnvironment(env);
     if (workingDirectory)
         process->setWorkingDirectory(*workingDirectory);

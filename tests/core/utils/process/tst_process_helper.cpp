@@ -98,6 +98,24 @@ private Q_SLOTS:
         QCOMPARE(result.stdoutText, QStringLiteral("a b;$c|") + dir.path());
     }
 
+    void toolsGetUtf8Locale_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("C locale") << QStringLiteral("C") << QStringLiteral("C.UTF-8");
+        QTest::newRow("UTF-8 kept") << QStringLiteral("de_DE.UTF-8") << QString();
+    }
+
+    void toolsGetUtf8Locale()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, expected);
+        ProcessRunOptions options;
+        options.environment = ProcessEnvironment{{QStringLiteral("LANG"), lang}, {QStringLiteral("LC_ALL"), QString()},
+                                                 {QStringLiteral("LC_CTYPE"), QString()}};
+        QCOMPARE(runShell(QStringLiteral("printf '%s' \"$LC_CTYPE\""), options).stdoutText, expected);
+    }
+
     void invalidUtf8IsReplaced()
     {
         const ProcessResult result = runShell(QStringLiteral("printf 'a\\377b'"));
