@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -16,8 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-#include <cstring>
-#include <fcntl.h>
 
 extern char** environ;
 
@@ -27,8 +27,7 @@ constexpr uint64_t kFileBytes = uint64_t(1) << 30;
 
 class SampleFile {
 public:
-    SampleFile()
-    {
+    SampleFile() {
         char pattern[] = "/tmp/korvel-digest-bench-XXXXXX";
         m_dir = ::mkdtemp(pattern);
         m_path = m_dir + "/sample.bin";
@@ -51,14 +50,12 @@ private:
     std::string m_path;
 };
 
-const SampleFile& sample()
-{
+const SampleFile& sample() {
     static const SampleFile file;
     return file;
 }
 
-void BM_InProcessSha256(benchmark::State& state)
-{
+void BM_InProcessSha256(benchmark::State& state) {
     const std::string& path = sample().path();
     for (auto _ : state)
         benchmark::DoNotOptimize(korvel::crypto::sha256FileHex(path));
@@ -66,8 +63,7 @@ void BM_InProcessSha256(benchmark::State& state)
 }
 
 // Runs openssl directly (no shell), its output discarded.
-void runOpenssl(const std::string& path)
-{
+void runOpenssl(const std::string& path) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -83,8 +79,7 @@ void runOpenssl(const std::string& path)
         std::abort();
 }
 
-void BM_OpensslDgst(benchmark::State& state)
-{
+void BM_OpensslDgst(benchmark::State& state) {
     const std::string& path = sample().path();
     for (auto _ : state)
         runOpenssl(path);

@@ -39,8 +39,8 @@ public:
         // Hardware decoders whose devices exist here, in order of preference.
         std::function<QList<HardwareDecoder>()> machineDecoders = presentHardwareDecoders;
         // Puts the named sample clip into the folder; gives its path.
-        std::function<QCoro::Task<QString>(QString ffmpegPath, QString sampleName, QString folder)> provideSample =
-            makeSampleClip;
+        std::function<QCoro::Task<QString>(QString ffmpegPath, QString sampleName, QString folder)>
+            provideSample = makeSampleClip;
         QString systemVersion = currentSystemVersion();
     };
 
@@ -56,7 +56,8 @@ public:
 
     QCoro::Task<VideoDecoders> enumerateVideoDecoders(QString ffmpegPath);
 
-    static QStringList gpuDecodeArguments(const QString& codec, const QString& input, const HardwareDecoder& decoder);
+    static QStringList gpuDecodeArguments(const QString& codec, const QString& input,
+                                          const HardwareDecoder& decoder);
     static QList<HardwareDecoder> presentHardwareDecoders();
     static QString currentSystemVersion();
     // Copies "assets/media_probe/<name>" beside the executable when shipped,
@@ -68,7 +69,8 @@ private:
     void loadSwitch();
     std::optional<DevicePlaybackSupport> lastFromPreferences() const;
     QCoro::Task<> measure(QString ffmpegPath);
-    QCoro::Task<bool> gpuDecodes(QString ffmpegPath, QString codec, QString sampleName, HardwareDecoder decoder);
+    QCoro::Task<bool> gpuDecodes(QString ffmpegPath, QString codec, QString sampleName,
+                                 HardwareDecoder decoder);
     void store(const DevicePlaybackSupport& snapshot);
 
     Environment m_env;

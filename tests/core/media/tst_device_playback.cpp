@@ -16,21 +16,17 @@ namespace {
 
 class MemoryPreferences final : public PlaybackPreferences {
 public:
-    std::optional<bool> getBool(const QString& key) const override
-    {
+    std::optional<bool> getBool(const QString& key) const override {
         return values.contains(key) ? std::optional<bool>(values[key].toBool()) : std::nullopt;
     }
-    std::optional<QString> getString(const QString& key) const override
-    {
+    std::optional<QString> getString(const QString& key) const override {
         return values.contains(key) ? std::optional<QString>(values[key].toString()) : std::nullopt;
     }
-    bool setBool(const QString& key, bool value) override
-    {
+    bool setBool(const QString& key, bool value) override {
         values.insert(key, value);
         return true;
     }
-    bool setString(const QString& key, const QString& value) override
-    {
+    bool setString(const QString& key, const QString& value) override {
         values.insert(key, value);
         return true;
     }
@@ -40,14 +36,14 @@ public:
 // An ffmpeg stand-in: lists vaapi, decodes every codec but the one named in
 // its "fail" file, and logs each call.
 struct FakeFfmpeg {
-    FakeFfmpeg()
-    {
+    FakeFfmpeg() {
         path = dir.filePath(QStringLiteral("ffmpeg"));
         QFile script(path);
         script.open(QIODevice::WriteOnly);
         script.write(QStringLiteral("#!/bin/sh\n"
                                     "echo \"$*\" >> '%1/log'\n"
-                                    "case \"$*\" in *-hwaccels*) printf 'Hardware acceleration methods:\\nvaapi\\n\\n'; exit 0;; esac\n"
+                                    "case \"$*\" in *-hwaccels*) printf 'Hardware acceleration "
+                                    "methods:\\nvaapi\\n\\n'; exit 0;; esac\n"
                                     "fail=$(cat '%1/fail' 2>/dev/null)\n"
                                     "case \"$*\" in *\"-c:v $fail \"*) exit 1;; esac\n"
                                     "exit 0\n")
@@ -56,14 +52,12 @@ struct FakeFfmpeg {
         script.close();
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    void failCodec(const QByteArray& codec)
-    {
+    void failCodec(const QByteArray& codec) {
         QFile file(dir.filePath(QStringLiteral("fail")));
         file.open(QIODevice::WriteOnly);
         file.write(codec);
     }
-    QStringList calls() const
-    {
+    QStringList calls() const {
         QFile log(dir.filePath(QStringLiteral("log")));
         if (!log.open(QIODevice::ReadOnly))
             return {};
@@ -73,13 +67,14 @@ struct FakeFfmpeg {
     QString path;
 };
 
-DevicePlayback::Environment environment(std::shared_ptr<MemoryPreferences> preferences, bool hardware = true)
-{
+DevicePlayback::Environment environment(std::shared_ptr<MemoryPreferences> preferences,
+                                        bool hardware = true) {
     DevicePlayback::Environment env;
     env.preferences = std::move(preferences);
     env.machineDecoders = [hardware] {
-        return hardware ? QList<HardwareDecoder>{{QStringLiteral("vaapi"), QStringLiteral("/dev/dri/renderD128")}}
-                        : QList<HardwareDecoder>{};
+        return hardware
+                   ? QList<HardwareDecoder>{{QStringLiteral("vaapi"), QStringLiteral("/dev/dri/renderD128")}}
+                   : QList<HardwareDecoder>{};
     };
     env.provideSample = [](QString, QString name, QString folder) -> QCoro::Task<QString> {
         const QString target = QDir(folder).filePath(name);
@@ -92,8 +87,7 @@ DevicePlayback::Environment environment(std::shared_ptr<MemoryPreferences> prefe
     return env;
 }
 
-int probeFoldersLeft()
-{
+int probeFoldersLeft() {
     return QDir(QDir::tempPath()).entryList({QStringLiteral("dunvale-decode-probe-*")}, QDir::Dirs).size();
 }
 
@@ -102,8 +96,7 @@ int probeFoldersLeft()
 class DevicePlaybackTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void switchOnGivesAllFalseWithoutRunning()
-    {
+    void switchOnGivesAllFalseWithoutRunning() {
         FakeFfmpeg ffmpeg;
         auto preferences = std::make_shared<MemoryPreferences>();
         preferences->values.insert(DevicePlayback::kSwitchKey, true);
@@ -113,8 +106,7 @@ private Q_SLOTS:
         QVERIFY(ffmpeg.calls().isEmpty());
     }
 
-    void measuresOncePerFfmpegPath()
-    {
+    void measuresOncePerFfmpegPath() {
         FakeFfmpeg ffmpeg;
         ffmpeg.failCodec("av1");
         auto preferences = std::make_shared<MemoryPreferences>();
@@ -129,15 +121,16 @@ private Q_SLOTS:
         QCOMPARE(calls.size(), 3);
         QVERIFY(calls[1].contains(QStringLiteral("-hwaccel vaapi -hwaccel_device /dev/dri/renderD128")));
         QVERIFY(calls[1].endsWith(QStringLiteral("vp9_2160.mp4 -vf hwdownload,format=nv12 -f null -")));
-        QCOMPARE(Json::parse(preferences->values[DevicePlayback::kLastKey].toString().toStdString()).dump(),
-                 std::string(R"({"os":"Test OS 1","mf":true,"vp9_player":true,"av1_player":true,"vp9_gpu":true,"av1_gpu_8k":false})"));
+        QCOMPARE(
+            Json::parse(preferences->values[DevicePlayback::kLastKey].toString().toStdString()).dump(),
+            std::string(
+                R"({"os":"Test OS 1","mf":true,"vp9_player":true,"av1_player":true,"vp9_gpu":true,"av1_gpu_8k":false})"));
 
         QCOMPARE(test::waitTask(playback.refresh(ffmpeg.path)), expected);
         QCOMPARE(ffmpeg.calls().size(), 4); // the decoders are listed again, the GPU is not probed again
     }
 
-    void concurrentRefreshesShareOneMeasurement()
-    {
+    void concurrentRefreshesShareOneMeasurement() {
         FakeFfmpeg ffmpeg;
         DevicePlayback playback(environment(std::make_shared<MemoryPreferences>()));
         auto first = playback.refresh(ffmpeg.path);
@@ -146,15 +139,13 @@ private Q_SLOTS:
         QCOMPARE(ffmpeg.calls().size(), 3);
     }
 
-    void withoutPathNothingIsMeasured()
-    {
+    void withoutPathNothingIsMeasured() {
         DevicePlayback playback(environment(std::make_shared<MemoryPreferences>()));
         QCOMPARE(test::waitTask(playback.refresh(std::nullopt)), DevicePlaybackSupport{});
         QVERIFY(!playback.measured());
     }
 
-    void withoutHardwareAllFalse()
-    {
+    void withoutHardwareAllFalse() {
         FakeFfmpeg ffmpeg;
         DevicePlayback playback(environment(std::make_shared<MemoryPreferences>(), false));
         QCOMPARE(test::waitTask(playback.refresh(ffmpeg.path)), DevicePlaybackSupport{});
@@ -162,8 +153,7 @@ private Q_SLOTS:
         QVERIFY(ffmpeg.calls().isEmpty());
     }
 
-    void realFfmpegOnThisMachine()
-    {
+    void realFfmpegOnThisMachine() {
         if (!DevicePlayback::presentHardwareDecoders().isEmpty())
             QSKIP("this machine has a hardware decoder");
         const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
@@ -175,30 +165,31 @@ private Q_SLOTS:
         QCOMPARE(test::waitTask(playback.refresh(ffmpeg)), DevicePlaybackSupport{});
     }
 
-    void restoresLastSnapshot_data()
-    {
+    void restoresLastSnapshot_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("restored");
-        QTest::newRow("same system") << R"({"os":"Test OS 1","mf":true,"vp9_player":true,"av1_player":false,"vp9_gpu":true,"av1_gpu_8k":1})" << true;
-        QTest::newRow("other system") << R"({"os":"Test OS 2","mf":true,"vp9_player":true,"vp9_gpu":true})" << false;
+        QTest::newRow("same system")
+            << R"({"os":"Test OS 1","mf":true,"vp9_player":true,"av1_player":false,"vp9_gpu":true,"av1_gpu_8k":1})"
+            << true;
+        QTest::newRow("other system")
+            << R"({"os":"Test OS 2","mf":true,"vp9_player":true,"vp9_gpu":true})" << false;
         QTest::newRow("bad JSON") << "{not json" << false;
         QTest::newRow("not an object") << "[true]" << false;
     }
 
-    void restoresLastSnapshot()
-    {
+    void restoresLastSnapshot() {
         QFETCH(QString, stored);
         QFETCH(bool, restored);
         auto preferences = std::make_shared<MemoryPreferences>();
         preferences->values.insert(DevicePlayback::kLastKey, stored);
         DevicePlayback playback(environment(preferences));
-        const DevicePlaybackSupport expected = restored ? DevicePlaybackSupport{true, true, false, true, false} : DevicePlaybackSupport{};
+        const DevicePlaybackSupport expected =
+            restored ? DevicePlaybackSupport{true, true, false, true, false} : DevicePlaybackSupport{};
         QCOMPARE(test::waitTask(playback.refresh(std::nullopt)), expected);
         QVERIFY(!playback.measured());
     }
 
-    void switchIsStoredAndClearsTheSnapshot()
-    {
+    void switchIsStoredAndClearsTheSnapshot() {
         FakeFfmpeg ffmpeg;
         auto preferences = std::make_shared<MemoryPreferences>();
         DevicePlayback playback(environment(preferences));
@@ -213,19 +204,17 @@ private Q_SLOTS:
         QVERIFY(test::waitTask(playback.refresh(ffmpeg.path)).vp9GpuUhd);
     }
 
-    void textForm()
-    {
-        QCOMPARE(DevicePlaybackSupport({true, false, true, false, true}).toString(),
-                 QStringLiteral("DevicePlaybackSupport(mediaFoundation: true, vp9Player: false, av1Player: true, "
-                                "vp9GpuUhd: false, av1Gpu8k: true)"));
+    void textForm() {
+        QCOMPARE(
+            DevicePlaybackSupport({true, false, true, false, true}).toString(),
+            QStringLiteral("DevicePlaybackSupport(mediaFoundation: true, vp9Player: false, av1Player: true, "
+                           "vp9GpuUhd: false, av1Gpu8k: true)"));
         QVERIFY(DevicePlaybackSupport{}.hash() != DevicePlaybackSupport({true}).hash());
     }
 };
 
 namespace QTest {
-template <>
-char* toString(const DevicePlaybackSupport& value)
-{
+template <> char* toString(const DevicePlaybackSupport& value) {
     return qstrdup(value.toString().toUtf8().constData());
 }
 } // namespace QTest

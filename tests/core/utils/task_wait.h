@@ -8,9 +8,7 @@ namespace korvel::test {
 
 // QCoro::waitFor never returns when the task fails; this one rethrows the
 // task's error instead.
-template <class T>
-T waitTask(QCoro::Task<T> task)
-{
+template <class T> T waitTask(QCoro::Task<T> task) {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
         QCoro::waitFor([&]() -> QCoro::Task<> {

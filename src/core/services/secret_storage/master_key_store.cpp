@@ -19,33 +19,38 @@ namespace {
 
 constexpr int kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 
-const SecretSchema* keySchema()
-{
+const SecretSchema* keySchema() {
     static const SecretSchema schema = {
         "com.korvel.SecretFileKey",
         SECRET_SCHEMA_NONE,
         {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return &schema;
 }
 
-[[noreturn]] void throwGError(GError* error, const char* what)
-{
+[[noreturn]] void throwGError(GError* error, const char* what) {
     const std::string message = std::string(what) + ": " + (error ? error->message : "unknown");
     if (error)
         g_error_free(error);
     throw std::runtime_error(message);
 }
 
-void writePrivateFile(const QString& path, const QByteArray& bytes)
-{
+void writePrivateFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray native = QFile::encodeName(path);
     const QByteArray temporary = native + ".tmp";
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         throw std::runtime_error(std::string("cannot create the key file: ") + std::strerror(errno));
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
     ::close(fd);
     // Never over an existing key: a key file, once made, is the key of every sealed file.
     if (!written || ::link(temporary.constData(), native.constData()) != 0) {
@@ -59,16 +64,13 @@ void writePrivateFile(const QString& path, const QByteArray& bytes)
 } // namespace
 
 KeyringMasterKeyStore::KeyringMasterKeyStore(QString applicationId)
-    : m_applicationId(std::move(applicationId))
-{
-}
+    : m_applicationId(std::move(applicationId)) {}
 
-std::optional<QByteArray> KeyringMasterKeyStore::load()
-{
+std::optional<QByteArray> KeyringMasterKeyStore::load() {
     GError* error = nullptr;
     const QByteArray application = m_applicationId.toUtf8();
-    gchar* text = secret_password_lookup_sync(keySchema(), nullptr, &error, "application", application.constData(),
-                                              nullptr);
+    gchar* text = secret_password_lookup_sync(keySchema(), nullptr, &error, "application",
+                                              application.constData(), nullptr);
     if (error)
         throwGError(error, "keyring lookup failed");
     if (!text)
@@ -78,25 +80,22 @@ std::optional<QByteArray> KeyringMasterKeyStore::load()
     return key;
 }
 
-void KeyringMasterKeyStore::store(const QByteArray& key)
-{
+void KeyringMasterKeyStore::store(const QByteArray& key) {
     GError* error = nullptr;
     const QByteArray application = m_applicationId.toUtf8();
     const QByteArray text = key.toBase64();
     const QByteArray label = "Key of " + application + " secret files";
-    if (!secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, label.constData(), text.constData(),
-                                    nullptr, &error, "application", application.constData(), nullptr)) {
+    if (!secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, label.constData(),
+                                    text.constData(), nullptr, &error, "application", application.constData(),
+                                    nullptr)) {
         throwGError(error, "keyring store failed");
     }
 }
 
 FileMasterKeyStore::FileMasterKeyStore(QString path)
-    : m_path(std::move(path))
-{
-}
+    : m_path(std::move(path)) {}
 
-std::optional<QByteArray> FileMasterKeyStore::load()
-{
+std::optional<QByteArray> FileMasterKeyStore::load() {
     QFile file(m_path);
     if (!file.exists())
         return std::nullopt;
@@ -105,27 +104,25 @@ std::optional<QByteArray> FileMasterKeyStore::load()
     return file.readAll();
 }
 
-void FileMasterKeyStore::store(const QByteArray& key) { writePrivateFile(m_path, key); }
+void FileMasterKeyStore::store(const QByteArray& key) {
+    writePrivateFile(m_path, key);
+}
 
 MasterKeySource::MasterKeySource(std::unique_ptr<MasterKeyStore> keyring, QString keyFilePath,
                                  QString keyringMarkerPath)
     : m_keyring(std::move(keyring))
     , m_keyFile(keyFilePath)
     , m_keyFilePath(std::move(keyFilePath))
-    , m_keyringMarkerPath(std::move(keyringMarkerPath))
-{
-}
+    , m_keyringMarkerPath(std::move(keyringMarkerPath)) {}
 
-QByteArray MasterKeySource::key()
-{
+QByteArray MasterKeySource::key() {
     std::lock_guard lock(m_mutex);
     if (!m_key)
         m_key = resolve();
     return *m_key;
 }
 
-QByteArray MasterKeySource::resolve()
-{
+QByteArray MasterKeySource::resolve() {
     std::optional<QByteArray> fromFile;
     try {
         fromFile = m_keyFile.load();
@@ -169,8 +166,7 @@ QByteArray MasterKeySource::resolve()
     return fresh;
 }
 
-QByteArray MasterKeySource::makeKey()
-{
+QByteArray MasterKeySource::makeKey() {
     QByteArray key(kKeyBytes, Qt::Uninitialized);
     randombytes_buf(key.data(), size_t(key.size()));
     return key;

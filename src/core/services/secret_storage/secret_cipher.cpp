@@ -13,24 +13,22 @@ constexpr size_t kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 // Binds a blob to its use, so a blob made for anything else never opens here.
 constexpr unsigned char kAssociatedData[] = "korvel-secret-file-v1";
 
-void ensureSodium()
-{
+void ensureSodium() {
     static const int ready = sodium_init();
     if (ready < 0)
         throw SecretKeyUnavailable(QStringLiteral("libsodium did not start"));
 }
 
-const unsigned char* bytes(const QByteArray& data) { return reinterpret_cast<const unsigned char*>(data.constData()); }
+const unsigned char* bytes(const QByteArray& data) {
+    return reinterpret_cast<const unsigned char*>(data.constData());
+}
 
 } // namespace
 
 SodiumSecretCipher::SodiumSecretCipher(std::shared_ptr<MasterKeySource> keys)
-    : m_keys(std::move(keys))
-{
-}
+    : m_keys(std::move(keys)) {}
 
-std::optional<QByteArray> SodiumSecretCipher::seal(const QByteArray& plain)
-{
+std::optional<QByteArray> SodiumSecretCipher::seal(const QByteArray& plain) {
     QByteArray key;
     try {
         ensureSodium();
@@ -43,14 +41,14 @@ std::optional<QByteArray> SodiumSecretCipher::seal(const QByteArray& plain)
     randombytes_buf(out, kNonceBytes);
     unsigned long long length = 0;
     crypto_aead_xchacha20poly1305_ietf_encrypt(out + kNonceBytes, &length, bytes(plain), size_t(plain.size()),
-                                               kAssociatedData, sizeof kAssociatedData - 1, nullptr, out, bytes(key));
+                                               kAssociatedData, sizeof kAssociatedData - 1, nullptr, out,
+                                               bytes(key));
     sodium_memzero(key.data(), size_t(key.size()));
     sealed.resize(qsizetype(kNonceBytes + length));
     return sealed;
 }
 
-QByteArray SodiumSecretCipher::open(const QByteArray& sealed)
-{
+QByteArray SodiumSecretCipher::open(const QByteArray& sealed) {
     ensureSodium();
     QByteArray key = m_keys->key();
     if (size_t(sealed.size()) < kNonceBytes + kTagBytes)
@@ -59,8 +57,8 @@ QByteArray SodiumSecretCipher::open(const QByteArray& sealed)
     QByteArray plain(qsizetype(cipherBytes - kTagBytes), Qt::Uninitialized);
     unsigned long long length = 0;
     const int result = crypto_aead_xchacha20poly1305_ietf_decrypt(
-        reinterpret_cast<unsigned char*>(plain.data()), &length, nullptr, bytes(sealed) + kNonceBytes, cipherBytes,
-        kAssociatedData, sizeof kAssociatedData - 1, bytes(sealed), bytes(key));
+        reinterpret_cast<unsigned char*>(plain.data()), &length, nullptr, bytes(sealed) + kNonceBytes,
+        cipherBytes, kAssociatedData, sizeof kAssociatedData - 1, bytes(sealed), bytes(key));
     sodium_memzero(key.data(), size_t(key.size()));
     if (result != 0)
         throw SecretFormatException(QStringLiteral("sealed data did not open"));

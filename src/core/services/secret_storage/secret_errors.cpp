@@ -2,8 +2,7 @@
 
 namespace korvel {
 
-QString toString(SecretFileProblem problem)
-{
+QString toString(SecretFileProblem problem) {
     switch (problem) {
     case SecretFileProblem::io:
         return QStringLiteral("io");
@@ -15,8 +14,7 @@ QString toString(SecretFileProblem problem)
     return QStringLiteral("io");
 }
 
-QString toString(SecretFileAction action)
-{
+QString toString(SecretFileAction action) {
     switch (action) {
     case SecretFileAction::retriedOk:
         return QStringLiteral("retriedOk");
@@ -31,30 +29,21 @@ QString toString(SecretFileAction action)
 SecretFileUnavailable::SecretFileUnavailable(QString key, QString cause)
     : m_key(std::move(key))
     , m_cause(std::move(cause))
-    , m_what(message().toStdString())
-{
-}
+    , m_what(message().toStdString()) {}
 
-QString SecretFileUnavailable::message() const
-{
+QString SecretFileUnavailable::message() const {
     return QStringLiteral("SecretFileUnavailable(%1): %2").arg(m_key, m_cause);
 }
 
 SecretFormatException::SecretFormatException(QString message)
     : m_message(std::move(message))
-    , m_what(("FormatException: " + m_message).toStdString())
-{
-}
+    , m_what(("FormatException: " + m_message).toStdString()) {}
 
 SecretStateException::SecretStateException(QString message)
     : m_message(std::move(message))
-    , m_what(("Bad state: " + m_message).toStdString())
-{
-}
+    , m_what(("Bad state: " + m_message).toStdString()) {}
 
 SecretKeyUnavailable::SecretKeyUnavailable(QString reason)
-    : m_what(("The secret key is not available: " + reason).toStdString())
-{
-}
+    : m_what(("The secret key is not available: " + reason).toStdString()) {}
 
 } // namespace korvel

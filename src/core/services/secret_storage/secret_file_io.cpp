@@ -16,15 +16,13 @@
 namespace korvel::secret_file_io {
 namespace {
 
-[[noreturn]] void fail(const QString& message, const QString& path, const char* call, int error)
-{
+[[noreturn]] void fail(const QString& message, const QString& path, const char* call, int error) {
     throw FileSystemException(message, path, osErrorFromErrno(QString::fromLatin1(call), error));
 }
 
 } // namespace
 
-std::optional<QByteArray> readBytes(const QString& path)
-{
+std::optional<QByteArray> readBytes(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
@@ -50,9 +48,9 @@ std::optional<QByteArray> readBytes(const QString& path)
     return content;
 }
 
-void writeSynced(const QString& path, const QByteArray& bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+void writeSynced(const QString& path, const QByteArray& bytes) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         fail(QStringLiteral("Cannot create file"), path, "open", errno);
     qsizetype written = 0;
@@ -75,28 +73,26 @@ void writeSynced(const QString& path, const QByteArray& bytes)
     ::close(fd);
 }
 
-void replace(const QString& from, const QString& to)
-{
+void replace(const QString& from, const QString& to) {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         fail(QStringLiteral("Replacing the secret file failed"), to, "rename", errno);
     // The rename itself reaches the disk with its folder.
-    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
 }
 
-void moveAside(const QString& from, const QString& to)
-{
-    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                    RENAME_NOREPLACE) != 0) {
+void moveAside(const QString& from, const QString& to) {
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                    QFile::encodeName(to).constData(), RENAME_NOREPLACE) != 0) {
         fail(QStringLiteral("Cannot move the file aside"), from, "renameat2", errno);
     }
 }
 
-bool remove(const QString& path)
-{
+bool remove(const QString& path) {
     if (::unlink(QFile::encodeName(path).constData()) == 0)
         return true;
     if (errno == ENOENT)
@@ -104,8 +100,7 @@ bool remove(const QString& path)
     fail(QStringLiteral("Cannot delete file"), path, "unlink", errno);
 }
 
-void ensureFolder(const QString& path)
-{
+void ensureFolder(const QString& path) {
     if (QFileInfo(path).isDir())
         return;
     if (!QDir().mkpath(path))
@@ -113,10 +108,10 @@ void ensureFolder(const QString& path)
     ::chmod(QFile::encodeName(path).constData(), 0700);
 }
 
-void sweepTemporaries(const QString& folder)
-{
+void sweepTemporaries(const QString& folder) {
     const QDateTime cutoff = QDateTime::currentDateTime().addSecs(-86'400);
-    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
     for (const QFileInfo& entry : entries) {
         if (!entry.isSymLink() && entry.lastModified() < cutoff)
             ::unlink(QFile::encodeName(entry.filePath()).constData());

@@ -4,13 +4,13 @@
 #include "core/logging/app_logger.h"
 #include "core/platform/path_service.h"
 #include "core/platform/timer_source.h"
-#include "core/utils/process/latch.h"
 #include "core/services/secret_storage/master_key_store.h"
 #include "core/services/secret_storage/secret_cipher.h"
 #include "core/services/secret_storage/secret_file_io.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
 #include "core/utils/json.h"
+#include "core/utils/process/latch.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,8 +29,7 @@ struct Undecryptable final : std::exception {
     const char* what() const noexcept override { return "the sealed payload did not open"; }
 };
 
-QString strictUtf8(const QByteArray& bytes)
-{
+QString strictUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -38,8 +37,7 @@ QString strictUtf8(const QByteArray& bytes)
     return text;
 }
 
-Json parseJson(const QString& text)
-{
+Json parseJson(const QString& text) {
     try {
         return Json::parse(text.toStdString());
     } catch (const Json::exception&) {
@@ -53,8 +51,7 @@ struct Decoded {
 };
 
 // Blocking: opening a sealed payload may ask the keyring for the key.
-Decoded decode(const QByteArray& bytes, const QString& key, SecretCipher& cipher)
-{
+Decoded decode(const QByteArray& bytes, const QString& key, SecretCipher& cipher) {
     if (bytes.size() <= 4 || !bytes.startsWith(SecretFileStore::kMagic))
         throw SecretFormatException(QStringLiteral("not a secret file"));
     const char mode = bytes[4];
@@ -74,11 +71,11 @@ Decoded decode(const QByteArray& bytes, const QString& key, SecretCipher& cipher
         !document["v"].is_string()) {
         throw SecretFormatException(QStringLiteral("not this key"));
     }
-    return Decoded{QString::fromStdString(document["v"].get<std::string>()), mode == SecretFileStore::kModePlain};
+    return Decoded{QString::fromStdString(document["v"].get<std::string>()),
+                   mode == SecretFileStore::kModePlain};
 }
 
-QByteArray innerDocument(const QString& key, const QString& value)
-{
+QByteArray innerDocument(const QString& key, const QString& value) {
     Json document = Json::object();
     document["k"] = key.toStdString();
     document["v"] = value.toStdString();
@@ -95,36 +92,34 @@ SecretFileStore::SecretFileStore(FolderProvider secretsFolder, LegacyFileProvide
     , m_cipher(std::move(cipher))
     , m_reporter(std::move(reporter))
     , m_timers(std::move(timers))
-    , m_tail(std::make_shared<Latch>())
-{
+    , m_tail(std::make_shared<Latch>()) {
     m_tail->open();
 }
 
 SecretFileStore::~SecretFileStore() = default;
 
 std::shared_ptr<SecretFileStore> SecretFileStore::forCurrentUser(std::shared_ptr<PathService> paths,
-                                                                 QString applicationId, ProblemReporter reporter)
-{
+                                                                 QString applicationId,
+                                                                 ProblemReporter reporter) {
     const QString support = paths->applicationSupportDirectory();
-    auto keys = std::make_shared<MasterKeySource>(std::make_unique<KeyringMasterKeyStore>(applicationId),
-                                                  QDir(support).filePath(QStringLiteral(".secret-master.key")),
-                                                  QDir(support).filePath(QStringLiteral(".secret-master.keyring")));
+    auto keys =
+        std::make_shared<MasterKeySource>(std::make_unique<KeyringMasterKeyStore>(applicationId),
+                                          QDir(support).filePath(QStringLiteral(".secret-master.key")),
+                                          QDir(support).filePath(QStringLiteral(".secret-master.keyring")));
     const QString secrets = QDir(support).filePath(QStringLiteral("secrets"));
     return std::make_shared<SecretFileStore>(
         [secrets]() -> QCoro::Task<QString> { co_return secrets; },
         // No earlier secure-storage component wrote a data file on this platform.
         []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-        std::make_shared<SodiumSecretCipher>(std::move(keys)), std::move(reporter), std::make_shared<QtTimerSource>());
+        std::make_shared<SodiumSecretCipher>(std::move(keys)), std::move(reporter),
+        std::make_shared<QtTimerSource>());
 }
 
-QString SecretFileStore::fileNameOf(const QString& key)
-{
+QString SecretFileStore::fileNameOf(const QString& key) {
     return QString::fromStdString(crypto::sha256Hex(key.toUtf8().toStdString())) + QStringLiteral(".secret");
 }
 
-template <class T>
-QCoro::Task<T> SecretFileStore::serial(std::function<QCoro::Task<T>()> action)
-{
+template <class T> QCoro::Task<T> SecretFileStore::serial(std::function<QCoro::Task<T>()> action) {
     std::shared_ptr<Latch> previous = m_tail;
     auto mine = std::make_shared<Latch>();
     m_tail = mine;
@@ -155,34 +150,29 @@ QCoro::Task<T> SecretFileStore::serial(std::function<QCoro::Task<T>()> action)
     }
 }
 
-QCoro::Task<std::optional<QString>> SecretFileStore::read(QString key)
-{
+QCoro::Task<std::optional<QString>> SecretFileStore::read(QString key) {
     std::function<QCoro::Task<std::optional<QString>>()> action = [this, key] { return readNow(key); };
     co_return co_await serial(std::move(action));
 }
 
-QCoro::Task<> SecretFileStore::write(QString key, QString value, bool requireSealed)
-{
+QCoro::Task<> SecretFileStore::write(QString key, QString value, bool requireSealed) {
     // Sealing is required whatever the caller asks: nothing is written in the clear.
     Q_UNUSED(requireSealed);
     std::function<QCoro::Task<>()> action = [this, key, value] { return writeNow(key, value); };
     co_await serial(std::move(action));
 }
 
-QCoro::Task<> SecretFileStore::remove(QString key)
-{
+QCoro::Task<> SecretFileStore::remove(QString key) {
     std::function<QCoro::Task<>()> action = [this, key] { return removeNow(key); };
     co_await serial(std::move(action));
 }
 
-QCoro::Task<QString> SecretFileStore::fileOf(QString key)
-{
+QCoro::Task<QString> SecretFileStore::fileOf(QString key) {
     const QString folder = co_await m_secretsFolder();
     co_return QDir(folder).filePath(fileNameOf(key));
 }
 
-QCoro::Task<std::optional<QByteArray>> SecretFileStore::readBytes(QString path, QString reportKey)
-{
+QCoro::Task<std::optional<QByteArray>> SecretFileStore::readBytes(QString path, QString reportKey) {
     QString lastError;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         auto work = [path] { return secret_file_io::readBytes(path); };
@@ -206,8 +196,7 @@ QCoro::Task<std::optional<QByteArray>> SecretFileStore::readBytes(QString path, 
     throw SecretFileUnavailable(reportKey, lastError);
 }
 
-QCoro::Task<std::optional<QString>> SecretFileStore::readNow(QString key)
-{
+QCoro::Task<std::optional<QString>> SecretFileStore::readNow(QString key) {
     const QString path = co_await fileOf(key);
     std::optional<QByteArray> bytes;
     bool unavailable = false;
@@ -243,13 +232,15 @@ QCoro::Task<std::optional<QString>> SecretFileStore::readNow(QString key)
             try {
                 co_await writeNow(key, decoded->value);
             } catch (...) {
-                appLogger().debug(QStringLiteral("A plain secret file stays plain for now"), LogError(std::current_exception()));
+                appLogger().debug(QStringLiteral("A plain secret file stays plain for now"),
+                                  LogError(std::current_exception()));
             }
         }
         co_return decoded->value;
     }
 
-    const QString quarantine = path + QStringLiteral(".unreadable-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString quarantine =
+        path + QStringLiteral(".unreadable-") + QString::number(QDateTime::currentMSecsSinceEpoch());
     auto moveAside = [path, quarantine] {
         secret_file_io::moveAside(path, quarantine);
         return true;
@@ -269,8 +260,7 @@ QCoro::Task<std::optional<QString>> SecretFileStore::readNow(QString key)
     throw SecretFileUnavailable(key, toString(*problem));
 }
 
-QCoro::Task<> SecretFileStore::writeNow(QString key, QString value)
-{
+QCoro::Task<> SecretFileStore::writeNow(QString key, QString value) {
     const QString path = co_await fileOf(key);
     if (m_unreadable.contains(key))
         throw SecretFileUnavailable(key, QStringLiteral("not read since it was unreadable"));
@@ -291,7 +281,8 @@ QCoro::Task<> SecretFileStore::writeNow(QString key, QString value)
     };
     co_await runOnWorker(std::move(prepare));
 
-    const QString temporary = path + u'.' + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".tmp");
+    const QString temporary =
+        path + u'.' + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".tmp");
     std::exception_ptr failure;
     try {
         auto writeTemporary = [temporary, content] {
@@ -317,16 +308,14 @@ QCoro::Task<> SecretFileStore::writeNow(QString key, QString value)
     }
 }
 
-QCoro::Task<> SecretFileStore::removeNow(QString key)
-{
+QCoro::Task<> SecretFileStore::removeNow(QString key) {
     const QString path = co_await fileOf(key);
     std::function<void()> removeFile = [path] { secret_file_io::remove(path); };
     co_await retrying(std::move(removeFile));
     m_unreadable.remove(key);
 }
 
-QCoro::Task<> SecretFileStore::retrying(std::function<void()> step)
-{
+QCoro::Task<> SecretFileStore::retrying(std::function<void()> step) {
     for (int attempt = 1;; ++attempt) {
         auto work = [step] {
             step();
@@ -346,8 +335,7 @@ QCoro::Task<> SecretFileStore::retrying(std::function<void()> step)
     }
 }
 
-QCoro::Task<std::optional<SecretEntries>> SecretFileStore::readLegacyPluginFile()
-{
+QCoro::Task<std::optional<SecretEntries>> SecretFileStore::readLegacyPluginFile() {
     const std::optional<QString> legacy = co_await m_legacyFile();
     if (!legacy)
         co_return std::nullopt;
@@ -380,8 +368,8 @@ QCoro::Task<std::optional<SecretEntries>> SecretFileStore::readLegacyPluginFile(
     std::rethrow_exception(lastFormatError);
 }
 
-QCoro::Task<> SecretFileStore::copyFromLegacyPluginFile(QString ownerTag, std::function<bool(const QString&)> accept)
-{
+QCoro::Task<> SecretFileStore::copyFromLegacyPluginFile(QString ownerTag,
+                                                        std::function<bool(const QString&)> accept) {
     if (auto found = m_legacyCopies.find(ownerTag); found != m_legacyCopies.end()) {
         std::shared_ptr<Latch> running = found->second;
         co_await running->wait();
@@ -394,15 +382,15 @@ QCoro::Task<> SecretFileStore::copyFromLegacyPluginFile(QString ownerTag, std::f
         co_await copyNow(ownerTag, std::move(accept));
     } catch (...) {
         failed = true;
-        appLogger().debug(QStringLiteral("Copy of old secrets failed for ") + ownerTag, LogError(std::current_exception()));
+        appLogger().debug(QStringLiteral("Copy of old secrets failed for ") + ownerTag,
+                          LogError(std::current_exception()));
     }
     if (failed)
         m_legacyCopies.erase(ownerTag);
     latch->open();
 }
 
-QCoro::Task<> SecretFileStore::copyNow(QString ownerTag, std::function<bool(const QString&)> accept)
-{
+QCoro::Task<> SecretFileStore::copyNow(QString ownerTag, std::function<bool(const QString&)> accept) {
     const QString marker = QStringLiteral("_legacy_copied/") + ownerTag;
     if (co_await read(marker))
         co_return;
@@ -421,8 +409,7 @@ QCoro::Task<> SecretFileStore::copyNow(QString ownerTag, std::function<bool(cons
     co_await write(marker, QStringLiteral("1"));
 }
 
-void SecretFileStore::report(const QString& key, SecretFileProblem problem, SecretFileAction action) const
-{
+void SecretFileStore::report(const QString& key, SecretFileProblem problem, SecretFileAction action) const {
     if (!m_reporter)
         return;
     try {

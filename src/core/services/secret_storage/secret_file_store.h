@@ -37,14 +37,15 @@ public:
     static constexpr char kModeSealed = 'D';
     static constexpr char kModePlain = 'P';
 
-    SecretFileStore(FolderProvider secretsFolder, LegacyFileProvider legacyFile, std::shared_ptr<SecretCipher> cipher,
-                    ProblemReporter reporter, std::shared_ptr<TimerSource> timers);
+    SecretFileStore(FolderProvider secretsFolder, LegacyFileProvider legacyFile,
+                    std::shared_ptr<SecretCipher> cipher, ProblemReporter reporter,
+                    std::shared_ptr<TimerSource> timers);
     ~SecretFileStore();
 
     // The user's store: "secrets" in the support folder, the master key in
     // the keyring when it answers, else in a private key file beside it.
-    static std::shared_ptr<SecretFileStore> forCurrentUser(std::shared_ptr<PathService> paths, QString applicationId,
-                                                           ProblemReporter reporter);
+    static std::shared_ptr<SecretFileStore> forCurrentUser(std::shared_ptr<PathService> paths,
+                                                           QString applicationId, ProblemReporter reporter);
 
     // None when there is no file, or it was unreadable and has been moved aside.
     QCoro::Task<std::optional<QString>> read(QString key);
@@ -58,8 +59,7 @@ public:
     static QString fileNameOf(const QString& key);
 
 private:
-    template <class T>
-    QCoro::Task<T> serial(std::function<QCoro::Task<T>()> action);
+    template <class T> QCoro::Task<T> serial(std::function<QCoro::Task<T>()> action);
 
     QCoro::Task<QString> fileOf(QString key);
     QCoro::Task<std::optional<QByteArray>> readBytes(QString path, QString reportKey);

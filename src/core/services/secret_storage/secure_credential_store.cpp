@@ -3,8 +3,8 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/services/secret_storage/credential_preferences.h"
-#include "core/utils/process/latch.h"
 #include "core/services/secret_storage/secret_file_store.h"
+#include "core/utils/process/latch.h"
 
 #include <QSet>
 #include <map>
@@ -25,34 +25,31 @@ struct CredentialState {
     SecureCredentialStore::TelemetrySink sink;
 };
 
-CredentialState& state()
-{
+CredentialState& state() {
     static CredentialState instance;
     return instance;
 }
 
-const QStringList& probeKeys()
-{
-    static const QStringList keys{QStringLiteral("vault_device_secret_v1"), QStringLiteral("_kvl_vault_probe"),
-                                  QStringLiteral("_kvl_secure_probe")};
+const QStringList& probeKeys() {
+    static const QStringList keys{QStringLiteral("vault_device_secret_v1"),
+                                  QStringLiteral("_kvl_vault_probe"), QStringLiteral("_kvl_secure_probe")};
     return keys;
 }
 
-bool ownedElsewhere(const QString& key)
-{
+bool ownedElsewhere(const QString& key) {
     return probeKeys().contains(key) || key.startsWith(QStringLiteral("korvel_browser_cookie_")) ||
            key.startsWith(QStringLiteral("korvel_browser_direct_"));
 }
 
-bool holdsFallbackSecret(const QString& key)
-{
+bool holdsFallbackSecret(const QString& key) {
     return key == QStringLiteral("backend_api_key") || key == QStringLiteral("device_id");
 }
 
-QString quoted(const QString& key) { return u'"' + key + u'"'; }
+QString quoted(const QString& key) {
+    return u'"' + key + u'"';
+}
 
-QString actionEventName(SecretFileAction action)
-{
+QString actionEventName(SecretFileAction action) {
     switch (action) {
     case SecretFileAction::retriedOk:
         return QStringLiteral("retried_ok");
@@ -70,17 +67,13 @@ SecureCredentialStore::SecureCredentialStore(std::shared_ptr<CredentialPreferenc
                                              std::shared_ptr<SecretFileStore> files, Breadcrumb breadcrumb)
     : m_preferences(std::move(preferences))
     , m_files(std::move(files))
-    , m_breadcrumb(std::move(breadcrumb))
-{
-}
+    , m_breadcrumb(std::move(breadcrumb)) {}
 
-QString SecureCredentialStore::keyClass(const QString& key)
-{
+QString SecureCredentialStore::keyClass(const QString& key) {
     return holdsFallbackSecret(key) ? QStringLiteral("backend") : QStringLiteral("other");
 }
 
-QCoro::Task<> SecureCredentialStore::filesMigrated()
-{
+QCoro::Task<> SecureCredentialStore::filesMigrated() {
     auto& ready = state().filesReady;
     auto found = ready.find(m_files.get());
     if (found != ready.end() && !found->second.store.expired()) {
@@ -99,8 +92,7 @@ QCoro::Task<> SecureCredentialStore::filesMigrated()
     done->open();
 }
 
-QCoro::Task<> SecureCredentialStore::copyFromPlugin()
-{
+QCoro::Task<> SecureCredentialStore::copyFromPlugin() {
     if (m_preferences->getBool(kMigratedFlag).value_or(false))
         co_return;
     std::optional<SecretEntries> legacy;
@@ -149,8 +141,7 @@ QCoro::Task<> SecureCredentialStore::copyFromPlugin()
     reportMigration(ok, copied, legacyState);
 }
 
-void SecureCredentialStore::reportMigration(bool ok, int copied, const QString& legacyState)
-{
+void SecureCredentialStore::reportMigration(bool ok, int copied, const QString& legacyState) {
     int stillPlain = 0;
     for (const QString& key : m_preferences->keys()) {
         if (holdsFallbackSecret(key))
@@ -169,8 +160,7 @@ void SecureCredentialStore::reportMigration(bool ok, int copied, const QString& 
     emitEvent(QStringLiteral("secure_store_migrated"), data);
 }
 
-QCoro::Task<std::optional<QString>> SecureCredentialStore::readOrThrow(QString key)
-{
+QCoro::Task<std::optional<QString>> SecureCredentialStore::readOrThrow(QString key) {
     co_await filesMigrated();
     const std::optional<QString> value = co_await m_files->read(key);
     if (value && !value->isEmpty())
@@ -178,18 +168,17 @@ QCoro::Task<std::optional<QString>> SecureCredentialStore::readOrThrow(QString k
     co_return m_preferences->getString(key);
 }
 
-QCoro::Task<std::optional<QString>> SecureCredentialStore::read(QString key)
-{
+QCoro::Task<std::optional<QString>> SecureCredentialStore::read(QString key) {
     try {
         co_return co_await readOrThrow(key);
     } catch (...) {
-        appLogger().debug(QStringLiteral("Secret file read failed for %1: %2").arg(quoted(key), errorText(std::current_exception())));
+        appLogger().debug(QStringLiteral("Secret file read failed for %1: %2")
+                              .arg(quoted(key), errorText(std::current_exception())));
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> SecureCredentialStore::readKnown(QString key)
-{
+QCoro::Task<std::optional<QString>> SecureCredentialStore::readKnown(QString key) {
     std::exception_ptr failure;
     try {
         co_return co_await readOrThrow(key);
@@ -201,22 +190,21 @@ QCoro::Task<std::optional<QString>> SecureCredentialStore::readKnown(QString key
     throw SecretFileUnavailable(key, errorText(failure));
 }
 
-QCoro::Task<> SecureCredentialStore::writeFile(QString key, QString value)
-{
+QCoro::Task<> SecureCredentialStore::writeFile(QString key, QString value) {
     co_await filesMigrated();
     co_await m_files->write(key, value);
     if (m_preferences->containsKey(key) && !m_preferences->remove(key))
         throw SecretStateException(QStringLiteral("Failed to remove fallback credential"));
 }
 
-QCoro::Task<> SecureCredentialStore::write(QString key, QString value)
-{
+QCoro::Task<> SecureCredentialStore::write(QString key, QString value) {
     bool failed = false;
     try {
         co_await writeFile(key, std::move(value));
     } catch (...) {
         failed = true;
-        appLogger().warning(QStringLiteral("Secret file write failed for %1: %2").arg(quoted(key), errorText(std::current_exception())));
+        appLogger().warning(QStringLiteral("Secret file write failed for %1: %2")
+                                .arg(quoted(key), errorText(std::current_exception())));
     }
     if (failed && m_breadcrumb) {
         try {
@@ -228,42 +216,42 @@ QCoro::Task<> SecureCredentialStore::write(QString key, QString value)
     }
 }
 
-QCoro::Task<> SecureCredentialStore::writeVerified(QString key, QString value)
-{
+QCoro::Task<> SecureCredentialStore::writeVerified(QString key, QString value) {
     co_await writeFile(std::move(key), std::move(value));
 }
 
-QCoro::Task<> SecureCredentialStore::remove(QString key)
-{
+QCoro::Task<> SecureCredentialStore::remove(QString key) {
     try {
         co_await filesMigrated();
         co_await m_files->remove(key);
     } catch (...) {
-        appLogger().debug(QStringLiteral("Secret file delete failed for %1: %2").arg(quoted(key), errorText(std::current_exception())));
+        appLogger().debug(QStringLiteral("Secret file delete failed for %1: %2")
+                              .arg(quoted(key), errorText(std::current_exception())));
     }
     m_preferences->remove(key);
 }
 
-QCoro::Task<> SecureCredentialStore::removeVerified(QString key)
-{
+QCoro::Task<> SecureCredentialStore::removeVerified(QString key) {
     co_await filesMigrated();
     co_await m_files->remove(key);
     if (!m_preferences->remove(key))
         throw SecretStateException(QStringLiteral("Failed to persist credential deletion"));
 }
 
-QCoro::Task<bool> SecureCredentialStore::containsKey(QString key)
-{
+QCoro::Task<bool> SecureCredentialStore::containsKey(QString key) {
     const std::optional<QString> value = co_await read(std::move(key));
     co_return value && !value->isEmpty();
 }
 
-QCoro::Task<> SecureCredentialStore::migrateIfNeeded() { co_await filesMigrated(); }
+QCoro::Task<> SecureCredentialStore::migrateIfNeeded() {
+    co_await filesMigrated();
+}
 
-void SecureCredentialStore::reportFileProblem(const QString& key, SecretFileProblem problem, SecretFileAction action)
-{
+void SecureCredentialStore::reportFileProblem(const QString& key, SecretFileProblem problem,
+                                              SecretFileAction action) {
     const QString cls = keyClass(key);
-    appLogger().warning(QStringLiteral("Secret file for a %1 key: %2, %3").arg(cls, toString(problem), toString(action)));
+    appLogger().warning(
+        QStringLiteral("Secret file for a %1 key: %2, %3").arg(cls, toString(problem), toString(action)));
     const QString reported = cls + u'/' + toString(problem);
     if (state().reportedProblems.contains(reported))
         return;
@@ -275,8 +263,7 @@ void SecureCredentialStore::reportFileProblem(const QString& key, SecretFileProb
     emitEvent(QStringLiteral("secure_store_read_failed"), data);
 }
 
-void SecureCredentialStore::emitEvent(const QString& name, const Json& data)
-{
+void SecureCredentialStore::emitEvent(const QString& name, const Json& data) {
     auto& s = state();
     if (s.sink) {
         try {
@@ -289,8 +276,7 @@ void SecureCredentialStore::emitEvent(const QString& name, const Json& data)
         s.pendingEvents.emplace_back(name, data);
 }
 
-void SecureCredentialStore::attachTelemetry(TelemetrySink sink)
-{
+void SecureCredentialStore::attachTelemetry(TelemetrySink sink) {
     auto& s = state();
     s.sink = std::move(sink);
     const auto pending = std::exchange(s.pendingEvents, {});
@@ -298,6 +284,8 @@ void SecureCredentialStore::attachTelemetry(TelemetrySink sink)
         emitEvent(name, data);
 }
 
-void SecureCredentialStore::resetForTesting() { state() = CredentialState{}; }
+void SecureCredentialStore::resetForTesting() {
+    state() = CredentialState{};
+}
 
 } // namespace korvel

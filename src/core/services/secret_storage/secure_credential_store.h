@@ -25,8 +25,8 @@ public:
     static inline const QString kMigratedFlag = QStringLiteral("secure_credential_files_migrated_v1");
     static constexpr int kMaxPendingEvents = 20;
 
-    SecureCredentialStore(std::shared_ptr<CredentialPreferences> preferences, std::shared_ptr<SecretFileStore> files,
-                          Breadcrumb breadcrumb = {});
+    SecureCredentialStore(std::shared_ptr<CredentialPreferences> preferences,
+                          std::shared_ptr<SecretFileStore> files, Breadcrumb breadcrumb = {});
 
     QCoro::Task<std::optional<QString>> read(QString key);
     QCoro::Task<std::optional<QString>> readKnown(QString key);

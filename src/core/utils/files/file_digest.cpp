@@ -19,16 +19,16 @@ struct DigestState {
     bool failureLogged = false;
 };
 
-DigestState& state()
-{
+DigestState& state() {
     static DigestState instance;
     return instance;
 }
 
-bool nativeAllowed() { return !state().nativeHashOff || !state().nativeHashOff(); }
+bool nativeAllowed() {
+    return !state().nativeHashOff || !state().nativeHashOff();
+}
 
-QString errorTypeName(const std::exception_ptr& error)
-{
+QString errorTypeName(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -40,8 +40,7 @@ QString errorTypeName(const std::exception_ptr& error)
 
 } // namespace
 
-QCoro::Task<QString> FileDigest::sha256Of(QString path)
-{
+QCoro::Task<QString> FileDigest::sha256Of(QString path) {
     if (nativeAllowed()) {
         std::exception_ptr failure;
         const auto hooks = state().hooks;
@@ -53,15 +52,15 @@ QCoro::Task<QString> FileDigest::sha256Of(QString path)
                 failure = std::current_exception();
             }
         } else {
-            failure = std::make_exception_ptr(PlainException(QStringLiteral("native engine not initialised")));
+            failure =
+                std::make_exception_ptr(PlainException(QStringLiteral("native engine not initialised")));
         }
         noteNativeFailure(QStringLiteral("hash"), failure);
     }
     co_return co_await sha256InProcess(std::move(path));
 }
 
-QCoro::Task<std::optional<QString>> FileDigest::identityOf(QString path)
-{
+QCoro::Task<std::optional<QString>> FileDigest::identityOf(QString path) {
     if (!nativeAllowed())
         co_return std::nullopt;
     const auto hooks = state().hooks;
@@ -80,21 +79,25 @@ QCoro::Task<std::optional<QString>> FileDigest::identityOf(QString path)
     co_return std::nullopt;
 }
 
-int FileDigest::takeNativeFailures() { return std::exchange(state().failures, 0); }
+int FileDigest::takeNativeFailures() {
+    return std::exchange(state().failures, 0);
+}
 
-void FileDigest::setNativeHooks(std::optional<NativeFileHooks> hooks) { state().hooks = std::move(hooks); }
+void FileDigest::setNativeHooks(std::optional<NativeFileHooks> hooks) {
+    state().hooks = std::move(hooks);
+}
 
-void FileDigest::setNativeHashOff(std::function<bool()> isOff) { state().nativeHashOff = std::move(isOff); }
+void FileDigest::setNativeHashOff(std::function<bool()> isOff) {
+    state().nativeHashOff = std::move(isOff);
+}
 
-QCoro::Task<QString> FileDigest::sha256InProcess(QString path)
-{
+QCoro::Task<QString> FileDigest::sha256InProcess(QString path) {
     const std::string native = QFile::encodeName(path).toStdString();
     auto work = [native] { return QString::fromStdString(crypto::sha256FileHex(native)); };
     co_return co_await runOnWorker(std::move(work));
 }
 
-std::optional<QString> FileDigest::localIdentity(const QString& path)
-{
+std::optional<QString> FileDigest::localIdentity(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
@@ -108,8 +111,7 @@ std::optional<QString> FileDigest::localIdentity(const QString& path)
         .arg(qint64(st.st_ctim.tv_nsec), 9, 10, QChar(u'0'));
 }
 
-void FileDigest::noteNativeFailure(const QString& operation, const std::exception_ptr& error)
-{
+void FileDigest::noteNativeFailure(const QString& operation, const std::exception_ptr& error) {
     ++state().failures;
     if (std::exchange(state().failureLogged, true))
         return;

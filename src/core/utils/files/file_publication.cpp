@@ -17,17 +17,18 @@
 namespace korvel {
 namespace {
 
-[[noreturn]] void failPublication(const QString& destination, const QString& call, int error)
-{
-    throw FileSystemException(QString::fromLatin1(kPublishFailedMessage), destination, osErrorFromErrno(call, error));
+[[noreturn]] void failPublication(const QString& destination, const QString& call, int error) {
+    throw FileSystemException(QString::fromLatin1(kPublishFailedMessage), destination,
+                              osErrorFromErrno(call, error));
 }
 
-bool renameUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+bool renameUnsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
 
 // Where the file system has no rename without replacement: the link fails on
 // a taken name, and the source name goes only once the link exists.
-void linkAndUnlink(const QByteArray& source, const QByteArray& destination, const QString& destinationPath)
-{
+void linkAndUnlink(const QByteArray& source, const QByteArray& destination, const QString& destinationPath) {
     if (::link(source.constData(), destination.constData()) != 0)
         failPublication(destinationPath, QStringLiteral("link"), errno);
     if (::unlink(source.constData()) != 0) {
@@ -39,8 +40,7 @@ void linkAndUnlink(const QByteArray& source, const QByteArray& destination, cons
 
 } // namespace
 
-QCoro::Task<> publishFileWithoutReplacement(QString source, QString destination)
-{
+QCoro::Task<> publishFileWithoutReplacement(QString source, QString destination) {
     const QString sourcePath = QFileInfo(source).absoluteFilePath();
     const QString destinationPath = QFileInfo(destination).absoluteFilePath();
     auto work = [sourcePath, destinationPath] {
@@ -57,8 +57,7 @@ QCoro::Task<> publishFileWithoutReplacement(QString source, QString destination)
     co_await runOnWorker(std::move(work));
 }
 
-QCoro::Task<std::optional<QString>> cloneOrLinkFileWithoutReplacement(QString source, QString target)
-{
+QCoro::Task<std::optional<QString>> cloneOrLinkFileWithoutReplacement(QString source, QString target) {
     const QString sourcePath = QFileInfo(source).absoluteFilePath();
     const QString targetPath = QFileInfo(target).absoluteFilePath();
     auto work = [sourcePath, targetPath]() -> std::optional<QString> {
@@ -72,8 +71,7 @@ QCoro::Task<std::optional<QString>> cloneOrLinkFileWithoutReplacement(QString so
     co_return co_await runOnWorker(std::move(work));
 }
 
-bool isCloudSyncedDirectory(const QString& folder)
-{
+bool isCloudSyncedDirectory(const QString& folder) {
     const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     static const char* const variables[] = {"OneDrive", "OneDriveConsumer", "OneDriveCommercial"};
     for (const char* variable : variables) {
@@ -87,8 +85,7 @@ bool isCloudSyncedDirectory(const QString& folder)
     return false;
 }
 
-QCoro::Task<std::optional<QString>> diskVolumeIdentity(QString path)
-{
+QCoro::Task<std::optional<QString>> diskVolumeIdentity(QString path) {
     auto work = [path]() -> std::optional<QString> {
         struct stat st {};
         if (::stat(QFile::encodeName(path).constData(), &st) != 0)

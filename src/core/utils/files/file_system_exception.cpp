@@ -7,16 +7,14 @@ namespace korvel {
 FileSystemException::FileSystemException(QString message, QString path, OsError osError)
     : m_message(std::move(message))
     , m_path(std::move(path))
-    , m_osError(std::move(osError))
-{
+    , m_osError(std::move(osError)) {
     m_what = QStringLiteral("FileSystemException: %1, path = '%2' (OS Error: %3, errno = %4)")
                  .arg(m_message, m_path, m_osError.message)
                  .arg(m_osError.code)
                  .toStdString();
 }
 
-int osErrorCode(int errnoValue)
-{
+int osErrorCode(int errnoValue) {
     switch (errnoValue) {
     case EEXIST:
     case ENOTEMPTY:
@@ -38,6 +36,8 @@ int osErrorCode(int errnoValue)
     }
 }
 
-OsError osErrorFromErrno(const QString& call, int errnoValue) { return OsError{call, osErrorCode(errnoValue)}; }
+OsError osErrorFromErrno(const QString& call, int errnoValue) {
+    return OsError{call, osErrorCode(errnoValue)};
+}
 
 } // namespace korvel

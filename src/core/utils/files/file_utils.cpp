@@ -20,41 +20,38 @@
 namespace korvel {
 namespace {
 
-const QStringList& imageExtensions()
-{
+const QStringList& imageExtensions() {
     static const QStringList list{".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp", ".svg"};
     return list;
 }
 
-const QStringList& videoExtensions()
-{
+const QStringList& videoExtensions() {
     static const QStringList list{".mp4", ".mkv", ".avi", ".mov", ".wmv", ".flv", ".webm", ".m4v", ".ts"};
     return list;
 }
 
-const QStringList& audioExtensions()
-{
+const QStringList& audioExtensions() {
     static const QStringList list{".mp3", ".wav", ".flac", ".aac", ".ogg", ".opus", ".m4a", ".wma"};
     return list;
 }
 
-const QRegularExpression& reservedDeviceName()
-{
+const QRegularExpression& reservedDeviceName() {
     static const QRegularExpression pattern(QStringLiteral("^(?:con|prn|aux|nul|com[1-9]|lpt[1-9])(?:\\.|$)"),
                                             QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
-const QRegularExpression& subtitleLanguageCode()
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9_.-]{0,33}[A-Za-z0-9])?$"));
+const QRegularExpression& subtitleLanguageCode() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9_.-]{0,33}[A-Za-z0-9])?$"));
     return pattern;
 }
 
-bool isDotOrBlank(QChar c) { return c == u'.' || c == u' '; }
+bool isDotOrBlank(QChar c) {
+    return c == u'.' || c == u' ';
+}
 
-QString stripDotsAndBlanks(QString text, bool leading)
-{
+QString stripDotsAndBlanks(QString text, bool leading) {
     if (leading) {
         qsizetype start = 0;
         while (start < text.size() && isDotOrBlank(text[start]))
@@ -67,16 +64,14 @@ QString stripDotsAndBlanks(QString text, bool leading)
     return text.left(end);
 }
 
-QString trimEnd(const QString& text)
-{
+QString trimEnd(const QString& text) {
     qsizetype end = text.size();
     while (end > 0 && text[end - 1].isSpace())
         --end;
     return text.left(end);
 }
 
-int utf8Size(char32_t codePoint)
-{
+int utf8Size(char32_t codePoint) {
     if (codePoint <= 0x7F)
         return 1;
     if (codePoint <= 0x7FF)
@@ -87,8 +82,7 @@ int utf8Size(char32_t codePoint)
 }
 
 // The longest prefix of whole code points whose UTF-8 form fits `maxBytes`.
-QString utf8Prefix(const QString& text, int maxBytes)
-{
+QString utf8Prefix(const QString& text, int maxBytes) {
     int total = 0;
     qsizetype i = 0;
     while (i < text.size()) {
@@ -108,16 +102,14 @@ QString utf8Prefix(const QString& text, int maxBytes)
     return text.left(i);
 }
 
-std::pair<QString, QString> splitExtension(const QString& name)
-{
+std::pair<QString, QString> splitExtension(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot <= 0)
         return {name, QString()};
     return {name.left(dot), name.mid(dot)};
 }
 
-qsizetype longestFolder(const QStringList& folders)
-{
+qsizetype longestFolder(const QStringList& folders) {
     qsizetype longest = 0;
     for (const QString& folder : folders)
         longest = std::max(longest, folder.size());
@@ -125,8 +117,7 @@ qsizetype longestFolder(const QStringList& folders)
 }
 
 // Cuts the stem to `budget` UTF-16 units without splitting a surrogate pair.
-QString cutStem(const QString& stem, qsizetype budget)
-{
+QString cutStem(const QString& stem, qsizetype budget) {
     if (stem.size() <= budget)
         return stem;
     qsizetype keep = budget;
@@ -136,8 +127,7 @@ QString cutStem(const QString& stem, qsizetype budget)
 }
 
 // A name that Linux can create: the stem is cut until the whole name fits.
-std::optional<QString> boundToLinuxNameBytes(const QString& stem, const QString& tail)
-{
+std::optional<QString> boundToLinuxNameBytes(const QString& stem, const QString& tail) {
     const QString name = stem + tail;
     if (name.toUtf8().size() <= FileUtils::kLinuxNameBytes)
         return name;
@@ -148,34 +138,36 @@ std::optional<QString> boundToLinuxNameBytes(const QString& stem, const QString&
     return (cut.isEmpty() ? FileUtils::kFallbackName : cut) + tail;
 }
 
-bool isPlainFile(const QString& path)
-{
+bool isPlainFile(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
 }
 
 } // namespace
 
-QString FileUtils::getExtension(const QString& path)
-{
+QString FileUtils::getExtension(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     return splitExtension(name).second.toLower();
 }
 
-bool FileUtils::isImageFile(const QString& path) { return imageExtensions().contains(getExtension(path)); }
-bool FileUtils::isVideoFile(const QString& path) { return videoExtensions().contains(getExtension(path)); }
-bool FileUtils::isAudioFile(const QString& path) { return audioExtensions().contains(getExtension(path)); }
+bool FileUtils::isImageFile(const QString& path) {
+    return imageExtensions().contains(getExtension(path));
+}
+bool FileUtils::isVideoFile(const QString& path) {
+    return videoExtensions().contains(getExtension(path));
+}
+bool FileUtils::isAudioFile(const QString& path) {
+    return audioExtensions().contains(getExtension(path));
+}
 
-QString FileUtils::truncateToUtf8Bytes(const QString& text, int maxBytes)
-{
+QString FileUtils::truncateToUtf8Bytes(const QString& text, int maxBytes) {
     if (text.isEmpty())
         return text;
     const QString kept = trimEnd(utf8Prefix(text, maxBytes));
     return kept.isEmpty() ? kFallbackName : kept;
 }
 
-QString FileUtils::sanitizeFilename(const QString& raw)
-{
+QString FileUtils::sanitizeFilename(const QString& raw) {
     QString name;
     name.reserve(raw.size());
     for (const QChar c : raw) {
@@ -198,13 +190,12 @@ QString FileUtils::sanitizeFilename(const QString& raw)
 }
 
 std::optional<QString> FileUtils::boundFilenameToPathLimit(const QStringList& folders, const QString& name,
-                                                           const QString& suffix)
-{
+                                                           const QString& suffix) {
     auto [stem, extension] = splitExtension(name);
     if (folders.isEmpty())
         return boundToLinuxNameBytes(stem, suffix + extension);
-    const qsizetype budget =
-        kWindowsPathLimit - longestFolder(folders) - 1 - kToolSuffixReserve - extension.size() - suffix.size();
+    const qsizetype budget = kWindowsPathLimit - longestFolder(folders) - 1 - kToolSuffixReserve -
+                             extension.size() - suffix.size();
     if (budget < 1)
         return std::nullopt;
     if (stem.size() > budget) {
@@ -218,8 +209,7 @@ std::optional<QString> FileUtils::boundFilenameToPathLimit(const QStringList& fo
     return boundToLinuxNameBytes(stem, suffix + extension);
 }
 
-QStringList FileUtils::windowsTrimFilenamesArgs(const QStringList& folders)
-{
+QStringList FileUtils::windowsTrimFilenamesArgs(const QStringList& folders) {
     if (folders.isEmpty())
         return {};
     const qsizetype n = kWindowsPathLimit - longestFolder(folders) - 1 - kToolSuffixReserve;
@@ -228,8 +218,7 @@ QStringList FileUtils::windowsTrimFilenamesArgs(const QStringList& folders)
     return {QStringLiteral("--trim-filenames"), QString::number(n)};
 }
 
-QCoro::Task<QString> FileUtils::getUniqueFilename(QString folder, QString name)
-{
+QCoro::Task<QString> FileUtils::getUniqueFilename(QString folder, QString name) {
     auto work = [folder, name] {
         const QDir dir(folder);
         if (!isPlainFile(dir.filePath(name)))
@@ -244,8 +233,7 @@ QCoro::Task<QString> FileUtils::getUniqueFilename(QString folder, QString name)
     co_return co_await runOnWorker(std::move(work));
 }
 
-QCoro::Task<bool> FileUtils::canWriteToDirectory(QString folder)
-{
+QCoro::Task<bool> FileUtils::canWriteToDirectory(QString folder) {
     const QString probeName = QStringLiteral(".%1_write_test_%2")
                                   .arg(AppConstants::databaseName())
                                   .arg(QDateTime::currentMSecsSinceEpoch());
@@ -261,15 +249,15 @@ QCoro::Task<bool> FileUtils::canWriteToDirectory(QString folder)
     co_return co_await runOnWorker(std::move(work));
 }
 
-QCoro::Task<QString> FileUtils::ensureDirectoryExists(QString folder)
-{
+QCoro::Task<QString> FileUtils::ensureDirectoryExists(QString folder) {
     auto work = [folder] {
         QFileInfo info(folder);
         if (info.isDir())
             return folder;
         if (!QDir().mkpath(folder)) {
             const int error = errno;
-            const QString osMessage = error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown");
+            const QString osMessage =
+                error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown");
             throw FileSystemException(QStringLiteral("Cannot create directory (%1)").arg(osMessage), folder,
                                       osErrorFromErrno(osMessage, error));
         }
@@ -278,8 +266,7 @@ QCoro::Task<QString> FileUtils::ensureDirectoryExists(QString folder)
     co_return co_await runOnWorker(std::move(work));
 }
 
-QCoro::Task<bool> FileUtils::deleteFile(QString path)
-{
+QCoro::Task<bool> FileUtils::deleteFile(QString path) {
     auto work = [path] {
         struct stat st {};
         const QByteArray native = QFile::encodeName(path);
@@ -292,8 +279,7 @@ QCoro::Task<bool> FileUtils::deleteFile(QString path)
     co_return co_await runOnWorker(std::move(work));
 }
 
-QCoro::Task<std::optional<qint64>> FileUtils::getAvailableBytes(QString folder)
-{
+QCoro::Task<std::optional<qint64>> FileUtils::getAvailableBytes(QString folder) {
     auto work = [folder]() -> std::optional<qint64> {
         if (!QFileInfo(folder).isDir())
             return std::nullopt;
@@ -305,14 +291,12 @@ QCoro::Task<std::optional<qint64>> FileUtils::getAvailableBytes(QString folder)
     co_return co_await runOnWorker(std::move(work));
 }
 
-QCoro::Task<bool> FileUtils::hasEnoughSpace(qint64 requiredBytes, QString folder)
-{
+QCoro::Task<bool> FileUtils::hasEnoughSpace(qint64 requiredBytes, QString folder) {
     const std::optional<qint64> available = co_await getAvailableBytes(std::move(folder));
     co_return !available || *available >= requiredBytes;
 }
 
-std::optional<QString> FileUtils::resolvePathWithinRoot(const QString& relativePath, const QString& root)
-{
+std::optional<QString> FileUtils::resolvePathWithinRoot(const QString& relativePath, const QString& root) {
     if (relativePath.trimmed().isEmpty() || root.trimmed().isEmpty() || relativePath.contains(QChar(0)))
         return std::nullopt;
     if (QDir::isAbsolutePath(relativePath))
@@ -325,13 +309,11 @@ std::optional<QString> FileUtils::resolvePathWithinRoot(const QString& relativeP
     return candidate;
 }
 
-bool FileUtils::isSafeSubtitleLanguageCode(const QString& code)
-{
+bool FileUtils::isSafeSubtitleLanguageCode(const QString& code) {
     return subtitleLanguageCode().match(code).hasMatch() && !code.contains(QStringLiteral(".."));
 }
 
-QString FileUtils::formatBytes(qint64 bytes, int decimals)
-{
+QString FileUtils::formatBytes(qint64 bytes, int decimals) {
     if (bytes < 1)
         return QStringLiteral("0 B");
     static const char* const units[] = {"B", "KB", "MB", "GB", "TB"};

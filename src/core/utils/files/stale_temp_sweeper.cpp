@@ -27,31 +27,33 @@ struct Sweep {
     QString plural;
 };
 
-bool qualifies(const QString& name, const QString& prefix) { return name.size() > prefix.size() && name.startsWith(prefix); }
+bool qualifies(const QString& name, const QString& prefix) {
+    return name.size() > prefix.size() && name.startsWith(prefix);
+}
 
 // Direct entries, links not followed.
-QFileInfoList entriesOf(const QDir& dir)
-{
-    return dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+QFileInfoList entriesOf(const QDir& dir) {
+    return dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDir::Name);
 }
 
-bool isPlainFile(const QFileInfo& info) { return info.isFile() && !info.isSymLink(); }
+bool isPlainFile(const QFileInfo& info) {
+    return info.isFile() && !info.isSymLink();
+}
 
-bool holdsOnly(const QDir& dir, const QString& expected)
-{
+bool holdsOnly(const QDir& dir, const QString& expected) {
     const QFileInfoList entries = entriesOf(dir);
-    return entries.isEmpty() || (entries.size() == 1 && isPlainFile(entries[0]) && entries[0].fileName() == expected);
+    return entries.isEmpty() ||
+           (entries.size() == 1 && isPlainFile(entries[0]) && entries[0].fileName() == expected);
 }
 
-bool holdsOnlyFiles(const QDir& dir, const std::function<bool(const QFileInfo&)>& accepted)
-{
+bool holdsOnlyFiles(const QDir& dir, const std::function<bool(const QFileInfo&)>& accepted) {
     const QFileInfoList entries = entriesOf(dir);
     return std::all_of(entries.begin(), entries.end(),
                        [&](const QFileInfo& entry) { return isPlainFile(entry) && accepted(entry); });
 }
 
-QDateTime newestChange(const QFileInfo& folder)
-{
+QDateTime newestChange(const QFileInfo& folder) {
     QDateTime newest = folder.lastModified();
     QDirIterator it(folder.filePath(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -62,14 +64,14 @@ QDateTime newestChange(const QFileInfo& folder)
     return newest;
 }
 
-int sweepNow(const QString& root, const Sweep& sweep)
-{
+int sweepNow(const QString& root, const Sweep& sweep) {
     const QDir dir(root);
     if (!dir.exists())
         return 0;
     const QDateTime cutoff = QDateTime::currentDateTime().addSecs(-sweep.minimumAge.count());
     int deleted = 0;
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (entry.isSymLink() || !entry.isDir())
             continue;
         const auto contentTest = sweep.match(entry.fileName());
@@ -85,14 +87,14 @@ int sweepNow(const QString& root, const Sweep& sweep)
             ++deleted;
     }
     if (deleted > 0) {
-        appLogger().info(
-            QStringLiteral("Reclaimed %1%2%3").arg(deleted).arg(sweep.phrase, deleted == 1 ? sweep.singular : sweep.plural));
+        appLogger().info(QStringLiteral("Reclaimed %1%2%3")
+                             .arg(deleted)
+                             .arg(sweep.phrase, deleted == 1 ? sweep.singular : sweep.plural));
     }
     return deleted;
 }
 
-QCoro::Task<int> sweepOnWorker(QString root, Sweep sweep)
-{
+QCoro::Task<int> sweepOnWorker(QString root, Sweep sweep) {
     try {
         auto work = [root, sweep] { return sweepNow(root, sweep); };
         co_return co_await runOnWorker(std::move(work));
@@ -102,22 +104,26 @@ QCoro::Task<int> sweepOnWorker(QString root, Sweep sweep)
 }
 
 // A staging folder of one download that holds nothing but its accepted files.
-Sweep stagingSweep(QString prefix, std::function<bool(const QFileInfo&)> accepted, QString phrase)
-{
+Sweep stagingSweep(QString prefix, std::function<bool(const QFileInfo&)> accepted, QString phrase) {
     return Sweep{[prefix, accepted](const QString& name) -> std::optional<std::function<bool(const QDir&)>> {
                      if (!qualifies(name, prefix))
                          return std::nullopt;
                      return [accepted](const QDir& dir) { return holdsOnlyFiles(dir, accepted); };
                  },
-                 24h, true, std::move(phrase), QString(), QStringLiteral("s")};
+                 24h,
+                 true,
+                 std::move(phrase),
+                 QString(),
+                 QStringLiteral("s")};
 }
 
-QString tempOr(const QString& folder) { return folder.isEmpty() ? QDir::tempPath() : folder; }
+QString tempOr(const QString& folder) {
+    return folder.isEmpty() ? QDir::tempPath() : folder;
+}
 
 } // namespace
 
-QCoro::Task<int> StaleCredentialTempSweeper::run(QString tempFolder)
-{
+QCoro::Task<int> StaleCredentialTempSweeper::run(QString tempFolder) {
     static const std::vector<std::pair<QString, QString>> expected{
         {QStringLiteral(".korvel-ytdlp-auth-"), QStringLiteral("headers.conf")},
         {QStringLiteral(".dunvale-gallery-proxy-"), QStringLiteral("proxy.json")},
@@ -132,15 +138,17 @@ QCoro::Task<int> StaleCredentialTempSweeper::run(QString tempFolder)
                     }
                     return std::nullopt;
                 },
-                6h, false, QStringLiteral(" stale credential temp director"), QStringLiteral("y"),
+                6h,
+                false,
+                QStringLiteral(" stale credential temp director"),
+                QStringLiteral("y"),
                 QStringLiteral("ies")};
     co_return co_await sweepOnWorker(tempOr(tempFolder), std::move(sweep));
 }
 
-QCoro::Task<int> StaleCredentialTempSweeper::runScratch(QString tempFolder)
-{
-    static const QStringList prefixes{QStringLiteral("kvl_df_"), QStringLiteral("kvl_stt_"), QStringLiteral("kvl_sub_"),
-                                      QStringLiteral("kvl_twopass_")};
+QCoro::Task<int> StaleCredentialTempSweeper::runScratch(QString tempFolder) {
+    static const QStringList prefixes{QStringLiteral("kvl_df_"), QStringLiteral("kvl_stt_"),
+                                      QStringLiteral("kvl_sub_"), QStringLiteral("kvl_twopass_")};
     Sweep sweep{[](const QString& name) -> std::optional<std::function<bool(const QDir&)>> {
                     for (const QString& prefix : prefixes) {
                         if (qualifies(name, prefix))
@@ -148,20 +156,23 @@ QCoro::Task<int> StaleCredentialTempSweeper::runScratch(QString tempFolder)
                     }
                     return std::nullopt;
                 },
-                24h, true, QStringLiteral(" stale scratch temp director"), QStringLiteral("y"), QStringLiteral("ies")};
+                24h,
+                true,
+                QStringLiteral(" stale scratch temp director"),
+                QStringLiteral("y"),
+                QStringLiteral("ies")};
     co_return co_await sweepOnWorker(tempOr(tempFolder), std::move(sweep));
 }
 
-QCoro::Task<int> StaleCredentialTempSweeper::runGalleryCli(QString folder)
-{
+QCoro::Task<int> StaleCredentialTempSweeper::runGalleryCli(QString folder) {
     Sweep sweep = stagingSweep(
-        QStringLiteral(".dunvale-gdl-"), [](const QFileInfo& f) { return f.filePath().endsWith(QStringLiteral(".part")); },
+        QStringLiteral(".dunvale-gdl-"),
+        [](const QFileInfo& f) { return f.filePath().endsWith(QStringLiteral(".part")); },
         QStringLiteral(" stale gallery-dl partial folder"));
     co_return co_await sweepOnWorker(folder, std::move(sweep));
 }
 
-QCoro::Task<int> StaleCredentialTempSweeper::runGalleryDirect(QString folder)
-{
+QCoro::Task<int> StaleCredentialTempSweeper::runGalleryDirect(QString folder) {
     Sweep sweep = stagingSweep(
         QStringLiteral(".dunvale-gallery-direct-"),
         [](const QFileInfo& f) { return f.fileName().startsWith(QStringLiteral("transfer.")); },

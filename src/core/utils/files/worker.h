@@ -13,9 +13,7 @@ namespace korvel {
 // unchanged, back to the awaiting coroutine. Pass a named callable moved in:
 // GCC 12 destroys a temporary of a co_await expression twice when the
 // awaited task fails.
-template <class F, class R = std::invoke_result_t<F>>
-QCoro::Task<R> runOnWorker(F work)
-{
+template <class F, class R = std::invoke_result_t<F>> QCoro::Task<R> runOnWorker(F work) {
     struct Outcome {
         std::optional<R> value;
         std::exception_ptr error;

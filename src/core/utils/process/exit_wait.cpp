@@ -5,8 +5,7 @@
 
 namespace korvel {
 
-ExitWait::ExitWait(QProcess& process, std::chrono::milliseconds wait)
-{
+ExitWait::ExitWait(QProcess& process, std::chrono::milliseconds wait) {
     if (process.state() == QProcess::NotRunning) {
         m_ended = true;
         return;
@@ -17,15 +16,13 @@ ExitWait::ExitWait(QProcess& process, std::chrono::milliseconds wait)
     m_timer.start(wait);
 }
 
-QCoro::Task<bool> ExitWait::ended()
-{
+QCoro::Task<bool> ExitWait::ended() {
     if (!m_ended)
         co_await qCoro(this, &ExitWait::settled);
     co_return *m_ended;
 }
 
-void ExitWait::settle(bool ended)
-{
+void ExitWait::settle(bool ended) {
     if (m_ended)
         return;
     m_ended = ended;

@@ -4,8 +4,7 @@
 
 namespace korvel {
 
-void Latch::open()
-{
+void Latch::open() {
     if (m_open)
         return;
     m_open = true;
@@ -13,8 +12,7 @@ void Latch::open()
     QMetaObject::invokeMethod(this, &Latch::opened, Qt::QueuedConnection);
 }
 
-QCoro::Task<> Latch::wait()
-{
+QCoro::Task<> Latch::wait() {
     if (!m_open)
         co_await qCoro(this, &Latch::opened);
 }

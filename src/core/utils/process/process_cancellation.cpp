@@ -2,12 +2,15 @@
 
 namespace korvel {
 
-std::shared_ptr<ProcessCancellation> ProcessCancellation::create() { return std::make_shared<ProcessCancellation>(); }
+std::shared_ptr<ProcessCancellation> ProcessCancellation::create() {
+    return std::make_shared<ProcessCancellation>();
+}
 
-void ProcessCancellation::cancel() { fail(nullptr); }
+void ProcessCancellation::cancel() {
+    fail(nullptr);
+}
 
-void ProcessCancellation::fail(std::exception_ptr error)
-{
+void ProcessCancellation::fail(std::exception_ptr error) {
     if (m_completed)
         return;
     m_completed = true;

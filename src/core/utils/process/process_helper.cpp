@@ -2,10 +2,10 @@
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/process/exit_wait.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_run.h"
-#include "core/utils/process/exit_wait.h"
 #include "core/utils/process/process_tree.h"
 
 #include <QProcess>
@@ -29,8 +29,7 @@ constexpr int kLowerPriorityNice = 10;
 const char* const kOpener = "xdg-open";
 
 // Resumes when the process has ended or the wait has passed; true when it ended.
-QCoro::Task<bool> waitForExit(QProcess& process, std::chrono::milliseconds wait)
-{
+QCoro::Task<bool> waitForExit(QProcess& process, std::chrono::milliseconds wait) {
     if (process.state() == QProcess::NotRunning)
         co_return true;
     ExitWait exitWait(process, wait);
@@ -38,8 +37,7 @@ QCoro::Task<bool> waitForExit(QProcess& process, std::chrono::milliseconds wait)
 }
 
 // `pid` is taken at start: a leader that has exited still names its process group.
-QCoro::Task<> terminateAndAwait(QProcess& process, pid_t pid, std::optional<QString> cause)
-{
+QCoro::Task<> terminateAndAwait(QProcess& process, pid_t pid, std::optional<QString> cause) {
     const std::vector<pid_t> members = pid > 0 ? process_tree::treeOf(pid) : std::vector<pid_t>{};
     process_tree::killTree(pid);
     process.kill();
@@ -59,8 +57,7 @@ struct CollectOptions {
     std::function<void(const QString&)> onStdoutLine;
 };
 
-QCoro::Task<ProcessResult> collect(std::unique_ptr<QProcess> process, CollectOptions options)
-{
+QCoro::Task<ProcessResult> collect(std::unique_ptr<QProcess> process, CollectOptions options) {
     const qint64 pid = process->processId();
     ProcessRun::Options runOptions{options.budget,    options.stdoutEncoding, options.stderrEncoding,
                                    options.timeLimit, options.cancellation,   options.onStdoutLine};
@@ -70,10 +67,9 @@ QCoro::Task<ProcessResult> collect(std::unique_ptr<QProcess> process, CollectOpt
     case ProcessRun::Outcome::exited:
         if (run.budgetExhausted())
             throw ProcessOutputLimitException(options.budget);
-        co_return ProcessResult{pid,
-                                process->exitStatus() == QProcess::CrashExit ? -process->exitCode()
-                                                                             : process->exitCode(),
-                                run.stdoutText(), run.stderrText()};
+        co_return ProcessResult{
+            pid, process->exitStatus() == QProcess::CrashExit ? -process->exitCode() : process->exitCode(),
+            run.stdoutText(), run.stderrText()};
     case ProcessRun::Outcome::limit:
         co_await terminateAndAwait(*process, pid_t(pid), std::nullopt);
         throw ProcessOutputLimitException(options.budget);
@@ -95,8 +91,7 @@ QCoro::Task<ProcessResult> collect(std::unique_ptr<QProcess> process, CollectOpt
 }
 
 // The locale that decides a tool's character set: LC_ALL, else LC_CTYPE, else LANG.
-QString effectiveCtype(const QProcessEnvironment& env)
-{
+QString effectiveCtype(const QProcessEnvironment& env) {
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const QString value = env.value(QString::fromLatin1(name));
         if (!value.isEmpty())
@@ -108,8 +103,7 @@ QString effectiveCtype(const QProcessEnvironment& env)
 // Tools print file names and titles in the locale's character set, and we
 // decode their output as UTF-8: a session without a UTF-8 locale (the C
 // locale of services and containers) gets a UTF-8 character type.
-void ensureUtf8Locale(QProcessEnvironment& env)
-{
+void ensureUtf8Locale(QProcessEnvironment& env) {
     const QString ctype = effectiveCtype(env).toLower();
     if (ctype.contains(QStringLiteral("utf-8")) || ctype.contains(QStringLiteral("utf8")))
         return;
@@ -119,8 +113,7 @@ void ensureUtf8Locale(QProcessEnvironment& env)
 
 std::unique_ptr<QProcess> startNow(const QString& executable, const QStringList& arguments,
                                    const std::optional<ProcessEnvironment>& environment,
-                                   const std::optional<QString>& workingDirectory)
-{
+                                   const std::optional<QString>& workingDirectory) {
     process_tree::adoptOrphans();
     auto process = std::make_unique<QProcess>();
     process->setProgram(executable);
@@ -142,8 +135,7 @@ std::unique_ptr<QProcess> startNow(const QString& executable, const QStringList&
     return process;
 }
 
-QCoro::Task<> runDesktop(QStringList arguments, std::optional<ProcessEnvironment> environment = {})
-{
+QCoro::Task<> runDesktop(QStringList arguments, std::optional<ProcessEnvironment> environment = {}) {
     const QString opener = QString::fromLatin1(kOpener);
     const QString program = environment ? QStringLiteral("/bin/sh") : opener;
     std::unique_ptr<QProcess> process = startNow(program, arguments, environment, std::nullopt);
@@ -151,21 +143,21 @@ QCoro::Task<> runDesktop(QStringList arguments, std::optional<ProcessEnvironment
     QProcess* raw = process.release();
     QObject::connect(raw, &QProcess::finished, raw, &QObject::deleteLater);
     if (!co_await waitForExit(*raw, kDesktopTimeLimit))
-        throw ProcessTimeoutException(std::chrono::duration_cast<std::chrono::milliseconds>(kDesktopTimeLimit));
+        throw ProcessTimeoutException(
+            std::chrono::duration_cast<std::chrono::milliseconds>(kDesktopTimeLimit));
 }
 
 } // namespace
 
-QCoro::Task<std::unique_ptr<QProcess>> ProcessHelper::start(const QString& executable, const QStringList& arguments,
+QCoro::Task<std::unique_ptr<QProcess>> ProcessHelper::start(const QString& executable,
+                                                            const QStringList& arguments,
                                                             std::optional<ProcessEnvironment> environment,
-                                                            std::optional<QString> workingDirectory)
-{
+                                                            std::optional<QString> workingDirectory) {
     co_return startNow(executable, arguments, environment, workingDirectory);
 }
 
 QCoro::Task<ProcessResult> ProcessHelper::runDirect(QString executable, QStringList arguments,
-                                                    ProcessRunOptions options)
-{
+                                                    ProcessRunOptions options) {
     if (options.maxCapturedOutputBytes <= 0) {
         throw std::invalid_argument(
             QStringLiteral("Invalid argument (maxCapturedOutputBytes): must be positive: %1")
@@ -174,14 +166,14 @@ QCoro::Task<ProcessResult> ProcessHelper::runDirect(QString executable, QStringL
     }
     auto process = startNow(executable, arguments, options.environment, options.workingDirectory);
     process->closeWriteChannel();
-    CollectOptions collectOptions{options.maxCapturedOutputBytes, options.stdoutEncoding, options.stderrEncoding};
+    CollectOptions collectOptions{options.maxCapturedOutputBytes, options.stdoutEncoding,
+                                  options.stderrEncoding};
     co_return co_await collect(std::move(process), std::move(collectOptions));
 }
 
 QCoro::Task<ProcessResult> ProcessHelper::runDirectWithTimeout(QString executable, QStringList arguments,
                                                                std::chrono::milliseconds timeLimit,
-                                                               ProcessTimeoutRunOptions options)
-{
+                                                               ProcessTimeoutRunOptions options) {
     auto process = startNow(executable, arguments, options.environment, std::nullopt);
     process->closeWriteChannel();
     if (options.onStarted) {
@@ -191,40 +183,38 @@ QCoro::Task<ProcessResult> ProcessHelper::runDirectWithTimeout(QString executabl
             // The caller's hook has no say over the run.
         }
     }
-    CollectOptions collectOptions{maxCapturedOutputBytes, options.stdoutEncoding, options.stderrEncoding,
-                                  timeLimit,          options.cancellation,   options.onStdoutLine};
+    CollectOptions collectOptions{maxCapturedOutputBytes, options.stdoutEncoding,
+                                  options.stderrEncoding, timeLimit,
+                                  options.cancellation,   options.onStdoutLine};
     co_return co_await collect(std::move(process), std::move(collectOptions));
 }
 
-QCoro::Task<> ProcessHelper::openDirectoryInFileManager(QString folderPath)
-{
+QCoro::Task<> ProcessHelper::openDirectoryInFileManager(QString folderPath) {
     QStringList arguments{folderPath};
     co_await runDesktop(arguments);
 }
 
-QCoro::Task<> ProcessHelper::revealInFileManager(QString filePath)
-{
+QCoro::Task<> ProcessHelper::revealInFileManager(QString filePath) {
     QStringList arguments{QFileInfo(filePath).absolutePath()};
     co_await runDesktop(arguments);
 }
 
-QCoro::Task<> ProcessHelper::openFileWithSystem(QString filePath)
-{
+QCoro::Task<> ProcessHelper::openFileWithSystem(QString filePath) {
     QStringList arguments{QStringLiteral("-c"), QStringLiteral("exec %1 \"$KORVEL_OPEN_FILE\"").arg(kOpener)};
     ProcessEnvironment environment;
     environment.insert(QStringLiteral("KORVEL_OPEN_FILE"), filePath);
     co_await runDesktop(arguments, environment);
 }
 
-void ProcessHelper::lowerProcessPriority(qint64 pid)
-{
+void ProcessHelper::lowerProcessPriority(qint64 pid) {
     if (pid <= 0)
         return;
     errno = 0;
     const int current = ::getpriority(PRIO_PROCESS, id_t(pid));
     if (current == -1 && errno == ESRCH)
         return; // gone already: nothing to lower
-    if (::setpriority(PRIO_PROCESS, id_t(pid), std::max(current, kLowerPriorityNice)) != 0 && errno != ESRCH) {
+    if (::setpriority(PRIO_PROCESS, id_t(pid), std::max(current, kLowerPriorityNice)) != 0 &&
+        errno != ESRCH) {
         appLogger().debug(QStringLiteral("[ProcessPriority] not lowered for %1: %2")
                               .arg(pid)
                               .arg(QString::fromLocal8Bit(std::strerror(errno))));

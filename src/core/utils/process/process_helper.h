@@ -56,7 +56,8 @@ public:
 
     // A started process whose streams and exit the caller consumes itself.
     // Throws ProcessStartException when it cannot be started.
-    static QCoro::Task<std::unique_ptr<QProcess>> start(const QString& executable, const QStringList& arguments,
+    static QCoro::Task<std::unique_ptr<QProcess>> start(const QString& executable,
+                                                        const QStringList& arguments,
                                                         std::optional<ProcessEnvironment> environment = {},
                                                         std::optional<QString> workingDirectory = {});
 

@@ -5,8 +5,7 @@
 namespace korvel {
 namespace {
 
-std::optional<QString> strictDecode(const QByteArray& bytes, QStringDecoder::Encoding encoding)
-{
+std::optional<QString> strictDecode(const QByteArray& bytes, QStringDecoder::Encoding encoding) {
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -14,8 +13,7 @@ std::optional<QString> strictDecode(const QByteArray& bytes, QStringDecoder::Enc
     return text;
 }
 
-std::optional<QString> decodeAscii(const QByteArray& bytes)
-{
+std::optional<QString> decodeAscii(const QByteArray& bytes) {
     if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; }))
         return std::nullopt;
     return QString::fromLatin1(bytes);
@@ -23,8 +21,7 @@ std::optional<QString> decodeAscii(const QByteArray& bytes)
 
 } // namespace
 
-QString decodeProcessOutput(const QByteArray& bytes, ProcessEncoding encoding)
-{
+QString decodeProcessOutput(const QByteArray& bytes, ProcessEncoding encoding) {
     std::optional<QString> text;
     switch (encoding) {
     case ProcessEncoding::system:
@@ -43,8 +40,7 @@ QString decodeProcessOutput(const QByteArray& bytes, ProcessEncoding encoding)
     return text ? *text : QString::fromUtf8(bytes);
 }
 
-bool CapturedOutputBudget::take(qint64 bytes)
-{
+bool CapturedOutputBudget::take(qint64 bytes) {
     if (m_exhausted || bytes > m_maximum - m_captured) {
         m_exhausted = true;
         return false;
@@ -53,8 +49,7 @@ bool CapturedOutputBudget::take(qint64 bytes)
     return true;
 }
 
-void LineSplitter::feed(const QByteArray& chunk)
-{
+void LineSplitter::feed(const QByteArray& chunk) {
     const QString text = m_decoder.decode(chunk);
     for (const QChar c : text) {
         if (c == u'\n') {
@@ -74,15 +69,13 @@ void LineSplitter::feed(const QByteArray& chunk)
     }
 }
 
-void LineSplitter::finish()
-{
+void LineSplitter::finish() {
     m_pending += m_decoder.decode(QByteArray());
     if (!m_pending.isEmpty())
         deliver(std::exchange(m_pending, {}));
 }
 
-void LineSplitter::deliver(const QString& line)
-{
+void LineSplitter::deliver(const QString& line) {
     try {
         m_onLine(line);
     } catch (...) {

@@ -20,9 +20,7 @@ QString decodeProcessOutput(const QByteArray& bytes, ProcessEncoding encoding);
 class CapturedOutputBudget final {
 public:
     explicit CapturedOutputBudget(qint64 maximum)
-        : m_maximum(maximum)
-    {
-    }
+        : m_maximum(maximum) {}
     // Whether the chunk may be kept; a chunk that does not fit whole is refused.
     bool take(qint64 bytes);
     bool exhausted() const { return m_exhausted; }
@@ -40,9 +38,7 @@ class LineSplitter final {
 public:
     using LineCallback = std::function<void(const QString&)>;
     explicit LineSplitter(LineCallback onLine)
-        : m_onLine(std::move(onLine))
-    {
-    }
+        : m_onLine(std::move(onLine)) {}
     void feed(const QByteArray& chunk);
     // Delivers what is left after the last line end.
     void finish();

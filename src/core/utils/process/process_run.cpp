@@ -9,8 +9,7 @@ namespace korvel {
 ProcessRun::ProcessRun(QProcess* process, Options options)
     : m_process(process)
     , m_options(std::move(options))
-    , m_budget(m_options.maxCapturedOutputBytes)
-{
+    , m_budget(m_options.maxCapturedOutputBytes) {
     if (m_options.onStdoutLine)
         m_lines.emplace(m_options.onStdoutLine);
     connect(process, &QProcess::readyReadStandardOutput, this, &ProcessRun::readStdout);
@@ -38,19 +37,21 @@ ProcessRun::ProcessRun(QProcess* process, Options options)
         onFinished();
 }
 
-QCoro::Task<ProcessRun::Outcome> ProcessRun::outcome()
-{
+QCoro::Task<ProcessRun::Outcome> ProcessRun::outcome() {
     if (m_outcome == Outcome::undecided)
         co_await qCoro(this, &ProcessRun::decided);
     co_return m_outcome;
 }
 
-QString ProcessRun::stdoutText() const { return decodeProcessOutput(m_stdout, m_options.stdoutEncoding); }
+QString ProcessRun::stdoutText() const {
+    return decodeProcessOutput(m_stdout, m_options.stdoutEncoding);
+}
 
-QString ProcessRun::stderrText() const { return decodeProcessOutput(m_stderr, m_options.stderrEncoding); }
+QString ProcessRun::stderrText() const {
+    return decodeProcessOutput(m_stderr, m_options.stderrEncoding);
+}
 
-void ProcessRun::readStdout()
-{
+void ProcessRun::readStdout() {
     if (!m_process)
         return;
     const QByteArray chunk = m_process->readAllStandardOutput();
@@ -62,8 +63,7 @@ void ProcessRun::readStdout()
         keep(m_stdout, chunk, QProcess::StandardOutput);
 }
 
-void ProcessRun::readStderr()
-{
+void ProcessRun::readStderr() {
     if (!m_process)
         return;
     const QByteArray chunk = m_process->readAllStandardError();
@@ -71,15 +71,15 @@ void ProcessRun::readStderr()
         keep(m_stderr, chunk, QProcess::StandardError);
 }
 
-bool ProcessRun::keep(QByteArray& captured, const QByteArray& chunk, QProcess::ProcessChannel channel)
-{
+bool ProcessRun::keep(QByteArray& captured, const QByteArray& chunk, QProcess::ProcessChannel channel) {
     if (m_budget.take(chunk.size())) {
         captured.append(chunk);
         return true;
     }
     // Stop reading instead of draining: the run is about to be ended.
-    disconnect(m_process, channel == QProcess::StandardOutput ? &QProcess::readyReadStandardOutput
-                                                              : &QProcess::readyReadStandardError,
+    disconnect(m_process,
+               channel == QProcess::StandardOutput ? &QProcess::readyReadStandardOutput
+                                                   : &QProcess::readyReadStandardError,
                this, nullptr);
     if (m_process->state() != QProcess::NotRunning)
         m_process->closeReadChannel(channel);
@@ -87,8 +87,7 @@ bool ProcessRun::keep(QByteArray& captured, const QByteArray& chunk, QProcess::P
     return false;
 }
 
-void ProcessRun::onFinished()
-{
+void ProcessRun::onFinished() {
     readStdout();
     readStderr();
     if (m_lines)
@@ -97,8 +96,7 @@ void ProcessRun::onFinished()
     decide(Outcome::exited);
 }
 
-void ProcessRun::decide(Outcome outcome)
-{
+void ProcessRun::decide(Outcome outcome) {
     if (m_outcome != Outcome::undecided)
         return;
     m_outcome = outcome;

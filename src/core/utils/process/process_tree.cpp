@@ -4,8 +4,8 @@
 #include <QFile>
 
 #include <algorithm>
-#include <fstream>
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sys/prctl.h>
@@ -20,8 +20,7 @@ struct ProcStat {
     pid_t group = 0;
 };
 
-std::optional<ProcStat> readStat(pid_t pid)
-{
+std::optional<ProcStat> readStat(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     if (!std::getline(file, line))
@@ -37,8 +36,7 @@ std::optional<ProcStat> readStat(pid_t pid)
     return ProcStat{pid_t(fields[1].toInt()), pid_t(fields[2].toInt())};
 }
 
-std::map<pid_t, ProcStat> allProcesses()
-{
+std::map<pid_t, ProcStat> allProcesses() {
     std::map<pid_t, ProcStat> result;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
@@ -54,14 +52,12 @@ std::map<pid_t, ProcStat> allProcesses()
 
 } // namespace
 
-void prepareChild()
-{
+void prepareChild() {
     ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
-void adoptOrphans()
-{
+void adoptOrphans() {
     static const bool done = [] {
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         return true;
@@ -69,8 +65,7 @@ void adoptOrphans()
     (void)done;
 }
 
-std::vector<pid_t> treeOf(pid_t root)
-{
+std::vector<pid_t> treeOf(pid_t root) {
     const auto processes = allProcesses();
     std::set<pid_t> members;
     if (processes.count(root))
@@ -90,8 +85,7 @@ std::vector<pid_t> treeOf(pid_t root)
     return {members.begin(), members.end()};
 }
 
-void killTree(pid_t root)
-{
+void killTree(pid_t root) {
     if (root <= 0)
         return;
     // Stopped processes cannot fork, so the set stops changing after a few rounds.
@@ -109,8 +103,7 @@ void killTree(pid_t root)
         ::kill(pid, SIGKILL);
 }
 
-void reapAdopted(const std::vector<pid_t>& members, pid_t root)
-{
+void reapAdopted(const std::vector<pid_t>& members, pid_t root) {
     for (pid_t pid : members) {
         if (pid != root)
             ::waitpid(pid, nullptr, WNOHANG);

@@ -21,17 +21,13 @@ class FakeKeyring final : public MasterKeyStore {
 public:
     explicit FakeKeyring(bool answers, std::shared_ptr<std::optional<QByteArray>> held = nullptr)
         : m_answers(answers)
-        , m_held(held ? std::move(held) : std::make_shared<std::optional<QByteArray>>())
-    {
-    }
-    std::optional<QByteArray> load() override
-    {
+        , m_held(held ? std::move(held) : std::make_shared<std::optional<QByteArray>>()) {}
+    std::optional<QByteArray> load() override {
         if (!m_answers)
             throw std::runtime_error("keyring is locked");
         return *m_held;
     }
-    void store(const QByteArray& key) override
-    {
+    void store(const QByteArray& key) override {
         if (!m_answers)
             throw std::runtime_error("keyring is locked");
         *m_held = key;
@@ -44,15 +40,13 @@ private:
 
 class MemoryPreferences final : public CredentialPreferences {
 public:
-    std::optional<QString> getString(const QString& key) const override
-    {
+    std::optional<QString> getString(const QString& key) const override {
         const auto it = values.find(key);
         if (it == values.end() || it->typeId() != QMetaType::QString)
             return std::nullopt;
         return it->toString();
     }
-    std::optional<bool> getBool(const QString& key) const override
-    {
+    std::optional<bool> getBool(const QString& key) const override {
         const auto it = values.find(key);
         if (it == values.end() || it->typeId() != QMetaType::Bool)
             return std::nullopt;
@@ -60,13 +54,11 @@ public:
     }
     bool containsKey(const QString& key) const override { return values.contains(key); }
     QStringList keys() const override { return values.keys(); }
-    bool setBool(const QString& key, bool value) override
-    {
+    bool setBool(const QString& key, bool value) override {
         values.insert(key, value);
         return true;
     }
-    bool remove(const QString& key) override
-    {
+    bool remove(const QString& key) override {
         if (failRemovals)
             return false;
         values.remove(key);
@@ -82,10 +74,9 @@ using Report = std::tuple<QString, SecretFileProblem, SecretFileAction>;
 // A store in a temp folder whose master key lives in a key file beside it
 // (no keyring answers in tests unless one is given).
 struct SecretStoreFixture {
-    explicit SecretStoreFixture(std::unique_ptr<MasterKeyStore> keyring = std::make_unique<FakeKeyring>(false),
-                                QString root = {})
-        : rootPath(root.isEmpty() ? dir.path() : root)
-    {
+    explicit SecretStoreFixture(
+        std::unique_ptr<MasterKeyStore> keyring = std::make_unique<FakeKeyring>(false), QString root = {})
+        : rootPath(root.isEmpty() ? dir.path() : root) {
         keys = std::make_shared<MasterKeySource>(std::move(keyring), keyFile(), keyringMarker());
         cipher = std::make_shared<SodiumSecretCipher>(keys);
         const QString secrets = secretsFolder();
@@ -101,24 +92,23 @@ struct SecretStoreFixture {
     QString secretsFolder() const { return rootPath + QStringLiteral("/secrets"); }
     QString keyFile() const { return rootPath + QStringLiteral("/.secret-master.key"); }
     QString keyringMarker() const { return rootPath + QStringLiteral("/.secret-master.keyring"); }
-    QString fileOf(const QString& key) const { return secretsFolder() + u'/' + SecretFileStore::fileNameOf(key); }
+    QString fileOf(const QString& key) const {
+        return secretsFolder() + u'/' + SecretFileStore::fileNameOf(key);
+    }
 
-    void writeRaw(const QString& key, const QByteArray& content) const
-    {
+    void writeRaw(const QString& key, const QByteArray& content) const {
         QDir().mkpath(secretsFolder());
         QFile file(fileOf(key));
         file.open(QIODevice::WriteOnly);
         file.write(content);
     }
 
-    QByteArray readRaw(const QString& key) const
-    {
+    QByteArray readRaw(const QString& key) const {
         QFile file(fileOf(key));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QStringList quarantined() const
-    {
+    QStringList quarantined() const {
         return QDir(secretsFolder()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files);
     }
 

@@ -15,10 +15,11 @@ using namespace korvel::test;
 
 namespace {
 
-QByteArray plainFile(const QByteArray& inner) { return QByteArrayLiteral("SCS1P") + inner; }
+QByteArray plainFile(const QByteArray& inner) {
+    return QByteArrayLiteral("SCS1P") + inner;
+}
 
-void setAgeHours(const QString& path, qint64 hours)
-{
+void setAgeHours(const QString& path, qint64 hours) {
     const timespec when{time(nullptr) - hours * 3600, 0};
     const timespec times[2] = {when, when};
     QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
@@ -29,8 +30,7 @@ void setAgeHours(const QString& path, qint64 hours)
 class SecretFileStoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void writeThenRead()
-    {
+    void writeThenRead() {
         SecretStoreFixture f;
         waitTask(f.store->write(QStringLiteral("backend_api_key"), QStringLiteral("s3cr3t-value")));
         QCOMPARE(waitTask(f.store->read(QStringLiteral("backend_api_key"))), QStringLiteral("s3cr3t-value"));
@@ -40,13 +40,13 @@ private Q_SLOTS:
         QVERIFY(!raw.contains("s3cr3t-value"));
         QCOMPARE(SecretFileStore::fileNameOf(QStringLiteral("abc")),
                  QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad.secret"));
-        QCOMPARE(QFileInfo(f.fileOf(QStringLiteral("backend_api_key"))).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+        QCOMPARE(QFileInfo(f.fileOf(QStringLiteral("backend_api_key"))).permissions() &
+                     (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());
         QCOMPARE(waitTask(f.store->read(QStringLiteral("missing"))), std::nullopt);
     }
 
-    void plainFileIsReadAndSealed()
-    {
+    void plainFileIsReadAndSealed() {
         SecretStoreFixture f;
         f.writeRaw(QStringLiteral("device_id"), plainFile(R"({"k":"device_id","v":"x"})"));
         QCOMPARE(waitTask(f.store->read(QStringLiteral("device_id"))), QStringLiteral("x"));
@@ -54,8 +54,7 @@ private Q_SLOTS:
         QCOMPARE(waitTask(f.store->read(QStringLiteral("device_id"))), QStringLiteral("x"));
     }
 
-    void malformedFilesAreQuarantined_data()
-    {
+    void malformedFilesAreQuarantined_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("another key's document") << plainFile(R"({"k":"other","v":"x"})");
         QTest::newRow("empty JSON") << QByteArrayLiteral("SCS1P");
@@ -67,43 +66,44 @@ private Q_SLOTS:
         QTest::newRow("too short") << QByteArrayLiteral("SCS1");
     }
 
-    void malformedFilesAreQuarantined()
-    {
+    void malformedFilesAreQuarantined() {
         QFETCH(QByteArray, content);
         SecretStoreFixture f;
         f.writeRaw(QStringLiteral("key"), content);
         QCOMPARE(waitTask(f.store->read(QStringLiteral("key"))), std::nullopt);
         QCOMPARE(f.quarantined().size(), 1);
         QCOMPARE(f.reports.size(), size_t(1));
-        QVERIFY(f.reports[0] == Report(QStringLiteral("key"), SecretFileProblem::format, SecretFileAction::quarantined));
+        QVERIFY(f.reports[0] ==
+                Report(QStringLiteral("key"), SecretFileProblem::format, SecretFileAction::quarantined));
         waitTask(f.store->write(QStringLiteral("key"), QStringLiteral("fresh")));
         QCOMPARE(waitTask(f.store->read(QStringLiteral("key"))), QStringLiteral("fresh"));
     }
 
-    void otherUsersFileIsQuarantinedAsDecrypt()
-    {
+    void otherUsersFileIsQuarantinedAsDecrypt() {
         SecretStoreFixture other;
         waitTask(other.store->write(QStringLiteral("key"), QStringLiteral("theirs")));
         SecretStoreFixture f;
         f.writeRaw(QStringLiteral("key"), other.readRaw(QStringLiteral("key")));
         QCOMPARE(waitTask(f.store->read(QStringLiteral("key"))), std::nullopt);
-        QVERIFY(f.reports.at(0) == Report(QStringLiteral("key"), SecretFileProblem::decrypt, SecretFileAction::quarantined));
+        QVERIFY(f.reports.at(0) ==
+                Report(QStringLiteral("key"), SecretFileProblem::decrypt, SecretFileAction::quarantined));
         waitTask(f.store->write(QStringLiteral("key"), QStringLiteral("mine")));
         QCOMPARE(waitTask(f.store->read(QStringLiteral("key"))), QStringLiteral("mine"));
     }
 
-    void unreadableFileIsNeverOverwritten()
-    {
+    void unreadableFileIsNeverOverwritten() {
         SecretStoreFixture f;
         // A folder where the file should be: every read fails with an I/O error.
         QDir().mkpath(f.fileOf(QStringLiteral("key")));
         QVERIFY_THROWS_EXCEPTION(SecretFileUnavailable, waitTask(f.store->read(QStringLiteral("key"))));
-        QVERIFY(f.reports.back() == Report(QStringLiteral("key"), SecretFileProblem::io, SecretFileAction::unavailable));
+        QVERIFY(f.reports.back() ==
+                Report(QStringLiteral("key"), SecretFileProblem::io, SecretFileAction::unavailable));
         try {
             waitTask(f.store->write(QStringLiteral("key"), QStringLiteral("v")));
             QFAIL("write of an unreadable key must fail");
         } catch (const SecretFileUnavailable& error) {
-            QCOMPARE(error.message(), QStringLiteral("SecretFileUnavailable(key): not read since it was unreadable"));
+            QCOMPARE(error.message(),
+                     QStringLiteral("SecretFileUnavailable(key): not read since it was unreadable"));
         }
         QVERIFY(QFileInfo(f.fileOf(QStringLiteral("key"))).isDir());
         QDir().rmdir(f.fileOf(QStringLiteral("key")));
@@ -112,8 +112,7 @@ private Q_SLOTS:
         QCOMPARE(waitTask(f.store->read(QStringLiteral("key"))), QStringLiteral("v"));
     }
 
-    void callsRunInIssueOrder()
-    {
+    void callsRunInIssueOrder() {
         SecretStoreFixture f;
         auto first = f.store->write(QStringLiteral("key"), QStringLiteral("1"));
         auto second = f.store->write(QStringLiteral("key"), QStringLiteral("2"));
@@ -125,8 +124,7 @@ private Q_SLOTS:
         QCOMPARE(waitTask(std::move(read)), QStringLiteral("3"));
     }
 
-    void oldTemporariesAreSweptAtFirstWrite()
-    {
+    void oldTemporariesAreSweptAtFirstWrite() {
         SecretStoreFixture f;
         QDir().mkpath(f.secretsFolder());
         const QString old = f.secretsFolder() + QStringLiteral("/abc.secret.1.tmp");
@@ -142,8 +140,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(young));
     }
 
-    void deleteTwice()
-    {
+    void deleteTwice() {
         SecretStoreFixture f;
         waitTask(f.store->write(QStringLiteral("key"), QStringLiteral("v")));
         waitTask(f.store->remove(QStringLiteral("key")));
@@ -151,8 +148,7 @@ private Q_SLOTS:
         QCOMPARE(waitTask(f.store->read(QStringLiteral("key"))), std::nullopt);
     }
 
-    void legacyCopyRunsOncePerTag()
-    {
+    void legacyCopyRunsOncePerTag() {
         SecretStoreFixture f;
         const QString legacy = f.dir.filePath(QStringLiteral("legacy.dat"));
         QFile file(legacy);
@@ -176,15 +172,16 @@ private Q_SLOTS:
         SecretStoreFixture again(std::make_unique<FakeKeyring>(false), f.rootPath);
         again.legacyFile = legacy;
         waitTask(again.store->copyFromLegacyPluginFile(QStringLiteral("vault"), accept));
-        QCOMPARE(waitTask(again.store->read(QStringLiteral("vault_device_secret_v1"))), QStringLiteral("new"));
+        QCOMPARE(waitTask(again.store->read(QStringLiteral("vault_device_secret_v1"))),
+                 QStringLiteral("new"));
     }
 
-    void keyFileFallbackWhenKeyringFails()
-    {
+    void keyFileFallbackWhenKeyringFails() {
         SecretStoreFixture f(std::make_unique<FakeKeyring>(false));
         waitTask(f.store->write(QStringLiteral("key"), QStringLiteral("v")));
         QVERIFY(QFile::exists(f.keyFile()));
-        QCOMPARE(QFileInfo(f.keyFile()).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        QCOMPARE(QFileInfo(f.keyFile()).permissions() &
+                     ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions());
         QVERIFY(!QFile::exists(f.keyringMarker()));
         // A later start with a working keyring keeps using the key file.
@@ -192,8 +189,7 @@ private Q_SLOTS:
         QCOMPARE(waitTask(later.store->read(QStringLiteral("key"))), QStringLiteral("v"));
     }
 
-    void keyringHoldsTheKeyWhenItAnswers()
-    {
+    void keyringHoldsTheKeyWhenItAnswers() {
         auto held = std::make_shared<std::optional<QByteArray>>();
         SecretStoreFixture f(std::make_unique<FakeKeyring>(true, held));
         waitTask(f.store->write(QStringLiteral("key"), QStringLiteral("v")));
@@ -204,7 +200,8 @@ private Q_SLOTS:
         // The keyring locked at the next start: nothing is lost or replaced.
         SecretStoreFixture locked(std::make_unique<FakeKeyring>(false), f.rootPath);
         QVERIFY_THROWS_EXCEPTION(SecretKeyUnavailable, waitTask(locked.store->read(QStringLiteral("key"))));
-        QVERIFY_THROWS_EXCEPTION(SecretStateException, waitTask(locked.store->write(QStringLiteral("key"), QStringLiteral("w"))));
+        QVERIFY_THROWS_EXCEPTION(SecretStateException,
+                                 waitTask(locked.store->write(QStringLiteral("key"), QStringLiteral("w"))));
         QVERIFY(locked.quarantined().isEmpty());
         QVERIFY(!QFile::exists(locked.keyFile()));
 

@@ -15,12 +15,9 @@ struct CredentialFixture : SecretStoreFixture {
         : preferences(std::make_shared<MemoryPreferences>())
         , credentials(preferences, store, [this](const QString& message, const Json& data) {
             breadcrumbs.emplace_back(message, data);
-        })
-    {
-    }
+        }) {}
 
-    void writeLegacy(const QByteArray& json)
-    {
+    void writeLegacy(const QByteArray& json) {
         const QString path = dir.filePath(QStringLiteral("legacy.dat"));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
@@ -42,8 +39,7 @@ class SecureCredentialStoreTest : public QObject {
 private Q_SLOTS:
     void init() { SecureCredentialStore::resetForTesting(); }
 
-    void noLegacyFileFallsBackToPreference()
-    {
+    void noLegacyFileFallsBackToPreference() {
         CredentialFixture f;
         f.preferences->values.insert(QStringLiteral("backend_api_key"), QStringLiteral("plain"));
         QCOMPARE(waitTask(f.credentials.read(QStringLiteral("backend_api_key"))), QStringLiteral("plain"));
@@ -52,8 +48,7 @@ private Q_SLOTS:
         QVERIFY(waitTask(f.credentials.containsKey(QStringLiteral("backend_api_key"))));
     }
 
-    void writeLeavesOnlyTheSealedFile()
-    {
+    void writeLeavesOnlyTheSealedFile() {
         CredentialFixture f;
         f.preferences->values.insert(QStringLiteral("device_id"), QStringLiteral("old"));
         waitTask(f.credentials.write(QStringLiteral("device_id"), QStringLiteral("new")));
@@ -61,16 +56,15 @@ private Q_SLOTS:
         QCOMPARE(waitTask(f.credentials.read(QStringLiteral("device_id"))), QStringLiteral("new"));
     }
 
-    void emptyFileValueFallsBack()
-    {
+    void emptyFileValueFallsBack() {
         CredentialFixture f;
         waitTask(f.store->write(QStringLiteral("opensubtitles_api_key"), QString()));
         f.preferences->values.insert(QStringLiteral("opensubtitles_api_key"), QStringLiteral("pref"));
-        QCOMPARE(waitTask(f.credentials.read(QStringLiteral("opensubtitles_api_key"))), QStringLiteral("pref"));
+        QCOMPARE(waitTask(f.credentials.read(QStringLiteral("opensubtitles_api_key"))),
+                 QStringLiteral("pref"));
     }
 
-    void writeFailuresAreReportedNotThrown()
-    {
+    void writeFailuresAreReportedNotThrown() {
         CredentialFixture f;
         f.preferences->values.insert(QStringLiteral("device_id"), QStringLiteral("old"));
         f.preferences->failRemovals = true;
@@ -84,20 +78,21 @@ private Q_SLOTS:
         } catch (const SecretStateException& error) {
             QCOMPARE(error.message(), QStringLiteral("Failed to remove fallback credential"));
         }
-        QVERIFY_THROWS_EXCEPTION(SecretStateException, waitTask(f.credentials.removeVerified(QStringLiteral("device_id"))));
+        QVERIFY_THROWS_EXCEPTION(SecretStateException,
+                                 waitTask(f.credentials.removeVerified(QStringLiteral("device_id"))));
         f.preferences->failRemovals = false;
         waitTask(f.credentials.remove(QStringLiteral("device_id")));
         QCOMPARE(waitTask(f.credentials.read(QStringLiteral("device_id"))), std::nullopt);
     }
 
-    void legacyMigrationSkipsForeignKeys()
-    {
+    void legacyMigrationSkipsForeignKeys() {
         CredentialFixture f;
         waitTask(f.store->write(QStringLiteral("device_id"), QStringLiteral("current")));
         f.writeLegacy(R"({"backend_api_key":"api","device_id":"stale","korvel_browser_cookie_a":"c",)"
                       R"("_kvl_secure_probe":"p","bootstrap_install_id":"","n":5})");
         Events events;
-        SecureCredentialStore::attachTelemetry([&](const QString& name, const Json& data) { events.emplace_back(name, data); });
+        SecureCredentialStore::attachTelemetry(
+            [&](const QString& name, const Json& data) { events.emplace_back(name, data); });
         waitTask(f.credentials.migrateIfNeeded());
         QCOMPARE(waitTask(f.credentials.read(QStringLiteral("backend_api_key"))), QStringLiteral("api"));
         QCOMPARE(waitTask(f.credentials.read(QStringLiteral("device_id"))), QStringLiteral("current"));
@@ -105,12 +100,12 @@ private Q_SLOTS:
         QCOMPARE(waitTask(f.store->read(QStringLiteral("_kvl_secure_probe"))), std::nullopt);
         QCOMPARE(events.size(), size_t(1));
         QCOMPARE(events[0].first, QStringLiteral("secure_store_migrated"));
-        QCOMPARE(events[0].second.dump(), std::string(R"({"legacy":"migrated","keys":1,"prefs_keys":0,"result":"ok"})"));
+        QCOMPARE(events[0].second.dump(),
+                 std::string(R"({"legacy":"migrated","keys":1,"prefs_keys":0,"result":"ok"})"));
         QCOMPARE(f.preferences->getBool(SecureCredentialStore::kMigratedFlag), true);
     }
 
-    void unopenableLegacyFileCompletesMigration()
-    {
+    void unopenableLegacyFileCompletesMigration() {
         CredentialFixture f;
         const QString path = f.dir.filePath(QStringLiteral("legacy.dat"));
         QFile file(path);
@@ -119,38 +114,43 @@ private Q_SLOTS:
         file.close();
         f.legacyFile = path;
         Events events;
-        SecureCredentialStore::attachTelemetry([&](const QString& name, const Json& data) { events.emplace_back(name, data); });
+        SecureCredentialStore::attachTelemetry(
+            [&](const QString& name, const Json& data) { events.emplace_back(name, data); });
         waitTask(f.credentials.migrateIfNeeded());
-        QCOMPARE(events.at(0).second.dump(), std::string(R"({"legacy":"unreadable","keys":0,"prefs_keys":0,"result":"ok"})"));
+        QCOMPARE(events.at(0).second.dump(),
+                 std::string(R"({"legacy":"unreadable","keys":0,"prefs_keys":0,"result":"ok"})"));
         QVERIFY(QFile::exists(path));
     }
 
-    void problemEventsOncePerClassAndProblem()
-    {
+    void problemEventsOncePerClassAndProblem() {
         Events events;
-        SecureCredentialStore::reportFileProblem(QStringLiteral("backend_api_key"), SecretFileProblem::decrypt,
-                                                 SecretFileAction::quarantined);
+        SecureCredentialStore::reportFileProblem(QStringLiteral("backend_api_key"),
+                                                 SecretFileProblem::decrypt, SecretFileAction::quarantined);
         SecureCredentialStore::reportFileProblem(QStringLiteral("device_id"), SecretFileProblem::decrypt,
                                                  SecretFileAction::quarantined);
         SecureCredentialStore::reportFileProblem(QStringLiteral("other"), SecretFileProblem::io,
                                                  SecretFileAction::retriedOk);
-        SecureCredentialStore::attachTelemetry([&](const QString& name, const Json& data) { events.emplace_back(name, data); });
+        SecureCredentialStore::attachTelemetry(
+            [&](const QString& name, const Json& data) { events.emplace_back(name, data); });
         QCOMPARE(events.size(), size_t(2));
-        QCOMPARE(events[0].second.dump(), std::string(R"({"kind":"decrypt","key_class":"backend","action":"quarantined"})"));
-        QCOMPARE(events[1].second.dump(), std::string(R"({"kind":"io","key_class":"other","action":"retried_ok"})"));
+        QCOMPARE(events[0].second.dump(),
+                 std::string(R"({"kind":"decrypt","key_class":"backend","action":"quarantined"})"));
+        QCOMPARE(events[1].second.dump(),
+                 std::string(R"({"kind":"io","key_class":"other","action":"retried_ok"})"));
     }
 
-    void pendingEventsAreBounded()
-    {
+    void pendingEventsAreBounded() {
         for (int i = 0; i < 25; ++i) {
             CredentialFixture f;
             f.preferences->values.insert(QStringLiteral("device_id"), QString::number(i));
             waitTask(f.credentials.migrateIfNeeded());
         }
         Events events;
-        SecureCredentialStore::attachTelemetry([&](const QString& name, const Json& data) { events.emplace_back(name, data); });
+        SecureCredentialStore::attachTelemetry(
+            [&](const QString& name, const Json& data) { events.emplace_back(name, data); });
         QCOMPARE(events.size(), size_t(SecureCredentialStore::kMaxPendingEvents));
-        QCOMPARE(events.front().second.dump(), std::string(R"({"legacy":"absent","keys":0,"prefs_keys":1,"result":"ok"})"));
+        QCOMPARE(events.front().second.dump(),
+                 std::string(R"({"legacy":"absent","keys":0,"prefs_keys":1,"result":"ok"})"));
     }
 };
 

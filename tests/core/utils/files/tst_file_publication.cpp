@@ -15,21 +15,18 @@ using namespace korvel;
 
 namespace {
 
-void write(const QString& path, const QByteArray& content)
-{
+void write(const QString& path, const QByteArray& content) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
 }
 
-QByteArray read(const QString& path)
-{
+QByteArray read(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-int codeOf(QCoro::Task<> task)
-{
+int codeOf(QCoro::Task<> task) {
     try {
         test::waitTask(std::move(task));
     } catch (const FileSystemException& error) {
@@ -39,10 +36,11 @@ int codeOf(QCoro::Task<> task)
 }
 
 // A folder on another file system than `dir`, when the machine has one.
-std::optional<QString> otherVolume(const QString& dir)
-{
-    struct stat a {}, b {};
-    if (::stat("/dev/shm", &b) != 0 || ::stat(QFile::encodeName(dir).constData(), &a) != 0 || a.st_dev == b.st_dev)
+std::optional<QString> otherVolume(const QString& dir) {
+    struct stat a {
+    }, b{};
+    if (::stat("/dev/shm", &b) != 0 || ::stat(QFile::encodeName(dir).constData(), &a) != 0 ||
+        a.st_dev == b.st_dev)
         return std::nullopt;
     return QStringLiteral("/dev/shm");
 }
@@ -52,8 +50,7 @@ std::optional<QString> otherVolume(const QString& dir)
 class FilePublicationTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void publishMovesTheFile()
-    {
+    void publishMovesTheFile() {
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("staging.part"));
         const QString target = dir.filePath(QStringLiteral("final.mp4"));
@@ -63,8 +60,7 @@ private Q_SLOTS:
         QCOMPARE(read(target), QByteArray("media"));
     }
 
-    void publishNeverReplaces()
-    {
+    void publishNeverReplaces() {
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("new"));
         const QString target = dir.filePath(QStringLiteral("taken"));
@@ -75,8 +71,7 @@ private Q_SLOTS:
         QCOMPARE(read(target), QByteArray("old"));
     }
 
-    void publishNeverCrossesVolumes()
-    {
+    void publishNeverCrossesVolumes() {
         QTemporaryDir dir;
         const auto other = otherVolume(dir.path());
         if (!other)
@@ -84,31 +79,34 @@ private Q_SLOTS:
         QTemporaryDir far(*other + QStringLiteral("/korvel-test-XXXXXX"));
         const QString source = dir.filePath(QStringLiteral("file"));
         write(source, "data");
-        QCOMPARE(codeOf(publishFileWithoutReplacement(source, far.filePath(QStringLiteral("file")))), kErrorNotSameDevice);
+        QCOMPARE(codeOf(publishFileWithoutReplacement(source, far.filePath(QStringLiteral("file")))),
+                 kErrorNotSameDevice);
         QVERIFY(QFile::exists(source));
-        QCOMPARE(test::waitTask(cloneOrLinkFileWithoutReplacement(source, far.filePath(QStringLiteral("file")))),
-                 std::nullopt);
+        QCOMPARE(
+            test::waitTask(cloneOrLinkFileWithoutReplacement(source, far.filePath(QStringLiteral("file")))),
+            std::nullopt);
         QVERIFY(test::waitTask(diskVolumeIdentity(source)) != test::waitTask(diskVolumeIdentity(far.path())));
     }
 
-    void hardLinkClone()
-    {
+    void hardLinkClone() {
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("source"));
         const QString target = dir.filePath(QStringLiteral("target"));
         write(source, "data");
         QCOMPARE(test::waitTask(cloneOrLinkFileWithoutReplacement(source, target)), QStringLiteral("link"));
-        QCOMPARE(test::waitTask(FileDigest::identityOf(target)), test::waitTask(FileDigest::identityOf(source)));
-        QCOMPARE(codeOf([&]() -> QCoro::Task<> { co_await cloneOrLinkFileWithoutReplacement(source, target); }()),
-                 kErrorFileExists);
-        QCOMPARE(test::waitTask(cloneOrLinkFileWithoutReplacement(dir.filePath(QStringLiteral("missing")), target + "2")),
+        QCOMPARE(test::waitTask(FileDigest::identityOf(target)),
+                 test::waitTask(FileDigest::identityOf(source)));
+        QCOMPARE(
+            codeOf([&]() -> QCoro::Task<> { co_await cloneOrLinkFileWithoutReplacement(source, target); }()),
+            kErrorFileExists);
+        QCOMPARE(test::waitTask(cloneOrLinkFileWithoutReplacement(dir.filePath(QStringLiteral("missing")),
+                                                                  target + "2")),
                  std::nullopt);
         QCOMPARE(test::waitTask(diskVolumeIdentity(source)), test::waitTask(diskVolumeIdentity(dir.path())));
         QCOMPARE(test::waitTask(diskVolumeIdentity(dir.filePath(QStringLiteral("missing")))), std::nullopt);
     }
 
-    void cloudSyncedFolders()
-    {
+    void cloudSyncedFolders() {
         QTemporaryDir dir;
         qputenv("OneDrive", dir.path().toUtf8());
         QVERIFY(isCloudSyncedDirectory(dir.filePath(QStringLiteral("Videos"))));
@@ -121,15 +119,13 @@ private Q_SLOTS:
 class FileDigestTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup()
-    {
+    void cleanup() {
         FileDigest::setNativeHooks(std::nullopt);
         FileDigest::setNativeHashOff({});
         FileDigest::takeNativeFailures();
     }
 
-    void fallbackHashWithoutEngine()
-    {
+    void fallbackHashWithoutEngine() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("abc"));
         write(path, "abc");
@@ -140,11 +136,11 @@ private Q_SLOTS:
         }
         QCOMPARE(FileDigest::takeNativeFailures(), 2);
         QCOMPARE(FileDigest::takeNativeFailures(), 0);
-        QVERIFY_THROWS_EXCEPTION(crypto::Sha256Error, test::waitTask(FileDigest::sha256Of(dir.filePath("missing"))));
+        QVERIFY_THROWS_EXCEPTION(crypto::Sha256Error,
+                                 test::waitTask(FileDigest::sha256Of(dir.filePath("missing"))));
     }
 
-    void engineAnswersWhenAllowed()
-    {
+    void engineAnswersWhenAllowed() {
         FileDigest::setNativeHooks(NativeFileHooks{
             [](QString) -> QCoro::Task<QString> { co_return QStringLiteral("engine-hash"); },
             [](QString) -> QCoro::Task<QString> { throw PlainException(QStringLiteral("engine down")); }});
@@ -162,8 +158,7 @@ private Q_SLOTS:
         QCOMPARE(FileDigest::takeNativeFailures(), 0);
     }
 
-    void localIdentityFollowsTheFile()
-    {
+    void localIdentityFollowsTheFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("file"));
         write(path, "one");

@@ -10,8 +10,7 @@ using namespace korvel;
 
 namespace {
 
-void touch(const QString& path)
-{
+void touch(const QString& path) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("x");
@@ -22,32 +21,32 @@ void touch(const QString& path)
 class FileUtilsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void sanitize_data()
-    {
+    void sanitize_data() {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("expected");
         QTest::newRow("only dots and blanks") << QStringLiteral(" . .. ") << QStringLiteral("download");
         QTest::newRow("dot dot") << QStringLiteral("..") << QStringLiteral("download");
-        QTest::newRow("parent path") << QStringLiteral("../../etc/passwd") << QStringLiteral("_.._etc_passwd");
+        QTest::newRow("parent path") << QStringLiteral("../../etc/passwd")
+                                     << QStringLiteral("_.._etc_passwd");
         QTest::newRow("reserved") << QStringLiteral("CON") << QStringLiteral("_CON");
         QTest::newRow("reserved with extension") << QStringLiteral("lpt1.txt") << QStringLiteral("_lpt1.txt");
         QTest::newRow("not reserved") << QStringLiteral("console.txt") << QStringLiteral("console.txt");
         QTest::newRow("tab") << QStringLiteral("two\twords") << QStringLiteral("two words");
-        QTest::newRow("nul removed") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << QStringLiteral("ab");
-        QTest::newRow("windows characters") << QStringLiteral("a<b>c:d\"e/f\\g|h?i*j") << QStringLiteral("a_b_c_d_e_f_g_h_i_j");
+        QTest::newRow("nul removed") << QStringLiteral("a") + QChar(0) + QStringLiteral("b")
+                                     << QStringLiteral("ab");
+        QTest::newRow("windows characters")
+            << QStringLiteral("a<b>c:d\"e/f\\g|h?i*j") << QStringLiteral("a_b_c_d_e_f_g_h_i_j");
         QTest::newRow("blank runs and trailing dot") << QStringLiteral("  a   b .") << QStringLiteral("a b");
         QTest::newRow("empty") << QString() << QStringLiteral("download");
     }
 
-    void sanitize()
-    {
+    void sanitize() {
         QFETCH(QString, raw);
         QFETCH(QString, expected);
         QCOMPARE(FileUtils::sanitizeFilename(raw), expected);
     }
 
-    void sanitizeBoundsUtf8Bytes()
-    {
+    void sanitizeBoundsUtf8Bytes() {
         const QString chinese = QString(300, QChar(0x4E2D));
         QCOMPARE(FileUtils::sanitizeFilename(chinese), QString(68, QChar(0x4E2D)));
         // 202 bytes of ASCII, then a 4-byte emoji that would end at byte 206.
@@ -56,26 +55,27 @@ private Q_SLOTS:
         QCOMPARE(FileUtils::sanitizeFilename(QString(300, u'x')).size(), 204);
     }
 
-    void bound_data()
-    {
+    void bound_data() {
         QTest::addColumn<int>("folderLength");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("expected");
         QTest::newRow("budget of 3") << 200 << QStringLiteral("abcdefgh.mp4") << QStringLiteral("_001")
                                      << QStringLiteral("abc_001.mp4");
-        QTest::newRow("cannot fit") << 205 << QStringLiteral("abcdefgh.mp4") << QStringLiteral("_001") << QString();
-        QTest::newRow("fits unchanged") << 10 << QStringLiteral("clip.mp4") << QString() << QStringLiteral("clip.mp4");
-        QTest::newRow("surrogate pair not split")
-            << 200 << QStringLiteral("ab\U0001F600cd.mp4") << QStringLiteral("_001") << QStringLiteral("ab_001.mp4");
-        QTest::newRow("cut to dots only, small budget") << 200 << QStringLiteral("...xyz.mp4") << QStringLiteral("_001")
-                                                        << QString();
+        QTest::newRow("cannot fit") << 205 << QStringLiteral("abcdefgh.mp4") << QStringLiteral("_001")
+                                    << QString();
+        QTest::newRow("fits unchanged")
+            << 10 << QStringLiteral("clip.mp4") << QString() << QStringLiteral("clip.mp4");
+        QTest::newRow("surrogate pair not split") << 200 << QStringLiteral("ab\U0001F600cd.mp4")
+                                                  << QStringLiteral("_001") << QStringLiteral("ab_001.mp4");
+        QTest::newRow("cut to dots only, small budget")
+            << 200 << QStringLiteral("...xyz.mp4") << QStringLiteral("_001") << QString();
         QTest::newRow("cut to dots only, budget for fallback")
-            << 190 << QString(20, u'.') + QStringLiteral("xyz.mp4") << QString() << QStringLiteral("download.mp4");
+            << 190 << QString(20, u'.') + QStringLiteral("xyz.mp4") << QString()
+            << QStringLiteral("download.mp4");
     }
 
-    void bound()
-    {
+    void bound() {
         QFETCH(int, folderLength);
         QFETCH(QString, name);
         QFETCH(QString, suffix);
@@ -84,8 +84,7 @@ private Q_SLOTS:
         QCOMPARE(result.value_or(QString()), expected);
     }
 
-    void boundKeepsLinuxNameLimit()
-    {
+    void boundKeepsLinuxNameLimit() {
         // Fits the Windows budget in UTF-16 units but not 255 bytes of UTF-8.
         const QString stem = QString(150, QChar(0x4E2D));
         const auto result = FileUtils::boundFilenameToPathLimit({QStringLiteral("/d")}, stem + ".mp4");
@@ -96,16 +95,14 @@ private Q_SLOTS:
                  QStringLiteral("a (1).mp4"));
     }
 
-    void trimFilenamesArgs()
-    {
+    void trimFilenamesArgs() {
         QCOMPARE(FileUtils::windowsTrimFilenamesArgs({QString(195, u'f')}),
                  (QStringList{QStringLiteral("--trim-filenames"), QStringLiteral("16")}));
         QCOMPARE(FileUtils::windowsTrimFilenamesArgs({QString(196, u'f')}), QStringList());
         QCOMPARE(FileUtils::windowsTrimFilenamesArgs({}), QStringList());
     }
 
-    void extensionsAndKinds()
-    {
+    void extensionsAndKinds() {
         QCOMPARE(FileUtils::getExtension(QStringLiteral("/a/b/Clip.MP4")), QStringLiteral(".mp4"));
         QCOMPARE(FileUtils::getExtension(QStringLiteral("/a/.hidden")), QString());
         QCOMPARE(FileUtils::getExtension(QStringLiteral("/a.b/name")), QString());
@@ -115,21 +112,21 @@ private Q_SLOTS:
         QVERIFY(!FileUtils::isImageFile(QStringLiteral("x.txt")));
     }
 
-    void uniqueFilename()
-    {
+    void uniqueFilename() {
         QTemporaryDir dir;
         touch(dir.filePath(QStringLiteral("clip")));
         touch(dir.filePath(QStringLiteral("a.mp4")));
         touch(dir.filePath(QStringLiteral("a (1).mp4")));
         QDir(dir.path()).mkdir(QStringLiteral("folder.mp4"));
-        QCOMPARE(test::waitTask(FileUtils::getUniqueFilename(dir.path(), QStringLiteral("clip"))), QStringLiteral("clip (1)"));
-        QCOMPARE(test::waitTask(FileUtils::getUniqueFilename(dir.path(), QStringLiteral("a.mp4"))), QStringLiteral("a (2).mp4"));
+        QCOMPARE(test::waitTask(FileUtils::getUniqueFilename(dir.path(), QStringLiteral("clip"))),
+                 QStringLiteral("clip (1)"));
+        QCOMPARE(test::waitTask(FileUtils::getUniqueFilename(dir.path(), QStringLiteral("a.mp4"))),
+                 QStringLiteral("a (2).mp4"));
         QCOMPARE(test::waitTask(FileUtils::getUniqueFilename(dir.path(), QStringLiteral("folder.mp4"))),
                  QStringLiteral("folder.mp4"));
     }
 
-    void resolveWithinRoot_data()
-    {
+    void resolveWithinRoot_data() {
         QTest::addColumn<QString>("relative");
         QTest::addColumn<QString>("expected");
         QTest::newRow("inside") << QStringLiteral("a/b.mp4") << QStringLiteral("/root/lib/a/b.mp4");
@@ -142,15 +139,14 @@ private Q_SLOTS:
         QTest::newRow("nul") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << QString();
     }
 
-    void resolveWithinRoot()
-    {
+    void resolveWithinRoot() {
         QFETCH(QString, relative);
         QFETCH(QString, expected);
-        QCOMPARE(FileUtils::resolvePathWithinRoot(relative, QStringLiteral("/root/lib/")).value_or(QString()), expected);
+        QCOMPARE(FileUtils::resolvePathWithinRoot(relative, QStringLiteral("/root/lib/")).value_or(QString()),
+                 expected);
     }
 
-    void subtitleLanguageCodes()
-    {
+    void subtitleLanguageCodes() {
         QVERIFY(FileUtils::isSafeSubtitleLanguageCode(QStringLiteral("en")));
         QVERIFY(FileUtils::isSafeSubtitleLanguageCode(QStringLiteral("zh-Hans.auto")));
         QVERIFY(!FileUtils::isSafeSubtitleLanguageCode(QStringLiteral("en..x")));
@@ -159,8 +155,7 @@ private Q_SLOTS:
         QVERIFY(!FileUtils::isSafeSubtitleLanguageCode(QString(36, u'a')));
     }
 
-    void formatBytes()
-    {
+    void formatBytes() {
         QCOMPARE(FileUtils::formatBytes(0), QStringLiteral("0 B"));
         QCOMPARE(FileUtils::formatBytes(-5), QStringLiteral("0 B"));
         QCOMPARE(FileUtils::formatBytes(512), QStringLiteral("512.00 B"));
@@ -169,19 +164,19 @@ private Q_SLOTS:
         QCOMPARE(FileUtils::formatBytes(1536, 0), QStringLiteral("2 KB"));
     }
 
-    void folderOperations()
-    {
+    void folderOperations() {
         QTemporaryDir dir;
         QVERIFY(test::waitTask(FileUtils::canWriteToDirectory(dir.path())));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
         QVERIFY(!test::waitTask(FileUtils::canWriteToDirectory(dir.filePath(QStringLiteral("missing")))));
 
         const QString nested = dir.filePath(QStringLiteral("a/b/c"));
         QCOMPARE(test::waitTask(FileUtils::ensureDirectoryExists(nested)), nested);
         QVERIFY(QFileInfo(nested).isDir());
         touch(dir.filePath(QStringLiteral("file")));
-        QVERIFY_THROWS_EXCEPTION(FileSystemException,
-                                 test::waitTask(FileUtils::ensureDirectoryExists(dir.filePath(QStringLiteral("file/sub")))));
+        QVERIFY_THROWS_EXCEPTION(FileSystemException, test::waitTask(FileUtils::ensureDirectoryExists(
+                                                          dir.filePath(QStringLiteral("file/sub")))));
 
         const QString file = dir.filePath(QStringLiteral("file"));
         const QString link = dir.filePath(QStringLiteral("link"));
@@ -193,8 +188,7 @@ private Q_SLOTS:
         QVERIFY(!test::waitTask(FileUtils::deleteFile(nested)));
     }
 
-    void freeSpaceComesFromTheFileSystem()
-    {
+    void freeSpaceComesFromTheFileSystem() {
         QTemporaryDir dir;
         const auto available = test::waitTask(FileUtils::getAvailableBytes(dir.path()));
         QVERIFY(available && *available > 0);

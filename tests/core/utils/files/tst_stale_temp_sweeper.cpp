@@ -12,16 +12,14 @@ using namespace korvel;
 
 namespace {
 
-void setAge(const QString& path, qint64 hours)
-{
+void setAge(const QString& path, qint64 hours) {
     const timespec when{time(nullptr) - hours * 3600, 0};
     const timespec times[2] = {when, when};
     QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
 }
 
 // A folder with the given files; folder and files get the given age in hours.
-QString makeFolder(const QDir& root, const QString& name, const QStringList& files, qint64 hours)
-{
+QString makeFolder(const QDir& root, const QString& name, const QStringList& files, qint64 hours) {
     root.mkpath(name);
     const QString path = root.filePath(name);
     for (const QString& file : files) {
@@ -44,8 +42,7 @@ QString makeFolder(const QDir& root, const QString& name, const QStringList& fil
 class StaleTempSweeperTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void credentialFolders()
-    {
+    void credentialFolders() {
         QTemporaryDir tmp;
         const QDir root(tmp.path());
         const QString onlyHeaders = makeFolder(root, ".korvel-ytdlp-auth-a1", {"headers.conf"}, 7);
@@ -65,14 +62,14 @@ private Q_SLOTS:
         QCOMPARE(test::waitTask(StaleCredentialTempSweeper::run(tmp.path())), 2);
         QVERIFY(!QFileInfo::exists(onlyHeaders));
         QVERIFY(!QFileInfo::exists(empty));
-        for (const QString& kept : {extraFile, young, bareprefix, wrongFile, subFolder, userFolder, plain.fileName()})
+        for (const QString& kept :
+             {extraFile, young, bareprefix, wrongFile, subFolder, userFolder, plain.fileName()})
             QVERIFY2(QFileInfo::exists(kept), qPrintable(kept));
         QVERIFY(QFileInfo(root.filePath(".korvel-ytdlp-auth-link")).isSymLink());
         QCOMPARE(test::waitTask(StaleCredentialTempSweeper::run(tmp.path())), 0);
     }
 
-    void scratchFoldersUseTheNewestChange()
-    {
+    void scratchFoldersUseTheNewestChange() {
         QTemporaryDir tmp;
         const QDir root(tmp.path());
         const QString busy = makeFolder(root, "kvl_twopass_1", {"pass.log"}, 72);
@@ -85,8 +82,7 @@ private Q_SLOTS:
         QCOMPARE(test::waitTask(StaleCredentialTempSweeper::runScratch(tmp.filePath("missing"))), 0);
     }
 
-    void galleryStagingFolders()
-    {
+    void galleryStagingFolders() {
         QTemporaryDir tmp;
         const QDir root(tmp.path());
         const QString partial = makeFolder(root, ".dunvale-gdl-1", {"a.jpg.part", "b.part"}, 48);
@@ -101,7 +97,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(upper));
 
         const QString transfer = makeFolder(root, ".dunvale-gallery-direct-1", {"transfer.bin"}, 48);
-        const QString other = makeFolder(root, ".dunvale-gallery-direct-2", {"transfer.bin", "photo.jpg"}, 48);
+        const QString other =
+            makeFolder(root, ".dunvale-gallery-direct-2", {"transfer.bin", "photo.jpg"}, 48);
         QCOMPARE(test::waitTask(StaleCredentialTempSweeper::runGalleryDirect(tmp.path())), 1);
         QVERIFY(!QFileInfo::exists(transfer));
         QVERIFY(QFileInfo::exists(other));

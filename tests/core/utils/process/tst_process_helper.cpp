@@ -20,14 +20,12 @@ namespace {
 
 const QString kShell = QStringLiteral("/bin/sh");
 
-ProcessResult runShell(const QString& script, ProcessRunOptions options = {})
-{
+ProcessResult runShell(const QString& script, ProcessRunOptions options = {}) {
     return test::waitTask(ProcessHelper::runDirect(kShell, {QStringLiteral("-c"), script}, options));
 }
 
 // Pids written by a test script, one file each.
-QList<int> pidsIn(const QDir& dir)
-{
+QList<int> pidsIn(const QDir& dir) {
     QList<int> pids;
     for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.pid")}, QDir::Files)) {
         QFile file(info.filePath());
@@ -38,8 +36,7 @@ QList<int> pidsIn(const QDir& dir)
 }
 
 // Gone, or only a zombie waiting for whoever adopted it.
-bool isGone(int pid)
-{
+bool isGone(int pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return true;
@@ -47,15 +44,13 @@ bool isGone(int pid)
     return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
 }
 
-bool allGone(const QList<int>& pids)
-{
+bool allGone(const QList<int>& pids) {
     return std::all_of(pids.begin(), pids.end(), isGone);
 }
 
 // A tree of sleepers two levels deep, the middle one orphaning its child,
 // every process ignoring SIGTERM; each writes its pid into `dir`.
-QString sleeperTree(const QString& dir)
-{
+QString sleeperTree(const QString& dir) {
     return QStringLiteral("trap '' TERM; cd '%1';"
                           " (trap '' TERM; sleep 300 & echo $! > grandchild.pid) ;"
                           " sh -c 'trap \"\" TERM; sleep 300 & echo $! > great.pid; wait' &"
@@ -63,9 +58,7 @@ QString sleeperTree(const QString& dir)
         .arg(dir);
 }
 
-template <class E>
-QString runExpectingError(QCoro::Task<ProcessResult> task)
-{
+template <class E> QString runExpectingError(QCoro::Task<ProcessResult> task) {
     try {
         test::waitTask(std::move(task));
     } catch (const E& error) {
@@ -79,8 +72,7 @@ QString runExpectingError(QCoro::Task<ProcessResult> task)
 class ProcessHelperTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void exitCodeAndStreams()
-    {
+    void exitCodeAndStreams() {
         const ProcessResult result = runShell(QStringLiteral("printf 'out\\n'; printf 'err' >&2; exit 3"));
         QCOMPARE(result.exitCode, 3);
         QCOMPARE(result.stdoutText, QStringLiteral("out\n"));
@@ -88,42 +80,40 @@ private Q_SLOTS:
         QVERIFY(result.pid > 0);
     }
 
-    void environmentAndWorkingFolder()
-    {
+    void environmentAndWorkingFolder() {
         QTemporaryDir dir;
         ProcessRunOptions options;
         options.workingDirectory = dir.path();
-        options.environment = ProcessEnvironment{{QStringLiteral("KORVEL_TEST_VALUE"), QStringLiteral("a b;$c")}};
-        const ProcessResult result = runShell(QStringLiteral("printf '%s|%s' \"$KORVEL_TEST_VALUE\" \"$PWD\""), options);
+        options.environment =
+            ProcessEnvironment{{QStringLiteral("KORVEL_TEST_VALUE"), QStringLiteral("a b;$c")}};
+        const ProcessResult result =
+            runShell(QStringLiteral("printf '%s|%s' \"$KORVEL_TEST_VALUE\" \"$PWD\""), options);
         QCOMPARE(result.stdoutText, QStringLiteral("a b;$c|") + dir.path());
     }
 
-    void toolsGetUtf8Locale_data()
-    {
+    void toolsGetUtf8Locale_data() {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("expected");
         QTest::newRow("C locale") << QStringLiteral("C") << QStringLiteral("C.UTF-8");
         QTest::newRow("UTF-8 kept") << QStringLiteral("de_DE.UTF-8") << QString();
     }
 
-    void toolsGetUtf8Locale()
-    {
+    void toolsGetUtf8Locale() {
         QFETCH(QString, lang);
         QFETCH(QString, expected);
         ProcessRunOptions options;
-        options.environment = ProcessEnvironment{{QStringLiteral("LANG"), lang}, {QStringLiteral("LC_ALL"), QString()},
+        options.environment = ProcessEnvironment{{QStringLiteral("LANG"), lang},
+                                                 {QStringLiteral("LC_ALL"), QString()},
                                                  {QStringLiteral("LC_CTYPE"), QString()}};
         QCOMPARE(runShell(QStringLiteral("printf '%s' \"$LC_CTYPE\""), options).stdoutText, expected);
     }
 
-    void invalidUtf8IsReplaced()
-    {
+    void invalidUtf8IsReplaced() {
         const ProcessResult result = runShell(QStringLiteral("printf 'a\\377b'"));
         QCOMPARE(result.stdoutText, QStringLiteral("a\uFFFDb"));
     }
 
-    void budgetCountsBothStreams_data()
-    {
+    void budgetCountsBothStreams_data() {
         QTest::addColumn<qint64>("stdoutBytes");
         QTest::addColumn<qint64>("stderrBytes");
         QTest::addColumn<bool>("fits");
@@ -132,27 +122,29 @@ private Q_SLOTS:
         QTest::newRow("one byte more") << half << half + 1 << false;
     }
 
-    void budgetCountsBothStreams()
-    {
+    void budgetCountsBothStreams() {
         QFETCH(qint64, stdoutBytes);
         QFETCH(qint64, stderrBytes);
         QFETCH(bool, fits);
-        const QString script = QStringLiteral("head -c %1 /dev/zero; head -c %2 /dev/zero >&2").arg(stdoutBytes).arg(stderrBytes);
+        const QString script = QStringLiteral("head -c %1 /dev/zero; head -c %2 /dev/zero >&2")
+                                   .arg(stdoutBytes)
+                                   .arg(stderrBytes);
         auto task = ProcessHelper::runDirect(kShell, {QStringLiteral("-c"), script});
         if (fits) {
             const ProcessResult result = test::waitTask(std::move(task));
-            QCOMPARE(result.stdoutText.size() + result.stderrText.size(), ProcessHelper::maxCapturedOutputBytes);
+            QCOMPARE(result.stdoutText.size() + result.stderrText.size(),
+                     ProcessHelper::maxCapturedOutputBytes);
         } else {
             QCOMPARE(runExpectingError<ProcessOutputLimitException>(std::move(task)),
                      QStringLiteral("Process output exceeded the 33554432-byte capture limit"));
         }
     }
 
-    void floodingTreeIsKilledAtTheBudget()
-    {
+    void floodingTreeIsKilledAtTheBudget() {
         QTemporaryDir dir;
-        const QString script = QStringLiteral("cd '%1'; sleep 300 & echo $! > sleeper.pid; echo $$ > self.pid; yes flood")
-                                   .arg(dir.path());
+        const QString script =
+            QStringLiteral("cd '%1'; sleep 300 & echo $! > sleeper.pid; echo $$ > self.pid; yes flood")
+                .arg(dir.path());
         ProcessRunOptions options;
         options.maxCapturedOutputBytes = 1 << 20;
         QCOMPARE(runExpectingError<ProcessOutputLimitException>(
@@ -163,10 +155,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(allGone(pids), 5000);
     }
 
-    void timeLimitKillsTreeThatIgnoresSigterm()
-    {
+    void timeLimitKillsTreeThatIgnoresSigterm() {
         QTemporaryDir dir;
-        auto task = ProcessHelper::runDirectWithTimeout(kShell, {QStringLiteral("-c"), sleeperTree(dir.path())}, 1500ms);
+        auto task = ProcessHelper::runDirectWithTimeout(
+            kShell, {QStringLiteral("-c"), sleeperTree(dir.path())}, 1500ms);
         QCOMPARE(runExpectingError<ProcessTimeoutException>(std::move(task)),
                  QStringLiteral("Process timed out after 1500ms"));
         const QList<int> pids = pidsIn(QDir(dir.path()));
@@ -174,8 +166,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(allGone(pids), 5000);
     }
 
-    void cancellationKillsTree()
-    {
+    void cancellationKillsTree() {
         QTemporaryDir dir;
         auto cancellation = ProcessCancellation::create();
         ProcessTimeoutRunOptions options;
@@ -187,26 +178,24 @@ private Q_SLOTS:
                 cancellation->cancel();
         });
         poll.start(20);
-        auto task = ProcessHelper::runDirectWithTimeout(kShell, {QStringLiteral("-c"), sleeperTree(dir.path())}, 60s,
-                                                        options);
+        auto task = ProcessHelper::runDirectWithTimeout(
+            kShell, {QStringLiteral("-c"), sleeperTree(dir.path())}, 60s, options);
         QCOMPARE(runExpectingError<ProcessCancelledException>(std::move(task)),
                  QStringLiteral("ProcessCancelledException"));
         QTRY_VERIFY_WITH_TIMEOUT(allGone(pidsIn(QDir(dir.path()))), 5000);
     }
 
-    void cancellationAfterExitChangesNothing()
-    {
+    void cancellationAfterExitChangesNothing() {
         auto cancellation = ProcessCancellation::create();
         ProcessTimeoutRunOptions options;
         options.cancellation = cancellation;
-        const ProcessResult result = test::waitTask(
-            ProcessHelper::runDirectWithTimeout(kShell, {QStringLiteral("-c"), QStringLiteral("echo done")}, 10s, options));
+        const ProcessResult result = test::waitTask(ProcessHelper::runDirectWithTimeout(
+            kShell, {QStringLiteral("-c"), QStringLiteral("echo done")}, 10s, options));
         cancellation->cancel();
         QCOMPARE(result.stdoutText, QStringLiteral("done\n"));
     }
 
-    void cancellationErrorFailsTheRun()
-    {
+    void cancellationErrorFailsTheRun() {
         auto cancellation = ProcessCancellation::create();
         cancellation->fail(std::make_exception_ptr(PlainException(QStringLiteral("gate closed"))));
         ProcessTimeoutRunOptions options;
@@ -216,8 +205,7 @@ private Q_SLOTS:
                  QStringLiteral("Exception: gate closed"));
     }
 
-    void linesAreForwardedNotCaptured()
-    {
+    void linesAreForwardedNotCaptured() {
         // 40 MB of lines: more than the budget, which lines do not count against.
         qint64 lines = 0;
         bool sameLine = true;
@@ -229,7 +217,8 @@ private Q_SLOTS:
         options.onStarted = [](QProcess&) { throw std::runtime_error("ignored"); };
         const ProcessResult result = test::waitTask(ProcessHelper::runDirectWithTimeout(
             kShell,
-            {QStringLiteral("-c"), QStringLiteral("yes abcdefghijklmnopqrstuvwxyz0123456789 | head -n 1081081; echo tail >&2")},
+            {QStringLiteral("-c"),
+             QStringLiteral("yes abcdefghijklmnopqrstuvwxyz0123456789 | head -n 1081081; echo tail >&2")},
             120s, options));
         QCOMPARE(lines, 1081081);
         QVERIFY(sameLine);
@@ -237,14 +226,14 @@ private Q_SLOTS:
         QCOMPARE(result.stderrText, QStringLiteral("tail\n"));
     }
 
-    void nonPositiveBudgetStartsNothing()
-    {
+    void nonPositiveBudgetStartsNothing() {
         QTemporaryDir dir;
         ProcessRunOptions options;
         options.maxCapturedOutputBytes = 0;
         const QString marker = dir.filePath(QStringLiteral("ran"));
         try {
-            test::waitTask(ProcessHelper::runDirect(kShell, {QStringLiteral("-c"), QStringLiteral("touch '%1'").arg(marker)}, options));
+            test::waitTask(ProcessHelper::runDirect(
+                kShell, {QStringLiteral("-c"), QStringLiteral("touch '%1'").arg(marker)}, options));
             QFAIL("expected an invalid argument");
         } catch (const std::invalid_argument& error) {
             QVERIFY(QString::fromUtf8(error.what()).contains(QStringLiteral("must be positive")));
@@ -252,14 +241,12 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(marker));
     }
 
-    void missingExecutableFailsToStart()
-    {
-        QVERIFY_THROWS_EXCEPTION(ProcessStartException,
-                                 test::waitTask(ProcessHelper::runDirect(QStringLiteral("/nonexistent/tool"), {})));
+    void missingExecutableFailsToStart() {
+        QVERIFY_THROWS_EXCEPTION(ProcessStartException, test::waitTask(ProcessHelper::runDirect(
+                                                            QStringLiteral("/nonexistent/tool"), {})));
     }
 
-    void lowerPriority()
-    {
+    void lowerPriority() {
         auto process = test::waitTask(ProcessHelper::start(QStringLiteral("sleep"), {QStringLiteral("300")}));
         ProcessHelper::lowerProcessPriority(process->processId());
         QVERIFY(::getpriority(PRIO_PROCESS, id_t(process->processId())) >= 10);

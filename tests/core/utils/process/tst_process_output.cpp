@@ -12,29 +12,30 @@ using namespace korvel;
 class ProcessOutputTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void decoding_data()
-    {
+    void decoding_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("encoding");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("utf8") << QByteArray("caf\xc3\xa9") << int(ProcessEncoding::utf8) << QStringLiteral("café");
-        QTest::newRow("utf8 malformed") << QByteArray("a\xff") << int(ProcessEncoding::utf8) << QStringLiteral("a\uFFFD");
-        QTest::newRow("latin1") << QByteArray("caf\xe9") << int(ProcessEncoding::latin1) << QStringLiteral("café");
-        QTest::newRow("ascii") << QByteArray("plain") << int(ProcessEncoding::ascii) << QStringLiteral("plain");
-        QTest::newRow("ascii falls back to utf8") << QByteArray("caf\xc3\xa9") << int(ProcessEncoding::ascii)
-                                                  << QStringLiteral("café");
+        QTest::newRow("utf8") << QByteArray("caf\xc3\xa9") << int(ProcessEncoding::utf8)
+                              << QStringLiteral("café");
+        QTest::newRow("utf8 malformed")
+            << QByteArray("a\xff") << int(ProcessEncoding::utf8) << QStringLiteral("a\uFFFD");
+        QTest::newRow("latin1") << QByteArray("caf\xe9") << int(ProcessEncoding::latin1)
+                                << QStringLiteral("café");
+        QTest::newRow("ascii") << QByteArray("plain") << int(ProcessEncoding::ascii)
+                               << QStringLiteral("plain");
+        QTest::newRow("ascii falls back to utf8")
+            << QByteArray("caf\xc3\xa9") << int(ProcessEncoding::ascii) << QStringLiteral("café");
     }
 
-    void decoding()
-    {
+    void decoding() {
         QFETCH(QByteArray, bytes);
         QFETCH(int, encoding);
         QFETCH(QString, expected);
         QCOMPARE(decodeProcessOutput(bytes, ProcessEncoding(encoding)), expected);
     }
 
-    void budgetKeepsExactFitAndDropsWholeChunks()
-    {
+    void budgetKeepsExactFitAndDropsWholeChunks() {
         CapturedOutputBudget budget(10);
         QVERIFY(budget.take(6));
         QVERIFY(!budget.take(5));
@@ -45,8 +46,7 @@ private Q_SLOTS:
         QVERIFY(!exact.exhausted());
     }
 
-    void linesSplitAcrossChunks()
-    {
+    void linesSplitAcrossChunks() {
         QStringList lines;
         LineSplitter splitter([&](const QString& line) { lines.append(line); });
         const QList<QByteArray> chunks{"a\r", "\nb\rc\n\nd\xc3", "\xa9", "\xff\n", "last"};
@@ -61,8 +61,7 @@ private Q_SLOTS:
 class DesktopOperationsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(m_bin.isValid());
         const QString opener = m_bin.filePath(QStringLiteral("xdg-open"));
         QFile script(opener);
@@ -75,14 +74,12 @@ private Q_SLOTS:
         qputenv("KORVEL_TEST_OPENER_LOG", m_bin.filePath(QStringLiteral("log")).toUtf8());
     }
 
-    void cleanupTestCase()
-    {
+    void cleanupTestCase() {
         qputenv("PATH", m_oldPath);
         qunsetenv("KORVEL_TEST_OPENER_LOG");
     }
 
-    void openFileWithHostileName()
-    {
+    void openFileWithHostileName() {
         const QString path = m_bin.filePath(QStringLiteral("a \"b\"; $(touch pwned) `x` $HOME.txt"));
         test::waitTask(ProcessHelper::openFileWithSystem(path));
         QCOMPARE(openerLog(), (QStringList{"1", path}));
@@ -90,8 +87,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(QStringLiteral("pwned")));
     }
 
-    void revealOpensTheHoldingFolder()
-    {
+    void revealOpensTheHoldingFolder() {
         test::waitTask(ProcessHelper::revealInFileManager(m_bin.filePath(QStringLiteral("with blank.mp4"))));
         QCOMPARE(openerLog(), (QStringList{"1", m_bin.path()}));
         test::waitTask(ProcessHelper::openDirectoryInFileManager(m_bin.path()));
@@ -99,8 +95,7 @@ private Q_SLOTS:
     }
 
 private:
-    QStringList openerLog() const
-    {
+    QStringList openerLog() const {
         QFile log(m_bin.filePath(QStringLiteral("log")));
         if (!log.open(QIODevice::ReadOnly))
             return {};
