@@ -85,11 +85,10 @@ void replace(const QString& from, const QString& to) {
     }
 }
 
-void moveAside(const QString& from, const QString& to) {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
-                    QFile::encodeName(to).constData(), RENAME_NOREPLACE) != 0) {
-        fail(QStringLiteral("Cannot move the file aside"), from, "renameat2", errno);
-    }
+void moveAside(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        fail(QStringLiteral("Cannot move the file aside"), from, "rename", errno);
 }
 
 bool remove(const QString& path) {

@@ -13,7 +13,7 @@ std::optional<QByteArray> readBytes(const QString& path);
 void writeSynced(const QString& path, const QByteArray& bytes);
 // Atomically puts `from` in the place of `to`, replacing it.
 void replace(const QString& from, const QString& to);
-// Renames without replacing anything.
+// Renames to a name of its own (the quarantine name carries the time).
 void moveAside(const QString& from, const QString& to);
 // True when a file was removed, false when there was none.
 bool remove(const QString& path);
