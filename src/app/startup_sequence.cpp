@@ -12,6 +12,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/services/startup/child_window_arguments.h"
 #include "core/storage/windows_data_root.h"
+#include "core/utils/files/stale_temp_sweeper.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -205,10 +206,10 @@ void StartupSequence::onFirstFrame()
 
 QCoro::Task<> StartupSequence::runPhasedBackgroundStartup()
 {
-    try {
-        m_profiler->mark(QStringLiteral("user_files_checked"));
-    } catch (...) {
-    }
+    // Leftovers of tool runs that a crash interrupted; nothing waits for them.
+    StaleCredentialTempSweeper::run();
+    StaleCredentialTempSweeper::runScratch();
+    m_profiler->mark(QStringLiteral("user_files_checked"));
     m_profiler->logSummary(QStringLiteral("background"), true);
     m_backgroundDone = true;
     co_return;
