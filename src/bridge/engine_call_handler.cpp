@@ -101,7 +101,9 @@ QCoro::Task<QByteArray> EngineCallHandler::call(int32_t operation, const std::fu
     if (encode) {
         encode(args);
     }
-    co_return co_await ReplyAwaiter{operation, dispatch, &args};
+    // A named awaiter: GCC 12 destroys a temporary co_await operand twice.
+    ReplyAwaiter awaiter{operation, dispatch, &args};
+    co_return co_await std::move(awaiter);
 }
 
 } // namespace korvel::bridge

@@ -45,6 +45,21 @@ void writeStart(ByteWriter& w, const DownloadStartArgs& a)
     codec::writeOptionalText(w, a.userAgent);
     codec::writeOptionalText(w, a.proxyUrl);
 }
+// Kept out of the coroutine: GCC 12 mishandles a throw from inside a catch
+// block of a coroutine body.
+template <class T, class Decode>
+T decodeReply(int32_t operation, const QByteArray& reply, Decode& decode, bool declaresError)
+{
+    ByteReader reader(reinterpret_cast<const uint8_t*>(reply.constData()), static_cast<size_t>(reply.size()));
+    try {
+        codec::openReply(reply, reader, declaresError);
+        return decode(reader);
+    } catch (const wire::WireError& error) {
+        throw BridgeReplyException(QStringLiteral("Malformed reply to engine operation %1: %2")
+                                       .arg(operation)
+                                       .arg(QString::fromUtf8(error.what())));
+    }
+}
 } // namespace
 
 EngineLibApiImpl::EngineLibApiImpl(std::shared_ptr<EngineLibWire> wire)
@@ -57,18 +72,29 @@ QCoro::Task<T> EngineLibApiImpl::invoke(int32_t operation, std::function<void(By
                                         bool declaresError)
 {
     const QByteArray reply = co_await m_handler.call(operation, encode);
-    ByteReader reader(reinterpret_cast<const uint8_t*>(reply.constData()), static_cast<size_t>(reply.size()));
-    try {
-        codec::openReply(reply, reader, declaresError);
-        if constexpr (std::is_void_v<T>) {
-            decode(reader);
-            co_return;
-        } else {
-            co_return decode(reader);
+    // Decoded outside the co_return: GCC 12 corrupts an exception thrown
+    // while a co_return operand is evaluated.
+    std::exception_ptr failure;
+    if constexpr (std::is_void_v<T>) {
+        try {
+            decodeReply<T>(operation, reply, decode, declaresError);
+        } catch (...) {
+            failure = std::current_exception();
         }
-    } catch (const wire::WireError& error) {
-        throw BridgeReplyException(
-            QStringLiteral("Malformed reply to engine operation %1: %2").arg(operation).arg(QString::fromUtf8(error.what())));
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } else {
+        std::optional<T> result;
+        try {
+            result.emplace(decodeReply<T>(operation, reply, decode, declaresError));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        co_return std::move(*result);
     }
 }
 
