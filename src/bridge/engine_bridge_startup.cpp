@@ -62,6 +62,7 @@ QCoro::Task<> initEngineBridge(EngineBridgeStartup startup)
             std::rethrow_exception(failure);
         }
         appLogger().info(QStringLiteral("Engine bridge was already initialized"));
+        failure = nullptr;
     }
 
     try {

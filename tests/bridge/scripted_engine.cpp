@@ -14,7 +14,7 @@ QString ScriptedEngine::pathOf(const QString& name)
     return QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).absoluteFilePath(QStringLiteral("../tests/engines/lib%1.so").arg(name));
 }
 
-ScriptedEngine::ScriptedEngine(const QString& path)
+ScriptedEngine::ScriptedEngine(const QString& path, bool initialise)
     : m_path(path)
     , m_lib(std::make_unique<bridge::EngineLib>())
 {
@@ -22,7 +22,9 @@ ScriptedEngine::ScriptedEngine(const QString& path)
     m_setReply = reinterpret_cast<decltype(m_setReply)>(library.lookup("korvel_test_set_reply"));
     m_clear = reinterpret_cast<decltype(m_clear)>(library.lookup("korvel_test_clear_replies"));
     m_lastCall = reinterpret_cast<decltype(m_lastCall)>(library.lookup("korvel_test_last_call"));
-    korvel::test::awaitTask(m_lib->init(library));
+    if (initialise) {
+        korvel::test::awaitTask(m_lib->init(library));
+    }
 }
 
 void ScriptedEngine::setReply(int32_t operation, const QByteArray& reply) const

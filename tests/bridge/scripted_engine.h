@@ -13,7 +13,9 @@ class ScriptedEngine final {
 public:
     // `name` is the library's base name, such as "korvel_scripted_engine".
     static QString pathOf(const QString& name);
-    explicit ScriptedEngine(const QString& path);
+    // With `initialise` false the bridge is left to the test (the controls
+    // work either way).
+    explicit ScriptedEngine(const QString& path, bool initialise = true);
 
     // The next replies to `operation` (-1: to any operation without its own).
     void setReply(int32_t operation, const QByteArray& reply) const;
