@@ -141,9 +141,23 @@ private Q_SLOTS:
     void daemonRevisionsAndFeed()
     {
         auto& api = realEngine();
+        // A source that answers slowly, so the job is still transferring when cancelled.
+        test::LocalHttpServer server;
+        server.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                if (offset > 64 * 1024) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                sink.write(std::string(1024, 'x').data(), 1024);
+                return true;
+            });
+        });
+        server.start();
         const auto before = awaitTask(api.downloadDaemonWatchSnapshot(0, 0));
         const auto created = awaitTask(api.downloadDaemonCreateJob("qzd-create-1", QString("intent-1"),
-                                                                   "http://127.0.0.1:9/never", m_dir.filePath("job.bin")));
+                                                                   server.baseUrl() + "/slow", m_dir.filePath("job.bin")));
         QCOMPARE(created.job.browserIntentId, std::optional<QString>("intent-1"));
         QVERIFY(created.job.revision > 0);
         const auto after = awaitTask(api.downloadDaemonWatchSnapshot(before.lastSequence, 25000));
@@ -165,8 +179,15 @@ private Q_SLOTS:
             QStringLiteral("qzd-cancel-%1-r%2").arg(created.job.jobId).arg(revision), created.job.jobId, revision));
         QVERIFY(cancelled.revision > revision);
 
-        // Caught up: nothing new, the same sequence to continue from.
-        const auto latest = awaitTask(api.downloadDaemonWatchSnapshot(0, 0));
+        // Caught up once the cancel has landed: nothing new, the same
+        // sequence to continue from.
+        DownloadDaemonSnapshotDto latest;
+        for (bool cancelledState = false; !cancelledState;) {
+            latest = awaitTask(api.downloadDaemonWatchSnapshot(latest.lastSequence, 1000));
+            for (const auto& job : latest.jobs) {
+                cancelledState |= job.jobId == created.job.jobId && job.state == "cancelled";
+            }
+        }
         const auto idle = awaitTask(api.downloadDaemonWatchSnapshot(latest.lastSequence, 50));
         QVERIFY(idle.events.isEmpty());
         QCOMPARE(idle.lastSequence, latest.lastSequence);
