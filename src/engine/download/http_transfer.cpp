@@ -235,7 +235,10 @@ TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<in
         curl_easy_setopt(c, CURLOPT_URL, url.c_str());
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 512L * 1024L);
+        // Large reads for speed; small ones under a speed limit, which curl
+        // enforces between reads.
+        const bool limited = request.speedLimit && *request.speedLimit > 0;
+        curl_easy_setopt(c, CURLOPT_BUFFERSIZE, limited ? 16L * 1024L : 512L * 1024L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 120L);
@@ -254,7 +257,7 @@ TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<in
         if (request.proxyUrl && !request.proxyUrl->empty()) {
             curl_easy_setopt(c, CURLOPT_PROXY, request.proxyUrl->c_str());
         }
-        if (request.speedLimit && *request.speedLimit > 0) {
+        if (limited) {
             curl_easy_setopt(c, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(*request.speedLimit));
         }
         if (request.resumeOffset > 0) {
@@ -284,9 +287,13 @@ TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<in
             return outcome;
         }
         if (result != CURLE_OK) {
-            outcome.message = result == CURLE_PARTIAL_FILE
-                                  ? "INCOMPLETE_RESPONSE: the connection closed before the whole file arrived"
-                                  : std::string("NETWORK_ERROR: ") + curl_easy_strerror(result);
+            if (result == CURLE_PARTIAL_FILE) {
+                outcome.message = "INCOMPLETE_RESPONSE: the connection closed before the whole file arrived";
+            } else if (result == CURLE_RANGE_ERROR) {
+                outcome.message = "RANGE_NOT_HONORED: the server sent the whole file instead of the requested range";
+            } else {
+                outcome.message = std::string("NETWORK_ERROR: ") + curl_easy_strerror(result);
+            }
             return outcome;
         }
         if (isRedirect(hop.status)) {
