@@ -19,6 +19,20 @@ bool isAlreadyInitialized(const std::exception_ptr& error)
     return text.contains(QStringLiteral("already initialized")) || text.contains(QStringLiteral("already been initialized"));
 }
 
+// A start step whose error says the bridge or manager is already up is a
+// restart inside a running process: logged and passed over.
+void rethrowUnlessRepeat(const std::exception_ptr& failure, const QString& fatalLine, const QString& repeatLine)
+{
+    if (!failure) {
+        return;
+    }
+    if (!isAlreadyInitialized(failure)) {
+        appLogger().fatal(fatalLine, LogError(failure), currentStackTrace());
+        std::rethrow_exception(failure);
+    }
+    appLogger().info(repeatLine);
+}
+
 QCoro::Task<> configureEngineTelemetry(EngineLib& lib, const EngineBridgeStartup& startup)
 {
     try {
@@ -55,15 +69,9 @@ QCoro::Task<> initEngineBridge(EngineBridgeStartup startup)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        if (!isAlreadyInitialized(failure)) {
-            appLogger().fatal(QStringLiteral("Engine bridge failed to initialize"), LogError(failure),
-                              currentStackTrace());
-            std::rethrow_exception(failure);
-        }
-        appLogger().info(QStringLiteral("Engine bridge was already initialized"));
-        failure = nullptr;
-    }
+    rethrowUnlessRepeat(failure, QStringLiteral("Engine bridge failed to initialize"),
+                        QStringLiteral("Engine bridge was already initialized"));
+    failure = nullptr;
 
     try {
         co_await verifyNativeBridgeAbi(lib.api(), expected);
@@ -84,14 +92,8 @@ QCoro::Task<> initEngineBridge(EngineBridgeStartup startup)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        if (!isAlreadyInitialized(failure)) {
-            appLogger().fatal(QStringLiteral("Failed to initialize DownloadManager"), LogError(failure),
-                              currentStackTrace());
-            std::rethrow_exception(failure);
-        }
-        appLogger().info(QStringLiteral("DownloadManager already initialized (hot restart)"));
-    }
+    rethrowUnlessRepeat(failure, QStringLiteral("Failed to initialize DownloadManager"),
+                        QStringLiteral("DownloadManager already initialized (hot restart)"));
 }
 
 } // namespace korvel::bridge

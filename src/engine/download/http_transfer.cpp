@@ -101,6 +101,11 @@ bool beginBody(Hop& hop)
         return false;
     }
     if (req.resumeOffset > 0) {
+        struct stat st {};
+        if (::fstat(hop.fd, &st) != 0 || static_cast<uint64_t>(st.st_size) < req.resumeOffset) {
+            hop.failure = "RESUME_TARGET_INVALID: the file on disk is shorter than the resume offset";
+            return false;
+        }
         // Anything past the offset is a stale tail of an earlier attempt.
         if (::ftruncate(hop.fd, static_cast<off_t>(req.resumeOffset)) != 0
             || ::lseek(hop.fd, static_cast<off_t>(req.resumeOffset), SEEK_SET) < 0) {

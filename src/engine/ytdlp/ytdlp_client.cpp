@@ -342,6 +342,17 @@ std::string YtDlpClient::runJson(std::vector<std::string> arguments, std::chrono
     return run.out;
 }
 
+nlohmann::json YtDlpClient::listing(const std::string& url, uint32_t startIndex, uint32_t endIndex, const char* what) const
+{
+    auto args = commonArguments();
+    args.insert(args.end(), {"--flat-playlist", "--yes-playlist"});
+    if (startIndex > 0 || endIndex > 0) {
+        args.insert(args.end(), {"--playlist-items", itemsRange(startIndex, endIndex)});
+    }
+    args.insert(args.end(), {"--", url});
+    return parseObject(runJson(std::move(args), kListTimeout, what), what);
+}
+
 YtVideoInfo YtDlpClient::extractInfo(const ExtractRequest& request) const
 {
     auto args = commonArguments();
@@ -373,13 +384,7 @@ std::pair<YtPlaylistInfo, std::vector<YtPlaylistVideo>> YtDlpClient::playlist(co
                                                                                 uint32_t startIndex,
                                                                                 uint32_t endIndex) const
 {
-    auto args = commonArguments();
-    args.insert(args.end(), {"--flat-playlist", "--yes-playlist"});
-    if (startIndex > 0 || endIndex > 0) {
-        args.insert(args.end(), {"--playlist-items", itemsRange(startIndex, endIndex)});
-    }
-    args.insert(args.end(), {"--", url});
-    const json o = parseObject(runJson(std::move(args), kListTimeout, "playlist info"), "playlist info");
+    const json o = listing(url, startIndex, endIndex, "playlist info");
     YtPlaylistInfo info;
     info.id = text(o, "id").value_or("");
     info.title = text(o, "title").value_or("");
@@ -395,13 +400,7 @@ std::pair<YtPlaylistInfo, std::vector<YtPlaylistVideo>> YtDlpClient::playlist(co
 std::pair<YtChannelInfo, std::vector<YtPlaylistVideo>> YtDlpClient::channel(const std::string& url, uint32_t startIndex,
                                                                               uint32_t endIndex) const
 {
-    auto args = commonArguments();
-    args.insert(args.end(), {"--flat-playlist", "--yes-playlist"});
-    if (startIndex > 0 || endIndex > 0) {
-        args.insert(args.end(), {"--playlist-items", itemsRange(startIndex, endIndex)});
-    }
-    args.insert(args.end(), {"--", url});
-    const json o = parseObject(runJson(std::move(args), kListTimeout, "channel info"), "channel info");
+    const json o = listing(url, startIndex, endIndex, "channel info");
     auto info = channelOf(o);
     if (info.webpageUrl.empty()) {
         info.webpageUrl = url;

@@ -3,6 +3,7 @@
 #include "engine/ytdlp/ytdlp_records.h"
 
 #include <chrono>
+#include <nlohmann/json_fwd.hpp>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     std::vector<std::string> commonArguments() const;
 
 private:
+    // The flat listing of a playlist or channel, entries in the given range.
+    nlohmann::json listing(const std::string& url, uint32_t startIndex, uint32_t endIndex, const char* what) const;
     std::string runJson(std::vector<std::string> arguments, std::chrono::seconds timeout, const char* what) const;
 
     YtDlpOptions m_options;

@@ -140,6 +140,7 @@ private Q_SLOTS:
         QTest::newRow("not found") << "/missing" << quint64(0) << "HTTP_404_NOT_FOUND:";
         QTest::newRow("redirect loop") << "/loop" << quint64(0) << "HTTP_REDIRECT_LIMIT:";
         QTest::newRow("range ignored") << "/no-range" << quint64(1000) << "RANGE_NOT_HONORED:";
+        QTest::newRow("file shorter than the offset") << "/file" << quint64(2000) << "RESUME_TARGET_INVALID:";
         QTest::newRow("range past the end") << "/file" << quint64(5 << 20) << "HTTP_416:";
     }
 
