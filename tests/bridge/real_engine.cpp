@@ -9,13 +9,18 @@
 
 namespace korvel::test {
 
+QString realEnginePanicDir()
+{
+    static QTemporaryDir panicRoot;
+    return QDir(panicRoot.path()).filePath(QStringLiteral("engine_panics"));
+}
+
 bridge::EngineLibApi& realEngine()
 {
     static bool started = [] {
-        static QTemporaryDir panicRoot;
         bridge::EngineBridgeStartup startup;
         startup.executableDir = qEnvironmentVariable("KORVEL_BIN_DIR");
-        startup.panicDir = QDir(panicRoot.path()).filePath(QStringLiteral("engine_panics"));
+        startup.panicDir = realEnginePanicDir();
         startup.release = QStringLiteral("korvel@test");
         awaitTask(bridge::initEngineBridge(startup));
         return true;

@@ -1,5 +1,8 @@
 #include "await_task.h"
+#include "bridge/engine_call_handler.h"
 #include "bridge/engine_exceptions.h"
+#include "bridge/engine_lib_wire.h"
+#include "engine/wire/byte_writer.h"
 #include "bridge/native_bridge_abi.h"
 #include "core/config/build_info.h"
 #include "core/crypto/sha256.h"
@@ -7,6 +10,7 @@
 #include "support/local_http_server.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -191,6 +195,43 @@ private Q_SLOTS:
         const auto idle = awaitTask(api.downloadDaemonWatchSnapshot(latest.lastSequence, 50));
         QVERIFY(idle.events.isEmpty());
         QCOMPARE(idle.lastSequence, latest.lastSequence);
+    }
+
+    // Argument buffers the bridge would never write reach the engine raw.
+    void hostileArgumentsAreRefused_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QByteArray>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::newRow("truncated text") << 26 << QByteArray::fromHex("0a00000061") << 1;
+        QTest::newRow("four billion arguments") << 6 << QByteArray::fromHex("01000000610100000078ffffffff") << 1;
+        QTest::newRow("nothing at all") << 4 << QByteArray() << 1;
+        QTest::newRow("unknown operation") << 11 << QByteArray() << 1;
+        // An operation without an error type answers a panic instead.
+        QTest::newRow("no-error operation") << 2 << QByteArray::fromHex("05") << 3;
+    }
+
+    void hostileArgumentsAreRefused()
+    {
+        QFETCH(int, operation);
+        QFETCH(QByteArray, arguments);
+        QFETCH(int, status);
+        realEngine();
+        const QString path = QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath("libkorvel_native.so");
+        EngineCallHandler handler(EngineLibWire::fromExternalLibrary(ExternalLibrary::open(path)));
+        const QByteArray reply = awaitTask(handler.call(operation, [&arguments](wire::ByteWriter& w) {
+            for (char c : arguments) {
+                w.u8(static_cast<uint8_t>(c));
+            }
+        }));
+        QVERIFY(!reply.isEmpty());
+        QCOMPARE(int(reply[0]), status);
+        if (status == 3) {
+            const auto reports = QDir(test::realEnginePanicDir()).entryList({"engine-panic-*.txt"}, QDir::Files);
+            QVERIFY(!reports.isEmpty());
+        }
+        // The engine still answers afterwards.
+        QCOMPARE(awaitTask(realEngine().nativeBridgeAbi()), BuildInfo::buildId());
     }
 
     void extractionOfAServedClip()
