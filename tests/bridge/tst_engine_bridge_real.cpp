@@ -249,7 +249,18 @@ private Q_SLOTS:
         server.server().Get("/media/clip.mp4", [&content](const httplib::Request&, httplib::Response& res) {
             res.set_content(content, "video/mp4");
         });
+        server.server().Get("/media/page.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><head><title>My list</title></head><body><video src=\"clip.mp4\"></video>"
+                            "<video src=\"clip.mp4?b\"></video></body></html>",
+                            "text/html");
+        });
         server.start();
+
+        YtdlpToolArgs tool{"/usr/bin/yt-dlp", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+        const auto [playlist, entries] =
+            awaitTask(realEngine().ytdlpGetPlaylistInfo(tool, server.baseUrl() + "/media/page.html", 1, 2));
+        QCOMPARE(playlist.title, QStringLiteral("My list"));
+        QCOMPARE(entries.size(), 2);
 
         YtdlpExtractArgs args;
         args.tool.binaryPath = "/usr/bin/yt-dlp";
