@@ -6,8 +6,14 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -56,6 +62,49 @@ void closeFd(int& fd)
 }
 
 [[noreturn]] void spawnFailed(const std::string& reason) { throw EngineError(kSpawnFailed, {reason}); }
+
+// Children are forked from one thread that lives as long as the process:
+// the kernel's parent-death signal follows the forking thread, so a child
+// forked from a short-lived worker would be killed when that worker ends.
+void onSpawnerThread(const std::function<void()>& work)
+{
+    struct Spawner {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> queue;
+        Spawner()
+        {
+            std::thread([this] {
+                while (true) {
+                    std::function<void()> next;
+                    {
+                        std::unique_lock lock(mutex);
+                        wake.wait(lock, [this] { return !queue.empty(); });
+                        next = std::move(queue.front());
+                        queue.pop_front();
+                    }
+                    next();
+                }
+            }).detach();
+        }
+    };
+    static auto* spawner = new Spawner();
+    std::mutex doneMutex;
+    std::condition_variable doneWake;
+    bool done = false;
+    {
+        std::lock_guard lock(spawner->mutex);
+        spawner->queue.push_back([&] {
+            work();
+            std::lock_guard doneLock(doneMutex);
+            done = true;
+            doneWake.notify_one();
+        });
+    }
+    spawner->wake.notify_one();
+    std::unique_lock lock(doneMutex);
+    doneWake.wait(lock, [&] { return done; });
+}
 } // namespace
 
 ChildProcess::ChildProcess(const SpawnRequest& request)
@@ -81,10 +130,22 @@ ChildProcess::ChildProcess(const SpawnRequest& request)
         ::close(out[0]), ::close(out[1]), ::close(err[0]), ::close(err[1]);
         spawnFailed(std::strerror(errno));
     }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const pid_t parent = ::getpid();
+    pid_t pid = -1;
+    int forkErrno = 0;
+    onSpawnerThread([&] {
+        pid = ::fork();
+        forkErrno = errno;
+        if (pid != 0) {
+            return;
+        }
         // Only async-signal-safe calls from here on.
         ::setpgid(0, 0);
+        // The child does not outlive the engine's process.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -99,8 +160,7 @@ ChildProcess::ChildProcess(const SpawnRequest& request)
         const int code = errno;
         [[maybe_unused]] auto w = ::write(status[1], &code, sizeof code);
         ::_exit(127);
-    }
-    const int forkErrno = errno;
+    });
     ::close(out[1]);
     ::close(err[1]);
     ::close(status[1]);
