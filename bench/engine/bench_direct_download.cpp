@@ -19,12 +19,12 @@ struct Fixture {
     korvel::test::LocalHttpServer server;
     std::string block = std::string(1 << 20, 'k');
 
-    Fixture()
-    {
+    Fixture() {
         server.server().Get("/big.bin", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(kFileSize, "application/octet-stream",
                                      [this](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         const size_t n = std::min(length, block.size() - offset % block.size());
+                                         const size_t n =
+                                             std::min(length, block.size() - offset % block.size());
                                          return sink.write(block.data() + offset % block.size(), n);
                                      });
         });
@@ -33,19 +33,16 @@ struct Fixture {
     std::string url() const { return (server.baseUrl() + "/big.bin").toStdString(); }
 };
 
-Fixture& fixture()
-{
+Fixture& fixture() {
     static Fixture f;
     return f;
 }
 
-double seconds(std::chrono::steady_clock::time_point since)
-{
+double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void BM_DirectDownload1GiB(benchmark::State& state)
-{
+void BM_DirectDownload1GiB(benchmark::State& state) {
     auto& f = fixture();
     const std::string out = QDir(f.dir.path()).filePath("engine.bin").toStdString();
     const QString curlOut = QDir(f.dir.path()).filePath("curl.bin");
@@ -70,7 +67,8 @@ void BM_DirectDownload1GiB(benchmark::State& state)
         const double took = seconds(engineStart);
         engineSeconds += took;
         state.SetIterationTime(took);
-        if (outcome.end != korvel::engine::TransferOutcome::End::completed || outcome.downloadedBytes != kFileSize) {
+        if (outcome.end != korvel::engine::TransferOutcome::End::completed ||
+            outcome.downloadedBytes != kFileSize) {
             state.SkipWithError(outcome.message.c_str());
         }
         QFile::remove(QString::fromStdString(out));
@@ -85,8 +83,7 @@ void BM_DirectDownload1GiB(benchmark::State& state)
 BENCHMARK(BM_DirectDownload1GiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

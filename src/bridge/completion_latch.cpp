@@ -9,8 +9,7 @@ struct CompletionLatch::Awaiter {
     std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
 
     bool await_ready() const noexcept { return latch.m_completed; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
+    void await_suspend(std::coroutine_handle<> handle) {
         waiter->handle = handle;
         latch.m_waiters.push_back(waiter);
         std::weak_ptr<Waiter> weak = waiter;
@@ -25,8 +24,7 @@ struct CompletionLatch::Awaiter {
     bool await_resume() const noexcept { return latch.m_completed && (waiter->completed || !waiter->handle); }
 };
 
-void CompletionLatch::complete()
-{
+void CompletionLatch::complete() {
     if (m_completed) {
         return;
     }
@@ -45,8 +43,7 @@ void CompletionLatch::complete()
     }
 }
 
-QCoro::Task<bool> CompletionLatch::wait(TimerSource& timers, Microseconds limit)
-{
+QCoro::Task<bool> CompletionLatch::wait(TimerSource& timers, Microseconds limit) {
     // A named awaiter: GCC 12 destroys a temporary co_await operand twice.
     Awaiter awaiter{*this, timers, limit};
     co_return co_await std::move(awaiter);

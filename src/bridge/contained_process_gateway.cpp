@@ -5,14 +5,11 @@
 namespace korvel::bridge {
 
 BridgeContainedProcessGateway::BridgeContainedProcessGateway(ApiSource api)
-    : m_api(std::move(api))
-{
-}
+    : m_api(std::move(api)) {}
 
 QCoro::Task<uint32_t> BridgeContainedProcessGateway::start(QStringList arguments, QString attemptId,
                                                            QList<ContainedProcessEnvironment> environment,
-                                                           QString executable) const
-{
+                                                           QString executable) const {
     QList<ContainedProcessEnvironmentDto> entries;
     for (const auto& e : environment) {
         entries.push_back({e.name, e.value});
@@ -21,8 +18,8 @@ QCoro::Task<uint32_t> BridgeContainedProcessGateway::start(QStringList arguments
     co_return started.processId;
 }
 
-QCoro::Task<ContainedProcessPoll> BridgeContainedProcessGateway::poll(QString attemptId, uint32_t maxLines) const
-{
+QCoro::Task<ContainedProcessPoll> BridgeContainedProcessGateway::poll(QString attemptId,
+                                                                      uint32_t maxLines) const {
     const auto dto = co_await m_api().containedProcessPoll(attemptId, maxLines);
     ContainedProcessPoll poll;
     for (const auto& line : dto.lines) {
@@ -35,13 +32,11 @@ QCoro::Task<ContainedProcessPoll> BridgeContainedProcessGateway::poll(QString at
     co_return poll;
 }
 
-QCoro::Task<bool> BridgeContainedProcessGateway::cancel(QString attemptId) const
-{
+QCoro::Task<bool> BridgeContainedProcessGateway::cancel(QString attemptId) const {
     co_return co_await m_api().containedProcessCancel(attemptId);
 }
 
-QCoro::Task<bool> BridgeContainedProcessGateway::cleanup(QString attemptId) const
-{
+QCoro::Task<bool> BridgeContainedProcessGateway::cleanup(QString attemptId) const {
     co_return co_await m_api().containedProcessCleanup(attemptId);
 }
 

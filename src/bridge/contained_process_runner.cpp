@@ -10,33 +10,26 @@ namespace korvel::bridge {
 
 ContainedProcessOutputOverflow::ContainedProcessOutputOverflow(int64_t droppedLineCount)
     : m_dropped(droppedLineCount)
-    , m_what(toString().toStdString())
-{
-}
+    , m_what(toString().toStdString()) {}
 
-QString ContainedProcessOutputOverflow::toString() const
-{
+QString ContainedProcessOutputOverflow::toString() const {
     return QStringLiteral("ContainedProcessOutputOverflow(droppedLineCount: %1)").arg(m_dropped);
 }
 
 ContainedProcessTimeout::ContainedProcessTimeout(QString attemptId)
-    : m_what(QStringLiteral("TimeoutException: contained process %1 did not end in time").arg(attemptId).toStdString())
-{
-}
+    : m_what(QStringLiteral("TimeoutException: contained process %1 did not end in time")
+                 .arg(attemptId)
+                 .toStdString()) {}
 
 ContainedProcessEvents::ContainedProcessEvents(std::shared_ptr<ContainedProcessHandle> handle)
-    : m_handle(std::move(handle))
-{
-}
+    : m_handle(std::move(handle)) {}
 
-QCoro::Task<std::optional<ContainedProcessEvent>> ContainedProcessEvents::next()
-{
+QCoro::Task<std::optional<ContainedProcessEvent>> ContainedProcessEvents::next() {
     const auto handle = m_handle;
     co_return co_await handle->nextEvent();
 }
 
-QCoro::Task<> ContainedProcessEvents::cancel()
-{
+QCoro::Task<> ContainedProcessEvents::cancel() {
     const auto handle = m_handle;
     co_await handle->cancelSubscription();
 }
@@ -48,12 +41,9 @@ ContainedProcessHandle::ContainedProcessHandle(QString attemptId, BridgeContaine
     , m_gateway(std::move(gateway))
     , m_timers(std::move(timers))
     , m_pollInterval(pollInterval)
-    , m_terminalTimeout(terminalTimeout)
-{
-}
+    , m_terminalTimeout(terminalTimeout) {}
 
-ContainedProcessEvents ContainedProcessHandle::events()
-{
+ContainedProcessEvents ContainedProcessHandle::events() {
     if (m_eventsClaimed) {
         throw BridgeStateException(QStringLiteral("contained_process_events_already_claimed"));
     }
@@ -61,8 +51,7 @@ ContainedProcessEvents ContainedProcessHandle::events()
     return ContainedProcessEvents(shared_from_this());
 }
 
-QCoro::Task<> ContainedProcessHandle::pollOnce()
-{
+QCoro::Task<> ContainedProcessHandle::pollOnce() {
     if (m_polledOnce) {
         TimerSource::DelayAwaiter pause{*m_timers, m_pollInterval, nullptr};
         co_await std::move(pause);
@@ -81,8 +70,7 @@ QCoro::Task<> ContainedProcessHandle::pollOnce()
     }
 }
 
-QCoro::Task<std::optional<ContainedProcessEvent>> ContainedProcessHandle::nextEvent()
-{
+QCoro::Task<std::optional<ContainedProcessEvent>> ContainedProcessHandle::nextEvent() {
     const auto self = shared_from_this();
     m_listening = true;
     while (true) {
@@ -112,8 +100,7 @@ QCoro::Task<std::optional<ContainedProcessEvent>> ContainedProcessHandle::nextEv
     }
 }
 
-QCoro::Task<> ContainedProcessHandle::cancelSubscription()
-{
+QCoro::Task<> ContainedProcessHandle::cancelSubscription() {
     const auto self = shared_from_this();
     m_pending.clear();
     if (!m_tornDown) {
@@ -122,8 +109,7 @@ QCoro::Task<> ContainedProcessHandle::cancelSubscription()
     m_error = nullptr;
 }
 
-QCoro::Task<> ContainedProcessHandle::teardown(std::exception_ptr cause)
-{
+QCoro::Task<> ContainedProcessHandle::teardown(std::exception_ptr cause) {
     const auto self = shared_from_this();
     m_tornDown = true;
     std::exception_ptr teardownError;
@@ -140,8 +126,7 @@ QCoro::Task<> ContainedProcessHandle::teardown(std::exception_ptr cause)
     m_error = teardownError ? teardownError : cause;
 }
 
-QCoro::Task<> ContainedProcessHandle::pollUntilFinished(std::shared_ptr<CompletionLatch> finished)
-{
+QCoro::Task<> ContainedProcessHandle::pollUntilFinished(std::shared_ptr<CompletionLatch> finished) {
     const auto self = shared_from_this();
     try {
         while (true) {
@@ -159,8 +144,7 @@ QCoro::Task<> ContainedProcessHandle::pollUntilFinished(std::shared_ptr<Completi
     }
 }
 
-QCoro::Task<> ContainedProcessHandle::waitForTerminal()
-{
+QCoro::Task<> ContainedProcessHandle::waitForTerminal() {
     auto finished = std::make_shared<CompletionLatch>();
     // Not stopped by the bound: it keeps polling until the engine reports the end.
     m_background.push_back(std::make_shared<QCoro::Task<>>(pollUntilFinished(finished)));
@@ -170,8 +154,7 @@ QCoro::Task<> ContainedProcessHandle::waitForTerminal()
     }
 }
 
-QCoro::Task<bool> ContainedProcessHandle::pause()
-{
+QCoro::Task<bool> ContainedProcessHandle::pause() {
     const auto self = shared_from_this();
     if (!m_eventsClaimed || m_terminal || m_paused) {
         co_return false;
@@ -183,8 +166,7 @@ QCoro::Task<bool> ContainedProcessHandle::pause()
     co_return accepted;
 }
 
-QCoro::Task<bool> ContainedProcessHandle::resume()
-{
+QCoro::Task<bool> ContainedProcessHandle::resume() {
     const auto self = shared_from_this();
     if (!m_eventsClaimed || m_terminal || !m_paused) {
         co_return false;
@@ -196,8 +178,7 @@ QCoro::Task<bool> ContainedProcessHandle::resume()
     co_return accepted;
 }
 
-QCoro::Task<bool> ContainedProcessHandle::cancelAndWait(std::function<void()> onCancelAccepted)
-{
+QCoro::Task<bool> ContainedProcessHandle::cancelAndWait(std::function<void()> onCancelAccepted) {
     const auto self = shared_from_this();
     const bool accepted = co_await m_gateway.cancel(m_attemptId);
     if (!accepted) {
@@ -209,30 +190,30 @@ QCoro::Task<bool> ContainedProcessHandle::cancelAndWait(std::function<void()> on
     if (m_eventsClaimed) {
         const bool closed = co_await m_closed.wait(*m_timers, m_terminalTimeout);
         if (!closed) {
-            appLogger().warning(QStringLiteral("[ContainedProcess] %1: cancel accepted, teardown still running after %2s")
-                                    .arg(m_attemptId)
-                                    .arg(std::chrono::duration_cast<std::chrono::seconds>(m_terminalTimeout).count()));
+            appLogger().warning(
+                QStringLiteral("[ContainedProcess] %1: cancel accepted, teardown still running after %2s")
+                    .arg(m_attemptId)
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(m_terminalTimeout).count()));
         }
     }
     co_return true;
 }
 
-ContainedProcessRunner::ContainedProcessRunner(BridgeContainedProcessGateway gateway, std::shared_ptr<TimerSource> timers,
-                                               Microseconds pollInterval, Microseconds terminalTimeout)
+ContainedProcessRunner::ContainedProcessRunner(BridgeContainedProcessGateway gateway,
+                                               std::shared_ptr<TimerSource> timers, Microseconds pollInterval,
+                                               Microseconds terminalTimeout)
     : m_gateway(std::move(gateway))
     , m_timers(std::move(timers))
     , m_pollInterval(pollInterval)
-    , m_terminalTimeout(terminalTimeout)
-{
-}
+    , m_terminalTimeout(terminalTimeout) {}
 
 QCoro::Task<std::shared_ptr<ContainedProcessHandle>>
-ContainedProcessRunner::start(QStringList arguments, QString attemptId, QList<std::pair<QString, QString>> environment,
-                              QString executable) const
-{
+ContainedProcessRunner::start(QStringList arguments, QString attemptId,
+                              QList<std::pair<QString, QString>> environment, QString executable) const {
     if (attemptId.trimmed().isEmpty()) {
-        throw std::invalid_argument(
-            QStringLiteral("Invalid argument (attemptId): must not be blank: \"%1\"").arg(attemptId).toStdString());
+        throw std::invalid_argument(QStringLiteral("Invalid argument (attemptId): must not be blank: \"%1\"")
+                                        .arg(attemptId)
+                                        .toStdString());
     }
     QList<ContainedProcessEnvironment> entries;
     for (const auto& [name, value] : environment) {

@@ -67,8 +67,9 @@ private:
 // One started process inside the engine's containment.
 class ContainedProcessHandle final : public std::enable_shared_from_this<ContainedProcessHandle> {
 public:
-    ContainedProcessHandle(QString attemptId, BridgeContainedProcessGateway gateway, std::shared_ptr<TimerSource> timers,
-                           Microseconds pollInterval, Microseconds terminalTimeout);
+    ContainedProcessHandle(QString attemptId, BridgeContainedProcessGateway gateway,
+                           std::shared_ptr<TimerSource> timers, Microseconds pollInterval,
+                           Microseconds terminalTimeout);
 
     const QString& attemptId() const { return m_attemptId; }
     // The event stream; a second read throws "contained_process_events_already_claimed".
@@ -118,12 +119,14 @@ public:
     static constexpr uint32_t kPollLineLimit = 256;
 
     ContainedProcessRunner(BridgeContainedProcessGateway gateway, std::shared_ptr<TimerSource> timers,
-                           Microseconds pollInterval = kPollInterval, Microseconds terminalTimeout = kTerminalTimeout);
+                           Microseconds pollInterval = kPollInterval,
+                           Microseconds terminalTimeout = kTerminalTimeout);
 
     // Fails with std::invalid_argument naming "attemptId" when it is blank
     // (before any engine call); engine errors of the start pass unchanged.
-    QCoro::Task<std::shared_ptr<ContainedProcessHandle>>
-    start(QStringList arguments, QString attemptId, QList<std::pair<QString, QString>> environment, QString executable) const;
+    QCoro::Task<std::shared_ptr<ContainedProcessHandle>> start(QStringList arguments, QString attemptId,
+                                                               QList<std::pair<QString, QString>> environment,
+                                                               QString executable) const;
 
 private:
     BridgeContainedProcessGateway m_gateway;

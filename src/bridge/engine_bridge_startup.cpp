@@ -13,16 +13,16 @@
 namespace korvel::bridge {
 
 namespace {
-bool isAlreadyInitialized(const std::exception_ptr& error)
-{
+bool isAlreadyInitialized(const std::exception_ptr& error) {
     const QString text = errorText(error).toLower();
-    return text.contains(QStringLiteral("already initialized")) || text.contains(QStringLiteral("already been initialized"));
+    return text.contains(QStringLiteral("already initialized")) ||
+           text.contains(QStringLiteral("already been initialized"));
 }
 
 // A start step whose error says the bridge or manager is already up is a
 // restart inside a running process: logged and passed over.
-void rethrowUnlessRepeat(const std::exception_ptr& failure, const QString& fatalLine, const QString& repeatLine)
-{
+void rethrowUnlessRepeat(const std::exception_ptr& failure, const QString& fatalLine,
+                         const QString& repeatLine) {
     if (!failure) {
         return;
     }
@@ -33,16 +33,17 @@ void rethrowUnlessRepeat(const std::exception_ptr& failure, const QString& fatal
     appLogger().info(repeatLine);
 }
 
-QCoro::Task<> configureEngineTelemetry(EngineLib& lib, const EngineBridgeStartup& startup)
-{
+QCoro::Task<> configureEngineTelemetry(EngineLib& lib, const EngineBridgeStartup& startup) {
     try {
         if (!QDir().mkpath(startup.panicDir)) {
-            throw BridgeStateException(QStringLiteral("cannot create the engine panic folder %1").arg(startup.panicDir));
+            throw BridgeStateException(
+                QStringLiteral("cannot create the engine panic folder %1").arg(startup.panicDir));
         }
         co_await lib.api().initTelemetry(QString(), startup.release, startup.panicDir);
-        appLogger().info(QStringLiteral("Engine telemetry %1 (panic dir: %2)")
-                             .arg(startup.crashReportsEnabled ? QStringLiteral("enabled") : QStringLiteral("disabled"),
-                                  startup.panicDir));
+        appLogger().info(
+            QStringLiteral("Engine telemetry %1 (panic dir: %2)")
+                .arg(startup.crashReportsEnabled ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+                     startup.panicDir));
     } catch (...) {
         appLogger().warning(QStringLiteral("Engine telemetry configuration failed (non-critical)"),
                             LogError(std::current_exception()));
@@ -50,19 +51,19 @@ QCoro::Task<> configureEngineTelemetry(EngineLib& lib, const EngineBridgeStartup
 }
 } // namespace
 
-QCoro::Task<> initEngineBridge(EngineBridgeStartup startup)
-{
+QCoro::Task<> initEngineBridge(EngineBridgeStartup startup) {
     EngineLib& lib = startup.lib ? *startup.lib : EngineLib::instance();
     const QString expected = startup.expectedAbi.isEmpty() ? BuildInfo::buildId() : startup.expectedAbi;
 
     appLogger().debug(QStringLiteral("Starting the engine bridge"));
     std::exception_ptr failure;
     try {
-        const QString path = QDir(startup.executableDir).absoluteFilePath(QString::fromLatin1(kEngineLibraryFileName));
+        const QString path =
+            QDir(startup.executableDir).absoluteFilePath(QString::fromLatin1(kEngineLibraryFileName));
         appLogger().debug(QStringLiteral("Engine library: %1").arg(path));
         if (!QFileInfo(path).isFile()) {
-            throw BridgeStateException(
-                QStringLiteral("%1 is missing beside the executable").arg(QString::fromLatin1(kEngineLibraryFileName)));
+            throw BridgeStateException(QStringLiteral("%1 is missing beside the executable")
+                                           .arg(QString::fromLatin1(kEngineLibraryFileName)));
         }
         co_await lib.init(ExternalLibrary::open(path));
         appLogger().info(QStringLiteral("Engine bridge initialized"));
@@ -88,7 +89,8 @@ QCoro::Task<> initEngineBridge(EngineBridgeStartup startup)
 
     try {
         co_await lib.api().downloadManagerInit(kMaxConcurrentDownloads);
-        appLogger().info(QStringLiteral("DownloadManager initialized (max: %1 concurrent)").arg(kMaxConcurrentDownloads));
+        appLogger().info(
+            QStringLiteral("DownloadManager initialized (max: %1 concurrent)").arg(kMaxConcurrentDownloads));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -26,15 +26,13 @@ struct PortTable {
     std::atomic<int64_t> nextPort{1};
 };
 
-PortTable& ports()
-{
+PortTable& ports() {
     static auto* table = new PortTable();
     return *table;
 }
 
 // One object per thread that makes calls; replies resume there.
-QObject* threadContext()
-{
+QObject* threadContext() {
     thread_local QObject* context = new QObject();
     return context;
 }
@@ -46,8 +44,7 @@ struct ReplyAwaiter {
     std::shared_ptr<PendingReply> state = std::make_shared<PendingReply>();
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiter)
-    {
+    void await_suspend(std::coroutine_handle<> waiter) {
         state->waiter = waiter;
         state->context = threadContext();
         auto& table = ports();
@@ -67,12 +64,9 @@ struct ReplyAwaiter {
 } // namespace
 
 EngineCallHandler::EngineCallHandler(std::shared_ptr<EngineLibWire> wire)
-    : m_wire(std::move(wire))
-{
-}
+    : m_wire(std::move(wire)) {}
 
-bool EngineCallHandler::postReply(int64_t port, const uint8_t* bytes, int32_t length)
-{
+bool EngineCallHandler::postReply(int64_t port, const uint8_t* bytes, int32_t length) {
     std::shared_ptr<PendingReply> state;
     {
         auto& table = ports();
@@ -92,8 +86,8 @@ bool EngineCallHandler::postReply(int64_t port, const uint8_t* bytes, int32_t le
     return true;
 }
 
-QCoro::Task<QByteArray> EngineCallHandler::call(int32_t operation, const std::function<void(wire::ByteWriter&)>& encode)
-{
+QCoro::Task<QByteArray> EngineCallHandler::call(int32_t operation,
+                                                const std::function<void(wire::ByteWriter&)>& encode) {
     const auto bufferNew = m_wire->bufferNew();
     const auto resize = m_wire->bufferResize();
     const auto dispatch = m_wire->dispatcher();

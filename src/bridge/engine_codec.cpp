@@ -19,18 +19,14 @@ constexpr size_t kChapterMin = kTextMin + 16;
 constexpr size_t kVideoMin = 3 * kTextMin + 9;
 constexpr size_t kSearchMin = 3 * kTextMin + 10;
 
-template <class T>
-std::optional<T> opt(ByteReader& r, T (ByteReader::*read)())
-{
+template <class T> std::optional<T> opt(ByteReader& r, T (ByteReader::*read)()) {
     if (!r.present()) {
         return std::nullopt;
     }
     return (r.*read)();
 }
 
-template <class T, class F>
-QList<T> list(ByteReader& r, size_t minSize, F readOne)
-{
+template <class T, class F> QList<T> list(ByteReader& r, size_t minSize, F readOne) {
     const uint32_t n = r.count(minSize);
     QList<T> out;
     out.reserve(static_cast<qsizetype>(n));
@@ -40,8 +36,7 @@ QList<T> list(ByteReader& r, size_t minSize, F readOne)
     return out;
 }
 
-SubtitleInfoDto readSubtitle(ByteReader& r)
-{
+SubtitleInfoDto readSubtitle(ByteReader& r) {
     SubtitleInfoDto s;
     s.language = readText(r);
     s.name = readOptionalText(r);
@@ -50,8 +45,7 @@ SubtitleInfoDto readSubtitle(ByteReader& r)
     return s;
 }
 
-YtDlpFormatDto readFormat(ByteReader& r)
-{
+YtDlpFormatDto readFormat(ByteReader& r) {
     YtDlpFormatDto f;
     f.formatId = readText(r);
     f.ext = readText(r);
@@ -68,8 +62,7 @@ YtDlpFormatDto readFormat(ByteReader& r)
     return f;
 }
 
-PlaylistVideoDto readVideo(ByteReader& r)
-{
+PlaylistVideoDto readVideo(ByteReader& r) {
     PlaylistVideoDto v;
     v.id = readText(r);
     v.title = readText(r);
@@ -86,36 +79,32 @@ PlaylistVideoDto readVideo(ByteReader& r)
     return v;
 }
 
-QString hexBytes(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.left(64).toHex(' ')) + (bytes.size() > 64 ? QStringLiteral(" ...") : QString());
+QString hexBytes(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.left(64).toHex(' ')) +
+           (bytes.size() > 64 ? QStringLiteral(" ...") : QString());
 }
 } // namespace
 
-void writeText(wire::ByteWriter& w, const QString& text)
-{
+void writeText(wire::ByteWriter& w, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     w.text(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
-void writeOptionalText(wire::ByteWriter& w, const OptString& text)
-{
+void writeOptionalText(wire::ByteWriter& w, const OptString& text) {
     w.boolean(text.has_value());
     if (text) {
         writeText(w, *text);
     }
 }
 
-void writeTextList(wire::ByteWriter& w, const QStringList& texts)
-{
+void writeTextList(wire::ByteWriter& w, const QStringList& texts) {
     w.u32(static_cast<uint32_t>(texts.size()));
     for (const auto& t : texts) {
         writeText(w, t);
     }
 }
 
-void writeEnvironment(wire::ByteWriter& w, const QList<ContainedProcessEnvironmentDto>& entries)
-{
+void writeEnvironment(wire::ByteWriter& w, const QList<ContainedProcessEnvironmentDto>& entries) {
     w.u32(static_cast<uint32_t>(entries.size()));
     for (const auto& e : entries) {
         writeText(w, e.name);
@@ -123,32 +112,27 @@ void writeEnvironment(wire::ByteWriter& w, const QList<ContainedProcessEnvironme
     }
 }
 
-void writeOptionalU32(wire::ByteWriter& w, const std::optional<uint32_t>& value)
-{
+void writeOptionalU32(wire::ByteWriter& w, const std::optional<uint32_t>& value) {
     w.optional(value, [&w](uint32_t v) { w.u32(v); });
 }
 
-void writeOptionalU64(wire::ByteWriter& w, const std::optional<uint64_t>& value)
-{
+void writeOptionalU64(wire::ByteWriter& w, const std::optional<uint64_t>& value) {
     w.optional(value, [&w](uint64_t v) { w.u64(v); });
 }
 
-QString readText(ByteReader& r)
-{
+QString readText(ByteReader& r) {
     const std::string bytes = r.text();
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-OptString readOptionalText(ByteReader& r)
-{
+OptString readOptionalText(ByteReader& r) {
     if (!r.present()) {
         return std::nullopt;
     }
     return readText(r);
 }
 
-ContainedProcessPollDto readPoll(ByteReader& r)
-{
+ContainedProcessPollDto readPoll(ByteReader& r) {
     ContainedProcessPollDto p;
     p.lines = list<ContainedProcessLineDto>(r, kLineMin, [](ByteReader& in) {
         ContainedProcessLineDto line;
@@ -163,8 +147,7 @@ ContainedProcessPollDto readPoll(ByteReader& r)
     return p;
 }
 
-DownloadProgressDto readDownloadProgress(ByteReader& r)
-{
+DownloadProgressDto readDownloadProgress(ByteReader& r) {
     DownloadProgressDto p;
     p.unnamedId = readText(r);
     p.downloadedBytes = r.u64();
@@ -173,8 +156,7 @@ DownloadProgressDto readDownloadProgress(ByteReader& r)
     return p;
 }
 
-DownloadDaemonJobDto readJob(ByteReader& r)
-{
+DownloadDaemonJobDto readJob(ByteReader& r) {
     DownloadDaemonJobDto j;
     j.jobId = readText(r);
     j.commandId = readText(r);
@@ -192,8 +174,7 @@ DownloadDaemonJobDto readJob(ByteReader& r)
     return j;
 }
 
-DownloadDaemonSnapshotDto readSnapshot(ByteReader& r)
-{
+DownloadDaemonSnapshotDto readSnapshot(ByteReader& r) {
     DownloadDaemonSnapshotDto s;
     s.jobs = list<DownloadDaemonJobDto>(r, kJobMin, readJob);
     s.events = list<DownloadDaemonEventDto>(r, kEventMin, [](ByteReader& in) {
@@ -211,8 +192,7 @@ DownloadDaemonSnapshotDto readSnapshot(ByteReader& r)
     return s;
 }
 
-DownloadDaemonCommandDto readCommand(ByteReader& r)
-{
+DownloadDaemonCommandDto readCommand(ByteReader& r) {
     DownloadDaemonCommandDto c;
     c.unnamedCommandId = readText(r);
     c.unnamedJobId = readText(r);
@@ -222,16 +202,14 @@ DownloadDaemonCommandDto readCommand(ByteReader& r)
     return c;
 }
 
-DownloadDaemonCreateJobDto readCreateJob(ByteReader& r)
-{
+DownloadDaemonCreateJobDto readCreateJob(ByteReader& r) {
     DownloadDaemonCreateJobDto c;
     c.job = readJob(r);
     c.unnamedCreated = r.boolean();
     return c;
 }
 
-YtDlpVideoInfoDto readVideoInfo(ByteReader& r)
-{
+YtDlpVideoInfoDto readVideoInfo(ByteReader& r) {
     YtDlpVideoInfoDto v;
     v.id = readText(r);
     v.title = readText(r);
@@ -262,8 +240,7 @@ YtDlpVideoInfoDto readVideoInfo(ByteReader& r)
     return v;
 }
 
-std::optional<YtDlpProgressDto> readOptionalProgress(ByteReader& r)
-{
+std::optional<YtDlpProgressDto> readOptionalProgress(ByteReader& r) {
     if (!r.present()) {
         return std::nullopt;
     }
@@ -277,8 +254,7 @@ std::optional<YtDlpProgressDto> readOptionalProgress(ByteReader& r)
     return p;
 }
 
-std::pair<PlaylistInfoDto, QList<PlaylistVideoDto>> readPlaylist(ByteReader& r)
-{
+std::pair<PlaylistInfoDto, QList<PlaylistVideoDto>> readPlaylist(ByteReader& r) {
     PlaylistInfoDto p;
     p.id = readText(r);
     p.title = readText(r);
@@ -291,8 +267,7 @@ std::pair<PlaylistInfoDto, QList<PlaylistVideoDto>> readPlaylist(ByteReader& r)
     return {p, list<PlaylistVideoDto>(r, kVideoMin, readVideo)};
 }
 
-ChannelInfoDto readChannelInfo(ByteReader& r)
-{
+ChannelInfoDto readChannelInfo(ByteReader& r) {
     ChannelInfoDto c;
     c.id = readText(r);
     c.title = readText(r);
@@ -306,14 +281,12 @@ ChannelInfoDto readChannelInfo(ByteReader& r)
     return c;
 }
 
-std::pair<ChannelInfoDto, QList<PlaylistVideoDto>> readChannel(ByteReader& r)
-{
+std::pair<ChannelInfoDto, QList<PlaylistVideoDto>> readChannel(ByteReader& r) {
     auto info = readChannelInfo(r);
     return {info, list<PlaylistVideoDto>(r, kVideoMin, readVideo)};
 }
 
-QList<YouTubeSearchResultDto> readSearchResults(ByteReader& r)
-{
+QList<YouTubeSearchResultDto> readSearchResults(ByteReader& r) {
     return list<YouTubeSearchResultDto>(r, kSearchMin, [](ByteReader& in) {
         YouTubeSearchResultDto s;
         s.id = readText(in);
@@ -333,8 +306,7 @@ QList<YouTubeSearchResultDto> readSearchResults(ByteReader& r)
     });
 }
 
-AuthenticodeIdentityDto readAuthenticode(ByteReader& r)
-{
+AuthenticodeIdentityDto readAuthenticode(ByteReader& r) {
     AuthenticodeIdentityDto a;
     a.status = r.i32();
     a.commonName = readOptionalText(r);
@@ -346,8 +318,7 @@ AuthenticodeIdentityDto readAuthenticode(ByteReader& r)
     return a;
 }
 
-void openReply(const QByteArray& reply, ByteReader& reader, bool declaresError)
-{
+void openReply(const QByteArray& reply, ByteReader& reader, bool declaresError) {
     if (reply.isEmpty()) {
         throw BridgeReplyException(QStringLiteral("The engine sent an empty reply"));
     }
@@ -358,11 +329,13 @@ void openReply(const QByteArray& reply, ByteReader& reader, bool declaresError)
     case wire::ReplyStatus::error:
         if (!declaresError) {
             throw BridgeReplyException(
-                QStringLiteral("An error reply came for an operation without an error decoder: [%1]").arg(hexBytes(reply)));
+                QStringLiteral("An error reply came for an operation without an error decoder: [%1]")
+                    .arg(hexBytes(reply)));
         }
         throw EngineException(readText(reader));
     case wire::ReplyStatus::streamClosed:
-        throw BridgeReplyException(QStringLiteral("The engine closed a stream that no call of this app opened"));
+        throw BridgeReplyException(
+            QStringLiteral("The engine closed a stream that no call of this app opened"));
     case wire::ReplyStatus::panic:
         throw EnginePanicException(readText(reader));
     }

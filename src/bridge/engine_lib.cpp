@@ -13,8 +13,7 @@ namespace korvel::bridge {
 namespace {
 // Engines whose shutdown callback runs at exit; a library is registered
 // once however often it is bound.
-void registerShutdownOnce(KorvelShutdownFn shutdown)
-{
+void registerShutdownOnce(KorvelShutdownFn shutdown) {
     static std::mutex mutex;
     static std::vector<KorvelShutdownFn> registered;
     static bool hooked = false;
@@ -34,24 +33,24 @@ void registerShutdownOnce(KorvelShutdownFn shutdown)
 }
 } // namespace
 
-EngineLib& EngineLib::instance()
-{
+EngineLib& EngineLib::instance() {
     static EngineLib lib;
     return lib;
 }
 
-QCoro::Task<> EngineLib::init(ExternalLibrary library)
-{
+QCoro::Task<> EngineLib::init(ExternalLibrary library) {
     if (isInitialized()) {
-        throw BridgeStateException(QStringLiteral("Should not initialize the engine bridge twice: it is already initialized"));
+        throw BridgeStateException(
+            QStringLiteral("Should not initialize the engine bridge twice: it is already initialized"));
     }
     auto wire = EngineLibWire::fromExternalLibrary(std::move(library));
     const int32_t engineHash = wire->contentHash();
     if (engineHash != wire::kContentHash) {
-        throw BridgeStateException(QStringLiteral("Content hash on the app side (%1) differs from the engine library "
-                                                  "(%2): the two sides are out of sync. Rebuild both from one source.")
-                                       .arg(wire::kContentHash)
-                                       .arg(engineHash));
+        throw BridgeStateException(
+            QStringLiteral("Content hash on the app side (%1) differs from the engine library "
+                           "(%2): the two sides are out of sync. Rebuild both from one source.")
+                .arg(wire::kContentHash)
+                .arg(engineHash));
     }
     auto api = std::make_shared<EngineLibApiImpl>(wire);
     wire->registerPostReply(&EngineCallHandler::postReply);
@@ -69,14 +68,12 @@ QCoro::Task<> EngineLib::init(ExternalLibrary library)
     co_return;
 }
 
-bool EngineLib::isInitialized() const
-{
+bool EngineLib::isInitialized() const {
     std::lock_guard lock(m_mutex);
     return m_api != nullptr;
 }
 
-EngineLibApi& EngineLib::api() const
-{
+EngineLibApi& EngineLib::api() const {
     std::lock_guard lock(m_mutex);
     if (!m_api) {
         throw BridgeStateException(
@@ -85,6 +82,8 @@ EngineLibApi& EngineLib::api() const
     return *m_api;
 }
 
-EngineLibApi& engineApi() { return EngineLib::instance().api(); }
+EngineLibApi& engineApi() {
+    return EngineLib::instance().api();
+}
 
 } // namespace korvel::bridge

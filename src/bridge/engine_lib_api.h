@@ -57,11 +57,12 @@ public:
     virtual QCoro::Task<bool> containedProcessCancel(QString attemptId) = 0;
     virtual QCoro::Task<bool> containedProcessCleanup(QString attemptId) = 0;
     virtual QCoro::Task<bool> containedProcessPause(QString attemptId) = 0;
-    virtual QCoro::Task<ContainedProcessPollDto> containedProcessPoll(QString attemptId, uint32_t maxLines) = 0;
+    virtual QCoro::Task<ContainedProcessPollDto> containedProcessPoll(QString attemptId,
+                                                                      uint32_t maxLines) = 0;
     virtual QCoro::Task<bool> containedProcessResume(QString attemptId) = 0;
-    virtual QCoro::Task<ContainedProcessStartDto> containedProcessStart(QString attemptId, QString executable,
-                                                                        QStringList arguments,
-                                                                        QList<ContainedProcessEnvironmentDto> environment) = 0;
+    virtual QCoro::Task<ContainedProcessStartDto>
+    containedProcessStart(QString attemptId, QString executable, QStringList arguments,
+                          QList<ContainedProcessEnvironmentDto> environment) = 0;
 
     virtual QCoro::Task<> downloadCancel(QString id) = 0;
     virtual QCoro::Task<> downloadCleanup(QString id) = 0;
@@ -74,8 +75,10 @@ public:
 
     virtual QCoro::Task<DownloadDaemonCommandDto> downloadDaemonCancelJob(QString commandId, QString jobId,
                                                                           int64_t expectedRevision) = 0;
-    virtual QCoro::Task<DownloadDaemonCreateJobDto> downloadDaemonCreateJob(QString commandId, OptString browserIntentId,
-                                                                            QString url, QString targetPath) = 0;
+    virtual QCoro::Task<DownloadDaemonCreateJobDto> downloadDaemonCreateJob(QString commandId,
+                                                                            OptString browserIntentId,
+                                                                            QString url,
+                                                                            QString targetPath) = 0;
     virtual QCoro::Task<DownloadDaemonCommandDto> downloadDaemonPauseJob(QString commandId, QString jobId,
                                                                          int64_t expectedRevision) = 0;
     virtual QCoro::Task<DownloadDaemonCommandDto> downloadDaemonRemoveJob(QString commandId, QString jobId,
@@ -85,8 +88,10 @@ public:
     virtual QCoro::Task<DownloadDaemonCommandDto> downloadDaemonRetryJob(QString commandId, QString jobId,
                                                                          int64_t expectedRevision) = 0;
     virtual QCoro::Task<DownloadDaemonCommandDto> downloadDaemonSetPriority(QString commandId, QString jobId,
-                                                                            int64_t expectedRevision, uint32_t priority) = 0;
-    virtual QCoro::Task<DownloadDaemonSnapshotDto> downloadDaemonWatchSnapshot(int64_t afterSequence, uint32_t waitMs) = 0;
+                                                                            int64_t expectedRevision,
+                                                                            uint32_t priority) = 0;
+    virtual QCoro::Task<DownloadDaemonSnapshotDto> downloadDaemonWatchSnapshot(int64_t afterSequence,
+                                                                               uint32_t waitMs) = 0;
 
     virtual QCoro::Task<OptString> fileIdentity(QString path) = 0;
     virtual QCoro::Task<QString> fileSha256(QString path) = 0;
@@ -103,9 +108,9 @@ public:
     ytdlpGetPlaylistInfo(YtdlpToolArgs tool, QString url, uint32_t startIndex, uint32_t endIndex) = 0;
     virtual QCoro::Task<std::optional<YtDlpProgressDto>> ytdlpParseProgress(QString line) = 0;
     virtual QCoro::Task<QList<YouTubeSearchResultDto>> ytdlpSearchYoutube(YtdlpToolArgs tool, QString query,
-                                                                           uint32_t maxResults) = 0;
-    virtual QCoro::Task<QList<YouTubeSearchResultDto>> ytdlpSearchYoutubePage(YtdlpToolArgs tool, QString sourceUrl,
-                                                                               uint32_t startIndex, uint32_t endIndex) = 0;
+                                                                          uint32_t maxResults) = 0;
+    virtual QCoro::Task<QList<YouTubeSearchResultDto>>
+    ytdlpSearchYoutubePage(YtdlpToolArgs tool, QString sourceUrl, uint32_t startIndex, uint32_t endIndex) = 0;
 };
 
 } // namespace korvel::bridge

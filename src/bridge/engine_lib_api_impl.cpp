@@ -14,28 +14,29 @@ using wire::ByteReader;
 using wire::ByteWriter;
 using Op = wire::EngineOperation;
 
-constexpr int32_t id(Op op) { return static_cast<int32_t>(op); }
+constexpr int32_t id(Op op) {
+    return static_cast<int32_t>(op);
+}
 
-bool readBool(ByteReader& r) { return r.boolean(); }
+bool readBool(ByteReader& r) {
+    return r.boolean();
+}
 void readNothing(ByteReader&) {}
 
-std::function<void(ByteWriter&)> oneText(const QString& text)
-{
+std::function<void(ByteWriter&)> oneText(const QString& text) {
     return [text](ByteWriter& w) { codec::writeText(w, text); };
 }
 
 // The yt-dlp session arguments in their wire order; `withBrowser` false
 // writes the browser as absent for the operations that never send it.
-void writeToolTail(ByteWriter& w, const YtdlpToolArgs& tool, bool withBrowser)
-{
+void writeToolTail(ByteWriter& w, const YtdlpToolArgs& tool, bool withBrowser) {
     codec::writeOptionalText(w, tool.cookiesFile);
     codec::writeOptionalText(w, withBrowser ? tool.cookiesFromBrowser : std::nullopt);
     codec::writeOptionalText(w, tool.proxyUrl);
     codec::writeOptionalText(w, tool.jsRuntimePath);
 }
 
-void writeStart(ByteWriter& w, const DownloadStartArgs& a)
-{
+void writeStart(ByteWriter& w, const DownloadStartArgs& a) {
     codec::writeText(w, a.id);
     codec::writeText(w, a.url);
     codec::writeText(w, a.outputPath);
@@ -48,8 +49,7 @@ void writeStart(ByteWriter& w, const DownloadStartArgs& a)
 // Kept out of the coroutine: GCC 12 mishandles a throw from inside a catch
 // block of a coroutine body.
 template <class T, class Decode>
-T decodeReply(int32_t operation, const QByteArray& reply, Decode& decode, bool declaresError)
-{
+T decodeReply(int32_t operation, const QByteArray& reply, Decode& decode, bool declaresError) {
     ByteReader reader(reinterpret_cast<const uint8_t*>(reply.constData()), static_cast<size_t>(reply.size()));
     try {
         codec::openReply(reply, reader, declaresError);
@@ -63,14 +63,11 @@ T decodeReply(int32_t operation, const QByteArray& reply, Decode& decode, bool d
 } // namespace
 
 EngineLibApiImpl::EngineLibApiImpl(std::shared_ptr<EngineLibWire> wire)
-    : m_handler(std::move(wire))
-{
-}
+    : m_handler(std::move(wire)) {}
 
 template <class T, class Decode>
-QCoro::Task<T> EngineLibApiImpl::invoke(int32_t operation, std::function<void(ByteWriter&)> encode, Decode decode,
-                                        bool declaresError)
-{
+QCoro::Task<T> EngineLibApiImpl::invoke(int32_t operation, std::function<void(ByteWriter&)> encode,
+                                        Decode decode, bool declaresError) {
     const QByteArray reply = co_await m_handler.call(operation, encode);
     // Decoded outside the co_return: GCC 12 corrupts an exception thrown
     // while a co_return operand is evaluated.
@@ -98,23 +95,20 @@ QCoro::Task<T> EngineLibApiImpl::invoke(int32_t operation, std::function<void(By
     }
 }
 
-QCoro::Task<bool> EngineLibApiImpl::containedProcessCancel(QString attemptId)
-{
+QCoro::Task<bool> EngineLibApiImpl::containedProcessCancel(QString attemptId) {
     return invoke<bool>(id(Op::containedProcessCancel), oneText(attemptId), readBool);
 }
 
-QCoro::Task<bool> EngineLibApiImpl::containedProcessCleanup(QString attemptId)
-{
+QCoro::Task<bool> EngineLibApiImpl::containedProcessCleanup(QString attemptId) {
     return invoke<bool>(id(Op::containedProcessCleanup), oneText(attemptId), readBool, false);
 }
 
-QCoro::Task<bool> EngineLibApiImpl::containedProcessPause(QString attemptId)
-{
+QCoro::Task<bool> EngineLibApiImpl::containedProcessPause(QString attemptId) {
     return invoke<bool>(id(Op::containedProcessPause), oneText(attemptId), readBool);
 }
 
-QCoro::Task<ContainedProcessPollDto> EngineLibApiImpl::containedProcessPoll(QString attemptId, uint32_t maxLines)
-{
+QCoro::Task<ContainedProcessPollDto> EngineLibApiImpl::containedProcessPoll(QString attemptId,
+                                                                            uint32_t maxLines) {
     return invoke<ContainedProcessPollDto>(
         id(Op::containedProcessPoll),
         [attemptId, maxLines](ByteWriter& w) {
@@ -124,15 +118,13 @@ QCoro::Task<ContainedProcessPollDto> EngineLibApiImpl::containedProcessPoll(QStr
         codec::readPoll);
 }
 
-QCoro::Task<bool> EngineLibApiImpl::containedProcessResume(QString attemptId)
-{
+QCoro::Task<bool> EngineLibApiImpl::containedProcessResume(QString attemptId) {
     return invoke<bool>(id(Op::containedProcessResume), oneText(attemptId), readBool);
 }
 
 QCoro::Task<ContainedProcessStartDto>
 EngineLibApiImpl::containedProcessStart(QString attemptId, QString executable, QStringList arguments,
-                                        QList<ContainedProcessEnvironmentDto> environment)
-{
+                                        QList<ContainedProcessEnvironmentDto> environment) {
     return invoke<ContainedProcessStartDto>(
         id(Op::containedProcessStart),
         [=](ByteWriter& w) {
@@ -145,45 +137,38 @@ EngineLibApiImpl::containedProcessStart(QString attemptId, QString executable, Q
         [](ByteReader& r) { return ContainedProcessStartDto{r.u32()}; });
 }
 
-QCoro::Task<> EngineLibApiImpl::downloadCancel(QString id_)
-{
+QCoro::Task<> EngineLibApiImpl::downloadCancel(QString id_) {
     return invoke<void>(id(Op::downloadCancel), oneText(id_), readNothing);
 }
 
-QCoro::Task<> EngineLibApiImpl::downloadCleanup(QString id_)
-{
+QCoro::Task<> EngineLibApiImpl::downloadCleanup(QString id_) {
     return invoke<void>(id(Op::downloadCleanup), oneText(id_), readNothing);
 }
 
-QCoro::Task<DownloadProgressDto> EngineLibApiImpl::downloadGetProgress(QString id_)
-{
-    return invoke<DownloadProgressDto>(id(Op::downloadGetProgress), oneText(id_), codec::readDownloadProgress);
+QCoro::Task<DownloadProgressDto> EngineLibApiImpl::downloadGetProgress(QString id_) {
+    return invoke<DownloadProgressDto>(id(Op::downloadGetProgress), oneText(id_),
+                                       codec::readDownloadProgress);
 }
 
-QCoro::Task<> EngineLibApiImpl::downloadManagerInit(uint32_t maxConcurrent)
-{
+QCoro::Task<> EngineLibApiImpl::downloadManagerInit(uint32_t maxConcurrent) {
     return invoke<void>(
         id(Op::downloadManagerInit), [maxConcurrent](ByteWriter& w) { w.u32(maxConcurrent); }, readNothing);
 }
 
-QCoro::Task<> EngineLibApiImpl::downloadPause(QString id_)
-{
+QCoro::Task<> EngineLibApiImpl::downloadPause(QString id_) {
     return invoke<void>(id(Op::downloadPause), oneText(id_), readNothing);
 }
 
-QCoro::Task<> EngineLibApiImpl::downloadResume(QString id_)
-{
+QCoro::Task<> EngineLibApiImpl::downloadResume(QString id_) {
     return invoke<void>(id(Op::downloadResume), oneText(id_), readNothing);
 }
 
-QCoro::Task<> EngineLibApiImpl::downloadStart(DownloadStartArgs args)
-{
+QCoro::Task<> EngineLibApiImpl::downloadStart(DownloadStartArgs args) {
     return invoke<void>(
         id(Op::downloadStart), [args](ByteWriter& w) { writeStart(w, args); }, readNothing);
 }
 
-QCoro::Task<> EngineLibApiImpl::downloadStartWithHeaders(DownloadStartArgs args, DownloadHeaderArgs headers)
-{
+QCoro::Task<> EngineLibApiImpl::downloadStartWithHeaders(DownloadStartArgs args, DownloadHeaderArgs headers) {
     return invoke<void>(
         id(Op::downloadStartWithHeaders),
         [args, headers](ByteWriter& w) {
@@ -198,8 +183,7 @@ QCoro::Task<> EngineLibApiImpl::downloadStartWithHeaders(DownloadStartArgs args,
 
 QCoro::Task<DownloadDaemonCommandDto> EngineLibApiImpl::daemonCommand(int32_t operation, QString commandId,
                                                                       QString jobId, int64_t expectedRevision,
-                                                                      std::optional<uint32_t> priority)
-{
+                                                                      std::optional<uint32_t> priority) {
     return invoke<DownloadDaemonCommandDto>(
         operation,
         [=](ByteWriter& w) {
@@ -214,16 +198,15 @@ QCoro::Task<DownloadDaemonCommandDto> EngineLibApiImpl::daemonCommand(int32_t op
         codec::readCommand);
 }
 
-QCoro::Task<DownloadDaemonCommandDto> EngineLibApiImpl::downloadDaemonCancelJob(QString commandId, QString jobId,
-                                                                                int64_t expectedRevision)
-{
+QCoro::Task<DownloadDaemonCommandDto>
+EngineLibApiImpl::downloadDaemonCancelJob(QString commandId, QString jobId, int64_t expectedRevision) {
     return daemonCommand(id(Op::downloadDaemonCancelJob), commandId, jobId, expectedRevision, std::nullopt);
 }
 
 QCoro::Task<DownloadDaemonCreateJobDto> EngineLibApiImpl::downloadDaemonCreateJob(QString commandId,
-                                                                                  OptString browserIntentId, QString url,
-                                                                                  QString targetPath)
-{
+                                                                                  OptString browserIntentId,
+                                                                                  QString url,
+                                                                                  QString targetPath) {
     return invoke<DownloadDaemonCreateJobDto>(
         id(Op::downloadDaemonCreateJob),
         [=](ByteWriter& w) {
@@ -236,40 +219,35 @@ QCoro::Task<DownloadDaemonCreateJobDto> EngineLibApiImpl::downloadDaemonCreateJo
         codec::readCreateJob);
 }
 
-QCoro::Task<DownloadDaemonCommandDto> EngineLibApiImpl::downloadDaemonPauseJob(QString commandId, QString jobId,
-                                                                               int64_t expectedRevision)
-{
+QCoro::Task<DownloadDaemonCommandDto>
+EngineLibApiImpl::downloadDaemonPauseJob(QString commandId, QString jobId, int64_t expectedRevision) {
     return daemonCommand(id(Op::downloadDaemonPauseJob), commandId, jobId, expectedRevision, std::nullopt);
 }
 
-QCoro::Task<DownloadDaemonCommandDto> EngineLibApiImpl::downloadDaemonRemoveJob(QString commandId, QString jobId,
-                                                                                int64_t expectedRevision)
-{
+QCoro::Task<DownloadDaemonCommandDto>
+EngineLibApiImpl::downloadDaemonRemoveJob(QString commandId, QString jobId, int64_t expectedRevision) {
     return daemonCommand(id(Op::downloadDaemonRemoveJob), commandId, jobId, expectedRevision, std::nullopt);
 }
 
-QCoro::Task<DownloadDaemonCommandDto> EngineLibApiImpl::downloadDaemonResumeJob(QString commandId, QString jobId,
-                                                                                int64_t expectedRevision)
-{
+QCoro::Task<DownloadDaemonCommandDto>
+EngineLibApiImpl::downloadDaemonResumeJob(QString commandId, QString jobId, int64_t expectedRevision) {
     return daemonCommand(id(Op::downloadDaemonResumeJob), commandId, jobId, expectedRevision, std::nullopt);
 }
 
-QCoro::Task<DownloadDaemonCommandDto> EngineLibApiImpl::downloadDaemonRetryJob(QString commandId, QString jobId,
-                                                                               int64_t expectedRevision)
-{
+QCoro::Task<DownloadDaemonCommandDto>
+EngineLibApiImpl::downloadDaemonRetryJob(QString commandId, QString jobId, int64_t expectedRevision) {
     return daemonCommand(id(Op::downloadDaemonRetryJob), commandId, jobId, expectedRevision, std::nullopt);
 }
 
-QCoro::Task<DownloadDaemonCommandDto> EngineLibApiImpl::downloadDaemonSetPriority(QString commandId, QString jobId,
+QCoro::Task<DownloadDaemonCommandDto> EngineLibApiImpl::downloadDaemonSetPriority(QString commandId,
+                                                                                  QString jobId,
                                                                                   int64_t expectedRevision,
-                                                                                  uint32_t priority)
-{
+                                                                                  uint32_t priority) {
     return daemonCommand(id(Op::downloadDaemonSetPriority), commandId, jobId, expectedRevision, priority);
 }
 
 QCoro::Task<DownloadDaemonSnapshotDto> EngineLibApiImpl::downloadDaemonWatchSnapshot(int64_t afterSequence,
-                                                                                     uint32_t waitMs)
-{
+                                                                                     uint32_t waitMs) {
     return invoke<DownloadDaemonSnapshotDto>(
         id(Op::downloadDaemonWatchSnapshot),
         [=](ByteWriter& w) {
@@ -280,18 +258,15 @@ QCoro::Task<DownloadDaemonSnapshotDto> EngineLibApiImpl::downloadDaemonWatchSnap
         codec::readSnapshot);
 }
 
-QCoro::Task<OptString> EngineLibApiImpl::fileIdentity(QString path)
-{
+QCoro::Task<OptString> EngineLibApiImpl::fileIdentity(QString path) {
     return invoke<OptString>(id(Op::fileIdentity), oneText(path), codec::readOptionalText);
 }
 
-QCoro::Task<QString> EngineLibApiImpl::fileSha256(QString path)
-{
+QCoro::Task<QString> EngineLibApiImpl::fileSha256(QString path) {
     return invoke<QString>(id(Op::fileSha256), oneText(path), codec::readText);
 }
 
-QCoro::Task<> EngineLibApiImpl::initTelemetry(OptString endpoint, QString release, QString panicDir)
-{
+QCoro::Task<> EngineLibApiImpl::initTelemetry(OptString endpoint, QString release, QString panicDir) {
     return invoke<void>(
         id(Op::initTelemetry),
         [=](ByteWriter& w) {
@@ -302,13 +277,11 @@ QCoro::Task<> EngineLibApiImpl::initTelemetry(OptString endpoint, QString releas
         readNothing, false);
 }
 
-QCoro::Task<QString> EngineLibApiImpl::nativeBridgeAbi()
-{
+QCoro::Task<QString> EngineLibApiImpl::nativeBridgeAbi() {
     return invoke<QString>(id(Op::nativeBridgeAbi), {}, codec::readText, false);
 }
 
-QCoro::Task<bool> EngineLibApiImpl::nativeYoutubeCommandAttempt(QString attemptId, QString command)
-{
+QCoro::Task<bool> EngineLibApiImpl::nativeYoutubeCommandAttempt(QString attemptId, QString command) {
     return invoke<bool>(
         id(Op::nativeYoutubeCommandAttempt),
         [=](ByteWriter& w) {
@@ -318,13 +291,12 @@ QCoro::Task<bool> EngineLibApiImpl::nativeYoutubeCommandAttempt(QString attemptI
         readBool);
 }
 
-QCoro::Task<AuthenticodeIdentityDto> EngineLibApiImpl::windowsAuthenticodeIdentity(QString path)
-{
-    return invoke<AuthenticodeIdentityDto>(id(Op::windowsAuthenticodeIdentity), oneText(path), codec::readAuthenticode);
+QCoro::Task<AuthenticodeIdentityDto> EngineLibApiImpl::windowsAuthenticodeIdentity(QString path) {
+    return invoke<AuthenticodeIdentityDto>(id(Op::windowsAuthenticodeIdentity), oneText(path),
+                                           codec::readAuthenticode);
 }
 
-QCoro::Task<YtDlpVideoInfoDto> EngineLibApiImpl::ytdlpExtractInfo(YtdlpExtractArgs args)
-{
+QCoro::Task<YtDlpVideoInfoDto> EngineLibApiImpl::ytdlpExtractInfo(YtdlpExtractArgs args) {
     return invoke<YtDlpVideoInfoDto>(
         id(Op::ytdlpExtractInfo),
         [args](ByteWriter& w) {
@@ -343,8 +315,8 @@ QCoro::Task<YtDlpVideoInfoDto> EngineLibApiImpl::ytdlpExtractInfo(YtdlpExtractAr
 }
 
 QCoro::Task<std::pair<ChannelInfoDto, QList<PlaylistVideoDto>>>
-EngineLibApiImpl::ytdlpGetChannelInfo(YtdlpToolArgs tool, QString url, uint32_t startIndex, uint32_t endIndex)
-{
+EngineLibApiImpl::ytdlpGetChannelInfo(YtdlpToolArgs tool, QString url, uint32_t startIndex,
+                                      uint32_t endIndex) {
     return invoke<std::pair<ChannelInfoDto, QList<PlaylistVideoDto>>>(
         id(Op::ytdlpGetChannelInfo),
         [=](ByteWriter& w) {
@@ -357,8 +329,7 @@ EngineLibApiImpl::ytdlpGetChannelInfo(YtdlpToolArgs tool, QString url, uint32_t 
         codec::readChannel);
 }
 
-QCoro::Task<ChannelInfoDto> EngineLibApiImpl::ytdlpGetChannelMetadata(YtdlpToolArgs tool, QString url)
-{
+QCoro::Task<ChannelInfoDto> EngineLibApiImpl::ytdlpGetChannelMetadata(YtdlpToolArgs tool, QString url) {
     return invoke<ChannelInfoDto>(
         id(Op::ytdlpGetChannelMetadata),
         [=](ByteWriter& w) {
@@ -370,8 +341,8 @@ QCoro::Task<ChannelInfoDto> EngineLibApiImpl::ytdlpGetChannelMetadata(YtdlpToolA
 }
 
 QCoro::Task<std::pair<PlaylistInfoDto, QList<PlaylistVideoDto>>>
-EngineLibApiImpl::ytdlpGetPlaylistInfo(YtdlpToolArgs tool, QString url, uint32_t startIndex, uint32_t endIndex)
-{
+EngineLibApiImpl::ytdlpGetPlaylistInfo(YtdlpToolArgs tool, QString url, uint32_t startIndex,
+                                       uint32_t endIndex) {
     return invoke<std::pair<PlaylistInfoDto, QList<PlaylistVideoDto>>>(
         id(Op::ytdlpGetPlaylistInfo),
         [=](ByteWriter& w) {
@@ -384,15 +355,13 @@ EngineLibApiImpl::ytdlpGetPlaylistInfo(YtdlpToolArgs tool, QString url, uint32_t
         codec::readPlaylist);
 }
 
-QCoro::Task<std::optional<YtDlpProgressDto>> EngineLibApiImpl::ytdlpParseProgress(QString line)
-{
+QCoro::Task<std::optional<YtDlpProgressDto>> EngineLibApiImpl::ytdlpParseProgress(QString line) {
     return invoke<std::optional<YtDlpProgressDto>>(id(Op::ytdlpParseProgress), oneText(line),
                                                    codec::readOptionalProgress, false);
 }
 
-QCoro::Task<QList<YouTubeSearchResultDto>> EngineLibApiImpl::ytdlpSearchYoutube(YtdlpToolArgs tool, QString query,
-                                                                                 uint32_t maxResults)
-{
+QCoro::Task<QList<YouTubeSearchResultDto>>
+EngineLibApiImpl::ytdlpSearchYoutube(YtdlpToolArgs tool, QString query, uint32_t maxResults) {
     return invoke<QList<YouTubeSearchResultDto>>(
         id(Op::ytdlpSearchYoutube),
         [=](ByteWriter& w) {
@@ -405,10 +374,9 @@ QCoro::Task<QList<YouTubeSearchResultDto>> EngineLibApiImpl::ytdlpSearchYoutube(
 }
 
 QCoro::Task<QList<YouTubeSearchResultDto>> EngineLibApiImpl::ytdlpSearchYoutubePage(YtdlpToolArgs tool,
-                                                                                     QString sourceUrl,
-                                                                                     uint32_t startIndex,
-                                                                                     uint32_t endIndex)
-{
+                                                                                    QString sourceUrl,
+                                                                                    uint32_t startIndex,
+                                                                                    uint32_t endIndex) {
     return invoke<QList<YouTubeSearchResultDto>>(
         id(Op::ytdlpSearchYoutubePage),
         [=](ByteWriter& w) {

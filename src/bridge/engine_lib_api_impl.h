@@ -16,9 +16,9 @@ public:
     QCoro::Task<bool> containedProcessPause(QString attemptId) override;
     QCoro::Task<ContainedProcessPollDto> containedProcessPoll(QString attemptId, uint32_t maxLines) override;
     QCoro::Task<bool> containedProcessResume(QString attemptId) override;
-    QCoro::Task<ContainedProcessStartDto> containedProcessStart(QString attemptId, QString executable,
-                                                                QStringList arguments,
-                                                                QList<ContainedProcessEnvironmentDto> environment) override;
+    QCoro::Task<ContainedProcessStartDto>
+    containedProcessStart(QString attemptId, QString executable, QStringList arguments,
+                          QList<ContainedProcessEnvironmentDto> environment) override;
     QCoro::Task<> downloadCancel(QString id) override;
     QCoro::Task<> downloadCleanup(QString id) override;
     QCoro::Task<DownloadProgressDto> downloadGetProgress(QString id) override;
@@ -29,8 +29,9 @@ public:
     QCoro::Task<> downloadStartWithHeaders(DownloadStartArgs args, DownloadHeaderArgs headers) override;
     QCoro::Task<DownloadDaemonCommandDto> downloadDaemonCancelJob(QString commandId, QString jobId,
                                                                   int64_t expectedRevision) override;
-    QCoro::Task<DownloadDaemonCreateJobDto> downloadDaemonCreateJob(QString commandId, OptString browserIntentId,
-                                                                    QString url, QString targetPath) override;
+    QCoro::Task<DownloadDaemonCreateJobDto> downloadDaemonCreateJob(QString commandId,
+                                                                    OptString browserIntentId, QString url,
+                                                                    QString targetPath) override;
     QCoro::Task<DownloadDaemonCommandDto> downloadDaemonPauseJob(QString commandId, QString jobId,
                                                                  int64_t expectedRevision) override;
     QCoro::Task<DownloadDaemonCommandDto> downloadDaemonRemoveJob(QString commandId, QString jobId,
@@ -40,8 +41,10 @@ public:
     QCoro::Task<DownloadDaemonCommandDto> downloadDaemonRetryJob(QString commandId, QString jobId,
                                                                  int64_t expectedRevision) override;
     QCoro::Task<DownloadDaemonCommandDto> downloadDaemonSetPriority(QString commandId, QString jobId,
-                                                                    int64_t expectedRevision, uint32_t priority) override;
-    QCoro::Task<DownloadDaemonSnapshotDto> downloadDaemonWatchSnapshot(int64_t afterSequence, uint32_t waitMs) override;
+                                                                    int64_t expectedRevision,
+                                                                    uint32_t priority) override;
+    QCoro::Task<DownloadDaemonSnapshotDto> downloadDaemonWatchSnapshot(int64_t afterSequence,
+                                                                       uint32_t waitMs) override;
     QCoro::Task<OptString> fileIdentity(QString path) override;
     QCoro::Task<QString> fileSha256(QString path) override;
     QCoro::Task<> initTelemetry(OptString endpoint, QString release, QString panicDir) override;
@@ -56,16 +59,18 @@ public:
     ytdlpGetPlaylistInfo(YtdlpToolArgs tool, QString url, uint32_t startIndex, uint32_t endIndex) override;
     QCoro::Task<std::optional<YtDlpProgressDto>> ytdlpParseProgress(QString line) override;
     QCoro::Task<QList<YouTubeSearchResultDto>> ytdlpSearchYoutube(YtdlpToolArgs tool, QString query,
-                                                                   uint32_t maxResults) override;
+                                                                  uint32_t maxResults) override;
     QCoro::Task<QList<YouTubeSearchResultDto>> ytdlpSearchYoutubePage(YtdlpToolArgs tool, QString sourceUrl,
-                                                                       uint32_t startIndex, uint32_t endIndex) override;
+                                                                      uint32_t startIndex,
+                                                                      uint32_t endIndex) override;
 
 private:
     template <class T, class Decode>
     QCoro::Task<T> invoke(int32_t operation, std::function<void(wire::ByteWriter&)> encode, Decode decode,
                           bool declaresError = true);
     QCoro::Task<DownloadDaemonCommandDto> daemonCommand(int32_t operation, QString commandId, QString jobId,
-                                                        int64_t expectedRevision, std::optional<uint32_t> priority);
+                                                        int64_t expectedRevision,
+                                                        std::optional<uint32_t> priority);
 
     EngineCallHandler m_handler;
 };

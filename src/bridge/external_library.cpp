@@ -8,12 +8,9 @@ namespace korvel::bridge {
 
 ExternalLibrary::ExternalLibrary(QString path, void* handle)
     : m_path(std::move(path))
-    , m_handle(handle)
-{
-}
+    , m_handle(handle) {}
 
-ExternalLibrary ExternalLibrary::open(const QString& path)
-{
+ExternalLibrary ExternalLibrary::open(const QString& path) {
     void* handle = ::dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = ::dlerror();
@@ -23,6 +20,8 @@ ExternalLibrary ExternalLibrary::open(const QString& path)
     return ExternalLibrary(path, handle);
 }
 
-void* ExternalLibrary::lookup(const char* name) const { return ::dlsym(m_handle, name); }
+void* ExternalLibrary::lookup(const char* name) const {
+    return ::dlsym(m_handle, name);
+}
 
 } // namespace korvel::bridge

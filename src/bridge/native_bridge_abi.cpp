@@ -6,16 +6,14 @@
 
 namespace korvel::bridge {
 
-QCoro::Task<> verifyNativeBridgeAbi(EngineLibApi& api, QString expected)
-{
+QCoro::Task<> verifyNativeBridgeAbi(EngineLibApi& api, QString expected) {
     const QString answer = (co_await api.nativeBridgeAbi()).trimmed();
     if (answer != expected) {
         throw NativeBridgeMismatch(answer, expected);
     }
 }
 
-QCoro::Task<> verifyNativeBridgeAbi()
-{
+QCoro::Task<> verifyNativeBridgeAbi() {
     co_await verifyNativeBridgeAbi(engineApi(), BuildInfo::buildId());
 }
 

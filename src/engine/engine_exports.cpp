@@ -22,8 +22,8 @@ struct FreeDeleter {
     void operator()(uint8_t* p) const { std::free(p); }
 };
 
-void reply(int64_t port, wire::ReplyStatus status, const std::string& payloadText, const wire::ByteWriter* result)
-{
+void reply(int64_t port, wire::ReplyStatus status, const std::string& payloadText,
+           const wire::ByteWriter* result) {
     wire::ByteWriter message;
     message.u8(static_cast<uint8_t>(status));
     if (result) {
@@ -40,8 +40,7 @@ void reply(int64_t port, wire::ReplyStatus status, const std::string& payloadTex
     }
 }
 
-void answer(int32_t operation, int64_t port, std::unique_ptr<uint8_t, FreeDeleter> buffer, int32_t length)
-{
+void answer(int32_t operation, int64_t port, std::unique_ptr<uint8_t, FreeDeleter> buffer, int32_t length) {
     std::string failure;
     bool panic = false;
     try {
@@ -55,7 +54,8 @@ void answer(int32_t operation, int64_t port, std::unique_ptr<uint8_t, FreeDelete
         failure = error.description();
         panic = declaresNoError(operation);
     } catch (const wire::WireError& error) {
-        failure = std::string("Invalid arguments for operation ") + std::to_string(operation) + ": " + error.what();
+        failure =
+            std::string("Invalid arguments for operation ") + std::to_string(operation) + ": " + error.what();
         panic = declaresNoError(operation);
     } catch (const std::exception& error) {
         failure = error.what();
@@ -70,8 +70,7 @@ void answer(int32_t operation, int64_t port, std::unique_ptr<uint8_t, FreeDelete
     reply(port, panic ? wire::ReplyStatus::panic : wire::ReplyStatus::error, failure, nullptr);
 }
 
-void shutdownEngine()
-{
+void shutdownEngine() {
     auto& state = engineState();
     state.processes.shutdown();
     state.downloads.shutdown();
@@ -80,30 +79,32 @@ void shutdownEngine()
 
 } // namespace
 
-KORVEL_EXPORT uint8_t* korvel_engine_buffer_new(int32_t capacity)
-{
+KORVEL_EXPORT uint8_t* korvel_engine_buffer_new(int32_t capacity) {
     return static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity > 0 ? capacity : 1)));
 }
 
-KORVEL_EXPORT uint8_t* korvel_engine_buffer_resize(uint8_t* buffer, int32_t capacity)
-{
+KORVEL_EXPORT uint8_t* korvel_engine_buffer_resize(uint8_t* buffer, int32_t capacity) {
     return static_cast<uint8_t*>(std::realloc(buffer, static_cast<size_t>(capacity > 0 ? capacity : 1)));
 }
 
-KORVEL_EXPORT int32_t korvel_engine_content_hash(void) { return wire::kContentHash; }
+KORVEL_EXPORT int32_t korvel_engine_content_hash(void) {
+    return wire::kContentHash;
+}
 
-KORVEL_EXPORT void korvel_engine_register_post_reply(KorvelPostReplyFn post) { engineState().post.store(post); }
+KORVEL_EXPORT void korvel_engine_register_post_reply(KorvelPostReplyFn post) {
+    engineState().post.store(post);
+}
 
-KORVEL_EXPORT int32_t korvel_engine_init_dynamic(int32_t version)
-{
+KORVEL_EXPORT int32_t korvel_engine_init_dynamic(int32_t version) {
     return version == wire::kDynamicInterfaceVersion ? 0 : -1;
 }
 
-KORVEL_EXPORT KorvelShutdownFn korvel_engine_create_shutdown_callback(void) { return shutdownEngine; }
+KORVEL_EXPORT KorvelShutdownFn korvel_engine_create_shutdown_callback(void) {
+    return shutdownEngine;
+}
 
 KORVEL_EXPORT void korvel_engine_dispatch(int32_t operation, int64_t port, uint8_t* buffer, int32_t capacity,
-                                          int32_t length)
-{
+                                          int32_t length) {
     std::unique_ptr<uint8_t, FreeDeleter> owned(buffer);
     if (length > capacity) {
         length = capacity;

@@ -20,8 +20,7 @@ using wire::ByteReader;
 using wire::ByteWriter;
 using Op = wire::EngineOperation;
 
-SpawnRequest readSpawn(ByteReader& r, std::string& attemptId)
-{
+SpawnRequest readSpawn(ByteReader& r, std::string& attemptId) {
     attemptId = r.text();
     SpawnRequest request;
     request.executable = r.text();
@@ -39,8 +38,7 @@ SpawnRequest readSpawn(ByteReader& r, std::string& attemptId)
     return request;
 }
 
-TransferRequest readTransfer(ByteReader& r, std::string& id)
-{
+TransferRequest readTransfer(ByteReader& r, std::string& id) {
     id = r.text();
     TransferRequest request;
     request.url = r.text();
@@ -53,8 +51,7 @@ TransferRequest readTransfer(ByteReader& r, std::string& id)
     return request;
 }
 
-std::string decodeBase64(const std::string& text)
-{
+std::string decodeBase64(const std::string& text) {
     static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     uint32_t bits = 0;
@@ -77,8 +74,7 @@ std::string decodeBase64(const std::string& text)
     return out;
 }
 
-void readHeaders(ByteReader& r, TransferRequest& request)
-{
+void readHeaders(ByteReader& r, TransferRequest& request) {
     if (const auto headersJson = r.optionalText(); headersJson && !headersJson->empty()) {
         nlohmann::json parsed;
         try {
@@ -102,8 +98,7 @@ void readHeaders(ByteReader& r, TransferRequest& request)
     }
 }
 
-YtDlpOptions readToolOptions(ByteReader& r, std::string& binaryPath)
-{
+YtDlpOptions readToolOptions(ByteReader& r, std::string& binaryPath) {
     YtDlpOptions options;
     options.binaryPath = binaryPath;
     options.cookiesFile = r.optionalText();
@@ -113,8 +108,7 @@ YtDlpOptions readToolOptions(ByteReader& r, std::string& binaryPath)
     return options;
 }
 
-void daemonCommand(DaemonVerb verb, ByteReader& r, ByteWriter& w)
-{
+void daemonCommand(DaemonVerb verb, ByteReader& r, ByteWriter& w) {
     r.optionalText(); // reserved; always absent
     const auto commandId = r.text();
     const auto jobId = r.text();
@@ -124,8 +118,7 @@ void daemonCommand(DaemonVerb verb, ByteReader& r, ByteWriter& w)
 }
 } // namespace
 
-bool answersInline(int32_t operation)
-{
+bool answersInline(int32_t operation) {
     switch (static_cast<Op>(operation)) {
     case Op::containedProcessStart:
     case Op::containedProcessCleanup:
@@ -143,8 +136,7 @@ bool answersInline(int32_t operation)
     }
 }
 
-bool declaresNoError(int32_t operation)
-{
+bool declaresNoError(int32_t operation) {
     switch (static_cast<Op>(operation)) {
     case Op::containedProcessCleanup:
     case Op::initTelemetry:
@@ -156,8 +148,7 @@ bool declaresNoError(int32_t operation)
     }
 }
 
-void runOperation(int32_t operation, ByteReader& r, ByteWriter& w)
-{
+void runOperation(int32_t operation, ByteReader& r, ByteWriter& w) {
     auto& state = engineState();
     switch (static_cast<Op>(operation)) {
     case Op::containedProcessCancel:

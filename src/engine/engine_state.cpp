@@ -5,14 +5,12 @@
 
 namespace korvel::engine {
 
-EngineState& engineState()
-{
+EngineState& engineState() {
     static auto* state = new EngineState();
     return *state;
 }
 
-void writePanicReport(int32_t operation, const std::string& message)
-{
+void writePanicReport(int32_t operation, const std::string& message) {
     try {
         auto& state = engineState();
         std::lock_guard lock(state.telemetryMutex);
@@ -26,7 +24,8 @@ void writePanicReport(int32_t operation, const std::string& message)
         const std::string path =
             state.panicDir + "/engine-panic-" + std::to_string(ms) + "-" + std::to_string(counter++) + ".txt";
         std::ofstream file(path, std::ios::trunc);
-        file << "release: " << state.release << "\noperation: " << operation << "\nmessage: " << message << "\n";
+        file << "release: " << state.release << "\noperation: " << operation << "\nmessage: " << message
+             << "\n";
     } catch (...) {
     }
 }

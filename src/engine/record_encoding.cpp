@@ -3,29 +3,22 @@
 namespace korvel::engine {
 
 namespace {
-void optText(wire::ByteWriter& w, const OptText& v)
-{
+void optText(wire::ByteWriter& w, const OptText& v) {
     w.optional(v, [&w](const std::string& t) { w.text(t); });
 }
-template <class T>
-void optU64(wire::ByteWriter& w, const std::optional<T>& v)
-{
+template <class T> void optU64(wire::ByteWriter& w, const std::optional<T>& v) {
     w.optional(v, [&w](T x) { w.u64(static_cast<uint64_t>(x)); });
 }
-void optU32(wire::ByteWriter& w, const std::optional<uint32_t>& v)
-{
+void optU32(wire::ByteWriter& w, const std::optional<uint32_t>& v) {
     w.optional(v, [&w](uint32_t x) { w.u32(x); });
 }
-void optI64(wire::ByteWriter& w, const std::optional<int64_t>& v)
-{
+void optI64(wire::ByteWriter& w, const std::optional<int64_t>& v) {
     w.optional(v, [&w](int64_t x) { w.i64(x); });
 }
-void optF64(wire::ByteWriter& w, const std::optional<double>& v)
-{
+void optF64(wire::ByteWriter& w, const std::optional<double>& v) {
     w.optional(v, [&w](double x) { w.f64(x); });
 }
-void subtitles(wire::ByteWriter& w, const std::vector<YtSubtitle>& list)
-{
+void subtitles(wire::ByteWriter& w, const std::vector<YtSubtitle>& list) {
     w.u32(static_cast<uint32_t>(list.size()));
     for (const auto& s : list) {
         w.text(s.language);
@@ -36,8 +29,7 @@ void subtitles(wire::ByteWriter& w, const std::vector<YtSubtitle>& list)
 }
 } // namespace
 
-void writePoll(wire::ByteWriter& w, const ContainedPoll& poll)
-{
+void writePoll(wire::ByteWriter& w, const ContainedPoll& poll) {
     w.u32(static_cast<uint32_t>(poll.lines.size()));
     for (const auto& line : poll.lines) {
         w.text(line.stream == OutputStream::stdoutStream ? "stdout" : "stderr");
@@ -49,16 +41,14 @@ void writePoll(wire::ByteWriter& w, const ContainedPoll& poll)
     w.u64(poll.droppedLineCount);
 }
 
-void writeProgress(wire::ByteWriter& w, const DownloadStatus& status)
-{
+void writeProgress(wire::ByteWriter& w, const DownloadStatus& status) {
     w.text(status.id);
     w.u64(status.downloadedBytes);
     w.u64(status.totalBytes);
     w.text(status.status);
 }
 
-void writeJob(wire::ByteWriter& w, const DaemonJob& job)
-{
+void writeJob(wire::ByteWriter& w, const DaemonJob& job) {
     w.text(job.jobId);
     w.text(job.commandId);
     optText(w, job.browserIntentId);
@@ -74,8 +64,7 @@ void writeJob(wire::ByteWriter& w, const DaemonJob& job)
     w.i64(job.updatedAtMs);
 }
 
-void writeSnapshot(wire::ByteWriter& w, const DaemonSnapshot& snapshot)
-{
+void writeSnapshot(wire::ByteWriter& w, const DaemonSnapshot& snapshot) {
     w.u32(static_cast<uint32_t>(snapshot.jobs.size()));
     for (const auto& job : snapshot.jobs) {
         writeJob(w, job);
@@ -93,8 +82,7 @@ void writeSnapshot(wire::ByteWriter& w, const DaemonSnapshot& snapshot)
     w.boolean(snapshot.eventsTruncated);
 }
 
-void writeCommand(wire::ByteWriter& w, const DaemonCommandResult& result)
-{
+void writeCommand(wire::ByteWriter& w, const DaemonCommandResult& result) {
     w.text(result.commandId);
     w.text(result.jobId);
     w.text(result.state);
@@ -102,8 +90,7 @@ void writeCommand(wire::ByteWriter& w, const DaemonCommandResult& result)
     w.boolean(result.applied);
 }
 
-void writeVideoInfo(wire::ByteWriter& w, const YtVideoInfo& info)
-{
+void writeVideoInfo(wire::ByteWriter& w, const YtVideoInfo& info) {
     w.text(info.id);
     w.text(info.title);
     optText(w, info.description);
@@ -145,8 +132,7 @@ void writeVideoInfo(wire::ByteWriter& w, const YtVideoInfo& info)
     optText(w, info.availability);
 }
 
-void writePlaylistInfo(wire::ByteWriter& w, const YtPlaylistInfo& info)
-{
+void writePlaylistInfo(wire::ByteWriter& w, const YtPlaylistInfo& info) {
     w.text(info.id);
     w.text(info.title);
     optText(w, info.uploader);
@@ -157,8 +143,7 @@ void writePlaylistInfo(wire::ByteWriter& w, const YtPlaylistInfo& info)
     w.text(info.webpageUrl);
 }
 
-void writeChannelInfo(wire::ByteWriter& w, const YtChannelInfo& info)
-{
+void writeChannelInfo(wire::ByteWriter& w, const YtChannelInfo& info) {
     w.text(info.id);
     w.text(info.title);
     optText(w, info.uploader);
@@ -170,8 +155,7 @@ void writeChannelInfo(wire::ByteWriter& w, const YtChannelInfo& info)
     w.text(info.webpageUrl);
 }
 
-void writePlaylistVideos(wire::ByteWriter& w, const std::vector<YtPlaylistVideo>& videos)
-{
+void writePlaylistVideos(wire::ByteWriter& w, const std::vector<YtPlaylistVideo>& videos) {
     w.u32(static_cast<uint32_t>(videos.size()));
     for (const auto& v : videos) {
         w.text(v.id);
@@ -189,8 +173,7 @@ void writePlaylistVideos(wire::ByteWriter& w, const std::vector<YtPlaylistVideo>
     }
 }
 
-void writeSearchResults(wire::ByteWriter& w, const std::vector<YtSearchResult>& results)
-{
+void writeSearchResults(wire::ByteWriter& w, const std::vector<YtSearchResult>& results) {
     w.u32(static_cast<uint32_t>(results.size()));
     for (const auto& r : results) {
         w.text(r.id);
@@ -209,8 +192,7 @@ void writeSearchResults(wire::ByteWriter& w, const std::vector<YtSearchResult>& 
     }
 }
 
-void writeYtProgress(wire::ByteWriter& w, const YtProgress& p)
-{
+void writeYtProgress(wire::ByteWriter& w, const YtProgress& p) {
     w.f64(p.percent);
     optU64(w, p.downloadedBytes);
     optU64(w, p.totalBytes);

@@ -9,9 +9,7 @@ namespace korvel::test {
 
 // QCoro::waitFor, but a task that fails rethrows here instead of leaving the
 // nested event loop running forever.
-template <class T>
-T awaitTask(QCoro::Task<T> task)
-{
+template <class T> T awaitTask(QCoro::Task<T> task) {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
         QCoro::waitFor([&]() -> QCoro::Task<> {

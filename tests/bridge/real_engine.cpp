@@ -9,14 +9,12 @@
 
 namespace korvel::test {
 
-QString realEnginePanicDir()
-{
+QString realEnginePanicDir() {
     static QTemporaryDir panicRoot;
     return QDir(panicRoot.path()).filePath(QStringLiteral("engine_panics"));
 }
 
-bridge::EngineLibApi& realEngine()
-{
+bridge::EngineLibApi& realEngine() {
     static bool started = [] {
         bridge::EngineBridgeStartup startup;
         startup.executableDir = qEnvironmentVariable("KORVEL_BIN_DIR");

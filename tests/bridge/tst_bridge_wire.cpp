@@ -1,6 +1,6 @@
+#include "await_task.h"
 #include "bridge/engine_exceptions.h"
 #include "bridge/engine_lib.h"
-#include "await_task.h"
 #include "scripted_engine.h"
 #include "support/test_registry.h"
 
@@ -15,17 +15,16 @@ using korvel::test::textReply;
 namespace {
 using Call = std::function<QCoro::Task<>(EngineLibApi&)>;
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
 
-template <class T>
-Call drop(std::function<QCoro::Task<T>(EngineLibApi&)> call)
-{
+template <class T> Call drop(std::function<QCoro::Task<T>(EngineLibApi&)> call) {
     return [call](EngineLibApi& api) -> QCoro::Task<> { co_await call(api); };
 }
 
 // Runs a call and answers the error text it failed with ("" on success).
-QString failureOf(EngineLibApi& api, const Call& call)
-{
+QString failureOf(EngineLibApi& api, const Call& call) {
     try {
         korvel::test::awaitTask(call(api));
     } catch (const std::exception& error) {
@@ -43,62 +42,108 @@ class BridgeWireTest : public QObject {
     std::unique_ptr<ScriptedEngine> m_engine;
 
 private Q_SLOTS:
-    void initTestCase() { m_engine = std::make_unique<ScriptedEngine>(ScriptedEngine::pathOf("korvel_scripted_engine")); }
+    void initTestCase() {
+        m_engine = std::make_unique<ScriptedEngine>(ScriptedEngine::pathOf("korvel_scripted_engine"));
+    }
     void init() { m_engine->clearReplies(); }
 
-    void argumentBytes_data()
-    {
+    void argumentBytes_data() {
         QTest::addColumn<Call>("call");
         QTest::addColumn<int>("operation");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("manager init 10") << Call([](EngineLibApi& a) { return a.downloadManagerInit(10); }) << 20
-                                         << hex("0a000000");
-        QTest::newRow("text native.dll") << drop<QString>([](EngineLibApi& a) { return a.fileSha256("native.dll"); })
-                                         << 26 << hex("0a0000006e61746976652e646c6c");
+        QTest::newRow("manager init 10")
+            << Call([](EngineLibApi& a) { return a.downloadManagerInit(10); }) << 20 << hex("0a000000");
+        QTest::newRow("text native.dll")
+            << drop<QString>([](EngineLibApi& a) { return a.fileSha256("native.dll"); }) << 26
+            << hex("0a0000006e61746976652e646c6c");
         QTest::newRow("empty text") << drop<QString>([](EngineLibApi& a) { return a.fileSha256(""); }) << 26
                                     << hex("00000000");
         QTest::newRow("absent optional, empty texts")
             << Call([](EngineLibApi& a) { return a.initTelemetry(std::nullopt, "", ""); }) << 29
-            << hex("00" "00000000" "00000000");
+            << hex("00"
+                   "00000000"
+                   "00000000");
         QTest::newRow("present empty optional")
             << Call([](EngineLibApi& a) { return a.initTelemetry(QString(), "", ""); }) << 29
-            << hex("0100000000" "00000000" "00000000");
+            << hex("0100000000"
+                   "00000000"
+                   "00000000");
         QTest::newRow("start without arguments or environment")
-            << drop<ContainedProcessStartDto>([](EngineLibApi& a) { return a.containedProcessStart("a", "x", {}, {}); })
-            << 6 << hex("0100000061" "0100000078" "00000000" "00" "00000000");
+            << drop<ContainedProcessStartDto>(
+                   [](EngineLibApi& a) { return a.containedProcessStart("a", "x", {}, {}); })
+            << 6
+            << hex("0100000061"
+                   "0100000078"
+                   "00000000"
+                   "00"
+                   "00000000");
         QTest::newRow("start with list 1, 15 and one variable")
             << drop<ContainedProcessStartDto>([](EngineLibApi& a) {
                    return a.containedProcessStart("a", "x", {"1", "15"}, {{"K", "v"}});
                })
             << 6
-            << hex("0100000061" "0100000078" "02000000" "0100000031" "020000003135" "00" "01000000" "010000004b"
+            << hex("0100000061"
+                   "0100000078"
+                   "02000000"
+                   "0100000031"
+                   "020000003135"
+                   "00"
+                   "01000000"
+                   "010000004b"
                    "0100000076");
         QTest::newRow("poll limit 256")
-            << drop<ContainedProcessPollDto>([](EngineLibApi& a) { return a.containedProcessPoll("a", 256); }) << 4
-            << hex("0100000061" "00010000");
-        QTest::newRow("daemon cancel, revision 7")
-            << drop<DownloadDaemonCommandDto>([](EngineLibApi& a) { return a.downloadDaemonCancelJob("c", "j", 7); })
-            << 9 << hex("00" "0100000063" "010000006a" "0700000000000000");
-        QTest::newRow("daemon priority 90")
-            << drop<DownloadDaemonCommandDto>([](EngineLibApi& a) { return a.downloadDaemonSetPriority("c", "j", 7, 90); })
-            << 16 << hex("00" "0100000063" "010000006a" "0700000000000000" "5a000000");
-        QTest::newRow("daemon watch")
-            << drop<DownloadDaemonSnapshotDto>([](EngineLibApi& a) { return a.downloadDaemonWatchSnapshot(3, 25000); })
-            << 17 << hex("00" "0300000000000000" "a8610000");
-        QTest::newRow("channel metadata sends no browser")
-            << drop<ChannelInfoDto>([](EngineLibApi& a) {
-                   return a.ytdlpGetChannelMetadata({"y", std::nullopt, QString("firefox"), std::nullopt, std::nullopt}, "u");
-               })
-            << 47 << hex("0100000079" "0100000075" "00" "00" "00" "00");
+            << drop<ContainedProcessPollDto>([](EngineLibApi& a) { return a.containedProcessPoll("a", 256); })
+            << 4
+            << hex("0100000061"
+                   "00010000");
+        QTest::newRow("daemon cancel, revision 7") << drop<DownloadDaemonCommandDto>([](EngineLibApi& a) {
+            return a.downloadDaemonCancelJob("c", "j", 7);
+        }) << 9
+                                                   << hex("00"
+                                                          "0100000063"
+                                                          "010000006a"
+                                                          "0700000000000000");
+        QTest::newRow("daemon priority 90") << drop<DownloadDaemonCommandDto>([](EngineLibApi& a) {
+            return a.downloadDaemonSetPriority("c", "j", 7, 90);
+        }) << 16
+                                            << hex("00"
+                                                   "0100000063"
+                                                   "010000006a"
+                                                   "0700000000000000"
+                                                   "5a000000");
+        QTest::newRow("daemon watch") << drop<DownloadDaemonSnapshotDto>([](EngineLibApi& a) {
+            return a.downloadDaemonWatchSnapshot(3, 25000);
+        }) << 17
+                                      << hex("00"
+                                             "0300000000000000"
+                                             "a8610000");
+        QTest::newRow("channel metadata sends no browser") << drop<ChannelInfoDto>([](EngineLibApi& a) {
+            return a.ytdlpGetChannelMetadata(
+                {"y", std::nullopt, QString("firefox"), std::nullopt, std::nullopt}, "u");
+        }) << 47
+                                                           << hex("0100000079"
+                                                                  "0100000075"
+                                                                  "00"
+                                                                  "00"
+                                                                  "00"
+                                                                  "00");
         QTest::newRow("playlist sends the browser")
             << drop<std::pair<PlaylistInfoDto, QList<PlaylistVideoDto>>>([](EngineLibApi& a) {
-                   return a.ytdlpGetPlaylistInfo({"y", std::nullopt, QString("ff"), std::nullopt, std::nullopt}, "u", 0, 0);
+                   return a.ytdlpGetPlaylistInfo(
+                       {"y", std::nullopt, QString("ff"), std::nullopt, std::nullopt}, "u", 0, 0);
                })
-            << 48 << hex("0100000079" "0100000075" "00000000" "00000000" "00" "01020000006666" "00" "00");
+            << 48
+            << hex("0100000079"
+                   "0100000075"
+                   "00000000"
+                   "00000000"
+                   "00"
+                   "01020000006666"
+                   "00"
+                   "00");
     }
 
-    void argumentBytes()
-    {
+    void argumentBytes() {
         QFETCH(Call, call);
         QFETCH(int, operation);
         QFETCH(QByteArray, expected);
@@ -109,16 +154,17 @@ private Q_SLOTS:
         QCOMPARE(m_engine->lastArguments().toHex(' '), expected.toHex(' '));
     }
 
-    void replies_data()
-    {
+    void replies_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("outcome");
         QTest::newRow("true") << hex("0001") << "true";
         QTest::newRow("false") << hex("0000") << "false";
         QTest::newRow("non-zero byte is true") << hex("0002") << "true";
-        QTest::newRow("error reply") << textReply(1, "revisionConflict") << "EngineException(revisionConflict)";
+        QTest::newRow("error reply") << textReply(1, "revisionConflict")
+                                     << "EngineException(revisionConflict)";
         QTest::newRow("panic reply") << textReply(3, "boom") << "EnginePanicException(boom)";
-        QTest::newRow("unknown status") << hex("07") << "Exception: Unexpected reply status 7 from the engine";
+        QTest::newRow("unknown status")
+            << hex("07") << "Exception: Unexpected reply status 7 from the engine";
         QTest::newRow("empty reply") << QByteArray() << "Exception: The engine sent an empty reply";
         QTest::newRow("short bool") << hex("00") << "Exception: Malformed reply";
         QTest::newRow("short error text") << hex("010a000000616263") << "Exception: Malformed reply";
@@ -126,8 +172,7 @@ private Q_SLOTS:
         QTest::newRow("negative text length") << hex("01ffffffff") << "Exception: Malformed reply";
     }
 
-    void replies()
-    {
+    void replies() {
         QFETCH(QByteArray, reply);
         QFETCH(QString, outcome);
         m_engine->setReply(-1, reply);
@@ -140,8 +185,7 @@ private Q_SLOTS:
         QVERIFY2(got.startsWith(outcome), qPrintable(got));
     }
 
-    void errorReplyTypes()
-    {
+    void errorReplyTypes() {
         m_engine->setReply(-1, textReply(1, "revisionConflict: job j is at revision 8"));
         try {
             korvel::test::awaitTask(m_engine->api().downloadDaemonPauseJob("c", "j", 7));
@@ -159,42 +203,56 @@ private Q_SLOTS:
         }
         // An operation without an error type cannot take an error reply.
         m_engine->setReply(-1, textReply(1, "nope"));
-        const QString text = failureOf(m_engine->api(), drop<QString>([](EngineLibApi& a) { return a.nativeBridgeAbi(); }));
-        QVERIFY2(text.contains("without an error decoder") && text.contains("01 04 00 00 00 6e 6f 70 65"), qPrintable(text));
+        const QString text =
+            failureOf(m_engine->api(), drop<QString>([](EngineLibApi& a) { return a.nativeBridgeAbi(); }));
+        QVERIFY2(text.contains("without an error decoder") && text.contains("01 04 00 00 00 6e 6f 70 65"),
+                 qPrintable(text));
     }
 
-    void successWithoutResultIsOneByte()
-    {
+    void successWithoutResultIsOneByte() {
         m_engine->setReply(-1, hex("00"));
         korvel::test::awaitTask(m_engine->api().downloadCancel("x"));
     }
 
-    void hostileCounts_data()
-    {
+    void hostileCounts_data() {
         QTest::addColumn<QByteArray>("reply");
         // Line count of four billion with a few bytes behind it.
         QTest::newRow("poll line count") << hex("00ffffffff0000");
         // One line whose text claims more bytes than follow.
-        QTest::newRow("line text length") << hex("0001000000" "06000000" "7374646f7574" "ffffff7f41");
+        QTest::newRow("line text length") << hex("0001000000"
+                                                 "06000000"
+                                                 "7374646f7574"
+                                                 "ffffff7f41");
         // Truncated after the line list.
         QTest::newRow("missing flags") << hex("0000000000");
     }
 
-    void hostileCounts()
-    {
+    void hostileCounts() {
         QFETCH(QByteArray, reply);
         m_engine->setReply(-1, reply);
-        const QString text = failureOf(
-            m_engine->api(), drop<ContainedProcessPollDto>([](EngineLibApi& a) { return a.containedProcessPoll("a", 256); }));
+        const QString text = failureOf(m_engine->api(), drop<ContainedProcessPollDto>([](EngineLibApi& a) {
+                                           return a.containedProcessPoll("a", 256);
+                                       }));
         QVERIFY2(text.startsWith("Exception: Malformed reply"), qPrintable(text));
     }
 
-    void pollRecordDecodes()
-    {
+    void pollRecordDecodes() {
         // Two lines, finished, paused flag, exit code 3, 2 dropped; extra
         // bytes after the record are ignored.
-        m_engine->setReply(-1, hex("00" "02000000" "06000000" "7374646f7574" "01000000" "61" "06000000" "737464657272"
-                                   "00000000" "01" "00" "0103000000" "0200000000000000" "ffff"));
+        m_engine->setReply(-1, hex("00"
+                                   "02000000"
+                                   "06000000"
+                                   "7374646f7574"
+                                   "01000000"
+                                   "61"
+                                   "06000000"
+                                   "737464657272"
+                                   "00000000"
+                                   "01"
+                                   "00"
+                                   "0103000000"
+                                   "0200000000000000"
+                                   "ffff"));
         const auto poll = korvel::test::awaitTask(m_engine->api().containedProcessPoll("a", 256));
         QCOMPARE(poll.lines.size(), 2);
         QCOMPARE(poll.lines[0].stream, QStringLiteral("stdout"));
@@ -206,8 +264,7 @@ private Q_SLOTS:
         QCOMPARE(poll.droppedLineCount, uint64_t(2));
     }
 
-    void initFailures()
-    {
+    void initFailures() {
         EngineLib fresh;
         try {
             fresh.api();
@@ -218,7 +275,8 @@ private Q_SLOTS:
 
         EngineLib wrongHash;
         try {
-            korvel::test::awaitTask(wrongHash.init(ExternalLibrary::open(ScriptedEngine::pathOf("korvel_wrong_hash_engine"))));
+            korvel::test::awaitTask(
+                wrongHash.init(ExternalLibrary::open(ScriptedEngine::pathOf("korvel_wrong_hash_engine"))));
             QFAIL("hash accepted");
         } catch (const BridgeStateException& error) {
             QVERIFY2(error.message().contains("out of sync"), qPrintable(error.toString()));
@@ -231,13 +289,14 @@ private Q_SLOTS:
             korvel::test::awaitTask(noHook.init(ExternalLibrary::open(noHookPath)));
             QFAIL("missing entry point accepted");
         } catch (const BridgeLoadException& error) {
-            QVERIFY2(error.message().contains("korvel_engine_register_post_reply")
-                         && error.message().contains("open(" + noHookPath + ")"),
+            QVERIFY2(error.message().contains("korvel_engine_register_post_reply") &&
+                         error.message().contains("open(" + noHookPath + ")"),
                      qPrintable(error.toString()));
         }
 
         try {
-            korvel::test::awaitTask(m_engine->lib().init(ExternalLibrary::open(ScriptedEngine::pathOf("korvel_scripted_engine"))));
+            korvel::test::awaitTask(m_engine->lib().init(
+                ExternalLibrary::open(ScriptedEngine::pathOf("korvel_scripted_engine"))));
             QFAIL("second init accepted");
         } catch (const BridgeStateException& error) {
             QVERIFY(error.toString().toLower().contains("already initialized"));

@@ -16,21 +16,23 @@ using korvel::test::awaitTask;
 using korvel::test::realEngine;
 
 namespace {
-std::shared_ptr<TimerSource> timers() { return std::make_shared<QtTimerSource>(); }
+std::shared_ptr<TimerSource> timers() {
+    return std::make_shared<QtTimerSource>();
+}
 
-ContainedProcessRunner runner(Microseconds terminalTimeout = ContainedProcessRunner::kTerminalTimeout)
-{
+ContainedProcessRunner runner(Microseconds terminalTimeout = ContainedProcessRunner::kTerminalTimeout) {
     realEngine();
     return ContainedProcessRunner(BridgeContainedProcessGateway(&engineApi), timers(),
                                   ContainedProcessRunner::kPollInterval, terminalTimeout);
 }
 
 int g_attempt = 0;
-QString nextId() { return QStringLiteral("runner-test-%1").arg(++g_attempt); }
+QString nextId() {
+    return QStringLiteral("runner-test-%1").arg(++g_attempt);
+}
 
 std::shared_ptr<ContainedProcessHandle> startShell(const ContainedProcessRunner& r, const QString& script,
-                                                   const QString& id = nextId())
-{
+                                                   const QString& id = nextId()) {
     return awaitTask(r.start({"-c", script}, id, {{"KORVEL_TEST_VALUE", "from-env"}}, "/bin/sh"));
 }
 
@@ -41,8 +43,7 @@ struct Drained {
     QString error;
 };
 
-Drained drain(ContainedProcessEvents& events)
-{
+Drained drain(ContainedProcessEvents& events) {
     Drained out;
     try {
         while (auto event = awaitTask(events.next())) {
@@ -62,8 +63,7 @@ Drained drain(ContainedProcessEvents& events)
     return out;
 }
 
-bool attemptReleased(const QString& id)
-{
+bool attemptReleased(const QString& id) {
     try {
         awaitTask(realEngine().containedProcessPoll(id, 1));
     } catch (const EngineException& error) {
@@ -72,8 +72,7 @@ bool attemptReleased(const QString& id)
     return false;
 }
 
-qint64 readPid(const QString& path)
-{
+qint64 readPid(const QString& path) {
     for (int i = 0; i < 500; ++i) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
@@ -87,8 +86,7 @@ qint64 readPid(const QString& path)
     return -1;
 }
 
-char processState(qint64 pid)
-{
+char processState(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) {
         return 0;
@@ -98,8 +96,7 @@ char processState(qint64 pid)
     return close > 0 && close + 2 < text.size() ? text[close + 2] : 0;
 }
 
-bool gone(qint64 pid)
-{
+bool gone(qint64 pid) {
     for (int i = 0; i < 300; ++i) {
         const char state = processState(pid);
         if (state == 0 || state == 'Z') {
@@ -117,12 +114,12 @@ class ContainedProcessRunnerTest : public QObject {
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
-    void blankAttemptIdNeverReachesTheEngine()
-    {
+    void blankAttemptIdNeverReachesTheEngine() {
         EngineLib notStarted;
         // With a bridge that is not up, reaching the engine would fail differently.
-        ContainedProcessRunner r(BridgeContainedProcessGateway([&notStarted]() -> EngineLibApi& { return notStarted.api(); }),
-                                 timers());
+        ContainedProcessRunner r(
+            BridgeContainedProcessGateway([&notStarted]() -> EngineLibApi& { return notStarted.api(); }),
+            timers());
         try {
             awaitTask(r.start({}, "   ", {}, "/bin/true"));
             QFAIL("blank id accepted");
@@ -131,11 +128,11 @@ private Q_SLOTS:
         }
     }
 
-    void linesThenOneExitThenEnd()
-    {
+    void linesThenOneExitThenEnd() {
         const auto r = runner();
         const QString id = QStringLiteral("  spaced-%1  ").arg(nextId());
-        const auto handle = startShell(r, "echo one; echo two >&2; printf 'partial'; echo $KORVEL_TEST_VALUE; exit 3", id);
+        const auto handle =
+            startShell(r, "echo one; echo two >&2; printf 'partial'; echo $KORVEL_TEST_VALUE; exit 3", id);
         QCOMPARE(handle->attemptId(), id);
         auto events = handle->events();
         const auto drained = drain(events);
@@ -152,8 +149,7 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(handle->resume()), false);
     }
 
-    void exitWithoutCode()
-    {
+    void exitWithoutCode() {
         const auto handle = startShell(runner(), "kill -9 $$");
         auto events = handle->events();
         const auto drained = drain(events);
@@ -161,8 +157,7 @@ private Q_SLOTS:
         QCOMPARE(drained.exitCode, std::nullopt);
     }
 
-    void eventsAreClaimedOnce()
-    {
+    void eventsAreClaimedOnce() {
         const auto handle = startShell(runner(), "exit 0");
         handle->events();
         try {
@@ -174,25 +169,26 @@ private Q_SLOTS:
         awaitTask(realEngine().containedProcessCleanup(handle->attemptId()));
     }
 
-    void floodEndsWithOverflow()
-    {
+    void floodEndsWithOverflow() {
         const QString id = nextId();
-        const auto handle = startShell(runner(), "i=0; while [ $i -lt 40 ]; do seq 1 2000; i=$((i+1)); done", id);
+        const auto handle =
+            startShell(runner(), "i=0; while [ $i -lt 40 ]; do seq 1 2000; i=$((i+1)); done", id);
         // Let the engine's buffer overflow before the first poll.
         QThread::msleep(1500);
         auto events = handle->events();
         const auto drained = drain(events);
-        QVERIFY2(drained.error.startsWith("ContainedProcessOutputOverflow(droppedLineCount: "), qPrintable(drained.error));
+        QVERIFY2(drained.error.startsWith("ContainedProcessOutputOverflow(droppedLineCount: "),
+                 qPrintable(drained.error));
         QVERIFY(drained.lines.isEmpty());
         QVERIFY(handle->isClosed());
         QVERIFY(attemptReleased(id));
     }
 
-    void consumerCancelEndsTheWholeTree()
-    {
+    void consumerCancelEndsTheWholeTree() {
         const QString pidFile = m_dir.filePath("grandchild.pid");
         const QString id = nextId();
-        const auto handle = startShell(runner(), QStringLiteral("sleep 1000 & echo $! > %1; echo first; wait").arg(pidFile), id);
+        const auto handle = startShell(
+            runner(), QStringLiteral("sleep 1000 & echo $! > %1; echo first; wait").arg(pidFile), id);
         auto events = handle->events();
         const auto first = awaitTask(events.next());
         QVERIFY(first.has_value());
@@ -206,10 +202,10 @@ private Q_SLOTS:
         QVERIFY(attemptReleased(id));
     }
 
-    void pauseAndResumeTheTree()
-    {
+    void pauseAndResumeTheTree() {
         const QString pidFile = m_dir.filePath("paused.pid");
-        const auto handle = startShell(runner(), QStringLiteral("echo $$ > %1; exec sleep 1000").arg(pidFile));
+        const auto handle =
+            startShell(runner(), QStringLiteral("echo $$ > %1; exec sleep 1000").arg(pidFile));
         QCOMPARE(awaitTask(handle->pause()), false); // not claimed yet
         auto events = handle->events();
         const qint64 pid = readPid(pidFile);
@@ -228,8 +224,7 @@ private Q_SLOTS:
         QVERIFY(handle->isClosed());
     }
 
-    void cancelAndWaitOutcomes()
-    {
+    void cancelAndWaitOutcomes() {
         const auto r = runner(std::chrono::milliseconds(300));
         // Never claimed: answers right after the callback.
         const auto unclaimed = startShell(r, "sleep 1000");

@@ -2,10 +2,10 @@
 #include "bridge/engine_call_handler.h"
 #include "bridge/engine_exceptions.h"
 #include "bridge/engine_lib_wire.h"
-#include "engine/wire/byte_writer.h"
 #include "bridge/native_bridge_abi.h"
 #include "core/config/build_info.h"
 #include "core/crypto/sha256.h"
+#include "engine/wire/byte_writer.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
 #include "support/test_registry.h"
@@ -24,16 +24,13 @@ using korvel::test::awaitTask;
 using korvel::test::realEngine;
 
 namespace {
-void writeFile(const QString& path, const QByteArray& content)
-{
+void writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
 }
 
-template <class T>
-QString errorOf(QCoro::Task<T> task)
-{
+template <class T> QString errorOf(QCoro::Task<T> task) {
     try {
         awaitTask(std::move(task));
     } catch (const std::exception& error) {
@@ -42,8 +39,7 @@ QString errorOf(QCoro::Task<T> task)
     return QString();
 }
 
-DownloadProgressDto waitForFinalStatus(const QString& id)
-{
+DownloadProgressDto waitForFinalStatus(const QString& id) {
     for (int i = 0; i < 2000; ++i) {
         const auto progress = awaitTask(realEngine().downloadGetProgress(id));
         const QString status = progress.status.toLower();
@@ -62,19 +58,16 @@ class EngineBridgeRealTest : public QObject {
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
-    void abiMatchesThisBuild()
-    {
+    void abiMatchesThisBuild() {
         awaitTask(verifyNativeBridgeAbi(realEngine(), BuildInfo::buildId()));
         QCOMPARE(awaitTask(realEngine().nativeBridgeAbi()), BuildInfo::buildId());
     }
 
-    void managerStartsOnce()
-    {
+    void managerStartsOnce() {
         QVERIFY(errorOf(realEngine().downloadManagerInit(10)).toLower().contains("already initialized"));
     }
 
-    void fileDigestAndIdentity()
-    {
+    void fileDigestAndIdentity() {
         const QString path = m_dir.filePath("digest.bin");
         writeFile(path, QByteArray());
         QCOMPARE(awaitTask(realEngine().fileSha256(path)),
@@ -91,16 +84,14 @@ private Q_SLOTS:
         QVERIFY2(missing.startsWith("EngineException(Failed to hash file"), qPrintable(missing));
     }
 
-    void authenticodeIsAnErrorOnLinux()
-    {
+    void authenticodeIsAnErrorOnLinux() {
         QVERIFY(errorOf(realEngine().windowsAuthenticodeIdentity("/bin/sh")).startsWith("EngineException("));
         QCOMPARE(awaitTask(realEngine().nativeYoutubeCommandAttempt("a", "pause")), false);
     }
 
-    void progressLines()
-    {
-        const auto line = awaitTask(realEngine().ytdlpParseProgress(
-            "[korvel-progress]downloading|500|1000|NA|250.5|2"));
+    void progressLines() {
+        const auto line =
+            awaitTask(realEngine().ytdlpParseProgress("[korvel-progress]downloading|500|1000|NA|250.5|2"));
         QVERIFY(line.has_value());
         QCOMPARE(line->percent, 50.0);
         QCOMPARE(line->downloadedBytes, std::optional<uint64_t>(500));
@@ -110,8 +101,7 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(realEngine().ytdlpParseProgress("[info] Downloading 1 format(s)")), std::nullopt);
     }
 
-    void directDownloadThroughTheBridge()
-    {
+    void directDownloadThroughTheBridge() {
         QByteArray body(3 * 1024 * 1024 + 17, '\0');
         for (int i = 0; i < body.size(); ++i) {
             body[i] = static_cast<char>(i * 31);
@@ -142,26 +132,26 @@ private Q_SLOTS:
         QVERIFY2(failed.status.startsWith("failed(\"HTTP_404_NOT_FOUND:"), qPrintable(failed.status));
     }
 
-    void daemonRevisionsAndFeed()
-    {
+    void daemonRevisionsAndFeed() {
         auto& api = realEngine();
         // A source that answers slowly, so the job is still transferring when cancelled.
         test::LocalHttpServer server;
         server.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
-                if (offset > 64 * 1024) {
-                    sink.done();
-                    return true;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                sink.write(std::string(1024, 'x').data(), 1024);
-                return true;
-            });
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset > 64 * 1024) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                                 sink.write(std::string(1024, 'x').data(), 1024);
+                                                 return true;
+                                             });
         });
         server.start();
         const auto before = awaitTask(api.downloadDaemonWatchSnapshot(0, 0));
-        const auto created = awaitTask(api.downloadDaemonCreateJob("qzd-create-1", QString("intent-1"),
-                                                                   server.baseUrl() + "/slow", m_dir.filePath("job.bin")));
+        const auto created = awaitTask(api.downloadDaemonCreateJob(
+            "qzd-create-1", QString("intent-1"), server.baseUrl() + "/slow", m_dir.filePath("job.bin")));
         QCOMPARE(created.job.browserIntentId, std::optional<QString>("intent-1"));
         QVERIFY(created.job.revision > 0);
         const auto after = awaitTask(api.downloadDaemonWatchSnapshot(before.lastSequence, 25000));
@@ -169,7 +159,8 @@ private Q_SLOTS:
         QVERIFY(after.lastSequence > before.lastSequence);
 
         // A stale revision is refused with the phrase callers look for.
-        const QString stale = errorOf(api.downloadDaemonSetPriority("qzd-priority-90-x", created.job.jobId, 0, 90));
+        const QString stale =
+            errorOf(api.downloadDaemonSetPriority("qzd-priority-90-x", created.job.jobId, 0, 90));
         QVERIFY2(stale.contains("revisionConflict"), qPrintable(stale));
 
         // Read the current revision and cancel with it.
@@ -180,7 +171,8 @@ private Q_SLOTS:
             }
         }
         const auto cancelled = awaitTask(api.downloadDaemonCancelJob(
-            QStringLiteral("qzd-cancel-%1-r%2").arg(created.job.jobId).arg(revision), created.job.jobId, revision));
+            QStringLiteral("qzd-cancel-%1-r%2").arg(created.job.jobId).arg(revision), created.job.jobId,
+            revision));
         QVERIFY(cancelled.revision > revision);
 
         // Caught up once the cancel has landed: nothing new, the same
@@ -198,21 +190,20 @@ private Q_SLOTS:
     }
 
     // Argument buffers the bridge would never write reach the engine raw.
-    void hostileArgumentsAreRefused_data()
-    {
+    void hostileArgumentsAreRefused_data() {
         QTest::addColumn<int>("operation");
         QTest::addColumn<QByteArray>("arguments");
         QTest::addColumn<int>("status");
         QTest::newRow("truncated text") << 26 << QByteArray::fromHex("0a00000061") << 1;
-        QTest::newRow("four billion arguments") << 6 << QByteArray::fromHex("01000000610100000078ffffffff") << 1;
+        QTest::newRow("four billion arguments")
+            << 6 << QByteArray::fromHex("01000000610100000078ffffffff") << 1;
         QTest::newRow("nothing at all") << 4 << QByteArray() << 1;
         QTest::newRow("unknown operation") << 11 << QByteArray() << 1;
         // An operation without an error type answers a panic instead.
         QTest::newRow("no-error operation") << 2 << QByteArray::fromHex("05") << 3;
     }
 
-    void hostileArgumentsAreRefused()
-    {
+    void hostileArgumentsAreRefused() {
         QFETCH(int, operation);
         QFETCH(QByteArray, arguments);
         QFETCH(int, status);
@@ -227,19 +218,19 @@ private Q_SLOTS:
         QVERIFY(!reply.isEmpty());
         QCOMPARE(int(reply[0]), status);
         if (status == 3) {
-            const auto reports = QDir(test::realEnginePanicDir()).entryList({"engine-panic-*.txt"}, QDir::Files);
+            const auto reports =
+                QDir(test::realEnginePanicDir()).entryList({"engine-panic-*.txt"}, QDir::Files);
             QVERIFY(!reports.isEmpty());
         }
         // The engine still answers afterwards.
         QCOMPARE(awaitTask(realEngine().nativeBridgeAbi()), BuildInfo::buildId());
     }
 
-    void extractionOfAServedClip()
-    {
+    void extractionOfAServedClip() {
         const QString clip = m_dir.filePath("clip.mp4");
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=2:size=160x120:rate=10",
-                                "-pix_fmt", "yuv420p", clip});
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                "testsrc=duration=2:size=160x120:rate=10", "-pix_fmt", "yuv420p", clip});
         QVERIFY(ffmpeg.waitForFinished(60000));
         QCOMPARE(ffmpeg.exitCode(), 0);
         QFile file(clip);
@@ -280,8 +271,9 @@ private Q_SLOTS:
 
         args.tool.binaryPath = m_dir.filePath("no-yt-dlp");
         const QString spawn = errorOf(realEngine().ytdlpExtractInfo(args));
-        QCOMPARE(spawn, QStringLiteral("EngineException(Failed to execute yt-dlp\n\nCaused by:\n    Failed to spawn "
-                                       "contained process: SpawnFailed)"));
+        QCOMPARE(spawn,
+                 QStringLiteral("EngineException(Failed to execute yt-dlp\n\nCaused by:\n    Failed to spawn "
+                                "contained process: SpawnFailed)"));
     }
 };
 

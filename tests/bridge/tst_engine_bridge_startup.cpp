@@ -25,15 +25,13 @@ struct EngineFolder {
     std::unique_ptr<ScriptedEngine> controls;
     EngineLib lib;
 
-    EngineFolder()
-    {
+    EngineFolder() {
         const QString target = dir.filePath(QString::fromLatin1(kEngineLibraryFileName));
         QFile::copy(ScriptedEngine::pathOf(QStringLiteral("korvel_scripted_engine")), target);
         controls = std::make_unique<ScriptedEngine>(target, false);
     }
 
-    EngineBridgeStartup startup()
-    {
+    EngineBridgeStartup startup() {
         EngineBridgeStartup s;
         s.executableDir = dir.path();
         s.panicDir = dir.filePath(QStringLiteral("panics"));
@@ -44,8 +42,7 @@ struct EngineFolder {
     }
 
     // The error text start-up failed with, "" when it came up.
-    QString run()
-    {
+    QString run() {
         try {
             awaitTask(initEngineBridge(startup()));
         } catch (const std::exception& error) {
@@ -59,8 +56,7 @@ struct EngineFolder {
 class EngineBridgeStartupTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void missingLibrary()
-    {
+    void missingLibrary() {
         QTemporaryDir empty;
         QTemporaryDir working;
         // A library in the working folder does not count.
@@ -83,28 +79,29 @@ private Q_SLOTS:
         QVERIFY(!lib.isInitialized());
     }
 
-    void abiCheck_data()
-    {
+    void abiCheck_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("failure");
         QTest::newRow("equal") << kExpected.toUtf8() << QString();
         QTest::newRow("surrounding blanks and breaks") << (" \r\n" + kExpected.toUtf8() + "\n") << QString();
-        QTest::newRow("upper case") << kExpected.toUpper().toUtf8()
-                                    << QStringLiteral("NativeBridgeMismatch: the engine library belongs to another build "
-                                                      "of this app (engine bridge 0123456789AB, app bridge 0123456789ab). "
-                                                      "The installation is incomplete.");
+        QTest::newRow("upper case")
+            << kExpected.toUpper().toUtf8()
+            << QStringLiteral("NativeBridgeMismatch: the engine library belongs to another build "
+                              "of this app (engine bridge 0123456789AB, app bridge 0123456789ab). "
+                              "The installation is incomplete.");
         QTest::newRow("empty") << QByteArray("  ")
-                               << QStringLiteral("NativeBridgeMismatch: the engine library belongs to another build "
-                                                 "of this app (engine bridge none, app bridge 0123456789ab). "
-                                                 "The installation is incomplete.");
-        QTest::newRow("eight characters") << QByteArray("deadbeef")
-                                          << QStringLiteral("NativeBridgeMismatch: the engine library belongs to another "
-                                                            "build of this app (engine bridge deadbeef, app bridge "
-                                                            "0123456789ab). The installation is incomplete.");
+                               << QStringLiteral(
+                                      "NativeBridgeMismatch: the engine library belongs to another build "
+                                      "of this app (engine bridge none, app bridge 0123456789ab). "
+                                      "The installation is incomplete.");
+        QTest::newRow("eight characters")
+            << QByteArray("deadbeef")
+            << QStringLiteral("NativeBridgeMismatch: the engine library belongs to another "
+                              "build of this app (engine bridge deadbeef, app bridge "
+                              "0123456789ab). The installation is incomplete.");
     }
 
-    void abiCheck()
-    {
+    void abiCheck() {
         QFETCH(QByteArray, answer);
         QFETCH(QString, failure);
         EngineFolder folder;
@@ -114,8 +111,7 @@ private Q_SLOTS:
         QCOMPARE(folder.controls->lastOperation(), failure.isEmpty() ? 20 : 34);
     }
 
-    void telemetryFailureIsNotFatal()
-    {
+    void telemetryFailureIsNotFatal() {
         EngineFolder folder;
         folder.controls->setReply(34, textReply(0, kExpected.toUtf8()));
         folder.controls->setReply(29, textReply(3, "telemetry broke"));
@@ -124,17 +120,18 @@ private Q_SLOTS:
         QCOMPARE(folder.controls->lastArguments(), QByteArray::fromHex("0a000000"));
     }
 
-    void managerStart_data()
-    {
+    void managerStart_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("already initialized, any case") << textReply(1, "DownloadManager Already Initialized") << QString();
-        QTest::newRow("already been initialized") << textReply(1, "manager has already been initialized") << QString();
-        QTest::newRow("other error") << textReply(1, "no threads") << QStringLiteral("EngineException(no threads)");
+        QTest::newRow("already initialized, any case")
+            << textReply(1, "DownloadManager Already Initialized") << QString();
+        QTest::newRow("already been initialized")
+            << textReply(1, "manager has already been initialized") << QString();
+        QTest::newRow("other error") << textReply(1, "no threads")
+                                     << QStringLiteral("EngineException(no threads)");
     }
 
-    void managerStart()
-    {
+    void managerStart() {
         QFETCH(QByteArray, reply);
         QFETCH(QString, failure);
         EngineFolder folder;
@@ -143,8 +140,7 @@ private Q_SLOTS:
         QCOMPARE(folder.run(), failure);
     }
 
-    void telemetryGetsReleaseAndPanicFolder()
-    {
+    void telemetryGetsReleaseAndPanicFolder() {
         EngineFolder folder;
         folder.controls->setReply(34, textReply(0, kExpected.toUtf8()));
         folder.controls->setReply(20, textReply(1, "stop here"));
@@ -152,8 +148,7 @@ private Q_SLOTS:
         QVERIFY(QDir(folder.dir.filePath(QStringLiteral("panics"))).exists());
     }
 
-    void repeatedStartIsTolerated()
-    {
+    void repeatedStartIsTolerated() {
         EngineFolder folder;
         folder.controls->setReply(34, textReply(0, kExpected.toUtf8()));
         QCOMPARE(folder.run(), QString());

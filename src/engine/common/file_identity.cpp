@@ -8,8 +8,7 @@
 
 namespace korvel::engine {
 
-std::optional<std::string> fileIdentity(const std::string& path)
-{
+std::optional<std::string> fileIdentity(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         throw EngineError("Failed to read file identity", {path + ": " + std::strerror(errno)});
@@ -17,9 +16,10 @@ std::optional<std::string> fileIdentity(const std::string& path)
     if (!S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
-    return "linux:" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size)
-           + ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":"
-           + std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+    return "linux:" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
+           std::to_string(st.st_ctim.tv_nsec);
 }
 
 } // namespace korvel::engine

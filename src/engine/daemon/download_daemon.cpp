@@ -17,20 +17,18 @@ constexpr size_t kKeptEvents = 10000;
 constexpr uint32_t kMaxWaitMs = 30000;
 constexpr auto kProgressEventInterval = std::chrono::milliseconds(500);
 
-int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-bool isFinal(const std::string& state)
-{
+bool isFinal(const std::string& state) {
     return state == "completed" || state == "failed" || state == "cancelled" || state == "removed";
 }
 
 // The failure kind of a transfer message, by its cause code and text.
-std::string failureKind(const std::string& message)
-{
+std::string failureKind(const std::string& message) {
     auto starts = [&](const char* prefix) { return message.rfind(prefix, 0) == 0; };
     auto has = [&](const char* part) { return message.find(part) != std::string::npos; };
     if (starts("HTTP_401") || starts("HTTP_407")) {
@@ -81,14 +79,13 @@ struct DownloadDaemon::Job {
 };
 
 DownloadDaemon::DownloadDaemon(uint32_t maxConcurrent)
-    : m_maxConcurrent(maxConcurrent)
-{
+    : m_maxConcurrent(maxConcurrent) {}
+
+DownloadDaemon::~DownloadDaemon() {
+    shutdown();
 }
 
-DownloadDaemon::~DownloadDaemon() { shutdown(); }
-
-void DownloadDaemon::eventLocked(const Job& job, const std::string& kind)
-{
+void DownloadDaemon::eventLocked(const Job& job, const std::string& kind) {
     m_events.push_back({++m_sequence, job.data.jobId, kind, job.data.revision, job.data.transferredBytes,
                         job.data.totalBytes});
     while (m_events.size() > kKeptEvents) {
@@ -97,16 +94,14 @@ void DownloadDaemon::eventLocked(const Job& job, const std::string& kind)
     m_changed.notify_all();
 }
 
-void DownloadDaemon::changeLocked(Job& job, const std::string& state)
-{
+void DownloadDaemon::changeLocked(Job& job, const std::string& state) {
     job.data.state = state;
     ++job.data.revision;
     job.data.updatedAtMs = nowMs();
     eventLocked(job, "state");
 }
 
-DownloadDaemon::Job& DownloadDaemon::jobLocked(const std::string& jobId)
-{
+DownloadDaemon::Job& DownloadDaemon::jobLocked(const std::string& jobId) {
     const auto it = m_jobs.find(jobId);
     if (it == m_jobs.end()) {
         throw EngineError("jobNotFound: " + jobId);
@@ -114,9 +109,9 @@ DownloadDaemon::Job& DownloadDaemon::jobLocked(const std::string& jobId)
     return *it->second;
 }
 
-DaemonCreateResult DownloadDaemon::create(const std::string& commandId, const std::optional<std::string>& browserIntentId,
-                                          const std::string& url, const std::string& targetPath)
-{
+DaemonCreateResult DownloadDaemon::create(const std::string& commandId,
+                                          const std::optional<std::string>& browserIntentId,
+                                          const std::string& url, const std::string& targetPath) {
     if (url.empty() || targetPath.empty()) {
         throw EngineError("invalidJob: a job needs a URL and a target path");
     }
@@ -141,9 +136,9 @@ DaemonCreateResult DownloadDaemon::create(const std::string& commandId, const st
     return {job->data, true};
 }
 
-DaemonCommandResult DownloadDaemon::command(DaemonVerb verb, const std::string& commandId, const std::string& jobId,
-                                            int64_t expectedRevision, uint32_t priority)
-{
+DaemonCommandResult DownloadDaemon::command(DaemonVerb verb, const std::string& commandId,
+                                            const std::string& jobId, int64_t expectedRevision,
+                                            uint32_t priority) {
     std::lock_guard lock(m_mutex);
     if (const auto done = m_appliedCommands.find(commandId); done != m_appliedCommands.end()) {
         auto again = done->second;
@@ -152,8 +147,8 @@ DaemonCommandResult DownloadDaemon::command(DaemonVerb verb, const std::string& 
     }
     Job& job = jobLocked(jobId);
     if (job.data.revision != expectedRevision) {
-        throw EngineError("revisionConflict: job " + jobId + " is at revision " + std::to_string(job.data.revision)
-                          + ", not " + std::to_string(expectedRevision));
+        throw EngineError("revisionConflict: job " + jobId + " is at revision " +
+                          std::to_string(job.data.revision) + ", not " + std::to_string(expectedRevision));
     }
     const std::string state = job.data.state;
     auto refuse = [&](const char* verbName) {
@@ -218,14 +213,13 @@ DaemonCommandResult DownloadDaemon::command(DaemonVerb verb, const std::string& 
     return result;
 }
 
-void DownloadDaemon::scheduleLocked()
-{
+void DownloadDaemon::scheduleLocked() {
     while (!m_shuttingDown && m_running < m_maxConcurrent) {
         std::shared_ptr<Job> next;
         for (const auto& id : m_order) {
             const auto& job = m_jobs[id];
-            if (job->data.state == "queued" && !job->transferring
-                && (!next || job->data.priority > next->data.priority)) {
+            if (job->data.state == "queued" && !job->transferring &&
+                (!next || job->data.priority > next->data.priority)) {
                 next = job;
             }
         }
@@ -241,8 +235,7 @@ void DownloadDaemon::scheduleLocked()
     }
 }
 
-void DownloadDaemon::transfer(std::shared_ptr<Job> job)
-{
+void DownloadDaemon::transfer(std::shared_ptr<Job> job) {
     TransferRequest request;
     {
         std::lock_guard lock(m_mutex);
@@ -285,7 +278,8 @@ void DownloadDaemon::transfer(std::shared_ptr<Job> job)
                 data.totalBytes = outcome.totalBytes;
                 changeLocked(*job, "completed");
             } else {
-                data.error = errno == EEXIST ? "targetExists" : (errno == ENOENT ? "pathNotFound" : "permissionDenied");
+                data.error = errno == EEXIST ? "targetExists"
+                                             : (errno == ENOENT ? "pathNotFound" : "permissionDenied");
                 changeLocked(*job, "failed");
             }
         } else {
@@ -297,8 +291,7 @@ void DownloadDaemon::transfer(std::shared_ptr<Job> job)
     m_changed.notify_all();
 }
 
-DaemonSnapshot DownloadDaemon::watch(int64_t afterSequence, uint32_t waitMs)
-{
+DaemonSnapshot DownloadDaemon::watch(int64_t afterSequence, uint32_t waitMs) {
     std::unique_lock lock(m_mutex);
     const auto wait = std::chrono::milliseconds(std::min(waitMs, kMaxWaitMs));
     m_changed.wait_for(lock, wait, [&] { return m_shuttingDown || m_sequence > afterSequence; });
@@ -316,8 +309,7 @@ DaemonSnapshot DownloadDaemon::watch(int64_t afterSequence, uint32_t waitMs)
     return snapshot;
 }
 
-void DownloadDaemon::shutdown()
-{
+void DownloadDaemon::shutdown() {
     std::unique_lock lock(m_mutex);
     m_shuttingDown = true;
     for (auto& [id, job] : m_jobs) {

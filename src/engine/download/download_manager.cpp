@@ -20,12 +20,15 @@ struct DownloadManager::Entry {
     bool active = false;
 };
 
-std::string failedStatus(const std::string& message) { return "failed(" + nlohmann::json(message).dump() + ")"; }
+std::string failedStatus(const std::string& message) {
+    return "failed(" + nlohmann::json(message).dump() + ")";
+}
 
-DownloadManager::~DownloadManager() { shutdown(); }
+DownloadManager::~DownloadManager() {
+    shutdown();
+}
 
-void DownloadManager::init(uint32_t maxConcurrent)
-{
+void DownloadManager::init(uint32_t maxConcurrent) {
     std::lock_guard lock(m_mutex);
     if (m_initialized) {
         throw EngineError("DownloadManager already initialized");
@@ -37,8 +40,7 @@ void DownloadManager::init(uint32_t maxConcurrent)
     m_maxConcurrent = maxConcurrent;
 }
 
-std::shared_ptr<DownloadManager::Entry> DownloadManager::find(const std::string& id)
-{
+std::shared_ptr<DownloadManager::Entry> DownloadManager::find(const std::string& id) {
     std::lock_guard lock(m_mutex);
     const auto it = m_entries.find(id);
     if (it == m_entries.end()) {
@@ -47,8 +49,7 @@ std::shared_ptr<DownloadManager::Entry> DownloadManager::find(const std::string&
     return it->second;
 }
 
-void DownloadManager::start(const std::string& id, TransferRequest request)
-{
+void DownloadManager::start(const std::string& id, TransferRequest request) {
     auto entry = std::make_shared<Entry>();
     entry->id = id;
     entry->request = std::move(request);
@@ -70,8 +71,7 @@ void DownloadManager::start(const std::string& id, TransferRequest request)
     launch(entry);
 }
 
-void DownloadManager::launch(const std::shared_ptr<Entry>& entry)
-{
+void DownloadManager::launch(const std::shared_ptr<Entry>& entry) {
     {
         std::lock_guard entryLock(entry->mutex);
         entry->active = true;
@@ -82,8 +82,7 @@ void DownloadManager::launch(const std::shared_ptr<Entry>& entry)
     std::thread([this, entry] { run(entry); }).detach();
 }
 
-void DownloadManager::run(const std::shared_ptr<Entry>& entry)
-{
+void DownloadManager::run(const std::shared_ptr<Entry>& entry) {
     {
         // Tickets keep the waiting downloads in start order.
         std::unique_lock lock(m_mutex);
@@ -106,8 +105,9 @@ void DownloadManager::run(const std::shared_ptr<Entry>& entry)
             entry->total.store(total, std::memory_order_relaxed);
         });
     } else {
-        outcome.end = entry->control.load() == static_cast<int>(TransferControl::pause) ? TransferOutcome::End::paused
-                                                                                        : TransferOutcome::End::cancelled;
+        outcome.end = entry->control.load() == static_cast<int>(TransferControl::pause)
+                          ? TransferOutcome::End::paused
+                          : TransferOutcome::End::cancelled;
         outcome.downloadedBytes = entry->downloaded;
     }
     {
@@ -138,15 +138,13 @@ void DownloadManager::run(const std::shared_ptr<Entry>& entry)
     m_slotFreed.notify_all();
 }
 
-DownloadStatus DownloadManager::progress(const std::string& id)
-{
+DownloadStatus DownloadManager::progress(const std::string& id) {
     const auto entry = find(id);
     std::lock_guard lock(entry->mutex);
     return {id, entry->downloaded.load(), entry->total.load(), entry->status};
 }
 
-void DownloadManager::pause(const std::string& id)
-{
+void DownloadManager::pause(const std::string& id) {
     const auto entry = find(id);
     std::lock_guard lock(entry->mutex);
     if (entry->active) {
@@ -154,8 +152,7 @@ void DownloadManager::pause(const std::string& id)
     }
 }
 
-void DownloadManager::resume(const std::string& id)
-{
+void DownloadManager::resume(const std::string& id) {
     const auto entry = find(id);
     {
         std::lock_guard lock(entry->mutex);
@@ -176,8 +173,7 @@ void DownloadManager::resume(const std::string& id)
     launch(entry);
 }
 
-void DownloadManager::cancel(const std::string& id)
-{
+void DownloadManager::cancel(const std::string& id) {
     const auto entry = find(id);
     std::lock_guard lock(entry->mutex);
     entry->control = static_cast<int>(TransferControl::cancel);
@@ -186,8 +182,7 @@ void DownloadManager::cancel(const std::string& id)
     }
 }
 
-void DownloadManager::cleanup(const std::string& id)
-{
+void DownloadManager::cleanup(const std::string& id) {
     std::shared_ptr<Entry> entry;
     {
         std::lock_guard lock(m_mutex);
@@ -201,8 +196,7 @@ void DownloadManager::cleanup(const std::string& id)
     entry->control = static_cast<int>(TransferControl::cancel);
 }
 
-void DownloadManager::shutdown()
-{
+void DownloadManager::shutdown() {
     std::unique_lock lock(m_mutex);
     m_shuttingDown = true;
     for (auto& [id, entry] : m_entries) {

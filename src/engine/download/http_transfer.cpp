@@ -15,8 +15,7 @@ namespace {
 
 constexpr int kMaxRedirects = 10;
 
-void globalInit()
-{
+void globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
@@ -36,26 +35,25 @@ struct Hop {
     std::string failure;
     bool writeFailed = false;
 
-    ~Hop()
-    {
+    ~Hop() {
         if (fd >= 0) {
             ::close(fd);
         }
     }
 };
 
-bool isRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
-std::string lowerCopy(std::string text)
-{
+std::string lowerCopy(std::string text) {
     for (auto& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return text;
 }
 
-size_t onHeader(char* data, size_t size, size_t count, void* user)
-{
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
     const std::string line(data, size * count);
     if (line.rfind("HTTP/", 0) == 0) {
@@ -77,8 +75,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 
 // Opens the output at the first byte of the final answer, after the checks
 // that tell whether the answer continues the file.
-bool beginBody(Hop& hop)
-{
+bool beginBody(Hop& hop) {
     hop.bodyStarted = true;
     const auto& req = *hop.request;
     curl_off_t length = -1;
@@ -93,7 +90,8 @@ bool beginBody(Hop& hop)
             return false;
         }
     }
-    hop.total = hop.rangeTotal ? *hop.rangeTotal : (length >= 0 ? req.resumeOffset + static_cast<uint64_t>(length) : 0);
+    hop.total = hop.rangeTotal ? *hop.rangeTotal
+                               : (length >= 0 ? req.resumeOffset + static_cast<uint64_t>(length) : 0);
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (req.resumeOffset > 0 ? 0 : O_TRUNC);
     hop.fd = ::open(req.outputPath.c_str(), flags, 0644);
     if (hop.fd < 0) {
@@ -107,8 +105,8 @@ bool beginBody(Hop& hop)
             return false;
         }
         // Anything past the offset is a stale tail of an earlier attempt.
-        if (::ftruncate(hop.fd, static_cast<off_t>(req.resumeOffset)) != 0
-            || ::lseek(hop.fd, static_cast<off_t>(req.resumeOffset), SEEK_SET) < 0) {
+        if (::ftruncate(hop.fd, static_cast<off_t>(req.resumeOffset)) != 0 ||
+            ::lseek(hop.fd, static_cast<off_t>(req.resumeOffset), SEEK_SET) < 0) {
             hop.failure = std::string("RESUME_TARGET_INVALID: ") + std::strerror(errno);
             return false;
         }
@@ -116,8 +114,7 @@ bool beginBody(Hop& hop)
     return true;
 }
 
-size_t onBody(char* data, size_t size, size_t count, void* user)
-{
+size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
     const size_t n = size * count;
     if (!hop->bodyStarted) {
@@ -140,7 +137,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
                 continue;
             }
             hop->writeFailed = true;
-            hop->failure = std::string(errno == ENOSPC ? "DISK_FULL: " : "WRITE_FAILED: ") + std::strerror(errno);
+            hop->failure =
+                std::string(errno == ENOSPC ? "DISK_FULL: " : "WRITE_FAILED: ") + std::strerror(errno);
             return 0;
         }
         done += static_cast<size_t>(w);
@@ -149,8 +147,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* hop = static_cast<Hop*>(user);
     if (hop->fd >= 0 && *hop->progress) {
         (*hop->progress)(hop->request->resumeOffset + hop->written, hop->total);
@@ -158,8 +155,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return hop->control->load(std::memory_order_relaxed) != static_cast<int>(TransferControl::run) ? 1 : 0;
 }
 
-std::string httpFailure(long status, bool oneShotPost)
-{
+std::string httpFailure(long status, bool oneShotPost) {
     const std::string code = std::to_string(status);
     switch (status) {
     case 404:
@@ -183,8 +179,7 @@ struct CurlDeleter {
 
 } // namespace
 
-std::string urlHost(const std::string& url)
-{
+std::string urlHost(const std::string& url) {
     CURLU* parsed = curl_url();
     std::string host;
     if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
@@ -199,8 +194,7 @@ std::string urlHost(const std::string& url)
 }
 
 TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<int>& control,
-                            const std::function<void(uint64_t, uint64_t)>& progress)
-{
+                            const std::function<void(uint64_t, uint64_t)>& progress) {
     globalInit();
     TransferOutcome outcome;
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -223,7 +217,9 @@ TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<in
         hop.curl = curl.get();
 
         std::unique_ptr<curl_slist, SlistDeleter> headers;
-        auto add = [&headers](const std::string& line) { headers.reset(curl_slist_append(headers.release(), line.c_str())); };
+        auto add = [&headers](const std::string& line) {
+            headers.reset(curl_slist_append(headers.release(), line.c_str()));
+        };
         for (const auto& [name, value] : request.headers) {
             const std::string lower = lowerCopy(name);
             const bool crossHost = urlHost(url) != firstHost;
@@ -295,7 +291,8 @@ TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<in
             if (result == CURLE_PARTIAL_FILE) {
                 outcome.message = "INCOMPLETE_RESPONSE: the connection closed before the whole file arrived";
             } else if (result == CURLE_RANGE_ERROR) {
-                outcome.message = "RANGE_NOT_HONORED: the server sent the whole file instead of the requested range";
+                outcome.message =
+                    "RANGE_NOT_HONORED: the server sent the whole file instead of the requested range";
             } else {
                 outcome.message = std::string("NETWORK_ERROR: ") + curl_easy_strerror(result);
             }
@@ -309,7 +306,8 @@ TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<in
                 return outcome;
             }
             if (body && (hop.status == 307 || hop.status == 308)) {
-                outcome.message = "ONE_SHOT_POST_REPLAY_BLOCKED: the request body is not sent again after a redirect";
+                outcome.message =
+                    "ONE_SHOT_POST_REPLAY_BLOCKED: the request body is not sent again after a redirect";
                 return outcome;
             }
             if (hop.status == 303 || ((hop.status == 301 || hop.status == 302) && oneShotPost)) {

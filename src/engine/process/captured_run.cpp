@@ -8,8 +8,7 @@
 namespace korvel::engine {
 
 CapturedRun runCaptured(const SpawnRequest& request, std::chrono::milliseconds timeout,
-                        const std::atomic<bool>* cancel)
-{
+                        const std::atomic<bool>* cancel) {
     ChildProcess child(request);
     CapturedRun run;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -22,7 +21,8 @@ CapturedRun runCaptured(const SpawnRequest& request, std::chrono::milliseconds t
             run.cancelled = true;
             break;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             run.timedOut = true;
             break;

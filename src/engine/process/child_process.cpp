@@ -3,11 +3,11 @@
 #include "engine/common/engine_error.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <condition_variable>
 #include <deque>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -21,8 +21,7 @@ extern char** environ;
 namespace korvel::engine {
 
 namespace {
-std::vector<std::string> mergedEnvironment(const std::vector<std::pair<std::string, std::string>>& extra)
-{
+std::vector<std::string> mergedEnvironment(const std::vector<std::pair<std::string, std::string>>& extra) {
     std::map<std::string, std::string> merged;
     for (char** e = environ; e && *e; ++e) {
         const std::string entry(*e);
@@ -42,8 +41,7 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::pair<std::stri
     return out;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& texts)
-{
+std::vector<char*> pointers(std::vector<std::string>& texts) {
     std::vector<char*> out;
     out.reserve(texts.size() + 1);
     for (auto& t : texts) {
@@ -53,27 +51,26 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
     return out;
 }
 
-void closeFd(int& fd)
-{
+void closeFd(int& fd) {
     if (fd >= 0) {
         ::close(fd);
         fd = -1;
     }
 }
 
-[[noreturn]] void spawnFailed(const std::string& reason) { throw EngineError(kSpawnFailed, {reason}); }
+[[noreturn]] void spawnFailed(const std::string& reason) {
+    throw EngineError(kSpawnFailed, {reason});
+}
 
 // Children are forked from one thread that lives as long as the process:
 // the kernel's parent-death signal follows the forking thread, so a child
 // forked from a short-lived worker would be killed when that worker ends.
-void onSpawnerThread(const std::function<void()>& work)
-{
+void onSpawnerThread(const std::function<void()>& work) {
     struct Spawner {
         std::mutex mutex;
         std::condition_variable wake;
         std::deque<std::function<void()>> queue;
-        Spawner()
-        {
+        Spawner() {
             std::thread([this] {
                 while (true) {
                     std::function<void()> next;
@@ -107,8 +104,7 @@ void onSpawnerThread(const std::function<void()>& work)
 }
 } // namespace
 
-ChildProcess::ChildProcess(const SpawnRequest& request)
-{
+ChildProcess::ChildProcess(const SpawnRequest& request) {
     if (request.executable.empty()) {
         spawnFailed("empty program path");
     }
@@ -187,8 +183,7 @@ ChildProcess::ChildProcess(const SpawnRequest& request)
     }
 }
 
-ChildProcess::~ChildProcess()
-{
+ChildProcess::~ChildProcess() {
     if (!m_reaped && m_pid > 0) {
         signalGroup(SIGKILL);
         wait();
@@ -196,16 +191,16 @@ ChildProcess::~ChildProcess()
     closePipes();
 }
 
-void ChildProcess::closePipes()
-{
+void ChildProcess::closePipes() {
     closeFd(m_out);
     closeFd(m_err);
 }
 
-bool ChildProcess::signalGroup(int signal) const { return m_pid > 0 && ::kill(-m_pid, signal) == 0; }
+bool ChildProcess::signalGroup(int signal) const {
+    return m_pid > 0 && ::kill(-m_pid, signal) == 0;
+}
 
-std::optional<int> ChildProcess::wait()
-{
+std::optional<int> ChildProcess::wait() {
     if (m_reaped) {
         return m_exitCode;
     }

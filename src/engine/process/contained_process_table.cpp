@@ -18,14 +18,13 @@ struct ContainedProcessTable::Entry {
 };
 
 ContainedProcessTable::ContainedProcessTable(size_t lineCapacity)
-    : m_lineCapacity(lineCapacity)
-{
+    : m_lineCapacity(lineCapacity) {}
+
+ContainedProcessTable::~ContainedProcessTable() {
+    shutdown();
 }
 
-ContainedProcessTable::~ContainedProcessTable() { shutdown(); }
-
-uint32_t ContainedProcessTable::start(const std::string& attemptId, const SpawnRequest& request)
-{
+uint32_t ContainedProcessTable::start(const std::string& attemptId, const SpawnRequest& request) {
     auto entry = std::make_shared<Entry>();
     {
         std::lock_guard lock(m_mutex);
@@ -63,15 +62,13 @@ uint32_t ContainedProcessTable::start(const std::string& attemptId, const SpawnR
     return static_cast<uint32_t>(entry->child->pid());
 }
 
-std::shared_ptr<ContainedProcessTable::Entry> ContainedProcessTable::find(const std::string& attemptId)
-{
+std::shared_ptr<ContainedProcessTable::Entry> ContainedProcessTable::find(const std::string& attemptId) {
     std::lock_guard lock(m_mutex);
     const auto it = m_entries.find(attemptId);
     return it == m_entries.end() ? nullptr : it->second;
 }
 
-ContainedPoll ContainedProcessTable::poll(const std::string& attemptId, uint32_t maxLines)
-{
+ContainedPoll ContainedProcessTable::poll(const std::string& attemptId, uint32_t maxLines) {
     const auto entry = find(attemptId);
     if (!entry) {
         throw EngineError("contained_process_unknown_attempt: " + attemptId);
@@ -93,8 +90,7 @@ ContainedPoll ContainedProcessTable::poll(const std::string& attemptId, uint32_t
     return out;
 }
 
-bool ContainedProcessTable::pause(const std::string& attemptId)
-{
+bool ContainedProcessTable::pause(const std::string& attemptId) {
     const auto entry = find(attemptId);
     if (!entry) {
         return false;
@@ -107,8 +103,7 @@ bool ContainedProcessTable::pause(const std::string& attemptId)
     return true;
 }
 
-bool ContainedProcessTable::resume(const std::string& attemptId)
-{
+bool ContainedProcessTable::resume(const std::string& attemptId) {
     const auto entry = find(attemptId);
     if (!entry) {
         return false;
@@ -121,8 +116,7 @@ bool ContainedProcessTable::resume(const std::string& attemptId)
     return true;
 }
 
-bool ContainedProcessTable::cancel(const std::string& attemptId)
-{
+bool ContainedProcessTable::cancel(const std::string& attemptId) {
     const auto entry = find(attemptId);
     if (!entry) {
         return false;
@@ -135,8 +129,7 @@ bool ContainedProcessTable::cancel(const std::string& attemptId)
     return true;
 }
 
-void ContainedProcessTable::release(const std::shared_ptr<Entry>& entry)
-{
+void ContainedProcessTable::release(const std::shared_ptr<Entry>& entry) {
     // Whatever the tree left running goes with it; this also ends a reader
     // that still waits for a grandchild holding the pipes.
     entry->child->signalGroup(SIGKILL);
@@ -145,8 +138,7 @@ void ContainedProcessTable::release(const std::shared_ptr<Entry>& entry)
     }
 }
 
-bool ContainedProcessTable::cleanup(const std::string& attemptId)
-{
+bool ContainedProcessTable::cleanup(const std::string& attemptId) {
     std::shared_ptr<Entry> entry;
     {
         std::lock_guard lock(m_mutex);
@@ -161,8 +153,7 @@ bool ContainedProcessTable::cleanup(const std::string& attemptId)
     return true;
 }
 
-void ContainedProcessTable::shutdown()
-{
+void ContainedProcessTable::shutdown() {
     std::map<std::string, std::shared_ptr<Entry>> entries;
     {
         std::lock_guard lock(m_mutex);

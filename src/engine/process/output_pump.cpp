@@ -13,8 +13,8 @@ struct LineSplitter {
     OutputStream stream;
     std::string pending;
 
-    void feed(std::string_view chunk, size_t maxLine, const std::function<void(OutputStream, std::string&&)>& onLine)
-    {
+    void feed(std::string_view chunk, size_t maxLine,
+              const std::function<void(OutputStream, std::string&&)>& onLine) {
         size_t start = 0;
         while (start < chunk.size()) {
             const auto nl = chunk.find('\n', start);
@@ -31,8 +31,7 @@ struct LineSplitter {
             start = nl + 1;
         }
     }
-    void emit(const std::function<void(OutputStream, std::string&&)>& onLine)
-    {
+    void emit(const std::function<void(OutputStream, std::string&&)>& onLine) {
         if (!pending.empty() && pending.back() == '\r') {
             pending.pop_back();
         }
@@ -43,8 +42,7 @@ struct LineSplitter {
 } // namespace
 
 void pumpLines(ChildProcess& child, const std::function<void(OutputStream, std::string&&)>& onLine,
-               size_t maxLineBytes)
-{
+               size_t maxLineBytes) {
     LineSplitter splitters[2]{{OutputStream::stdoutStream, {}}, {OutputStream::stderrStream, {}}};
     pollfd fds[2]{{child.stdoutFd(), POLLIN, 0}, {child.stderrFd(), POLLIN, 0}};
     int open = 2;

@@ -7,20 +7,17 @@
 
 namespace korvel::wire {
 
-const uint8_t* ByteReader::take(size_t n)
-{
+const uint8_t* ByteReader::take(size_t n) {
     if (n > remaining()) {
-        throw WireError("buffer ends after " + std::to_string(m_pos) + " bytes; " + std::to_string(n)
-                        + " more needed");
+        throw WireError("buffer ends after " + std::to_string(m_pos) + " bytes; " + std::to_string(n) +
+                        " more needed");
     }
     const uint8_t* at = m_data + m_pos;
     m_pos += n;
     return at;
 }
 
-template <class T>
-T ByteReader::fixed()
-{
+template <class T> T ByteReader::fixed() {
     const uint8_t* at = take(sizeof(T));
     // The wire is little-endian, like every machine this builds for.
     T value;
@@ -28,22 +25,32 @@ T ByteReader::fixed()
     return value;
 }
 
-uint8_t ByteReader::u8() { return *take(1); }
-int32_t ByteReader::i32() { return fixed<int32_t>(); }
-uint32_t ByteReader::u32() { return fixed<uint32_t>(); }
-int64_t ByteReader::i64() { return fixed<int64_t>(); }
-uint64_t ByteReader::u64() { return fixed<uint64_t>(); }
-double ByteReader::f64() { return fixed<double>(); }
+uint8_t ByteReader::u8() {
+    return *take(1);
+}
+int32_t ByteReader::i32() {
+    return fixed<int32_t>();
+}
+uint32_t ByteReader::u32() {
+    return fixed<uint32_t>();
+}
+int64_t ByteReader::i64() {
+    return fixed<int64_t>();
+}
+uint64_t ByteReader::u64() {
+    return fixed<uint64_t>();
+}
+double ByteReader::f64() {
+    return fixed<double>();
+}
 
-std::string ByteReader::byteList()
-{
+std::string ByteReader::byteList() {
     const uint32_t n = count(1);
     const uint8_t* at = take(n);
     return std::string(reinterpret_cast<const char*>(at), n);
 }
 
-std::string ByteReader::text()
-{
+std::string ByteReader::text() {
     const int32_t n = i32();
     if (n < 0) {
         throw WireError("negative text length " + std::to_string(n));
@@ -56,25 +63,35 @@ std::string ByteReader::text()
     return value;
 }
 
-uint32_t ByteReader::count(size_t minElementSize)
-{
+uint32_t ByteReader::count(size_t minElementSize) {
     const uint32_t n = u32();
     if (minElementSize > 0 && n > remaining() / minElementSize) {
-        throw WireError("count " + std::to_string(n) + " exceeds the " + std::to_string(remaining())
-                        + " bytes left");
+        throw WireError("count " + std::to_string(n) + " exceeds the " + std::to_string(remaining()) +
+                        " bytes left");
     }
     return n;
 }
 
-std::optional<std::string> ByteReader::optionalText() { return present() ? std::optional(text()) : std::nullopt; }
-std::optional<uint32_t> ByteReader::optionalU32() { return present() ? std::optional(u32()) : std::nullopt; }
-std::optional<uint64_t> ByteReader::optionalU64() { return present() ? std::optional(u64()) : std::nullopt; }
-std::optional<int64_t> ByteReader::optionalI64() { return present() ? std::optional(i64()) : std::nullopt; }
-std::optional<int32_t> ByteReader::optionalI32() { return present() ? std::optional(i32()) : std::nullopt; }
-std::optional<double> ByteReader::optionalF64() { return present() ? std::optional(f64()) : std::nullopt; }
+std::optional<std::string> ByteReader::optionalText() {
+    return present() ? std::optional(text()) : std::nullopt;
+}
+std::optional<uint32_t> ByteReader::optionalU32() {
+    return present() ? std::optional(u32()) : std::nullopt;
+}
+std::optional<uint64_t> ByteReader::optionalU64() {
+    return present() ? std::optional(u64()) : std::nullopt;
+}
+std::optional<int64_t> ByteReader::optionalI64() {
+    return present() ? std::optional(i64()) : std::nullopt;
+}
+std::optional<int32_t> ByteReader::optionalI32() {
+    return present() ? std::optional(i32()) : std::nullopt;
+}
+std::optional<double> ByteReader::optionalF64() {
+    return present() ? std::optional(f64()) : std::nullopt;
+}
 
-bool isValidUtf8(std::string_view text)
-{
+bool isValidUtf8(std::string_view text) {
     size_t i = 0;
     const size_t n = text.size();
     while (i < n) {
@@ -107,7 +124,8 @@ bool isValidUtf8(std::string_view text)
             }
             cp = (cp << 6) | (cc & 0x3F);
         }
-        const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+        const bool overlong =
+            (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
         if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             return false;
         }

@@ -14,13 +14,9 @@ class ByteReader final {
 public:
     ByteReader(const uint8_t* data, size_t size)
         : m_data(data)
-        , m_size(size)
-    {
-    }
+        , m_size(size) {}
     explicit ByteReader(std::string_view bytes)
-        : ByteReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())
-    {
-    }
+        : ByteReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) {}
 
     uint8_t u8();
     bool boolean() { return u8() != 0; }
@@ -50,8 +46,7 @@ public:
 
 private:
     const uint8_t* take(size_t n);
-    template <class T>
-    T fixed();
+    template <class T> T fixed();
 
     const uint8_t* m_data;
     size_t m_size;

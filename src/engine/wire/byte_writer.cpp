@@ -9,42 +9,35 @@
 namespace korvel::wire {
 
 namespace {
-uint8_t* reallocGrow(uint8_t* data, int32_t capacity)
-{
+uint8_t* reallocGrow(uint8_t* data, int32_t capacity) {
     return static_cast<uint8_t*>(std::realloc(data, static_cast<size_t>(capacity)));
 }
 } // namespace
 
 ByteWriter::ByteWriter()
-    : ByteWriter(static_cast<uint8_t*>(std::malloc(64)), 64, reallocGrow)
-{
-}
+    : ByteWriter(static_cast<uint8_t*>(std::malloc(64)), 64, reallocGrow) {}
 
 ByteWriter::ByteWriter(uint8_t* data, int32_t capacity, GrowFn grow)
     : m_data(data)
     , m_capacity(capacity)
-    , m_grow(grow)
-{
+    , m_grow(grow) {
     if (!m_data) {
         throw WireError("buffer allocation failed");
     }
 }
 
-ByteWriter::~ByteWriter()
-{
+ByteWriter::~ByteWriter() {
     if (m_owned && m_grow == reallocGrow) {
         std::free(m_data);
     }
 }
 
-uint8_t* ByteWriter::release()
-{
+uint8_t* ByteWriter::release() {
     m_owned = false;
     return m_data;
 }
 
-void ByteWriter::raw(const void* bytes, size_t n)
-{
+void ByteWriter::raw(const void* bytes, size_t n) {
     constexpr auto kMax = static_cast<size_t>(std::numeric_limits<int32_t>::max());
     if (n > kMax - static_cast<size_t>(m_length)) {
         throw WireError("buffer would exceed 2 GiB");
@@ -69,8 +62,7 @@ void ByteWriter::raw(const void* bytes, size_t n)
     m_length += static_cast<int32_t>(n);
 }
 
-void ByteWriter::text(std::string_view v)
-{
+void ByteWriter::text(std::string_view v) {
     if (v.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
         throw WireError("text too long for the wire");
     }
@@ -78,8 +70,7 @@ void ByteWriter::text(std::string_view v)
     raw(v.data(), v.size());
 }
 
-void ByteWriter::textList(const std::vector<std::string_view>& values)
-{
+void ByteWriter::textList(const std::vector<std::string_view>& values) {
     u32(static_cast<uint32_t>(values.size()));
     for (auto v : values) {
         text(v);

@@ -33,23 +33,22 @@ public:
     void absent() { u8(0); }
     void textList(const std::vector<std::string_view>& values);
 
-    template <class T, class Write>
-    void optional(const std::optional<T>& v, Write write)
-    {
+    template <class T, class Write> void optional(const std::optional<T>& v, Write write) {
         boolean(v.has_value());
         if (v) {
             write(*v);
         }
     }
-    void optionalText(const std::optional<std::string_view>& v)
-    {
+    void optionalText(const std::optional<std::string_view>& v) {
         optional(v, [this](std::string_view t) { text(t); });
     }
 
     uint8_t* data() const { return m_data; }
     int32_t capacity() const { return m_capacity; }
     int32_t length() const { return m_length; }
-    std::string_view bytes() const { return {reinterpret_cast<const char*>(m_data), static_cast<size_t>(m_length)}; }
+    std::string_view bytes() const {
+        return {reinterpret_cast<const char*>(m_data), static_cast<size_t>(m_length)};
+    }
     // Gives up ownership of the buffer (after a hand-over).
     uint8_t* release();
 

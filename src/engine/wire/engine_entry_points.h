@@ -10,7 +10,8 @@ extern "C" {
 typedef bool (*KorvelPostReplyFn)(int64_t port, const uint8_t* bytes, int32_t length);
 typedef void (*KorvelShutdownFn)(void);
 
-typedef void (*KorvelDispatchFn)(int32_t operation, int64_t port, uint8_t* buffer, int32_t capacity, int32_t length);
+typedef void (*KorvelDispatchFn)(int32_t operation, int64_t port, uint8_t* buffer, int32_t capacity,
+                                 int32_t length);
 typedef uint8_t* (*KorvelBufferNewFn)(int32_t capacity);
 typedef uint8_t* (*KorvelBufferResizeFn)(uint8_t* buffer, int32_t capacity);
 typedef int32_t (*KorvelContentHashFn)(void);

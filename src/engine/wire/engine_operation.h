@@ -66,11 +66,12 @@ inline constexpr std::string_view kOperationDefinitions =
     "45 ytdlpExtractInfo(s,s,?s,?s,?s,?s,?u64,?s,?s,b)VideoInfo!;"
     "46 ytdlpGetChannelInfo(s,s,u32,u32,?s,?s,?s,?s)(Channel,[PlaylistVideo])!;"
     "47 ytdlpGetChannelMetadata(s,s,?s,?s,?s,?s)Channel!;"
-    "48 ytdlpGetPlaylistInfo(s,s,u32,u32,?s,?s,?s,?s)(Playlist,[PlaylistVideo])!;51 ytdlpParseProgress(s)?YtProgress;"
-    "52 ytdlpSearchYoutube(s,s,u32,?s,?s,?s,?s)[Search]!;53 ytdlpSearchYoutubePage(s,s,u32,u32,?s,?s,?s,?s)[Search]!";
+    "48 ytdlpGetPlaylistInfo(s,s,u32,u32,?s,?s,?s,?s)(Playlist,[PlaylistVideo])!;51 "
+    "ytdlpParseProgress(s)?YtProgress;"
+    "52 ytdlpSearchYoutube(s,s,u32,?s,?s,?s,?s)[Search]!;53 "
+    "ytdlpSearchYoutubePage(s,s,u32,u32,?s,?s,?s,?s)[Search]!";
 
-constexpr int32_t contentHashOf(std::string_view text)
-{
+constexpr int32_t contentHashOf(std::string_view text) {
     uint32_t h = 2166136261u;
     for (char c : text) {
         h ^= static_cast<uint8_t>(c);

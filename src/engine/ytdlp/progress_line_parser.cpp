@@ -11,13 +11,13 @@ namespace {
 constexpr std::string_view kProgressTag = "[korvel-progress]";
 constexpr std::string_view kPostprocessTag = "[korvel-postprocess]";
 
-std::vector<std::string_view> split(std::string_view text, char separator)
-{
+std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     size_t start = 0;
     while (true) {
         const auto at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        parts.push_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) {
             return parts;
         }
@@ -25,8 +25,7 @@ std::vector<std::string_view> split(std::string_view text, char separator)
     }
 }
 
-std::string_view trim(std::string_view text)
-{
+std::string_view trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
         text.remove_prefix(1);
     }
@@ -36,8 +35,7 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-std::optional<double> number(std::string_view text)
-{
+std::optional<double> number(std::string_view text) {
     text = trim(text);
     if (text.empty() || text == "NA" || text == "None") {
         return std::nullopt;
@@ -51,14 +49,12 @@ std::optional<double> number(std::string_view text)
     return value;
 }
 
-std::optional<uint64_t> count(std::string_view text)
-{
+std::optional<uint64_t> count(std::string_view text) {
     const auto value = number(text);
     return value ? std::optional<uint64_t>(static_cast<uint64_t>(std::llround(*value))) : std::nullopt;
 }
 
-std::optional<YtProgress> parseTemplateLine(std::string_view body)
-{
+std::optional<YtProgress> parseTemplateLine(std::string_view body) {
     const auto fields = split(body, '|');
     if (fields.size() != 6) {
         return std::nullopt;
@@ -75,14 +71,14 @@ std::optional<YtProgress> parseTemplateLine(std::string_view body)
     if (progress.status == "finished") {
         progress.percent = 100;
     } else if (progress.downloadedBytes && progress.totalBytes && *progress.totalBytes > 0) {
-        progress.percent = std::min(100.0, 100.0 * double(*progress.downloadedBytes) / double(*progress.totalBytes));
+        progress.percent =
+            std::min(100.0, 100.0 * double(*progress.downloadedBytes) / double(*progress.totalBytes));
     }
     return progress;
 }
 
 // "[download]  42.0% of ~  10.00MiB at  1.00MiB/s ETA 00:05"
-std::optional<YtProgress> parseDefaultLine(std::string_view body)
-{
+std::optional<YtProgress> parseDefaultLine(std::string_view body) {
     body = trim(body);
     const auto pct = body.find('%');
     if (pct == std::string_view::npos) {
@@ -113,12 +109,12 @@ std::optional<YtProgress> parseDefaultLine(std::string_view body)
 }
 } // namespace
 
-const std::vector<std::string_view>& progressTemplateArguments()
-{
+const std::vector<std::string_view>& progressTemplateArguments() {
     static const std::vector<std::string_view> arguments{
         "--newline",
         "--progress-template",
-        "download:[korvel-progress]%(progress.status)s|%(progress.downloaded_bytes)s|%(progress.total_bytes)s|"
+        "download:[korvel-progress]%(progress.status)s|%(progress.downloaded_bytes)s|%(progress.total_bytes)"
+        "s|"
         "%(progress.total_bytes_estimate)s|%(progress.speed)s|%(progress.eta)s",
         "--progress-template",
         "postprocess:[korvel-postprocess]%(progress.postprocessor)s|%(progress.status)s",
@@ -126,8 +122,7 @@ const std::vector<std::string_view>& progressTemplateArguments()
     return arguments;
 }
 
-std::optional<YtProgress> parseProgressLine(std::string_view line)
-{
+std::optional<YtProgress> parseProgressLine(std::string_view line) {
     line = trim(line);
     if (line.substr(0, kProgressTag.size()) == kProgressTag) {
         return parseTemplateLine(line.substr(kProgressTag.size()));

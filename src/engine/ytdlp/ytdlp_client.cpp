@@ -17,8 +17,7 @@ constexpr auto kDefaultExtractTimeout = std::chrono::seconds(120);
 constexpr auto kListTimeout = std::chrono::seconds(60);
 constexpr auto kSearchTimeout = std::chrono::seconds(30);
 
-OptText text(const json& o, const char* key)
-{
+OptText text(const json& o, const char* key) {
     const auto it = o.find(key);
     if (it == o.end() || it->is_null()) {
         return std::nullopt;
@@ -32,8 +31,7 @@ OptText text(const json& o, const char* key)
     return std::nullopt;
 }
 
-OptText firstText(const json& o, std::initializer_list<const char*> keys)
-{
+OptText firstText(const json& o, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         if (auto v = text(o, key)) {
             return v;
@@ -42,8 +40,7 @@ OptText firstText(const json& o, std::initializer_list<const char*> keys)
     return std::nullopt;
 }
 
-std::optional<double> real(const json& o, const char* key)
-{
+std::optional<double> real(const json& o, const char* key) {
     const auto it = o.find(key);
     if (it == o.end() || !it->is_number()) {
         return std::nullopt;
@@ -52,26 +49,22 @@ std::optional<double> real(const json& o, const char* key)
     return std::isfinite(v) ? std::optional(v) : std::nullopt;
 }
 
-std::optional<uint64_t> whole(const json& o, const char* key)
-{
+std::optional<uint64_t> whole(const json& o, const char* key) {
     const auto v = real(o, key);
     return v && *v >= 0 ? std::optional<uint64_t>(static_cast<uint64_t>(std::llround(*v))) : std::nullopt;
 }
 
-std::optional<uint32_t> whole32(const json& o, const char* key)
-{
+std::optional<uint32_t> whole32(const json& o, const char* key) {
     const auto v = whole(o, key);
     return v && *v <= UINT32_MAX ? std::optional<uint32_t>(static_cast<uint32_t>(*v)) : std::nullopt;
 }
 
-std::optional<int64_t> signedWhole(const json& o, const char* key)
-{
+std::optional<int64_t> signedWhole(const json& o, const char* key) {
     const auto v = real(o, key);
     return v ? std::optional<int64_t>(std::llround(*v)) : std::nullopt;
 }
 
-OptText thumbnailOf(const json& o)
-{
+OptText thumbnailOf(const json& o) {
     if (auto t = text(o, "thumbnail")) {
         return t;
     }
@@ -82,8 +75,7 @@ OptText thumbnailOf(const json& o)
     return std::nullopt;
 }
 
-std::vector<YtSubtitle> subtitlesOf(const json& o, const char* key)
-{
+std::vector<YtSubtitle> subtitlesOf(const json& o, const char* key) {
     std::vector<YtSubtitle> out;
     const auto it = o.find(key);
     if (it == o.end() || !it->is_object()) {
@@ -99,8 +91,7 @@ std::vector<YtSubtitle> subtitlesOf(const json& o, const char* key)
     return out;
 }
 
-YtVideoInfo videoInfoOf(const json& o)
-{
+YtVideoInfo videoInfoOf(const json& o) {
     YtVideoInfo info;
     info.id = text(o, "id").value_or("");
     info.title = text(o, "title").value_or("");
@@ -143,8 +134,8 @@ YtVideoInfo videoInfoOf(const json& o)
     if (const auto chapters = o.find("chapters"); chapters != o.end() && chapters->is_array()) {
         for (const auto& c : *chapters) {
             if (c.is_object()) {
-                info.chapters.push_back(
-                    {text(c, "title").value_or(""), real(c, "start_time").value_or(0), real(c, "end_time").value_or(0)});
+                info.chapters.push_back({text(c, "title").value_or(""), real(c, "start_time").value_or(0),
+                                         real(c, "end_time").value_or(0)});
             }
         }
     }
@@ -156,8 +147,7 @@ YtVideoInfo videoInfoOf(const json& o)
     return info;
 }
 
-YtPlaylistVideo entryOf(const json& e)
-{
+YtPlaylistVideo entryOf(const json& e) {
     YtPlaylistVideo v;
     v.id = text(e, "id").value_or("");
     v.title = text(e, "title").value_or("");
@@ -174,8 +164,7 @@ YtPlaylistVideo entryOf(const json& e)
     return v;
 }
 
-std::vector<YtPlaylistVideo> entriesOf(const json& o)
-{
+std::vector<YtPlaylistVideo> entriesOf(const json& o) {
     std::vector<YtPlaylistVideo> out;
     const auto it = o.find("entries");
     if (it != o.end() && it->is_array()) {
@@ -188,8 +177,7 @@ std::vector<YtPlaylistVideo> entriesOf(const json& o)
     return out;
 }
 
-YtChannelInfo channelOf(const json& o)
-{
+YtChannelInfo channelOf(const json& o) {
     YtChannelInfo c;
     c.id = firstText(o, {"channel_id", "id"}).value_or("");
     c.title = firstText(o, {"channel", "title"}).value_or("");
@@ -203,8 +191,7 @@ YtChannelInfo channelOf(const json& o)
     return c;
 }
 
-std::vector<YtSearchResult> searchResultsOf(const json& o)
-{
+std::vector<YtSearchResult> searchResultsOf(const json& o) {
     std::vector<YtSearchResult> out;
     for (const auto& e : entriesOf(o)) {
         YtSearchResult r;
@@ -233,13 +220,12 @@ std::vector<YtSearchResult> searchResultsOf(const json& o)
     return out;
 }
 
-std::string itemsRange(uint32_t startIndex, uint32_t endIndex)
-{
-    return std::to_string(startIndex == 0 ? 1 : startIndex) + ":" + (endIndex == 0 ? "" : std::to_string(endIndex));
+std::string itemsRange(uint32_t startIndex, uint32_t endIndex) {
+    return std::to_string(startIndex == 0 ? 1 : startIndex) + ":" +
+           (endIndex == 0 ? "" : std::to_string(endIndex));
 }
 
-std::string lastErrorLine(const std::string& err)
-{
+std::string lastErrorLine(const std::string& err) {
     std::string last;
     size_t start = 0;
     while (start < err.size()) {
@@ -262,12 +248,12 @@ std::string lastErrorLine(const std::string& err)
     return last;
 }
 
-json parseObject(const std::string& out, const char* what)
-{
+json parseObject(const std::string& out, const char* what) {
     try {
         auto parsed = json::parse(out);
         if (!parsed.is_object()) {
-            throw EngineError(std::string("Failed to parse ") + what, {"yt-dlp answered JSON that is not an object"});
+            throw EngineError(std::string("Failed to parse ") + what,
+                              {"yt-dlp answered JSON that is not an object"});
         }
         return parsed;
     } catch (const json::exception& error) {
@@ -276,8 +262,7 @@ json parseObject(const std::string& out, const char* what)
 }
 } // namespace
 
-std::string ytdlpErrorKind(const std::string& stderrText)
-{
+std::string ytdlpErrorKind(const std::string& stderrText) {
     auto has = [&](const char* part) { return stderrText.find(part) != std::string::npos; };
     if (has("Unsupported URL")) {
         return "Unsupported";
@@ -294,19 +279,17 @@ std::string ytdlpErrorKind(const std::string& stderrText)
     if (has("HTTP Error 404") || has("not available") || has("unavailable")) {
         return "Unavailable";
     }
-    if (has("Unable to download") || has("Connection refused") || has("Failed to resolve") || has("timed out")) {
+    if (has("Unable to download") || has("Connection refused") || has("Failed to resolve") ||
+        has("timed out")) {
         return "Network";
     }
     return "Unknown";
 }
 
 YtDlpClient::YtDlpClient(YtDlpOptions options)
-    : m_options(std::move(options))
-{
-}
+    : m_options(std::move(options)) {}
 
-std::vector<std::string> YtDlpClient::commonArguments() const
-{
+std::vector<std::string> YtDlpClient::commonArguments() const {
     std::vector<std::string> args{"--ignore-config", "--no-color", "--no-progress", "-J"};
     if (m_options.cookiesFile && !m_options.cookiesFile->empty()) {
         args.insert(args.end(), {"--cookies", *m_options.cookiesFile});
@@ -323,16 +306,18 @@ std::vector<std::string> YtDlpClient::commonArguments() const
     return args;
 }
 
-std::string YtDlpClient::runJson(std::vector<std::string> arguments, std::chrono::seconds timeout, const char* what) const
-{
+std::string YtDlpClient::runJson(std::vector<std::string> arguments, std::chrono::seconds timeout,
+                                 const char* what) const {
     CapturedRun run;
     try {
-        run = runCaptured({m_options.binaryPath, std::move(arguments), {{"PYTHONIOENCODING", "utf-8"}}}, timeout);
+        run = runCaptured({m_options.binaryPath, std::move(arguments), {{"PYTHONIOENCODING", "utf-8"}}},
+                          timeout);
     } catch (const EngineError&) {
         throw EngineError("Failed to execute yt-dlp", {"Failed to spawn contained process: SpawnFailed"});
     }
     if (run.timedOut) {
-        throw EngineError("yt-dlp timeout while extracting info after " + std::to_string(timeout.count()) + "s");
+        throw EngineError("yt-dlp timeout while extracting info after " + std::to_string(timeout.count()) +
+                          "s");
     }
     if (run.exitCode != 0 || run.out.empty()) {
         const std::string cause = lastErrorLine(run.err);
@@ -342,8 +327,8 @@ std::string YtDlpClient::runJson(std::vector<std::string> arguments, std::chrono
     return run.out;
 }
 
-nlohmann::json YtDlpClient::listing(const std::string& url, uint32_t startIndex, uint32_t endIndex, const char* what) const
-{
+nlohmann::json YtDlpClient::listing(const std::string& url, uint32_t startIndex, uint32_t endIndex,
+                                    const char* what) const {
     auto args = commonArguments();
     args.insert(args.end(), {"--flat-playlist", "--yes-playlist"});
     if (startIndex > 0 || endIndex > 0) {
@@ -353,8 +338,7 @@ nlohmann::json YtDlpClient::listing(const std::string& url, uint32_t startIndex,
     return parseObject(runJson(std::move(args), kListTimeout, what), what);
 }
 
-YtVideoInfo YtDlpClient::extractInfo(const ExtractRequest& request) const
-{
+YtVideoInfo YtDlpClient::extractInfo(const ExtractRequest& request) const {
     auto args = commonArguments();
     args.push_back("--no-playlist");
     if (request.extractorClient && !request.extractorClient->empty()) {
@@ -364,8 +348,9 @@ YtVideoInfo YtDlpClient::extractInfo(const ExtractRequest& request) const
         args.push_back("--force-ipv4");
     }
     args.insert(args.end(), {"--", request.url});
-    const auto timeout = request.timeoutSecs && *request.timeoutSecs > 0 ? std::chrono::seconds(*request.timeoutSecs)
-                                                                          : kDefaultExtractTimeout;
+    const auto timeout = request.timeoutSecs && *request.timeoutSecs > 0
+                             ? std::chrono::seconds(*request.timeoutSecs)
+                             : kDefaultExtractTimeout;
     const std::string out = runJson(std::move(args), timeout, "video info");
     const json parsed = parseObject(out, "video info");
     if (request.infoJsonPath && !request.infoJsonPath->empty()) {
@@ -380,10 +365,8 @@ YtVideoInfo YtDlpClient::extractInfo(const ExtractRequest& request) const
     return videoInfoOf(parsed);
 }
 
-std::pair<YtPlaylistInfo, std::vector<YtPlaylistVideo>> YtDlpClient::playlist(const std::string& url,
-                                                                                uint32_t startIndex,
-                                                                                uint32_t endIndex) const
-{
+std::pair<YtPlaylistInfo, std::vector<YtPlaylistVideo>>
+YtDlpClient::playlist(const std::string& url, uint32_t startIndex, uint32_t endIndex) const {
     const json o = listing(url, startIndex, endIndex, "playlist info");
     YtPlaylistInfo info;
     info.id = text(o, "id").value_or("");
@@ -397,9 +380,8 @@ std::pair<YtPlaylistInfo, std::vector<YtPlaylistVideo>> YtDlpClient::playlist(co
     return {info, entriesOf(o)};
 }
 
-std::pair<YtChannelInfo, std::vector<YtPlaylistVideo>> YtDlpClient::channel(const std::string& url, uint32_t startIndex,
-                                                                              uint32_t endIndex) const
-{
+std::pair<YtChannelInfo, std::vector<YtPlaylistVideo>>
+YtDlpClient::channel(const std::string& url, uint32_t startIndex, uint32_t endIndex) const {
     const json o = listing(url, startIndex, endIndex, "channel info");
     auto info = channelOf(o);
     if (info.webpageUrl.empty()) {
@@ -408,33 +390,34 @@ std::pair<YtChannelInfo, std::vector<YtPlaylistVideo>> YtDlpClient::channel(cons
     return {info, entriesOf(o)};
 }
 
-YtChannelInfo YtDlpClient::channelMetadata(const std::string& url) const
-{
+YtChannelInfo YtDlpClient::channelMetadata(const std::string& url) const {
     auto args = commonArguments();
     args.insert(args.end(), {"--flat-playlist", "--playlist-items", "1", "--", url});
-    auto info = channelOf(parseObject(runJson(std::move(args), kSearchTimeout, "channel metadata"), "channel metadata"));
+    auto info = channelOf(
+        parseObject(runJson(std::move(args), kSearchTimeout, "channel metadata"), "channel metadata"));
     if (info.webpageUrl.empty()) {
         info.webpageUrl = url;
     }
     return info;
 }
 
-std::vector<YtSearchResult> YtDlpClient::search(const std::string& query, uint32_t maxResults) const
-{
+std::vector<YtSearchResult> YtDlpClient::search(const std::string& query, uint32_t maxResults) const {
     auto args = commonArguments();
     args.insert(args.end(), {"--flat-playlist", "--", "ytsearch" + std::to_string(maxResults) + ":" + query});
-    return searchResultsOf(parseObject(runJson(std::move(args), kSearchTimeout, "search results"), "search results"));
+    return searchResultsOf(
+        parseObject(runJson(std::move(args), kSearchTimeout, "search results"), "search results"));
 }
 
 std::vector<YtSearchResult> YtDlpClient::searchPage(const std::string& sourceUrl, uint32_t startIndex,
-                                                    uint32_t endIndex) const
-{
+                                                    uint32_t endIndex) const {
     if (startIndex < 1 || endIndex < startIndex || endIndex - startIndex > 50) {
         throw EngineError("Invalid YouTube search page range");
     }
     auto args = commonArguments();
-    args.insert(args.end(), {"--flat-playlist", "--playlist-items", itemsRange(startIndex, endIndex), "--", sourceUrl});
-    return searchResultsOf(parseObject(runJson(std::move(args), kSearchTimeout, "search results"), "search results"));
+    args.insert(args.end(),
+                {"--flat-playlist", "--playlist-items", itemsRange(startIndex, endIndex), "--", sourceUrl});
+    return searchResultsOf(
+        parseObject(runJson(std::move(args), kSearchTimeout, "search results"), "search results"));
 }
 
 } // namespace korvel::engine

@@ -34,21 +34,24 @@ public:
     explicit YtDlpClient(YtDlpOptions options);
 
     YtVideoInfo extractInfo(const ExtractRequest& request) const;
-    std::pair<YtPlaylistInfo, std::vector<YtPlaylistVideo>> playlist(const std::string& url, uint32_t startIndex,
-                                                                      uint32_t endIndex) const;
-    std::pair<YtChannelInfo, std::vector<YtPlaylistVideo>> channel(const std::string& url, uint32_t startIndex,
-                                                                    uint32_t endIndex) const;
+    std::pair<YtPlaylistInfo, std::vector<YtPlaylistVideo>>
+    playlist(const std::string& url, uint32_t startIndex, uint32_t endIndex) const;
+    std::pair<YtChannelInfo, std::vector<YtPlaylistVideo>>
+    channel(const std::string& url, uint32_t startIndex, uint32_t endIndex) const;
     YtChannelInfo channelMetadata(const std::string& url) const;
     std::vector<YtSearchResult> search(const std::string& query, uint32_t maxResults) const;
-    std::vector<YtSearchResult> searchPage(const std::string& sourceUrl, uint32_t startIndex, uint32_t endIndex) const;
+    std::vector<YtSearchResult> searchPage(const std::string& sourceUrl, uint32_t startIndex,
+                                           uint32_t endIndex) const;
 
     // The arguments that go before the URL (exposed for tests).
     std::vector<std::string> commonArguments() const;
 
 private:
     // The flat listing of a playlist or channel, entries in the given range.
-    nlohmann::json listing(const std::string& url, uint32_t startIndex, uint32_t endIndex, const char* what) const;
-    std::string runJson(std::vector<std::string> arguments, std::chrono::seconds timeout, const char* what) const;
+    nlohmann::json listing(const std::string& url, uint32_t startIndex, uint32_t endIndex,
+                           const char* what) const;
+    std::string runJson(std::vector<std::string> arguments, std::chrono::seconds timeout,
+                        const char* what) const;
 
     YtDlpOptions m_options;
 };

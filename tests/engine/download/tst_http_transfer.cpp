@@ -14,8 +14,7 @@
 using namespace korvel::engine;
 
 namespace {
-std::string pattern(size_t n)
-{
+std::string pattern(size_t n) {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; ++i) {
         s[i] = static_cast<char>('a' + (i * 7) % 26);
@@ -23,31 +22,28 @@ std::string pattern(size_t n)
     return s;
 }
 
-std::string readAll(const QString& path)
-{
+std::string readAll(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll().toStdString();
 }
 
-void writeAll(const QString& path, const std::string& bytes)
-{
+void writeAll(const QString& path, const std::string& bytes) {
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
-TransferOutcome fetch(TransferRequest request)
-{
+TransferOutcome fetch(TransferRequest request) {
     std::atomic<int> control{0};
     return runTransfer(request, control, {});
 }
 
-DownloadStatus waitFinal(DownloadManager& manager, const std::string& id)
-{
+DownloadStatus waitFinal(DownloadManager& manager, const std::string& id) {
     for (int i = 0; i < 3000; ++i) {
         auto s = manager.progress(id);
-        if (s.status == "completed" || s.status == "cancelled" || s.status == "paused" || s.status.rfind("failed", 0) == 0) {
+        if (s.status == "completed" || s.status == "cancelled" || s.status == "paused" ||
+            s.status.rfind("failed", 0) == 0) {
             return s;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -71,25 +67,29 @@ class HttpTransferTest : public QObject {
     std::string out(const char* name) const { return m_dir.filePath(name).toStdString(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         auto& s = m_server.server();
-        s.Get("/file", [this](const httplib::Request&, httplib::Response& res) { res.set_content(m_content, "application/octet-stream"); });
+        s.Get("/file", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(m_content, "application/octet-stream");
+        });
         s.Get("/no-range", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
-                if (offset >= m_content.size()) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(m_content.data() + offset, std::min<size_t>(65536, m_content.size() - offset));
-            });
+            res.set_chunked_content_provider(
+                "application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= m_content.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(m_content.data() + offset,
+                                      std::min<size_t>(65536, m_content.size() - offset));
+                });
         });
         // The same file, served slowly and with Range support.
         s.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(m_content.size(), "application/octet-stream",
                                      [this](size_t offset, size_t length, httplib::DataSink& sink) {
                                          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                         return sink.write(m_content.data() + offset, std::min<size_t>(length, 32768));
+                                         return sink.write(m_content.data() + offset,
+                                                           std::min<size_t>(length, 32768));
                                      });
         });
         s.Get("/cookie", [this](const httplib::Request& req, httplib::Response& res) {
@@ -100,7 +100,8 @@ private Q_SLOTS:
         s.Get("/to-other-host", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect(QStringLiteral("http://localhost:%1/cookie").arg(m_server.port()).toStdString());
         });
-        s.Get("/to-same-host", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/cookie"); });
+        s.Get("/to-same-host",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/cookie"); });
         s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             {
@@ -117,8 +118,7 @@ private Q_SLOTS:
         m_server.start();
     }
 
-    void freshAndResumed()
-    {
+    void freshAndResumed() {
         QCOMPARE(fetch({url("/file"), out("fresh")}).end, TransferOutcome::End::completed);
         QVERIFY(readAll(m_dir.filePath("fresh")) == m_content);
 
@@ -132,8 +132,7 @@ private Q_SLOTS:
         QVERIFY(readAll(m_dir.filePath("resumed")) == m_content);
     }
 
-    void failures_data()
-    {
+    void failures_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<quint64>("resumeOffset");
         QTest::addColumn<QString>("code");
@@ -144,8 +143,7 @@ private Q_SLOTS:
         QTest::newRow("range past the end") << "/file" << quint64(5 << 20) << "HTTP_416:";
     }
 
-    void failures()
-    {
+    void failures() {
         QFETCH(QString, path);
         QFETCH(quint64, resumeOffset);
         QFETCH(QString, code);
@@ -157,8 +155,7 @@ private Q_SLOTS:
         QVERIFY2(QString::fromStdString(outcome.message).startsWith(code), outcome.message.c_str());
     }
 
-    void cookiesStayWithTheFirstHost()
-    {
+    void cookiesStayWithTheFirstHost() {
         m_cookies.clear();
         for (const char* path : {"/to-same-host", "/to-other-host"}) {
             TransferRequest request{url(path), out("cookie")};
@@ -171,15 +168,15 @@ private Q_SLOTS:
         QCOMPARE(m_cookies[1], std::string("|"));
     }
 
-    void managerLimitsConcurrency()
-    {
+    void managerLimitsConcurrency() {
         DownloadManager manager;
         QVERIFY_THROWS_EXCEPTION(EngineError, manager.start("early", {url("/slow"), out("early")}));
         manager.init(10);
         QVERIFY_THROWS_EXCEPTION(EngineError, manager.init(10));
         m_maxActive = 0;
         for (int i = 0; i < 14; ++i) {
-            manager.start("slow-" + std::to_string(i), {url("/slow"), out(("slow" + std::to_string(i)).c_str())});
+            manager.start("slow-" + std::to_string(i),
+                          {url("/slow"), out(("slow" + std::to_string(i)).c_str())});
         }
         for (int i = 0; i < 14; ++i) {
             QCOMPARE(waitFinal(manager, "slow-" + std::to_string(i)).status, std::string("completed"));
@@ -188,8 +185,7 @@ private Q_SLOTS:
         QVERIFY(m_maxActive >= 2);
     }
 
-    void managerPausesAndResumes()
-    {
+    void managerPausesAndResumes() {
         DownloadManager manager;
         manager.init(2);
         manager.start("p", {url("/trickle"), out("paused")});

@@ -9,11 +9,12 @@
 using namespace korvel::engine;
 
 namespace {
-SpawnRequest shell(const std::string& script) { return {"/bin/sh", {"-c", script}, {}}; }
+SpawnRequest shell(const std::string& script) {
+    return {"/bin/sh", {"-c", script}, {}};
+}
 
-ContainedPoll pollUntilFinished(ContainedProcessTable& table, const std::string& id, std::vector<ContainedLine>& lines,
-                                uint64_t& dropped)
-{
+ContainedPoll pollUntilFinished(ContainedProcessTable& table, const std::string& id,
+                                std::vector<ContainedLine>& lines, uint64_t& dropped) {
     for (int i = 0; i < 3000; ++i) {
         auto poll = table.poll(id, 256);
         dropped += poll.droppedLineCount;
@@ -32,8 +33,7 @@ ContainedPoll pollUntilFinished(ContainedProcessTable& table, const std::string&
 class ContainedProcessTableTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void boundedBufferCountsWhatItDrops()
-    {
+    void boundedBufferCountsWhatItDrops() {
         ContainedProcessTable table(100);
         table.start("flood", shell("seq 1 1000; echo tail >&2; exit 4"));
         // Nothing is read until the child has ended.
@@ -51,17 +51,17 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EngineError, table.poll("flood", 1));
     }
 
-    void spawnFailureAndDuplicateIds()
-    {
+    void spawnFailureAndDuplicateIds() {
         ContainedProcessTable table;
         try {
             table.start("missing", {"/nonexistent/tool", {}, {}});
             QFAIL("started a missing program");
         } catch (const EngineError& error) {
             const QString text = QString::fromStdString(error.description());
-            QVERIFY2(text.startsWith("contained_process_spawn_failed") && text.contains("\n\nCaused by:\n    "
-                                                                                       "Failed to spawn contained "
-                                                                                       "process: SpawnFailed"),
+            QVERIFY2(text.startsWith("contained_process_spawn_failed") &&
+                         text.contains("\n\nCaused by:\n    "
+                                       "Failed to spawn contained "
+                                       "process: SpawnFailed"),
                      qPrintable(text));
         }
         table.start("same", shell("sleep 5"));
@@ -75,12 +75,12 @@ private Q_SLOTS:
         table.cleanup("same");
     }
 
-    void capturedRunTimesOut()
-    {
+    void capturedRunTimesOut() {
         const auto run = runCaptured(shell("echo started; sleep 30"), std::chrono::milliseconds(300));
         QVERIFY(run.timedOut);
         QCOMPARE(run.out, std::string("started\n"));
-        const auto done = runCaptured({"/bin/sh", {"-c", "printf \"$K\"; exit 2"}, {{"K", "v"}}}, std::chrono::seconds(10));
+        const auto done =
+            runCaptured({"/bin/sh", {"-c", "printf \"$K\"; exit 2"}, {{"K", "v"}}}, std::chrono::seconds(10));
         QCOMPARE(done.out, std::string("v"));
         QCOMPARE(done.exitCode, std::optional<int>(2));
     }

@@ -10,8 +10,7 @@ using namespace korvel::wire;
 class ByteReaderTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void roundTrip()
-    {
+    void roundTrip() {
         ByteWriter w;
         w.i32(-2);
         w.u64(0xFFFFFFFFFFFFFFFFull);
@@ -33,8 +32,7 @@ private Q_SLOTS:
         QCOMPARE(r.remaining(), size_t(0));
     }
 
-    void refusesWhatTheBufferCannotHold_data()
-    {
+    void refusesWhatTheBufferCannotHold_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("short number") << QByteArray::fromHex("010203");
         QTest::newRow("text longer than the buffer") << QByteArray::fromHex("0500000061");
@@ -44,15 +42,13 @@ private Q_SLOTS:
         QTest::newRow("cut multi-byte sequence") << QByteArray::fromHex("01000000e2");
     }
 
-    void refusesWhatTheBufferCannotHold()
-    {
+    void refusesWhatTheBufferCannotHold() {
         QFETCH(QByteArray, bytes);
         ByteReader r(std::string_view(bytes.constData(), bytes.size()));
         QVERIFY_THROWS_EXCEPTION(WireError, r.text());
     }
 
-    void hostileCountIsRefusedBeforeReading()
-    {
+    void hostileCountIsRefusedBeforeReading() {
         const auto bytes = QByteArray::fromHex("ffffff7f00000000");
         ByteReader r(std::string_view(bytes.constData(), bytes.size()));
         QVERIFY_THROWS_EXCEPTION(WireError, r.count(8));
