@@ -102,6 +102,10 @@ private Q_SLOTS:
         });
         s.Get("/to-same-host",
               [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/cookie"); });
+        // Answers as an HTTP proxy would for any absolute address.
+        s.Get(R"(http://[^/]+/proxied)", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("via proxy " + req.target, "text/plain");
+        });
         s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             {
@@ -166,6 +170,15 @@ private Q_SLOTS:
         QCOMPARE(m_cookies.size(), size_t(2));
         QCOMPARE(m_cookies[0], std::string("session=secret|Bearer t"));
         QCOMPARE(m_cookies[1], std::string("|"));
+    }
+
+    void goesThroughTheProxy() {
+        TransferRequest request{"http://downloads.example.invalid/proxied", out("proxied")};
+        request.proxyUrl = m_server.baseUrl().toStdString();
+        const auto outcome = fetch(request);
+        QCOMPARE(outcome.end, TransferOutcome::End::completed);
+        QCOMPARE(readAll(m_dir.filePath("proxied")),
+                 std::string("via proxy http://downloads.example.invalid/proxied"));
     }
 
     void managerLimitsConcurrency() {
