@@ -1,0 +1,101 @@
+#include "bridge/engine_bridge_startup.h"
+
+#include "bridge/engine_exceptions.h"
+#include "bridge/engine_lib.h"
+#include "bridge/native_bridge_abi.h"
+#include "core/config/build_info.h"
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace korvel::bridge {
+
+namespace {
+bool isAlreadyInitialized(const std::exception_ptr& error) {
+    const QString text = errorText(error).toLower();
+    return text.contains(QStringLiteral("already initialized")) ||
+           text.contains(QStringLiteral("already been initialized"));
+}
+
+// A start step whose error says the bridge or manager is already up is a
+// restart inside a running process: logged and passed over.
+void rethrowUnlessRepeat(const std::exception_ptr& failure, const QString& fatalLine,
+                         const QString& repeatLine) {
+    if (!failure) {
+        return;
+    }
+    if (!isAlreadyInitialized(failure)) {
+        appLogger().fatal(fatalLine, LogError(failure), currentStackTrace());
+        std::rethrow_exception(failure);
+    }
+    appLogger().info(repeatLine);
+}
+
+QCoro::Task<> configureEngineTelemetry(EngineLib& lib, const EngineBridgeStartup& startup) {
+    try {
+        if (!QDir().mkpath(startup.panicDir)) {
+            throw BridgeStateException(
+                QStringLiteral("cannot create the engine panic folder %1").arg(startup.panicDir));
+        }
+        co_await lib.api().initTelemetry(QString(), startup.release, startup.panicDir);
+        appLogger().info(
+            QStringLiteral("Engine telemetry %1 (panic dir: %2)")
+                .arg(startup.crashReportsEnabled ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+                     startup.panicDir));
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Engine telemetry configuration failed (non-critical)"),
+                            LogError(std::current_exception()));
+    }
+}
+} // namespace
+
+QCoro::Task<> initEngineBridge(EngineBridgeStartup startup) {
+    EngineLib& lib = startup.lib ? *startup.lib : EngineLib::instance();
+    const QString expected = startup.expectedAbi.isEmpty() ? BuildInfo::buildId() : startup.expectedAbi;
+
+    appLogger().debug(QStringLiteral("Starting the engine bridge"));
+    std::exception_ptr failure;
+    try {
+        const QString path =
+            QDir(startup.executableDir).absoluteFilePath(QString::fromLatin1(kEngineLibraryFileName));
+        appLogger().debug(QStringLiteral("Engine library: %1").arg(path));
+        if (!QFileInfo(path).isFile()) {
+            throw BridgeStateException(QStringLiteral("%1 is missing beside the executable")
+                                           .arg(QString::fromLatin1(kEngineLibraryFileName)));
+        }
+        co_await lib.init(ExternalLibrary::open(path));
+        appLogger().info(QStringLiteral("Engine bridge initialized"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowUnlessRepeat(failure, QStringLiteral("Engine bridge failed to initialize"),
+                        QStringLiteral("Engine bridge was already initialized"));
+    failure = nullptr;
+
+    try {
+        co_await verifyNativeBridgeAbi(lib.api(), expected);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        appLogger().fatal(QStringLiteral("Engine bridge does not match this build"), LogError(failure),
+                          currentStackTrace());
+        std::rethrow_exception(failure);
+    }
+
+    co_await configureEngineTelemetry(lib, startup);
+
+    try {
+        co_await lib.api().downloadManagerInit(kMaxConcurrentDownloads);
+        appLogger().info(
+            QStringLiteral("DownloadManager initialized (max: %1 concurrent)").arg(kMaxConcurrentDownloads));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowUnlessRepeat(failure, QStringLiteral("Failed to initialize DownloadManager"),
+                        QStringLiteral("DownloadManager already initialized (hot restart)"));
+}
+
+} // namespace korvel::bridge

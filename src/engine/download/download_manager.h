@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/download/http_transfer.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace korvel::engine {
+
+struct DownloadStatus {
+    std::string id;
+    uint64_t downloadedBytes = 0;
+    uint64_t totalBytes = 0;
+    // "queued", "downloading", "paused", "completed", "cancelled", or
+    // "failed(<JSON string of the message>)".
+    std::string status;
+};
+
+// Direct downloads by id, each on its own thread; at most `maxConcurrent`
+// transfer at once and the rest wait in start order.
+class DownloadManager final {
+public:
+    DownloadManager() = default;
+    ~DownloadManager();
+
+    // Throws EngineError("DownloadManager already initialized") on a second call.
+    void init(uint32_t maxConcurrent);
+    // Throws when not initialised or when the id is still active.
+    void start(const std::string& id, TransferRequest request);
+    DownloadStatus progress(const std::string& id);
+    void pause(const std::string& id);
+    // Continues a paused download from the bytes already in its file.
+    void resume(const std::string& id);
+    void cancel(const std::string& id);
+    // Forgets the download (cancelling it first when it still runs).
+    void cleanup(const std::string& id);
+    // Cancels everything and waits for the transfers to stop.
+    void shutdown();
+
+private:
+    struct Entry;
+    std::shared_ptr<Entry> find(const std::string& id);
+    void launch(const std::shared_ptr<Entry>& entry);
+    void run(const std::shared_ptr<Entry>& entry);
+
+    std::mutex m_mutex;
+    std::condition_variable m_slotFreed;
+    bool m_initialized = false;
+    bool m_shuttingDown = false;
+    uint32_t m_maxConcurrent = 0;
+    uint32_t m_running = 0;
+    uint32_t m_threads = 0;
+    uint64_t m_nextTicket = 0;
+    uint64_t m_servingTicket = 0;
+    std::map<std::string, std::shared_ptr<Entry>> m_entries;
+};
+
+// The failure status text: "failed(" + the message as a JSON string + ")".
+std::string failedStatus(const std::string& message);
+
+} // namespace korvel::engine

@@ -1,0 +1,119 @@
+// The C entry points of the library: buffers, the content hash, the reply
+// hook, the shutdown callback and the call dispatcher.
+#include "engine/common/engine_error.h"
+#include "engine/engine_operations.h"
+#include "engine/engine_state.h"
+#include "engine/wire/engine_entry_points.h"
+#include "engine/wire/engine_operation.h"
+#include "engine/wire/wire_error.h"
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#define KORVEL_EXPORT extern "C" __attribute__((visibility("default")))
+
+using namespace korvel;
+using namespace korvel::engine;
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+
+void reply(int64_t port, wire::ReplyStatus status, const std::string& payloadText,
+           const wire::ByteWriter* result) {
+    wire::ByteWriter message;
+    message.u8(static_cast<uint8_t>(status));
+    if (result) {
+        const auto bytes = result->bytes();
+        // Copy the result after the status byte.
+        for (char c : bytes) {
+            message.u8(static_cast<uint8_t>(c));
+        }
+    } else if (status != wire::ReplyStatus::success) {
+        message.text(payloadText);
+    }
+    if (const auto post = engineState().post.load()) {
+        post(port, message.data(), message.length());
+    }
+}
+
+void answer(int32_t operation, int64_t port, std::unique_ptr<uint8_t, FreeDeleter> buffer, int32_t length) {
+    std::string failure;
+    bool panic = false;
+    try {
+        wire::ByteReader args(buffer.get(), static_cast<size_t>(length < 0 ? 0 : length));
+        wire::ByteWriter result;
+        runOperation(operation, args, result);
+        buffer.reset();
+        reply(port, wire::ReplyStatus::success, {}, &result);
+        return;
+    } catch (const EngineError& error) {
+        failure = error.description();
+        panic = declaresNoError(operation);
+    } catch (const wire::WireError& error) {
+        failure =
+            std::string("Invalid arguments for operation ") + std::to_string(operation) + ": " + error.what();
+        panic = declaresNoError(operation);
+    } catch (const std::exception& error) {
+        failure = error.what();
+        panic = true;
+    } catch (...) {
+        failure = "unknown panic";
+        panic = true;
+    }
+    if (panic) {
+        writePanicReport(operation, failure);
+    }
+    reply(port, panic ? wire::ReplyStatus::panic : wire::ReplyStatus::error, failure, nullptr);
+}
+
+void shutdownEngine() {
+    auto& state = engineState();
+    state.processes.shutdown();
+    state.downloads.shutdown();
+    state.daemon.shutdown();
+}
+
+} // namespace
+
+KORVEL_EXPORT uint8_t* korvel_engine_buffer_new(int32_t capacity) {
+    return static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity > 0 ? capacity : 1)));
+}
+
+KORVEL_EXPORT uint8_t* korvel_engine_buffer_resize(uint8_t* buffer, int32_t capacity) {
+    return static_cast<uint8_t*>(std::realloc(buffer, static_cast<size_t>(capacity > 0 ? capacity : 1)));
+}
+
+KORVEL_EXPORT int32_t korvel_engine_content_hash(void) {
+    return wire::kContentHash;
+}
+
+KORVEL_EXPORT void korvel_engine_register_post_reply(KorvelPostReplyFn post) {
+    engineState().post.store(post);
+}
+
+KORVEL_EXPORT int32_t korvel_engine_init_dynamic(int32_t version) {
+    return version == wire::kDynamicInterfaceVersion ? 0 : -1;
+}
+
+KORVEL_EXPORT KorvelShutdownFn korvel_engine_create_shutdown_callback(void) {
+    return shutdownEngine;
+}
+
+KORVEL_EXPORT void korvel_engine_dispatch(int32_t operation, int64_t port, uint8_t* buffer, int32_t capacity,
+                                          int32_t length) {
+    std::unique_ptr<uint8_t, FreeDeleter> owned(buffer);
+    if (length > capacity) {
+        length = capacity;
+    }
+    if (answersInline(operation)) {
+        answer(operation, port, std::move(owned), length);
+        return;
+    }
+    std::thread([operation, port, length, raw = owned.release()] {
+        answer(operation, port, std::unique_ptr<uint8_t, FreeDeleter>(raw), length);
+    }).detach();
+}

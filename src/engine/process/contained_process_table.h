@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/process/child_process.h"
+#include "engine/process/output_pump.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korvel::engine {
+
+struct ContainedLine {
+    OutputStream stream;
+    std::string text;
+};
+
+struct ContainedPoll {
+    std::vector<ContainedLine> lines;
+    bool finished = false;
+    bool paused = false;
+    std::optional<int32_t> exitCode;
+    uint64_t droppedLineCount = 0;
+};
+
+// The engine's contained children by attempt id: each runs in its own process
+// group with a reader thread that keeps a bounded buffer of output lines
+// (lines beyond it are counted, not kept, and the child is never blocked by
+// a full pipe). Pause, resume and cancel signal the whole group.
+class ContainedProcessTable final {
+public:
+    explicit ContainedProcessTable(size_t lineCapacity = 16384);
+    ~ContainedProcessTable();
+
+    // Throws EngineError when the id is in use or the child cannot start.
+    uint32_t start(const std::string& attemptId, const SpawnRequest& request);
+    // Throws EngineError for an unknown id.
+    ContainedPoll poll(const std::string& attemptId, uint32_t maxLines);
+    bool pause(const std::string& attemptId);
+    bool resume(const std::string& attemptId);
+    // Ends the whole tree; a later poll reports finished.
+    bool cancel(const std::string& attemptId);
+    // Ends what is left of the tree and forgets the attempt.
+    bool cleanup(const std::string& attemptId);
+    // Ends every tree (engine shutdown).
+    void shutdown();
+
+private:
+    struct Entry;
+    std::shared_ptr<Entry> find(const std::string& attemptId);
+    static void release(const std::shared_ptr<Entry>& entry);
+
+    const size_t m_lineCapacity;
+    std::mutex m_mutex;
+    std::map<std::string, std::shared_ptr<Entry>> m_entries;
+};
+
+} // namespace korvel::engine

@@ -1,0 +1,30 @@
+#include "real_engine.h"
+
+#include "await_task.h"
+#include "bridge/engine_bridge_startup.h"
+#include "bridge/engine_lib.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace korvel::test {
+
+QString realEnginePanicDir() {
+    static QTemporaryDir panicRoot;
+    return QDir(panicRoot.path()).filePath(QStringLiteral("engine_panics"));
+}
+
+bridge::EngineLibApi& realEngine() {
+    static bool started = [] {
+        bridge::EngineBridgeStartup startup;
+        startup.executableDir = qEnvironmentVariable("KORVEL_BIN_DIR");
+        startup.panicDir = realEnginePanicDir();
+        startup.release = QStringLiteral("korvel@test");
+        awaitTask(bridge::initEngineBridge(startup));
+        return true;
+    }();
+    Q_UNUSED(started);
+    return bridge::engineApi();
+}
+
+} // namespace korvel::test

@@ -1,0 +1,281 @@
+#include "await_task.h"
+#include "bridge/engine_call_handler.h"
+#include "bridge/engine_exceptions.h"
+#include "bridge/engine_lib_wire.h"
+#include "bridge/native_bridge_abi.h"
+#include "core/config/build_info.h"
+#include "core/crypto/sha256.h"
+#include "engine/wire/byte_writer.h"
+#include "real_engine.h"
+#include "support/local_http_server.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <httplib.h>
+#include <thread>
+
+using namespace korvel;
+using namespace korvel::bridge;
+using korvel::test::awaitTask;
+using korvel::test::realEngine;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+template <class T> QString errorOf(QCoro::Task<T> task) {
+    try {
+        awaitTask(std::move(task));
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QString();
+}
+
+DownloadProgressDto waitForFinalStatus(const QString& id) {
+    for (int i = 0; i < 2000; ++i) {
+        const auto progress = awaitTask(realEngine().downloadGetProgress(id));
+        const QString status = progress.status.toLower();
+        if (status == "completed" || status == "cancelled" || status.startsWith("failed")) {
+            return progress;
+        }
+        QThread::msleep(10);
+    }
+    return {};
+}
+} // namespace
+
+class EngineBridgeRealTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void abiMatchesThisBuild() {
+        awaitTask(verifyNativeBridgeAbi(realEngine(), BuildInfo::buildId()));
+        QCOMPARE(awaitTask(realEngine().nativeBridgeAbi()), BuildInfo::buildId());
+    }
+
+    void managerStartsOnce() {
+        QVERIFY(errorOf(realEngine().downloadManagerInit(10)).toLower().contains("already initialized"));
+    }
+
+    void fileDigestAndIdentity() {
+        const QString path = m_dir.filePath("digest.bin");
+        writeFile(path, QByteArray());
+        QCOMPARE(awaitTask(realEngine().fileSha256(path)),
+                 QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+        const auto first = awaitTask(realEngine().fileIdentity(path));
+        QVERIFY(first.has_value());
+        QCOMPARE(awaitTask(realEngine().fileIdentity(path)), first);
+        QThread::msleep(5);
+        writeFile(path, "changed");
+        QVERIFY(awaitTask(realEngine().fileIdentity(path)) != first);
+        QCOMPARE(awaitTask(realEngine().fileIdentity(m_dir.path())), std::nullopt);
+
+        const QString missing = errorOf(realEngine().fileSha256(m_dir.filePath("missing")));
+        QVERIFY2(missing.startsWith("EngineException(Failed to hash file"), qPrintable(missing));
+    }
+
+    void authenticodeIsAnErrorOnLinux() {
+        QVERIFY(errorOf(realEngine().windowsAuthenticodeIdentity("/bin/sh")).startsWith("EngineException("));
+        QCOMPARE(awaitTask(realEngine().nativeYoutubeCommandAttempt("a", "pause")), false);
+    }
+
+    void progressLines() {
+        const auto line =
+            awaitTask(realEngine().ytdlpParseProgress("[korvel-progress]downloading|500|1000|NA|250.5|2"));
+        QVERIFY(line.has_value());
+        QCOMPARE(line->percent, 50.0);
+        QCOMPARE(line->downloadedBytes, std::optional<uint64_t>(500));
+        QCOMPARE(line->speed, std::optional<double>(250.5));
+        QCOMPARE(line->etaSeconds, std::optional<uint64_t>(2));
+        QCOMPARE(line->status, QStringLiteral("downloading"));
+        QCOMPARE(awaitTask(realEngine().ytdlpParseProgress("[info] Downloading 1 format(s)")), std::nullopt);
+    }
+
+    void directDownloadThroughTheBridge() {
+        QByteArray body(3 * 1024 * 1024 + 17, '\0');
+        for (int i = 0; i < body.size(); ++i) {
+            body[i] = static_cast<char>(i * 31);
+        }
+        test::LocalHttpServer server;
+        const std::string content = body.toStdString();
+        server.server().Get("/file.bin", [&content](const httplib::Request&, httplib::Response& res) {
+            res.set_content(content, "application/octet-stream");
+        });
+        server.start();
+        const QString out = m_dir.filePath("direct.bin");
+        awaitTask(realEngine().downloadStart({"direct-1", server.baseUrl() + "/file.bin", out, std::nullopt,
+                                              std::nullopt, 1u, QString("KorvelTest"), std::nullopt}));
+        const auto done = waitForFinalStatus("direct-1");
+        QCOMPARE(done.status, QStringLiteral("completed"));
+        QCOMPARE(done.downloadedBytes, uint64_t(body.size()));
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == body);
+        awaitTask(realEngine().downloadCleanup("direct-1"));
+        QVERIFY(errorOf(realEngine().downloadGetProgress("direct-1")).contains("not found"));
+
+        awaitTask(realEngine().downloadStartWithHeaders(
+            {"direct-404", server.baseUrl() + "/none", m_dir.filePath("none.bin"), std::nullopt, std::nullopt,
+             std::nullopt, std::nullopt, std::nullopt},
+            {QString("{}"), QString("a=b"), std::nullopt, std::nullopt}));
+        const auto failed = waitForFinalStatus("direct-404");
+        QVERIFY2(failed.status.startsWith("failed(\"HTTP_404_NOT_FOUND:"), qPrintable(failed.status));
+    }
+
+    void daemonRevisionsAndFeed() {
+        auto& api = realEngine();
+        // A source that answers slowly, so the job is still transferring when cancelled.
+        test::LocalHttpServer server;
+        server.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset > 64 * 1024) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                                 sink.write(std::string(1024, 'x').data(), 1024);
+                                                 return true;
+                                             });
+        });
+        server.start();
+        const auto before = awaitTask(api.downloadDaemonWatchSnapshot(0, 0));
+        const auto created = awaitTask(api.downloadDaemonCreateJob(
+            "qzd-create-1", QString("intent-1"), server.baseUrl() + "/slow", m_dir.filePath("job.bin")));
+        QCOMPARE(created.job.browserIntentId, std::optional<QString>("intent-1"));
+        QVERIFY(created.job.revision > 0);
+        const auto after = awaitTask(api.downloadDaemonWatchSnapshot(before.lastSequence, 25000));
+        QVERIFY(!after.events.isEmpty());
+        QVERIFY(after.lastSequence > before.lastSequence);
+
+        // A stale revision is refused with the phrase callers look for.
+        const QString stale =
+            errorOf(api.downloadDaemonSetPriority("qzd-priority-90-x", created.job.jobId, 0, 90));
+        QVERIFY2(stale.contains("revisionConflict"), qPrintable(stale));
+
+        // Read the current revision and cancel with it.
+        int64_t revision = 0;
+        for (const auto& job : awaitTask(api.downloadDaemonWatchSnapshot(0, 0)).jobs) {
+            if (job.jobId == created.job.jobId) {
+                revision = job.revision;
+            }
+        }
+        const auto cancelled = awaitTask(api.downloadDaemonCancelJob(
+            QStringLiteral("qzd-cancel-%1-r%2").arg(created.job.jobId).arg(revision), created.job.jobId,
+            revision));
+        QVERIFY(cancelled.revision > revision);
+
+        // Caught up once the cancel has landed: nothing new, the same
+        // sequence to continue from.
+        DownloadDaemonSnapshotDto latest;
+        for (bool cancelledState = false; !cancelledState;) {
+            latest = awaitTask(api.downloadDaemonWatchSnapshot(latest.lastSequence, 1000));
+            for (const auto& job : latest.jobs) {
+                cancelledState |= job.jobId == created.job.jobId && job.state == "cancelled";
+            }
+        }
+        const auto idle = awaitTask(api.downloadDaemonWatchSnapshot(latest.lastSequence, 50));
+        QVERIFY(idle.events.isEmpty());
+        QCOMPARE(idle.lastSequence, latest.lastSequence);
+    }
+
+    // Argument buffers the bridge would never write reach the engine raw.
+    void hostileArgumentsAreRefused_data() {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QByteArray>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::newRow("truncated text") << 26 << QByteArray::fromHex("0a00000061") << 1;
+        QTest::newRow("four billion arguments")
+            << 6 << QByteArray::fromHex("01000000610100000078ffffffff") << 1;
+        QTest::newRow("nothing at all") << 4 << QByteArray() << 1;
+        QTest::newRow("unknown operation") << 11 << QByteArray() << 1;
+        // An operation without an error type answers a panic instead.
+        QTest::newRow("no-error operation") << 2 << QByteArray::fromHex("05") << 3;
+    }
+
+    void hostileArgumentsAreRefused() {
+        QFETCH(int, operation);
+        QFETCH(QByteArray, arguments);
+        QFETCH(int, status);
+        realEngine();
+        const QString path = QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath("libkorvel_native.so");
+        EngineCallHandler handler(EngineLibWire::fromExternalLibrary(ExternalLibrary::open(path)));
+        const QByteArray reply = awaitTask(handler.call(operation, [&arguments](wire::ByteWriter& w) {
+            for (char c : arguments) {
+                w.u8(static_cast<uint8_t>(c));
+            }
+        }));
+        QVERIFY(!reply.isEmpty());
+        QCOMPARE(int(reply[0]), status);
+        if (status == 3) {
+            const auto reports =
+                QDir(test::realEnginePanicDir()).entryList({"engine-panic-*.txt"}, QDir::Files);
+            QVERIFY(!reports.isEmpty());
+        }
+        // The engine still answers afterwards.
+        QCOMPARE(awaitTask(realEngine().nativeBridgeAbi()), BuildInfo::buildId());
+    }
+
+    void extractionOfAServedClip() {
+        const QString clip = m_dir.filePath("clip.mp4");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                "testsrc=duration=2:size=160x120:rate=10", "-pix_fmt", "yuv420p", clip});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::string content = file.readAll().toStdString();
+        test::LocalHttpServer server;
+        server.server().Get("/media/clip.mp4", [&content](const httplib::Request&, httplib::Response& res) {
+            res.set_content(content, "video/mp4");
+        });
+        server.server().Get("/media/page.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><head><title>My list</title></head><body><video src=\"clip.mp4\"></video>"
+                            "<video src=\"clip.mp4?b\"></video></body></html>",
+                            "text/html");
+        });
+        server.start();
+
+        YtdlpToolArgs tool{"/usr/bin/yt-dlp", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+        const auto [playlist, entries] =
+            awaitTask(realEngine().ytdlpGetPlaylistInfo(tool, server.baseUrl() + "/media/page.html", 1, 2));
+        QCOMPARE(playlist.title, QStringLiteral("My list"));
+        QCOMPARE(entries.size(), 2);
+
+        YtdlpExtractArgs args;
+        args.tool.binaryPath = "/usr/bin/yt-dlp";
+        args.url = server.baseUrl() + "/media/clip.mp4";
+        args.timeoutSecs = 60;
+        args.infoJsonPath = m_dir.filePath("kept.info.json");
+        const auto info = awaitTask(realEngine().ytdlpExtractInfo(args));
+        QCOMPARE(info.id, QStringLiteral("clip"));
+        QCOMPARE(info.extractor, std::optional<QString>("generic"));
+        QVERIFY(!info.formats.isEmpty());
+        QCOMPARE(info.formats.first().ext, QStringLiteral("mp4"));
+        QVERIFY(QFile::exists(*args.infoJsonPath));
+
+        args.url = server.baseUrl() + "/media/missing.mp4";
+        const QString missing = errorOf(realEngine().ytdlpExtractInfo(args));
+        QVERIFY2(missing.startsWith("EngineException(yt-dlp error: "), qPrintable(missing));
+
+        args.tool.binaryPath = m_dir.filePath("no-yt-dlp");
+        const QString spawn = errorOf(realEngine().ytdlpExtractInfo(args));
+        QCOMPARE(spawn,
+                 QStringLiteral("EngineException(Failed to execute yt-dlp\n\nCaused by:\n    Failed to spawn "
+                                "contained process: SpawnFailed)"));
+    }
+};
+
+KORVEL_TEST_CLASS(EngineBridgeRealTest);
+#include "tst_engine_bridge_real.moc"

@@ -1,0 +1,223 @@
+#include "engine/common/engine_error.h"
+#include "engine/download/download_manager.h"
+#include "engine/download/http_transfer.h"
+#include "support/local_http_server.h"
+#include "support/test_registry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <httplib.h>
+#include <mutex>
+#include <thread>
+
+using namespace korvel::engine;
+
+namespace {
+std::string pattern(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) {
+        s[i] = static_cast<char>('a' + (i * 7) % 26);
+    }
+    return s;
+}
+
+std::string readAll(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll().toStdString();
+}
+
+void writeAll(const QString& path, const std::string& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+TransferOutcome fetch(TransferRequest request) {
+    std::atomic<int> control{0};
+    return runTransfer(request, control, {});
+}
+
+DownloadStatus waitFinal(DownloadManager& manager, const std::string& id) {
+    for (int i = 0; i < 3000; ++i) {
+        auto s = manager.progress(id);
+        if (s.status == "completed" || s.status == "cancelled" || s.status == "paused" ||
+            s.status.rfind("failed", 0) == 0) {
+            return s;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {};
+}
+} // namespace
+
+class HttpTransferTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    korvel::test::LocalHttpServer m_server;
+    const std::string m_content = pattern(1 << 20);
+    std::mutex m_mutex;
+    std::vector<std::string> m_cookies;
+    int m_active = 0;
+    int m_maxActive = 0;
+
+    std::string url(const char* path) const { return (m_server.baseUrl() + path).toStdString(); }
+    std::string out(const char* name) const { return m_dir.filePath(name).toStdString(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        auto& s = m_server.server();
+        s.Get("/file", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(m_content, "application/octet-stream");
+        });
+        s.Get("/no-range", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= m_content.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(m_content.data() + offset,
+                                      std::min<size_t>(65536, m_content.size() - offset));
+                });
+        });
+        // The same file, served slowly and with Range support.
+        s.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(m_content.size(), "application/octet-stream",
+                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                         return sink.write(m_content.data() + offset,
+                                                           std::min<size_t>(length, 32768));
+                                     });
+        });
+        s.Get("/cookie", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m_mutex);
+            m_cookies.push_back(req.get_header_value("Cookie") + "|" + req.get_header_value("Authorization"));
+            res.set_content("ok", "text/plain");
+        });
+        s.Get("/to-other-host", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(QStringLiteral("http://localhost:%1/cookie").arg(m_server.port()).toStdString());
+        });
+        s.Get("/to-same-host",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/cookie"); });
+        // Answers as an HTTP proxy would for any absolute address.
+        s.Get(R"(http://[^/]+/proxied)", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("via proxy " + req.target, "text/plain");
+        });
+        s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_maxActive = std::max(m_maxActive, ++m_active);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            {
+                std::lock_guard lock(m_mutex);
+                --m_active;
+            }
+            res.set_content("done", "text/plain");
+        });
+        m_server.start();
+    }
+
+    void freshAndResumed() {
+        QCOMPARE(fetch({url("/file"), out("fresh")}).end, TransferOutcome::End::completed);
+        QVERIFY(readAll(m_dir.filePath("fresh")) == m_content);
+
+        // The first part on disk plus a stale tail that the resume drops.
+        writeAll(m_dir.filePath("resumed"), m_content.substr(0, 300000) + "stale tail");
+        TransferRequest request{url("/file"), out("resumed")};
+        request.resumeOffset = 300000;
+        const auto outcome = fetch(request);
+        QCOMPARE(outcome.end, TransferOutcome::End::completed);
+        QCOMPARE(outcome.totalBytes, uint64_t(m_content.size()));
+        QVERIFY(readAll(m_dir.filePath("resumed")) == m_content);
+    }
+
+    void failures_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<quint64>("resumeOffset");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("not found") << "/missing" << quint64(0) << "HTTP_404_NOT_FOUND:";
+        QTest::newRow("redirect loop") << "/loop" << quint64(0) << "HTTP_REDIRECT_LIMIT:";
+        QTest::newRow("range ignored") << "/no-range" << quint64(1000) << "RANGE_NOT_HONORED:";
+        QTest::newRow("file shorter than the offset") << "/file" << quint64(2000) << "RESUME_TARGET_INVALID:";
+        QTest::newRow("range past the end") << "/file" << quint64(5 << 20) << "HTTP_416:";
+    }
+
+    void failures() {
+        QFETCH(QString, path);
+        QFETCH(quint64, resumeOffset);
+        QFETCH(QString, code);
+        writeAll(m_dir.filePath("failing"), std::string(resumeOffset ? 1000 : 0, 'x'));
+        TransferRequest request{url(path.toUtf8().constData()), out("failing")};
+        request.resumeOffset = resumeOffset;
+        const auto outcome = fetch(request);
+        QCOMPARE(outcome.end, TransferOutcome::End::failed);
+        QVERIFY2(QString::fromStdString(outcome.message).startsWith(code), outcome.message.c_str());
+    }
+
+    void cookiesStayWithTheFirstHost() {
+        m_cookies.clear();
+        for (const char* path : {"/to-same-host", "/to-other-host"}) {
+            TransferRequest request{url(path), out("cookie")};
+            request.cookieHeader = "session=secret";
+            request.headers = {{"Authorization", "Bearer t"}, {"X-Extra", "1"}};
+            QCOMPARE(fetch(request).end, TransferOutcome::End::completed);
+        }
+        QCOMPARE(m_cookies.size(), size_t(2));
+        QCOMPARE(m_cookies[0], std::string("session=secret|Bearer t"));
+        QCOMPARE(m_cookies[1], std::string("|"));
+    }
+
+    void goesThroughTheProxy() {
+        TransferRequest request{"http://downloads.example.invalid/proxied", out("proxied")};
+        request.proxyUrl = m_server.baseUrl().toStdString();
+        const auto outcome = fetch(request);
+        QCOMPARE(outcome.end, TransferOutcome::End::completed);
+        QCOMPARE(readAll(m_dir.filePath("proxied")),
+                 std::string("via proxy http://downloads.example.invalid/proxied"));
+    }
+
+    void managerLimitsConcurrency() {
+        DownloadManager manager;
+        QVERIFY_THROWS_EXCEPTION(EngineError, manager.start("early", {url("/slow"), out("early")}));
+        manager.init(10);
+        QVERIFY_THROWS_EXCEPTION(EngineError, manager.init(10));
+        m_maxActive = 0;
+        for (int i = 0; i < 14; ++i) {
+            manager.start("slow-" + std::to_string(i),
+                          {url("/slow"), out(("slow" + std::to_string(i)).c_str())});
+        }
+        for (int i = 0; i < 14; ++i) {
+            QCOMPARE(waitFinal(manager, "slow-" + std::to_string(i)).status, std::string("completed"));
+        }
+        QVERIFY(m_maxActive <= 10);
+        QVERIFY(m_maxActive >= 2);
+    }
+
+    void managerPausesAndResumes() {
+        DownloadManager manager;
+        manager.init(2);
+        manager.start("p", {url("/trickle"), out("paused")});
+        while (manager.progress("p").downloadedBytes < 100000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        manager.pause("p");
+        const auto paused = waitFinal(manager, "p");
+        QCOMPARE(QString::fromStdString(paused.status), QStringLiteral("paused"));
+        QVERIFY(paused.downloadedBytes < m_content.size());
+        manager.resume("p");
+        QCOMPARE(waitFinal(manager, "p").status, std::string("completed"));
+        QVERIFY(readAll(m_dir.filePath("paused")) == m_content);
+
+        manager.start("gone", {url("/missing"), out("gone")});
+        QCOMPARE(waitFinal(manager, "gone").status,
+                 std::string("failed(\"HTTP_404_NOT_FOUND: the server has no file at this address\")"));
+    }
+};
+
+KORVEL_TEST_CLASS(HttpTransferTest);
+#include "tst_http_transfer.moc"

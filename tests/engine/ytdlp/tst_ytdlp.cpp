@@ -1,0 +1,119 @@
+#include "engine/common/engine_error.h"
+#include "engine/process/captured_run.h"
+#include "engine/ytdlp/progress_line_parser.h"
+#include "engine/ytdlp/ytdlp_client.h"
+#include "support/local_http_server.h"
+#include "support/test_registry.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <httplib.h>
+
+using namespace korvel::engine;
+
+class YtDlpTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void progressLines_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("template") << "[korvel-progress]downloading|250|1000|NA|10.5|3" << true << 25.0
+                                  << "downloading" << qint64(1000);
+        QTest::newRow("estimate stands in for the total")
+            << "  [korvel-progress]downloading|500|NA|2000|NA|NA" << true << 25.0 << "downloading"
+            << qint64(2000);
+        QTest::newRow("finished") << "[korvel-progress]finished|1000|1000|NA|NA|NA" << true << 100.0
+                                  << "finished" << qint64(1000);
+        QTest::newRow("no sizes") << "[korvel-progress]downloading|NA|NA|NA|NA|NA" << true << 0.0
+                                  << "downloading" << qint64(-1);
+        QTest::newRow("postprocess") << "[korvel-postprocess]Merger|started" << true << 100.0
+                                     << "postprocessing" << qint64(-1);
+        QTest::newRow("yt-dlp's own line") << "[download]  42.5% of ~  10.00MiB at  1.00MiB/s ETA 01:05"
+                                           << true << 42.5 << "downloading" << qint64(-1);
+        QTest::newRow("wrong field count")
+            << "[korvel-progress]downloading|1|2" << false << 0.0 << "" << qint64(-1);
+        QTest::newRow("no progress") << "[info] Writing video metadata" << false << 0.0 << "" << qint64(-1);
+        QTest::newRow("percent above 100") << "[download] 140% of 1MiB" << false << 0.0 << "" << qint64(-1);
+    }
+
+    void progressLines() {
+        QFETCH(QString, line);
+        QFETCH(bool, parsed);
+        QFETCH(double, percent);
+        QFETCH(QString, status);
+        QFETCH(qint64, total);
+        const auto progress = parseProgressLine(line.toStdString());
+        QCOMPARE(progress.has_value(), parsed);
+        if (progress) {
+            QCOMPARE(progress->percent, percent);
+            QCOMPARE(QString::fromStdString(progress->status), status);
+            QCOMPARE(progress->totalBytes ? qint64(*progress->totalBytes) : qint64(-1), total);
+        }
+    }
+
+    // The template the engine hands yt-dlp yields lines the parser reads.
+    void realDownloadLinesParse() {
+        QTemporaryDir dir;
+        const QString clip = dir.filePath("clip.mp4");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                "testsrc=duration=3:size=320x240:rate=25", "-pix_fmt", "yuv420p", clip});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::string content = file.readAll().toStdString();
+        korvel::test::LocalHttpServer server;
+        server.server().Get("/v/clip.mp4", [&content](const httplib::Request&, httplib::Response& res) {
+            res.set_content(content, "video/mp4");
+        });
+        server.start();
+
+        std::vector<std::string> args{"--ignore-config", "--no-color", "-o",
+                                      dir.filePath("out.%(ext)s").toStdString()};
+        for (auto a : progressTemplateArguments()) {
+            args.emplace_back(a);
+        }
+        args.push_back((server.baseUrl() + "/v/clip.mp4").toStdString());
+        const auto run = runCaptured({"/usr/bin/yt-dlp", args, {}}, std::chrono::seconds(60));
+        QCOMPARE(run.exitCode, std::optional<int>(0));
+        int parsed = 0;
+        bool finished = false;
+        size_t start = 0;
+        while (start < run.out.size()) {
+            const auto end = run.out.find('\n', start);
+            const auto line =
+                run.out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (line.rfind("[korvel-progress]", 0) == 0) {
+                const auto progress = parseProgressLine(line);
+                QVERIFY2(progress.has_value(), line.c_str());
+                ++parsed;
+                finished |= progress->status == "finished" && progress->totalBytes == content.size();
+            }
+            start = end == std::string::npos ? run.out.size() : end + 1;
+        }
+        QVERIFY(parsed > 0);
+        QVERIFY(finished);
+    }
+
+    void argumentsAndRanges() {
+        YtDlpOptions options{"/usr/bin/yt-dlp", std::string("/c.txt"), std::string("firefox"),
+                             std::string("http://p:1"), std::nullopt};
+        const auto args = YtDlpClient(options).commonArguments();
+        const std::vector<std::string> expected{
+            "--ignore-config",        "--no-color", "--no-progress", "-J",        "--cookies", "/c.txt",
+            "--cookies-from-browser", "firefox",    "--proxy",       "http://p:1"};
+        QVERIFY(args == expected);
+        QVERIFY_THROWS_EXCEPTION(EngineError, YtDlpClient(options).searchPage("https://x", 0, 10));
+        QVERIFY_THROWS_EXCEPTION(EngineError, YtDlpClient(options).searchPage("https://x", 5, 57));
+        QCOMPARE(ytdlpErrorKind("ERROR: [generic] Unsupported URL: https://x"), std::string("Unsupported"));
+        QCOMPARE(ytdlpErrorKind("ERROR: Private video. Sign in"), std::string("Private"));
+    }
+};
+
+KORVEL_TEST_CLASS(YtDlpTest);
+#include "tst_ytdlp.moc"
