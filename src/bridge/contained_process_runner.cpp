@@ -53,8 +53,7 @@ ContainedProcessEvents ContainedProcessHandle::events() {
 
 QCoro::Task<> ContainedProcessHandle::pollOnce() {
     if (m_polledOnce) {
-        TimerSource::DelayAwaiter pause{*m_timers, m_pollInterval, nullptr};
-        co_await std::move(pause);
+        co_await m_timers->delay(m_pollInterval);
     }
     m_polledOnce = true;
     const auto poll = co_await m_gateway.poll(m_attemptId, ContainedProcessRunner::kPollLineLimit);
@@ -136,8 +135,7 @@ QCoro::Task<> ContainedProcessHandle::pollUntilFinished(std::shared_ptr<Completi
                 finished->complete();
                 co_return;
             }
-            TimerSource::DelayAwaiter pause{*m_timers, m_pollInterval, nullptr};
-            co_await std::move(pause);
+            co_await m_timers->delay(m_pollInterval);
         }
     } catch (...) {
         // The bounded wait reports the failure as a time-out.

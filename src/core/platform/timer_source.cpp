@@ -30,6 +30,13 @@ private:
 
 } // namespace
 
+QCoro::Task<> TimerSource::delay(Microseconds d)
+{
+    // Awaited as a named object: GCC 12 destroys an awaiter temporary twice.
+    DelayAwaiter awaiter{*this, d, nullptr};
+    co_await std::move(awaiter);
+}
+
 std::unique_ptr<TimerSource::Handle> QtTimerSource::singleShot(Microseconds delay, Callback callback)
 {
     return std::make_unique<QtTimerHandle>(delay, std::move(callback), false);

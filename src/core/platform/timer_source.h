@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 
+#include <QCoroTask>
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -25,7 +26,10 @@ public:
     [[nodiscard]] virtual std::unique_ptr<Handle> singleShot(Microseconds delay, Callback callback) = 0;
     [[nodiscard]] virtual std::unique_ptr<Handle> periodic(Microseconds interval, Callback callback) = 0;
 
-    // co_await source.delay(d) resumes after d on the source's loop.
+    // Resumes after d on the source's loop.
+    QCoro::Task<> delay(Microseconds d);
+
+private:
     struct DelayAwaiter {
         TimerSource& source;
         Microseconds delay;
@@ -38,7 +42,6 @@ public:
         }
         void await_resume() noexcept {}
     };
-    DelayAwaiter delay(Microseconds d) { return DelayAwaiter{*this, d, nullptr}; }
 };
 
 // Timers of the Qt event loop of the calling thread.
