@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/database/app_database.h"
+#include "core/database/app_schema.h"
+#include "core/database/database_session.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace korvel::testing {
+
+// Runs one database job from a test and waits for it.
+template <class F>
+auto runSync(AppDatabase& db, F job)
+{
+    using R = std::invoke_result_t<F&, DatabaseSession&>;
+    return QCoro::waitFor([&db, job = std::move(job)]() mutable -> QCoro::Task<R> { co_return co_await db.run(std::move(job)); }());
+}
+
+// The parts of a schema that must match: columns per table (order ignored),
+// index and trigger definitions.
+struct SchemaSnapshot {
+    QMap<QString, QSet<QString>> columns;
+    QMap<QString, QString> indexes;
+    QMap<QString, QString> triggers;
+};
+
+SchemaSnapshot snapshot(SqliteConnection& db);
+
+// Builds a file as a build at `version` wrote it, with a few rows in it.
+void buildFileAtVersion(const QString& path, int version);
+
+// A fresh database file at version 45 in `folder`, opened and closed again.
+QString createFreshFile(const QString& folder, const QString& name = QStringLiteral("fresh.db"));
+
+// Rows of a download inserted with only its required values (and any extras).
+Companion downloadInsert(const QString& url, const QString& status = QStringLiteral("queued"));
+
+} // namespace korvel::testing
