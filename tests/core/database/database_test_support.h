@@ -12,12 +12,36 @@
 
 namespace korvel::testing {
 
-// Runs one database job from a test and waits for it.
+// Runs one database job from a test and waits for it. QCoro::waitFor never
+// returns when the awaited work throws, so the error is carried out by hand.
 template <class F>
 auto runSync(AppDatabase& db, F job)
 {
     using R = std::invoke_result_t<F&, DatabaseSession&>;
-    return QCoro::waitFor([&db, job = std::move(job)]() mutable -> QCoro::Task<R> { co_return co_await db.run(std::move(job)); }());
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<R>) {
+        QCoro::waitFor([&]() -> QCoro::Task<> {
+            try {
+                co_await db.run(std::move(job));
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }());
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        std::optional<R> result;
+        QCoro::waitFor([&]() -> QCoro::Task<> {
+            try {
+                result.emplace(co_await db.run(std::move(job)));
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }());
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*result);
+    }
 }
 
 // The parts of a schema that must match: columns per table (order ignored),
