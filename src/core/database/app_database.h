@@ -62,6 +62,18 @@ public:
                                               std::function<void(const T&)> onResult,
                                               std::function<void(std::exception_ptr)> onError = {});
 
+    using WatchHandle = std::shared_ptr<DatabaseWatchBase>;
+    WatchHandle watchMediaNote(const QString& mediaItemId, std::function<void(const QString&)> onNote);
+    WatchHandle watchMediaTags(const QString& mediaItemId, std::function<void(const QStringList&)> onTags);
+    WatchHandle watchAllTagsMap(std::function<void(const std::map<qint64, QStringList>&)> onMap);
+    WatchHandle watchSubscribedChannels(std::function<void(const std::vector<TableRow>&)> onChannels);
+    WatchHandle watchSubscriptionUnreadCounts(std::function<void(const std::map<qint64, qint64>&)> onCounts);
+    WatchHandle watchNewVideosCount(std::function<void(const qint64&)> onCount);
+    WatchHandle watchSubscriptionFeed(int limit, std::optional<qint64> subscriptionId,
+                                      std::function<void(const std::vector<SubscriptionItemWithSource>&)> onFeed);
+    // One event per committed change of the user playlists or their members.
+    WatchHandle watchUserPlaylistChanges(std::function<void()> onChange);
+
     // Closes the connection; later statements fail with "database_closed".
     QCoro::Task<> close();
 

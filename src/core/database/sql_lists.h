@@ -47,3 +47,18 @@ SqlArgs toArgs(const QList<T>& values)
 }
 
 } // namespace korvel
+
+#include "core/database/table_schema.h"
+
+namespace korvel {
+
+// "a.col AS "a.col", ..." so that TableRow::map reads a joined row under the prefix.
+inline QString prefixedColumns(const TableDef& table, const QString& alias)
+{
+    QStringList columns;
+    for (const auto& c : table.columns)
+        columns << QStringLiteral("%1.\"%2\" AS \"%1.%2\"").arg(alias, c.name);
+    return columns.join(QStringLiteral(", "));
+}
+
+} // namespace korvel
