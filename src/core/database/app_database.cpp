@@ -95,6 +95,11 @@ void AppDatabase::openNow()
     connection->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     connection->select(QStringLiteral("PRAGMA journal_mode = WAL"));
     connection->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    // With a write-ahead log, NORMAL stays consistent through any crash and only
+    // skips the sync of the log on each commit; a power cut may lose the last
+    // commits but never damages the file. Progress checkpoints need this to
+    // reach thousands of writes per second.
+    connection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     if (stored < kSchemaVersion)
         connection->execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     m_openedVersion = std::max(stored, kSchemaVersion);

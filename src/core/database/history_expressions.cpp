@@ -32,4 +32,13 @@ QString groupedEntryTest()
         + kSelectionSuffix + QStringLiteral(" OR (download_method = 'gallerydl' AND ") + imageFile() + QStringLiteral("), 0)");
 }
 
+QString ordinaryPageQuery(bool withCursor)
+{
+    // The WHERE terms repeat the partial index's own terms so that SQLite walks
+    // idx_downloads_history_ordinary_created instead of sorting.
+    return QStringLiteral("SELECT * FROM downloads WHERE ") + kVisible + QStringLiteral(" AND ") + groupedEntryTest() + QStringLiteral(" = 0")
+        + (withCursor ? QStringLiteral(" AND (created_at < ?1 OR (created_at = ?1 AND id < ?2)) ORDER BY created_at DESC, id DESC LIMIT ?3")
+                      : QStringLiteral(" ORDER BY created_at DESC, id DESC LIMIT ?1"));
+}
+
 } // namespace korvel::HistoryExpressions

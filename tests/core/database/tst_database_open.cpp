@@ -51,11 +51,11 @@ private Q_SLOTS:
             auto& c = s.connection();
             return QStringList{c.scalar(QStringLiteral("PRAGMA journal_mode")).toText(), c.scalar(QStringLiteral("PRAGMA locking_mode")).toText(),
                                c.scalar(QStringLiteral("PRAGMA foreign_keys")).toText(), c.scalar(QStringLiteral("PRAGMA busy_timeout")).toText(),
-                               c.scalar(QStringLiteral("PRAGMA user_version")).toText(),
+                               c.scalar(QStringLiteral("PRAGMA user_version")).toText(), c.scalar(QStringLiteral("PRAGMA synchronous")).toText(),
                                c.scalar(QStringLiteral("SELECT revision FROM vault_capacity_locks WHERE id = 1")).toText(),
                                c.scalar(QStringLiteral("SELECT membership FROM download_history_revisions WHERE id = 1")).toText()};
         });
-        QCOMPARE(pragmas, (QStringList{"wal", "exclusive", "1", "5000", "45", "0", "0"}));
+        QCOMPARE(pragmas, (QStringList{"wal", "exclusive", "1", "5000", "45", "1", "0", "0"}));
     }
 
     void settingsRoundTrip()

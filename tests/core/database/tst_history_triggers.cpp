@@ -126,6 +126,27 @@ private Q_SLOTS:
         QCOMPARE(actual, key.contains(QStringLiteral("%1")) ? key.arg(id, 20, 10, QLatin1Char('0')) : key);
     }
 
+    void historyPageWalksItsIndex_data()
+    {
+        QTest::addColumn<bool>("withCursor");
+        QTest::newRow("first page") << false;
+        QTest::newRow("next page") << true;
+    }
+
+    void historyPageWalksItsIndex()
+    {
+        QFETCH(bool, withCursor);
+        const QString plan = runSync(*m_db, [withCursor](DatabaseSession& s) {
+            QStringList lines;
+            const SqlArgs args = withCursor ? SqlArgs{1000, 5, 50} : SqlArgs{50};
+            for (const auto& row : s.connection().select(QStringLiteral("EXPLAIN QUERY PLAN ") + HistoryExpressions::ordinaryPageQuery(withCursor), args))
+                lines << row[QStringLiteral("detail")].toText();
+            return lines.join(QLatin1Char('\n'));
+        });
+        QVERIFY2(plan.contains(QStringLiteral("USING INDEX idx_downloads_history_ordinary_created")), qPrintable(plan));
+        QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(plan));
+    }
+
     void creationRunsAgainWithoutChange()
     {
         runSync(*m_db, [](DatabaseSession& s) {
