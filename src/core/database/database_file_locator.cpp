@@ -1,11 +1,13 @@
 #include "core/database/database_file_locator.h"
 
+#include "core/database/app_database.h"
 #include "core/database/database_errors.h"
 #include "core/database/sqlite_connection.h"
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/path_service.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -167,9 +169,19 @@ std::function<QString()> databaseFileOpener(std::shared_ptr<const PathService> p
         const std::optional<QString> documents = paths->documentsDirectory();
         const std::optional<QString> support = paths->applicationSupportDirectory();
         const QString file = DatabaseFileLocator(logger).resolveDatabaseFile(support, databaseName, documents, true, false);
-        DatabaseOpenObserver::reportDatabaseLocation(support, file, environment, true, logger);
+        // Tags and the file sink belong to the main loop; the opener runs on the database worker.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [support, file, environment, logger] {
+            DatabaseOpenObserver::reportDatabaseLocation(support, file, environment, true, logger);
+        }, Qt::QueuedConnection);
         return file;
     };
+}
+
+std::unique_ptr<AppDatabase> openDatabaseConnection(std::shared_ptr<const PathService> paths, QString databaseName,
+                                                    Environment environment)
+{
+    return std::make_unique<AppDatabase>(databaseFileOpener(std::move(paths), std::move(databaseName), std::move(environment)), nullptr,
+                                         std::make_shared<DatabaseOpenObserver>());
 }
 
 } // namespace korvel

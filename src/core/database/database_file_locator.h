@@ -35,8 +35,15 @@ private:
 };
 
 // The opener of the application database: sets SQLite's temporary folder,
-// resolves the file, gives it to the observer and reports its location.
+// resolves the file and reports its location (on the main loop).
 std::function<QString()> databaseFileOpener(std::shared_ptr<const PathService> paths, QString databaseName,
                                             Environment environment, AppLogger* logger = nullptr);
+
+class AppDatabase;
+
+// The application database of the process: the brand's file under the
+// support folder of `paths`, opened lazily with the open diagnostics attached.
+std::unique_ptr<AppDatabase> openDatabaseConnection(std::shared_ptr<const PathService> paths, QString databaseName,
+                                                    Environment environment);
 
 } // namespace korvel

@@ -7,6 +7,7 @@
 #include "core/database/sqlite_fault_signal.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
+#include "core/platform/path_service.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -17,6 +18,20 @@ using namespace korvel;
 using namespace korvel::testing;
 
 namespace {
+// Support, temporary and documents folders of a test.
+class LegacyPaths final : public PathService {
+public:
+    LegacyPaths(QString support, QString temp, QString documents)
+        : m_support(std::move(support)), m_temp(std::move(temp)), m_documents(std::move(documents)) { }
+    QString applicationSupportDirectory() const override { return m_support; }
+    QString applicationCacheDirectory() const override { return m_temp; }
+    QString temporaryDirectory() const override { return m_temp; }
+    std::optional<QString> documentsDirectory() const override { return m_documents; }
+
+private:
+    QString m_support, m_temp, m_documents;
+};
+
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -95,6 +110,23 @@ private Q_SLOTS:
         auto copy = SqliteConnection::open(target, SqliteConnection::Mode::readOnly);
         QCOMPARE(copy->scalar(QStringLiteral("PRAGMA journal_mode")).toText(), QStringLiteral("delete"));
         QCOMPARE(copy->scalar(QStringLiteral("PRAGMA user_version")).toInt(), 45);
+    }
+
+    void openerUsesLegacyFileInPlace()
+    {
+        QList<QPair<QString, QString>> tags;
+        DatabaseOpenObserver::setTagSink([&](const QString& t, const QString& v) { tags.append({t, v}); });
+        const QString legacy = createFreshFile(m_documents, QStringLiteral("korvel.db"));
+        auto paths = std::make_shared<LegacyPaths>(m_support, m_dir->path(), m_documents);
+        auto db = openDatabaseConnection(paths, QStringLiteral("korvel"), {});
+        runSync(*db, [](DatabaseSession& s) { s.setSetting(QStringLiteral("k"), QStringLiteral("v")); });
+        QCoreApplication::processEvents();
+        QCoro::waitFor(db->close());
+        DatabaseOpenObserver::setTagSink({});
+        QVERIFY(tags.contains(qMakePair(QStringLiteral("db_location"), QStringLiteral("documents"))));
+        QVERIFY(!QFileInfo::exists(QDir(m_support).filePath(QStringLiteral("korvel.db"))));
+        auto raw = SqliteConnection::open(legacy, SqliteConnection::Mode::readOnly);
+        QCOMPARE(raw->scalar(QStringLiteral("SELECT value FROM app_settings WHERE key = 'k'")).toText(), QStringLiteral("v"));
     }
 
     void faultsAreReportedOncePerKey()
