@@ -2,9 +2,41 @@
 
 #include "core/database/sqlite_connection.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 namespace korvel::testing {
+
+TempDatabase::TempDatabase()
+    : db(QDir(dir.path()).filePath(QStringLiteral("test.db")))
+{
+}
+
+QString TempDatabase::path() const { return QDir(dir.path()).filePath(QStringLiteral("test.db")); }
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+void settle(AppDatabase& db)
+{
+    for (int i = 0; i < 3; ++i) {
+        runSync(db, [](DatabaseSession&) { return 0; });
+        QCoreApplication::processEvents();
+    }
+}
 
 SchemaSnapshot snapshot(SqliteConnection& db)
 {

@@ -44,6 +44,21 @@ auto runSync(AppDatabase& db, F job)
     }
 }
 
+// A database file in a folder of its own; both go away with it.
+struct TempDatabase {
+    QTemporaryDir dir;
+    AppDatabase db;
+    TempDatabase();
+    QString path() const;
+};
+
+QByteArray readAll(const QString& path);
+// Writes the bytes, making the folder first.
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// Lets deliveries queued by the worker reach the main loop.
+void settle(AppDatabase& db);
+
 // The parts of a schema that must match: columns per table (order ignored),
 // index and trigger definitions.
 struct SchemaSnapshot {

@@ -32,21 +32,6 @@ private:
     QString m_support, m_temp, m_documents;
 };
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-}
-
 std::exception_ptr sqliteError(int extended)
 {
     return std::make_exception_ptr(SqliteException(extended, QStringLiteral("failure")));

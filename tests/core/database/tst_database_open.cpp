@@ -13,20 +13,6 @@ using namespace korvel;
 using namespace korvel::testing;
 
 namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // The primary SQLite code a first statement on the file fails with.
 int openFailureCode(const QString& path)
 {

@@ -23,14 +23,13 @@ class DownloadQueryTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_db = std::make_unique<AppDatabase>(QDir(m_dir->path()).filePath(QStringLiteral("d.db")));
+        m_temp = std::make_unique<TempDatabase>();
     }
-    void cleanup() { m_db.reset(); }
+    void cleanup() { m_temp.reset(); }
 
     void insertMakesMediaIdentity()
     {
-        const auto assets = runSync(*m_db, [](DatabaseSession& s) {
+        const auto assets = runSync(m_temp->db, [](DatabaseSession& s) {
             const qint64 queued = addDownload(s, QStringLiteral("queued"));
             const qint64 done = addDownload(s, QStringLiteral("completed"));
             return QStringList{s.connection().scalar(QStringLiteral("SELECT availability FROM physical_assets WHERE id = ?1"), {QStringLiteral("asset_download_%1").arg(queued)}).toText(),
@@ -38,12 +37,12 @@ private Q_SLOTS:
                                s.mediaItemIdForDownload(done)};
         });
         QCOMPARE(assets, (QStringList{"pending", "available", "media_download_2"}));
-        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(*m_db, [](DatabaseSession& s) { return s.mediaItemIdForDownload(99); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(m_temp->db, [](DatabaseSession& s) { return s.mediaItemIdForDownload(99); }));
     }
 
     void idsAndStatusesBindAnyNumberOfIds()
     {
-        const auto counts = runSync(*m_db, [](DatabaseSession& s) {
+        const auto counts = runSync(m_temp->db, [](DatabaseSession& s) {
             QList<qint64> ids;
             for (int i = 0; i < 1200; ++i)
                 ids << s.connection().insert(QStringLiteral("INSERT INTO downloads (url, filename, save_path, status) VALUES ('u', 'f', '/', 'failed')"));
@@ -57,7 +56,7 @@ private Q_SLOTS:
 
     void sourceReferenceSkipsFailedAndCancelled()
     {
-        const auto found = runSync(*m_db, [](DatabaseSession& s) {
+        const auto found = runSync(m_temp->db, [](DatabaseSession& s) {
             const qint64 paused = addDownload(s, QStringLiteral("paused"), QStringLiteral("https://ref"));
             s.connection().execute(QStringLiteral("UPDATE downloads SET created_at = created_at - 10 WHERE id = ?1"), {paused});
             addDownload(s, QStringLiteral("failed"), QStringLiteral("https://ref"));
@@ -73,7 +72,7 @@ private Q_SLOTS:
 
     void hidingRemovesOnlyItemProjectedExecutions()
     {
-        const auto left = runSync(*m_db, [](DatabaseSession& s) {
+        const auto left = runSync(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = addDownload(s, QStringLiteral("completed"));
             auto& c = s.connection();
             for (const char* projection : {"item", "group"}) {
@@ -94,7 +93,7 @@ private Q_SLOTS:
 
     void clearingFailedAndCompleted()
     {
-        const auto result = runSync(*m_db, [](DatabaseSession& s) {
+        const auto result = runSync(m_temp->db, [](DatabaseSession& s) {
             const qint64 keep = addDownload(s, QStringLiteral("failed"));
             addDownload(s, QStringLiteral("failed"));
             Companion vaulted = downloadInsert(QStringLiteral("https://v"), QStringLiteral("failed"));
@@ -114,7 +113,7 @@ private Q_SLOTS:
 
     void statusGuards()
     {
-        const auto statuses = runSync(*m_db, [](DatabaseSession& s) {
+        const auto statuses = runSync(m_temp->db, [](DatabaseSession& s) {
             const qint64 cancelled = addDownload(s, QStringLiteral("cancelled"));
             const qint64 completed = addDownload(s, QStringLiteral("completed"));
             const qint64 running = addDownload(s, QStringLiteral("downloading"));
@@ -130,7 +129,7 @@ private Q_SLOTS:
 
     void compareAndSetTransitions()
     {
-        const auto results = runSync(*m_db, [](DatabaseSession& s) {
+        const auto results = runSync(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = addDownload(s, QStringLiteral("downloading"));
             s.checkpointDownloadProgress(id, 50, 9);
             return QList<qint64>{s.transitionDownloadStatusIfCurrent(id, {}, QStringLiteral("paused"), std::nullopt, false),
@@ -143,7 +142,7 @@ private Q_SLOTS:
 
     void completionOnlyFromActiveStatuses()
     {
-        const auto results = runSync(*m_db, [](DatabaseSession& s) {
+        const auto results = runSync(m_temp->db, [](DatabaseSession& s) {
             const qint64 queued = addDownload(s, QStringLiteral("queued"));
             const qint64 running = addDownload(s, QStringLiteral("downloading"));
             s.connection().execute(QStringLiteral("UPDATE downloads SET total_bytes = 700, speed = 5, error_message = 'e' WHERE id = ?1"), {running});
@@ -161,7 +160,7 @@ private Q_SLOTS:
 
     void progressWritesSkipPausedRows()
     {
-        const auto bytes = runSync(*m_db, [](DatabaseSession& s) {
+        const auto bytes = runSync(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = addDownload(s, QStringLiteral("paused"));
             s.updateDownloadProgress(id, 10, 1);
             s.checkpointDownloadProgress(id, 20, 1);
@@ -189,7 +188,7 @@ private Q_SLOTS:
         QFETCH(QString, rule);
         QFETCH(bool, isNull);
         QFETCH(QString, phase);
-        const auto result = runSync(*m_db, [=](DatabaseSession& s) {
+        const auto result = runSync(m_temp->db, [=](DatabaseSession& s) {
             const qint64 id = addDownload(s, QStringLiteral("queued"));
             s.connection().execute(QStringLiteral("INSERT INTO vault_capacity_reservations (id, command_id, vault_item_id, kind, phase, download_id) VALUES ('r', 'c', 'v', 'existingMove', 'policyBlocked', ?1)"), {id});
             s.updateRecurrenceRuleJson(id, isNull ? std::nullopt : std::optional(rule));
@@ -201,7 +200,7 @@ private Q_SLOTS:
 
     void executionCleanupChunksIds()
     {
-        const auto left = runSync(*m_db, [](DatabaseSession& s) {
+        const auto left = runSync(m_temp->db, [](DatabaseSession& s) {
             auto& c = s.connection();
             QList<qint64> ids;
             for (int i = 0; i < 401; ++i) {
@@ -219,8 +218,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppDatabase> m_db;
+    std::unique_ptr<TempDatabase> m_temp;
 };
 
 KORVEL_TEST_CLASS(DownloadQueryTest);

@@ -33,14 +33,13 @@ class FollowingAndVaultTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_db = std::make_unique<AppDatabase>(QDir(m_dir->path()).filePath(QStringLiteral("f.db")));
+        m_temp = std::make_unique<TempDatabase>();
     }
-    void cleanup() { m_db.reset(); }
+    void cleanup() { m_temp.reset(); }
 
     void reconcileInsertsUpdatesAndPrunes()
     {
-        const auto result = runSync(*m_db, [](DatabaseSession& s) {
+        const auto result = runSync(m_temp->db, [](DatabaseSession& s) {
             const qint64 source = follow(s, QStringLiteral("UC1"));
             const QDateTime at = s.now();
             std::vector<SubscriptionDiscoveryCandidate> first{candidate(QStringLiteral("a"), true, at), candidate(QStringLiteral("a"), true),
@@ -66,7 +65,7 @@ private Q_SLOTS:
 
     void pausedSourceIgnoresChecksAndFailuresCount()
     {
-        const auto result = runSync(*m_db, [](DatabaseSession& s) {
+        const auto result = runSync(m_temp->db, [](DatabaseSession& s) {
             follow(s, QStringLiteral("UC1"));
             follow(s, QStringLiteral("UC2"));
             s.setSubscriptionPaused(QStringLiteral("UC2"), true);
@@ -82,7 +81,7 @@ private Q_SLOTS:
 
     void admissionOnlyCompletesAClaim()
     {
-        const auto states = runSync(*m_db, [](DatabaseSession& s) {
+        const auto states = runSync(m_temp->db, [](DatabaseSession& s) {
             follow(s, QStringLiteral("UC1"));
             const auto rows = s.reconcileSubscriptionDiscovery({candidate(QStringLiteral("a"), true)}, QStringLiteral("UC1"), s.now(), {}, {}, {}, {}, {});
             const qint64 item = rows.front().integer(QStringLiteral("id"));
@@ -104,7 +103,7 @@ private Q_SLOTS:
 
     void seenByIdsRecountsSources()
     {
-        const auto flags = runSync(*m_db, [](DatabaseSession& s) {
+        const auto flags = runSync(m_temp->db, [](DatabaseSession& s) {
             follow(s, QStringLiteral("UC1"));
             follow(s, QStringLiteral("UC2"));
             const auto one = s.reconcileSubscriptionDiscovery({candidate(QStringLiteral("a"), true), candidate(QStringLiteral("b"), true)}, QStringLiteral("UC1"), s.now(), {}, {}, {}, {}, {});
@@ -119,7 +118,7 @@ private Q_SLOTS:
 
     void engineLinkCompareAndSet()
     {
-        const auto results = runSync(*m_db, [](DatabaseSession& s) {
+        const auto results = runSync(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x")));
             s.prepareDownloadDaemonOwnership(QStringLiteral("cmd"), id);
             QList<int> out{s.reconcileDownloadEngineLink(QStringLiteral("job"), 0, 0), s.confirmDownloadDaemonOwnership(QStringLiteral("cmd"), QStringLiteral("job"), 2),
@@ -135,7 +134,7 @@ private Q_SLOTS:
 
     void vaultBindStripAndReset()
     {
-        const auto result = runSync(*m_db, [](DatabaseSession& s) {
+        const auto result = runSync(m_temp->db, [](DatabaseSession& s) {
             QStringList out;
             auto& c = s.connection();
             c.execute(QStringLiteral("INSERT INTO vault_capacity_reservations (id, command_id, vault_item_id, kind) VALUES ('move', 'c1', 'v1', 'existingMove'), ('direct', 'c2', 'v2', 'directDownload')"));
@@ -165,7 +164,7 @@ private Q_SLOTS:
 
     void conversionJobs()
     {
-        const auto result = runSync(*m_db, [](DatabaseSession& s) {
+        const auto result = runSync(m_temp->db, [](DatabaseSession& s) {
             Companion job(AppSchema::table(QStringLiteral("conversion_jobs")));
             for (const auto& [column, value] : std::vector<std::pair<QString, SqlValue>>{
                      {"id", "j1"}, {"input_path", "/in/a.mkv"}, {"output_path", "/in/a.mkv"}, {"input_filename", "a.mkv"},
@@ -184,8 +183,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppDatabase> m_db;
+    std::unique_ptr<TempDatabase> m_temp;
 };
 
 KORVEL_TEST_CLASS(FollowingAndVaultTest);

@@ -29,10 +29,9 @@ class HistoryTriggerTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_db = std::make_unique<AppDatabase>(QDir(m_dir->path()).filePath(QStringLiteral("h.db")));
+        m_temp = std::make_unique<TempDatabase>();
     }
-    void cleanup() { m_db.reset(); }
+    void cleanup() { m_temp.reset(); }
 
     void downloadUpdates_data()
     {
@@ -50,7 +49,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, update);
         QFETCH(Counters, delta);
-        const Counters moved = runSync(*m_db, [update](DatabaseSession& s) {
+        const Counters moved = runSync(m_temp->db, [update](DatabaseSession& s) {
             const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x/1"), QStringLiteral("downloading")));
             const Counters before = counters(s.connection());
             s.connection().execute(QStringLiteral("UPDATE downloads SET %1 WHERE id = ?1").arg(update), {id});
@@ -61,7 +60,7 @@ private Q_SLOTS:
 
     void vaultedInsertMovesNothingUntilUnvaulted()
     {
-        const Counters moved = runSync(*m_db, [](DatabaseSession& s) {
+        const Counters moved = runSync(m_temp->db, [](DatabaseSession& s) {
             Companion c = downloadInsert(QStringLiteral("https://x/1"));
             c.set(QStringLiteral("is_vaulted"), true);
             const Counters before = counters(s.connection());
@@ -75,7 +74,7 @@ private Q_SLOTS:
 
     void itemProjectedSessionTurningFailed()
     {
-        const Counters moved = runSync(*m_db, [](DatabaseSession& s) {
+        const Counters moved = runSync(m_temp->db, [](DatabaseSession& s) {
             auto& c = s.connection();
             const Counters before = counters(c);
             c.execute(QStringLiteral("INSERT INTO playlist_execution_sessions (id, source_url, title, state, selection_mode, default_preset_json, history_projection) "
@@ -91,7 +90,7 @@ private Q_SLOTS:
 
     void tagsCountOnlyForVisibleDownloads()
     {
-        const Counters moved = runSync(*m_db, [](DatabaseSession& s) {
+        const Counters moved = runSync(m_temp->db, [](DatabaseSession& s) {
             const qint64 shown = s.insertDownload(downloadInsert(QStringLiteral("https://x/1")));
             const qint64 hidden = s.insertDownload(downloadInsert(QStringLiteral("https://x/2")));
             s.hideDownloadFromHistory(hidden, false);
@@ -116,7 +115,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, playlistId);
         QFETCH(QString, key);
-        const auto [id, actual] = runSync(*m_db, [playlistId](DatabaseSession& s) {
+        const auto [id, actual] = runSync(m_temp->db, [playlistId](DatabaseSession& s) {
             Companion c = downloadInsert(QStringLiteral("https://x/1"));
             if (!playlistId.isEmpty())
                 c.set(QStringLiteral("playlist_id"), playlistId);
@@ -136,7 +135,7 @@ private Q_SLOTS:
     void historyPageWalksItsIndex()
     {
         QFETCH(bool, withCursor);
-        const QString plan = runSync(*m_db, [withCursor](DatabaseSession& s) {
+        const QString plan = runSync(m_temp->db, [withCursor](DatabaseSession& s) {
             QStringList lines;
             const SqlArgs args = withCursor ? SqlArgs{1000, 5, 50} : SqlArgs{50};
             for (const auto& row : s.connection().select(QStringLiteral("EXPLAIN QUERY PLAN ") + HistoryExpressions::ordinaryPageQuery(withCursor), args))
@@ -149,16 +148,15 @@ private Q_SLOTS:
 
     void creationRunsAgainWithoutChange()
     {
-        runSync(*m_db, [](DatabaseSession& s) {
+        runSync(m_temp->db, [](DatabaseSession& s) {
             s.insertDownload(downloadInsert(QStringLiteral("https://x/1")));
         });
-        const QString path = QDir(m_dir->path()).filePath(QStringLiteral("h.db"));
-        QCoro::waitFor(m_db->close());
-        m_db.reset();
+        const QString path = m_temp->path();
+        QCoro::waitFor(m_temp->db.close());
         auto c = SqliteConnection::open(path, SqliteConnection::Mode::readWrite);
         const Counters before = counters(*c);
         const SchemaSnapshot schema = snapshot(*c);
-        AppLogger quiet(QStringLiteral("korvel"), [this] { return m_dir->path(); }, std::make_shared<SystemClock>());
+        AppLogger quiet(QStringLiteral("korvel"), [this] { return m_temp->dir.path(); }, std::make_shared<SystemClock>());
         SchemaManager(*c, quiet).createAll();
         QCOMPARE(counters(*c), before);
         QCOMPARE(snapshot(*c).indexes, schema.indexes);
@@ -166,8 +164,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppDatabase> m_db;
+    std::unique_ptr<TempDatabase> m_temp;
 };
 
 KORVEL_TEST_CLASS(HistoryTriggerTest);

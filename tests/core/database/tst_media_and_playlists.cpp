@@ -12,13 +12,6 @@ using namespace korvel::testing;
 namespace {
 QString mediaOf(qint64 id) { return QStringLiteral("media_download_%1").arg(id); }
 
-void settle(AppDatabase& db)
-{
-    for (int i = 0; i < 3; ++i) {
-        runSync(db, [](DatabaseSession&) { return 0; });
-        QCoreApplication::processEvents();
-    }
-}
 } // namespace
 
 class MediaAndPlaylistTest : public QObject {
@@ -26,21 +19,20 @@ class MediaAndPlaylistTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_db = std::make_unique<AppDatabase>(QDir(m_dir->path()).filePath(QStringLiteral("m.db")));
-        m_ids = runSync(*m_db, [](DatabaseSession& s) {
+        m_temp = std::make_unique<TempDatabase>();
+        m_ids = runSync(m_temp->db, [](DatabaseSession& s) {
             QList<qint64> ids;
             for (int i = 0; i < 3; ++i)
                 ids << s.insertDownload(downloadInsert(QStringLiteral("https://x/%1").arg(i), QStringLiteral("completed")));
             return ids;
         });
     }
-    void cleanup() { m_db.reset(); }
+    void cleanup() { m_temp.reset(); }
 
     void tagsAreNormalisedOnBothSides()
     {
         const qint64 id = m_ids[0];
-        const auto tags = runSync(*m_db, [id](DatabaseSession& s) {
+        const auto tags = runSync(m_temp->db, [id](DatabaseSession& s) {
             s.insertMediaTag(mediaOf(id), QStringLiteral("  Music "));
             s.insertMediaTag(mediaOf(id), QStringLiteral("MUSIC"));
             s.insertMediaTag(mediaOf(id), QStringLiteral("   "));
@@ -55,20 +47,20 @@ private Q_SLOTS:
     {
         const qint64 id = m_ids[0];
         QStringList notes;
-        auto watch = m_db->watchMediaNote(mediaOf(id), [&](const QString& n) { notes << n; });
-        settle(*m_db);
-        runSync(*m_db, [id](DatabaseSession& s) { s.saveUserNote(id, QStringLiteral("first")); });
-        settle(*m_db);
-        runSync(*m_db, [id](DatabaseSession& s) { s.saveMediaNote(mediaOf(id), QString()); });
-        settle(*m_db);
+        auto watch = m_temp->db.watchMediaNote(mediaOf(id), [&](const QString& n) { notes << n; });
+        settle(m_temp->db);
+        runSync(m_temp->db, [id](DatabaseSession& s) { s.saveUserNote(id, QStringLiteral("first")); });
+        settle(m_temp->db);
+        runSync(m_temp->db, [id](DatabaseSession& s) { s.saveMediaNote(mediaOf(id), QString()); });
+        settle(m_temp->db);
         QCOMPARE(notes, (QStringList{QString(), "first", QString()}));
-        QCOMPARE(runSync(*m_db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("user_note")); }), QString());
+        QCOMPARE(runSync(m_temp->db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("user_note")); }), QString());
     }
 
     void deleteDownloadWithMediaTwice()
     {
         const qint64 id = m_ids[0];
-        const auto counts = runSync(*m_db, [id](DatabaseSession& s) {
+        const auto counts = runSync(m_temp->db, [id](DatabaseSession& s) {
             s.insertMediaTag(mediaOf(id), QStringLiteral("a"));
             s.createUserPlaylistWithDownloads({id}, QStringLiteral("user_p"), QStringLiteral("P"));
             s.deleteDurableMediaAndDownload(id, true);
@@ -86,7 +78,7 @@ private Q_SLOTS:
     {
         const qint64 id = m_ids[0];
         try {
-            runSync(*m_db, [id](DatabaseSession& s) {
+            runSync(m_temp->db, [id](DatabaseSession& s) {
                 s.remove(QStringLiteral("physical_assets"), QStringLiteral("media_item_id = ?1"), {mediaOf(id)});
                 s.updateDownloadAndMediaAssetLocation(id, QStringLiteral("moved.mp4"), QStringLiteral("/elsewhere"));
             });
@@ -94,11 +86,11 @@ private Q_SLOTS:
         } catch (const DatabaseStateError& e) {
             QCOMPARE(e.code(), QStringLiteral("physical_asset_location_update_failed"));
         }
-        QCOMPARE(runSync(*m_db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("filename")); }), QStringLiteral("file.mp4"));
-        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(*m_db, [](DatabaseSession& s) {
+        QCOMPARE(runSync(m_temp->db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("filename")); }), QStringLiteral("file.mp4"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(m_temp->db, [](DatabaseSession& s) {
             s.relinkMediaAsset(QStringLiteral("f"), QStringLiteral("media_unknown"), QStringLiteral("/"), 1);
         }));
-        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(*m_db, [](DatabaseSession& s) {
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(m_temp->db, [](DatabaseSession& s) {
             s.updateDownloadAndMediaAssetLocation(999, QStringLiteral("f"), QStringLiteral("/"));
         }));
     }
@@ -106,7 +98,7 @@ private Q_SLOTS:
     void playlistAppendRemoveAndReorder()
     {
         const auto ids = m_ids;
-        const auto result = runSync(*m_db, [ids](DatabaseSession& s) {
+        const auto result = runSync(m_temp->db, [ids](DatabaseSession& s) {
             QStringList out;
             out << QString::number(s.createUserPlaylistWithDownloads({ids[0], ids[1], ids[1]}, QStringLiteral("user_p"), QStringLiteral("P")));
             out << QString::number(s.addDownloadsToUserPlaylist({ids[0]}, QStringLiteral("user_p")));
@@ -133,13 +125,13 @@ private Q_SLOTS:
 
     void playlistPageArguments()
     {
-        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runSync(*m_db, [](DatabaseSession& s) { return s.getUserPlaylistSummaryPage(201).size(); }));
-        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runSync(*m_db, [](DatabaseSession& s) { return s.getUserPlaylistDetailPage(QStringLiteral("p"), 501).size(); }));
-        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runSync(*m_db, [](DatabaseSession& s) {
+        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runSync(m_temp->db, [](DatabaseSession& s) { return s.getUserPlaylistSummaryPage(201).size(); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runSync(m_temp->db, [](DatabaseSession& s) { return s.getUserPlaylistDetailPage(QStringLiteral("p"), 501).size(); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runSync(m_temp->db, [](DatabaseSession& s) {
             return s.getUserPlaylistSummaryPage(10, {}, {}, QDateTime::currentDateTime(), {}).size();
         }));
-        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(*m_db, [](DatabaseSession& s) { s.reorderUserPlaylist({}, QStringLiteral("none")); }));
-        const auto page = runSync(*m_db, [](DatabaseSession& s) {
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(m_temp->db, [](DatabaseSession& s) { s.reorderUserPlaylist({}, QStringLiteral("none")); }));
+        const auto page = runSync(m_temp->db, [](DatabaseSession& s) {
             s.upsertUserPlaylist(QStringLiteral("user_a"), QStringLiteral("ROCK"));
             s.connection().execute(QStringLiteral("INSERT INTO media_items (id) VALUES ('media_loose')"));
             s.addMediaItemsToUserPlaylist({QStringLiteral("media_loose")}, QStringLiteral("user_a"));
@@ -152,8 +144,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppDatabase> m_db;
+    std::unique_ptr<TempDatabase> m_temp;
     QList<qint64> m_ids;
 };
 

@@ -14,10 +14,9 @@ class TableSchemaTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_db = std::make_unique<AppDatabase>(QDir(m_dir->path()).filePath(QStringLiteral("t.db")));
+        m_temp = std::make_unique<TempDatabase>();
     }
-    void cleanup() { m_db.reset(); }
+    void cleanup() { m_temp.reset(); }
 
     void ddlOfAppSettings()
     {
@@ -33,13 +32,13 @@ private Q_SLOTS:
         Companion c(AppSchema::table(QStringLiteral("downloads")));
         c.set(QStringLiteral("url"), QStringLiteral("u")).set(QStringLiteral("filename"), QStringLiteral("f")).set(QStringLiteral("save_path"), QStringLiteral("/s"));
         try {
-            runSync(*m_db, [c](DatabaseSession& s) { return s.insertDownload(c); });
+            runSync(m_temp->db, [c](DatabaseSession& s) { return s.insertDownload(c); });
             QFAIL("insert without status was accepted");
         } catch (const InvalidDataException& e) {
             QVERIFY(e.message().startsWith(QStringLiteral("Sorry, DownloadsCompanion(id: Value.absent(), url: Value(u)")));
             QVERIFY(e.message().endsWith(QStringLiteral(" cannot be used for that because: \n• status: This value was required, but isn't present\n")));
         }
-        QCOMPARE(runSync(*m_db, [](DatabaseSession& s) { return s.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(); }), 0);
+        QCOMPARE(runSync(m_temp->db, [](DatabaseSession& s) { return s.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(); }), 0);
     }
 
     void updateSettingNonNullableToNullFails()
@@ -54,7 +53,7 @@ private Q_SLOTS:
 
     void insertDefaults()
     {
-        const auto row = runSync(*m_db, [](DatabaseSession& s) {
+        const auto row = runSync(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x/1")));
             return *s.getDownloadById(id);
         });
@@ -87,13 +86,13 @@ private Q_SLOTS:
     void constraintsRefuseBadRows()
     {
         QFETCH(QString, sql);
-        runSync(*m_db, [](DatabaseSession& s) { s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
-        QVERIFY_THROWS_EXCEPTION(SqliteException, runSync(*m_db, [sql](DatabaseSession& s) { s.connection().execute(sql); }));
+        runSync(m_temp->db, [](DatabaseSession& s) { s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
+        QVERIFY_THROWS_EXCEPTION(SqliteException, runSync(m_temp->db, [sql](DatabaseSession& s) { s.connection().execute(sql); }));
     }
 
     void deletingDownloadCascadesAndNulls()
     {
-        const auto counts = runSync(*m_db, [](DatabaseSession& s) {
+        const auto counts = runSync(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x/1")));
             auto& c = s.connection();
             c.execute(QStringLiteral("INSERT INTO library_collections (id, name, name_key) VALUES ('col', 'C', 'c')"));
@@ -121,8 +120,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppDatabase> m_db;
+    std::unique_ptr<TempDatabase> m_temp;
 };
 
 KORVEL_TEST_CLASS(TableSchemaTest);

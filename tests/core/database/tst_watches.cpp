@@ -9,14 +9,6 @@ using namespace korvel;
 using namespace korvel::testing;
 
 namespace {
-// Lets queued deliveries from the worker reach the main loop.
-void settle(AppDatabase& db)
-{
-    for (int i = 0; i < 3; ++i) {
-        runSync(db, [](DatabaseSession&) { return 0; });
-        QCoreApplication::processEvents();
-    }
-}
 } // namespace
 
 class WatchTest : public QObject {
@@ -24,26 +16,25 @@ class WatchTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_db = std::make_unique<AppDatabase>(QDir(m_dir->path()).filePath(QStringLiteral("w.db")));
+        m_temp = std::make_unique<TempDatabase>();
     }
-    void cleanup() { m_db.reset(); }
+    void cleanup() { m_temp.reset(); }
 
     void emitsFirstResultAndAfterCommittedWrites()
     {
         QList<int> counts;
-        auto watch = m_db->watch<int>({QStringLiteral("downloads")},
+        auto watch = m_temp->db.watch<int>({QStringLiteral("downloads")},
                                       [](DatabaseSession& s) { return int(s.getAllDownloads().size()); },
                                       [&](const int& n) { counts << n; });
-        settle(*m_db);
+        settle(m_temp->db);
         QCOMPARE(counts, QList<int>{0});
-        runSync(*m_db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
-        settle(*m_db);
+        runSync(m_temp->db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
+        settle(m_temp->db);
         QCOMPARE(counts, (QList<int>{0, 1}));
 
         // A rolled-back transaction announces nothing.
         try {
-            runSync(*m_db, [](DatabaseSession& s) {
+            runSync(m_temp->db, [](DatabaseSession& s) {
                 s.transaction([&] {
                     s.insertDownload(downloadInsert(QStringLiteral("https://x/2")));
                     throw std::runtime_error("abort");
@@ -51,25 +42,25 @@ private Q_SLOTS:
             });
         } catch (const std::runtime_error&) {
         }
-        settle(*m_db);
+        settle(m_temp->db);
         QCOMPARE(counts, (QList<int>{0, 1}));
     }
 
     void progressCheckpointRerunsNoWatch()
     {
-        const qint64 id = runSync(*m_db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"), QStringLiteral("downloading"))); });
+        const qint64 id = runSync(m_temp->db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"), QStringLiteral("downloading"))); });
         QList<qint64> seen;
-        auto watch = m_db->watch<qint64>({QStringLiteral("downloads")},
+        auto watch = m_temp->db.watch<qint64>({QStringLiteral("downloads")},
                                          [id](DatabaseSession& s) { return s.getDownloadById(id)->integer(QStringLiteral("downloaded_bytes")); },
                                          [&](const qint64& bytes) { seen << bytes; });
-        settle(*m_db);
+        settle(m_temp->db);
         const int runs = watch->runCount();
-        runSync(*m_db, [id](DatabaseSession& s) { s.checkpointDownloadProgress(id, 500, 10); });
-        settle(*m_db);
+        runSync(m_temp->db, [id](DatabaseSession& s) { s.checkpointDownloadProgress(id, 500, 10); });
+        settle(m_temp->db);
         QCOMPARE(watch->runCount(), runs);
         QCOMPARE(seen, QList<qint64>{0});
-        runSync(*m_db, [id](DatabaseSession& s) { s.updateDownloadProgress(id, 600, 10); });
-        settle(*m_db);
+        runSync(m_temp->db, [id](DatabaseSession& s) { s.updateDownloadProgress(id, 600, 10); });
+        settle(m_temp->db);
         QCOMPARE(seen, (QList<qint64>{0, 600}));
     }
 
@@ -84,10 +75,10 @@ private Q_SLOTS:
     void parentDeletesReachChildWatches()
     {
         QFETCH(QString, child);
-        const qint64 id = runSync(*m_db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
-        QSignalSpy changes(m_db.get(), &AppDatabase::tablesChanged);
-        runSync(*m_db, [id](DatabaseSession& s) { s.deleteDurableMediaAndDownload(id, false); });
-        settle(*m_db);
+        const qint64 id = runSync(m_temp->db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
+        QSignalSpy changes(&m_temp->db, &AppDatabase::tablesChanged);
+        runSync(m_temp->db, [id](DatabaseSession& s) { s.deleteDurableMediaAndDownload(id, false); });
+        settle(m_temp->db);
         QSet<QString> all;
         for (const auto& args : changes)
             all.unite(args.at(0).value<QSet<QString>>());
@@ -95,8 +86,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppDatabase> m_db;
+    std::unique_ptr<TempDatabase> m_temp;
 };
 
 KORVEL_TEST_CLASS(WatchTest);
