@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,8 @@ struct Fixture {
     std::unique_ptr<SqliteConnection> connection;
     SystemClock clock;
     std::unique_ptr<DatabaseSession> session;
+    // A copy of the file behind the application's own worker connection.
+    std::unique_ptr<AppDatabase> app;
 
     Fixture()
     {
@@ -46,6 +49,9 @@ struct Fixture {
             }());
             QCoro::waitFor(db.close());
         }
+        const QString copy = QDir(dir.path()).filePath(QStringLiteral("app.db"));
+        QFile::copy(path, copy);
+        app = std::make_unique<AppDatabase>(copy);
         // The same setup as the application's connection.
         connection = SqliteConnection::open(path, SqliteConnection::Mode::readWrite);
         connection->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
@@ -57,10 +63,13 @@ struct Fixture {
     }
 };
 
+std::unique_ptr<Fixture> g_fixture;
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
 }
 
 void BM_HistoryKeysetPage(benchmark::State& state)
@@ -90,10 +99,29 @@ void BM_ProgressCheckpoint(benchmark::State& state)
     state.counters["writes_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The same write as a caller on the main loop sees it: sent to the database
+// worker and awaited.
+void BM_ProgressCheckpointAwaited(benchmark::State& state)
+{
+    auto& f = fixture();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        ++bytes;
+        QCoro::waitFor([&]() -> QCoro::Task<> {
+            co_await f.app->run([bytes](DatabaseSession& s) {
+                s.transaction([&] { s.checkpointDownloadProgress(1 + (bytes % kRows), bytes, 1000); });
+            });
+        }());
+    }
+    state.counters["writes_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 BENCHMARK(BM_HistoryKeysetPage)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ProgressCheckpoint)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_ProgressCheckpointAwaited)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
@@ -101,5 +129,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The database worker needs the application object to wind down.
+    g_fixture.reset();
     return 0;
 }

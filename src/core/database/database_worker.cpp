@@ -1,5 +1,6 @@
 #include "core/database/database_worker.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 namespace korvel {
@@ -29,9 +30,13 @@ void DatabaseWorker::stop()
 {
     if (!m_thread->isRunning())
         return;
-    // Quitting through the queue lets every job posted before it run first.
+    // Quitting through the queue lets every job posted before it run first;
+    // once the application object is gone nothing is delivered any more.
     QThread* thread = m_thread;
-    post([thread] { thread->quit(); });
+    if (QCoreApplication::instance())
+        post([thread] { thread->quit(); });
+    else
+        thread->quit();
     m_thread->wait();
 }
 
