@@ -94,7 +94,8 @@ void BM_ProgressCheckpoint(benchmark::State& state)
     qint64 bytes = 0;
     for (auto _ : state) {
         // Each write is its own transaction, as a running download's checkpoint is.
-        inTransaction(*f.connection, [&] { f.session->checkpointDownloadProgress(1 + (bytes % kRows), ++bytes, 1000); });
+        ++bytes;
+        inTransaction(*f.connection, [&] { f.session->checkpointDownloadProgress(1 + (bytes % kRows), bytes, 1000); });
     }
     state.counters["writes_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
