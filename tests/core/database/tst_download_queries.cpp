@@ -5,6 +5,7 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace korvel;
 using namespace korvel::testing;
@@ -47,11 +48,20 @@ private Q_SLOTS:
             for (int i = 0; i < 1200; ++i)
                 ids << s.connection().insert(QStringLiteral("INSERT INTO downloads (url, filename, save_path, status) VALUES ('u', 'f', '/', 'failed')"));
             ids << ids.front();
-            return QList<int>{int(s.getDownloadsByIdsAndStatuses(ids, {QStringLiteral("failed"), QStringLiteral("failed")}).size()),
-                              int(s.getDownloadsByIdsAndStatuses({}, {QStringLiteral("failed")}).size()),
-                              int(s.getDownloadsByIdsAndStatuses(ids, {}).size())};
+            // A low limit shows that no statement binds the whole list at once.
+            sqlite3_limit(s.connection().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 450);
+            const QList<qint64> keep = ids.mid(0, 1000);
+            QList<int> out{int(s.getDownloadsByIdsAndStatuses(ids, {QStringLiteral("failed"), QStringLiteral("failed")}).size()),
+                           int(s.getDownloadsByIdsAndStatuses({}, {QStringLiteral("failed")}).size()),
+                           int(s.getDownloadsByIdsAndStatuses(ids, {}).size()), int(s.deleteFailedDownloads(keep))};
+            s.markSubscriptionItemsSeenByIds(ids);
+            s.markSubscriptionItemsNotified(ids, s.now(), true);
+            s.resetVaultState(ids);
+            out << int(s.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt());
+            sqlite3_limit(s.connection().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 32766);
+            return out;
         });
-        QCOMPARE(counts, (QList<int>{1200, 0, 0}));
+        QCOMPARE(counts, (QList<int>{1200, 0, 0, 200, 0}));
     }
 
     void sourceReferenceSkipsFailedAndCancelled()
