@@ -2,6 +2,7 @@
 
 #include "core/database/app_schema.h"
 #include "core/database/database_errors.h"
+#include "core/database/database_log.h"
 #include "core/database/database_open_observer.h"
 #include "core/database/database_session.h"
 #include "core/database/schema_manager.h"
@@ -88,7 +89,7 @@ void AppDatabase::openNow()
     } else if (stored > kSchemaVersion) {
         // A newer build wrote this file. Stamping it down would make that build
         // skip its own upgrade steps later, so the version stays as it is.
-        m_logger->warning(QStringLiteral("Database schema version %1 is newer than this build's %2; opening it unchanged")
+        DatabaseLog(*m_logger).warning(QStringLiteral("Database schema version %1 is newer than this build's %2; opening it unchanged")
                               .arg(stored)
                               .arg(kSchemaVersion));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/database_log.h"
 #include "core/database/database_open_observer.h"
 
 #include <QString>
@@ -31,7 +32,7 @@ public:
     static void deleteDatabaseFiles(const QString& file);
 
 private:
-    AppLogger& m_log;
+    DatabaseLog m_log;
 };
 
 // The opener of the application database: sets SQLite's temporary folder,

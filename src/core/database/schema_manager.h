@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/database/database_log.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace korvel {
 
-class AppLogger;
 class SqliteConnection;
 struct TableDef;
 
@@ -66,7 +67,7 @@ private:
     void baselineV37SourceExecutionNotifications();
 
     SqliteConnection& m_db;
-    AppLogger& m_log;
+    DatabaseLog m_log;
 };
 
 } // namespace korvel
