@@ -100,21 +100,24 @@ void BM_ProgressCheckpoint(benchmark::State& state)
     state.counters["writes_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The same write as a caller on the main loop sees it: sent to the database
-// worker and awaited.
+// The same write as a coroutine on the main loop sees it: sent to the database
+// worker and awaited, one after the other, 100 per iteration.
 void BM_ProgressCheckpointAwaited(benchmark::State& state)
 {
     auto& f = fixture();
+    constexpr int kBatch = 100;
     qint64 bytes = 0;
     for (auto _ : state) {
-        ++bytes;
         QCoro::waitFor([&]() -> QCoro::Task<> {
-            co_await f.app->run([bytes](DatabaseSession& s) {
-                s.transaction([&] { s.checkpointDownloadProgress(1 + (bytes % kRows), bytes, 1000); });
-            });
+            for (int i = 0; i < kBatch; ++i) {
+                const qint64 value = ++bytes;
+                co_await f.app->run([value](DatabaseSession& s) {
+                    s.transaction([&] { s.checkpointDownloadProgress(1 + (value % kRows), value, 1000); });
+                });
+            }
         }());
     }
-    state.counters["writes_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["writes_per_second"] = benchmark::Counter(double(state.iterations()) * kBatch, benchmark::Counter::kIsRate);
 }
 
 } // namespace
