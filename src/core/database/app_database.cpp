@@ -1,0 +1,158 @@
+#include "core/database/app_database.h"
+
+#include "core/database/app_schema.h"
+#include "core/database/database_errors.h"
+#include "core/database/database_log.h"
+#include "core/database/database_open_observer.h"
+#include "core/database/database_session.h"
+#include "core/database/schema_manager.h"
+#include "core/logging/app_logger.h"
+#include "core/platform/clock.h"
+
+namespace korvel {
+
+AppDatabase::AppDatabase(std::function<QString()> resolveFile, std::shared_ptr<const Clock> clock,
+                         std::shared_ptr<DatabaseOpenObserver> observer, AppLogger* logger)
+    : m_resolveFile(std::move(resolveFile))
+    , m_clock(clock ? std::move(clock) : std::make_shared<SystemClock>())
+    , m_observer(std::move(observer))
+    , m_logger(logger ? logger : &appLogger())
+{
+}
+
+AppDatabase::AppDatabase(const QString& filePath)
+    : AppDatabase([filePath] { return filePath; }, nullptr)
+{
+}
+
+AppDatabase::~AppDatabase()
+{
+    m_worker.post([this] {
+        m_session.reset();
+        m_connection.reset();
+    });
+    m_worker.stop();
+}
+
+QCoro::Task<> AppDatabase::close()
+{
+    co_await m_worker.call([this] {
+        m_session.reset();
+        m_connection.reset();
+        m_closed = true;
+    });
+}
+
+void AppDatabase::ensureOpen()
+{
+    if (m_closed)
+        throw DatabaseStateError(QStringLiteral("database_closed"));
+    if (m_openFailure)
+        std::rethrow_exception(m_openFailure);
+    if (m_connection)
+        return;
+    try {
+        openNow();
+    } catch (...) {
+        // A failed open is final for the process: every later statement gets the same error.
+        m_openFailure = std::current_exception();
+        m_session.reset();
+        m_connection.reset();
+        if (m_observer) {
+            QMetaObject::invokeMethod(this, [observer = m_observer, error = m_openFailure] { observer->openFailed(error); },
+                                      Qt::QueuedConnection);
+        }
+        throw;
+    }
+    if (m_observer)
+        QMetaObject::invokeMethod(this, [observer = m_observer] { observer->openSucceeded(); }, Qt::QueuedConnection);
+}
+
+void AppDatabase::openNow()
+{
+    const QString file = m_resolveFile();
+    if (m_observer) {
+        QMetaObject::invokeMethod(this, [observer = m_observer, file] { observer->setDatabaseFile(file); }, Qt::QueuedConnection);
+    }
+    auto connection = SqliteConnection::open(file, SqliteConnection::Mode::readWrite);
+    // Exclusive locking before WAL keeps the WAL index in process memory and
+    // the file to this one connection.
+    connection->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    connection->select(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+
+    const int stored = int(connection->scalar(QStringLiteral("PRAGMA user_version")).toInt());
+    SchemaManager schema(*connection, *m_logger);
+    if (stored == 0) {
+        inTransaction(*connection, [&] { schema.createAll(); });
+    } else if (stored < kSchemaVersion) {
+        schema.upgrade(stored, kSchemaVersion);
+    } else if (stored > kSchemaVersion) {
+        // A newer build wrote this file. Stamping it down would make that build
+        // skip its own upgrade steps later, so the version stays as it is.
+        DatabaseLog(*m_logger).warning(QStringLiteral("Database schema version %1 is newer than this build's %2; opening it unchanged")
+                              .arg(stored)
+                              .arg(kSchemaVersion));
+    }
+    connection->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    connection->select(QStringLiteral("PRAGMA journal_mode = WAL"));
+    connection->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    // With a write-ahead log, NORMAL stays consistent through any crash and only
+    // skips the sync of the log on each commit; a power cut may lose the last
+    // commits but never damages the file. Progress checkpoints need this to
+    // reach thousands of writes per second.
+    connection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    if (stored < kSchemaVersion)
+        connection->execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    m_openedVersion = std::max(stored, kSchemaVersion);
+
+    for (const auto& rule : AppSchema::propagationRules())
+        connection->addPropagationRule(rule.parent, rule.child, rule.cascade ? TableChange::remove : TableChange::update);
+    connection->takeCommittedChanges();
+    m_connection = std::move(connection);
+    m_session = std::make_unique<DatabaseSession>(*m_connection, *m_clock);
+}
+
+void AppDatabase::afterJob()
+{
+    if (!m_connection)
+        return;
+    TableSet changed = m_connection->takeCommittedChanges();
+    if (changed.isEmpty())
+        return;
+    QMetaObject::invokeMethod(this, [this, changed] { dispatch(changed); }, Qt::QueuedConnection);
+}
+
+void AppDatabase::dispatch(const TableSet& tables)
+{
+    std::vector<std::shared_ptr<DatabaseWatchBase>> due;
+    std::erase_if(m_watches, [&](const std::weak_ptr<DatabaseWatchBase>& weak) {
+        auto watch = weak.lock();
+        if (!watch)
+            return true;
+        if (watch->tables().intersects(tables))
+            due.push_back(std::move(watch));
+        return false;
+    });
+    for (const auto& watch : due)
+        watch->refresh();
+    Q_EMIT tablesChanged(tables);
+}
+
+void AppDatabase::post(std::function<void(DatabaseSession&)> job, std::function<void(std::exception_ptr)> failed)
+{
+    m_worker.post([this, job = std::move(job), failed = std::move(failed)]() mutable {
+        try {
+            execute<void>(job);
+        } catch (...) {
+            failed(std::current_exception());
+        }
+    });
+}
+
+void AppDatabase::reportQueryFailure(std::exception_ptr error)
+{
+    if (m_observer)
+        QMetaObject::invokeMethod(this, [observer = m_observer, error] { observer->queryFailed(error); }, Qt::QueuedConnection);
+}
+
+} // namespace korvel

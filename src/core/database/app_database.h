@@ -1,0 +1,219 @@
+#pragma once
+
+#include "core/database/database_errors.h"
+#include "core/database/database_session.h"
+#include "core/database/database_worker.h"
+#include "core/database/sqlite_connection.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace korvel {
+
+class AppLogger;
+class Clock;
+class DatabaseOpenObserver;
+
+// A query that re-runs after every committed write that announces one of its tables.
+class DatabaseWatchBase {
+public:
+    virtual ~DatabaseWatchBase() = default;
+    const TableSet& tables() const { return m_tables; }
+    // How many times the query ran (tests).
+    int runCount() const { return m_runs; }
+
+protected:
+    friend class AppDatabase;
+    virtual void refresh() = 0;
+    TableSet m_tables;
+    int m_runs = 0;
+    bool m_running = false;
+    bool m_dirty = false;
+};
+
+// The application database: one SQLite file opened lazily, on the first
+// statement, by one connection on its own worker thread.
+class AppDatabase final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSchemaVersion = 45;
+
+    // `resolveFile` locates (and if need be restores) the file; it runs once, on the worker.
+    AppDatabase(std::function<QString()> resolveFile, std::shared_ptr<const Clock> clock,
+                std::shared_ptr<DatabaseOpenObserver> observer = {}, AppLogger* logger = nullptr);
+    // A database at a known file path.
+    explicit AppDatabase(const QString& filePath);
+    ~AppDatabase() override;
+
+    // Runs `job` with the session on the worker; opens the file first when needed.
+    template <class F>
+    auto run(F job);
+    // The same inside one transaction.
+    template <class F>
+    auto transaction(F job);
+
+    // Delivers the query's result now and after every committed change of `tables`.
+    template <class T>
+    std::shared_ptr<DatabaseWatchBase> watch(TableSet tables, std::function<T(DatabaseSession&)> query,
+                                              std::function<void(const T&)> onResult,
+                                              std::function<void(std::exception_ptr)> onError = {});
+
+    using WatchHandle = std::shared_ptr<DatabaseWatchBase>;
+    WatchHandle watchMediaNote(const QString& mediaItemId, std::function<void(const QString&)> onNote);
+    WatchHandle watchMediaTags(const QString& mediaItemId, std::function<void(const QStringList&)> onTags);
+    WatchHandle watchAllTagsMap(std::function<void(const std::map<qint64, QStringList>&)> onMap);
+    WatchHandle watchSubscribedChannels(std::function<void(const std::vector<TableRow>&)> onChannels);
+    WatchHandle watchSubscriptionUnreadCounts(std::function<void(const std::map<qint64, qint64>&)> onCounts);
+    WatchHandle watchNewVideosCount(std::function<void(const qint64&)> onCount);
+    WatchHandle watchSubscriptionFeed(int limit, std::optional<qint64> subscriptionId,
+                                      std::function<void(const std::vector<SubscriptionItemWithSource>&)> onFeed);
+    // One event per committed change of the user playlists or their members.
+    WatchHandle watchUserPlaylistChanges(std::function<void()> onChange);
+
+    // Closes the connection; later statements fail with "database_closed".
+    QCoro::Task<> close();
+
+    // The stored schema version after the open (tests and diagnostics).
+    int openedVersion() const { return m_openedVersion; }
+
+Q_SIGNALS:
+    // Tables announced by a committed write.
+    void tablesChanged(const QSet<QString>& tables);
+
+private:
+    void ensureOpen();
+    void openNow();
+    void afterJob();
+    void dispatch(const TableSet& tables);
+    // Queues a job; `failed` gets the error when the database cannot open.
+    void post(std::function<void(DatabaseSession&)> job, std::function<void(std::exception_ptr)> failed);
+    void reportQueryFailure(std::exception_ptr error);
+    template <class R, class F>
+    R execute(F& job);
+
+    template <class T>
+    class Watch;
+
+    std::function<QString()> m_resolveFile;
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<DatabaseOpenObserver> m_observer;
+    AppLogger* m_logger;
+    DatabaseWorker m_worker;
+    // Worker-side state.
+    std::unique_ptr<SqliteConnection> m_connection;
+    std::unique_ptr<DatabaseSession> m_session;
+    std::exception_ptr m_openFailure;
+    bool m_closed = false;
+    int m_openedVersion = 0;
+    // Main-thread state.
+    std::vector<std::weak_ptr<DatabaseWatchBase>> m_watches;
+};
+
+template <class R, class F>
+R AppDatabase::execute(F& job)
+{
+    ensureOpen();
+    struct Flush {
+        AppDatabase* db;
+        ~Flush() { db->afterJob(); }
+    } flush{this};
+    try {
+        return job(*m_session);
+    } catch (const SqliteException&) {
+        reportQueryFailure(std::current_exception());
+        throw;
+    }
+}
+
+template <class F>
+auto AppDatabase::run(F job)
+{
+    using R = std::invoke_result_t<F&, DatabaseSession&>;
+    return m_worker.call([this, job = std::move(job)]() mutable -> R { return execute<R>(job); });
+}
+
+template <class F>
+auto AppDatabase::transaction(F job)
+{
+    using R = std::invoke_result_t<F&, DatabaseSession&>;
+    return run([job = std::move(job)](DatabaseSession& session) mutable -> R {
+        return inTransaction(session.connection(), [&]() -> R { return job(session); });
+    });
+}
+
+template <class T>
+class AppDatabase::Watch final : public DatabaseWatchBase, public std::enable_shared_from_this<Watch<T>> {
+public:
+    Watch(AppDatabase* db, std::function<T(DatabaseSession&)> query, std::function<void(const T&)> onResult,
+          std::function<void(std::exception_ptr)> onError)
+        : m_db(db)
+        , m_query(std::move(query))
+        , m_onResult(std::move(onResult))
+        , m_onError(std::move(onError))
+    {
+    }
+
+    void refresh() override
+    {
+        if (m_running) {
+            m_dirty = true;
+            return;
+        }
+        m_running = true;
+        ++m_runs;
+        std::weak_ptr<Watch<T>> weak = this->shared_from_this();
+        AppDatabase* db = m_db;
+        const auto deliver = [weak, db](std::shared_ptr<T> result, std::exception_ptr error) {
+            QMetaObject::invokeMethod(db, [weak, result, error] {
+                auto watch = weak.lock();
+                if (!watch)
+                    return;
+                watch->m_running = false;
+                if (error) {
+                    if (watch->m_onError)
+                        watch->m_onError(error);
+                } else {
+                    watch->m_onResult(*result);
+                }
+                if (std::exchange(watch->m_dirty, false))
+                    watch->refresh();
+            }, Qt::QueuedConnection);
+        };
+        db->post(
+            [weak, deliver](DatabaseSession& session) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                try {
+                    deliver(std::make_shared<T>(self->m_query(session)), {});
+                } catch (...) {
+                    deliver({}, std::current_exception());
+                }
+            },
+            [deliver](std::exception_ptr error) { deliver({}, error); });
+    }
+
+private:
+    AppDatabase* m_db;
+    std::function<T(DatabaseSession&)> m_query;
+    std::function<void(const T&)> m_onResult;
+    std::function<void(std::exception_ptr)> m_onError;
+};
+
+template <class T>
+std::shared_ptr<DatabaseWatchBase> AppDatabase::watch(TableSet tables, std::function<T(DatabaseSession&)> query,
+                                                       std::function<void(const T&)> onResult,
+                                                       std::function<void(std::exception_ptr)> onError)
+{
+    auto watch = std::make_shared<Watch<T>>(this, std::move(query), std::move(onResult), std::move(onError));
+    watch->m_tables = std::move(tables);
+    m_watches.push_back(watch);
+    watch->refresh();
+    return watch;
+}
+
+} // namespace korvel

@@ -1,0 +1,59 @@
+#include "core/database/app_database.h"
+
+namespace korvel {
+
+AppDatabase::WatchHandle AppDatabase::watchMediaNote(const QString& mediaItemId, std::function<void(const QString&)> onNote)
+{
+    return watch<QString>({QStringLiteral("media_annotations")}, [mediaItemId](DatabaseSession& s) { return s.mediaNote(mediaItemId); },
+                          std::move(onNote));
+}
+
+AppDatabase::WatchHandle AppDatabase::watchMediaTags(const QString& mediaItemId, std::function<void(const QStringList&)> onTags)
+{
+    return watch<QStringList>({QStringLiteral("media_tags")}, [mediaItemId](DatabaseSession& s) { return s.mediaTags(mediaItemId); },
+                              std::move(onTags));
+}
+
+AppDatabase::WatchHandle AppDatabase::watchAllTagsMap(std::function<void(const std::map<qint64, QStringList>&)> onMap)
+{
+    return watch<std::map<qint64, QStringList>>({QStringLiteral("download_tags")}, [](DatabaseSession& s) { return s.allTagsMap(); },
+                                                std::move(onMap));
+}
+
+AppDatabase::WatchHandle AppDatabase::watchSubscribedChannels(std::function<void(const std::vector<TableRow>&)> onChannels)
+{
+    return watch<std::vector<TableRow>>({QStringLiteral("subscribed_channels")}, [](DatabaseSession& s) { return s.getAllSubscribedChannels(); },
+                                        std::move(onChannels));
+}
+
+AppDatabase::WatchHandle AppDatabase::watchSubscriptionUnreadCounts(std::function<void(const std::map<qint64, qint64>&)> onCounts)
+{
+    return watch<std::map<qint64, qint64>>({QStringLiteral("subscription_discovered_items")},
+                                           [](DatabaseSession& s) { return s.subscriptionUnreadCounts(); }, std::move(onCounts));
+}
+
+AppDatabase::WatchHandle AppDatabase::watchNewVideosCount(std::function<void(const qint64&)> onCount)
+{
+    return watch<qint64>({QStringLiteral("subscription_discovered_items")}, [](DatabaseSession& s) { return s.newVideosCount(); },
+                         std::move(onCount));
+}
+
+AppDatabase::WatchHandle AppDatabase::watchSubscriptionFeed(int limit, std::optional<qint64> subscriptionId,
+                                                            std::function<void(const std::vector<SubscriptionItemWithSource>&)> onFeed)
+{
+    return watch<std::vector<SubscriptionItemWithSource>>(
+        {QStringLiteral("subscription_discovered_items"), QStringLiteral("subscribed_channels"), QStringLiteral("downloads")},
+        [limit, subscriptionId](DatabaseSession& s) { return s.subscriptionFeed(limit, subscriptionId); }, std::move(onFeed));
+}
+
+AppDatabase::WatchHandle AppDatabase::watchUserPlaylistChanges(std::function<void()> onChange)
+{
+    return watch<bool>({QStringLiteral("user_playlists"), QStringLiteral("user_playlist_items")},
+                       [](DatabaseSession& s) {
+                           s.connection().select(QStringLiteral("SELECT 1 FROM user_playlist_items LIMIT 1"));
+                           return true;
+                       },
+                       [onChange = std::move(onChange)](const bool&) { onChange(); });
+}
+
+} // namespace korvel

@@ -1,0 +1,225 @@
+#pragma once
+
+#include "core/database/query_records.h"
+#include "core/database/sql_value.h"
+#include "core/database/table_schema.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class Clock;
+class SqliteConnection;
+
+// The typed operations of the application database, run synchronously on the
+// database worker against its one connection. AppDatabase hands a session to
+// every job; a job that calls several operations may wrap them in
+// transaction(), and an operation that opens its own transaction nests in it.
+class DatabaseSession final {
+public:
+    DatabaseSession(SqliteConnection& connection, const Clock& clock);
+
+    SqliteConnection& connection() { return m_db; }
+    // The current local time at second precision, as stored.
+    QDateTime now() const;
+
+    template <class F>
+    auto transaction(F&& work);
+
+    // Table-class writes: verified first, announced when a row changed.
+    qint64 insert(const Companion& values, const QString& conflict = {});
+    qint64 update(const Companion& values, const QString& where, const SqlArgs& args = {});
+    qint64 remove(const QString& table, const QString& where, const SqlArgs& args = {});
+    // Rows of one table (all columns) matching a condition.
+    std::vector<TableRow> rows(const QString& table, const QString& whereAndOrder = {}, const SqlArgs& args = {});
+    // At most one row; more than one is a state error.
+    std::optional<TableRow> singleRow(const QString& table, const QString& where, const SqlArgs& args = {});
+
+    // Settings
+    std::optional<QString> getSetting(const QString& key);
+    void setSetting(const QString& key, const QString& value);
+    qint64 deleteSetting(const QString& key);
+
+    // Downloads
+    qint64 insertDownload(const Companion& download);
+    std::optional<TableRow> getDownloadById(qint64 id);
+    std::vector<TableRow> getAllDownloads();
+    std::vector<TableRow> getDownloadsByStatus(const QString& status);
+    std::vector<TableRow> getDownloadsByIdsAndStatuses(const QList<qint64>& ids, const QStringList& statuses);
+    std::optional<TableRow> getDownloadBySourceReference(const QString& reference);
+    void hideDownloadFromHistory(qint64 id, bool removeHistoryProjection);
+    qint64 deleteFailedDownloads(const QList<qint64>& keep);
+    qint64 deleteCompletedDownloads();
+    void deleteItemProjectedExecutionsForDownloadIds(const QList<qint64>& ids);
+
+    // Download status and progress
+    void updateDownloadStatus(qint64 id, const QString& status, const std::optional<QString>& errorMessage);
+    bool transitionDownloadStatusIfCurrent(qint64 id, const QStringList& expected, const QString& status,
+                                           const std::optional<QString>& errorMessage, bool resetProgress);
+    bool completeDownloadIfActive(qint64 id, qint64 downloadedBytes, qint64 totalBytes, const std::optional<QString>& filename);
+    void updateDownloadProgress(qint64 id, qint64 downloadedBytes, qint64 speed);
+    // Announces nothing: running downloads write here without waking the list watches.
+    void checkpointDownloadProgress(qint64 id, qint64 downloadedBytes, qint64 speed);
+    void incrementRetryCount(qint64 id);
+    void resetRetryCount(qint64 id);
+    void updateTempDirPath(qint64 id, const std::optional<QString>& path);
+    void updateUrl(qint64 id, const QString& url);
+    void updateIsWatched(qint64 id, bool watched);
+    void updateScheduledAt(qint64 id, const std::optional<QDateTime>& at);
+    void updateRecurrenceRuleJson(qint64 id, const std::optional<QString>& ruleJson);
+
+    // Media identity
+    QString mediaItemIdForDownload(qint64 downloadId);
+    QString materializeMediaIdentity(qint64 downloadId);
+    std::optional<QString> existingMediaItemIdForDownload(qint64 downloadId);
+
+    // Media notes, tags, locations and deletion
+    void deleteMediaIdentity(const QString& mediaItemId);
+    void deleteDurableMediaAndDownload(qint64 downloadId, bool removeHistoryProjection);
+    void updateDownloadAndMediaAssetLocation(qint64 downloadId, const QString& filename, const QString& savePath);
+    void relinkMediaAsset(const QString& filename, const QString& mediaItemId, const QString& folderPath, qint64 sizeBytes);
+    void updateMediaAssetLocation(qint64 downloadId, const QString& filename, const QString& savePath);
+    void saveMediaNote(const QString& mediaItemId, const QString& note);
+    void saveUserNote(qint64 downloadId, const QString& note);
+    QString mediaNote(const QString& mediaItemId);
+    void insertMediaTag(const QString& mediaItemId, const QString& tag);
+    void deleteMediaTag(const QString& mediaItemId, const QString& tag);
+    QStringList mediaTags(const QString& mediaItemId);
+    std::map<qint64, QStringList> allTagsMap();
+    QStringList getTagsForDownload(qint64 downloadId);
+
+    // User playlists
+    void upsertUserPlaylist(const QString& playlistId, const QString& title);
+    qint64 createUserPlaylistWithDownloads(const QList<qint64>& downloadIds, const QString& playlistId, const QString& title);
+    qint64 addDownloadsToUserPlaylist(const QList<qint64>& downloadIds, const QString& playlistId);
+    qint64 addMediaItemsToUserPlaylist(const QStringList& mediaItemIds, const QString& playlistId);
+    qint64 renameUserPlaylist(const QString& playlistId, const QString& title);
+    qint64 deleteUserPlaylist(const QString& playlistId);
+    bool deleteUserPlaylistIfEmpty(const QString& playlistId);
+    qint64 removeDownloadFromUserPlaylist(qint64 downloadId, const QString& playlistId);
+    qint64 removeMediaItemFromUserPlaylist(const QString& mediaItemId, const QString& playlistId);
+    void reorderUserPlaylist(const QList<qint64>& orderedDownloadIds, const QString& playlistId);
+    qint64 reorderUserPlaylistAtRevision(qint64 expectedRevision, const QList<qint64>& orderedDownloadIds, const QString& playlistId);
+    qint64 reorderUserPlaylistByMediaAtRevision(qint64 expectedRevision, const QStringList& orderedMediaItemIds, const QString& playlistId);
+    bool userPlaylistExists(const QString& playlistId);
+    std::vector<UserPlaylistSummary> getUserPlaylistSummaries();
+    std::vector<UserPlaylistSummaryPageEntry> getUserPlaylistSummaryPage(int limit, const std::optional<QString>& playlistId = {},
+                                                                        const std::optional<QString>& search = {},
+                                                                        const std::optional<QDateTime>& afterUpdatedAt = {},
+                                                                        const std::optional<QString>& afterPlaylistId = {});
+    std::vector<UserPlaylistDetailPageEntry> getUserPlaylistDetailPage(const QString& playlistId, int limit,
+                                                                      const std::optional<qint64>& afterPosition = {},
+                                                                      const std::optional<QString>& afterMediaItemId = {},
+                                                                      const std::optional<QString>& search = {});
+    std::vector<UserPlaylistMembership> getUserPlaylistMemberships();
+
+    // Conversion jobs
+    void insertConversionJob(const Companion& job);
+    void updateConversionJobProgress(const QString& id, const QString& status, double progress,
+                                     const std::optional<qint64>& outputSize = {}, const std::optional<QString>& errorMessage = {},
+                                     const std::optional<QDateTime>& startedAt = {}, const std::optional<QDateTime>& completedAt = {});
+    void updateConversionJobStatus(const QString& id, const QString& status, const std::optional<QString>& errorMessage = {});
+    void updateConversionJobOutputTarget(const QString& id, const QString& outputFilename, const QString& outputPath);
+    std::vector<TableRow> getAllConversionJobs();
+    qint64 deleteConversionJob(const QString& id);
+    qint64 countConversionJobsLinkedTo(qint64 downloadId, const QString& path);
+
+    // Engine links and the handoff journal
+    void prepareDownloadDaemonOwnership(const QString& commandId, qint64 downloadId);
+    bool confirmDownloadDaemonOwnership(const QString& commandId, const QString& engineJobId, qint64 engineRevision);
+    bool reconcileDownloadEngineLink(const QString& engineJobId, qint64 engineRevision, qint64 lastEventSequence);
+    std::optional<TableRow> getDownloadEngineLink(qint64 downloadId);
+    std::optional<TableRow> getDownloadEngineLinkByCommandId(const QString& commandId);
+    std::optional<TableRow> getDownloadEngineLinkByJobId(const QString& engineJobId);
+    std::optional<TableRow> getBrowserIntentJournalByDownloadId(qint64 downloadId);
+    std::optional<TableRow> getDownloadByBrowserIntentId(const QString& intentId);
+
+    // Following
+    qint64 subscribeToChannel(const Companion& channel);
+    qint64 unsubscribeFromChannel(const QString& channelId);
+    std::optional<TableRow> getSubscribedChannelByChannelId(const QString& channelId);
+    bool isChannelSubscribed(const QString& channelId);
+    std::vector<TableRow> getAllSubscribedChannels();
+    void updateChannelProfileLocation(const std::optional<QString>& channelHandle, const QString& channelId, const QString& channelName,
+                                      const QString& webpageUrl);
+    void setSubscriptionWatchConfiguration(const QString& channelId, const std::optional<QDateTime>& enabledAt, qint64 lookbackHours,
+                                           const std::optional<QString>& optionsJson, const QString& watchMode);
+    void setSubscriptionPaused(const QString& channelId, bool paused);
+    std::vector<TableRow> getDueSubscribedChannels(const QDateTime& now);
+    void recordSubscriptionCheckFailure(const QDateTime& checkedAt, const QString& channelId, const QString& errorCode,
+                                        const std::optional<QDateTime>& nextCheckAt);
+    void rescheduleActiveSubscriptions(std::optional<qint64> intervalSeconds, const QDateTime& now);
+    std::vector<TableRow> reconcileSubscriptionDiscovery(const std::vector<SubscriptionDiscoveryCandidate>& candidates, const QString& channelId,
+                                                         const QDateTime& checkedAt, const std::optional<QDateTime>& latestPublishedAt,
+                                                         const std::optional<QString>& latestId, const std::optional<QString>& latestTitle,
+                                                         const std::optional<QDateTime>& nextCheckAt, const std::optional<QString>& warningCode);
+    bool hasSubscriptionItemsMissingPublishedDate(const QString& channelId);
+
+    // Following item states and feed
+    void markSubscriptionItemsSeen(std::optional<qint64> subscriptionId);
+    void markSubscriptionItemsSeenByIds(const QList<qint64>& itemIds);
+    std::vector<SubscriptionItemWithSource> getUnnotifiedSubscriptionItems();
+    void markSubscriptionItemsNotified(const QList<qint64>& itemIds, const QDateTime& at, bool systemNotificationShown);
+    bool tryBeginSubscriptionAdmission(qint64 itemId);
+    // Both only act on an item that is being admitted; they report whether it was.
+    bool completeSubscriptionAdmission(qint64 downloadId, qint64 itemId);
+    bool failSubscriptionAdmission(const std::optional<QString>& errorCode, qint64 itemId);
+    void resetSubscriptionAdmission(qint64 itemId);
+    qint64 recoverInterruptedSubscriptionAdmissions();
+    std::vector<SubscriptionItemWithSource> getPendingSubscriptionAutoDownloadItems(const QDateTime& earliestPublishedAt,
+                                                                                    const QDateTime& earliestDiscoveredAt, int limit,
+                                                                                    const QDateTime& latestPublishedAt, qint64 subscriptionId);
+    std::map<qint64, qint64> subscriptionUnreadCounts();
+    qint64 newVideosCount();
+    std::vector<SubscriptionItemWithSource> subscriptionFeed(int limit, std::optional<qint64> subscriptionId);
+
+    // Vault
+    void insertVaultItem(const Companion& item);
+    std::optional<TableRow> getVaultItemById(const QString& id);
+    void updateVaultItemStatus(const QString& id, const QString& status);
+    void insertVaultObject(const Companion& object);
+    void insertVaultOperation(const Companion& operation);
+    std::optional<TableRow> getVaultOperationById(const QString& id);
+    void updateVaultOperationPhase(const QString& id, const QString& phase, std::optional<bool> commitStarted = {});
+    std::vector<TableRow> getPendingVaultOperations();
+    void insertVaultCapacityReservation(const Companion& reservation);
+    std::optional<TableRow> getVaultCapacityReservationById(const QString& id);
+    std::optional<TableRow> getVaultCapacityReservationByDownloadId(qint64 downloadId);
+    std::optional<TableRow> getVaultCapacityReservationByVaultItemId(const QString& vaultItemId);
+    std::vector<TableRow> getVaultCapacityReservations();
+    std::vector<TableRow> getVaultCapacityReservationsByCommands(const QStringList& commandIds);
+    qint64 updateVaultCapacityReservationPhase(const QString& id, const QString& phase, const std::optional<QString>& expectedPhase = {});
+    qint64 bindVaultCapacityReservation(const QString& id, qint64 downloadId);
+    qint64 deleteVaultCapacityReservation(const QString& id);
+    qint64 insertDownloadAndBindVaultReservation(const Companion& download, const QString& reservationId);
+    void stripDownloadRowForVault(qint64 downloadId, const QString& vaultItemId);
+    std::vector<TableRow> getDownloadsForVaultReset();
+    void resetVaultState(const QList<qint64>& downloadIds);
+
+    // Vault capacity lock
+    void ensureVaultCapacityLockRow();
+    void acquireVaultCapacityWriteLock();
+
+    // Id lists bind at most this many values per statement.
+    static constexpr int kIdChunk = 400;
+
+private:
+    SqliteConnection& m_db;
+    const Clock& m_clock;
+};
+
+} // namespace korvel
+
+#include "core/database/sqlite_connection.h"
+
+namespace korvel {
+template <class F>
+auto DatabaseSession::transaction(F&& work)
+{
+    return inTransaction(m_db, std::forward<F>(work));
+}
+} // namespace korvel

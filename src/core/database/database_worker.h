@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+class QThread;
+
+namespace korvel {
+
+// A thread of its own that runs jobs one at a time, in the order they were
+// posted; a job awaited from a coroutine resumes it on the awaiting thread.
+class DatabaseWorker final {
+public:
+    DatabaseWorker();
+    ~DatabaseWorker();
+    DatabaseWorker(const DatabaseWorker&) = delete;
+    DatabaseWorker& operator=(const DatabaseWorker&) = delete;
+
+    // Queues a job for the worker thread.
+    void post(std::function<void()> job);
+    // Runs what is queued, then ends the thread. Idempotent.
+    void stop();
+    bool isWorkerThread() const;
+
+    // Awaiting it runs `job` on the worker and yields its result (or rethrows its error).
+    template <class F>
+    auto call(F job);
+
+private:
+    QThread* m_thread;
+    QObject* m_context;
+};
+
+template <class T>
+class WorkerCall final {
+public:
+    WorkerCall(DatabaseWorker& worker, std::function<T()> job)
+        : m_worker(worker)
+        , m_job(std::move(job))
+        , m_home(new QObject)
+    {
+    }
+    ~WorkerCall() { delete m_home; }
+    WorkerCall(WorkerCall&& other) noexcept
+        : m_worker(other.m_worker)
+        , m_job(std::move(other.m_job))
+        , m_home(std::exchange(other.m_home, nullptr))
+    {
+    }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QObject* home = m_home;
+        m_worker.post([this, home, handle] {
+            try {
+                if constexpr (std::is_void_v<T>)
+                    m_job();
+                else
+                    m_value.emplace(m_job());
+            } catch (...) {
+                m_error = std::current_exception();
+            }
+            // `home` lives on the awaiting thread, so the coroutine resumes there.
+            QMetaObject::invokeMethod(home, [handle] { handle.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    T await_resume()
+    {
+        if (m_error)
+            std::rethrow_exception(m_error);
+        if constexpr (!std::is_void_v<T>)
+            return std::move(*m_value);
+    }
+
+private:
+    struct Empty { };
+    DatabaseWorker& m_worker;
+    std::function<T()> m_job;
+    QObject* m_home;
+    std::conditional_t<std::is_void_v<T>, Empty, std::optional<T>> m_value;
+    std::exception_ptr m_error;
+};
+
+template <class F>
+auto DatabaseWorker::call(F job)
+{
+    using T = std::invoke_result_t<F&>;
+    return WorkerCall<T>(*this, std::function<T()>(std::move(job)));
+}
+
+} // namespace korvel

@@ -1,0 +1,176 @@
+#include "core/database/app_schema.h"
+#include "core/database/database_session.h"
+#include "core/database/sql_lists.h"
+
+namespace korvel {
+
+namespace {
+const QString kChannels = QStringLiteral("subscribed_channels");
+const QString kItems = QStringLiteral("subscription_discovered_items");
+
+Companion itemValues() { return Companion(AppSchema::table(kItems)); }
+
+std::vector<SubscriptionItemWithSource> itemsWithSources(SqliteConnection& db, const QString& tail, const SqlArgs& args, bool withDownload)
+{
+    const TableDef& items = AppSchema::table(kItems);
+    const TableDef& channels = AppSchema::table(kChannels);
+    const TableDef& downloads = AppSchema::table(QStringLiteral("downloads"));
+    QString sql = QStringLiteral("SELECT %1, %2").arg(prefixedColumns(items, QStringLiteral("i")), prefixedColumns(channels, QStringLiteral("c")));
+    if (withDownload)
+        sql += QStringLiteral(", ") + prefixedColumns(downloads, QStringLiteral("d"));
+    sql += QStringLiteral(" FROM subscription_discovered_items i INNER JOIN subscribed_channels c ON c.id = i.subscription_id");
+    if (withDownload)
+        sql += QStringLiteral(" LEFT OUTER JOIN downloads d ON d.id = i.download_id");
+    std::vector<SubscriptionItemWithSource> out;
+    for (const auto& row : db.select(sql + QLatin1Char(' ') + tail, args)) {
+        SubscriptionItemWithSource entry{TableRow::map(items, row, QStringLiteral("i")), TableRow::map(channels, row, QStringLiteral("c")), std::nullopt};
+        if (withDownload && !row[QStringLiteral("d.id")].isNull())
+            entry.download = TableRow::map(downloads, row, QStringLiteral("d"));
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+} // namespace
+
+void DatabaseSession::markSubscriptionItemsSeen(std::optional<qint64> subscriptionId)
+{
+    const QDateTime at = now();
+    Companion item = itemValues();
+    item.set(QStringLiteral("read_state"), QStringLiteral("seen")).set(QStringLiteral("seen_at"), at).set(QStringLiteral("updated_at"), at);
+    Companion channel(AppSchema::table(kChannels));
+    channel.set(QStringLiteral("has_new_videos"), false);
+    if (subscriptionId) {
+        update(item, QStringLiteral("read_state = 'unread' AND subscription_id = ?1"), {*subscriptionId});
+        update(channel, QStringLiteral("id = ?1"), {*subscriptionId});
+    } else {
+        update(item, QStringLiteral("read_state = 'unread'"));
+        update(channel, QStringLiteral("1 = 1"));
+    }
+}
+
+void DatabaseSession::markSubscriptionItemsSeenByIds(const QList<qint64>& itemIds)
+{
+    const QList<qint64> ids = distinct(itemIds);
+    if (ids.isEmpty())
+        return;
+    transaction([&] {
+        const QDateTime at = now();
+        QSet<qint64> sources;
+        forChunks(ids, kIdChunk, [&](const QList<qint64>& chunk) {
+            const QString in = QStringLiteral("id IN (%1)").arg(placeholders(1, int(chunk.size())));
+            for (const auto& row : m_db.select(QStringLiteral("SELECT subscription_id FROM subscription_discovered_items WHERE ") + in, toArgs(chunk)))
+                sources.insert(row.at(0).toInt());
+            Companion item = itemValues();
+            item.set(QStringLiteral("read_state"), QStringLiteral("seen")).set(QStringLiteral("seen_at"), at).set(QStringLiteral("updated_at"), at);
+            update(item, in, toArgs(chunk));
+        });
+        for (const qint64 source : sources) {
+            const bool unread = m_db.scalar(QStringLiteral("SELECT COUNT(id) FROM subscription_discovered_items WHERE subscription_id = ?1 AND read_state = 'unread'"),
+                                            {source})
+                                    .toInt()
+                > 0;
+            Companion channel(AppSchema::table(kChannels));
+            channel.set(QStringLiteral("has_new_videos"), unread);
+            update(channel, QStringLiteral("id = ?1"), {source});
+        }
+    });
+}
+
+std::vector<SubscriptionItemWithSource> DatabaseSession::getUnnotifiedSubscriptionItems()
+{
+    return itemsWithSources(m_db, QStringLiteral("WHERE i.read_state = 'unread' AND i.in_app_notified_at IS NULL ORDER BY i.discovered_at ASC LIMIT 100"), {}, false);
+}
+
+void DatabaseSession::markSubscriptionItemsNotified(const QList<qint64>& itemIds, const QDateTime& at, bool systemNotificationShown)
+{
+    if (itemIds.isEmpty())
+        return;
+    forChunks(distinct(itemIds), kIdChunk, [&](const QList<qint64>& chunk) {
+        Companion item = itemValues();
+        item.set(QStringLiteral("in_app_notified_at"), at).set(QStringLiteral("updated_at"), at);
+        if (systemNotificationShown)
+            item.set(QStringLiteral("os_notified_at"), at);
+        update(item, QStringLiteral("id IN (%1)").arg(placeholders(1, int(chunk.size()))), toArgs(chunk));
+    });
+}
+
+bool DatabaseSession::tryBeginSubscriptionAdmission(qint64 itemId)
+{
+    Companion item = itemValues();
+    item.set(QStringLiteral("admission_state"), QStringLiteral("admitting"))
+        .set(QStringLiteral("last_admission_error_code"), SqlValue())
+        .set(QStringLiteral("updated_at"), now());
+    return update(item, QStringLiteral("id = ?1 AND admission_state IN ('notRequested', 'failed')"), {itemId}) == 1;
+}
+
+// Completion and failure only land on the claim they belong to: a late answer
+// for an item that was meanwhile reset, recovered or admitted changes nothing.
+bool DatabaseSession::completeSubscriptionAdmission(qint64 downloadId, qint64 itemId)
+{
+    Companion item = itemValues();
+    item.set(QStringLiteral("admission_state"), QStringLiteral("admitted"))
+        .set(QStringLiteral("download_id"), downloadId)
+        .set(QStringLiteral("last_admission_error_code"), SqlValue())
+        .set(QStringLiteral("updated_at"), now());
+    return update(item, QStringLiteral("id = ?1 AND admission_state = 'admitting'"), {itemId}) == 1;
+}
+
+bool DatabaseSession::failSubscriptionAdmission(const std::optional<QString>& errorCode, qint64 itemId)
+{
+    Companion item = itemValues();
+    item.set(QStringLiteral("admission_state"), QStringLiteral("failed"))
+        .set(QStringLiteral("last_admission_error_code"), SqlValue(errorCode))
+        .set(QStringLiteral("updated_at"), now());
+    return update(item, QStringLiteral("id = ?1 AND admission_state = 'admitting'"), {itemId}) == 1;
+}
+
+void DatabaseSession::resetSubscriptionAdmission(qint64 itemId)
+{
+    Companion item = itemValues();
+    item.set(QStringLiteral("admission_state"), QStringLiteral("notRequested")).set(QStringLiteral("updated_at"), now());
+    update(item, QStringLiteral("id = ?1 AND admission_state = 'admitting'"), {itemId});
+}
+
+qint64 DatabaseSession::recoverInterruptedSubscriptionAdmissions()
+{
+    Companion item = itemValues();
+    item.set(QStringLiteral("admission_state"), QStringLiteral("failed"))
+        .set(QStringLiteral("last_admission_error_code"), QStringLiteral("interrupted"))
+        .set(QStringLiteral("updated_at"), now());
+    return update(item, QStringLiteral("admission_state = 'admitting'"));
+}
+
+std::vector<SubscriptionItemWithSource> DatabaseSession::getPendingSubscriptionAutoDownloadItems(const QDateTime& earliestPublishedAt,
+                                                                                                 const QDateTime& earliestDiscoveredAt, int limit,
+                                                                                                 const QDateTime& latestPublishedAt, qint64 subscriptionId)
+{
+    return itemsWithSources(m_db,
+                            QStringLiteral("WHERE i.subscription_id = ?1 AND (i.admission_state = 'notRequested' OR (i.admission_state = 'failed' AND "
+                                           "i.last_admission_error_code = 'interrupted')) AND i.discovered_at >= ?2 AND i.published_at >= ?3 AND "
+                                           "i.published_at <= ?4 ORDER BY i.discovered_at ASC LIMIT ?5"),
+                            {subscriptionId, earliestDiscoveredAt, earliestPublishedAt, latestPublishedAt, limit}, false);
+}
+
+std::map<qint64, qint64> DatabaseSession::subscriptionUnreadCounts()
+{
+    std::map<qint64, qint64> counts;
+    for (const auto& row : m_db.select(QStringLiteral("SELECT subscription_id, COUNT(id) FROM subscription_discovered_items WHERE read_state = 'unread' GROUP BY subscription_id")))
+        counts[row.at(0).toInt()] = row.at(1).toInt();
+    return counts;
+}
+
+qint64 DatabaseSession::newVideosCount()
+{
+    return m_db.scalar(QStringLiteral("SELECT COUNT(id) FROM subscription_discovered_items WHERE read_state = 'unread'")).toInt();
+}
+
+std::vector<SubscriptionItemWithSource> DatabaseSession::subscriptionFeed(int limit, std::optional<qint64> subscriptionId)
+{
+    const int clamped = std::clamp(limit, 1, 500);
+    const QString order = QStringLiteral("ORDER BY i.published_at IS NULL, i.published_at DESC, i.discovered_at DESC LIMIT ");
+    if (subscriptionId)
+        return itemsWithSources(m_db, QStringLiteral("WHERE i.subscription_id = ?1 ") + order + QStringLiteral("?2"), {*subscriptionId, clamped}, true);
+    return itemsWithSources(m_db, order + QStringLiteral("?1"), {clamped}, true);
+}
+
+} // namespace korvel

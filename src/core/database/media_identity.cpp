@@ -1,0 +1,57 @@
+#include "core/database/app_schema.h"
+#include "core/database/database_errors.h"
+#include "core/database/database_session.h"
+
+namespace korvel {
+
+QString DatabaseSession::materializeMediaIdentity(qint64 downloadId)
+{
+    const auto row = getDownloadById(downloadId);
+    if (!row)
+        throw DatabaseStateError(QStringLiteral("No element"));
+    const QString mediaItemId = row->optText(QStringLiteral("media_item_id")).value_or(QStringLiteral("media_download_%1").arg(downloadId));
+    const SqlValue createdAt = row->value(QStringLiteral("created_at"));
+    const SqlValue updatedAt = row->value(QStringLiteral("updated_at"));
+
+    Companion item(AppSchema::table(QStringLiteral("media_items")));
+    item.set(QStringLiteral("id"), mediaItemId).set(QStringLiteral("created_at"), createdAt).set(QStringLiteral("updated_at"), updatedAt);
+    insert(item, QStringLiteral("ON CONFLICT (\"id\") DO UPDATE SET \"created_at\" = excluded.\"created_at\", \"updated_at\" = excluded.\"updated_at\""));
+
+    m_db.write(TableChange::update, QStringLiteral("downloads"), QStringLiteral("UPDATE downloads SET media_item_id = ?1 WHERE id = ?2"),
+               {mediaItemId, downloadId});
+
+    Companion asset(AppSchema::table(QStringLiteral("physical_assets")));
+    asset.set(QStringLiteral("id"), QStringLiteral("asset_download_%1").arg(downloadId))
+        .set(QStringLiteral("media_item_id"), mediaItemId)
+        .set(QStringLiteral("path"), row->text(QStringLiteral("save_path")))
+        .set(QStringLiteral("filename"), row->text(QStringLiteral("filename")))
+        .set(QStringLiteral("size_bytes"), row->integer(QStringLiteral("total_bytes")))
+        .set(QStringLiteral("availability"),
+             row->text(QStringLiteral("status")) == QStringLiteral("completed") ? QStringLiteral("available") : QStringLiteral("pending"))
+        .set(QStringLiteral("created_at"), createdAt)
+        .set(QStringLiteral("updated_at"), updatedAt);
+    QStringList updates;
+    for (const auto& [column, value] : asset.toColumns())
+        if (column != QStringLiteral("id"))
+            updates << QStringLiteral("\"%1\" = excluded.\"%1\"").arg(column);
+    insert(asset, QStringLiteral("ON CONFLICT (\"id\") DO UPDATE SET ") + updates.join(QStringLiteral(", ")));
+    return mediaItemId;
+}
+
+QString DatabaseSession::mediaItemIdForDownload(qint64 downloadId)
+{
+    const auto row = getDownloadById(downloadId);
+    if (!row)
+        throw DatabaseStateError(QStringLiteral("download_media_identity_missing"));
+    if (const auto existing = row->optText(QStringLiteral("media_item_id")))
+        return *existing;
+    return materializeMediaIdentity(downloadId);
+}
+
+std::optional<QString> DatabaseSession::existingMediaItemIdForDownload(qint64 downloadId)
+{
+    const SqlValue value = m_db.scalar(QStringLiteral("SELECT media_item_id FROM downloads WHERE id = ?1"), {downloadId});
+    return value.optText();
+}
+
+} // namespace korvel

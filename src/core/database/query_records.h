@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/database/table_schema.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace korvel {
+
+struct UserPlaylistSummary {
+    QString playlistId;
+    QString title;
+    qint64 count = 0;
+    bool operator==(const UserPlaylistSummary&) const = default;
+};
+
+struct UserPlaylistSummaryPageEntry {
+    QString playlistId;
+    QString title;
+    qint64 revision = 0;
+    QDateTime updatedAt;
+    qint64 itemCount = 0;
+    qint64 totalDurationSeconds = 0;
+    qint64 unavailableCount = 0;
+    std::optional<QString> primaryThumbnail;
+    std::optional<QString> secondaryThumbnail;
+};
+
+struct UserPlaylistDetailPageEntry {
+    QString mediaItemId;
+    std::optional<qint64> downloadId;
+    qint64 position = 0;
+    QString filename;
+    std::optional<QString> title;
+    std::optional<QString> thumbnail;
+    std::optional<QString> platform;
+    std::optional<qint64> durationSeconds;
+    QString availability;
+};
+
+struct UserPlaylistMembership {
+    qint64 downloadId = 0;
+    QString playlistId;
+    QString playlistTitle;
+    qint64 position = 0;
+};
+
+// One upload that a check of a followed source listed.
+struct SubscriptionDiscoveryCandidate {
+    QString remoteMediaId;
+    QString sourceUrl;
+    QString title;
+    std::optional<QString> thumbnailUrl;
+    std::optional<QDateTime> publishedAt;
+    bool isNew = false;
+};
+
+// A discovered item with its followed source (and, in the feed, its download).
+struct SubscriptionItemWithSource {
+    TableRow item;
+    TableRow source;
+    std::optional<TableRow> download;
+};
+
+} // namespace korvel

@@ -1,0 +1,152 @@
+#include "database_test_support.h"
+
+#include "core/database/database_errors.h"
+#include "core/database/sqlite_connection.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::testing;
+
+namespace {
+QString mediaOf(qint64 id) { return QStringLiteral("media_download_%1").arg(id); }
+
+} // namespace
+
+class MediaAndPlaylistTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_temp = std::make_unique<TempDatabase>();
+        m_ids = runSync(m_temp->db, [](DatabaseSession& s) {
+            QList<qint64> ids;
+            for (int i = 0; i < 3; ++i)
+                ids << s.insertDownload(downloadInsert(QStringLiteral("https://x/%1").arg(i), QStringLiteral("completed")));
+            return ids;
+        });
+    }
+    void cleanup() { m_temp.reset(); }
+
+    void tagsAreNormalisedOnBothSides()
+    {
+        const qint64 id = m_ids[0];
+        const auto tags = runSync(m_temp->db, [id](DatabaseSession& s) {
+            s.insertMediaTag(mediaOf(id), QStringLiteral("  Music "));
+            s.insertMediaTag(mediaOf(id), QStringLiteral("MUSIC"));
+            s.insertMediaTag(mediaOf(id), QStringLiteral("   "));
+            const QStringList before = s.mediaTags(mediaOf(id)) + s.getTagsForDownload(id);
+            s.deleteMediaTag(mediaOf(id), QStringLiteral(" mUsic  "));
+            return before + s.mediaTags(mediaOf(id)) + s.getTagsForDownload(id);
+        });
+        QCOMPARE(tags, (QStringList{"music", "music"}));
+    }
+
+    void notesAndWatches()
+    {
+        const qint64 id = m_ids[0];
+        QStringList notes;
+        auto watch = m_temp->db.watchMediaNote(mediaOf(id), [&](const QString& n) { notes << n; });
+        settle(m_temp->db);
+        runSync(m_temp->db, [id](DatabaseSession& s) { s.saveUserNote(id, QStringLiteral("first")); });
+        settle(m_temp->db);
+        runSync(m_temp->db, [id](DatabaseSession& s) { s.saveMediaNote(mediaOf(id), QString()); });
+        settle(m_temp->db);
+        QCOMPARE(notes, (QStringList{QString(), "first", QString()}));
+        QCOMPARE(runSync(m_temp->db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("user_note")); }), QString());
+    }
+
+    void deleteDownloadWithMediaTwice()
+    {
+        const qint64 id = m_ids[0];
+        const auto counts = runSync(m_temp->db, [id](DatabaseSession& s) {
+            s.insertMediaTag(mediaOf(id), QStringLiteral("a"));
+            s.createUserPlaylistWithDownloads({id}, QStringLiteral("user_p"), QStringLiteral("P"));
+            s.deleteDurableMediaAndDownload(id, true);
+            s.deleteDurableMediaAndDownload(id, true);
+            auto& c = s.connection();
+            return QList<qint64>{c.scalar(QStringLiteral("SELECT COUNT(*) FROM media_items WHERE id = ?1"), {mediaOf(id)}).toInt(),
+                                 c.scalar(QStringLiteral("SELECT COUNT(*) FROM physical_assets WHERE media_item_id = ?1"), {mediaOf(id)}).toInt(),
+                                 c.scalar(QStringLiteral("SELECT COUNT(*) FROM user_playlist_items")).toInt(),
+                                 c.scalar(QStringLiteral("SELECT COUNT(*) FROM download_tags")).toInt()};
+        });
+        QCOMPARE(counts, (QList<qint64>{0, 0, 0, 0}));
+    }
+
+    void locationErrorsRollBack()
+    {
+        const qint64 id = m_ids[0];
+        try {
+            runSync(m_temp->db, [id](DatabaseSession& s) {
+                s.remove(QStringLiteral("physical_assets"), QStringLiteral("media_item_id = ?1"), {mediaOf(id)});
+                s.updateDownloadAndMediaAssetLocation(id, QStringLiteral("moved.mp4"), QStringLiteral("/elsewhere"));
+            });
+            QFAIL("a lost asset was not reported");
+        } catch (const DatabaseStateError& e) {
+            QCOMPARE(e.code(), QStringLiteral("physical_asset_location_update_failed"));
+        }
+        QCOMPARE(runSync(m_temp->db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("filename")); }), QStringLiteral("file.mp4"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(m_temp->db, [](DatabaseSession& s) {
+            s.relinkMediaAsset(QStringLiteral("f"), QStringLiteral("media_unknown"), QStringLiteral("/"), 1);
+        }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(m_temp->db, [](DatabaseSession& s) {
+            s.updateDownloadAndMediaAssetLocation(999, QStringLiteral("f"), QStringLiteral("/"));
+        }));
+    }
+
+    void playlistAppendRemoveAndReorder()
+    {
+        const auto ids = m_ids;
+        const auto result = runSync(m_temp->db, [ids](DatabaseSession& s) {
+            QStringList out;
+            out << QString::number(s.createUserPlaylistWithDownloads({ids[0], ids[1], ids[1]}, QStringLiteral("user_p"), QStringLiteral("P")));
+            out << QString::number(s.addDownloadsToUserPlaylist({ids[0]}, QStringLiteral("user_p")));
+            out << QString::number(s.addMediaItemsToUserPlaylist({mediaOf(ids[2])}, QStringLiteral("user_p")));
+            const auto revision = [&] { return s.connection().scalar(QStringLiteral("SELECT revision FROM user_playlists")).toInt(); };
+            out << QString::number(revision());
+            out << QString::number(s.removeMediaItemFromUserPlaylist(mediaOf(ids[1]), QStringLiteral("user_p")));
+            out << QString::number(revision());
+            const qint64 next = s.reorderUserPlaylistByMediaAtRevision(revision(), {mediaOf(ids[2]), QStringLiteral("not_a_member")}, QStringLiteral("user_p"));
+            out << QString::number(next);
+            try {
+                s.reorderUserPlaylistByMediaAtRevision(next - 1, {}, QStringLiteral("user_p"));
+                out << QStringLiteral("no conflict");
+            } catch (const PlaylistRevisionConflict&) {
+                out << QStringLiteral("conflict");
+            }
+            for (const auto& entry : s.getUserPlaylistDetailPage(QStringLiteral("user_p"), 10))
+                out << entry.mediaItemId + QLatin1Char('@') + QString::number(entry.position);
+            return out;
+        });
+        QCOMPARE(result, (QStringList{"2", "0", "1", "2", "1", "3", "4", "conflict",
+                                      mediaOf(m_ids[2]) + "@0", mediaOf(m_ids[0]) + "@1"}));
+    }
+
+    void playlistPageArguments()
+    {
+        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runSync(m_temp->db, [](DatabaseSession& s) { return s.getUserPlaylistSummaryPage(201).size(); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runSync(m_temp->db, [](DatabaseSession& s) { return s.getUserPlaylistDetailPage(QStringLiteral("p"), 501).size(); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runSync(m_temp->db, [](DatabaseSession& s) {
+            return s.getUserPlaylistSummaryPage(10, {}, {}, QDateTime::currentDateTime(), {}).size();
+        }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(m_temp->db, [](DatabaseSession& s) { s.reorderUserPlaylist({}, QStringLiteral("none")); }));
+        const auto page = runSync(m_temp->db, [](DatabaseSession& s) {
+            s.upsertUserPlaylist(QStringLiteral("user_a"), QStringLiteral("ROCK"));
+            s.connection().execute(QStringLiteral("INSERT INTO media_items (id) VALUES ('media_loose')"));
+            s.addMediaItemsToUserPlaylist({QStringLiteral("media_loose")}, QStringLiteral("user_a"));
+            const auto summary = s.getUserPlaylistSummaryPage(5, {}, QStringLiteral(" rock "));
+            const auto detail = s.getUserPlaylistDetailPage(QStringLiteral("user_a"), 5);
+            return QStringList{QString::number(summary.size()), QString::number(summary.front().unavailableCount), detail.front().availability,
+                               detail.front().filename, QString::number(detail.front().title.has_value())};
+        });
+        QCOMPARE(page, (QStringList{"1", "1", "missing", "", "0"}));
+    }
+
+private:
+    std::unique_ptr<TempDatabase> m_temp;
+    QList<qint64> m_ids;
+};
+
+KORVEL_TEST_CLASS(MediaAndPlaylistTest);
+#include "tst_media_and_playlists.moc"
