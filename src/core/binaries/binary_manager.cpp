@@ -244,7 +244,7 @@ QCoro::Task<std::optional<QString>> BinaryManager::getBinaryPath(BinaryType type
     co_await initialize();
     if (!verifyCachedOnDisk(type))
         co_return std::nullopt;
-    co_return m_cachedPaths.at(type);
+    co_return QString(m_cachedPaths.at(type));
 }
 
 QCoro::Task<bool> BinaryManager::isAvailable(BinaryType type)
@@ -265,7 +265,7 @@ QCoro::Task<std::optional<QString>> BinaryManager::getVersion(BinaryType type)
 {
     co_await initialize();
     if (auto cached = m_cachedVersions.find(type); cached != m_cachedVersions.end())
-        co_return cached->second;
+        co_return QString(cached->second);
     auto path = m_cachedPaths.find(type);
     if (path == m_cachedPaths.end())
         co_return std::nullopt;

@@ -188,7 +188,7 @@ QCoro::Task<BinaryInfo> ManagedToolsManifest::resolve(BinaryType type)
     const Entries catalog = co_await std::move(loading);
     auto it = catalog.find(type);
     if (it != catalog.end())
-        co_return it->second;
+        co_return BinaryInfo(it->second);
     auto problem = m_unresolvedProblems.find(type);
     throw FormatException(problem != m_unresolvedProblems.end()
                               ? problem->second
@@ -214,85 +214,124 @@ QCoro::Task<ManagedToolsManifest::Entries> ManagedToolsManifest::load()
 {
     const Instant now = m_options.clock->now();
     if (m_liveCatalog && m_refreshAfter && now < *m_refreshAfter)
-        co_return *m_liveCatalog;
+        co_return Entries(*m_liveCatalog);
     if (!m_liveCatalog && m_activeBackup && secondsBetween(m_activeBackup->readAt, now) < backupReuseSeconds)
-        co_return m_activeBackup->entries;
+        co_return Entries(m_activeBackup->entries);
 
     m_lastFetchAttempt = now;
+    std::optional<QByteArray> body;
+    std::exception_ptr failure;
     try {
-        const QByteArray body = co_await fetch();
-        ManagedToolsParse parsed = parseEntries(body, m_origin);
-        Entries working = parsed.entries;
-        std::set<BinaryType> backedUp;
-        std::map<BinaryType, QString> unresolved;
-        std::optional<Backup> copy;
-        if (!parsed.problems.empty()) {
-            if (m_options.useBackups)
-                copy = restore();
-            for (const auto& [type, problem] : parsed.problems) {
-                if (copy && copy->entries.contains(type)) {
-                    working.emplace(type, copy->entries.at(type));
-                    backedUp.insert(type);
-                } else {
-                    unresolved.emplace(type, problem);
-                }
-            }
-            if (parsed.entries.empty())
-                throw FormatException(parsed.problems.front().second);
-            QStringList problems;
-            for (const auto& problem : parsed.problems)
-                problems << problem.second;
-            QString line = QStringLiteral("[Setup] Tools manifest: ") + problems.join(QStringLiteral("; "));
-            if (!backedUp.empty()) {
-                QStringList ids;
-                for (BinaryType type : backedUp)
-                    ids << binaryId(type);
-                line += QStringLiteral("; ") + ids.join(QStringLiteral(", ")) + QStringLiteral(" from the ")
-                    + toString(copy->source) + QStringLiteral(" copy");
-            }
-            appLogger().warning(line);
-        }
-        m_liveCatalog = working;
-        m_backedUpTools = backedUp;
-        m_unresolvedProblems = unresolved;
-        m_activeBackup.reset();
-        m_refreshAfter = now + std::chrono::seconds(cacheSeconds);
-        if (m_options.useBackups && parsed.problems.empty())
-            save(body);
-        co_return *m_liveCatalog;
-    } catch (const std::exception& error) {
-        const bool invalid = dynamic_cast<const FormatException*>(&error) != nullptr;
-        const QString detail = describeError(error);
-        const QString word = invalid ? QStringLiteral("invalid") : QStringLiteral("unreachable");
-        if (m_liveCatalog) {
-            m_refreshAfter = now + std::chrono::seconds(refreshRetrySeconds);
-            appLogger().warning(QStringLiteral("[Setup] Tools manifest %1 on refresh (%2); keeping the catalog read before")
-                                    .arg(word, detail));
-            co_return *m_liveCatalog;
-        }
-        std::optional<Backup> copy = m_options.useBackups ? restore() : std::nullopt;
-        if (!copy)
-            throw;
-        appLogger().warning(
-            QStringLiteral("[Setup] Tools manifest %1 (%2); using the %3 copy").arg(word, detail, toString(copy->source)));
-        m_activeBackup = copy;
-        co_return copy->entries;
+        body = co_await fetch();
+    } catch (...) {
+        failure = std::current_exception();
     }
+    Entries result;
+    bool adopted = false;
+    if (body) {
+        try {
+            result = adopt(*body, now);
+            adopted = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!adopted)
+        result = fallBack(failure, now);
+    co_return result;
+}
+
+ManagedToolsManifest::Entries ManagedToolsManifest::adopt(const QByteArray& body, Instant now)
+{
+    ManagedToolsParse parsed = parseEntries(body, m_origin);
+    Entries working = parsed.entries;
+    std::set<BinaryType> backedUp;
+    std::map<BinaryType, QString> unresolved;
+    std::optional<Backup> copy;
+    if (!parsed.problems.empty()) {
+        if (m_options.useBackups)
+            copy = restore();
+        for (const auto& [type, problem] : parsed.problems) {
+            if (copy && copy->entries.contains(type)) {
+                working.emplace(type, copy->entries.at(type));
+                backedUp.insert(type);
+            } else {
+                unresolved.emplace(type, problem);
+            }
+        }
+        if (parsed.entries.empty())
+            throw FormatException(parsed.problems.front().second);
+        QStringList problems;
+        for (const auto& problem : parsed.problems)
+            problems << problem.second;
+        QString line = QStringLiteral("[Setup] Tools manifest: ") + problems.join(QStringLiteral("; "));
+        if (!backedUp.empty()) {
+            QStringList ids;
+            for (BinaryType type : backedUp)
+                ids << binaryId(type);
+            line += QStringLiteral("; ") + ids.join(QStringLiteral(", ")) + QStringLiteral(" from the ")
+                + toString(copy->source) + QStringLiteral(" copy");
+        }
+        appLogger().warning(line);
+    }
+    m_liveCatalog = working;
+    m_backedUpTools = backedUp;
+    m_unresolvedProblems = unresolved;
+    m_activeBackup.reset();
+    m_refreshAfter = now + std::chrono::seconds(cacheSeconds);
+    if (m_options.useBackups && parsed.problems.empty())
+        save(body);
+    return *m_liveCatalog;
+}
+
+ManagedToolsManifest::Entries ManagedToolsManifest::fallBack(std::exception_ptr failure, Instant now)
+{
+    bool invalid = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FormatException&) {
+        invalid = true;
+    } catch (...) {
+    }
+    const QString detail = describeError(failure);
+    const QString word = invalid ? QStringLiteral("invalid") : QStringLiteral("unreachable");
+    if (m_liveCatalog) {
+        m_refreshAfter = now + std::chrono::seconds(refreshRetrySeconds);
+        appLogger().warning(
+            QStringLiteral("[Setup] Tools manifest %1 on refresh (%2); keeping the catalog read before").arg(word, detail));
+        return *m_liveCatalog;
+    }
+    std::optional<Backup> copy = m_options.useBackups ? restore() : std::nullopt;
+    if (!copy)
+        std::rethrow_exception(failure);
+    appLogger().warning(
+        QStringLiteral("[Setup] Tools manifest %1 (%2); using the %3 copy").arg(word, detail, toString(copy->source)));
+    m_activeBackup = copy;
+    return copy->entries;
 }
 
 QCoro::Task<QByteArray> ManagedToolsManifest::fetch()
 {
     const std::vector<std::chrono::seconds> pauses{std::chrono::seconds(1), std::chrono::seconds(3)};
     for (size_t attempt = 0;; ++attempt) {
+        std::optional<QByteArray> body;
+        std::exception_ptr failure;
+        bool retried = false;
         try {
-            co_return co_await fetchOnce();
+            body = co_await fetchOnce();
         } catch (const ToolHttpError&) {
-            if (attempt >= pauses.size())
-                throw;
+            failure = std::current_exception();
+            retried = true;
         } catch (const RetriedStatus& error) {
-            if (attempt >= pauses.size())
-                throw StateError(QString::fromUtf8(error.what()));
+            failure = std::make_exception_ptr(StateError(QString::fromUtf8(error.what())));
+            retried = true;
+        } catch (...) {
+            failure = std::current_exception();
         }
+        if (body)
+            co_return QByteArray(*body);
+        if (!retried || attempt >= pauses.size())
+            std::rethrow_exception(failure);
         co_await m_options.timers->delay(pauses[attempt]);
     }
 }
@@ -311,7 +350,7 @@ QCoro::Task<QByteArray> ManagedToolsManifest::fetchOnce()
         const std::optional<QByteArray> body = co_await read;
         if (!body)
             throw ToolHttpError(ToolHttpError::Kind::network, QStringLiteral("SocketException: cannot read ") + path);
-        co_return *body;
+        co_return QByteArray(*body);
     }
     m_options.http.applyProxy();
     QNetworkRequest request = m_options.http.request(url);

@@ -83,6 +83,8 @@ private:
     };
 
     QCoro::Task<Entries> load();
+    Entries adopt(const QByteArray& body, Instant now);
+    Entries fallBack(std::exception_ptr failure, Instant now);
     QCoro::Task<QByteArray> fetch();
     QCoro::Task<QByteArray> fetchOnce();
     std::optional<Backup> restore() const;

@@ -48,7 +48,9 @@ private:
     static QCoro::Task<void> launch(std::shared_ptr<State> state, std::function<QCoro::Task<T>()> work)
     {
         try {
-            state->value.emplace(co_await work());
+            auto task = work();
+            T value = co_await std::move(task);
+            state->value = std::move(value);
         } catch (...) {
             state->error = std::current_exception();
         }
@@ -62,7 +64,8 @@ private:
             co_await qCoro(&state->signal, &FlightSignal::done);
         if (state->error)
             std::rethrow_exception(state->error);
-        co_return *state->value;
+        // A copy: every joiner gets the value, and returning the lvalue would move it out.
+        co_return T(*state->value);
     }
 
     std::shared_ptr<State> m_state;

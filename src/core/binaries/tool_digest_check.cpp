@@ -27,7 +27,7 @@ QCoro::Task<std::optional<QString>> fileSha256(QString path)
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
-    co_return *digest;
+    co_return QString(*digest);
 }
 
 QCoro::Task<bool> recordInstalledDigest(QString programPath)

@@ -141,6 +141,7 @@ CatalogServer::CatalogServer(const QString& folder)
         response.set_content(content.toStdString(), "application/octet-stream");
     };
     m_server->server().Get(".*", handler);
+    m_server->server().set_keep_alive_max_count(1);
     m_server->server().set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         if (request.method == "HEAD") {
             response.status = 200;
@@ -151,7 +152,12 @@ CatalogServer::CatalogServer(const QString& folder)
     m_server->start();
 }
 
-CatalogServer::~CatalogServer() { m_server->stop(); }
+CatalogServer::~CatalogServer()
+{
+    // Closing the client's kept-alive connections first lets the server stop at once.
+    m_network.reset();
+    m_server->stop();
+}
 
 void CatalogServer::put(const QString& path, const QByteArray& content)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/binaries/binary_type.h"
+#include "core/binaries/tool_errors.h"
 #include "core/binaries/tools_http.h"
 #include "core/platform/timer_source.h"
 #include "support/local_http_server.h"
@@ -12,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <qcorotask.h>
 #include <vector>
 
 namespace korvel::test {
@@ -75,5 +78,31 @@ struct CatalogTool {
 // Publishes the tools and a manifest.json naming them; answers the manifest text.
 QByteArray publishCatalog(CatalogServer& server, const std::vector<CatalogTool>& tools);
 QString catalogToolPath(const CatalogTool& tool);
+
+// A task's value or the text of what it threw (waitFor alone never returns
+// from a task that throws).
+template <class T>
+struct Outcome {
+    std::optional<T> value;
+    QString error;
+};
+
+template <class T>
+QCoro::Task<Outcome<T>> captureOutcome(QCoro::Task<T> task)
+{
+    Outcome<T> outcome;
+    try {
+        outcome.value = co_await std::move(task);
+    } catch (const std::exception& error) {
+        outcome.error = describeError(error);
+    }
+    co_return outcome;
+}
+
+template <class T>
+Outcome<T> waitOutcome(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(captureOutcome(std::move(task)));
+}
 
 } // namespace korvel::test
