@@ -16,9 +16,13 @@ QByteArray fakeTool(const QString& versionLine, qint64 size, const QString& body
 {
     QByteArray script = "#!/bin/sh\ncase \"$1\" in\n  --version|-version) echo '" + versionLine.toUtf8() + "'; exit 0;;\nesac\n"
         + body.toUtf8() + "\nexit 0\n";
+    // Padding that does not compress, so archives keep a believable size.
     QByteArray padding = "# ";
-    while (script.size() + padding.size() + 1 < size)
-        padding += 'x';
+    quint32 state = 2166136261u;
+    while (script.size() + padding.size() + 1 < size) {
+        state = state * 1664525u + 1013904223u;
+        padding += char(state >> 24); // never read: the script exits before it
+    }
     return script + padding + '\n';
 }
 
