@@ -9,6 +9,7 @@
 #include "support/test_registry.h"
 #include "tool_fixtures.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,10 +49,10 @@ class BinaryManagerTest : public QObject {
     QString binDir() const { return m_dir->filePath(QStringLiteral("support/bin")); }
     QString live(BinaryType type) const { return ToolFiles::program(binDir(), type); }
 
-    std::unique_ptr<BinaryManager> manager()
+    std::unique_ptr<BinaryManager> manager(std::optional<QUrl> base = std::nullopt)
     {
         auto catalog = std::make_shared<ManagedToolsManifest>(ManagedToolsManifest::Options{
-            m_server->http(), QUrl(m_server->baseUrl()), true, binDir(), std::nullopt, m_clock, m_timers});
+            m_server->http(), base.value_or(QUrl(m_server->baseUrl())), true, binDir(), std::nullopt, m_clock, m_timers});
         auto downloader = std::make_shared<BinaryDownloader>(BinaryDownloader::Options{m_server->http(), m_timers});
         BinaryManager::Options options{m_dir->filePath(QStringLiteral("support")), {}, m_preferences, catalog, downloader,
                                        std::make_shared<QProcessToolRunner>(), m_clock, m_timers, {}};
@@ -141,6 +142,29 @@ private Q_SLOTS:
         QFile::remove(live(BinaryType::galleryDl));
         QVERIFY(!QCoro::waitFor(next->getBinaryPath(BinaryType::galleryDl)));
         QVERIFY(std::any_of(m_events.begin(), m_events.end(), [](const auto& e) { return e.first == QLatin1String("binary_missing_detected"); }));
+    }
+
+    void installsThePackagedToolsFromAFolderCatalog()
+    {
+        const QString script = qEnvironmentVariable("KORVEL_SOURCE_DIR") + QStringLiteral("/scripts/make-tool-catalog");
+        const QString folder = m_dir->filePath(QStringLiteral("catalog"));
+        QProcess make;
+        make.start(QStringLiteral("/usr/bin/python3"), {script, folder});
+        QVERIFY(make.waitForFinished(120'000));
+        QCOMPARE(make.exitCode(), 0);
+
+        auto tools = manager(QUrl::fromLocalFile(folder));
+        const auto events = setupRun(*tools);
+        QVERIFY2(events.back().status == BinaryManagerStatus::completed, qPrintable(events.back().error.value_or(QString())));
+        QVERIFY(QCoro::waitFor(tools->isAvailable(BinaryType::ytDlp)));
+        QVERIFY(QCoro::waitFor(tools->isAvailable(BinaryType::ffmpeg)));
+        QVERIFY(QCoro::waitFor(tools->isAvailable(BinaryType::galleryDl)));
+        QProcess ytDlp;
+        ytDlp.start(live(BinaryType::ytDlp), {QStringLiteral("--version")});
+        QVERIFY(ytDlp.waitForFinished(60'000));
+        QCOMPARE(QString::fromUtf8(ytDlp.readAllStandardOutput()).trimmed(),
+                 QCoro::waitFor(tools->getVersion(BinaryType::ytDlp)).value_or(QString()));
+        QVERIFY(QCoro::waitFor(tools->getVersion(BinaryType::ffmpeg)).has_value());
     }
 
     void requiredToolFailureEndsTheRun()
