@@ -106,12 +106,7 @@ QCoro::Task<void> YtdlpUpdateCoordinator::attemptSteps(bool urgent)
             trackResult(elapsed(), current, QStringLiteral("updated"), urgent, newVersion, std::nullopt);
             if (m_options.versionChanged)
                 m_options.versionChanged();
-            BinaryUpdateRecord record;
-            record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            record.binaryType = BinaryType::ytDlp;
-            record.timestamp = toLocalDateTime(m_options.clock->now());
-            record.success = true;
-            record.oldVersion = current;
+            BinaryUpdateRecord record = newRecord(true, current);
             record.newVersion = newVersion;
             m_options.history->addRecord(record);
             if (m_options.notify)
@@ -127,12 +122,7 @@ QCoro::Task<void> YtdlpUpdateCoordinator::attemptSteps(bool urgent)
             const BinaryUpdateErrorCode code = BinaryUpdateErrorCodeX::classify(message);
             console(QStringLiteral("⚠️ [App] yt-dlp update failed: %1 (code: %2)").arg(message, toString(code)));
             trackResult(elapsed(), current, QStringLiteral("failed"), urgent, std::nullopt, toString(code));
-            BinaryUpdateRecord record;
-            record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            record.binaryType = BinaryType::ytDlp;
-            record.timestamp = toLocalDateTime(m_options.clock->now());
-            record.success = false;
-            record.oldVersion = current;
+            BinaryUpdateRecord record = newRecord(false, current);
             record.errorCode = code;
             record.errorDetail = message;
             m_options.history->addRecord(record);
@@ -151,6 +141,17 @@ QCoro::Task<void> YtdlpUpdateCoordinator::attemptSteps(bool urgent)
                         toString(BinaryUpdateErrorCodeX::classify(describeError(streamFailure))));
         std::rethrow_exception(streamFailure);
     }
+}
+
+BinaryUpdateRecord YtdlpUpdateCoordinator::newRecord(bool success, const std::optional<QString>& oldVersion) const
+{
+    BinaryUpdateRecord record;
+    record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    record.binaryType = BinaryType::ytDlp;
+    record.timestamp = toLocalDateTime(m_options.clock->now());
+    record.success = success;
+    record.oldVersion = oldVersion;
+    return record;
 }
 
 void YtdlpUpdateCoordinator::trackResult(qint64 elapsedMs, const std::optional<QString>& current, const QString& outcome,

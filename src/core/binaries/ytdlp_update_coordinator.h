@@ -14,6 +14,7 @@ namespace korvel {
 
 class BinaryManager;
 class BinaryUpdateHistoryService;
+struct BinaryUpdateRecord;
 class UpdateScheduleService;
 
 // Keeps the managed yt-dlp current: one attempt at a time, recorded in the
@@ -44,6 +45,7 @@ public:
 private:
     QCoro::Task<Done> attempt(bool urgent);
     QCoro::Task<void> attemptSteps(bool urgent);
+    BinaryUpdateRecord newRecord(bool success, const std::optional<QString>& oldVersion) const;
     void trackResult(qint64 elapsedMs, const std::optional<QString>& current, const QString& outcome, bool urgent,
                      const std::optional<QString>& to, const std::optional<QString>& errorCode);
 

@@ -1,5 +1,10 @@
 #include "tool_fixtures.h"
 
+#include "core/binaries/binary_downloader.h"
+#include "core/binaries/binary_manager.h"
+#include "core/binaries/managed_tools_manifest.h"
+#include "core/binaries/tool_preferences.h"
+#include "core/binaries/tool_process_runner.h"
 #include "core/crypto/sha256.h"
 #include "core/utils/json.h"
 
@@ -192,6 +197,51 @@ ToolsHttp CatalogServer::http() const
     http.userAgent = QStringLiteral("Korvel/test");
     http.tls = tls;
     return http;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(data);
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
+ToolTestBed::ToolTestBed()
+    : dir(std::make_unique<QTemporaryDir>())
+    , server(std::make_unique<CatalogServer>(dir->path()))
+    , clock(std::make_shared<ManualClock>())
+    , timers(std::make_shared<ImmediateTimerSource>())
+    , preferences(std::make_shared<MemoryToolPreferences>())
+{
+}
+
+ToolTestBed::~ToolTestBed() { server.reset(); }
+
+std::shared_ptr<ManagedToolsManifest> ToolTestBed::catalog(bool useBackups, std::optional<QString> savedCopyFolder,
+                                                           std::optional<QUrl> base, std::optional<QByteArray> embedded) const
+{
+    return std::make_shared<ManagedToolsManifest>(ManagedToolsManifest::Options{
+        server->http(), base.value_or(QUrl(server->baseUrl())), useBackups, savedCopyFolder, embedded, clock, timers});
+}
+
+std::unique_ptr<BinaryManager> ToolTestBed::manager(const QString& supportFolder, std::shared_ptr<ManagedToolsManifest> catalog) const
+{
+    BinaryManager::Options options{supportFolder, {}, preferences, std::move(catalog),
+                                   std::make_shared<BinaryDownloader>(BinaryDownloader::Options{server->http(), timers}),
+                                   std::make_shared<QProcessToolRunner>(), clock, timers, {}};
+    options.probeLimit = std::chrono::seconds(5);
+    options.probeRetryLimit = std::chrono::seconds(5);
+    return std::make_unique<BinaryManager>(options);
 }
 
 QString catalogToolPath(const CatalogTool& tool)

@@ -5,17 +5,26 @@
 #include "core/binaries/tools_http.h"
 #include "core/platform/timer_source.h"
 #include "support/local_http_server.h"
+#include "support/manual_clock.h"
 
 #include <QByteArray>
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <qcorotask.h>
 #include <vector>
+
+namespace korvel {
+class BinaryManager;
+class ManagedToolsManifest;
+class MemoryToolPreferences;
+} // namespace korvel
 
 namespace korvel::test {
 
@@ -66,6 +75,28 @@ private:
     QMap<QString, QByteArray> m_files;
     QMap<QString, std::vector<int>> m_failures;
     QMap<QString, int> m_counts;
+};
+
+QByteArray readFile(const QString& path);
+// Writes an executable file, creating its folder.
+void writeFile(const QString& path, const QByteArray& data);
+
+// What every tool test runs against: a temporary folder, an HTTPS catalog
+// server, a manual clock, immediate timers and in-memory preferences.
+struct ToolTestBed {
+    ToolTestBed();
+    ~ToolTestBed();
+
+    std::shared_ptr<ManagedToolsManifest> catalog(bool useBackups, std::optional<QString> savedCopyFolder,
+                                                  std::optional<QUrl> base = std::nullopt,
+                                                  std::optional<QByteArray> embedded = std::nullopt) const;
+    std::unique_ptr<BinaryManager> manager(const QString& supportFolder, std::shared_ptr<ManagedToolsManifest> catalog) const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<CatalogServer> server;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<ImmediateTimerSource> timers;
+    std::shared_ptr<MemoryToolPreferences> preferences;
 };
 
 // One catalog entry as the server publishes it.

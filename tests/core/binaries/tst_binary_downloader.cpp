@@ -17,19 +17,13 @@ struct Run {
     QString message() const { return last().message.value_or(QString()); }
 };
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 } // namespace
 
 class BinaryDownloaderTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CatalogServer> m_server;
+    std::unique_ptr<ToolTestBed> m_bed;
+    CatalogServer* m_server = nullptr;
     std::shared_ptr<ImmediateTimerSource> m_timers;
     QString m_bin;
 
@@ -62,17 +56,13 @@ class BinaryDownloaderTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<CatalogServer>(m_dir->path());
-        m_timers = std::make_shared<ImmediateTimerSource>();
-        m_bin = m_dir->filePath(QStringLiteral("bin"));
+        m_bed = std::make_unique<ToolTestBed>();
+        m_server = m_bed->server.get();
+        m_timers = m_bed->timers;
+        m_bin = m_bed->dir->filePath(QStringLiteral("bin"));
     }
 
-    void cleanup()
-    {
-        m_server.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_bed.reset(); }
 
     void plainToolIsVerifiedAndInstalledExecutable()
     {
@@ -144,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(toString(run.last().status), toString(BinaryDownloadStatus::error));
         QVERIFY2(run.message().contains(expected), qPrintable(run.message()));
         QCOMPARE(readFile(live), QByteArray("old"));
-        QVERIFY(!QFileInfo::exists(QDir(m_dir->path()).filePath(QStringLiteral("evil"))));
+        QVERIFY(!QFileInfo::exists(QDir(m_bed->dir->path()).filePath(QStringLiteral("evil"))));
         QVERIFY(QDir(m_bin).entryList({QStringLiteral("*.pending"), QStringLiteral("*.download")}).isEmpty());
     }
 

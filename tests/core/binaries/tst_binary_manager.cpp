@@ -17,48 +17,25 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(data);
-    file.close();
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-}
 } // namespace
 
 class BinaryManagerTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CatalogServer> m_server;
+    std::unique_ptr<ToolTestBed> m_bed;
+    CatalogServer* m_server = nullptr;
     std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<ImmediateTimerSource> m_timers;
     std::shared_ptr<MemoryToolPreferences> m_preferences;
     std::vector<CatalogTool> m_tools;
     QList<QPair<QString, QVariantMap>> m_events;
 
-    QString binDir() const { return m_dir->filePath(QStringLiteral("support/bin")); }
+    QString binDir() const { return m_bed->dir->filePath(QStringLiteral("support/bin")); }
     QString live(BinaryType type) const { return ToolFiles::program(binDir(), type); }
 
     std::unique_ptr<BinaryManager> manager(std::optional<QUrl> base = std::nullopt)
     {
-        auto catalog = std::make_shared<ManagedToolsManifest>(ManagedToolsManifest::Options{
-            m_server->http(), base.value_or(QUrl(m_server->baseUrl())), true, binDir(), std::nullopt, m_clock, m_timers});
-        auto downloader = std::make_shared<BinaryDownloader>(BinaryDownloader::Options{m_server->http(), m_timers});
-        BinaryManager::Options options{m_dir->filePath(QStringLiteral("support")), {}, m_preferences, catalog, downloader,
-                                       std::make_shared<QProcessToolRunner>(), m_clock, m_timers, {}};
-        options.probeLimit = std::chrono::seconds(5);
-        options.probeRetryLimit = std::chrono::seconds(5);
-        auto created = std::make_unique<BinaryManager>(options);
+        auto created = m_bed->manager(m_bed->dir->filePath(QStringLiteral("support")), m_bed->catalog(true, binDir(), base));
         created->setTelemetryHook([this](const QString& name, const QVariantMap& properties) { m_events.append({name, properties}); });
         return created;
     }
@@ -93,20 +70,15 @@ class BinaryManagerTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<CatalogServer>(m_dir->path());
-        m_clock = std::make_shared<ManualClock>();
-        m_timers = std::make_shared<ImmediateTimerSource>();
-        m_preferences = std::make_shared<MemoryToolPreferences>();
+        m_bed = std::make_unique<ToolTestBed>();
+        m_server = m_bed->server.get();
+        m_clock = m_bed->clock;
+        m_preferences = m_bed->preferences;
         m_events.clear();
         publish(QStringLiteral("2026.11.23"));
     }
 
-    void cleanup()
-    {
-        m_server.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_bed.reset(); }
 
     void setupRunInstallsVerifiesAndRecordsEveryTool()
     {
@@ -147,7 +119,7 @@ private Q_SLOTS:
     void installsThePackagedToolsFromAFolderCatalog()
     {
         const QString script = qEnvironmentVariable("KORVEL_SOURCE_DIR") + QStringLiteral("/scripts/make-tool-catalog");
-        const QString folder = m_dir->filePath(QStringLiteral("catalog"));
+        const QString folder = m_bed->dir->filePath(QStringLiteral("catalog"));
         QProcess make;
         make.start(QStringLiteral("/usr/bin/python3"), {script, folder});
         QVERIFY(make.waitForFinished(120'000));
@@ -263,27 +235,27 @@ private Q_SLOTS:
     void hangingOrFloodingToolsAreBounded()
     {
         auto tools = manager();
-        writeFile(m_dir->filePath(QStringLiteral("hang")), QByteArray("#!/bin/sh\nsleep 30\n"));
-        QString problem = QCoro::waitFor(tools->probeBinaryExecution(BinaryType::ytDlp, m_dir->filePath(QStringLiteral("hang")),
+        writeFile(m_bed->dir->filePath(QStringLiteral("hang")), QByteArray("#!/bin/sh\nsleep 30\n"));
+        QString problem = QCoro::waitFor(tools->probeBinaryExecution(BinaryType::ytDlp, m_bed->dir->filePath(QStringLiteral("hang")),
                                                                     QStringLiteral("yt-dlp")))
                               .value_or(QString());
         QCOMPARE(problem, QStringLiteral("yt-dlp timed out during verification. The system may still be scanning or blocking it."));
         QCOMPARE(m_events.back().first, QStringLiteral("media_tool_run_check_slow"));
         QCOMPARE(m_events.back().second.value(QStringLiteral("outcome")).toString(), QStringLiteral("timed_out"));
 
-        writeFile(m_dir->filePath(QStringLiteral("flood")), QByteArray("#!/bin/sh\nhead -c 20000000 /dev/zero\nexit 0\n"));
+        writeFile(m_bed->dir->filePath(QStringLiteral("flood")), QByteArray("#!/bin/sh\nhead -c 20000000 /dev/zero\nexit 0\n"));
         QProcessToolRunner runner;
         const ToolRunResult flooded = QCoro::waitFor(
-            runner.run(m_dir->filePath(QStringLiteral("flood")), {}, std::chrono::seconds(20)));
+            runner.run(m_bed->dir->filePath(QStringLiteral("flood")), {}, std::chrono::seconds(20)));
         QCOMPARE(flooded.exitCode, 0);
         QCOMPARE(flooded.standardOutput.size(), QProcessToolRunner::outputCap);
 
-        writeFile(m_dir->filePath(QStringLiteral("denied")), QByteArray("#!/bin/sh\necho 'Access is denied' >&2\nexit 1\n"));
-        problem = QCoro::waitFor(tools->probeBinaryExecution(BinaryType::galleryDl, m_dir->filePath(QStringLiteral("denied")),
+        writeFile(m_bed->dir->filePath(QStringLiteral("denied")), QByteArray("#!/bin/sh\necho 'Access is denied' >&2\nexit 1\n"));
+        problem = QCoro::waitFor(tools->probeBinaryExecution(BinaryType::galleryDl, m_bed->dir->filePath(QStringLiteral("denied")),
                                                              QStringLiteral("gallery-dl")))
                       .value_or(QString());
         QVERIFY(problem.startsWith(QStringLiteral("gallery-dl is blocked")));
-        problem = QCoro::waitFor(tools->probeBinaryExecution(BinaryType::galleryDl, m_dir->filePath(QStringLiteral("none")),
+        problem = QCoro::waitFor(tools->probeBinaryExecution(BinaryType::galleryDl, m_bed->dir->filePath(QStringLiteral("none")),
                                                              QStringLiteral("gallery-dl")))
                       .value_or(QString());
         QVERIFY(problem.startsWith(QStringLiteral("gallery-dl c")));

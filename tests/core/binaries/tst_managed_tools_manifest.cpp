@@ -37,17 +37,15 @@ QByteArray withTool(const QByteArray& manifest, const QString& id, const std::fu
 class ManagedToolsManifestTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CatalogServer> m_server;
+    std::unique_ptr<ToolTestBed> m_bed;
+    CatalogServer* m_server = nullptr;
     std::shared_ptr<ManualClock> m_clock;
     std::shared_ptr<ImmediateTimerSource> m_timers;
     QByteArray m_manifest;
 
-    std::unique_ptr<ManagedToolsManifest> catalog(bool useBackups = true, std::optional<QByteArray> embedded = {})
+    std::shared_ptr<ManagedToolsManifest> catalog(bool useBackups = true, std::optional<QByteArray> embedded = {})
     {
-        return std::make_unique<ManagedToolsManifest>(ManagedToolsManifest::Options{
-            m_server->http(), QUrl(m_server->baseUrl()), useBackups, m_dir->filePath(QStringLiteral("bin")), embedded,
-            m_clock, m_timers});
+        return m_bed->catalog(useBackups, m_bed->dir->filePath(QStringLiteral("bin")), std::nullopt, embedded);
     }
 
     QString resolveError(ManagedToolsManifest& manifest, BinaryType type)
@@ -58,18 +56,14 @@ class ManagedToolsManifestTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<CatalogServer>(m_dir->path());
-        m_clock = std::make_shared<ManualClock>();
-        m_timers = std::make_shared<ImmediateTimerSource>();
+        m_bed = std::make_unique<ToolTestBed>();
+        m_server = m_bed->server.get();
+        m_clock = m_bed->clock;
+        m_timers = m_bed->timers;
         m_manifest = publishCatalog(*m_server, standardTools());
     }
 
-    void cleanup()
-    {
-        m_server.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_bed.reset(); }
 
     void badEntriesAreConfinedToTheirTool_data()
     {
@@ -145,7 +139,7 @@ private Q_SLOTS:
     {
         auto live = catalog();
         QCOMPARE(QCoro::waitFor(live->resolve(BinaryType::ytDlp)).version, QStringLiteral("2026.11.23"));
-        QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("bin/linux-tools-manifest.json"))));
+        QVERIFY(QFileInfo::exists(m_bed->dir->filePath(QStringLiteral("bin/linux-tools-manifest.json"))));
 
         m_server->failNext(manifestPath, {503, 503, 503});
         auto fresh = catalog();
@@ -178,7 +172,7 @@ private Q_SLOTS:
     {
         QCoro::waitFor(catalog()->resolve(BinaryType::ytDlp));
         const QByteArray savedText = [&] {
-            QFile saved(m_dir->filePath(QStringLiteral("bin/linux-tools-manifest.json")));
+            QFile saved(m_bed->dir->filePath(QStringLiteral("bin/linux-tools-manifest.json")));
             saved.open(QIODevice::ReadOnly);
             return saved.readAll();
         }();
@@ -189,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(fresh->resolve(BinaryType::ffmpeg)).version, QStringLiteral("7.1"));
         QVERIFY(fresh->usesBackupFor(BinaryType::ffmpeg));
         QVERIFY(!fresh->usesBackupFor(BinaryType::ytDlp));
-        QFile saved(m_dir->filePath(QStringLiteral("bin/linux-tools-manifest.json")));
+        QFile saved(m_bed->dir->filePath(QStringLiteral("bin/linux-tools-manifest.json")));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), savedText);
     }
@@ -221,7 +215,7 @@ private Q_SLOTS:
 
     void localFolderCatalog()
     {
-        const QString root = m_dir->filePath(QStringLiteral("catalog"));
+        const QString root = m_bed->dir->filePath(QStringLiteral("catalog"));
         const QString folder = root + QStringLiteral("/media-tools/linux-x64/v2");
         QDir().mkpath(folder + QStringLiteral("/yt-dlp/1"));
         const QByteArray tool = fakeToolFor(BinaryType::ytDlp, QStringLiteral("1"));
@@ -246,9 +240,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromStdString(manifest.dump()));
         file.close();
-        ManagedToolsManifest local({m_server->http(), base, false, std::nullopt, std::nullopt, m_clock, m_timers});
-        QCOMPARE(QCoro::waitFor(local.resolve(BinaryType::ytDlp)).version, QStringLiteral("1"));
-        QCOMPARE(resolveError(local, BinaryType::galleryDl), QStringLiteral("FormatException: Invalid managed gallery-dl URL"));
+        auto local = m_bed->catalog(false, std::nullopt, base);
+        QCOMPARE(QCoro::waitFor(local->resolve(BinaryType::ytDlp)).version, QStringLiteral("1"));
+        QCOMPARE(resolveError(*local, BinaryType::galleryDl), QStringLiteral("FormatException: Invalid managed gallery-dl URL"));
     }
 };
 

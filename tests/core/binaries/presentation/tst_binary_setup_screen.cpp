@@ -45,40 +45,28 @@ QImage show(QQuickView& view, const QString& file, const QVariantMap& properties
 class BinarySetupScreenTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CatalogServer> m_server;
+    std::unique_ptr<ToolTestBed> m_bed;
+    CatalogServer* m_server = nullptr;
     std::shared_ptr<ManualClock> m_clock;
     std::shared_ptr<ImmediateTimerSource> m_timers;
     std::unique_ptr<BinaryManager> m_manager;
     QList<QPair<QString, QVariantMap>> m_events;
 
-    void makeManager()
-    {
-        const QString support = m_dir->filePath(QStringLiteral("support"));
-        auto catalog = std::make_shared<ManagedToolsManifest>(ManagedToolsManifest::Options{
-            m_server->http(), QUrl(m_server->baseUrl()), false, std::nullopt, std::nullopt, m_clock, m_timers});
-        auto downloader = std::make_shared<BinaryDownloader>(BinaryDownloader::Options{m_server->http(), m_timers});
-        m_manager = std::make_unique<BinaryManager>(BinaryManager::Options{
-            support, {}, std::make_shared<MemoryToolPreferences>(), catalog, downloader,
-            std::make_shared<QProcessToolRunner>(), m_clock, m_timers, {}});
-    }
-
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<CatalogServer>(m_dir->path());
-        m_clock = std::make_shared<ManualClock>();
-        m_timers = std::make_shared<ImmediateTimerSource>();
+        m_bed = std::make_unique<ToolTestBed>();
+        m_server = m_bed->server.get();
+        m_clock = m_bed->clock;
+        m_timers = m_bed->timers;
         m_events.clear();
-        makeManager();
+        m_manager = m_bed->manager(m_bed->dir->filePath(QStringLiteral("support")), m_bed->catalog(false, std::nullopt));
     }
 
     void cleanup()
     {
         m_manager.reset();
-        m_server.reset();
-        m_dir.reset();
+        m_bed.reset();
     }
 
     void progressFormula_data()
