@@ -232,6 +232,44 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(tools->hasManagedWindowsUpdate(false)));
     }
 
+    void repairReinstallsBrokenToolsAndGivesUpAfterThreeFailures()
+    {
+        auto tools = manager();
+        setupRun(*tools);
+        auto outcomes = [this] {
+            QStringList seen;
+            for (const auto& event : m_events) {
+                if (event.first == QLatin1String("binary_repair_outcome"))
+                    seen << event.second.value(QStringLiteral("outcome")).toString();
+            }
+            return seen;
+        };
+        QVERIFY(QCoro::waitFor(tools->triggerRepair(BinaryType::galleryDl)));
+
+        // Content that no longer matches its install record is reinstalled.
+        writeFile(live(BinaryType::galleryDl), fakeToolFor(BinaryType::galleryDl, QStringLiteral("tampered")));
+        QVERIFY(QCoro::waitFor(tools->triggerRepair(BinaryType::galleryDl)));
+        QCOMPARE(readFile(live(BinaryType::galleryDl)), m_tools[2].content);
+        QCOMPARE(outcomes(), (QStringList{QStringLiteral("already_healthy"), QStringLiteral("repaired")}));
+
+        // No install record: the check cannot decide, so the repair holds off for ten minutes.
+        QFile::remove(live(BinaryType::galleryDl) + QStringLiteral(".sha256"));
+        QVERIFY(!QCoro::waitFor(tools->triggerRepair(BinaryType::galleryDl)));
+        QVERIFY(!QCoro::waitFor(tools->triggerRepair(BinaryType::galleryDl)));
+        QCOMPARE(outcomes().mid(2), QStringList{QStringLiteral("check_inconclusive")});
+
+        m_events.clear();
+        QFile::remove(live(BinaryType::ytDlp));
+        m_server->put(catalogToolPath(m_tools[0]), QByteArray("gone"));
+        for (int attempt = 0; attempt < 4; ++attempt)
+            QVERIFY(!QCoro::waitFor(tools->triggerRepair(BinaryType::ytDlp)));
+        QCOMPARE(outcomes(), (QStringList{QStringLiteral("failed"), QStringLiteral("failed"), QStringLiteral("failed"),
+                                          QStringLiteral("exhausted")}));
+        m_clock->advance(std::chrono::seconds(300));
+        m_server->put(catalogToolPath(m_tools[0]), m_tools[0].content);
+        QVERIFY(QCoro::waitFor(tools->triggerRepair(BinaryType::ytDlp)));
+    }
+
     void hangingOrFloodingToolsAreBounded()
     {
         auto tools = manager();
