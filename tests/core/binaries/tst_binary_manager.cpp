@@ -2,6 +2,7 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/managed_tools_manifest.h"
 #include "core/binaries/tool_digest_check.h"
+#include "core/binaries/tool_path_waiter.h"
 #include "core/binaries/tool_preferences.h"
 #include "core/binaries/tool_process_runner.h"
 #include "core/binaries/tools_folder.h"
@@ -11,6 +12,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 using namespace korvel;
@@ -268,6 +270,48 @@ private Q_SLOTS:
         m_clock->advance(std::chrono::seconds(300));
         m_server->put(catalogToolPath(m_tools[0]), m_tools[0].content);
         QVERIFY(QCoro::waitFor(tools->triggerRepair(BinaryType::ytDlp)));
+    }
+
+    void awaitBinaryPathPollsUntilTheToolAppears()
+    {
+        auto tools = manager();
+        auto cancelled = std::make_shared<bool>(false);
+        BinaryManager* installer = nullptr;
+        // Each pause moves the clock; the tool is installed during the third one.
+        struct AdvancingTimers final : TimerSource {
+            std::shared_ptr<ManualClock> clock;
+            std::function<void(int)> onPause;
+            int pauses = 0;
+            std::unique_ptr<Handle> singleShot(Microseconds delay, Callback callback) override
+            {
+                clock->advance(delay);
+                onPause(++pauses);
+                QTimer::singleShot(0, std::move(callback));
+                return nullptr;
+            }
+            std::unique_ptr<Handle> periodic(Microseconds, Callback) override { return nullptr; }
+        };
+        auto timers = std::make_shared<AdvancingTimers>();
+        timers->clock = m_clock;
+        timers->onPause = [&](int pause) {
+            if (pause == 3 && installer)
+                QCoro::waitFor(installer->downloadBinary(BinaryType::ytDlp, [](const BinaryDownloadProgress&) {}));
+        };
+        const auto path = QCoro::waitFor(awaitBinaryPath(*tools, timers, m_clock, cancelled));
+        QVERIFY(!path);
+        QCOMPARE(timers->pauses, 300);
+
+        auto next = manager();
+        installer = next.get();
+        timers->pauses = 0;
+        const auto found = QCoro::waitFor(awaitBinaryPath(*next, timers, m_clock, cancelled));
+        QCOMPARE(found.value_or(QString()), live(BinaryType::ytDlp));
+        QCOMPARE(timers->pauses, 3);
+
+        QCOMPARE(QCoro::waitFor(installedYtdlpVersion(*next, m_bed->timers)).value_or(QString()), QStringLiteral("2026.11.23"));
+        *cancelled = true;
+        QFile::remove(live(BinaryType::ytDlp));
+        QVERIFY(!QCoro::waitFor(awaitBinaryPath(*next, timers, m_clock, cancelled)));
     }
 
     void hangingOrFloodingToolsAreBounded()
