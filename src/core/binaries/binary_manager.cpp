@@ -1,0 +1,359 @@
+#include "core/binaries/binary_manager.h"
+
+#include "core/binaries/tool_archive.h"
+#include "core/binaries/tool_digest_check.h"
+#include "core/binaries/tool_process_runner.h"
+#include "core/binaries/tools_folder.h"
+#include "core/utils/json.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace korvel {
+
+namespace {
+constexpr qint64 partialKeepSeconds = 604'800;
+
+void console(const QString& line) { qDebug().noquote() << QStringLiteral("[BinaryManager] ") + line; }
+
+qint64 modifiedMs(const QFileInfo& info) { return info.lastModified().toMSecsSinceEpoch(); }
+} // namespace
+
+BinaryManager::BinaryManager(Options options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+}
+
+BinaryManager::~BinaryManager() = default;
+
+void BinaryManager::emitTelemetry(const QString& event, const QVariantMap& properties) const
+{
+    if (!m_telemetry)
+        return;
+    try {
+        m_telemetry(event, properties);
+    } catch (...) {
+        // Telemetry never affects the tools.
+    }
+}
+
+QCoro::Task<void> BinaryManager::initialize()
+{
+    if (m_initialized && !m_initialization.running()) {
+        console(QStringLiteral("✅ Already initialized"));
+        co_return;
+    }
+    auto run = m_initialization.run([this] { return initializeInternal(); });
+    co_await std::move(run);
+}
+
+QCoro::Task<Done> BinaryManager::initializeInternal()
+{
+    QPointer<BinaryManager> self(this);
+    m_binDir = mediaToolsBinDir(m_options.supportFolder);
+    if (!QDir().mkpath(m_binDir))
+        throw std::runtime_error(("Cannot create the tools folder " + m_binDir).toStdString());
+    sweepPartials();
+    // Each tool resolves on its own; a failure of one fails the start-up.
+    std::vector<QCoro::Task<void>> resolutions;
+    for (BinaryType type : allBinaryTypes())
+        resolutions.push_back(resolveTool(type));
+    for (auto& resolution : resolutions)
+        co_await resolution;
+    if (self)
+        m_initialized = true;
+    co_return Done{};
+}
+
+bool BinaryManager::keepsResumablePartial(const QString& fileName, std::optional<std::chrono::seconds> age)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\.[0-9a-f]{12}\\.download$"));
+    if (!pattern.match(fileName).hasMatch() || !age)
+        return false;
+    return age->count() < partialKeepSeconds;
+}
+
+void BinaryManager::sweepPartials()
+{
+    const QDateTime now = toUtcDateTime(m_options.clock->now());
+    for (const QFileInfo& entry : QDir(m_binDir).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (!entry.fileName().endsWith(QLatin1String(".download")))
+            continue;
+        const QDateTime modified = entry.lastModified();
+        const auto age = modified.isValid() ? std::optional(std::chrono::seconds(modified.secsTo(now))) : std::nullopt;
+        if (keepsResumablePartial(entry.fileName(), age))
+            continue;
+        console(QStringLiteral("Deleting stale partial %1 (%2 MB)")
+                    .arg(entry.fileName())
+                    .arg(entry.size() / 1'000'000.0, 0, 'f', 1));
+        if (!QFile::remove(entry.absoluteFilePath()))
+            console(QStringLiteral("Could not delete %1").arg(entry.absoluteFilePath()));
+    }
+}
+
+bool BinaryManager::validateBinary(BinaryType type, const QString& path) const
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    if (info.size() < minimumBytes(type)) {
+        console(QStringLiteral("%1 is %2 bytes, below the minimum %3: likely a truncated download")
+                    .arg(path)
+                    .arg(info.size())
+                    .arg(minimumBytes(type)));
+        return false;
+    }
+    return true;
+}
+
+bool BinaryManager::companionHealthy(const QString& ffmpegPath) const
+{
+    const QFileInfo probe(ToolFiles::ffprobeBeside(ffmpegPath));
+    return probe.exists() && probe.size() >= ffprobeMinimumBytes();
+}
+
+void BinaryManager::record(BinaryType type, const QString& path, BinaryLocation location)
+{
+    m_cachedPaths[type] = path;
+    m_cachedLocations[type] = location;
+}
+
+void BinaryManager::forget(BinaryType type)
+{
+    m_cachedPaths.erase(type);
+    m_cachedVersions.erase(type);
+    m_cachedLocations.erase(type);
+}
+
+QCoro::Task<void> BinaryManager::resolveTool(BinaryType type)
+{
+    const QString live = ToolFiles::program(m_binDir, type);
+    if (type == BinaryType::ytDlp)
+        co_await promoteStagedUpdate();
+
+    const QString backup = ToolFiles::backup(live);
+    if (!QFileInfo::exists(live) && QFileInfo::exists(backup)) {
+        // A backup goes live only with the content that was installed.
+        if (co_await matchesRecordedDigest(backup, live)) {
+            try {
+                renameOver(backup, live);
+                console(QStringLiteral("Adopted the backup of %1").arg(displayName(type)));
+                emitTelemetry(QStringLiteral("binary_bak_adopted"), binaryProperties(type));
+            } catch (const std::exception& error) {
+                console(QStringLiteral("Could not adopt the backup of %1: %2").arg(displayName(type), QString::fromUtf8(error.what())));
+            }
+        } else {
+            console(QStringLiteral("The backup of %1 does not match its install record; not adopted").arg(displayName(type)));
+        }
+    }
+
+    if (QFileInfo::exists(live)) {
+        if (validateBinary(type, live)) {
+            record(type, live, BinaryLocation::managed);
+            dropStaleBackup(live);
+            co_return;
+        }
+        console(QStringLiteral("%1 failed validation and will be downloaded again").arg(displayName(type)));
+    }
+
+    if (!m_options.legacyToolsFolder.isEmpty()) {
+        const QString legacy = QDir(m_options.legacyToolsFolder).filePath(executableName(type));
+        if (validateBinary(type, legacy) && (type != BinaryType::ffmpeg || companionHealthy(legacy))) {
+            record(type, legacy, BinaryLocation::legacyBundled);
+            co_return;
+        }
+    }
+    console(QStringLiteral("%1 not found").arg(displayName(type)));
+}
+
+QCoro::Task<void> BinaryManager::promoteStagedUpdate()
+{
+    const QString staged = ToolFiles::stagedUpdates(m_binDir);
+    if (!QFileInfo(staged).isDir())
+        co_return;
+    const QString name = executableName(BinaryType::ytDlp);
+    std::optional<std::pair<qint64, QString>> best;
+    for (const QFileInfo& entry : QDir(staged).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 number = entry.fileName().toLongLong(&numeric);
+        if (!numeric || number < 0 || !QFileInfo::exists(QDir(entry.absoluteFilePath()).filePath(name)))
+            continue;
+        if (!best || number > best->first)
+            best = std::pair(number, entry.absoluteFilePath());
+    }
+    const QString live = ToolFiles::program(m_binDir, BinaryType::ytDlp);
+    if (best) {
+        const QString candidate = QDir(best->second).filePath(name);
+        const auto recorded = readRecordedDigest(candidate);
+        const auto actual = co_await fileSha256(candidate);
+        if (recorded && actual && *recorded == *actual) {
+            try {
+                renameOver(candidate, live);
+                renameOver(ToolFiles::digestRecord(candidate), ToolFiles::digestRecord(live));
+                if (QFileInfo::exists(ToolFiles::versionNote(candidate)))
+                    renameOver(ToolFiles::versionNote(candidate), ToolFiles::versionNote(live));
+                else
+                    QFile::remove(ToolFiles::versionNote(live));
+            } catch (const std::exception& error) {
+                console(QStringLiteral("Staged yt-dlp promotion failed: %1").arg(QString::fromUtf8(error.what())));
+                co_return;
+            }
+        } else {
+            console(QStringLiteral("Staged yt-dlp does not match its recorded SHA-256; discarded"));
+        }
+    }
+    QDir(staged).removeRecursively();
+}
+
+void BinaryManager::dropStaleBackup(const QString& path)
+{
+    QFile::remove(ToolFiles::backup(path));
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + QStringLiteral(".retired-");
+    for (const QFileInfo& entry : info.dir().entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (entry.fileName().startsWith(prefix))
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+bool BinaryManager::verifyCachedOnDisk(BinaryType type)
+{
+    auto path = m_cachedPaths.find(type);
+    if (path == m_cachedPaths.end())
+        return false;
+    const QString cached = path->second;
+    bool healthy = QFileInfo::exists(cached);
+    if (healthy && type == BinaryType::ffmpeg)
+        healthy = companionHealthy(cached);
+    if (healthy && m_cachedLocations[type] == BinaryLocation::bundled)
+        healthy = QFileInfo(cached).size() >= minimumBytes(type);
+    if (healthy)
+        return true;
+    forget(type);
+    console(QStringLiteral("%1 vanished from %2").arg(displayName(type), cached));
+    emitTelemetry(QStringLiteral("binary_missing_detected"), binaryProperties(type));
+    return false;
+}
+
+QCoro::Task<std::optional<QString>> BinaryManager::getBinaryPath(BinaryType type)
+{
+    co_await initialize();
+    if (!verifyCachedOnDisk(type))
+        co_return std::nullopt;
+    co_return QString(m_cachedPaths.at(type));
+}
+
+QCoro::Task<bool> BinaryManager::isAvailable(BinaryType type)
+{
+    co_await initialize();
+    co_return verifyCachedOnDisk(type);
+}
+
+QCoro::Task<bool> BinaryManager::isBundled(BinaryType type)
+{
+    co_await initialize();
+    const auto location = m_cachedLocations.find(type);
+    co_return location != m_cachedLocations.end() && location->second == BinaryLocation::bundled
+        && verifyCachedOnDisk(type);
+}
+
+QCoro::Task<std::optional<QString>> BinaryManager::getVersion(BinaryType type)
+{
+    co_await initialize();
+    if (auto cached = m_cachedVersions.find(type); cached != m_cachedVersions.end())
+        co_return QString(cached->second);
+    auto path = m_cachedPaths.find(type);
+    if (path == m_cachedPaths.end())
+        co_return std::nullopt;
+    auto& lookup = m_versionLookups[type];
+    if (!lookup)
+        lookup = std::make_unique<SingleFlight<std::optional<QString>>>();
+    const QString looked = path->second;
+    auto lookupRun = lookup->run([this, type, looked] { return lookUpVersion(type, looked); });
+    co_return co_await std::move(lookupRun);
+}
+
+QCoro::Task<std::optional<QString>> BinaryManager::lookUpVersion(BinaryType type, QString path)
+{
+    QPointer<BinaryManager> self(this);
+    std::optional<QString> version;
+    bool fromNote = false;
+    try {
+        QFile noteFile(ToolFiles::versionNote(path));
+        if (noteFile.open(QIODevice::ReadOnly)) {
+            const Json note = Json::parse(noteFile.readAll().toStdString());
+            const QFileInfo program(path);
+            if (note.is_object() && note.contains("size") && note["size"] == program.size() && note.contains("modified")
+                && note["modified"] == modifiedMs(program) && note.contains("version") && note["version"].is_string()
+                && !note["version"].get<std::string>().empty()) {
+                version = QString::fromStdString(note["version"].get<std::string>());
+                fromNote = true;
+            }
+        }
+    } catch (const std::exception&) {
+        // An unreadable note only means the tool runs once more.
+    }
+    if (!version)
+        version = co_await runVersion(type, path);
+    if (!self || !version)
+        co_return version;
+    auto current = m_cachedPaths.find(type);
+    if (current != m_cachedPaths.end() && current->second == path) {
+        m_cachedVersions[type] = *version;
+        if (!fromNote)
+            writeVersionNote(path, *version);
+    }
+    co_return version;
+}
+
+QCoro::Task<std::optional<QString>> BinaryManager::runVersion(BinaryType type, QString path)
+{
+    const QString argument = versionArgument(type);
+    const ToolRunResult result = co_await m_options.runner->run(path, QStringList(argument), std::chrono::seconds(30));
+    if (result.outcome == ToolRunResult::Outcome::timedOut) {
+        console(QStringLiteral("%1 --version timed out").arg(displayName(type)));
+        co_return std::nullopt;
+    }
+    if (result.outcome != ToolRunResult::Outcome::finished) {
+        console(QStringLiteral("%1 could not be run: %2").arg(displayName(type), result.startError));
+        co_return std::nullopt;
+    }
+    if (result.exitCode != 0)
+        co_return std::nullopt;
+    co_return formatVersionOutput(type, result.standardOutput);
+}
+
+std::optional<QString> BinaryManager::formatVersionOutput(BinaryType type, const QByteArray& output)
+{
+    const QString line = QString::fromUtf8(output).trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (line.isEmpty())
+        return std::nullopt;
+    if (type == BinaryType::ffmpeg) {
+        static const QRegularExpression versionPattern(QStringLiteral("^ffmpeg version\\s+([^\\s]+)"));
+        static const QRegularExpression urlTail(QStringLiteral("-https?://.*$"));
+        const auto match = versionPattern.match(line);
+        if (match.hasMatch())
+            return match.captured(1).remove(urlTail);
+    }
+    return line.left(50);
+}
+
+void BinaryManager::writeVersionNote(const QString& path, const QString& version)
+{
+    const QFileInfo program(path);
+    Json note = Json::object();
+    note["size"] = program.size();
+    note["modified"] = modifiedMs(program);
+    note["version"] = version.toStdString();
+    QSaveFile file(ToolFiles::versionNote(path));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray::fromStdString(note.dump()));
+        file.commit();
+    }
+}
+
+} // namespace korvel

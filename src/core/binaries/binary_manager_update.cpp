@@ -1,0 +1,167 @@
+#include "core/binaries/binary_manager.h"
+#include "core/binaries/managed_tools_manifest.h"
+#include "core/binaries/tool_archive.h"
+#include "core/binaries/tool_digest_check.h"
+#include "core/binaries/tools_folder.h"
+
+#include <QFile>
+#include <QPointer>
+
+namespace korvel {
+
+namespace {
+void console(const QString& line) { qDebug().noquote() << QStringLiteral("[BinaryManager] ") + line; }
+} // namespace
+
+QCoro::Task<bool> BinaryManager::hasManagedWindowsUpdate(bool retryLive)
+{
+    if (retryLive)
+        m_options.catalog->tryLiveAgain();
+    co_await initialize();
+    const auto location = m_cachedLocations.find(BinaryType::ytDlp);
+    if (location != m_cachedLocations.end() && location->second == BinaryLocation::legacyBundled)
+        co_return true;
+    const auto recorded = readManagedVersion(BinaryType::ytDlp);
+    if (!recorded || recorded->isEmpty())
+        co_return true;
+    const BinaryInfo info = co_await m_options.catalog->resolve(BinaryType::ytDlp);
+    if (m_options.catalog->usesBackupFor(BinaryType::ytDlp)) {
+        if (!m_options.catalog->hasLiveCatalog() && m_options.catalog->hasActiveBackup())
+            throw StateError(QStringLiteral("The tools server is out of reach; the update check waits for it."));
+        throw StateError(QStringLiteral("The tools catalog has no valid yt-dlp entry right now; the update check waits for it."));
+    }
+    co_return recorded->trimmed() != info.version.trimmed();
+}
+
+QCoro::Task<bool> BinaryManager::ytDlpLayoutOutdated()
+{
+    // Only single-file builds are installed here, so the layout always matches.
+    co_await initialize();
+    co_return false;
+}
+
+QCoro::Task<bool> BinaryManager::ytDlpMissingOrBroken() { co_return !(co_await getBinaryPath(BinaryType::ytDlp)); }
+
+QCoro::Task<void> BinaryManager::updateBinarySafely(ProgressSink sink)
+{
+    co_await initialize();
+    const int generation = m_generations[BinaryType::ytDlp];
+    MutationLease lease = co_await gate(BinaryType::ytDlp).acquire();
+    if (lease.waited() && m_generations[BinaryType::ytDlp] != generation) {
+        sink(BinaryDownloadProgress::completed());
+        co_return;
+    }
+    co_await updateBinarySafelyUnlocked(std::move(sink));
+}
+
+QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
+{
+    QPointer<BinaryManager> self(this);
+    constexpr BinaryType type = BinaryType::ytDlp;
+    co_await initialize();
+    const std::optional<QString> live = m_cachedPaths.contains(type) ? std::optional(m_cachedPaths.at(type)) : std::nullopt;
+    const std::optional<BinaryLocation> liveLocation =
+        m_cachedLocations.contains(type) ? std::optional(m_cachedLocations.at(type)) : std::nullopt;
+    const bool backedUp = live && liveLocation == BinaryLocation::managed;
+    const std::optional<QString> backup = backedUp ? std::optional(ToolFiles::backup(*live)) : std::nullopt;
+
+    std::optional<BinaryInfo> entry;
+    if (backedUp && verifyCachedOnDisk(type)) {
+        m_options.catalog->tryLiveAgain();
+        try {
+            entry = co_await m_options.catalog->resolve(type);
+        } catch (const std::exception&) {
+        }
+        if (!self)
+            co_return;
+        if (m_options.catalog->usesBackupFor(type)) {
+            const bool unreachable = !m_options.catalog->hasLiveCatalog();
+            sink(BinaryDownloadProgress::error(
+                unreachable ? QStringLiteral("Could not reach the tools server to update yt-dlp; the installed copy was kept.")
+                            : QStringLiteral("The tools catalog has no valid yt-dlp entry right now; the installed copy was kept.")));
+            co_return;
+        }
+    }
+    if (!entry) {
+        try {
+            entry = co_await m_options.catalog->resolve(type);
+        } catch (const std::exception& error) {
+            sink(BinaryDownloadProgress::error(describeError(error)));
+            co_return;
+        }
+        if (!self)
+            co_return;
+    }
+
+    if (backedUp && QFileInfo::exists(*live)) {
+        try {
+            QFile::remove(*backup);
+            if (!QFile::copy(*live, *backup))
+                throw std::runtime_error("cannot copy " + live->toStdString());
+            record(type, *backup, BinaryLocation::managed);
+            const QString retired =
+                ToolFiles::retiredPrefix(*live) + QString::number(toMillisecondsSinceEpoch(m_options.clock->now()));
+            renameOver(*live, retired);
+        } catch (const std::exception& error) {
+            sink(BinaryDownloadProgress::error(QStringLiteral("Backup failed: ") + QString::fromUtf8(error.what())));
+            co_return;
+        }
+    }
+    if (backup && QFileInfo::exists(*backup))
+        record(type, *backup, BinaryLocation::managed);
+
+    bool succeeded = false;
+    QString message;
+    try {
+        bool stopped = false;
+        const ProgressSink updateSink = [&](const BinaryDownloadProgress& event) {
+            if (stopped)
+                return;
+            if (event.status == BinaryDownloadStatus::error) {
+                stopped = true;
+                message = event.message.value_or(QString());
+                return;
+            }
+            if (event.status == BinaryDownloadStatus::completed)
+                succeeded = true;
+            sink(event);
+        };
+        co_await downloadBinaryUnlocked(type, entry, updateSink);
+    } catch (const std::exception& error) {
+        console(QStringLiteral("yt-dlp update raised: %1").arg(QString::fromUtf8(error.what())));
+        message = QString::fromUtf8(error.what());
+    }
+    if (!self || succeeded)
+        co_return;
+
+    const QString target = ToolFiles::program(m_binDir, type);
+    if (backup && QFileInfo::exists(*backup)) {
+        // The backup goes live again only with the content that was installed before.
+        bool restored = false;
+        if (co_await matchesRecordedDigest(*backup, target)) {
+            QFile::remove(target);
+            restored = QFile::copy(*backup, target);
+        }
+        if (!self)
+            co_return;
+        if (restored) {
+            record(type, target, BinaryLocation::managed);
+            m_cachedVersions.erase(type);
+            if (const auto version = co_await runVersion(type, target); version && self)
+                m_cachedVersions[type] = *version;
+        } else {
+            console(QStringLiteral("Rollback of yt-dlp failed"));
+            emitTelemetry(QStringLiteral("binary_rollback_failed"), binaryProperties(type));
+        }
+    }
+    if (!self)
+        co_return;
+    if (live && liveLocation == BinaryLocation::legacyBundled && QFileInfo::exists(*live))
+        record(type, *live, BinaryLocation::legacyBundled);
+    QString text = backup ? QStringLiteral("Update failed, rolled back to previous version") : QStringLiteral("Update failed");
+    if (!message.isEmpty())
+        text += QStringLiteral(": ") + message;
+    sink(BinaryDownloadProgress::error(text));
+}
+
+} // namespace korvel

@@ -1,0 +1,148 @@
+#include "core/binaries/tool_providers.h"
+
+#include "core/binaries/binary_downloader.h"
+#include "core/binaries/binary_manager.h"
+#include "core/binaries/binary_setup_telemetry.h"
+#include "core/binaries/binary_update_history.h"
+#include "core/binaries/managed_tools_manifest.h"
+#include "core/binaries/tool_preferences.h"
+#include "core/binaries/tool_process_runner.h"
+#include "core/binaries/tools_folder.h"
+#include "core/binaries/update_schedule_service.h"
+#include "core/binaries/ytdlp_update_coordinator.h"
+#include "core/binaries/ytdlp_version_service.h"
+#include "core/config/app_constants.h"
+#include "core/config/brand_config.h"
+#include "core/platform/clock.h"
+#include "core/platform/path_service.h"
+#include "core/platform/timer_source.h"
+#include "core/providers/provider_container.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QStorageInfo>
+
+namespace korvel {
+
+QUrl toolsCatalogBaseUrl()
+{
+    const QString configured = qEnvironmentVariable("KORVEL_TOOLS_CATALOG").trimmed();
+    if (configured.isEmpty())
+        return QUrl(ToolsCatalogOrigin::defaultBaseUrl());
+    if (configured.startsWith(QLatin1Char('/')))
+        return QUrl::fromLocalFile(configured);
+    return QUrl(configured);
+}
+
+ToolsEnvironment ToolsEnvironment::standard()
+{
+    ToolsEnvironment environment;
+    environment.supportFolder = PlatformPathService().applicationSupportDirectory();
+    environment.legacyToolsFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tools"));
+    environment.catalogBaseUrl = toolsCatalogBaseUrl();
+    environment.network = std::make_shared<QNetworkAccessManager>();
+    environment.http.network = environment.network.get();
+    environment.http.userAgent = BrandConfig::current().displayName() + QLatin1Char('/') + AppConstants::version();
+    environment.preferences =
+        std::make_shared<FileToolPreferences>(QDir(environment.supportFolder).filePath(QStringLiteral("tools.ini")));
+    environment.clock = std::make_shared<SystemClock>();
+    environment.timers = std::make_shared<QtTimerSource>();
+    environment.runner = std::make_shared<QProcessToolRunner>();
+    return environment;
+}
+
+void YtdlpUpdateProgress::set(const std::optional<BinaryDownloadProgress>& value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    Q_EMIT changed();
+}
+
+namespace {
+ManagedToolsManifest::Options catalogOptions(const ToolsEnvironment& environment, bool useBackups)
+{
+    return {environment.http,
+            environment.catalogBaseUrl,
+            useBackups,
+            useBackups ? std::optional(mediaToolsBinDir(environment.supportFolder)) : std::nullopt,
+            std::nullopt,
+            environment.clock,
+            environment.timers};
+}
+
+std::optional<qint64> freeBytesAt(const QString& folder)
+{
+    const QStorageInfo storage(folder);
+    if (!storage.isValid())
+        return std::nullopt;
+    return storage.bytesAvailable();
+}
+} // namespace
+
+const Provider<ToolsEnvironment> toolsEnvironmentProvider(QStringLiteral("toolsEnvironmentProvider"),
+                                                          [](ProviderRef&) { return ToolsEnvironment::standard(); });
+
+const Provider<BinaryManager> binaryManagerProvider(QStringLiteral("binaryManagerProvider"), [](ProviderRef& ref) {
+    const ToolsEnvironment& environment = ref.watch(toolsEnvironmentProvider);
+    BinaryManager::Options options{
+        environment.supportFolder,
+        environment.legacyToolsFolder,
+        environment.preferences,
+        std::make_shared<ManagedToolsManifest>(catalogOptions(environment, true)),
+        std::make_shared<BinaryDownloader>(BinaryDownloader::Options{environment.http, environment.timers}),
+        environment.runner,
+        environment.clock,
+        environment.timers,
+        freeBytesAt,
+    };
+    auto manager = std::make_shared<BinaryManager>(std::move(options));
+    manager->setTelemetryHook(environment.track);
+    return manager;
+});
+
+const Provider<YtDlpVersionService> ytdlpVersionServiceProvider(QStringLiteral("ytdlpVersionServiceProvider"),
+                                                                [](ProviderRef& ref) {
+                                                                    const auto& environment = ref.watch(toolsEnvironmentProvider);
+                                                                    return std::make_shared<YtDlpVersionService>(
+                                                                        std::make_shared<ManagedToolsManifest>(
+                                                                            catalogOptions(environment, false)));
+                                                                });
+
+const Provider<UpdateScheduleService> updateScheduleServiceProvider(
+    QStringLiteral("updateScheduleServiceProvider"), [](ProviderRef& ref) {
+        const auto& environment = ref.watch(toolsEnvironmentProvider);
+        return std::make_shared<UpdateScheduleService>(environment.preferences, environment.clock);
+    });
+
+const Provider<BinaryUpdateHistoryService> binaryUpdateHistoryServiceProvider(
+    QStringLiteral("binaryUpdateHistoryServiceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<BinaryUpdateHistoryService>(ref.watch(toolsEnvironmentProvider).preferences);
+    });
+
+const Provider<YtdlpUpdateProgress> ytdlpUpdateProgressProvider(QStringLiteral("ytdlpUpdateProgressProvider"),
+                                                                [](ProviderRef&) { return std::make_shared<YtdlpUpdateProgress>(); });
+
+const Provider<YtdlpUpdateCoordinator> ytdlpUpdateCoordinatorProvider(
+    QStringLiteral("ytdlpUpdateCoordinatorProvider"), [](ProviderRef& ref) {
+        const auto& environment = ref.watch(toolsEnvironmentProvider);
+        auto* progress = &ref.watch(ytdlpUpdateProgressProvider);
+        YtdlpUpdateCoordinator::Options options;
+        options.manager = std::shared_ptr<BinaryManager>(&ref.watch(binaryManagerProvider), [](BinaryManager*) {});
+        options.schedule = std::make_shared<UpdateScheduleService>(environment.preferences, environment.clock);
+        options.history = std::make_shared<BinaryUpdateHistoryService>(environment.preferences);
+        options.clock = environment.clock;
+        options.autoUpdateEnabled = environment.autoUpdateYtdlp;
+        options.track = environment.track;
+        options.progress = [progress](const std::optional<BinaryDownloadProgress>& value) { progress->set(value); };
+        return std::make_shared<YtdlpUpdateCoordinator>(std::move(options));
+    });
+
+const Provider<BinarySetupTelemetry> binarySetupTelemetryProvider(
+    QStringLiteral("binarySetupTelemetryProvider"), [](ProviderRef& ref) {
+        const auto& environment = ref.watch(toolsEnvironmentProvider);
+        return std::make_shared<BinarySetupTelemetry>(environment.track, BinarySetupTelemetry::Flush{}, environment.clock,
+                                                      environment.timers);
+    });
+
+} // namespace korvel

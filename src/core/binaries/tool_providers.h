@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/binaries/binary_download_progress.h"
+#include "core/binaries/tools_http.h"
+#include "core/providers/provider.h"
+
+#include <QObject>
+#include <QUrl>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace korvel {
+
+class BinaryManager;
+class BinarySetupTelemetry;
+class BinaryUpdateHistoryService;
+class Clock;
+class TimerSource;
+class ToolPreferences;
+class ToolProcessRunner;
+class UpdateScheduleService;
+class YtDlpVersionService;
+class YtdlpUpdateCoordinator;
+
+// Everything the tool services are built from. The application overrides it
+// with its own preference store, proxy, analytics and process runner.
+struct ToolsEnvironment {
+    QString supportFolder;
+    QString legacyToolsFolder;
+    QUrl catalogBaseUrl;
+    ToolsHttp http;
+    std::shared_ptr<QNetworkAccessManager> network;
+    std::shared_ptr<ToolPreferences> preferences;
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<TimerSource> timers;
+    std::shared_ptr<ToolProcessRunner> runner;
+    std::function<void(const QString& event, const QVariantMap& properties)> track;
+    std::function<bool()> autoUpdateYtdlp;
+
+    // The platform's folders, the catalog base of the setting and real timers and processes.
+    static ToolsEnvironment standard();
+};
+
+// The catalog base URL setting: KORVEL_TOOLS_CATALOG (an https URL, a file:
+// URL or a folder path) or the maker's download server.
+QUrl toolsCatalogBaseUrl();
+
+// The latest download event of a running yt-dlp update, none when idle.
+class YtdlpUpdateProgress final : public QObject {
+    Q_OBJECT
+public:
+    const std::optional<BinaryDownloadProgress>& value() const { return m_value; }
+    void set(const std::optional<BinaryDownloadProgress>& value);
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::optional<BinaryDownloadProgress> m_value;
+};
+
+extern const Provider<ToolsEnvironment> toolsEnvironmentProvider;
+extern const Provider<BinaryManager> binaryManagerProvider;
+extern const Provider<YtDlpVersionService> ytdlpVersionServiceProvider;
+extern const Provider<UpdateScheduleService> updateScheduleServiceProvider;
+extern const Provider<BinaryUpdateHistoryService> binaryUpdateHistoryServiceProvider;
+extern const Provider<YtdlpUpdateProgress> ytdlpUpdateProgressProvider;
+extern const Provider<YtdlpUpdateCoordinator> ytdlpUpdateCoordinatorProvider;
+extern const Provider<BinarySetupTelemetry> binarySetupTelemetryProvider;
+
+} // namespace korvel

@@ -1,0 +1,170 @@
+#include "core/binaries/binary_downloader.h"
+#include "core/binaries/binary_manager.h"
+#include "core/binaries/binary_setup_telemetry.h"
+#include "core/binaries/managed_tools_manifest.h"
+#include "core/binaries/presentation/binary_setup_notifier.h"
+#include "core/binaries/tool_preferences.h"
+#include "core/binaries/tool_process_runner.h"
+#include "support/manual_clock.h"
+#include "support/test_registry.h"
+#include "tool_fixtures.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+QString screenshotFolder()
+{
+    const QString folder = qEnvironmentVariable("KORVEL_BIN_DIR") + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    return QDir(folder).absolutePath();
+}
+
+QImage show(QQuickView& view, const QString& file, const QVariantMap& properties, const QString& name)
+{
+    view.setInitialProperties(properties);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(720, 560);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Binaries/") + file));
+    if (!view.errors().isEmpty())
+        qWarning() << view.errors();
+    view.show();
+    QTest::qWait(200);
+    const QImage image = view.grabWindow();
+    image.save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
+}
+} // namespace
+
+class BinarySetupScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ToolTestBed> m_bed;
+    CatalogServer* m_server = nullptr;
+    std::shared_ptr<ManualClock> m_clock;
+    std::shared_ptr<ImmediateTimerSource> m_timers;
+    std::unique_ptr<BinaryManager> m_manager;
+    QList<QPair<QString, QVariantMap>> m_events;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_bed = std::make_unique<ToolTestBed>();
+        m_server = m_bed->server.get();
+        m_clock = m_bed->clock;
+        m_timers = m_bed->timers;
+        m_events.clear();
+        m_manager = m_bed->manager(m_bed->dir->filePath(QStringLiteral("support")), m_bed->catalog(false, std::nullopt));
+    }
+
+    void cleanup()
+    {
+        m_manager.reset();
+        m_bed.reset();
+    }
+
+    void progressFormula_data()
+    {
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("half") << 2 << 4 << 0.0 << false << 0.5;
+        QTest::newRow("with fraction") << 1 << 4 << 0.5 << false << 0.375;
+        QTest::newRow("no total") << 0 << 0 << 0.5 << false << 0.0;
+        QTest::newRow("complete") << 0 << 4 << 0.0 << true << 1.0;
+        QTest::newRow("clamped") << 4 << 4 << 0.5 << false << 1.0;
+    }
+
+    void progressFormula()
+    {
+        QFETCH(int, done);
+        QFETCH(int, total);
+        QFETCH(double, fraction);
+        QFETCH(bool, complete);
+        QFETCH(double, expected);
+        QCOMPARE(binarySetupProgress(done, total, fraction, complete), expected);
+    }
+
+    void installsMissingToolsAndCompletes()
+    {
+        publishCatalog(*m_server, {{QStringLiteral("yt-dlp"), QStringLiteral("1"), QStringLiteral("yt-dlp"),
+                                    fakeToolFor(BinaryType::ytDlp, QStringLiteral("1"))},
+                                   {QStringLiteral("ffmpeg"), QStringLiteral("7"), QStringLiteral("ffmpeg-linux-x64.tar.xz"),
+                                    makeArchive({{QStringLiteral("ffmpeg"), fakeToolFor(BinaryType::ffmpeg, QStringLiteral("ffmpeg version 7"))},
+                                                 {QStringLiteral("ffprobe"), fakeTool(QStringLiteral("ffprobe"), ffprobeMinimumBytes() + 1)}})}});
+        BinarySetupTelemetry telemetry([this](const QString& name, const QVariantMap& p) { m_events.append({name, p}); }, {},
+                                       m_clock, m_timers);
+        int refreshed = 0;
+        BinarySetupNotifier setup({m_manager.get(), &telemetry, m_timers, [&refreshed] { ++refreshed; }, [] { return true; }, {}});
+        QSignalSpy completed(&setup, &BinarySetupNotifier::completed);
+        QCoro::waitFor(setup.start());
+        // gallery-dl and deno have no entries: skipped; yt-dlp was missing and the window is visible.
+        QCOMPARE(setup.visualState(), QStringLiteral("limited"));
+        QCOMPARE(setup.progress(), 1.0);
+        QCOMPARE(refreshed, 1);
+        QCOMPARE(m_events.size(), 2);
+        QCOMPARE(m_events[0].first, QStringLiteral("binary_setup_shown"));
+        QCOMPARE(m_events[0].second.value(QStringLiteral("missing")).toString(), QStringLiteral("deno,ffmpeg,gallery-dl,yt-dlp"));
+        QCOMPARE(m_events[1].second.value(QStringLiteral("outcome")).toString(), QStringLiteral("optional_missing"));
+        QCOMPARE(m_events[1].second.value(QStringLiteral("skipped")).toString(), QStringLiteral("deno,gallery-dl"));
+        QCOMPARE(telemetry.phase(), QStringLiteral("limited"));
+
+        QQuickView view;
+        const QImage image = show(view, QStringLiteral("BinarySetupScreen.qml"),
+                                  {{QStringLiteral("setup"), QVariant::fromValue<QObject*>(&setup)}}, QStringLiteral("binary-setup-limited"));
+        QVERIFY(!image.isNull());
+        QVERIFY(view.rootObject()->findChild<QQuickItem*>(QStringLiteral("binary-setup-continue"))->isVisible());
+
+        setup.continueWithout();
+        QCOMPARE(completed.size(), 1);
+    }
+
+    void unreachableCatalogShowsTheFailureWithItsHint()
+    {
+        m_server->failNext(QStringLiteral("/media-tools/linux-x64/v2/manifest.json"), {404});
+        BinarySetupNotifier setup({m_manager.get(), nullptr, m_timers, {}, [] { return true; }, {}});
+        QCoro::waitFor(setup.start());
+        QCOMPARE(setup.visualState(), QStringLiteral("failed"));
+        QCOMPARE(setup.errorText(), QStringLiteral("Could not load the managed yt-dlp manifest: Bad state: Managed tools manifest returned HTTP 404"));
+        QCOMPARE(setup.errorCode(), QStringLiteral("httpError"));
+        QVERIFY(setup.canRetry());
+        QVERIFY(setup.supportReportLine().startsWith(QStringLiteral("setup · httpError · proxy none · Could not load")));
+
+        QQuickView view;
+        show(view, QStringLiteral("BinarySetupScreen.qml"), {{QStringLiteral("setup"), QVariant::fromValue<QObject*>(&setup)}},
+             QStringLiteral("binary-setup-failed"));
+        auto* retry = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("binary-setup-retry"));
+        QVERIFY(retry && retry->isVisible());
+        QQuickView illustrated;
+        show(illustrated, QStringLiteral("BinarySetupScreen.qml"),
+             {{QStringLiteral("setup"), QVariant::fromValue<QObject*>(&setup)}, {QStringLiteral("illustrated"), true}},
+             QStringLiteral("binary-setup-failed-illustrated"));
+    }
+
+    void bridgeFailureScreen()
+    {
+        QQuickView view;
+        const QString failure = QStringLiteral("NativeBridgeMismatch: the engine library belongs to another build of this app "
+                                               "(engine bridge 0123456789ab, app bridge ba9876543210). The installation is "
+                                               "incomplete.\n")
+            + QString(40, QLatin1Char('x')).repeated(1).append(QStringLiteral("\n")).repeated(12);
+        show(view, QStringLiteral("NativeBridgeFailureScreen.qml"), {{QStringLiteral("failureText"), failure}},
+             QStringLiteral("native-bridge-failure"));
+        QVERIFY(view.rootObject());
+        auto* details = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("native-bridge-failure-details"));
+        QVERIFY(details);
+        QCOMPARE(details->height(), 120.0);
+        QVERIFY(!view.rootObject()->findChild<QQuickItem*>(QStringLiteral("native-bridge-failure-update"))->isVisible());
+    }
+};
+
+KORVEL_TEST_CLASS(BinarySetupScreenTest);
+#include "tst_binary_setup_screen.moc"

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "core/binaries/binary_type.h"
+#include "core/binaries/tool_errors.h"
+#include "core/binaries/tools_http.h"
+#include "core/platform/timer_source.h"
+#include "support/local_http_server.h"
+#include "support/manual_clock.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <qcorotask.h>
+#include <vector>
+
+namespace korvel {
+class BinaryManager;
+class ManagedToolsManifest;
+class MemoryToolPreferences;
+} // namespace korvel
+
+namespace korvel::test {
+
+// A shell-script stand-in for a tool: prints `versionLine` for its version
+// switch, runs `body` otherwise, padded to at least `size` bytes.
+QByteArray fakeTool(const QString& versionLine, qint64 size, const QString& body = {});
+QByteArray fakeToolFor(BinaryType type, const QString& versionLine, const QString& body = {});
+
+struct ArchiveEntry {
+    enum class Kind { file, symlink, hardlink };
+    QString name;
+    QByteArray data;
+    Kind kind = Kind::file;
+    QString linkTarget;
+};
+// An xz-compressed tar (or a zip with `zip` set) holding the entries.
+QByteArray makeArchive(const std::vector<ArchiveEntry>& entries, bool zip = false);
+
+QString sha256Of(const QByteArray& data);
+
+// Timers that fire on the next loop turn and remember the delays asked for.
+class ImmediateTimerSource final : public TimerSource {
+public:
+    std::unique_ptr<Handle> singleShot(Microseconds delay, Callback callback) override;
+    std::unique_ptr<Handle> periodic(Microseconds interval, Callback callback) override;
+    std::vector<Microseconds> delays;
+};
+
+// An HTTPS catalog server on 127.0.0.1 serving files from memory. A path may
+// be given a list of statuses to answer before its content.
+class CatalogServer final {
+public:
+    explicit CatalogServer(const QString& folder);
+    ~CatalogServer();
+
+    void put(const QString& path, const QByteArray& content);
+    void failNext(const QString& path, std::vector<int> statuses);
+    int requestCount(const QString& path) const;
+    QString url(const QString& path) const;
+    QString baseUrl() const { return m_server->baseUrl(); }
+    ToolsHttp http() const;
+
+private:
+    TestCertificate m_certificate;
+    std::unique_ptr<LocalHttpServer> m_server;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    mutable std::mutex m_mutex;
+    QMap<QString, QByteArray> m_files;
+    QMap<QString, std::vector<int>> m_failures;
+    QMap<QString, int> m_counts;
+};
+
+QByteArray readFile(const QString& path);
+// Writes an executable file, creating its folder.
+void writeFile(const QString& path, const QByteArray& data);
+
+// What every tool test runs against: a temporary folder, an HTTPS catalog
+// server, a manual clock, immediate timers and in-memory preferences.
+struct ToolTestBed {
+    ToolTestBed();
+    ~ToolTestBed();
+
+    std::shared_ptr<ManagedToolsManifest> catalog(bool useBackups, std::optional<QString> savedCopyFolder,
+                                                  std::optional<QUrl> base = std::nullopt,
+                                                  std::optional<QByteArray> embedded = std::nullopt) const;
+    std::unique_ptr<BinaryManager> manager(const QString& supportFolder, std::shared_ptr<ManagedToolsManifest> catalog) const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<CatalogServer> server;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<ImmediateTimerSource> timers;
+    std::shared_ptr<MemoryToolPreferences> preferences;
+};
+
+// One catalog entry as the server publishes it.
+struct CatalogTool {
+    QString id;
+    QString version;
+    QString fileName;
+    QByteArray content;
+};
+// Publishes the tools and a manifest.json naming them; answers the manifest text.
+QByteArray publishCatalog(CatalogServer& server, const std::vector<CatalogTool>& tools);
+QString catalogToolPath(const CatalogTool& tool);
+
+// A task's value or the text of what it threw (waitFor alone never returns
+// from a task that throws).
+template <class T>
+struct Outcome {
+    std::optional<T> value;
+    QString error;
+};
+
+template <class T>
+QCoro::Task<Outcome<T>> captureOutcome(QCoro::Task<T> task)
+{
+    Outcome<T> outcome;
+    try {
+        outcome.value = co_await std::move(task);
+    } catch (const std::exception& error) {
+        outcome.error = describeError(error);
+    }
+    co_return outcome;
+}
+
+template <class T>
+Outcome<T> waitOutcome(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(captureOutcome(std::move(task)));
+}
+
+} // namespace korvel::test
