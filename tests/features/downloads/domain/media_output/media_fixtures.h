@@ -1,0 +1,49 @@
+#pragma once
+
+#include "features/downloads/domain/media_output/media_probe.h"
+
+#include <QFile>
+#include <QString>
+
+namespace korvel::test {
+
+// A probed source read from an ffprobe JSON fixture, placed at `path`.
+inline MediaOutputSource fixtureSource(const char* name, const QString& path)
+{
+    QFile file(qEnvironmentVariable("KORVEL_SOURCE_DIR")
+               + QStringLiteral("/tests/features/downloads/domain/media_output/fixtures/") + QLatin1String(name)
+               + QStringLiteral(".json"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return MediaOutputSource::fromFfprobeJson(path, Json::parse(file.readAll().toStdString()));
+}
+
+inline MediaOutputStream stream(int index, const char* type, const char* codec)
+{
+    MediaOutputStream s;
+    s.index = index;
+    s.codecType = QString::fromLatin1(type);
+    s.codecName = QString::fromLatin1(codec);
+    return s;
+}
+
+inline MediaOutputStream videoStream(int index, const char* codec, qint64 w, qint64 h)
+{
+    MediaOutputStream s = stream(index, "video", codec);
+    s.width = w;
+    s.height = h;
+    s.pixelFormat = QStringLiteral("yuv420p");
+    s.averageFrameRate = 30;
+    return s;
+}
+
+inline MediaOutputSource source(const QString& path, const QString& format, QList<MediaOutputStream> streams)
+{
+    MediaOutputSource s;
+    s.path = path;
+    s.formatName = format;
+    s.streams = std::move(streams);
+    return s;
+}
+
+} // namespace korvel::test
