@@ -435,10 +435,6 @@ MediaOutputPlan MediaOutputPlan::withPackagingInputs(const QList<MediaOutputSour
                                                      const QMap<QString, QString>& extraTags,
                                                      const QList<MediaOutputChapter>& newChapters) const
 {
-    for (const MediaOutputChapter& chapter : newChapters) {
-        if (!chapter.valid())
-            throw ArgumentError(QStringLiteral("Invalid chapter"));
-    }
     for (auto it = extraTags.begin(); it != extraTags.end(); ++it) {
         if (!mediaTagKeys().contains(it.key()))
             throw ArgumentError(QStringLiteral("Unsupported media tag"));
@@ -465,7 +461,7 @@ MediaOutputPlan MediaOutputPlan::withPackagingInputs(const QList<MediaOutputSour
     }
     for (auto it = extraTags.begin(); it != extraTags.end(); ++it)
         plan.tags.insert(it.key(), it.value());
-    plan.chapters = newChapters;
+    plan.chapters = MediaOutputChapter::validOnly(newChapters);
     return plan;
 }
 

@@ -72,7 +72,7 @@ struct MediaOutputPlan {
     std::optional<double> durationSeconds() const;
 
     MediaOutputPlan withRemuxRequired() const;
-    // Throws ArgumentError "Invalid chapter" or "Unsupported media tag".
+    // Throws ArgumentError "Unsupported media tag"; invalid chapters are dropped.
     MediaOutputPlan withPackagingInputs(const QList<MediaOutputSource>& sources, const QMap<QString, QString>& tags,
                                         const QList<MediaOutputChapter>& chapters) const;
 

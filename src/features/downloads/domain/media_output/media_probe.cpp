@@ -241,6 +241,16 @@ MediaOutputChapter MediaOutputChapter::fromJson(const Json& json)
 
 bool MediaOutputChapter::valid() const { return std::isfinite(start) && std::isfinite(end) && start >= 0 && start <= end; }
 
+QList<MediaOutputChapter> MediaOutputChapter::validOnly(const QList<MediaOutputChapter>& chapters)
+{
+    QList<MediaOutputChapter> kept;
+    for (const MediaOutputChapter& chapter : chapters) {
+        if (chapter.valid())
+            kept << chapter;
+    }
+    return kept;
+}
+
 MediaOutputSource MediaOutputSource::fromFfprobeJson(const QString& path, const Json& json,
                                                      const QStringList& decoderMessages)
 {

@@ -55,6 +55,8 @@ struct MediaOutputChapter {
     bool operator==(const MediaOutputChapter&) const = default;
     static MediaOutputChapter fromJson(const Json& json);
     bool valid() const;
+    // Chapters are optional content: an invalid one is dropped, never failing the output.
+    static QList<MediaOutputChapter> validOnly(const QList<MediaOutputChapter>& chapters);
 };
 
 // One probed file.

@@ -189,14 +189,11 @@ std::optional<TikTokPostOutput> TikTokPostOutput::fromReplaySelector(const std::
 {
     if (!selector)
         return std::nullopt;
-    if (*selector == QStringLiteral("tiktok:video:hd"))
-        return TikTokPostOutput{TikTokMediaSelector::hdVideoNoWatermark, std::nullopt};
-    if (*selector == QStringLiteral("tiktok:video:sd"))
-        return TikTokPostOutput{TikTokMediaSelector::sdVideoNoWatermark, std::nullopt};
-    if (*selector == QStringLiteral("tiktok:video:watermark"))
-        return TikTokPostOutput{TikTokMediaSelector::videoWithWatermark, std::nullopt};
-    if (*selector == QStringLiteral("tiktok:audio"))
-        return TikTokPostOutput{TikTokMediaSelector::originalAudio, std::nullopt};
+    for (const auto kind : {TikTokMediaSelector::hdVideoNoWatermark, TikTokMediaSelector::sdVideoNoWatermark,
+                            TikTokMediaSelector::videoWithWatermark, TikTokMediaSelector::originalAudio}) {
+        if (*selector == TikTokVariantIdentity{kind, QString(), std::nullopt}.replaySelector())
+            return TikTokPostOutput{kind, std::nullopt};
+    }
     static const QRegularExpression photo(QStringLiteral("^tiktok:photo:([1-9][0-9]*)\\z"));
     const auto match = photo.match(*selector);
     bool ok = false;

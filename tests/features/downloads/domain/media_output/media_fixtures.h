@@ -1,9 +1,10 @@
 #pragma once
 
-#include "features/downloads/domain/media_output/media_probe.h"
+#include "features/downloads/domain/media_output/media_output_plan.h"
 
 #include <QFile>
 #include <QString>
+#include <functional>
 
 namespace korvel::test {
 
@@ -44,6 +45,26 @@ inline MediaOutputSource source(const QString& path, const QString& format, QLis
     s.formatName = format;
     s.streams = std::move(streams);
     return s;
+}
+
+// The message of the error of type E that `f` throws; empty when it throws none.
+template <class E>
+QString failure(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// A plan request without the generic playback profile.
+inline MediaPlanRequest plain()
+{
+    MediaPlanRequest r;
+    r.playbackProfile = false;
+    return r;
 }
 
 } // namespace korvel::test

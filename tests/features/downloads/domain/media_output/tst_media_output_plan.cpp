@@ -10,30 +10,12 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-MediaPlanRequest plain()
-{
-    MediaPlanRequest r;
-    r.playbackProfile = false;
-    return r;
-}
-
 QStringList codecs(const MediaOutputPlan& plan)
 {
     QStringList out;
     for (const auto& m : plan.mappings)
         out << m.codec;
     return out;
-}
-
-template <class E>
-QString failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no failure>");
 }
 
 MediaOutputSource mp4(const QString& path = QStringLiteral("/w/clip.mp4"))
@@ -192,7 +174,9 @@ private Q_SLOTS:
         const auto plan = MediaOutputPlan::build({mp4()}, QStringLiteral("mp4"), true, plain());
         QMap<QString, QString> badTag{{QStringLiteral("Title"), QStringLiteral("x")}};
         QCOMPARE(failure<ArgumentError>([&] { plan.withPackagingInputs({}, badTag, {}); }), QStringLiteral("Unsupported media tag"));
-        QCOMPARE(failure<ArgumentError>([&] { plan.withPackagingInputs({}, {}, {{2, 1, {}}}); }), QStringLiteral("Invalid chapter"));
+        // An invalid chapter is dropped instead of failing the whole output.
+        const auto chapters = plan.withPackagingInputs({}, {}, {{2, 1, {}}, {0, 1, QStringLiteral("ok")}, {qQNaN(), 3, {}}}).chapters;
+        QCOMPARE(chapters, (QList<MediaOutputChapter>{{0, 1, QStringLiteral("ok")}}));
         const auto withSubtitle = plan.withPackagingInputs(
             {source(QStringLiteral("/w/s.srt"), QStringLiteral("srt"), {stream(0, "subtitle", "subrip")})},
             {{QStringLiteral("title"), QStringLiteral("T")}}, {{5, 5, {}}});

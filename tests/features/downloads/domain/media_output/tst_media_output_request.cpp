@@ -1,23 +1,14 @@
 #include "features/downloads/domain/entities/domain_errors.h"
 #include "features/downloads/domain/media_output/media_output_request.h"
+#include "media_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
 using namespace korvel;
+using namespace korvel::test;
 
 namespace {
-template <class E>
-QString failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.message();
-    }
-    return QString();
-}
-
 MediaOutputRequest request(const QString& container = QStringLiteral("mp4"))
 {
     MediaOutputRequest r;

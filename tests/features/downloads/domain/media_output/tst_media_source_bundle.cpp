@@ -1,5 +1,6 @@
 #include "features/downloads/domain/entities/domain_errors.h"
 #include "features/downloads/domain/media_output/media_source_bundle.h"
+#include "media_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -7,19 +8,9 @@
 #include <QTest>
 
 using namespace korvel;
+using namespace korvel::test;
 
 namespace {
-template <class E>
-QString failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.message();
-    }
-    return QString();
-}
-
 MediaOutputRequest mp4Request()
 {
     MediaOutputRequest r;

@@ -13,13 +13,6 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-MediaPlanRequest plain()
-{
-    MediaPlanRequest r;
-    r.playbackProfile = false;
-    return r;
-}
-
 QString verifyFailure(const MediaOutputPlan& plan, const MediaOutputSource& output, const std::set<int>& cleared = {})
 {
     try {
