@@ -127,6 +127,19 @@ private Q_SLOTS:
         badRole["assets"][0]["role"] = "poster";
         QVERIFY_THROWS_EXCEPTION(ArgumentError, MediaSourceBundle::fromJson(badRole));
         QVERIFY_THROWS_EXCEPTION(FormatError, MediaSourceBundle::fromJson(Json::array()));
+        Json hugeBytes = merged().toJson();
+        hugeBytes["assets"][0]["bytes"] = 1e30;
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, MediaSourceBundle::fromJson(hugeBytes));
+        Json hugeIndex = merged().toJson();
+        hugeIndex["tracks"][0]["index"] = 99999999999;
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, MediaSourceBundle::fromJson(hugeIndex));
+        Json unsignedBytes = merged().toJson();
+        unsignedBytes["assets"][0]["bytes"] = Json::parse("18446744073709551615");
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, MediaSourceBundle::fromJson(unsignedBytes));
+        Json hostileName = merged().toJson();
+        hostileName["assets"][0]["name"] = "../../etc/passwd";
+        hostileName["tracks"][0]["asset"] = "../../etc/passwd";
+        QCOMPARE(failure<FormatError>([&] { MediaSourceBundle::fromJson(hostileName); }), QStringLiteral("Invalid completed source asset"));
     }
 
     void invariants()
