@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+namespace korvel {
+
+enum class TikTokMediaSelector { hdVideoNoWatermark, sdVideoNoWatermark, videoWithWatermark, originalAudio, photo };
+
+struct TikTokVariantIdentity {
+    TikTokMediaSelector selector = TikTokMediaSelector::hdVideoNoWatermark;
+    QString sourceField;
+    std::optional<int> photoIndex;
+
+    bool operator==(const TikTokVariantIdentity&) const = default;
+    QString displayLabel() const;
+    QString replaySelector() const;
+};
+
+struct TikTokMediaVariant {
+    TikTokVariantIdentity identity;
+    QString extension;
+    std::optional<qint64> filesize;
+    std::optional<int> width;
+    std::optional<int> height;
+    bool operator==(const TikTokMediaVariant&) const = default;
+};
+
+// What the TikTok resolver found in one post.
+struct TikTokPostCatalog {
+    QString postId;
+    QString url;
+    QString title = QStringLiteral("TikTok post");
+    std::optional<QString> description;
+    std::optional<QString> author;
+    std::optional<QString> thumbnailUrl;
+    std::optional<std::chrono::seconds> duration;
+    std::optional<QDateTime> publishedAt;
+    QList<TikTokMediaVariant> variants;
+    bool operator==(const TikTokPostCatalog&) const = default;
+};
+
+struct UserPlaylistSummary {
+    QString playlistId;
+    QString title;
+    int count = 0;
+    bool operator==(const UserPlaylistSummary&) const = default;
+};
+
+struct UserPlaylistMembership {
+    qint64 downloadId = 0;
+    QString playlistId;
+    QString playlistTitle;
+    int position = 0;
+    bool operator==(const UserPlaylistMembership&) const = default;
+};
+
+} // namespace korvel
