@@ -204,12 +204,17 @@ HttpRequest BackendClient::makeRequest(const QByteArray& method, const QString& 
 
 QCoro::Task<HttpResponse> BackendClient::call(HttpRequest request, Pipeline pipeline)
 {
+    // GCC 12 mishandles co_await on a conditional expression: one await each.
+    std::optional<HttpResponse> response;
     try {
-        co_return co_await (pipeline == Pipeline::main ? sendMain(std::move(request))
-                                                       : sendAuthFree(std::move(request)));
+        if (pipeline == Pipeline::main)
+            response = co_await sendMain(std::move(request));
+        else
+            response = co_await sendAuthFree(std::move(request));
     } catch (const TransportError& error) {
         throw mapTransportError(error);
     }
+    co_return std::move(*response);
 }
 
 QCoro::Task<Json> BackendClient::getData(QString path, QueryMap query, RequestOptions options)
@@ -321,7 +326,8 @@ QCoro::Task<HttpResponse> BackendClient::sendMain(HttpRequest request)
     } catch (const TransportError& error) {
         failure = error;
     }
-    co_return co_await handleRefusedKey(std::move(*failure));
+    HttpResponse recovered = co_await handleRefusedKey(std::move(*failure));
+    co_return recovered;
 }
 
 QCoro::Task<HttpResponse> BackendClient::sendAuthFree(HttpRequest request)
@@ -352,9 +358,10 @@ QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
         if (refusedKey) {
             bool retrying = false;
             try {
-                const auto stale = error.request().header("X-API-Key");
-                const auto key = co_await keyAfterRegistration(stale ? std::optional(QString::fromUtf8(*stale))
-                                                                     : std::nullopt);
+                std::optional<QString> staleKey;
+                if (const auto stale = error.request().header("X-API-Key"))
+                    staleKey = QString::fromUtf8(*stale);
+                const std::optional<QString> key = co_await keyAfterRegistration(staleKey);
                 if (!key) {
                     appLogger().warning(u"Re-registration failed, returning original error"_s);
                     error.request().setFlag("_authRefreshFailed");
@@ -363,7 +370,8 @@ QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
                     retry.setHeader("X-API-Key", key->toUtf8());
                     retry.setFlag("_isRetry");
                     retrying = true;
-                    co_return co_await sendAuthFree(std::move(retry));
+                    HttpResponse answer = co_await sendAuthFree(std::move(retry));
+                    co_return answer;
                 }
             } catch (...) {
                 appLogger().warning(u"Error in auth refresh flow: "_s + errorText(std::current_exception()));
@@ -386,7 +394,8 @@ QCoro::Task<std::optional<QString>> BackendClient::keyAfterRegistration(std::opt
     if (m_lastFailedRegistration && m_clock->now() - *m_lastFailedRegistration < kRegistrationCoolDown)
         co_return std::nullopt;
     appLogger().info(u"Stale API key detected, starting re-registration..."_s);
-    const bool succeeded = co_await m_gate->run([this] { return performReRegistration(); });
+    std::function<QCoro::Task<bool>()> registration = [this] { return performReRegistration(); };
+    const bool succeeded = co_await m_gate->run(std::move(registration));
     if (succeeded)
         m_lastFailedRegistration.reset();
     else
@@ -401,21 +410,23 @@ QCoro::Task<std::optional<QString>> BackendClient::keyAfterRegistration(std::opt
 
 QCoro::Task<bool> BackendClient::performReRegistration()
 {
+    const QString legacy = m_identity.hashedLegacyFingerprint ? m_identity.hashedLegacyFingerprint() : QString();
+    std::optional<QString> current;
+    if (m_identity.currentFingerprint)
+        current = co_await m_identity.currentFingerprint();
+    Json payload = Json::object();
+    payload["hardware_id"] = toStdString(current.value_or(legacy));
+    payload["os"] = toStdString(m_identity.os);
+    payload["os_version"] = toStdString(m_identity.osVersion);
+    payload["app_version"] = toStdString(m_identity.appVersion);
+    payload["brand"] = toStdString(m_identity.brand);
+    if (current)
+        payload["legacy_hardware_id"] = toStdString(legacy);
+    HttpRequest request = makeRequest("POST", u"/devices/register"_s, {}, std::move(payload), {});
+
     HttpResponse response;
     try {
-        const QString legacy = m_identity.hashedLegacyFingerprint ? m_identity.hashedLegacyFingerprint() : QString();
-        const std::optional<QString> current = m_identity.currentFingerprint
-                                                   ? co_await m_identity.currentFingerprint()
-                                                   : std::optional<QString>();
-        Json body = Json::object();
-        body["hardware_id"] = toStdString(current.value_or(legacy));
-        body["os"] = toStdString(m_identity.os);
-        body["os_version"] = toStdString(m_identity.osVersion);
-        body["app_version"] = toStdString(m_identity.appVersion);
-        body["brand"] = toStdString(m_identity.brand);
-        if (current)
-            body["legacy_hardware_id"] = toStdString(legacy);
-        response = co_await sendAuthFree(makeRequest("POST", u"/devices/register"_s, {}, body, {}));
+        response = co_await sendAuthFree(std::move(request));
     } catch (const TransportError& error) {
         appLogger().warning(u"Re-registration transport failure: "_s
                             + (error.response() ? QString::number(error.response()->statusCode) : u"none"_s)
