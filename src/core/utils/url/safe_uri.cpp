@@ -103,12 +103,8 @@ QString repairedQuery(const QString& rawQuery)
             continue;
         }
         const QString replaced = decodeUtf8Replacing(bytes);
-        static const char hex[] = "0123456789ABCDEF";
-        for (const unsigned char byte : replaced.toUtf8()) {
-            out += QLatin1Char('%');
-            out += QLatin1Char(hex[byte >> 4]);
-            out += QLatin1Char(hex[byte & 15]);
-        }
+        for (const unsigned char byte : replaced.toUtf8())
+            appendPercentEscape(out, byte);
     }
     out += QStringView(rawQuery).mid(last);
     return out;
@@ -153,15 +149,9 @@ QStringList safePathSegments(const Uri& uri)
     try {
         return uri.pathSegments();
     } catch (const UriFormatError&) {
-        QStringView path(uri.path());
-        if (path.startsWith(QLatin1Char('/')))
-            path = path.mid(1);
-        QStringList segments;
-        if (path.isEmpty())
-            return segments;
-        for (const QStringView segment : path.split(QLatin1Char('/')))
-            segments.append(Uri::decodeComponent(repairedQuery(segment.toString()), false));
-        return segments;
+        return decodedPathSegments(uri.path(), [](QStringView segment) {
+            return Uri::decodeComponent(repairedQuery(segment.toString()), false);
+        });
     }
 }
 

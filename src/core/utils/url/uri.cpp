@@ -21,6 +21,14 @@ void setQueryValue(QueryMap& map, const QString& key, const QString& value)
     map.append({key, value});
 }
 
+void appendPercentEscape(QString& out, unsigned char byte)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += QLatin1Char('%');
+    out += QLatin1Char(hex[byte >> 4]);
+    out += QLatin1Char(hex[byte & 15]);
+}
+
 namespace {
 
 bool isHexDigit(QChar c)
@@ -69,12 +77,8 @@ bool mustEscape(QChar c)
 
 void appendEscapedUtf8(QString& out, const QString& chars)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    for (const unsigned char byte : chars.toUtf8()) {
-        out += QLatin1Char('%');
-        out += QLatin1Char(hex[byte >> 4]);
-        out += QLatin1Char(hex[byte & 15]);
-    }
+    for (const unsigned char byte : chars.toUtf8())
+        appendPercentEscape(out, byte);
 }
 
 // Keeps valid escapes and allowed characters, escapes the rest.
@@ -256,15 +260,7 @@ QString Uri::decodeComponent(QStringView raw, bool plusAsSpace)
 
 QStringList Uri::pathSegments() const
 {
-    QStringView path(m_path);
-    if (path.startsWith(QLatin1Char('/')))
-        path = path.mid(1);
-    QStringList segments;
-    if (path.isEmpty())
-        return segments;
-    for (const QStringView segment : path.split(QLatin1Char('/')))
-        segments.append(decodeComponent(segment, false));
-    return segments;
+    return decodedPathSegments(m_path, [](QStringView segment) { return decodeComponent(segment, false); });
 }
 
 QueryMapAll Uri::queryParametersAll() const
@@ -353,7 +349,6 @@ QString Uri::toString() const
 
 QString Uri::encodeQueryComponent(const QString& text)
 {
-    static const char hex[] = "0123456789ABCDEF";
     QString out;
     for (const unsigned char byte : text.toUtf8()) {
         const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
@@ -364,9 +359,7 @@ QString Uri::encodeQueryComponent(const QString& text)
         } else if (byte == ' ') {
             out += QLatin1Char('+');
         } else {
-            out += QLatin1Char('%');
-            out += QLatin1Char(hex[byte >> 4]);
-            out += QLatin1Char(hex[byte & 15]);
+            appendPercentEscape(out, byte);
         }
     }
     return out;

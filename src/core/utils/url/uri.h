@@ -29,6 +29,23 @@ using QueryMapAll = QList<QPair<QString, QStringList>>;
 
 void setQueryValue(QueryMap& map, const QString& key, const QString& value);
 
+// Appends "%" and the byte as two upper-case hexadecimal digits.
+void appendPercentEscape(QString& out, unsigned char byte);
+
+// The segments of a raw path without its leading "/", each decoded.
+template <class Decode>
+QStringList decodedPathSegments(QStringView rawPath, Decode decode)
+{
+    if (rawPath.startsWith(QLatin1Char('/')))
+        rawPath = rawPath.mid(1);
+    QStringList segments;
+    if (rawPath.isEmpty())
+        return segments;
+    for (const QStringView segment : rawPath.split(QLatin1Char('/')))
+        segments.append(decode(segment));
+    return segments;
+}
+
 // An RFC 3986 reference. QUrl decodes invalid UTF-8 escapes silently and
 // re-encodes parts on the way; the rules built on this type need to see the
 // raw parts and to be told when escapes do not decode, so it keeps the text
