@@ -83,11 +83,12 @@ private:
         return out;
     }
 
-    std::unique_ptr<BackendClient> makeClient(const QString& origin, HttpTimeouts timeouts = {})
+    std::unique_ptr<BackendClient> makeClient(const QString& origin, HttpTimeouts timeouts = {}, bool trusted = true)
     {
         BackendEndpoint endpoint;
         endpoint.origin = origin;
-        endpoint.trustedCertificatePath = m_certificate.certificatePath;
+        if (trusted)
+            endpoint.trustedCertificatePath = m_certificate.certificatePath;
         endpoint.timeouts = timeouts;
         DeviceIdentity identity;
         identity.currentFingerprint = []() -> QCoro::Task<std::optional<QString>> { co_return u"fp-now"_s; };
@@ -268,6 +269,16 @@ private Q_SLOTS:
         auto refusedClient = makeClient(u"http://127.0.0.1:"_s + QString::number(freePort));
         e = networkError(failureOf((refusedClient->get<Json>(u"/x"_s, passThrough))));
         QCOMPARE(e.message(), u"Cannot connect to server"_s);
+    }
+
+    void untrustedCertificateIsRefused()
+    {
+        auto client = makeClient(m_server->baseUrl(), {}, false);
+        const auto error = failureOf(client->get<Json>(u"/null-data"_s, passThrough));
+        QCOMPARE(networkError(error).message(), u"Network error"_s);
+        QVERIFY(requestsTo("/api/v1/null-data").empty());
+        const auto& capture = m_reporter->captures.back();
+        QVERIFY(isBackendNetworkFailure(capture.error));
     }
 
     void receiveTimeout()

@@ -126,6 +126,32 @@ private Q_SLOTS:
         QCOMPARE(SafeUriQuery::safeQueryParameters(good).first().second, u"\u00E9"_s);
     }
 
+    void hostileInputsNeverThrow()
+    {
+        const QStringList inputs{u"%"_s,
+                                 u"%%%"_s,
+                                 u"http://%E9%"_s,
+                                 u"https://a.com/%FF%FE?%C0%AF=%ED%A0%80#%"_s,
+                                 QString(1, QChar(0)) + u"http://a.com"_s,
+                                 u"http://a.com/"_s + QString(20000, u'a'),
+                                 u"http://["_s,
+                                 u"http://a:99999999999/"_s,
+                                 u"::::"_s,
+                                 u"https://youtu.be/%E9"_s,
+                                 u"https://youtube.com/shorts/%E9%"_s,
+                                 u"https://www.youtube.com/watch?v=%E9&list=%"_s,
+                                 u"broken"_s + QChar(0xD800)};
+        for (const QString& input : inputs) {
+            UrlNormalizer::normalize(input);
+            UrlNormalizer::extractionCacheKey(input);
+            if (const auto uri = Uri::tryParse(input)) {
+                SafeUriQuery::safeQueryParametersAll(*uri);
+                SafeUriPath::safePathSegments(*uri);
+            }
+        }
+        QCOMPARE(UrlNormalizer::normalize(u"https://youtu.be/%E9"_s), u"https://youtu.be/%E9"_s);
+    }
+
     void parserEdges()
     {
         QVERIFY(!Uri::tryParse(u"http://[::1"_s));
