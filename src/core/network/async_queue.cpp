@@ -12,7 +12,7 @@ void AsyncQueue::leave()
     }
     const auto next = m_waiters.front();
     m_waiters.pop_front();
-    QTimer::singleShot(0, [next] { next.resume(); });
+    QTimer::singleShot(0, &m_context, [next] { next.resume(); });
 }
 
 } // namespace korvel

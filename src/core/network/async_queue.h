@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <coroutine>
 #include <deque>
 
@@ -54,6 +55,8 @@ private:
 
     bool m_busy = false;
     std::deque<std::coroutine_handle<>> m_waiters;
+    // Turns not yet handed over are dropped with the queue.
+    QObject m_context;
 };
 
 } // namespace korvel

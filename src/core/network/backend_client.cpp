@@ -72,6 +72,12 @@ AppException mapTransportError(const TransportError& error)
     return AppException::network(error.message().value_or(u"Network error"_s));
 }
 
+// The error of a request whose client went away while it was in flight.
+TransportError cancelled(HttpRequest request)
+{
+    return TransportError(TransportErrorKind::cancel, std::move(request), {}, u"The request was cancelled"_s);
+}
+
 Json optionalInt(std::optional<qint64> value)
 {
     return value ? Json(*value) : Json();
@@ -166,7 +172,13 @@ BackendClient::BackendClient(std::shared_ptr<CredentialStore> credentials,
     }
 }
 
-BackendClient::~BackendClient() = default;
+BackendClient::~BackendClient()
+{
+    // Requests in flight end now, while the client they report to still exists.
+    m_disposed = true;
+    m_http->cancelAll();
+    m_authHttp->cancelAll();
+}
 
 void BackendClient::dispose()
 {
@@ -220,14 +232,21 @@ QCoro::Task<HttpResponse> BackendClient::call(HttpRequest request, Pipeline pipe
 QCoro::Task<Json> BackendClient::getData(QString path, QueryMap query, RequestOptions options)
 {
     const HttpRequest request = makeRequest("GET", path, query, std::nullopt, options);
+    QPointer<BackendClient> self(this);
     const HttpResponse response = co_await call(request, Pipeline::main);
+    if (!self)
+        throw mapTransportError(cancelled(request));
     co_return unwrap(request, response, true);
 }
 
 QCoro::Task<Json> BackendClient::postData(QString path, Json body, RequestOptions options, bool withAuth)
 {
     const HttpRequest request = makeRequest("POST", path, {}, std::move(body), options);
-    const HttpResponse response = co_await call(request, withAuth ? Pipeline::main : Pipeline::authFree);
+    QPointer<BackendClient> self(this);
+    const Pipeline pipeline = withAuth ? Pipeline::main : Pipeline::authFree;
+    const HttpResponse response = co_await call(request, pipeline);
+    if (!self)
+        throw mapTransportError(cancelled(request));
     co_return unwrap(request, response, true);
 }
 
@@ -237,21 +256,30 @@ QCoro::Task<Json> BackendClient::getPublicData(QueryMap query)
     options.headers.append(qMakePair(QByteArray("X-Skip-Auth"), QByteArray("true")));
     options.metadata["_sentryInternal"] = true;
     const HttpRequest request = makeRequest("GET", u"/incidents/feed"_s, query, std::nullopt, options);
+    QPointer<BackendClient> self(this);
     const HttpResponse response = co_await call(request, Pipeline::main);
+    if (!self)
+        throw mapTransportError(cancelled(request));
     co_return unwrap(request, response, true);
 }
 
 QCoro::Task<> BackendClient::postVoid(QString path, Json body, RequestOptions options)
 {
     const HttpRequest request = makeRequest("POST", path, {}, std::move(body), options);
+    QPointer<BackendClient> self(this);
     const HttpResponse response = co_await call(request, Pipeline::main);
+    if (!self)
+        throw mapTransportError(cancelled(request));
     unwrap(request, response, false);
 }
 
 QCoro::Task<> BackendClient::deleteVoid(QString path)
 {
     const HttpRequest request = makeRequest("DELETE", path, {}, std::nullopt, {});
+    QPointer<BackendClient> self(this);
     const HttpResponse response = co_await call(request, Pipeline::main);
+    if (!self)
+        throw mapTransportError(cancelled(request));
     unwrap(request, response, false);
 }
 
@@ -307,12 +335,15 @@ Json BackendClient::httpMetadata(const HttpRequest& request, std::optional<int> 
 
 QCoro::Task<HttpResponse> BackendClient::sendMain(HttpRequest request)
 {
+    QPointer<BackendClient> self(this);
     {
         const auto turn = co_await m_authRequests->enter();
         if (request.header("X-Skip-Auth")) {
             request.removeHeader("X-Skip-Auth");
         } else {
             const auto key = co_await m_credentials->read(kApiKey);
+            if (!self)
+                throw cancelled(std::move(request));
             if (key && !key->isEmpty())
                 request.setHeader("X-API-Key", key->toUtf8());
         }
@@ -321,32 +352,41 @@ QCoro::Task<HttpResponse> BackendClient::sendMain(HttpRequest request)
     std::optional<TransportError> failure;
     try {
         HttpResponse response = co_await m_http->send(request);
+        if (!self)
+            throw cancelled(std::move(request));
         observeResponse(request, response);
         co_return response;
     } catch (const TransportError& error) {
         failure = error;
     }
+    if (!self)
+        throw *failure;
     HttpResponse recovered = co_await handleRefusedKey(std::move(*failure));
     co_return recovered;
 }
 
 QCoro::Task<HttpResponse> BackendClient::sendAuthFree(HttpRequest request)
 {
+    QPointer<BackendClient> self(this);
     observeRequest(request);
     std::optional<TransportError> failure;
     try {
         HttpResponse response = co_await m_authHttp->send(request);
+        if (!self)
+            throw cancelled(std::move(request));
         observeResponse(request, response);
         co_return response;
     } catch (const TransportError& error) {
         failure = error;
     }
-    observeError(*failure);
+    if (self)
+        observeError(*failure);
     throw *failure;
 }
 
 QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
 {
+    QPointer<BackendClient> self(this);
     {
         const auto turn = co_await m_authErrors->enter();
         const auto& response = error.response();
@@ -362,6 +402,8 @@ QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
                 if (const auto stale = error.request().header("X-API-Key"))
                     staleKey = QString::fromUtf8(*stale);
                 const std::optional<QString> key = co_await keyAfterRegistration(staleKey);
+                if (!self)
+                    throw cancelled(error.request());
                 if (!key) {
                     appLogger().warning(u"Re-registration failed, returning original error"_s);
                     error.request().setFlag("_authRefreshFailed");
@@ -374,6 +416,8 @@ QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
                     co_return answer;
                 }
             } catch (...) {
+                if (!self)
+                    throw;
                 appLogger().warning(u"Error in auth refresh flow: "_s + errorText(std::current_exception()));
                 error.request().setFlag("_authRefreshFailed");
                 if (retrying)
@@ -387,8 +431,13 @@ QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
 
 QCoro::Task<std::optional<QString>> BackendClient::keyAfterRegistration(std::optional<QString> staleKey)
 {
+    QPointer<BackendClient> self(this);
     co_await m_gate->idle();
+    if (!self)
+        co_return std::nullopt;
     const auto current = co_await m_credentials->read(kApiKey);
+    if (!self)
+        co_return std::nullopt;
     if (current && !current->isEmpty() && current != staleKey)
         co_return current;
     if (m_lastFailedRegistration && m_clock->now() - *m_lastFailedRegistration < kRegistrationCoolDown)
@@ -396,6 +445,8 @@ QCoro::Task<std::optional<QString>> BackendClient::keyAfterRegistration(std::opt
     appLogger().info(u"Stale API key detected, starting re-registration..."_s);
     std::function<QCoro::Task<bool>()> registration = [this] { return performReRegistration(); };
     const bool succeeded = co_await m_gate->run(std::move(registration));
+    if (!self)
+        co_return std::nullopt;
     if (succeeded)
         m_lastFailedRegistration.reset();
     else
@@ -410,10 +461,13 @@ QCoro::Task<std::optional<QString>> BackendClient::keyAfterRegistration(std::opt
 
 QCoro::Task<bool> BackendClient::performReRegistration()
 {
+    QPointer<BackendClient> self(this);
     const QString legacy = m_identity.hashedLegacyFingerprint ? m_identity.hashedLegacyFingerprint() : QString();
     std::optional<QString> current;
     if (m_identity.currentFingerprint)
         current = co_await m_identity.currentFingerprint();
+    if (!self)
+        co_return false;
     Json payload = Json::object();
     payload["hardware_id"] = toStdString(current.value_or(legacy));
     payload["os"] = toStdString(m_identity.os);
@@ -437,6 +491,8 @@ QCoro::Task<bool> BackendClient::performReRegistration()
         co_return false;
     }
 
+    if (!self)
+        co_return false;
     const Json& body = response.body;
     const auto success = body.is_object() ? body.find("success") : body.end();
     if (!body.is_object() || success == body.end() || !success->is_boolean() || !success->get<bool>()) {
@@ -455,7 +511,11 @@ QCoro::Task<bool> BackendClient::performReRegistration()
         co_return false;
     }
     co_await m_credentials->write(kApiKey, jsonString(*apiKey));
+    if (!self)
+        co_return false;
     co_await m_credentials->write(kDeviceId, jsonString(*deviceId));
+    if (!self)
+        co_return false;
     appLogger().info(u"Re-registered device successfully ("_s + jsonString(*deviceId) + u")"_s);
     if (!m_disposed)
         Q_EMIT reRegistered();

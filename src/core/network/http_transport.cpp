@@ -78,8 +78,14 @@ HttpTransport::~HttpTransport()
 
 void HttpTransport::cancelAll()
 {
-    for (auto* reply : m_manager->findChildren<QNetworkReply*>())
+    // The waiting request resumes on a later turn of the loop and deletes its
+    // reply then, so the reply must outlive the manager.
+    for (auto* reply : m_manager->findChildren<QNetworkReply*>()) {
+        if (reply->isFinished())
+            continue;
+        reply->setParent(nullptr);
         reply->abort();
+    }
 }
 
 QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)

@@ -292,6 +292,16 @@ private Q_SLOTS:
         QCOMPARE(e.statusCode(), std::nullopt);
     }
 
+    void destroyingTheClientEndsItsRequests()
+    {
+        auto client = makeClient(m_server->baseUrl());
+        auto pending = awaitFailure(client->get<Json>(u"/slow"_s, passThrough));
+        QTest::qWait(100);
+        client.reset();
+        const auto error = QCoro::waitFor(std::move(pending)).error;
+        QCOMPARE(networkError(error).message(), u"The request was cancelled"_s);
+    }
+
     void refusedKeyReRegistersOnceForConcurrentRequests()
     {
         auto client = makeClient(m_server->baseUrl());
