@@ -106,11 +106,33 @@ vidlii.com peertube.tv framatube.org dtube.video lbry.tv 3speak.tv brighteon.com
 bitview.net veoh.com metacafe.com funnyordie.com collegehumor.com liveleak.com
 break.com ebaumsworld.com dumpert.nl sapo.pt globalplayer.com ustvgo.tv
 filmweb.pl cda.pl wp.pl onet.pl interia.pl tvn.pl
+abc7.com nbcsports.com cbssports.com bleacherreport.com theplayerstribune.com golfchannel.com
+tennistv.com wrestling.com rugbypass.com cricket.com.au espncricinfo.com
+ardaudiothek.de deutschlandfunk.de swrfernsehen.de phoenix.de telequebec.tv
+noovo.ca tou.tv ici.radio-canada.ca radio-canada.ca
+nhk.jp nicovideo.me dailymotion.co.uk vimeo.pro wistia.net fast.wistia.com brightcovecdn.com
+jwplatform.com vidible.tv ooyala.com theplatform.com
+ustream.com younow.com periscope.tv pscp.tv caffeine.tv picarto.tv joystick.tv rooter.gg
+vlive.tv weverse.io naver.me v.daum.net tvpot.daum.net afreeca.com
+iwara.tv bilibili.cn hdslb.com douyinvod.com tiktokv.com tiktokcdn.com musical.ly
+vidio.id viu.com iflix.com catchplay.com friday.tw linetv.tw ofiii.com
+rutv.ru tvzvezda.ru 5-tv.ru otr-online.ru tvrain.tv 1tv.com.ua 1plus1.video
+nova.bg btvplus.bg antenna.gr ertflix.gr skai.gr alphatv.gr rtl.be rtlplay.be
+tvn.cl 13.cl mega.cl chilevision.cl canal13.cl eltrecetv.com.ar telefe.com americatv.com.pe
+rcnradio.com noticiascaracol.com
+allocine.fr senscritique.com imdb.com rottentomatoes.com metacritic.com trailers.apple.com
+vimeo.com.br kinescope.io boosty.to patreon.com ko-fi.com gumroad.com
+substack.com medium.com ghost.io
+odnoklassniki.ru vkontakte.ru vk.ru userapi.com
+streamff.com streamwo.com streamdav.com vidoza.net voe.sx mixdrop.co doodstream.com
+uqload.com upstream.to filemoon.sx streamtape.com vidlox.me
+clippituser.tv clipchamp.com veed.io kapwing.com tune.pk kinja.com 4shared.com
 xvideos.com xnxx.com pornhub.com xhamster.com youporn.com redtube.com tube8.com spankbang.com
 eporner.com tnaflix.com motherless.com youjizz.com beeg.com txxx.com hclips.com hotmovs.com
 porntrex.com pornone.com sunporno.com drtuber.com nuvid.com vporn.com 4tube.com fux.com
 porntube.com pornerbros.com thisvid.com manyvids.com onlyfans.com fansly.com chaturbate.com
 stripchat.com bongacams.com cam4.com camsoda.com myfreecams.com livejasmin.com
+pornzog.com xbef.com
 )";
 
 const QSet<QString>& knownMediaDomains()
