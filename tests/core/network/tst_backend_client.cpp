@@ -233,6 +233,13 @@ private Q_SLOTS:
         QCOMPARE(jsonString(capture.backendMetadata["http.response_body_excerpt"]).size(), 512);
         QVERIFY(capture.scope.extras.contains("http.response_body_excerpt"));
 
+        RequestOptions quiet;
+        quiet.metadata["_suppressBackendErrorReport"] = true;
+        const size_t captured = m_reporter->captures.size();
+        failureOf((client->get<Json>(u"/html"_s, passThrough, {}, quiet)));
+        QCOMPARE(m_reporter->captures.size(), captured);
+        QCOMPARE(m_reporter->breadcrumbs.back().first, u"http.suppressed_error"_s);
+
         e = networkError(failureOf((client->get<Json>(u"/reason"_s, passThrough))));
         QCOMPARE(e.message(), u"Server error (422)"_s);
         QVERIFY(e.data() == Json("too_long"));
