@@ -348,13 +348,9 @@ QCoro::Task<HttpResponse> BackendClient::sendMain(HttpRequest request)
                 request.setHeader("X-API-Key", key->toUtf8());
         }
     }
-    observeRequest(request);
     std::optional<TransportError> failure;
     try {
-        HttpResponse response = co_await m_http->send(request);
-        if (!self)
-            throw cancelled(std::move(request));
-        observeResponse(request, response);
+        HttpResponse response = co_await transmit(*m_http, request);
         co_return response;
     } catch (const TransportError& error) {
         failure = error;
@@ -365,16 +361,23 @@ QCoro::Task<HttpResponse> BackendClient::sendMain(HttpRequest request)
     co_return recovered;
 }
 
-QCoro::Task<HttpResponse> BackendClient::sendAuthFree(HttpRequest request)
+QCoro::Task<HttpResponse> BackendClient::transmit(HttpTransport& transport, HttpRequest request)
 {
     QPointer<BackendClient> self(this);
     observeRequest(request);
+    HttpResponse response = co_await transport.send(request);
+    if (!self)
+        throw cancelled(std::move(request));
+    observeResponse(request, response);
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> BackendClient::sendAuthFree(HttpRequest request)
+{
+    QPointer<BackendClient> self(this);
     std::optional<TransportError> failure;
     try {
-        HttpResponse response = co_await m_authHttp->send(request);
-        if (!self)
-            throw cancelled(std::move(request));
-        observeResponse(request, response);
+        HttpResponse response = co_await transmit(*m_authHttp, request);
         co_return response;
     } catch (const TransportError& error) {
         failure = error;

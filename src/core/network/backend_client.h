@@ -107,6 +107,8 @@ private:
 
     HttpRequest makeRequest(const QByteArray& method, const QString& path, const QueryMap& query,
                             std::optional<Json> body, const RequestOptions& options) const;
+    // Sends on one pipeline with the observation of the request and answer.
+    QCoro::Task<HttpResponse> transmit(HttpTransport& transport, HttpRequest request);
     QCoro::Task<HttpResponse> sendMain(HttpRequest request);
     QCoro::Task<HttpResponse> sendAuthFree(HttpRequest request);
     QCoro::Task<HttpResponse> handleRefusedKey(TransportError error);
