@@ -326,6 +326,10 @@ private Q_SLOTS:
         QCOMPARE(reRegistered, 1);
         QCOMPARE(m_store->values.value(u"backend_api_key"_s), u"new-key"_s);
         QCOMPARE(m_store->values.value(u"device_id"_s), u"dev-2"_s);
+        const auto retried = std::count_if(m_reporter->breadcrumbs.begin(), m_reporter->breadcrumbs.end(),
+                                           [](const auto& b) { return b.first == "http.retry_succeeded"_L1; });
+        QCOMPARE(retried, 2);
+        QVERIFY(m_reporter->captures.empty());
         const auto registration = requestsTo("/api/v1/devices/register").front();
         const Json body = Json::parse(registration.body);
         QVERIFY(body["hardware_id"] == Json("fp-now"));
