@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/network/backend_client.h"
+#include "core/network/backend_dtos.h"
+#include "core/network/state_cell.h"
+#include "core/providers/provider.h"
+
+#include <QSet>
+
+namespace korvel {
+
+class CredentialStore;
+class ErrorReporterService;
+class NetworkMonitorService;
+
+// Seams filled by the process entry with the services of their own areas;
+// reading one that was not overridden fails with a clear message.
+extern const Provider<CredentialStore> secureCredentialStoreProvider;
+extern const Provider<NetworkMonitorService> networkMonitorServiceProvider;
+extern const Provider<DeviceIdentity> deviceIdentityProvider;
+// The reporter of this build reports nothing.
+extern const Provider<ErrorReporterService> errorReporterServiceProvider;
+// The API origin and trusted certificate from the settings.
+extern const Provider<BackendEndpoint> backendEndpointProvider;
+
+// Rebuilt (the old one disposed) when the credential store is replaced.
+extern const Provider<BackendClient> backendClientProvider;
+
+// Backend state that the start-up service fetches and the screens show.
+extern const Provider<StateCell<std::optional<UpdateCheckResponse>>> appUpdateProvider;
+extern const Provider<StateCell<QList<FeatureFlagResponse>>> featureFlagsProvider;
+extern const Provider<StateCell<QList<AnnouncementResponse>>> announcementsProvider;
+extern const Provider<StateCell<QSet<QString>>> dismissedAnnouncementIdsProvider;
+extern const Provider<StateCell<QList<RemoteConfigResponse>>> remoteConfigProvider;
+
+} // namespace korvel

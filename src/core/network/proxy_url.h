@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/config/brand_config.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace korvel {
+
+// The trimmed text when it is scheme "://" [user [":" password] "@"] host ":"
+// port with an optional final "/", the scheme http, https or socks5; else none.
+std::optional<QString> normalizeProxyUrl(const std::optional<QString>& text);
+// The text with the password (or a lone user name) shown as "••••".
+QString maskProxyCredentials(const QString& text);
+
+// The parts of an accepted proxy URL, user and password percent-decoded.
+struct ProxyEndpoint {
+    QString scheme; // lower-cased
+    QString host;   // an IPv6 host without brackets
+    int port = 0;
+    std::optional<QString> user;
+    QString password;
+    // host:port with an IPv6 host in square brackets.
+    QString address() const;
+};
+std::optional<ProxyEndpoint> parseProxyEndpoint(const QString& proxyUrl);
+
+// Points every request of the client at an http proxy; nothing for a blank
+// text. Throws FormatException("invalid_proxy_url") or
+// UnsupportedOperationException("http_client_proxy_scheme_unsupported").
+void configureHttpClientProxy(QNetworkAccessManager& client, const std::optional<QString>& proxyUrl);
+
+// The proxy one user operation keeps from extraction to download.
+struct ProxyRouteSnapshot {
+    std::optional<QString> proxyUrl;
+    bool operator==(const ProxyRouteSnapshot&) const = default;
+};
+
+using ProxyResolver = std::function<std::optional<QString>()>;
+ProxyRouteSnapshot captureProxyRoute(const ProxyResolver& resolver);
+
+// Hands out the acceptable entries of the rotation list in turn.
+class ProxyRotationService final {
+public:
+    explicit ProxyRotationService(const QStringList& proxies);
+    const QStringList& proxies() const { return m_proxies; }
+    std::optional<QString> nextProxy();
+
+private:
+    QStringList m_proxies;
+    qsizetype m_next = 0;
+};
+
+// The proxy for the next operation: the rotation list when it has entries,
+// else the single proxy URL setting. The rotation starts again from the
+// first entry whenever the list changes.
+class ProxySnapshotResolver final {
+public:
+    ProxySnapshotResolver(std::function<QStringList()> rotationList,
+                          std::function<std::optional<QString>()> proxyUrl);
+    std::optional<QString> operator()();
+
+private:
+    std::function<QStringList()> m_rotationList;
+    std::function<std::optional<QString>()> m_proxyUrl;
+    QStringList m_rotationSource;
+    std::optional<ProxyRotationService> m_rotation;
+};
+
+// "--proxy" and the URL; nothing for a proxy with credentials, which never
+// goes on a command line.
+QStringList ytdlpProxyArgs(const std::optional<QString>& proxyUrl);
+QStringList ytdlpGeoBypassArgs(const std::optional<QString>& country, bool enabled,
+                               Brand brand = BrandConfig::current().brand());
+
+} // namespace korvel

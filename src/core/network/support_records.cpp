@@ -1,0 +1,241 @@
+#include "core/network/support_records.h"
+
+#include "core/network/json_fields.h"
+#include "core/network/json_type_error.h"
+
+#include <QTimeZone>
+#include <cmath>
+
+namespace korvel {
+
+using namespace JsonFields;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const Json* present(const Json& json, const char* key)
+{
+    const auto it = json.find(key);
+    return it == json.end() || it->is_null() ? nullptr : &*it;
+}
+
+qint64 integer(const Json& json, const char* key)
+{
+    const Json* value = present(json, key);
+    if (!value)
+        return 0;
+    if (!value->is_number())
+        throw JsonTypeError(QStringLiteral("member \"%1\" is not a number").arg(QLatin1String(key)));
+    return value->is_number_integer() ? value->get<qint64>() : qint64(std::trunc(value->get<double>()));
+}
+
+bool boolean(const Json& json, const char* key)
+{
+    return optionalBool(json, key).value_or(false);
+}
+
+std::optional<QString> nonEmpty(const Json& json, const char* key)
+{
+    const Json* value = present(json, key);
+    if (!value || !value->is_string() || value->get_ref<const std::string&>().empty())
+        return std::nullopt;
+    return jsonString(*value);
+}
+
+std::optional<QDateTime> time(const Json& json, const char* key)
+{
+    const auto text = nonEmpty(json, key);
+    if (!text)
+        return std::nullopt;
+    const QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toUTC();
+}
+
+template <class T, class F>
+QList<T> recordList(const Json& json, const char* key, F parse)
+{
+    QList<T> out;
+    const Json* value = present(json, key);
+    if (!value)
+        return out;
+    for (const Json& element : requireArray(*value, key)) {
+        if (element.is_object())
+            out.append(parse(element));
+    }
+    return out;
+}
+
+QString isoUtc(const QDateTime& dateTime)
+{
+    return dateTime.toUTC().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+SupportWindowDto SupportWindowDto::fromJson(const Json& json)
+{
+    return {stringOr(json, "start", QString()), stringOr(json, "end", QString())};
+}
+
+IncidentFixDto IncidentFixDto::fromJson(const Json& json, const QDateTime& now)
+{
+    return {stringOr(json, "platform", QString()), stringOr(json, "engine_min", QString()),
+            nonEmpty(json, "python_min"), time(json, "at").value_or(now)};
+}
+
+IncidentCorrectionDto IncidentCorrectionDto::fromJson(const Json& json)
+{
+    return {integer(json, "rev"), stringOr(json, "field", QString()), stringOr(json, "was", QString())};
+}
+
+bool IncidentDto::isFinished() const
+{
+    return state == "fixed"_L1 || state == "cant_fix"_L1;
+}
+
+IncidentDto IncidentDto::fromJson(const Json& json, const QDateTime& now)
+{
+    IncidentDto i;
+    i.id = stringOr(json, "id", QString());
+    i.rev = integer(json, "rev");
+    i.site = stringOr(json, "site", QString());
+    i.errorCode = stringOr(json, "error_code", QString());
+    i.state = stringOr(json, "state", u"investigating"_s);
+    i.cause = stringOr(json, "cause", QString());
+    i.advice = stringOr(json, "advice", QString());
+    i.signInUnlikely = boolean(json, "sign_in_unlikely");
+    i.band = integer(json, "band");
+    i.publishedAt = time(json, "published_at").value_or(now);
+    i.lastUpdateAt = time(json, "last_update_at").value_or(now);
+    i.reopenedAt = time(json, "reopened_at");
+    i.fixed = recordList<IncidentFixDto>(json, "fixed", [&](const Json& e) { return IncidentFixDto::fromJson(e, now); });
+    i.corrections = recordList<IncidentCorrectionDto>(json, "corrections", IncidentCorrectionDto::fromJson);
+    return i;
+}
+
+IncidentFeedDto IncidentFeedDto::fromJson(const Json& json, const QDateTime& now)
+{
+    IncidentFeedDto feed;
+    feed.supportHoursUtc = recordList<SupportWindowDto>(json, "support_hours_utc", SupportWindowDto::fromJson);
+    feed.supportHoursUtc.removeIf([](const SupportWindowDto& w) { return w.start.isEmpty() || w.end.isEmpty(); });
+    feed.incidents = recordList<IncidentDto>(json, "incidents", [&](const Json& e) { return IncidentDto::fromJson(e, now); });
+    return feed;
+}
+
+DeviceCardDto DeviceCardDto::fromJson(const Json& json)
+{
+    DeviceCardDto c;
+    c.site = stringOr(json, "site", QString());
+    c.errorCode = stringOr(json, "error_code", QString());
+    c.phase = optionalString(json, "phase");
+    c.failedCount = integer(json, "failed_count");
+    c.firstFailedAt = time(json, "first_failed_at");
+    c.lastFailedAt = time(json, "last_failed_at");
+    c.appVersion = optionalString(json, "app_version");
+    c.engineVersion = optionalString(json, "engine_version");
+    c.os = optionalString(json, "os");
+    c.proxyInUse = boolean(json, "proxy_in_use");
+    c.videoTitle = optionalString(json, "video_title");
+    return c;
+}
+
+Json DeviceCardDto::toJson() const
+{
+    const auto clipped = [](const QString& text, int limit) { return toStdString(clipToServerLimit(text, limit)); };
+    Json json = Json::object();
+    json["site"] = clipped(site, 40);
+    json["error_code"] = clipped(errorCode, 60);
+    if (phase)
+        json["phase"] = clipped(*phase, 40);
+    if (failedCount > 0)
+        json["failed_count"] = std::min<qint64>(failedCount, 10000);
+    if (firstFailedAt)
+        json["first_failed_at"] = toStdString(isoUtc(*firstFailedAt));
+    if (lastFailedAt)
+        json["last_failed_at"] = toStdString(isoUtc(*lastFailedAt));
+    if (appVersion)
+        json["app_version"] = clipped(*appVersion, 40);
+    if (engineVersion)
+        json["engine_version"] = clipped(*engineVersion, 40);
+    if (os)
+        json["os"] = clipped(*os, 60);
+    if (proxyInUse)
+        json["proxy_in_use"] = true;
+    if (videoTitle && !videoTitle->isEmpty())
+        json["video_title"] = clipped(*videoTitle, 300);
+    return json;
+}
+
+ConversationMessageDto ConversationMessageDto::fromJson(const Json& json, const QDateTime& now)
+{
+    ConversationMessageDto m;
+    m.id = stringOr(json, "id", QString());
+    m.author = stringOr(json, "author", u"system"_s);
+    m.authorName = nonEmpty(json, "author_name");
+    m.kind = stringOr(json, "kind", u"text"_s);
+    m.content = stringOr(json, "content", QString());
+    if (const Json* card = present(json, "card"); card && card->is_object())
+        m.card = DeviceCardDto::fromJson(*card);
+    m.createdAt = time(json, "created_at").value_or(now);
+    return m;
+}
+
+ConversationThreadDto ConversationThreadDto::fromJson(const Json& json, const QDateTime& now)
+{
+    ConversationThreadDto t;
+    t.id = stringOr(json, "id", QString());
+    t.incidentId = nonEmpty(json, "incident_id");
+    t.linkReason = nonEmpty(json, "link_reason");
+    t.createdAt = time(json, "created_at").value_or(now);
+    t.messages = recordList<ConversationMessageDto>(
+        json, "messages", [&](const Json& e) { return ConversationMessageDto::fromJson(e, now); });
+    return t;
+}
+
+MyIdeaDto MyIdeaDto::fromJson(const Json& json)
+{
+    return {stringOr(json, "words", QString()), stringOr(json, "ladder", u"received"_s), nonEmpty(json, "not_planned"),
+            nonEmpty(json, "shipped_in"),       boolean(json, "grouped"),                 integer(json, "people_band")};
+}
+
+QString clipToServerLimit(const QString& text, int limit)
+{
+    const QList<uint> codePoints = text.toUcs4();
+    if (codePoints.size() <= limit)
+        return text;
+    QList<uint> kept = codePoints.mid(0, std::max(0, limit - 1));
+    kept.append(0x2026);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
+}
+
+QString latestSupportMessageId(const ConversationThreadDto& thread)
+{
+    for (auto it = thread.messages.crbegin(); it != thread.messages.crend(); ++it) {
+        if (it->author == "team"_L1 || it->author == "automatic"_L1)
+            return it->id;
+    }
+    return {};
+}
+
+QString sendableTimeZoneName(const QDateTime& dateTime)
+{
+    if (dateTime.timeSpec() == Qt::UTC)
+        return u"UTC"_s;
+    const QDateTime local = dateTime.toLocalTime();
+    return serverTimeZoneName(local.timeZoneAbbreviation(), local.offsetFromUtc());
+}
+
+QString serverTimeZoneName(const QString& name, int offsetSeconds)
+{
+    const QString trimmed = name.trimmed();
+    const qsizetype length = trimmed.toUcs4().size();
+    if (length > 0 && length <= 16)
+        return trimmed;
+    const int absolute = std::abs(offsetSeconds);
+    return u"UTC"_s + (offsetSeconds >= 0 ? QLatin1Char('+') : QLatin1Char('-'))
+           + QStringLiteral("%1:%2").arg(absolute / 3600, 2, 10, QLatin1Char('0')).arg(absolute % 3600 / 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace korvel
