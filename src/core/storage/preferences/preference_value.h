@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace korvel {
+
+// One stored value: bool, int, double, text or list of texts.
+using PreferenceValue = std::variant<bool, qint64, double, QString, QStringList>;
+using OptionalPreference = std::optional<PreferenceValue>;
+
+// A typed read of a key that holds a value of another type.
+class PreferenceTypeException final : public std::exception {
+public:
+    PreferenceTypeException(const QString& key, const QString& expected);
+    const QString& key() const { return m_key; }
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+private:
+    QString m_key;
+    std::string m_what;
+};
+
+// "bool", "int", "double", "String" or "List<String>".
+QString preferenceTypeName(const PreferenceValue& value);
+
+} // namespace korvel
