@@ -296,11 +296,12 @@ QCoro::Task<> RemoveLegacyPreloadCache::run(QString cacheDirectory)
     if (cacheDirectory.isEmpty())
         co_return;
     const QString folder = QDir(cacheDirectory).filePath(QStringLiteral("preload_cache"));
-    co_await QtConcurrent::run([folder] {
+    QFuture<void> removal = QtConcurrent::run([folder] {
         QDir dir(folder);
         if (dir.exists())
             dir.removeRecursively();
     });
+    co_await removal;
 }
 
 QCoro::Task<> runStartupMigrations(std::shared_ptr<PreferenceStore> store, QString cacheDirectory)

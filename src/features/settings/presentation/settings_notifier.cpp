@@ -63,8 +63,8 @@ void SettingsNotifier::takeBack(T SettingsState::*field, const T& written, const
     bumpSaveFailed();
 }
 
-template <class T, class Write>
-QCoro::Task<bool> SettingsNotifier::persist(T SettingsState::*field, T value, Write write)
+template <class T, class Arg>
+QCoro::Task<bool> SettingsNotifier::persist(T SettingsState::*field, T value, Save<Arg> save)
 {
     QPointer<SettingsNotifier> self(this);
     const T previous = state().*field;
@@ -75,7 +75,7 @@ QCoro::Task<bool> SettingsNotifier::persist(T SettingsState::*field, T value, Wr
     bool accepted = false;
     std::exception_ptr error;
     try {
-        accepted = co_await write(value);
+        accepted = co_await (m_repository.get()->*save)(value);
     } catch (...) {
         error = std::current_exception();
     }
@@ -93,11 +93,10 @@ QCoro::Task<bool> SettingsNotifier::persist(T SettingsState::*field, T value, Wr
     co_return false;
 }
 
-template <class Write>
-QCoro::Task<> SettingsNotifier::toggle(bool SettingsState::*field, Write write, const char* savedText)
+QCoro::Task<> SettingsNotifier::toggle(bool SettingsState::*field, Save<bool> save, const char* savedText)
 {
     const bool value = !(state().*field);
-    if (co_await persist(field, value, std::move(write)))
+    if (co_await persist(field, value, save))
         info(savedText, boolText(value));
 }
 
@@ -141,9 +140,8 @@ QCoro::Task<> SettingsNotifier::resolveDownloadPath()
 
 QCoro::Task<bool> SettingsNotifier::updateDownloadPath(QString path)
 {
-    auto repo = m_repository;
     const bool accepted
-        = co_await persist(&SettingsState::downloadPath, path, [repo](QString v) { return repo->saveDownloadPath(v); });
+        = co_await persist(&SettingsState::downloadPath, path, &SettingsRepository::saveDownloadPath);
     if (accepted)
         info("💾 Saved download path: ", path);
     co_return accepted;
@@ -153,23 +151,20 @@ QCoro::Task<> SettingsNotifier::updateMaxConcurrentDownloads(int value)
 {
     if (value < 1 || value > 10)
         co_return;
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::maxConcurrentDownloads, value,
-                         [repo](int v) { return repo->saveMaxConcurrentDownloads(v); }))
+                         &SettingsRepository::saveMaxConcurrentDownloads))
         info("💾 Saved max concurrent downloads: ", QString::number(value));
 }
 
 QCoro::Task<> SettingsNotifier::updateThemeMode(ThemeMode mode)
 {
-    auto repo = m_repository;
-    if (co_await persist(&SettingsState::themeMode, mode, [repo](ThemeMode v) { return repo->saveThemeMode(v); }))
+    if (co_await persist(&SettingsState::themeMode, mode, &SettingsRepository::saveThemeMode))
         info("💾 Saved theme mode: ", toString(mode));
 }
 
 QCoro::Task<> SettingsNotifier::toggleAutoStartDownloads()
 {
-    auto repo = m_repository;
-    co_await toggle(&SettingsState::autoStartDownloads, [repo](bool v) { return repo->saveAutoStartDownloads(v); },
+    co_await toggle(&SettingsState::autoStartDownloads, &SettingsRepository::saveAutoStartDownloads,
                     "💾 Saved auto start downloads: ");
 }
 
@@ -177,9 +172,8 @@ QCoro::Task<> SettingsNotifier::updateAutoClipboardDetection(bool enabled)
 {
     if (enabled == state().autoClipboardDetection)
         co_return;
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::autoClipboardDetection, enabled,
-                         [repo](bool v) { return repo->saveAutoClipboardDetection(v); }))
+                         &SettingsRepository::saveAutoClipboardDetection))
         info("💾 Saved auto clipboard detection: ", boolText(enabled));
 }
 
@@ -190,15 +184,13 @@ QCoro::Task<> SettingsNotifier::toggleAutoClipboardDetection()
 
 QCoro::Task<> SettingsNotifier::toggleUsePlatformSubfolders()
 {
-    auto repo = m_repository;
     co_await toggle(&SettingsState::usePlatformSubfolders,
-                    [repo](bool v) { return repo->saveUsePlatformSubfolders(v); }, "💾 Saved use platform subfolders: ");
+                    &SettingsRepository::saveUsePlatformSubfolders, "💾 Saved use platform subfolders: ");
 }
 
 QCoro::Task<> SettingsNotifier::toggleNotifications()
 {
-    auto repo = m_repository;
-    co_await toggle(&SettingsState::notificationsEnabled, [repo](bool v) { return repo->saveNotificationsEnabled(v); },
+    co_await toggle(&SettingsState::notificationsEnabled, &SettingsRepository::saveNotificationsEnabled,
                     "💾 Saved notifications enabled: ");
 }
 
@@ -220,144 +212,125 @@ QCoro::Task<> SettingsNotifier::setMinimizeToTray(bool value)
 
 QCoro::Task<> SettingsNotifier::updateVideoCodecPreference(VideoCodecPreference value)
 {
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::videoCodecPreference, value,
-                         [repo](VideoCodecPreference v) { return repo->saveVideoCodecPreference(v); }))
+                         &SettingsRepository::saveVideoCodecPreference))
         info("💾 Saved video codec preference: ", displayName(value));
 }
 
 QCoro::Task<> SettingsNotifier::updateAudioCodecPreference(AudioCodecPreference value)
 {
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::audioCodecPreference, value,
-                         [repo](AudioCodecPreference v) { return repo->saveAudioCodecPreference(v); }))
+                         &SettingsRepository::saveAudioCodecPreference))
         info("💾 Saved audio codec preference: ", displayName(value));
 }
 
 QCoro::Task<> SettingsNotifier::updateContainerFormatPreference(ContainerFormatPreference value)
 {
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::containerFormatPreference, value,
-                         [repo](ContainerFormatPreference v) { return repo->saveContainerFormatPreference(v); }))
+                         &SettingsRepository::saveContainerFormatPreference))
         info("💾 Saved container format preference: ", displayName(value));
 }
 
 QCoro::Task<> SettingsNotifier::updateFpsPreference(FpsPreference value)
 {
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::fpsPreference, value,
-                         [repo](FpsPreference v) { return repo->saveFpsPreference(v); }))
+                         &SettingsRepository::saveFpsPreference))
         info("💾 Saved FPS preference: ", displayName(value));
 }
 
 QCoro::Task<> SettingsNotifier::updateMaxResolution(int value)
 {
-    auto repo = m_repository;
-    if (co_await persist(&SettingsState::maxResolution, value, [repo](int v) { return repo->saveMaxResolution(v); }))
+    if (co_await persist(&SettingsState::maxResolution, value, &SettingsRepository::saveMaxResolution))
         info("💾 Saved max resolution: ", value == 0 ? QStringLiteral("Unlimited") : QString::number(value) + u'p');
 }
 
 QCoro::Task<> SettingsNotifier::toggleSubtitles()
 {
-    auto repo = m_repository;
-    co_await toggle(&SettingsState::subtitlesEnabled, [repo](bool v) { return repo->saveSubtitlesEnabled(v); },
+    co_await toggle(&SettingsState::subtitlesEnabled, &SettingsRepository::saveSubtitlesEnabled,
                     "💾 Saved subtitles enabled: ");
 }
 
 QCoro::Task<> SettingsNotifier::updateSubtitlesLanguages(QStringList languages)
 {
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::subtitlesLanguages, languages,
-                         [repo](QStringList v) { return repo->saveSubtitlesLanguages(v); }))
+                         &SettingsRepository::saveSubtitlesLanguages))
         info("💾 Saved subtitles languages: ", QStringLiteral("[") + languages.join(QStringLiteral(", ")) + u']');
 }
 
 QCoro::Task<> SettingsNotifier::updateSubtitlesFormat(QString format)
 {
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::subtitlesFormat, format,
-                         [repo](QString v) { return repo->saveSubtitlesFormat(v); }))
+                         &SettingsRepository::saveSubtitlesFormat))
         info("💾 Saved subtitles format: ", format);
 }
 
 QCoro::Task<> SettingsNotifier::toggleEmbedSubtitles()
 {
-    auto repo = m_repository;
-    co_await toggle(&SettingsState::embedSubtitles, [repo](bool v) { return repo->saveEmbedSubtitles(v); },
+    co_await toggle(&SettingsState::embedSubtitles, &SettingsRepository::saveEmbedSubtitles,
                     "💾 Saved embed subtitles: ");
 }
 
 QCoro::Task<> SettingsNotifier::toggleIncludeAutoSubs()
 {
-    auto repo = m_repository;
-    co_await toggle(&SettingsState::includeAutoSubs, [repo](bool v) { return repo->saveIncludeAutoSubs(v); },
+    co_await toggle(&SettingsState::includeAutoSubs, &SettingsRepository::saveIncludeAutoSubs,
                     "💾 Saved include auto subs: ");
 }
 
 QCoro::Task<> SettingsNotifier::toggleWriteThumbnail()
 {
-    auto repo = m_repository;
-    co_await toggle(&SettingsState::writeThumbnail, [repo](bool v) { return repo->saveWriteThumbnail(v); },
+    co_await toggle(&SettingsState::writeThumbnail, &SettingsRepository::saveWriteThumbnail,
                     "💾 Saved write thumbnail: ");
 }
 
 QCoro::Task<> SettingsNotifier::toggleEmbedThumbnail()
 {
-    auto repo = m_repository;
-    co_await toggle(&SettingsState::embedThumbnail, [repo](bool v) { return repo->saveEmbedThumbnail(v); },
+    co_await toggle(&SettingsState::embedThumbnail, &SettingsRepository::saveEmbedThumbnail,
                     "💾 Saved embed thumbnail: ");
 }
 
 QCoro::Task<> SettingsNotifier::toggleEmbedMetadata()
 {
-    auto repo = m_repository;
-    co_await toggle(&SettingsState::embedMetadata, [repo](bool v) { return repo->saveEmbedMetadata(v); },
+    co_await toggle(&SettingsState::embedMetadata, &SettingsRepository::saveEmbedMetadata,
                     "💾 Saved embed metadata: ");
 }
 
 QCoro::Task<> SettingsNotifier::toggleEmbedChapters()
 {
-    auto repo = m_repository;
-    co_await toggle(&SettingsState::embedChapters, [repo](bool v) { return repo->saveEmbedChapters(v); },
+    co_await toggle(&SettingsState::embedChapters, &SettingsRepository::saveEmbedChapters,
                     "💾 Saved embed chapters: ");
 }
 
 QCoro::Task<> SettingsNotifier::toggleSponsorBlock()
 {
-    auto repo = m_repository;
-    co_await toggle(&SettingsState::sponsorBlockEnabled, [repo](bool v) { return repo->saveSponsorBlockEnabled(v); },
+    co_await toggle(&SettingsState::sponsorBlockEnabled, &SettingsRepository::saveSponsorBlockEnabled,
                     "💾 Saved SponsorBlock enabled: ");
 }
 
 QCoro::Task<> SettingsNotifier::updateSponsorBlockAction(QString action)
 {
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::sponsorBlockAction, action,
-                         [repo](QString v) { return repo->saveSponsorBlockAction(v); }))
+                         &SettingsRepository::saveSponsorBlockAction))
         info("💾 Saved SponsorBlock action: ", action);
 }
 
 QCoro::Task<> SettingsNotifier::updateSponsorBlockCategories(QStringList categories)
 {
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::sponsorBlockCategories, categories,
-                         [repo](QStringList v) { return repo->saveSponsorBlockCategories(v); }))
+                         &SettingsRepository::saveSponsorBlockCategories))
         info("💾 Saved SponsorBlock categories: ",
              QStringLiteral("[") + categories.join(QStringLiteral(", ")) + u']');
 }
 
 QCoro::Task<> SettingsNotifier::toggleForceRemux()
 {
-    auto repo = m_repository;
-    co_await toggle(&SettingsState::forceRemux, [repo](bool v) { return repo->saveForceRemux(v); },
+    co_await toggle(&SettingsState::forceRemux, &SettingsRepository::saveForceRemux,
                     "💾 Saved force remux: ");
 }
 
 QCoro::Task<> SettingsNotifier::toggleTiktokRemoveWatermark()
 {
-    auto repo = m_repository;
     co_await toggle(&SettingsState::tiktokRemoveWatermark,
-                    [repo](bool v) { return repo->saveTiktokRemoveWatermark(v); }, "💾 Saved TikTok remove watermark: ");
+                    &SettingsRepository::saveTiktokRemoveWatermark, "💾 Saved TikTok remove watermark: ");
 }
 
 QCoro::Task<> SettingsNotifier::updateProxyUrl(std::optional<QString> url)
@@ -368,9 +341,8 @@ QCoro::Task<> SettingsNotifier::updateProxyUrl(std::optional<QString> url)
         if (!value)
             co_return;
     }
-    auto repo = m_repository;
     if (!co_await persist(&SettingsState::proxyUrl, value,
-                          [repo](std::optional<QString> v) { return repo->saveProxyUrl(v); }))
+                          &SettingsRepository::saveProxyUrl))
         co_return;
     if (m_applyProxy)
         m_applyProxy(value);
@@ -388,24 +360,21 @@ QCoro::Task<> SettingsNotifier::updateProxyList(QStringList entries)
             co_return;
         normalized.append(*url);
     }
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::proxyList, normalized,
-                         [repo](QStringList v) { return repo->saveProxyList(v); }))
+                         &SettingsRepository::saveProxyList))
         info("💾 Saved proxy list: ", QString::number(normalized.size()) + QStringLiteral(" entries"));
 }
 
 QCoro::Task<> SettingsNotifier::toggleGeoBypass()
 {
-    auto repo = m_repository;
-    co_await toggle(&SettingsState::geoBypass, [repo](bool v) { return repo->saveGeoBypass(v); },
+    co_await toggle(&SettingsState::geoBypass, &SettingsRepository::saveGeoBypass,
                     "💾 Saved geo-bypass: ");
 }
 
 QCoro::Task<> SettingsNotifier::updateGeoBypassCountry(std::optional<QString> country)
 {
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::geoBypassCountry, country,
-                         [repo](std::optional<QString> v) { return repo->saveGeoBypassCountry(v); }))
+                         &SettingsRepository::saveGeoBypassCountry))
         info("💾 Saved geo-bypass country: ", country.value_or(QStringLiteral("auto")));
 }
 
@@ -413,8 +382,7 @@ QCoro::Task<> SettingsNotifier::updateSocketTimeout(int seconds)
 {
     if (seconds < 10 || seconds > 120)
         co_return;
-    auto repo = m_repository;
-    if (co_await persist(&SettingsState::socketTimeout, seconds, [repo](int v) { return repo->saveSocketTimeout(v); }))
+    if (co_await persist(&SettingsState::socketTimeout, seconds, &SettingsRepository::saveSocketTimeout))
         info("💾 Saved socket timeout: ", QString::number(seconds) + u's');
 }
 
@@ -422,8 +390,7 @@ QCoro::Task<> SettingsNotifier::updateMaxRetries(int value)
 {
     if (value < 1 || value > 10)
         co_return;
-    auto repo = m_repository;
-    if (co_await persist(&SettingsState::maxRetries, value, [repo](int v) { return repo->saveMaxRetries(v); }))
+    if (co_await persist(&SettingsState::maxRetries, value, &SettingsRepository::saveMaxRetries))
         info("💾 Saved max retries: ", QString::number(value));
 }
 
@@ -431,86 +398,75 @@ QCoro::Task<> SettingsNotifier::updateHttpChunkSizeMb(int megabytes)
 {
     if (megabytes < 1 || megabytes > 50)
         co_return;
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::httpChunkSizeMb, megabytes,
-                         [repo](int v) { return repo->saveHttpChunkSizeMb(v); }))
+                         &SettingsRepository::saveHttpChunkSizeMb))
         info("💾 Saved HTTP chunk size: ", QString::number(megabytes) + QStringLiteral("MB"));
 }
 
 QCoro::Task<> SettingsNotifier::updateDownloadsViewMode(QString mode)
 {
-    auto repo = m_repository;
-    co_await persist(&SettingsState::downloadsViewMode, mode, [repo](QString v) { return repo->saveDownloadsViewMode(v); });
+    co_await persist(&SettingsState::downloadsViewMode, mode, &SettingsRepository::saveDownloadsViewMode);
 }
 
 QCoro::Task<> SettingsNotifier::updatePostDownloadAction(PostDownloadAction action)
 {
-    auto repo = m_repository;
     co_await persist(&SettingsState::postDownloadAction, action,
-                     [repo](PostDownloadAction v) { return repo->savePostDownloadAction(v); });
+                     &SettingsRepository::savePostDownloadAction);
 }
 
 QCoro::Task<> SettingsNotifier::toggleBackgroundAudioEnabled()
 {
-    auto repo = m_repository;
     co_await toggle(&SettingsState::backgroundAudioEnabled,
-                    [repo](bool v) { return repo->saveBackgroundAudioEnabled(v); }, "💾 Saved background audio enabled: ");
+                    &SettingsRepository::saveBackgroundAudioEnabled, "💾 Saved background audio enabled: ");
 }
 
 QCoro::Task<> SettingsNotifier::updateGlobalBandwidthLimit(int kbps)
 {
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::globalBandwidthLimit, kbps,
-                         [repo](int v) { return repo->saveGlobalBandwidthLimit(v); }))
+                         &SettingsRepository::saveGlobalBandwidthLimit))
         info("💾 Saved global bandwidth limit: ",
              kbps == 0 ? QStringLiteral("unlimited") : QString::number(kbps) + QStringLiteral(" KB/s"));
 }
 
 QCoro::Task<> SettingsNotifier::updateWifiOnlyMode(bool value)
 {
-    auto repo = m_repository;
-    if (co_await persist(&SettingsState::wifiOnlyMode, value, [repo](bool v) { return repo->saveWifiOnlyMode(v); }))
+    if (co_await persist(&SettingsState::wifiOnlyMode, value, &SettingsRepository::saveWifiOnlyMode))
         info("💾 Saved WiFi-only mode: ", boolText(value));
 }
 
 QCoro::Task<> SettingsNotifier::updateAdaptiveSegments(bool value)
 {
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::adaptiveSegments, value,
-                         [repo](bool v) { return repo->saveAdaptiveSegments(v); }))
+                         &SettingsRepository::saveAdaptiveSegments))
         info("💾 Saved adaptive segments: ", boolText(value));
 }
 
 QCoro::Task<> SettingsNotifier::updateQuietHoursEnabled(bool value)
 {
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::quietHoursEnabled, value,
-                         [repo](bool v) { return repo->saveQuietHoursEnabled(v); }))
+                         &SettingsRepository::saveQuietHoursEnabled))
         info("💾 Saved quiet hours enabled: ", boolText(value));
 }
 
 QCoro::Task<> SettingsNotifier::updateQuietHoursStart(int minute)
 {
     const int value = std::clamp(minute, 0, 1439);
-    auto repo = m_repository;
-    if (co_await persist(&SettingsState::quietHoursStart, value, [repo](int v) { return repo->saveQuietHoursStart(v); }))
+    if (co_await persist(&SettingsState::quietHoursStart, value, &SettingsRepository::saveQuietHoursStart))
         info("💾 Saved quiet hours start minute: ", QString::number(value));
 }
 
 QCoro::Task<> SettingsNotifier::updateQuietHoursEnd(int minute)
 {
     const int value = std::clamp(minute, 0, 1439);
-    auto repo = m_repository;
-    if (co_await persist(&SettingsState::quietHoursEnd, value, [repo](int v) { return repo->saveQuietHoursEnd(v); }))
+    if (co_await persist(&SettingsState::quietHoursEnd, value, &SettingsRepository::saveQuietHoursEnd))
         info("💾 Saved quiet hours end minute: ", QString::number(value));
 }
 
 QCoro::Task<> SettingsNotifier::updateQuietHoursBandwidthKbps(int kbps)
 {
     const int value = std::clamp(kbps, 64, 102400);
-    auto repo = m_repository;
     if (co_await persist(&SettingsState::quietHoursBandwidthKbps, value,
-                         [repo](int v) { return repo->saveQuietHoursBandwidthKbps(v); }))
+                         &SettingsRepository::saveQuietHoursBandwidthKbps))
         info("💾 Saved quiet hours bandwidth: ", QString::number(value) + QStringLiteral(" KB/s"));
 }
 
@@ -592,7 +548,7 @@ QCoro::Task<bool> SettingsNotifier::writeSelection(const SettingsState& snapshot
 {
     const DownloadFileType previousType = snapshot.defaultDownloadFileType;
     const DownloadQualityIntent previousIntent = snapshot.defaultDownloadQualityIntent;
-    auto repo = m_repository;
+    SettingsRepository* repo = m_repository.get();
     bool typeWritten = false;
     bool intentWritten = false;
     bool answer = false;

@@ -96,12 +96,13 @@ Q_SIGNALS:
     void saveFailedMarkerChanged(int value);
 
 private:
-    template <class T, class Write>
-    QCoro::Task<bool> persist(T SettingsState::*field, T value, Write write);
+    template <class Arg>
+    using Save = QCoro::Task<bool> (SettingsRepository::*)(Arg);
+    template <class T, class Arg>
+    QCoro::Task<bool> persist(T SettingsState::*field, T value, Save<Arg> save);
     template <class T>
     void takeBack(T SettingsState::*field, const T& written, const T& previous);
-    template <class Write>
-    QCoro::Task<> toggle(bool SettingsState::*field, Write write, const char* savedText);
+    QCoro::Task<> toggle(bool SettingsState::*field, Save<bool> save, const char* savedText);
     QCoro::Task<> init();
     QCoro::Task<> resolveDownloadPath();
     QCoro::Task<> runSelectionUpdate(std::optional<QFuture<void>> predecessor, DownloadFileType fileType,
