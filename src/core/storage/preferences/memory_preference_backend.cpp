@@ -11,7 +11,12 @@ MemoryPreferenceBackend::MemoryPreferenceBackend(PreferenceEntries initial)
 {
 }
 
-QCoro::Task<PreferenceEntries> MemoryPreferenceBackend::load() { co_return m_durable; }
+QCoro::Task<PreferenceEntries> MemoryPreferenceBackend::load()
+{
+    // A copy in a local: GCC 12 moves from a member named in co_return.
+    PreferenceEntries entries = m_durable;
+    co_return entries;
+}
 
 QCoro::Task<bool> MemoryPreferenceBackend::save(PreferenceEntries entries)
 {

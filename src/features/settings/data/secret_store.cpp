@@ -9,7 +9,8 @@ QCoro::Task<std::optional<QString>> InMemorySecretStore::read(QString key)
     const auto it = m_values.constFind(key);
     if (it == m_values.constEnd())
         co_return std::nullopt;
-    co_return *it;
+    const QString value = *it;
+    co_return value;
 }
 
 QCoro::Task<> InMemorySecretStore::writeVerified(QString key, QString value)
