@@ -291,16 +291,21 @@ QCoro::Task<> ClearHiddenDownloadFilters::run(std::shared_ptr<PreferenceStore> s
     }
 }
 
+namespace {
+void removePreloadCache(const QString& cacheDirectory)
+{
+    // Only ever an absolute folder named preload_cache: never the working folder.
+    if (!QDir::isAbsolutePath(cacheDirectory))
+        return;
+    QDir folder(QDir(cacheDirectory).filePath(QStringLiteral("preload_cache")));
+    if (folder.dirName() == QLatin1String("preload_cache") && folder.exists())
+        folder.removeRecursively();
+}
+} // namespace
+
 QCoro::Task<> RemoveLegacyPreloadCache::run(QString cacheDirectory)
 {
-    if (cacheDirectory.isEmpty())
-        co_return;
-    const QString folder = QDir(cacheDirectory).filePath(QStringLiteral("preload_cache"));
-    QFuture<void> removal = QtConcurrent::run([folder] {
-        QDir dir(folder);
-        if (dir.exists())
-            dir.removeRecursively();
-    });
+    QFuture<void> removal = QtConcurrent::run(&removePreloadCache, cacheDirectory);
     co_await removal;
 }
 

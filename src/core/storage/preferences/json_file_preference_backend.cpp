@@ -129,9 +129,9 @@ QCoro::Task<PreferenceEntries> JsonFilePreferenceBackend::load()
 {
     const QString path = m_filePath;
     // Waits for saves already asked for, so a reload sees them.
-    // The future is named: GCC 12 destroys a lambda's captures twice when the
-    // lambda is a temporary inside the co_await expression.
-    QFuture<Parsed> reading = QtConcurrent::run(&m_writer, [path] { return parse(path); });
+    // A function and its arguments, not a lambda: GCC 12 mishandles lambda
+    // captures inside coroutines.
+    QFuture<Parsed> reading = QtConcurrent::run(&m_writer, &JsonFilePreferenceBackend::parse, path);
     Parsed parsed = co_await reading;
     m_unreadableValues = std::move(parsed.unreadableValues);
     m_otherMembers = std::move(parsed.otherMembers);
@@ -188,7 +188,7 @@ QCoro::Task<bool> JsonFilePreferenceBackend::save(PreferenceEntries entries)
 {
     const QByteArray bytes = encode(entries);
     const QString path = m_filePath;
-    QFuture<bool> writing = QtConcurrent::run(&m_writer, [path, bytes] { return write(path, bytes); });
+    QFuture<bool> writing = QtConcurrent::run(&m_writer, &JsonFilePreferenceBackend::write, path, bytes);
     const bool written = co_await writing;
     if (!written)
         appLogger().warning(QStringLiteral("Preferences could not be written to ") + path);
