@@ -50,23 +50,6 @@ std::optional<PreferenceValue> fromJson(const Json& value)
     return std::nullopt;
 }
 
-Json toJson(const PreferenceValue& value)
-{
-    return std::visit(
-        [](const auto& v) -> Json {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, QString>)
-                return toStdString(v);
-            else if constexpr (std::is_same_v<T, QStringList>) {
-                Json list = Json::array();
-                for (const QString& s : v)
-                    list.push_back(toStdString(s));
-                return list;
-            } else
-                return v;
-        },
-        value);
-}
 
 // Keeps an unreadable file beside the store under a name that is never reused.
 void setAside(const QString& filePath)
@@ -146,7 +129,7 @@ QByteArray JsonFilePreferenceBackend::encode(const PreferenceEntries& entries) c
 {
     Json values = Json::object();
     for (const auto& [key, value] : entries)
-        values[toStdString(key)] = toJson(value);
+        values[toStdString(key)] = preferenceToJson(value);
     for (const auto& [key, value] : m_unreadableValues.items())
         if (!values.contains(key))
             values[key] = value;

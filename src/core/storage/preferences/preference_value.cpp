@@ -8,6 +8,24 @@ PreferenceTypeException::PreferenceTypeException(const QString& key, const QStri
 {
 }
 
+Json preferenceToJson(const PreferenceValue& value)
+{
+    return std::visit(
+        [](const auto& v) -> Json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>)
+                return toStdString(v);
+            else if constexpr (std::is_same_v<T, QStringList>) {
+                Json list = Json::array();
+                for (const QString& s : v)
+                    list.push_back(toStdString(s));
+                return list;
+            } else
+                return v;
+        },
+        value);
+}
+
 QString preferenceTypeName(const PreferenceValue& value)
 {
     switch (value.index()) {

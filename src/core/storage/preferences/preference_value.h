@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/json.h"
+
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -24,6 +26,9 @@ private:
     QString m_key;
     std::string m_what;
 };
+
+// The value as JSON: a boolean, an integer, a real, a text or an array of texts.
+Json preferenceToJson(const PreferenceValue& value);
 
 // "bool", "int", "double", "String" or "List<String>".
 QString preferenceTypeName(const PreferenceValue& value);

@@ -86,18 +86,6 @@ std::optional<BackupType> typeOf(const QString& key)
 
 bool isProxyKey(const QString& key) { return key == SettingsKeys::proxyUrl || key == SettingsKeys::proxyList; }
 
-Json toJsonValue(const PreferenceValue& value)
-{
-    if (const auto* text = std::get_if<QString>(&value))
-        return toStdString(*text);
-    if (const auto* list = std::get_if<QStringList>(&value))
-        return toJson(*list);
-    if (const auto* whole = std::get_if<qint64>(&value))
-        return *whole;
-    if (const auto* real = std::get_if<double>(&value))
-        return *real;
-    return std::get<bool>(value);
-}
 
 // The value to write when the JSON type matches the accepted type.
 std::optional<PreferenceValue> matching(BackupType type, const Json& value)
@@ -156,7 +144,7 @@ Json SettingsBackup::exportSettings(const PreferenceStore& store)
         if (isProxyKey(key))
             if (const auto* text = std::get_if<QString>(&*value))
                 value = PreferenceValue(stripCredentials(*text));
-        result[toStdString(key)] = toJsonValue(*value);
+        result[toStdString(key)] = preferenceToJson(*value);
     }
     return result;
 }

@@ -30,21 +30,6 @@ const QStringList& supportedLanguageCodes()
     return codes;
 }
 
-// Normalised entries without blanks; none when one entry is invalid.
-std::optional<QStringList> normalizedProxyEntries(const QStringList& entries)
-{
-    QStringList result;
-    for (const QString& entry : entries) {
-        if (entry.trimmed().isEmpty())
-            continue;
-        const auto normalized = normalizeProxyUrl(entry);
-        if (!normalized)
-            return std::nullopt;
-        result.append(*normalized);
-    }
-    return result;
-}
-
 QStringList withoutPasswords(const QStringList& urls)
 {
     QStringList result;
@@ -504,7 +489,7 @@ QCoro::Task<bool> SettingsLocalDatasource::saveProxyUrl(std::optional<QString> v
 
 QCoro::Task<bool> SettingsLocalDatasource::saveProxyList(QStringList value)
 {
-    const auto entries = normalizedProxyEntries(value);
+    const auto entries = normalizeProxyList(value);
     if (!entries)
         co_return false;
     co_return co_await writeProxyText(K::proxyList, withoutPasswords(*entries).join(QLatin1Char('\n')), *entries);

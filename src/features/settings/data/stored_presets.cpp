@@ -40,12 +40,6 @@ QString legacyValueText(const Json& record, const char* key)
     return toQString(value.dump());
 }
 
-bool isAudioContainer(const QString& container)
-{
-    static const QStringList audio{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("opus"),
-                                   QStringLiteral("wav"), QStringLiteral("flac")};
-    return audio.contains(container.trimmed().toLower());
-}
 } // namespace
 
 BuiltinPresetsSeeder::BuiltinPresetsSeeder(std::shared_ptr<PreferenceStore> store)

@@ -81,6 +81,13 @@ AudioQualityIntent audioQualityIntentFromJson(const Json& value, std::optional<q
     return rawBitrate && *rawBitrate >= 1 ? AudioQualityIntent::explicitBitrate : AudioQualityIntent::boundedAutomatic;
 }
 
+bool isAudioContainer(const QString& container)
+{
+    static const QStringList audio{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("opus"),
+                                   QStringLiteral("wav"), QStringLiteral("flac")};
+    return audio.contains(container.trimmed().toLower());
+}
+
 QList<AudioQualityChoice> AudioQualityChoice::standardOptions()
 {
     QList<AudioQualityChoice> options{{AudioQualityIntent::bestAvailable, std::nullopt},

@@ -36,6 +36,9 @@ std::optional<PlaybackPlatformTarget> playbackTargetFromFormatChoice(const QStri
 // The stored intent, else derived from the raw bitrate.
 AudioQualityIntent audioQualityIntentFromJson(const Json& value, std::optional<qint64> rawBitrate);
 
+// "mp3", "m4a", "opus", "wav" or "flac", trimmed and in any case.
+bool isAudioContainer(const QString& container);
+
 struct AudioQualityChoice {
     AudioQualityIntent intent = AudioQualityIntent::boundedAutomatic;
     std::optional<int> bitrate;

@@ -92,6 +92,20 @@ std::optional<QString> normalizeProxyUrl(const std::optional<QString>& text)
     return trimmed;
 }
 
+std::optional<QStringList> normalizeProxyList(const QStringList& entries)
+{
+    QStringList result;
+    for (const QString& entry : entries) {
+        if (entry.trimmed().isEmpty())
+            continue;
+        const auto normalized = normalizeProxyUrl(entry);
+        if (!normalized)
+            return std::nullopt;
+        result.append(*normalized);
+    }
+    return result;
+}
+
 ProxyPasswordSplit splitProxyPassword(const QString& url)
 {
     const Authority authority = authorityOf(url);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace korvel {
@@ -9,6 +9,9 @@ namespace korvel {
 // with an explicit port; none otherwise. The text is never changed
 // beyond trimming.
 std::optional<QString> normalizeProxyUrl(const std::optional<QString>& text);
+
+// Blank entries dropped, the others normalised in order; none when one is invalid.
+std::optional<QStringList> normalizeProxyList(const QStringList& entries);
 
 // A proxy URL split into the form that may be stored in the clear (the
 // password taken out, the user name kept) and the password.

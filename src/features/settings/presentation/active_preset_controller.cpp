@@ -13,12 +13,6 @@ namespace korvel {
 namespace K = SettingsKeys;
 
 namespace {
-bool isAudioContainer(const QString& container)
-{
-    static const QStringList audio{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("opus"),
-                                   QStringLiteral("wav"), QStringLiteral("flac")};
-    return audio.contains(container.toLower());
-}
 
 const QString automatic = QStringLiteral("auto");
 

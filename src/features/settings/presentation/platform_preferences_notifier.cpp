@@ -36,50 +36,33 @@ std::optional<PlatformQualityPreference> PlatformPreferencesNotifier::getPrefere
     return std::nullopt;
 }
 
-QCoro::Task<> PlatformPreferencesNotifier::savePreference(PlatformPreferenceRequest r)
+QCoro::Task<> PlatformPreferencesNotifier::savePreference(PlatformQualityPreference p)
 {
-    if (r.qualityIntent == DownloadQualityIntent::technicalStream) {
+    if (p.qualityIntent == DownloadQualityIntent::technicalStream) {
         appLogger().info(QStringLiteral("Skipping platform preference save for non-portable technical stream"));
         co_return;
     }
     QPointer<PlatformPreferencesNotifier> self(this);
     try {
-        PlatformQualityPreference p;
-        p.platform = r.platform;
-        p.qualityText = r.qualityText;
-        p.mediaType = r.mediaType;
         p.savedAt = QDateTime::currentDateTime();
-        p.fileType = r.fileType;
-        p.qualityIntent = r.qualityIntent;
-        p.qualityTarget = r.qualityTarget;
-        p.videoCodec = r.videoCodec;
-        p.audioCodec = r.audioCodec;
-        p.containerFormat = r.containerFormat;
-        p.fpsPreference = r.fpsPreference;
-        p.maxResolution = r.maxResolution;
-        p.subtitlesEnabled = r.subtitlesEnabled;
-        p.subtitlesLanguages = r.subtitlesLanguages;
-        p.subtitlesFormat = r.subtitlesFormat;
-        p.sponsorBlockEnabled = r.sponsorBlockEnabled;
-        p.sponsorBlockAction = r.sponsorBlockAction;
-        p.sponsorBlockCategories = r.sponsorBlockCategories;
-        p.embedThumbnail = r.embedThumbnail;
-        p.embedMetadata = r.embedMetadata;
-        p.embedChapters = r.embedChapters;
-        if (!co_await m_datasource->savePlatformPreference(r.platform, p))
+        p.embedSubtitles.reset();
+        p.includeAutoSubs.reset();
+        p.writeThumbnail.reset();
+        p.forceRemux.reset();
+        if (!co_await m_datasource->savePlatformPreference(p.platform, p))
             throw AppException::storage(QStringLiteral("The preference store refused the platform preference"));
         if (!self)
             co_return;
         PlatformPreferencesState next = state();
         auto existing = std::find_if(next.preferences.begin(), next.preferences.end(),
-                                     [&](const auto& entry) { return entry.first == r.platform; });
+                                     [&](const auto& entry) { return entry.first == p.platform; });
         if (existing != next.preferences.end())
             existing->second = p;
         else
-            next.preferences.emplace_back(r.platform, p);
+            next.preferences.emplace_back(p.platform, p);
         setState(std::move(next));
-        appLogger().info(QString::fromUtf8("💾 Saved preference for ") + displayName(r.platform) + QStringLiteral(": ")
-                         + r.qualityText);
+        appLogger().info(QString::fromUtf8("💾 Saved preference for ") + displayName(p.platform) + QStringLiteral(": ")
+                         + p.qualityText);
     } catch (...) {
         appLogger().error(QStringLiteral("Failed to save platform preference"), LogError(std::current_exception()));
     }

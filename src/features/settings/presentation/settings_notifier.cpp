@@ -351,15 +351,10 @@ QCoro::Task<> SettingsNotifier::updateProxyUrl(std::optional<QString> url)
 
 QCoro::Task<> SettingsNotifier::updateProxyList(QStringList entries)
 {
-    QStringList normalized;
-    for (const QString& entry : entries) {
-        if (entry.trimmed().isEmpty())
-            continue;
-        const auto url = normalizeProxyUrl(entry);
-        if (!url)
-            co_return;
-        normalized.append(*url);
-    }
+    const std::optional<QStringList> checked = normalizeProxyList(entries);
+    if (!checked)
+        co_return;
+    const QStringList normalized = *checked;
     if (co_await persist(&SettingsState::proxyList, normalized,
                          &SettingsRepository::saveProxyList))
         info("💾 Saved proxy list: ", QString::number(normalized.size()) + QStringLiteral(" entries"));

@@ -3,6 +3,7 @@
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
 
+#include <QCoreApplication>
 #include <qcorotask.h>
 
 namespace korvel::test {
@@ -31,6 +32,23 @@ inline MemoryStore makeMemoryStore(PreferenceEntries initial = {})
 
 // The error a task ends with, none when it succeeds. (Waiting on a task
 // that throws would never return.)
+// Lets held writes run to the end, accepting every write still held
+// (restoring writes included).
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+inline void acceptHeldWrites(MemoryPreferenceBackend& backend)
+{
+    for (int round = 0; round < 10; ++round) {
+        settle();
+        while (backend.heldWrites() > 0)
+            backend.answer(0, true);
+    }
+}
+
 struct Failure {
     std::exception_ptr error;
 };

@@ -17,11 +17,6 @@ QCoro::Task<bool> start(RefusalSafePreferences& prefs, const char* value)
     return prefs.write(key, text(value));
 }
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 } // namespace
 
 class RefusalSafePreferencesTest : public QObject {
@@ -52,12 +47,7 @@ private Q_SLOTS:
         m.backend->answer(0, firstAccepted);
         settle();
         m.backend->answer(0, secondAccepted);
-        // Restoring writes are held too: accept them.
-        for (int round = 0; round < 4; ++round) {
-            settle();
-            while (m.backend->heldWrites() > 0)
-                m.backend->answer(0, true);
-        }
+        acceptHeldWrites(*m.backend);
         QCOMPARE(QCoro::waitFor(std::move(first)), firstAccepted);
         QCOMPARE(QCoro::waitFor(std::move(second)), secondAccepted);
         QCOMPARE(m.store->getString(key), expected);

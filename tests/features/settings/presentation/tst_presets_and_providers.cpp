@@ -120,7 +120,7 @@ private Q_SLOTS:
         ProviderContainer container = containerOver(m, dir.path());
         auto& notifier = container.read(platformPreferencesProvider);
         QVERIFY(!notifier.getPreference(VideoPlatform::youtube));
-        PlatformPreferenceRequest request;
+        PlatformQualityPreference request;
         request.platform = VideoPlatform::youtube;
         request.qualityText = QStringLiteral("720p");
         QCoro::waitFor(notifier.savePreference(request));

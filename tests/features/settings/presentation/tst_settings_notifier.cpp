@@ -40,11 +40,6 @@ struct NotifierFixture {
     MemoryPreferenceBackend& backend() { return *data.memory.backend; }
 };
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 } // namespace
 
 class SettingsNotifierTest : public QObject {
@@ -83,11 +78,7 @@ private Q_SLOTS:
         f.backend().answer(0, false);
         settle();
         f.backend().answer(0, true);
-        for (int i = 0; i < 3; ++i) {
-            settle();
-            while (f.backend().heldWrites() > 0)
-                f.backend().answer(0, true);
-        }
+        acceptHeldWrites(f.backend());
         QCoro::waitFor(std::move(first));
         QCoro::waitFor(std::move(second));
         QVERIFY(f.state().embedChapters);
@@ -159,11 +150,7 @@ private Q_SLOTS:
                                                                  DownloadQualityIntent::recommended, std::nullopt);
         // Only the first call's first write has started.
         QCOMPARE(f.backend().heldWrites(), 1);
-        for (int i = 0; i < 10; ++i) {
-            settle();
-            while (f.backend().heldWrites() > 0)
-                f.backend().answer(0, true);
-        }
+        acceptHeldWrites(f.backend());
         QCoro::waitFor(std::move(first));
         QCoro::waitFor(std::move(second));
         QCOMPARE(f.store().getString(K::defaultDownloadFileType), QStringLiteral("image"));
@@ -203,9 +190,7 @@ private Q_SLOTS:
         auto pending = f.notifier->toggleSubtitles();
         f.notifier->dispose();
         f.backend().answer(0, false);
-        settle();
-        while (f.backend().heldWrites() > 0)
-            f.backend().answer(0, true);
+        acceptHeldWrites(f.backend());
         QCoro::waitFor(std::move(pending));
         QVERIFY(f.state().subtitlesEnabled);
         QCOMPARE(f.notifier->saveFailedMarker(), 0);
