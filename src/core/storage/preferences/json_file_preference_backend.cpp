@@ -25,30 +25,6 @@ struct JsonFilePreferenceBackend::Parsed {
 
 namespace {
 
-std::optional<PreferenceValue> fromJson(const Json& value)
-{
-    if (value.is_boolean())
-        return PreferenceValue(value.get<bool>());
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
-            return std::nullopt;
-        return PreferenceValue(value.get<qint64>());
-    }
-    if (value.is_number_float())
-        return PreferenceValue(value.get<double>());
-    if (value.is_string())
-        return PreferenceValue(toQString(value.get<std::string>()));
-    if (value.is_array()) {
-        QStringList list;
-        for (const Json& element : value) {
-            if (!element.is_string())
-                return std::nullopt;
-            list.append(toQString(element.get<std::string>()));
-        }
-        return PreferenceValue(list);
-    }
-    return std::nullopt;
-}
 
 
 // Keeps an unreadable file beside the store under a name that is never reused.
@@ -100,7 +76,7 @@ JsonFilePreferenceBackend::Parsed JsonFilePreferenceBackend::parse(const QString
             parsed.otherMembers[name] = member;
     }
     for (const auto& [key, value] : root["values"].items()) {
-        if (auto read = fromJson(value))
+        if (auto read = preferenceFromJson(value))
             parsed.entries.emplace_back(toQString(key), std::move(*read));
         else
             parsed.unreadableValues[key] = value;

@@ -8,6 +8,31 @@ PreferenceTypeException::PreferenceTypeException(const QString& key, const QStri
 {
 }
 
+std::optional<PreferenceValue> preferenceFromJson(const Json& value)
+{
+    if (value.is_boolean())
+        return PreferenceValue(value.get<bool>());
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+            return std::nullopt;
+        return PreferenceValue(value.get<qint64>());
+    }
+    if (value.is_number_float())
+        return PreferenceValue(value.get<double>());
+    if (value.is_string())
+        return PreferenceValue(toQString(value.get<std::string>()));
+    if (value.is_array()) {
+        QStringList list;
+        for (const Json& element : value) {
+            if (!element.is_string())
+                return std::nullopt;
+            list.append(toQString(element.get<std::string>()));
+        }
+        return PreferenceValue(list);
+    }
+    return std::nullopt;
+}
+
 Json preferenceToJson(const PreferenceValue& value)
 {
     return std::visit(

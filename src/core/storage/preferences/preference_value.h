@@ -27,6 +27,9 @@ private:
     std::string m_what;
 };
 
+// A JSON value that a preference can hold; none for objects, null and
+// arrays with anything but texts.
+std::optional<PreferenceValue> preferenceFromJson(const Json& value);
 // The value as JSON: a boolean, an integer, a real, a text or an array of texts.
 Json preferenceToJson(const PreferenceValue& value);
 

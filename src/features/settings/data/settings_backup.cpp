@@ -90,32 +90,14 @@ bool isProxyKey(const QString& key) { return key == SettingsKeys::proxyUrl || ke
 // The value to write when the JSON type matches the accepted type.
 std::optional<PreferenceValue> matching(BackupType type, const Json& value)
 {
-    switch (type) {
-    case BackupType::text:
-        if (value.is_string())
-            return PreferenceValue(toQString(value.get<std::string>()));
-        break;
-    case BackupType::boolean:
-        if (value.is_boolean())
-            return PreferenceValue(value.get<bool>());
-        break;
-    case BackupType::integer:
-        if (value.is_number_integer() && !(value.is_number_unsigned() && value.get<std::uint64_t>() > INT64_MAX))
-            return PreferenceValue(value.get<qint64>());
-        break;
-    case BackupType::textList: {
-        if (!value.is_array())
-            break;
-        QStringList list;
-        for (const Json& element : value) {
-            if (!element.is_string())
-                return std::nullopt;
-            list.append(toQString(element.get<std::string>()));
-        }
-        return PreferenceValue(list);
-    }
-    }
-    return std::nullopt;
+    const std::optional<PreferenceValue> read = preferenceFromJson(value);
+    if (!read)
+        return std::nullopt;
+    const bool matches = (type == BackupType::text && std::holds_alternative<QString>(*read))
+        || (type == BackupType::boolean && std::holds_alternative<bool>(*read))
+        || (type == BackupType::integer && std::holds_alternative<qint64>(*read))
+        || (type == BackupType::textList && std::holds_alternative<QStringList>(*read));
+    return matches ? read : std::nullopt;
 }
 } // namespace
 
