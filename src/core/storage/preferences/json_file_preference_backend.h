@@ -15,6 +15,7 @@ namespace korvel {
 class JsonFilePreferenceBackend final : public PreferenceBackend {
 public:
     static constexpr int formatVersion = 1;
+    static inline const QString fileName = QStringLiteral("preferences.json");
 
     explicit JsonFilePreferenceBackend(QString filePath);
     ~JsonFilePreferenceBackend() override;

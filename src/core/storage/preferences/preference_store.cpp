@@ -1,5 +1,9 @@
 #include "core/storage/preferences/preference_store.h"
 
+#include "core/storage/preferences/json_file_preference_backend.h"
+
+#include <QDir>
+
 namespace korvel {
 
 namespace {
@@ -27,6 +31,11 @@ QCoro::Task<std::shared_ptr<PreferenceStore>> PreferenceStore::open(std::unique_
     auto store = std::make_shared<PreferenceStore>(std::move(backend));
     co_await store->reload();
     co_return store;
+}
+
+QCoro::Task<std::shared_ptr<PreferenceStore>> PreferenceStore::openInFolder(const QString& supportFolder)
+{
+    return open(std::make_unique<JsonFilePreferenceBackend>(QDir(supportFolder).filePath(JsonFilePreferenceBackend::fileName)));
 }
 
 std::optional<QString> PreferenceStore::getString(const QString& key) const

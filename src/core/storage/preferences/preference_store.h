@@ -17,6 +17,8 @@ public:
 
     // A store over its backend with the durable entries loaded.
     static QCoro::Task<std::shared_ptr<PreferenceStore>> open(std::unique_ptr<PreferenceBackend> backend);
+    // The application's store: "preferences.json" in the support folder.
+    static QCoro::Task<std::shared_ptr<PreferenceStore>> openInFolder(const QString& supportFolder);
 
     // Typed reads: none when absent; a value of another type throws
     // PreferenceTypeException.

@@ -37,7 +37,7 @@ private Q_SLOTS:
     void fileKeepsOrderAndTypesAcrossReopen()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("prefs/preferences.json"));
+        const QString path = dir.filePath(QStringLiteral("prefs/") + JsonFilePreferenceBackend::fileName);
         {
             auto store = openFile(path);
             QVERIFY(QCoro::waitFor(store->setString(QStringLiteral("zeta"), QStringLiteral("text"))));
@@ -47,7 +47,7 @@ private Q_SLOTS:
             QVERIFY(QCoro::waitFor(store->setStringList(QStringLiteral("list"), {QStringLiteral("a"), QString()})));
             QVERIFY(QCoro::waitFor(store->remove(QStringLiteral("flag"))));
         }
-        auto reopened = openFile(path);
+        auto reopened = QCoro::waitFor(PreferenceStore::openInFolder(dir.filePath(QStringLiteral("prefs"))));
         QCOMPARE(reopened->getKeys(),
                  QStringList({QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("mid"),
                               QStringLiteral("list")}));
