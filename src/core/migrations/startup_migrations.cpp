@@ -21,18 +21,16 @@ namespace K = SettingsKeys;
 
 namespace {
 
-bool isCurrent(const Json& record)
-{
+bool isCurrent(const Json& record) {
     const Json version = record.value("schemaVersion", Json());
     const qint64 number = version.is_number() ? version.get<qint64>() : 0;
     if (number > FormatPresetExtended::currentSchemaVersion)
         return true;
-    return number == FormatPresetExtended::currentSchemaVersion && record.contains("audioQualityIntent")
-        && record["audioQualityIntent"].is_string();
+    return number == FormatPresetExtended::currentSchemaVersion && record.contains("audioQualityIntent") &&
+           record["audioQualityIntent"].is_string();
 }
 
-std::optional<QString> readText(const PreferenceStore& store, const QString& key)
-{
+std::optional<QString> readText(const PreferenceStore& store, const QString& key) {
     try {
         return store.getString(key);
     } catch (const PreferenceTypeException&) {
@@ -40,27 +38,27 @@ std::optional<QString> readText(const PreferenceStore& store, const QString& key
     }
 }
 
-QCoro::Task<> require(QCoro::Task<bool> write, const QString& key)
-{
+QCoro::Task<> require(QCoro::Task<bool> write, const QString& key) {
     if (!co_await std::move(write))
         throw AppException::storage(QStringLiteral("The preference store refused ") + key);
 }
 
-QString plural(int count) { return count == 1 ? QStringLiteral("y") : QStringLiteral("ies"); }
+QString plural(int count) {
+    return count == 1 ? QStringLiteral("y") : QStringLiteral("ies");
+}
 
 } // namespace
 
 V2FormatPresetMigration::V2FormatPresetMigration(std::shared_ptr<PreferenceStore> store, UuidGenerator uuid)
     : m_store(std::move(store))
     , m_uuid(uuid ? std::move(uuid)
-                  : UuidGenerator([] { return QUuid::createUuid().toString(QUuid::WithoutBraces); }))
-{
+                  : UuidGenerator([] { return QUuid::createUuid().toString(QUuid::WithoutBraces); })) {}
+
+QCoro::Task<int> V2FormatPresetMigration::seed() {
+    return BuiltinPresetsSeeder(m_store).ensureSeeded();
 }
 
-QCoro::Task<int> V2FormatPresetMigration::seed() { return BuiltinPresetsSeeder(m_store).ensureSeeded(); }
-
-QCoro::Task<int> V2FormatPresetMigration::migrateCurrentConfig()
-{
+QCoro::Task<int> V2FormatPresetMigration::migrateCurrentConfig() {
     try {
         const auto text = m_store->getString(K::currentConfig);
         if (!text || text->isEmpty())
@@ -70,29 +68,30 @@ QCoro::Task<int> V2FormatPresetMigration::migrateCurrentConfig()
             co_return 0;
         FormatPresetExtended preset = FormatPresetExtended::fromJson(json);
         preset.schemaVersion = FormatPresetExtended::currentSchemaVersion;
-        co_await require(m_store->setString(K::currentConfig, toQString(preset.toJson().dump())), K::currentConfig);
+        co_await require(m_store->setString(K::currentConfig, toQString(preset.toJson().dump())),
+                         K::currentConfig);
         co_return 1;
     } catch (...) {
-        appLogger().error(
-            QStringLiteral("V2FormatPresetMigration: current_config migration failed; leaving the working copy untouched"),
-            LogError(std::current_exception()));
+        appLogger().error(QStringLiteral("V2FormatPresetMigration: current_config migration failed; leaving "
+                                         "the working copy untouched"),
+                          LogError(std::current_exception()));
         co_return 0;
     }
 }
 
-QCoro::Task<FormatPresetMigrationResult> V2FormatPresetMigration::run()
-{
+QCoro::Task<FormatPresetMigrationResult> V2FormatPresetMigration::run() {
     const int configCount = co_await migrateCurrentConfig();
     const auto text = readText(*m_store, K::formatPresets);
     if (!text || text->isEmpty()) {
         const int seeded = co_await seed();
-        appLogger().info(QStringLiteral("V2FormatPresetMigration: clean install, seeded ") + QString::number(seeded)
-                         + QStringLiteral(" built-ins"));
+        appLogger().info(QStringLiteral("V2FormatPresetMigration: clean install, seeded ") +
+                         QString::number(seeded) + QStringLiteral(" built-ins"));
         co_return FormatPresetMigrationResult{configCount, seeded, false};
     }
     const auto records = storedPresetRecords(*m_store);
     if (!records) {
-        appLogger().error(QStringLiteral("V2FormatPresetMigration: corrupt format_presets JSON, recovering by reseed"));
+        appLogger().error(
+            QStringLiteral("V2FormatPresetMigration: corrupt format_presets JSON, recovering by reseed"));
         // The unreadable text is kept aside rather than destroyed.
         co_await m_store->setString(unreadableListKey, *text);
         co_await require(m_store->remove(K::formatPresets), K::formatPresets);
@@ -102,9 +101,9 @@ QCoro::Task<FormatPresetMigrationResult> V2FormatPresetMigration::run()
     const bool allCurrent = std::all_of(records->begin(), records->end(), isCurrent);
     if (!records->isEmpty() && allCurrent) {
         const int seeded = co_await seed();
-        appLogger().info(QStringLiteral("V2FormatPresetMigration: saved presets current, migrated ")
-                         + QString::number(configCount) + QStringLiteral(" working config, seeded ")
-                         + QString::number(seeded) + QStringLiteral(" missing built-ins"));
+        appLogger().info(QStringLiteral("V2FormatPresetMigration: saved presets current, migrated ") +
+                         QString::number(configCount) + QStringLiteral(" working config, seeded ") +
+                         QString::number(seeded) + QStringLiteral(" missing built-ins"));
         co_return FormatPresetMigrationResult{configCount, seeded, configCount == 0};
     }
     int count = configCount;
@@ -116,7 +115,8 @@ QCoro::Task<FormatPresetMigrationResult> V2FormatPresetMigration::run()
         }
         try {
             Json copy = record;
-            const QString id = copy.contains("id") && copy["id"].is_string() ? jsonString(copy["id"]) : QString();
+            const QString id =
+                copy.contains("id") && copy["id"].is_string() ? jsonString(copy["id"]) : QString();
             copy["id"] = toStdString(id.trimmed().isEmpty() ? m_uuid() : id);
             if (!copy.contains("isBuiltIn") || copy["isBuiltIn"].is_null())
                 copy["isBuiltIn"] = false;
@@ -126,26 +126,26 @@ QCoro::Task<FormatPresetMigrationResult> V2FormatPresetMigration::run()
             ++count;
         } catch (const std::exception& error) {
             // One unreadable record stays as it is; the others are upgraded.
-            appLogger().warning(QStringLiteral("V2FormatPresetMigration: kept an unreadable preset record as it is: ")
-                                + QString::fromUtf8(error.what()));
+            appLogger().warning(
+                QStringLiteral("V2FormatPresetMigration: kept an unreadable preset record as it is: ") +
+                QString::fromUtf8(error.what()));
             mapped.push_back(record);
         }
     }
     co_await require(m_store->setString(K::formatPresets, toQString(mapped.dump())), K::formatPresets);
     const int seeded = co_await seed();
-    appLogger().info(QStringLiteral("V2FormatPresetMigration: migrated ") + QString::number(count)
-                     + QStringLiteral(" preset records, seeded ") + QString::number(seeded)
-                     + QStringLiteral(" built-ins"));
+    appLogger().info(QStringLiteral("V2FormatPresetMigration: migrated ") + QString::number(count) +
+                     QStringLiteral(" preset records, seeded ") + QString::number(seeded) +
+                     QStringLiteral(" built-ins"));
     co_return FormatPresetMigrationResult{count, seeded, false};
 }
 
 namespace {
 
-std::optional<AudioQualityChoice> audioChoiceFor(const PlatformQualityPreference& pref)
-{
+std::optional<AudioQualityChoice> audioChoiceFor(const PlatformQualityPreference& pref) {
     std::optional<int> targetBitrate;
-    if (pref.qualityTarget && pref.qualityTarget->fileType == DownloadFileType::audio
-        && pref.qualityTarget->targetBitrateKbps.value_or(0) >= 1)
+    if (pref.qualityTarget && pref.qualityTarget->fileType == DownloadFileType::audio &&
+        pref.qualityTarget->targetBitrateKbps.value_or(0) >= 1)
         targetBitrate = pref.qualityTarget->targetBitrateKbps;
     if (pref.qualityIntent == DownloadQualityIntent::bestAvailable)
         return AudioQualityChoice{AudioQualityIntent::bestAvailable, std::nullopt};
@@ -161,9 +161,9 @@ std::optional<AudioQualityChoice> audioChoiceFor(const PlatformQualityPreference
     return AudioQualityChoice{AudioQualityIntent::boundedAutomatic, 128};
 }
 
-FormatPresetExtended convert(VideoPlatform platform, const PlatformQualityPreference& pref)
-{
-    const bool audioOnly = pref.fileType ? *pref.fileType == DownloadFileType::audio : pref.mediaType == MediaType::audio;
+FormatPresetExtended convert(VideoPlatform platform, const PlatformQualityPreference& pref) {
+    const bool audioOnly =
+        pref.fileType ? *pref.fileType == DownloadFileType::audio : pref.mediaType == MediaType::audio;
     FormatPresetExtended p;
     p.id = QStringLiteral("imported_") + toString(platform);
     p.name = settingsText(QStringLiteral("home.importedPresetName"));
@@ -173,14 +173,16 @@ FormatPresetExtended convert(VideoPlatform platform, const PlatformQualityPrefer
     p.videoCodec = pref.videoCodec.value_or(QStringLiteral("auto"));
     p.audioCodec = pref.audioCodec.value_or(QStringLiteral("auto"));
     p.fpsPreference = pref.fpsPreference.value_or(QStringLiteral("auto"));
-    if (pref.qualityTarget && pref.qualityTarget->fileType == DownloadFileType::audio && pref.qualityTarget->outputFormat)
+    if (pref.qualityTarget && pref.qualityTarget->fileType == DownloadFileType::audio &&
+        pref.qualityTarget->outputFormat)
         p.containerFormat = *pref.qualityTarget->outputFormat;
     else
-        p.containerFormat
-            = pref.containerFormat.value_or(audioOnly ? QStringLiteral("mp3") : QStringLiteral("mp4"));
+        p.containerFormat =
+            pref.containerFormat.value_or(audioOnly ? QStringLiteral("mp3") : QStringLiteral("mp4"));
     p.audioOnly = audioOnly;
-    const AudioQualityChoice choice
-        = audioOnly ? audioChoiceFor(pref).value() : AudioQualityChoice{AudioQualityIntent::boundedAutomatic, 128};
+    const AudioQualityChoice choice = audioOnly
+                                          ? audioChoiceFor(pref).value()
+                                          : AudioQualityChoice{AudioQualityIntent::boundedAutomatic, 128};
     p.audioQualityIntent = choice.intent;
     p.audioBitrate = choice.bitrate;
     p.subtitlesEnabled = pref.subtitlesEnabled;
@@ -196,18 +198,14 @@ FormatPresetExtended convert(VideoPlatform platform, const PlatformQualityPrefer
 } // namespace
 
 V2SavedPrefToPresetImporter::V2SavedPrefToPresetImporter(std::shared_ptr<PreferenceStore> store)
-    : m_store(std::move(store))
-{
-}
+    : m_store(std::move(store)) {}
 
-QCoro::Task<int> V2SavedPrefToPresetImporter::finish(int count)
-{
+QCoro::Task<int> V2SavedPrefToPresetImporter::finish(int count) {
     co_await require(m_store->setBool(markerKey, true), markerKey);
     co_return count;
 }
 
-QCoro::Task<int> V2SavedPrefToPresetImporter::run()
-{
+QCoro::Task<int> V2SavedPrefToPresetImporter::run() {
     if (m_store->getBool(markerKey).value_or(false))
         co_return 0;
     const auto text = m_store->getString(K::platformPreferences);
@@ -226,8 +224,8 @@ QCoro::Task<int> V2SavedPrefToPresetImporter::run()
             const VideoPlatform platform = videoPlatformFromDbString(toQString(key));
             converted.append(convert(platform, PlatformQualityPreference::fromJson(value)));
         } catch (const std::exception&) {
-            appLogger().warning(QStringLiteral("V2SavedPrefToPresetImporter: skipping unparseable entry \"")
-                                + toQString(key) + QStringLiteral("\""));
+            appLogger().warning(QStringLiteral("V2SavedPrefToPresetImporter: skipping unparseable entry \"") +
+                                toQString(key) + QStringLiteral("\""));
         }
     }
     if (converted.isEmpty())
@@ -252,19 +250,20 @@ QCoro::Task<int> V2SavedPrefToPresetImporter::run()
         co_return co_await finish(0);
     co_await require(m_store->setString(K::formatPresets, toQString(list.dump())), K::formatPresets);
     co_await finish(added);
-    appLogger().info(QStringLiteral("V2SavedPrefToPresetImporter: imported ") + QString::number(added)
-                     + QStringLiteral(" saved-pref entr") + plural(added) + QStringLiteral(" as preset shadows"));
+    appLogger().info(QStringLiteral("V2SavedPrefToPresetImporter: imported ") + QString::number(added) +
+                     QStringLiteral(" saved-pref entr") + plural(added) +
+                     QStringLiteral(" as preset shadows"));
     co_return added;
 }
 
-const QStringList& ClearHiddenDownloadFilters::retiredKeys()
-{
-    static const QStringList keys{K::archiveEnabled, K::dateAfter, K::dateBefore, K::minDuration, K::maxDuration};
+const QStringList& ClearHiddenDownloadFilters::retiredKeys() {
+    static const QStringList keys{K::archiveEnabled, K::dateAfter, K::dateBefore, K::minDuration,
+                                  K::maxDuration};
     return keys;
 }
 
-QCoro::Task<QStringList> ClearHiddenDownloadFilters::removeRetiredKeys(std::shared_ptr<PreferenceStore> store)
-{
+QCoro::Task<QStringList>
+ClearHiddenDownloadFilters::removeRetiredKeys(std::shared_ptr<PreferenceStore> store) {
     QStringList removed;
     for (const QString& key : retiredKeys()) {
         if (!store->containsKey(key))
@@ -275,25 +274,24 @@ QCoro::Task<QStringList> ClearHiddenDownloadFilters::removeRetiredKeys(std::shar
     co_return removed;
 }
 
-QCoro::Task<> ClearHiddenDownloadFilters::run(std::shared_ptr<PreferenceStore> store)
-{
+QCoro::Task<> ClearHiddenDownloadFilters::run(std::shared_ptr<PreferenceStore> store) {
     try {
         if (store->getBool(markerKey).value_or(false))
             co_return;
         const QStringList removed = co_await removeRetiredKeys(store);
         co_await require(store->setBool(markerKey, true), markerKey);
         if (!removed.isEmpty())
-            appLogger().info(QStringLiteral("[Migration] Cleared ") + QString::number(removed.size())
-                             + QStringLiteral(" hidden download filter(s): ") + removed.join(QStringLiteral(", ")));
+            appLogger().info(QStringLiteral("[Migration] Cleared ") + QString::number(removed.size()) +
+                             QStringLiteral(" hidden download filter(s): ") +
+                             removed.join(QStringLiteral(", ")));
     } catch (...) {
-        appLogger().debug(QStringLiteral("[Migration] Could not clear hidden filters: ")
-                          + errorText(std::current_exception()));
+        appLogger().debug(QStringLiteral("[Migration] Could not clear hidden filters: ") +
+                          errorText(std::current_exception()));
     }
 }
 
 namespace {
-void removePreloadCache(const QString& cacheDirectory)
-{
+void removePreloadCache(const QString& cacheDirectory) {
     // Only ever an absolute folder named preload_cache: never the working folder.
     if (!QDir::isAbsolutePath(cacheDirectory))
         return;
@@ -303,14 +301,12 @@ void removePreloadCache(const QString& cacheDirectory)
 }
 } // namespace
 
-QCoro::Task<> RemoveLegacyPreloadCache::run(QString cacheDirectory)
-{
+QCoro::Task<> RemoveLegacyPreloadCache::run(QString cacheDirectory) {
     QFuture<void> removal = QtConcurrent::run(&removePreloadCache, cacheDirectory);
     co_await removal;
 }
 
-QCoro::Task<> runStartupMigrations(std::shared_ptr<PreferenceStore> store, QString cacheDirectory)
-{
+QCoro::Task<> runStartupMigrations(std::shared_ptr<PreferenceStore> store, QString cacheDirectory) {
     try {
         co_await V2FormatPresetMigration(store).run();
     } catch (...) {

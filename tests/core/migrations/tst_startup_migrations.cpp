@@ -13,20 +13,23 @@ using namespace korvel::test;
 namespace K = SettingsKeys;
 
 namespace {
-FormatPresetMigrationResult migrate(const MemoryStore& m)
-{
+FormatPresetMigrationResult migrate(const MemoryStore& m) {
     int next = 0;
     V2FormatPresetMigration migration(m.store, [&next] { return QStringLiteral("uuid-%1").arg(++next); });
     return QCoro::waitFor(migration.run());
 }
 
-Json presets(const MemoryStore& m) { return Json::parse(m.store->getString(K::formatPresets)->toStdString()); }
+Json presets(const MemoryStore& m) {
+    return Json::parse(m.store->getString(K::formatPresets)->toStdString());
+}
 
-const char* savedPrefs = R"({"youtube": {"platform": "youtube", "qualityText": "MP3 320 kbps", "mediaType": "audio",
+const char* savedPrefs =
+    R"({"youtube": {"platform": "youtube", "qualityText": "MP3 320 kbps", "mediaType": "audio",
     "savedAt": "2025-03-01T10:00:00.000", "fileType": "audio"},
   "myspace": {"platform": "myspace", "qualityText": "720p", "savedAt": "2025-03-01T10:00:00.000"},
   "tiktok": {"platform": "tiktok", "qualityText": "x", "savedAt": "never"}})";
-const char* olderList = R"([{"name": "Old", "audioBitrate": 192, "id": " "}, {"id": "keep", "schemaVersion": 4},
+const char* olderList =
+    R"([{"name": "Old", "audioBitrate": 192, "id": " "}, {"id": "keep", "schemaVersion": 4},
   {"id": "future", "schemaVersion": 5, "odd": true}, {"id": "bad", "name": 7}])";
 const char* olderConfig = R"({"id": "c", "schemaVersion": 3})";
 const char* notAList = R"({"not": "a list"})";
@@ -36,8 +39,7 @@ const char* oneImported = R"([{"id": "imported_unknown", "schemaVersion": 4}])";
 class StartupMigrationsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanInstallSeedsAndSecondRunFindsNothing()
-    {
+    void cleanInstallSeedsAndSecondRunFindsNothing() {
         auto m = makeMemoryStore();
         QVERIFY(migrate(m) == (FormatPresetMigrationResult{0, 6, false}));
         const int saves = m.backend->saves();
@@ -45,9 +47,9 @@ private Q_SLOTS:
         QCOMPARE(m.backend->saves(), saves);
     }
 
-    void olderRecordsAreUpgraded()
-    {
-        auto m = makeMemoryStore({{K::formatPresets, text(olderList)}, {K::currentConfig, text(olderConfig)}});
+    void olderRecordsAreUpgraded() {
+        auto m =
+            makeMemoryStore({{K::formatPresets, text(olderList)}, {K::currentConfig, text(olderConfig)}});
         const FormatPresetMigrationResult result = migrate(m);
         QCOMPARE(result.migratedCount, 3);
         QCOMPARE(result.seededCount, 6);
@@ -63,16 +65,14 @@ private Q_SLOTS:
         QCOMPARE(config["schemaVersion"].get<int>(), 4);
     }
 
-    void corruptListIsKeptAsideAndReseeded()
-    {
+    void corruptListIsKeptAsideAndReseeded() {
         auto m = makeMemoryStore({{K::formatPresets, text(notAList)}});
         QVERIFY(migrate(m) == (FormatPresetMigrationResult{0, 6, false}));
         QCOMPARE(presets(m).size(), size_t(6));
         QCOMPARE(m.store->getString(V2FormatPresetMigration::unreadableListKey), QString::fromUtf8(notAList));
     }
 
-    void savedPreferencesBecomePresetsOnce()
-    {
+    void savedPreferencesBecomePresetsOnce() {
         auto m = makeMemoryStore({{K::platformPreferences, PreferenceValue(QString::fromUtf8(savedPrefs))},
                                   {K::formatPresets, text(oneImported)}});
         V2SavedPrefToPresetImporter importer(m.store);
@@ -89,9 +89,9 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(importer.run()), 0);
     }
 
-    void retiredFiltersAreRemovedOnce()
-    {
-        auto m = makeMemoryStore({{K::minDuration, whole(5)}, {K::maxDuration, whole(50)}, {K::maxRetries, whole(3)}});
+    void retiredFiltersAreRemovedOnce() {
+        auto m = makeMemoryStore(
+            {{K::minDuration, whole(5)}, {K::maxDuration, whole(50)}, {K::maxRetries, whole(3)}});
         QCOMPARE(QCoro::waitFor(ClearHiddenDownloadFilters::removeRetiredKeys(m.store)),
                  QStringList({K::minDuration, K::maxDuration}));
         QCoro::waitFor(m.store->setInt(K::minDuration, 9));
@@ -103,8 +103,7 @@ private Q_SLOTS:
         QVERIFY(m.store->containsKey(K::maxRetries));
     }
 
-    void startupRunsEveryStepAndRemovesThePreloadCache()
-    {
+    void startupRunsEveryStepAndRemovesThePreloadCache() {
         QTemporaryDir cache;
         QDir(cache.path()).mkpath(QStringLiteral("preload_cache/a/b"));
         auto m = makeMemoryStore({{K::formatPresets, text("[{\"id\": \"x\", \"name\": 3}]")}});

@@ -25,18 +25,15 @@ struct JsonFilePreferenceBackend::Parsed {
 
 namespace {
 
-
-
 // Keeps an unreadable file beside the store under a name that is never reused.
-void setAside(const QString& filePath)
-{
+void setAside(const QString& filePath) {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QString target = filePath + QStringLiteral(".unreadable-") + stamp;
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = filePath + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
     if (QFile::rename(filePath, target))
-        appLogger().warning(QStringLiteral("Preferences file was unreadable; kept as ") + target
-                            + QStringLiteral(" and started empty"));
+        appLogger().warning(QStringLiteral("Preferences file was unreadable; kept as ") + target +
+                            QStringLiteral(" and started empty"));
     else
         throw std::runtime_error("Preferences file is unreadable and could not be set aside");
 }
@@ -44,15 +41,15 @@ void setAside(const QString& filePath)
 } // namespace
 
 JsonFilePreferenceBackend::JsonFilePreferenceBackend(QString filePath)
-    : m_filePath(std::move(filePath))
-{
+    : m_filePath(std::move(filePath)) {
     m_writer.setMaxThreadCount(1);
 }
 
-JsonFilePreferenceBackend::~JsonFilePreferenceBackend() { m_writer.waitForDone(); }
+JsonFilePreferenceBackend::~JsonFilePreferenceBackend() {
+    m_writer.waitForDone();
+}
 
-JsonFilePreferenceBackend::Parsed JsonFilePreferenceBackend::parse(const QString& filePath)
-{
+JsonFilePreferenceBackend::Parsed JsonFilePreferenceBackend::parse(const QString& filePath) {
     Parsed parsed;
     QFile file(filePath);
     if (!file.exists())
@@ -84,8 +81,7 @@ JsonFilePreferenceBackend::Parsed JsonFilePreferenceBackend::parse(const QString
     return parsed;
 }
 
-QCoro::Task<PreferenceEntries> JsonFilePreferenceBackend::load()
-{
+QCoro::Task<PreferenceEntries> JsonFilePreferenceBackend::load() {
     const QString path = m_filePath;
     // Waits for saves already asked for, so a reload sees them.
     // A function and its arguments, not a lambda: GCC 12 mishandles lambda
@@ -96,13 +92,13 @@ QCoro::Task<PreferenceEntries> JsonFilePreferenceBackend::load()
     m_otherMembers = std::move(parsed.otherMembers);
     m_fileVersion = parsed.version;
     if (!m_unreadableValues.empty())
-        appLogger().warning(QStringLiteral("Preferences file holds ") + QString::number(m_unreadableValues.size())
-                            + QStringLiteral(" value(s) of an unknown type; they are kept as they are"));
+        appLogger().warning(QStringLiteral("Preferences file holds ") +
+                            QString::number(m_unreadableValues.size()) +
+                            QStringLiteral(" value(s) of an unknown type; they are kept as they are"));
     co_return std::move(parsed.entries);
 }
 
-QByteArray JsonFilePreferenceBackend::encode(const PreferenceEntries& entries) const
-{
+QByteArray JsonFilePreferenceBackend::encode(const PreferenceEntries& entries) const {
     Json values = Json::object();
     for (const auto& [key, value] : entries)
         values[toStdString(key)] = preferenceToJson(value);
@@ -117,8 +113,7 @@ QByteArray JsonFilePreferenceBackend::encode(const PreferenceEntries& entries) c
     return QByteArray::fromStdString(root.dump(2));
 }
 
-bool JsonFilePreferenceBackend::write(const QString& filePath, const QByteArray& bytes)
-{
+bool JsonFilePreferenceBackend::write(const QString& filePath, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
@@ -135,7 +130,8 @@ bool JsonFilePreferenceBackend::write(const QString& filePath, const QByteArray&
     }
     if (!file.commit())
         return false;
-    const int dir = ::open(QFile::encodeName(QFileInfo(filePath).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    const int dir =
+        ::open(QFile::encodeName(QFileInfo(filePath).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -143,8 +139,7 @@ bool JsonFilePreferenceBackend::write(const QString& filePath, const QByteArray&
     return true;
 }
 
-QCoro::Task<bool> JsonFilePreferenceBackend::save(PreferenceEntries entries)
-{
+QCoro::Task<bool> JsonFilePreferenceBackend::save(PreferenceEntries entries) {
     const QByteArray bytes = encode(entries);
     const QString path = m_filePath;
     QFuture<bool> writing = QtConcurrent::run(&m_writer, &JsonFilePreferenceBackend::write, path, bytes);

@@ -7,19 +7,15 @@
 namespace korvel {
 
 MemoryPreferenceBackend::MemoryPreferenceBackend(PreferenceEntries initial)
-    : m_durable(std::move(initial))
-{
-}
+    : m_durable(std::move(initial)) {}
 
-QCoro::Task<PreferenceEntries> MemoryPreferenceBackend::load()
-{
+QCoro::Task<PreferenceEntries> MemoryPreferenceBackend::load() {
     // A copy in a local: GCC 12 moves from a member named in co_return.
     PreferenceEntries entries = m_durable;
     co_return entries;
 }
 
-QCoro::Task<bool> MemoryPreferenceBackend::save(PreferenceEntries entries)
-{
+QCoro::Task<bool> MemoryPreferenceBackend::save(PreferenceEntries entries) {
     ++m_saves;
     if (m_fail)
         throw AppException::storage(QStringLiteral("Preference storage failed"));
@@ -48,8 +44,7 @@ QCoro::Task<bool> MemoryPreferenceBackend::save(PreferenceEntries entries)
     co_return accepted;
 }
 
-void MemoryPreferenceBackend::answer(int index, bool accepted)
-{
+void MemoryPreferenceBackend::answer(int index, bool accepted) {
     Held held = std::move(m_held.at(size_t(index)));
     m_held.erase(m_held.begin() + index);
     held.promise->addResult(accepted);

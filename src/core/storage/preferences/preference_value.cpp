@@ -4,12 +4,11 @@ namespace korvel {
 
 PreferenceTypeException::PreferenceTypeException(const QString& key, const QString& expected)
     : m_key(key)
-    , m_what((QStringLiteral("Preference \"") + key + QStringLiteral("\" is not a ") + expected).toStdString())
-{
+    , m_what(
+          (QStringLiteral("Preference \"") + key + QStringLiteral("\" is not a ") + expected).toStdString()) {
 }
 
-std::optional<PreferenceValue> preferenceFromJson(const Json& value)
-{
+std::optional<PreferenceValue> preferenceFromJson(const Json& value) {
     if (value.is_boolean())
         return PreferenceValue(value.get<bool>());
     if (value.is_number_integer()) {
@@ -33,8 +32,7 @@ std::optional<PreferenceValue> preferenceFromJson(const Json& value)
     return std::nullopt;
 }
 
-Json preferenceToJson(const PreferenceValue& value)
-{
+Json preferenceToJson(const PreferenceValue& value) {
     return std::visit(
         [](const auto& v) -> Json {
             using T = std::decay_t<decltype(v)>;
@@ -51,8 +49,7 @@ Json preferenceToJson(const PreferenceValue& value)
         value);
 }
 
-QString preferenceTypeName(const PreferenceValue& value)
-{
+QString preferenceTypeName(const PreferenceValue& value) {
     switch (value.index()) {
     case 0:
         return QStringLiteral("bool");

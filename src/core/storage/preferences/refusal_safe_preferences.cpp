@@ -5,31 +5,46 @@
 namespace korvel {
 
 RefusalSafePreferences::RefusalSafePreferences(std::shared_ptr<PreferenceStore> store)
-    : m_store(std::move(store))
-{
-}
+    : m_store(std::move(store)) {}
 
-std::optional<QString> RefusalSafePreferences::getString(const QString& key) const { return m_store->getString(key); }
-std::optional<bool> RefusalSafePreferences::getBool(const QString& key) const { return m_store->getBool(key); }
-std::optional<qint64> RefusalSafePreferences::getInt(const QString& key) const { return m_store->getInt(key); }
-std::optional<QStringList> RefusalSafePreferences::getStringList(const QString& key) const
-{
+std::optional<QString> RefusalSafePreferences::getString(const QString& key) const {
+    return m_store->getString(key);
+}
+std::optional<bool> RefusalSafePreferences::getBool(const QString& key) const {
+    return m_store->getBool(key);
+}
+std::optional<qint64> RefusalSafePreferences::getInt(const QString& key) const {
+    return m_store->getInt(key);
+}
+std::optional<QStringList> RefusalSafePreferences::getStringList(const QString& key) const {
     return m_store->getStringList(key);
 }
-OptionalPreference RefusalSafePreferences::get(const QString& key) const { return m_store->get(key); }
-bool RefusalSafePreferences::containsKey(const QString& key) const { return m_store->containsKey(key); }
-QStringList RefusalSafePreferences::getKeys() const { return m_store->getKeys(); }
-QCoro::Task<> RefusalSafePreferences::reload() { return m_store->reload(); }
+OptionalPreference RefusalSafePreferences::get(const QString& key) const {
+    return m_store->get(key);
+}
+bool RefusalSafePreferences::containsKey(const QString& key) const {
+    return m_store->containsKey(key);
+}
+QStringList RefusalSafePreferences::getKeys() const {
+    return m_store->getKeys();
+}
+QCoro::Task<> RefusalSafePreferences::reload() {
+    return m_store->reload();
+}
 
-int RefusalSafePreferences::pendingWrites(const QString& key) const { return m_inFlight.value(key).pending; }
+int RefusalSafePreferences::pendingWrites(const QString& key) const {
+    return m_inFlight.value(key).pending;
+}
 
-QCoro::Task<bool> RefusalSafePreferences::remove(QString key) { return write(std::move(key), std::nullopt); }
+QCoro::Task<bool> RefusalSafePreferences::remove(QString key) {
+    return write(std::move(key), std::nullopt);
+}
 
-QCoro::Task<bool> RefusalSafePreferences::write(QString key, OptionalPreference value)
-{
+QCoro::Task<bool> RefusalSafePreferences::write(QString key, OptionalPreference value) {
     const auto existing = m_inFlight.constFind(key);
     OptionalPreference restore = existing != m_inFlight.constEnd() ? existing->stored : m_store->get(key);
-    m_inFlight.insert(key, {existing != m_inFlight.constEnd() ? existing->pending + 1 : 1, std::move(restore)});
+    m_inFlight.insert(key,
+                      {existing != m_inFlight.constEnd() ? existing->pending + 1 : 1, std::move(restore)});
 
     bool accepted = false;
     std::exception_ptr error;

@@ -34,25 +34,26 @@ constexpr ProfileFolder profileFolders[] = {
 };
 } // namespace
 
-QString ytdlpName(BrowserType browser) { return enumName(browserNames, browser); }
-QString label(BrowserType browser) { return enumName(browserLabels, browser); }
+QString ytdlpName(BrowserType browser) {
+    return enumName(browserNames, browser);
+}
+QString label(BrowserType browser) {
+    return enumName(browserLabels, browser);
+}
 
-std::optional<BrowserType> browserTypeFromString(const std::optional<QString>& text)
-{
+std::optional<BrowserType> browserTypeFromString(const std::optional<QString>& text) {
     if (!text || text->isEmpty())
         return std::nullopt;
     return enumFromName<BrowserType>(browserNames, *text);
 }
 
-BrowserCookieImportService::BrowserCookieImportService(std::shared_ptr<PreferenceStore> store, Environment environment)
+BrowserCookieImportService::BrowserCookieImportService(std::shared_ptr<PreferenceStore> store,
+                                                       Environment environment)
     : m_store(std::move(store))
     , m_environment(environment ? std::move(environment)
-                                : Environment([](const char* name) { return qEnvironmentVariable(name); }))
-{
-}
+                                : Environment([](const char* name) { return qEnvironmentVariable(name); })) {}
 
-QList<BrowserType> BrowserCookieImportService::detectInstalled() const
-{
+QList<BrowserType> BrowserCookieImportService::detectInstalled() const {
     const QString home = m_environment("HOME");
     QString config = m_environment("XDG_CONFIG_HOME");
     if (config.isEmpty() && !home.isEmpty())
@@ -68,8 +69,7 @@ QList<BrowserType> BrowserCookieImportService::detectInstalled() const
     return installed;
 }
 
-std::optional<BrowserType> BrowserCookieImportService::selectedBrowser() const
-{
+std::optional<BrowserType> BrowserCookieImportService::selectedBrowser() const {
     std::optional<QString> stored;
     try {
         stored = m_store->getString(SettingsKeys::cookieImportBrowser);
@@ -82,33 +82,30 @@ std::optional<BrowserType> BrowserCookieImportService::selectedBrowser() const
     return browser;
 }
 
-QCoro::Task<> BrowserCookieImportService::setSelectedBrowser(std::optional<BrowserType> browser)
-{
+QCoro::Task<> BrowserCookieImportService::setSelectedBrowser(std::optional<BrowserType> browser) {
     if (browser)
         co_await m_store->setString(SettingsKeys::cookieImportBrowser, ytdlpName(*browser));
     else
         co_await m_store->remove(SettingsKeys::cookieImportBrowser);
 }
 
-std::optional<QString> BrowserCookieImportService::cookiesFromBrowserArg() const
-{
+std::optional<QString> BrowserCookieImportService::cookiesFromBrowserArg() const {
     const auto browser = selectedBrowser();
     return browser ? std::optional(ytdlpName(*browser)) : std::nullopt;
 }
 
-QList<BrowserType> BrowserCookieImportService::suggestFallbackBrowserChain() const
-{
+QList<BrowserType> BrowserCookieImportService::suggestFallbackBrowserChain() const {
     const QList<BrowserType> installed = detectInstalled();
     QList<BrowserType> chain;
-    for (const BrowserType browser : {BrowserType::edge, BrowserType::firefox, BrowserType::brave, BrowserType::vivaldi,
-                                      BrowserType::opera, BrowserType::chromium, BrowserType::chrome})
+    for (const BrowserType browser :
+         {BrowserType::edge, BrowserType::firefox, BrowserType::brave, BrowserType::vivaldi,
+          BrowserType::opera, BrowserType::chromium, BrowserType::chrome})
         if (installed.contains(browser))
             chain.append(browser);
     return chain;
 }
 
-std::optional<BrowserType> BrowserCookieImportService::suggestFallbackBrowser() const
-{
+std::optional<BrowserType> BrowserCookieImportService::suggestFallbackBrowser() const {
     const QList<BrowserType> chain = suggestFallbackBrowserChain();
     return chain.isEmpty() ? std::nullopt : std::optional(chain.first());
 }

@@ -9,19 +9,17 @@
 namespace korvel {
 
 ProxyCredentials::ProxyCredentials(std::shared_ptr<SecretStore> secrets)
-    : m_secrets(std::move(secrets))
-{
-}
+    : m_secrets(std::move(secrets)) {}
 
-QCoro::Task<> ProxyCredentials::load()
-{
+QCoro::Task<> ProxyCredentials::load() {
     const std::optional<QString> text = co_await m_secrets->read(secretKey);
     m_passwords.clear();
     if (!text || text->isEmpty())
         co_return;
     const Json json = parseJsonLenient(text->toUtf8());
     if (!json.is_object()) {
-        appLogger().warning(QStringLiteral("Stored proxy passwords are unreadable; proxies will ask without them"));
+        appLogger().warning(
+            QStringLiteral("Stored proxy passwords are unreadable; proxies will ask without them"));
         co_return;
     }
     for (const auto& [url, password] : json.items())
@@ -29,16 +27,14 @@ QCoro::Task<> ProxyCredentials::load()
             m_passwords.insert(toQString(url), jsonString(password));
 }
 
-QString ProxyCredentials::complete(const QString& urlWithoutPassword) const
-{
+QString ProxyCredentials::complete(const QString& urlWithoutPassword) const {
     if (splitProxyPassword(urlWithoutPassword).password)
         return urlWithoutPassword;
     const auto it = m_passwords.constFind(urlWithoutPassword);
     return it == m_passwords.constEnd() ? urlWithoutPassword : withProxyPassword(urlWithoutPassword, *it);
 }
 
-QCoro::Task<> ProxyCredentials::remember(QStringList urls)
-{
+QCoro::Task<> ProxyCredentials::remember(QStringList urls) {
     QHash<QString, QString> next = m_passwords;
     for (const QString& url : urls) {
         const ProxyPasswordSplit split = splitProxyPassword(url);
@@ -49,8 +45,7 @@ QCoro::Task<> ProxyCredentials::remember(QStringList urls)
         co_await store(std::move(next));
 }
 
-QCoro::Task<> ProxyCredentials::keepOnly(QStringList urlsWithoutPassword)
-{
+QCoro::Task<> ProxyCredentials::keepOnly(QStringList urlsWithoutPassword) {
     QHash<QString, QString> next;
     for (const QString& url : urlsWithoutPassword)
         if (m_passwords.contains(url))
@@ -60,13 +55,12 @@ QCoro::Task<> ProxyCredentials::keepOnly(QStringList urlsWithoutPassword)
     try {
         co_await store(std::move(next));
     } catch (...) {
-        appLogger().warning(QStringLiteral("Could not forget unused proxy passwords: ")
-                            + errorText(std::current_exception()));
+        appLogger().warning(QStringLiteral("Could not forget unused proxy passwords: ") +
+                            errorText(std::current_exception()));
     }
 }
 
-QCoro::Task<> ProxyCredentials::store(QHash<QString, QString> passwords)
-{
+QCoro::Task<> ProxyCredentials::store(QHash<QString, QString> passwords) {
     if (passwords.isEmpty()) {
         co_await m_secrets->deleteVerified(secretKey);
     } else {

@@ -14,8 +14,7 @@ namespace korvel {
 namespace {
 enum class BackupType { text, boolean, integer, textList };
 
-const std::vector<std::pair<QString, BackupType>>& allowList()
-{
+const std::vector<std::pair<QString, BackupType>>& allowList() {
     namespace K = SettingsKeys;
     using T = BackupType;
     static const std::vector<std::pair<QString, BackupType>> list{
@@ -76,35 +75,35 @@ const std::vector<std::pair<QString, BackupType>>& allowList()
     return list;
 }
 
-std::optional<BackupType> typeOf(const QString& key)
-{
+std::optional<BackupType> typeOf(const QString& key) {
     for (const auto& [name, type] : allowList())
         if (name == key)
             return type;
     return std::nullopt;
 }
 
-bool isProxyKey(const QString& key) { return key == SettingsKeys::proxyUrl || key == SettingsKeys::proxyList; }
-
+bool isProxyKey(const QString& key) {
+    return key == SettingsKeys::proxyUrl || key == SettingsKeys::proxyList;
+}
 
 // The value to write when the JSON type matches the accepted type.
-std::optional<PreferenceValue> matching(BackupType type, const Json& value)
-{
+std::optional<PreferenceValue> matching(BackupType type, const Json& value) {
     const std::optional<PreferenceValue> read = preferenceFromJson(value);
     if (!read)
         return std::nullopt;
-    const bool matches = (type == BackupType::text && std::holds_alternative<QString>(*read))
-        || (type == BackupType::boolean && std::holds_alternative<bool>(*read))
-        || (type == BackupType::integer && std::holds_alternative<qint64>(*read))
-        || (type == BackupType::textList && std::holds_alternative<QStringList>(*read));
+    const bool matches = (type == BackupType::text && std::holds_alternative<QString>(*read)) ||
+                         (type == BackupType::boolean && std::holds_alternative<bool>(*read)) ||
+                         (type == BackupType::integer && std::holds_alternative<qint64>(*read)) ||
+                         (type == BackupType::textList && std::holds_alternative<QStringList>(*read));
     return matches ? read : std::nullopt;
 }
 } // namespace
 
-bool SettingsBackup::isPortable(const QString& key) { return typeOf(key).has_value(); }
+bool SettingsBackup::isPortable(const QString& key) {
+    return typeOf(key).has_value();
+}
 
-QString SettingsBackup::stripCredentials(const QString& text)
-{
+QString SettingsBackup::stripCredentials(const QString& text) {
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines) {
         const QUrl url(line.trimmed());
@@ -114,8 +113,7 @@ QString SettingsBackup::stripCredentials(const QString& text)
     return lines.join(QLatin1Char('\n'));
 }
 
-Json SettingsBackup::exportSettings(const PreferenceStore& store)
-{
+Json SettingsBackup::exportSettings(const PreferenceStore& store) {
     Json result = Json::object();
     for (const QString& key : store.getKeys()) {
         if (!isPortable(key))
@@ -131,8 +129,7 @@ Json SettingsBackup::exportSettings(const PreferenceStore& store)
     return result;
 }
 
-bool SettingsBackup::downloadFolderUsableHere(const QString& path, const QStringList& allowedRoots)
-{
+bool SettingsBackup::downloadFolderUsableHere(const QString& path, const QStringList& allowedRoots) {
     const QString trimmed = path.trimmed();
     if (trimmed.isEmpty() || path == QLatin1String("~/Downloads"))
         return true;
@@ -156,16 +153,15 @@ bool SettingsBackup::downloadFolderUsableHere(const QString& path, const QString
     const QString canonical = QFileInfo(clean).canonicalFilePath();
     for (const QString& root : roots) {
         const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-        if (!canonicalRoot.isEmpty()
-            && (canonical == canonicalRoot || canonical.startsWith(canonicalRoot + QLatin1Char('/'))))
+        if (!canonicalRoot.isEmpty() &&
+            (canonical == canonicalRoot || canonical.startsWith(canonicalRoot + QLatin1Char('/'))))
             return true;
     }
     return false;
 }
 
 QCoro::Task<SettingsRestoreResult> SettingsBackup::restore(PreferenceStore& store, Json settings,
-                                                           QStringList allowedRoots)
-{
+                                                           QStringList allowedRoots) {
     SettingsRestoreResult result;
     if (!settings.is_object())
         co_return result;
@@ -174,8 +170,8 @@ QCoro::Task<SettingsRestoreResult> SettingsBackup::restore(PreferenceStore& stor
         const auto type = typeOf(key);
         if (!type)
             continue;
-        if (key == SettingsKeys::downloadPath && value.is_string()
-            && !downloadFolderUsableHere(toQString(value.get<std::string>()), allowedRoots)) {
+        if (key == SettingsKeys::downloadPath && value.is_string() &&
+            !downloadFolderUsableHere(toQString(value.get<std::string>()), allowedRoots)) {
             result.downloadPathSkipped = true;
             continue;
         }
@@ -190,9 +186,8 @@ QCoro::Task<SettingsRestoreResult> SettingsBackup::restore(PreferenceStore& stor
     co_return result;
 }
 
-QByteArray SettingsBackup::buildFile(const QString& appName, const QString& version, const QDateTime& exportedAt,
-                                     const Json& settings)
-{
+QByteArray SettingsBackup::buildFile(const QString& appName, const QString& version,
+                                     const QDateTime& exportedAt, const Json& settings) {
     Json file = Json::object();
     file["app"] = toStdString(appName);
     file["version"] = toStdString(version);
@@ -202,16 +197,14 @@ QByteArray SettingsBackup::buildFile(const QString& appName, const QString& vers
     return QByteArray::fromStdString(file.dump(2));
 }
 
-std::optional<Json> SettingsBackup::readFile(const QByteArray& bytes)
-{
+std::optional<Json> SettingsBackup::readFile(const QByteArray& bytes) {
     const Json json = parseJsonLenient(bytes);
     if (!json.is_object() || !json.contains("app") || !json.contains("settings"))
         return std::nullopt;
     return json["settings"];
 }
 
-QString SettingsBackup::suggestedFileName(const QString& brandId)
-{
+QString SettingsBackup::suggestedFileName(const QString& brandId) {
     return brandId.toLower() + QStringLiteral("_settings_backup.json");
 }
 

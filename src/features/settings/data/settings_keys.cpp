@@ -2,8 +2,7 @@
 
 namespace korvel::SettingsKeys {
 
-const QStringList& all()
-{
+const QStringList& all() {
     static const QStringList keys{minimizeToTray,
                                   downloadPath,
                                   maxConcurrentDownloads,

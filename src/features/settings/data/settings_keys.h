@@ -16,8 +16,10 @@ inline const QString usePlatformSubfolders = QStringLiteral("settings_use_platfo
 inline const QString notificationsEnabled = QStringLiteral("settings_notifications_enabled");
 inline const QString preferredQuality = QStringLiteral("settings_preferred_quality");
 inline const QString defaultDownloadFileType = QStringLiteral("settings_default_download_file_type");
-inline const QString defaultDownloadQualityIntent = QStringLiteral("settings_default_download_quality_intent");
-inline const QString defaultDownloadQualityTarget = QStringLiteral("settings_default_download_quality_target");
+inline const QString defaultDownloadQualityIntent =
+    QStringLiteral("settings_default_download_quality_intent");
+inline const QString defaultDownloadQualityTarget =
+    QStringLiteral("settings_default_download_quality_target");
 inline const QString platformPreferences = QStringLiteral("settings_platform_preferences");
 inline const QString downloadEngine = QStringLiteral("settings_download_engine");
 inline const QString enableApiFallback = QStringLiteral("settings_enable_api_fallback");

@@ -22,7 +22,8 @@ using PlatformPreferenceMap = std::vector<std::pair<VideoPlatform, PlatformQuali
 // answer whether the store accepted the write.
 class SettingsLocalDatasource final {
 public:
-    SettingsLocalDatasource(std::shared_ptr<RefusalSafePreferences> prefs, std::shared_ptr<SecretStore> secrets);
+    SettingsLocalDatasource(std::shared_ptr<RefusalSafePreferences> prefs,
+                            std::shared_ptr<SecretStore> secrets);
     ~SettingsLocalDatasource();
 
     RefusalSafePreferences& preferences() const { return *m_prefs; }

@@ -1,8 +1,8 @@
 #include "features/settings/data/settings_repository_impl.h"
 
 #include "core/config/brand_config.h"
-#include "core/logging/app_logger.h"
 #include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
 #include "features/settings/data/settings_local_datasource.h"
 
 namespace korvel {
@@ -10,25 +10,22 @@ namespace korvel {
 SettingsRepositoryImpl::SettingsRepositoryImpl(std::shared_ptr<SettingsLocalDatasource> datasource,
                                                const BrandConfig& brand)
     : m_datasource(std::move(datasource))
-    , m_brand(brand)
-{
-}
+    , m_brand(brand) {}
 
-QCoro::Task<std::optional<SettingsState>> SettingsRepositoryImpl::loadSettings()
-{
+QCoro::Task<std::optional<SettingsState>> SettingsRepositoryImpl::loadSettings() {
     try {
         co_await m_datasource->reload();
         if (!m_datasource->hasStoredSettings())
             co_return std::nullopt;
         co_return buildState();
     } catch (...) {
-        appLogger().warning(QStringLiteral("Settings could not be loaded: ") + errorText(std::current_exception()));
+        appLogger().warning(QStringLiteral("Settings could not be loaded: ") +
+                            errorText(std::current_exception()));
         co_return std::nullopt;
     }
 }
 
-SettingsState SettingsRepositoryImpl::buildState() const
-{
+SettingsState SettingsRepositoryImpl::buildState() const {
     const SettingsLocalDatasource& ds = *m_datasource;
     SettingsState s;
     s.downloadPath = ds.getDownloadPath().value_or(unresolvedDownloadPath);
@@ -125,240 +122,196 @@ SettingsState SettingsRepositoryImpl::buildState() const
     return s;
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::clearSettings() { return m_datasource->clearAll(); }
+QCoro::Task<bool> SettingsRepositoryImpl::clearSettings() {
+    return m_datasource->clearAll();
+}
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveDownloadPath(QString value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveDownloadPath(QString value) {
     return m_datasource->saveDownloadPath(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveMaxConcurrentDownloads(int value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveMaxConcurrentDownloads(int value) {
     return m_datasource->saveMaxConcurrentDownloads(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveThemeMode(ThemeMode value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveThemeMode(ThemeMode value) {
     return m_datasource->saveThemeMode(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveAutoStartDownloads(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveAutoStartDownloads(bool value) {
     return m_datasource->saveAutoStartDownloads(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveAutoClipboardDetection(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveAutoClipboardDetection(bool value) {
     return m_datasource->saveAutoClipboardDetection(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveUsePlatformSubfolders(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveUsePlatformSubfolders(bool value) {
     return m_datasource->saveUsePlatformSubfolders(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveNotificationsEnabled(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveNotificationsEnabled(bool value) {
     return m_datasource->saveNotificationsEnabled(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveMinimizeToTray(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveMinimizeToTray(bool value) {
     return m_datasource->saveMinimizeToTray(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveDefaultDownloadFileType(DownloadFileType value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveDefaultDownloadFileType(DownloadFileType value) {
     return m_datasource->saveDefaultDownloadFileType(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveDefaultDownloadQualityIntent(DownloadQualityIntent value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveDefaultDownloadQualityIntent(DownloadQualityIntent value) {
     return m_datasource->saveDefaultDownloadQualityIntent(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveDefaultDownloadQualityTarget(std::optional<PortableQualityTarget> value)
-{
+QCoro::Task<bool>
+SettingsRepositoryImpl::saveDefaultDownloadQualityTarget(std::optional<PortableQualityTarget> value) {
     return m_datasource->saveDefaultDownloadQualityTarget(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveVideoCodecPreference(VideoCodecPreference value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveVideoCodecPreference(VideoCodecPreference value) {
     return m_datasource->saveVideoCodecPreference(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveAudioCodecPreference(AudioCodecPreference value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveAudioCodecPreference(AudioCodecPreference value) {
     return m_datasource->saveAudioCodecPreference(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveContainerFormatPreference(ContainerFormatPreference value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveContainerFormatPreference(ContainerFormatPreference value) {
     return m_datasource->saveContainerFormatPreference(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveFpsPreference(FpsPreference value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveFpsPreference(FpsPreference value) {
     return m_datasource->saveFpsPreference(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveMaxResolution(int value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveMaxResolution(int value) {
     return m_datasource->saveMaxResolution(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveSubtitlesEnabled(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveSubtitlesEnabled(bool value) {
     return m_datasource->saveSubtitlesEnabled(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveSubtitlesLanguages(QStringList value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveSubtitlesLanguages(QStringList value) {
     return m_datasource->saveSubtitlesLanguages(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveSubtitlesFormat(QString value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveSubtitlesFormat(QString value) {
     return m_datasource->saveSubtitlesFormat(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveEmbedSubtitles(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveEmbedSubtitles(bool value) {
     return m_datasource->saveEmbedSubtitles(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveIncludeAutoSubs(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveIncludeAutoSubs(bool value) {
     return m_datasource->saveIncludeAutoSubs(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveWriteThumbnail(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveWriteThumbnail(bool value) {
     return m_datasource->saveWriteThumbnail(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveEmbedThumbnail(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveEmbedThumbnail(bool value) {
     return m_datasource->saveEmbedThumbnail(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveEmbedMetadata(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveEmbedMetadata(bool value) {
     return m_datasource->saveEmbedMetadata(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveEmbedChapters(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveEmbedChapters(bool value) {
     return m_datasource->saveEmbedChapters(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveSponsorBlockEnabled(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveSponsorBlockEnabled(bool value) {
     return m_datasource->saveSponsorBlockEnabled(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveSponsorBlockAction(QString value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveSponsorBlockAction(QString value) {
     return m_datasource->saveSponsorBlockAction(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveSponsorBlockCategories(QStringList value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveSponsorBlockCategories(QStringList value) {
     return m_datasource->saveSponsorBlockCategories(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveForceRemux(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveForceRemux(bool value) {
     return m_datasource->saveForceRemux(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveTiktokRemoveWatermark(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveTiktokRemoveWatermark(bool value) {
     return m_datasource->saveTiktokRemoveWatermark(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveProxyUrl(std::optional<QString> value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveProxyUrl(std::optional<QString> value) {
     return m_datasource->saveProxyUrl(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveProxyList(QStringList value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveProxyList(QStringList value) {
     return m_datasource->saveProxyList(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveGeoBypass(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveGeoBypass(bool value) {
     return m_datasource->saveGeoBypass(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveGeoBypassCountry(std::optional<QString> value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveGeoBypassCountry(std::optional<QString> value) {
     return m_datasource->saveGeoBypassCountry(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveSocketTimeout(int value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveSocketTimeout(int value) {
     return m_datasource->saveSocketTimeout(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveMaxRetries(int value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveMaxRetries(int value) {
     return m_datasource->saveMaxRetries(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveHttpChunkSizeMb(int value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveHttpChunkSizeMb(int value) {
     return m_datasource->saveHttpChunkSizeMb(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveDownloadsViewMode(QString value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveDownloadsViewMode(QString value) {
     return m_datasource->saveDownloadsViewMode(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::savePostDownloadAction(PostDownloadAction value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::savePostDownloadAction(PostDownloadAction value) {
     return m_datasource->savePostDownloadAction(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveBackgroundAudioEnabled(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveBackgroundAudioEnabled(bool value) {
     return m_datasource->saveBackgroundAudioEnabled(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveGlobalBandwidthLimit(int value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveGlobalBandwidthLimit(int value) {
     return m_datasource->saveGlobalBandwidthLimit(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveWifiOnlyMode(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveWifiOnlyMode(bool value) {
     return m_datasource->saveWifiOnlyMode(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveAdaptiveSegments(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveAdaptiveSegments(bool value) {
     return m_datasource->saveAdaptiveSegments(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveQuietHoursEnabled(bool value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveQuietHoursEnabled(bool value) {
     return m_datasource->saveQuietHoursEnabled(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveQuietHoursStart(int value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveQuietHoursStart(int value) {
     return m_datasource->saveQuietHoursStart(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveQuietHoursEnd(int value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveQuietHoursEnd(int value) {
     return m_datasource->saveQuietHoursEnd(std::move(value));
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveQuietHoursBandwidthKbps(int value)
-{
+QCoro::Task<bool> SettingsRepositoryImpl::saveQuietHoursBandwidthKbps(int value) {
     return m_datasource->saveQuietHoursBandwidthKbps(std::move(value));
 }
 

@@ -13,8 +13,7 @@
 namespace korvel {
 
 namespace {
-std::optional<QString> storedListText(const PreferenceStore& store)
-{
+std::optional<QString> storedListText(const PreferenceStore& store) {
     try {
         return store.getString(SettingsKeys::formatPresets);
     } catch (const PreferenceTypeException&) {
@@ -22,8 +21,7 @@ std::optional<QString> storedListText(const PreferenceStore& store)
     }
 }
 
-QString legacyValueText(const Json& record, const char* key)
-{
+QString legacyValueText(const Json& record, const char* key) {
     if (!record.contains(key))
         return QStringLiteral("null");
     const Json& value = record[key];
@@ -43,12 +41,9 @@ QString legacyValueText(const Json& record, const char* key)
 } // namespace
 
 BuiltinPresetsSeeder::BuiltinPresetsSeeder(std::shared_ptr<PreferenceStore> store)
-    : m_store(std::move(store))
-{
-}
+    : m_store(std::move(store)) {}
 
-std::optional<QList<Json>> storedPresetRecords(const PreferenceStore& store)
-{
+std::optional<QList<Json>> storedPresetRecords(const PreferenceStore& store) {
     const auto text = storedListText(store);
     QList<Json> records;
     if (!text || text->isEmpty())
@@ -62,8 +57,7 @@ std::optional<QList<Json>> storedPresetRecords(const PreferenceStore& store)
     return records;
 }
 
-QCoro::Task<int> BuiltinPresetsSeeder::ensureSeeded()
-{
+QCoro::Task<int> BuiltinPresetsSeeder::ensureSeeded() {
     const QList<Json> existing = storedPresetRecords(*m_store).value_or(QList<Json>());
     QSet<QString> ids;
     for (const Json& record : existing)
@@ -86,10 +80,10 @@ QCoro::Task<int> BuiltinPresetsSeeder::ensureSeeded()
     co_return added;
 }
 
-QString legacyPresetId(const Json& record)
-{
+QString legacyPresetId(const Json& record) {
     QStringList parts;
-    for (const char* key : {"name", "maxResolution", "videoCodec", "audioCodec", "containerFormat", "fpsPreference"})
+    for (const char* key :
+         {"name", "maxResolution", "videoCodec", "audioCodec", "containerFormat", "fpsPreference"})
         parts.append(legacyValueText(record, key));
     QString id = parts.join(QLatin1Char('_')).toLower();
     static const QRegularExpression other(QStringLiteral("[^a-z0-9]+"));
@@ -105,8 +99,7 @@ QString legacyPresetId(const Json& record)
     return QStringLiteral("legacy_") + id.left(80);
 }
 
-FormatPresetExtended presetFromPrefsRecord(const Json& record)
-{
+FormatPresetExtended presetFromPrefsRecord(const Json& record) {
     if (record.contains("schemaVersion") && !record["schemaVersion"].is_null())
         return FormatPresetExtended::fromJson(record);
     FormatPresetExtended p;
@@ -124,12 +117,11 @@ FormatPresetExtended presetFromPrefsRecord(const Json& record)
     return p;
 }
 
-QList<FormatPresetExtended> readAvailablePresets(const PreferenceStore& store)
-{
+QList<FormatPresetExtended> readAvailablePresets(const PreferenceStore& store) {
     const auto records = storedPresetRecords(store);
     if (!records) {
-        appLogger().error(
-            QStringLiteral("availableExtendedPresetsProvider: parse failed, falling back to canonical built-ins"));
+        appLogger().error(QStringLiteral(
+            "availableExtendedPresetsProvider: parse failed, falling back to canonical built-ins"));
         return canonicalBuiltinPresets();
     }
     QList<FormatPresetExtended> presets;
@@ -137,15 +129,15 @@ QList<FormatPresetExtended> readAvailablePresets(const PreferenceStore& store)
         try {
             presets.append(presetFromPrefsRecord(record));
         } catch (const std::exception& error) {
-            appLogger().error(QStringLiteral("availableExtendedPresetsProvider: skipped an unreadable preset: ")
-                              + QString::fromUtf8(error.what()));
+            appLogger().error(
+                QStringLiteral("availableExtendedPresetsProvider: skipped an unreadable preset: ") +
+                QString::fromUtf8(error.what()));
         }
     }
     return presets.isEmpty() ? canonicalBuiltinPresets() : presets;
 }
 
-FormatPreset FormatPreset::fromJson(const Json& json)
-{
+FormatPreset FormatPreset::fromJson(const Json& json) {
     const auto need = [&](const char* key) {
         const auto text = optionalText(json, key);
         if (!text)
@@ -169,8 +161,7 @@ FormatPreset FormatPreset::fromJson(const Json& json)
     return p;
 }
 
-Json FormatPreset::toJson() const
-{
+Json FormatPreset::toJson() const {
     Json json = Json::object();
     json["name"] = toStdString(name);
     json["maxResolution"] = maxResolution;
@@ -182,8 +173,7 @@ Json FormatPreset::toJson() const
     return json;
 }
 
-QList<FormatPreset> readFormatPresets(const PreferenceStore& store)
-{
+QList<FormatPreset> readFormatPresets(const PreferenceStore& store) {
     QList<FormatPreset> presets;
     for (const Json& record : storedPresetRecords(store).value_or(QList<Json>())) {
         try {

@@ -15,8 +15,7 @@ struct BuiltinRow {
     bool archive;
 };
 
-FormatPresetExtended build(const BuiltinRow& row)
-{
+FormatPresetExtended build(const BuiltinRow& row) {
     FormatPresetExtended p;
     p.id = QString::fromLatin1(row.id);
     p.name = QString::fromLatin1(row.name);
@@ -42,8 +41,7 @@ FormatPresetExtended build(const BuiltinRow& row)
 }
 } // namespace
 
-QList<FormatPresetExtended> canonicalBuiltinPresets()
-{
+QList<FormatPresetExtended> canonicalBuiltinPresets() {
     const BuiltinRow rows[] = {
         {"auto", "Auto (highest)", 0, "auto", "auto", "auto", false, std::nullopt, false},
         {"1080p_mp4", "1080p MP4", 1080, "h264", "aac", "mp4", false, std::nullopt, false},
@@ -58,6 +56,8 @@ QList<FormatPresetExtended> canonicalBuiltinPresets()
     return presets;
 }
 
-FormatPresetExtended defaultBuiltinPreset() { return canonicalBuiltinPresets().at(1); }
+FormatPresetExtended defaultBuiltinPreset() {
+    return canonicalBuiltinPresets().at(1);
+}
 
 } // namespace korvel

@@ -10,56 +10,60 @@ namespace korvel {
 
 namespace {
 constexpr std::array<const char*, 4> fileTypeNames{"video", "audio", "image", "subtitle"};
-constexpr std::array<const char*, 4> intentNames{"recommended", "bestAvailable", "specific", "technicalStream"};
+constexpr std::array<const char*, 4> intentNames{"recommended", "bestAvailable", "specific",
+                                                 "technicalStream"};
 constexpr std::array<const char*, 1> imageModeNames{"all"};
-constexpr std::array<const char*, 5> actionNames{"none", "openFile", "openFolder", "moveToFolder", "deleteAfterMove"};
+constexpr std::array<const char*, 5> actionNames{"none", "openFile", "openFolder", "moveToFolder",
+                                                 "deleteAfterMove"};
 constexpr std::array<const char*, 4> mediaTypeNames{"video", "audio", "image", "subtitle"};
 
-
-std::optional<int> optionalInt(const Json& json, const char* key)
-{
+std::optional<int> optionalInt(const Json& json, const char* key) {
     const auto number = optionalNumber(json, key);
     return number ? std::optional<int>(int(*number)) : std::nullopt;
 }
 } // namespace
 
-QString toString(DownloadFileType value) { return enumName(fileTypeNames, value); }
-QString toString(DownloadQualityIntent value) { return enumName(intentNames, value); }
-QString toString(ImageSelectionMode value) { return enumName(imageModeNames, value); }
-QString toString(PostDownloadAction value) { return enumName(actionNames, value); }
-QString toString(MediaType value) { return enumName(mediaTypeNames, value); }
+QString toString(DownloadFileType value) {
+    return enumName(fileTypeNames, value);
+}
+QString toString(DownloadQualityIntent value) {
+    return enumName(intentNames, value);
+}
+QString toString(ImageSelectionMode value) {
+    return enumName(imageModeNames, value);
+}
+QString toString(PostDownloadAction value) {
+    return enumName(actionNames, value);
+}
+QString toString(MediaType value) {
+    return enumName(mediaTypeNames, value);
+}
 
-DownloadFileType downloadFileTypeFromDbString(const QString& text)
-{
+DownloadFileType downloadFileTypeFromDbString(const QString& text) {
     return enumFromName<DownloadFileType>(fileTypeNames, text).value_or(DownloadFileType::video);
 }
-DownloadQualityIntent downloadQualityIntentFromDbString(const QString& text)
-{
-    return enumFromName<DownloadQualityIntent>(intentNames, text).value_or(DownloadQualityIntent::recommended);
+DownloadQualityIntent downloadQualityIntentFromDbString(const QString& text) {
+    return enumFromName<DownloadQualityIntent>(intentNames, text)
+        .value_or(DownloadQualityIntent::recommended);
 }
-ImageSelectionMode imageSelectionModeFromDbString(const QString& text)
-{
+ImageSelectionMode imageSelectionModeFromDbString(const QString& text) {
     return enumFromName<ImageSelectionMode>(imageModeNames, text).value_or(ImageSelectionMode::all);
 }
-std::optional<PostDownloadAction> postDownloadActionFromString(const QString& text)
-{
+std::optional<PostDownloadAction> postDownloadActionFromString(const QString& text) {
     return enumFromName<PostDownloadAction>(actionNames, text);
 }
-MediaType mediaTypeFromString(const QString& text)
-{
+MediaType mediaTypeFromString(const QString& text) {
     return enumFromName<MediaType>(mediaTypeNames, text).value_or(MediaType::video);
 }
 
-PortableQualityTarget PortableQualityTarget::video(int height, std::optional<int> fpsCap)
-{
+PortableQualityTarget PortableQualityTarget::video(int height, std::optional<int> fpsCap) {
     PortableQualityTarget target;
     target.targetHeight = height;
     target.targetFpsCap = fpsCap;
     return target;
 }
 
-Json PortableQualityTarget::toJson() const
-{
+Json PortableQualityTarget::toJson() const {
     Json json = Json::object();
     json["fileType"] = toStdString(toString(fileType));
     if (targetHeight)
@@ -81,12 +85,12 @@ Json PortableQualityTarget::toJson() const
     return json;
 }
 
-PortableQualityTarget PortableQualityTarget::fromJson(const Json& json)
-{
+PortableQualityTarget PortableQualityTarget::fromJson(const Json& json) {
     if (!json.is_object())
         throw std::invalid_argument("quality target is not an object");
     PortableQualityTarget target;
-    target.fileType = downloadFileTypeFromDbString(optionalText(json, "fileType").value_or(QStringLiteral("video")));
+    target.fileType =
+        downloadFileTypeFromDbString(optionalText(json, "fileType").value_or(QStringLiteral("video")));
     switch (target.fileType) {
     case DownloadFileType::video:
         target.targetHeight = int(optionalNumber(json, "targetHeight").value_or(1080));
@@ -97,8 +101,8 @@ PortableQualityTarget PortableQualityTarget::fromJson(const Json& json)
         target.targetBitrateKbps = optionalInt(json, "targetBitrateKbps");
         break;
     case DownloadFileType::image:
-        target.imageSelectionMode
-            = imageSelectionModeFromDbString(optionalText(json, "imageSelectionMode").value_or(QStringLiteral("all")));
+        target.imageSelectionMode = imageSelectionModeFromDbString(
+            optionalText(json, "imageSelectionMode").value_or(QStringLiteral("all")));
         break;
     case DownloadFileType::subtitle: {
         target.languageCode = optionalText(json, "languageCode").value_or(QStringLiteral("en"));
@@ -110,8 +114,7 @@ PortableQualityTarget PortableQualityTarget::fromJson(const Json& json)
     return target;
 }
 
-std::optional<int> heightForQuality(const Quality& quality)
-{
+std::optional<int> heightForQuality(const Quality& quality) {
     if (quality.mediaType != MediaType::video)
         return std::nullopt;
     const QString label = quality.qualityText.trimmed();
@@ -122,10 +125,11 @@ std::optional<int> heightForQuality(const Quality& quality)
     if (const auto m = pair.match(label); m.hasMatch())
         return std::min(m.captured(1).toInt(), m.captured(2).toInt());
     const QString lower = label.toLower();
-    const std::pair<const char*, int> tokens[] = {{"8k", 4320}, {"4k", 2160}, {"2k", 1440}, {"uhd", 2160}, {"qhd", 1440}};
+    const std::pair<const char*, int> tokens[] = {
+        {"8k", 4320}, {"4k", 2160}, {"2k", 1440}, {"uhd", 2160}, {"qhd", 1440}};
     for (const auto& [token, height] : tokens) {
-        const QRegularExpression word(QStringLiteral("(?<![a-z0-9])") + QLatin1String(token)
-                                      + QStringLiteral("(?:\\d{2,3})?(?![a-z0-9])"));
+        const QRegularExpression word(QStringLiteral("(?<![a-z0-9])") + QLatin1String(token) +
+                                      QStringLiteral("(?:\\d{2,3})?(?![a-z0-9])"));
         if (word.match(lower).hasMatch())
             return height;
     }

@@ -17,79 +17,85 @@ constexpr std::array<const char*, 2> conversionNames{"compatible", "block"};
 constexpr std::array<const char*, 4> targetNames{"windows", "macos", "ios", "android"};
 
 template <class E, size_t N>
-std::optional<E> fromJsonName(const std::array<const char*, N>& names, const Json& value)
-{
+std::optional<E> fromJsonName(const std::array<const char*, N>& names, const Json& value) {
     if (!value.is_string())
         return std::nullopt;
     return enumFromName<E>(names, jsonString(value));
 }
 
-Json member(const Json& json, const char* key) { return json.contains(key) ? json[key] : Json(); }
+Json member(const Json& json, const char* key) {
+    return json.contains(key) ? json[key] : Json();
+}
 
-template <class E>
-Json nameJson(E value)
-{
+template <class E> Json nameJson(E value) {
     return toStdString(toString(value));
 }
 } // namespace
 
-QString toString(AudioQualityIntent value) { return enumName(intentNames, value); }
-QString toString(FormatPresetFallback value) { return enumName(fallbackNames, value); }
-QString toString(LanguagePreferencePolicy value) { return enumName(policyNames, value); }
-QString toString(AudioTrackFallback value) { return enumName(audioFallbackNames, value); }
-QString toString(SubtitleTrackFallback value) { return enumName(subtitleFallbackNames, value); }
-QString toString(ConversionFallback value) { return enumName(conversionNames, value); }
-QString toString(PlaybackPlatformTarget value) { return enumName(targetNames, value); }
+QString toString(AudioQualityIntent value) {
+    return enumName(intentNames, value);
+}
+QString toString(FormatPresetFallback value) {
+    return enumName(fallbackNames, value);
+}
+QString toString(LanguagePreferencePolicy value) {
+    return enumName(policyNames, value);
+}
+QString toString(AudioTrackFallback value) {
+    return enumName(audioFallbackNames, value);
+}
+QString toString(SubtitleTrackFallback value) {
+    return enumName(subtitleFallbackNames, value);
+}
+QString toString(ConversionFallback value) {
+    return enumName(conversionNames, value);
+}
+QString toString(PlaybackPlatformTarget value) {
+    return enumName(targetNames, value);
+}
 
-FormatPresetFallback formatPresetFallbackFromJson(const Json& value)
-{
+FormatPresetFallback formatPresetFallbackFromJson(const Json& value) {
     return fromJsonName<FormatPresetFallback>(fallbackNames, value).value_or(FormatPresetFallback::nearest);
 }
-LanguagePreferencePolicy languagePolicyFromJson(const Json& value)
-{
-    return fromJsonName<LanguagePreferencePolicy>(policyNames, value).value_or(LanguagePreferencePolicy::sourceDefault);
+LanguagePreferencePolicy languagePolicyFromJson(const Json& value) {
+    return fromJsonName<LanguagePreferencePolicy>(policyNames, value)
+        .value_or(LanguagePreferencePolicy::sourceDefault);
 }
-AudioTrackFallback audioTrackFallbackFromJson(const Json& value)
-{
+AudioTrackFallback audioTrackFallbackFromJson(const Json& value) {
     return fromJsonName<AudioTrackFallback>(audioFallbackNames, value).value_or(AudioTrackFallback::original);
 }
-SubtitleTrackFallback subtitleTrackFallbackFromJson(const Json& value)
-{
-    return fromJsonName<SubtitleTrackFallback>(subtitleFallbackNames, value).value_or(SubtitleTrackFallback::skip);
+SubtitleTrackFallback subtitleTrackFallbackFromJson(const Json& value) {
+    return fromJsonName<SubtitleTrackFallback>(subtitleFallbackNames, value)
+        .value_or(SubtitleTrackFallback::skip);
 }
-ConversionFallback conversionFallbackFromJson(const Json& value)
-{
+ConversionFallback conversionFallbackFromJson(const Json& value) {
     return fromJsonName<ConversionFallback>(conversionNames, value).value_or(ConversionFallback::compatible);
 }
-std::optional<PlaybackPlatformTarget> playbackTargetFromJson(const Json& value)
-{
+std::optional<PlaybackPlatformTarget> playbackTargetFromJson(const Json& value) {
     return fromJsonName<PlaybackPlatformTarget>(targetNames, value);
 }
-std::optional<PlaybackPlatformTarget> playbackTargetFromFormatChoice(const QString& choice)
-{
+std::optional<PlaybackPlatformTarget> playbackTargetFromFormatChoice(const QString& choice) {
     static const QString prefix = QStringLiteral("platform:");
     if (!choice.startsWith(prefix))
         return std::nullopt;
     return enumFromName<PlaybackPlatformTarget>(targetNames, choice.mid(prefix.size()));
 }
 
-AudioQualityIntent audioQualityIntentFromJson(const Json& value, std::optional<qint64> rawBitrate)
-{
+AudioQualityIntent audioQualityIntentFromJson(const Json& value, std::optional<qint64> rawBitrate) {
     const auto stored = fromJsonName<AudioQualityIntent>(intentNames, value);
     if (stored == AudioQualityIntent::bestAvailable || stored == AudioQualityIntent::boundedAutomatic)
         return *stored;
-    return rawBitrate && *rawBitrate >= 1 ? AudioQualityIntent::explicitBitrate : AudioQualityIntent::boundedAutomatic;
+    return rawBitrate && *rawBitrate >= 1 ? AudioQualityIntent::explicitBitrate
+                                          : AudioQualityIntent::boundedAutomatic;
 }
 
-bool isAudioContainer(const QString& container)
-{
+bool isAudioContainer(const QString& container) {
     static const QStringList audio{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("opus"),
                                    QStringLiteral("wav"), QStringLiteral("flac")};
     return audio.contains(container.trimmed().toLower());
 }
 
-QList<AudioQualityChoice> AudioQualityChoice::standardOptions()
-{
+QList<AudioQualityChoice> AudioQualityChoice::standardOptions() {
     QList<AudioQualityChoice> options{{AudioQualityIntent::bestAvailable, std::nullopt},
                                       {AudioQualityIntent::boundedAutomatic, 128}};
     for (const int kbps : {320, 256, 192, 160, 128, 96, 64, 48, 32})
@@ -97,8 +103,7 @@ QList<AudioQualityChoice> AudioQualityChoice::standardOptions()
     return options;
 }
 
-QList<AudioQualityChoice> AudioQualityChoice::optionsIncluding(const AudioQualityChoice& choice)
-{
+QList<AudioQualityChoice> AudioQualityChoice::optionsIncluding(const AudioQualityChoice& choice) {
     QList<AudioQualityChoice> standard = standardOptions();
     if (standard.contains(choice))
         return standard;
@@ -113,8 +118,7 @@ QList<AudioQualityChoice> AudioQualityChoice::optionsIncluding(const AudioQualit
     return QList<AudioQualityChoice>{standard[0], standard[1]} + explicitOnes;
 }
 
-FormatPresetExtended FormatPresetExtended::fromJson(const Json& json)
-{
+FormatPresetExtended FormatPresetExtended::fromJson(const Json& json) {
     FormatPresetExtended p;
     const std::optional<qint64> rawBitrate = optionalNumber(json, "audioBitrate");
     p.audioBitrate = rawBitrate && *rawBitrate >= 1 ? std::optional<int>(int(*rawBitrate)) : std::nullopt;
@@ -137,8 +141,10 @@ FormatPresetExtended FormatPresetExtended::fromJson(const Json& json)
     p.saveToVault = optionalBool(json, "saveToVault").value_or(false);
     p.subtitlesEnabled = optionalBool(json, "subtitlesEnabled");
     p.subtitleLanguagePolicy = languagePolicyFromJson(member(json, "subtitleLanguagePolicy"));
-    p.preferredSubtitleLanguage = optionalText(json, "preferredSubtitleLanguage").value_or(QStringLiteral("vi"));
-    p.preferredSubtitleIsAutoGenerated = optionalBool(json, "preferredSubtitleIsAutoGenerated").value_or(false);
+    p.preferredSubtitleLanguage =
+        optionalText(json, "preferredSubtitleLanguage").value_or(QStringLiteral("vi"));
+    p.preferredSubtitleIsAutoGenerated =
+        optionalBool(json, "preferredSubtitleIsAutoGenerated").value_or(false);
     p.subtitlesFormat = optionalText(json, "subtitlesFormat");
     p.includeAutoSubtitles = optionalBool(json, "includeAutoSubtitles");
     p.subtitleTrackFallback = subtitleTrackFallbackFromJson(member(json, "subtitleTrackFallback"));
@@ -154,8 +160,7 @@ FormatPresetExtended FormatPresetExtended::fromJson(const Json& json)
     return p;
 }
 
-Json FormatPresetExtended::toJson() const
-{
+Json FormatPresetExtended::toJson() const {
     Json json = Json::object();
     json["id"] = toStdString(id);
     json["name"] = toStdString(name);
@@ -193,8 +198,7 @@ Json FormatPresetExtended::toJson() const
     return json;
 }
 
-AudioQualityChoice FormatPresetExtended::audioQualityChoice() const
-{
+AudioQualityChoice FormatPresetExtended::audioQualityChoice() const {
     switch (audioQualityIntent) {
     case AudioQualityIntent::bestAvailable:
         return {AudioQualityIntent::bestAvailable, std::nullopt};
@@ -206,27 +210,25 @@ AudioQualityChoice FormatPresetExtended::audioQualityChoice() const
     return {AudioQualityIntent::explicitBitrate, audioBitrate};
 }
 
-FormatPresetExtended FormatPresetExtended::copyWithAudioQuality(const AudioQualityChoice& choice) const
-{
+FormatPresetExtended FormatPresetExtended::copyWithAudioQuality(const AudioQualityChoice& choice) const {
     return copyWithAudio(choice.intent, choice.bitrate);
 }
 
 FormatPresetExtended FormatPresetExtended::copyWithAudio(std::optional<AudioQualityIntent> intent,
-                                                         std::optional<std::optional<int>> bitrate) const
-{
+                                                         std::optional<std::optional<int>> bitrate) const {
     FormatPresetExtended copy = *this;
     if (intent)
         copy.audioQualityIntent = *intent;
     else if (bitrate)
-        copy.audioQualityIntent = *bitrate ? AudioQualityIntent::explicitBitrate : AudioQualityIntent::boundedAutomatic;
+        copy.audioQualityIntent =
+            *bitrate ? AudioQualityIntent::explicitBitrate : AudioQualityIntent::boundedAutomatic;
     if (bitrate && *bitrate)
         copy.audioBitrate = *bitrate;
     copy.applyAudioInvariant();
     return copy;
 }
 
-void FormatPresetExtended::applyAudioInvariant()
-{
+void FormatPresetExtended::applyAudioInvariant() {
     if (audioQualityIntent == AudioQualityIntent::boundedAutomatic)
         audioBitrate = 128;
     else if (audioQualityIntent == AudioQualityIntent::bestAvailable)

@@ -5,8 +5,7 @@
 namespace korvel {
 
 namespace {
-const Json* member(const Json& object, const char* key)
-{
+const Json* member(const Json& object, const char* key) {
     if (!object.is_object())
         throw std::invalid_argument("not a JSON object");
     const auto it = object.find(key);
@@ -15,14 +14,12 @@ const Json* member(const Json& object, const char* key)
     return &*it;
 }
 
-[[noreturn]] void wrongType(const char* key, const char* expected)
-{
+[[noreturn]] void wrongType(const char* key, const char* expected) {
     throw std::invalid_argument(std::string("\"") + key + "\" is not " + expected);
 }
 } // namespace
 
-std::optional<QString> optionalText(const Json& object, const char* key)
-{
+std::optional<QString> optionalText(const Json& object, const char* key) {
     const Json* value = member(object, key);
     if (!value)
         return std::nullopt;
@@ -31,8 +28,7 @@ std::optional<QString> optionalText(const Json& object, const char* key)
     return toQString(value->get<std::string>());
 }
 
-std::optional<bool> optionalBool(const Json& object, const char* key)
-{
+std::optional<bool> optionalBool(const Json& object, const char* key) {
     const Json* value = member(object, key);
     if (!value)
         return std::nullopt;
@@ -41,8 +37,7 @@ std::optional<bool> optionalBool(const Json& object, const char* key)
     return value->get<bool>();
 }
 
-std::optional<qint64> optionalNumber(const Json& object, const char* key)
-{
+std::optional<qint64> optionalNumber(const Json& object, const char* key) {
     const Json* value = member(object, key);
     if (!value)
         return std::nullopt;
@@ -53,8 +48,7 @@ std::optional<qint64> optionalNumber(const Json& object, const char* key)
     return static_cast<qint64>(value->get<double>());
 }
 
-std::optional<qint64> optionalInteger(const Json& object, const char* key)
-{
+std::optional<qint64> optionalInteger(const Json& object, const char* key) {
     const Json* value = member(object, key);
     if (!value)
         return std::nullopt;
@@ -63,8 +57,7 @@ std::optional<qint64> optionalInteger(const Json& object, const char* key)
     return value->get<qint64>();
 }
 
-std::optional<QStringList> optionalTextList(const Json& object, const char* key)
-{
+std::optional<QStringList> optionalTextList(const Json& object, const char* key) {
     const Json* value = member(object, key);
     if (!value)
         return std::nullopt;
@@ -79,8 +72,7 @@ std::optional<QStringList> optionalTextList(const Json& object, const char* key)
     return list;
 }
 
-std::optional<QDateTime> parseDateTime(const Json& value)
-{
+std::optional<QDateTime> parseDateTime(const Json& value) {
     if (!value.is_string())
         return std::nullopt;
     const QString text = toQString(value.get<std::string>()).trimmed();
@@ -92,17 +84,17 @@ std::optional<QDateTime> parseDateTime(const Json& value)
     return time;
 }
 
-QString formatDateTime(const QDateTime& time)
-{
+QString formatDateTime(const QDateTime& time) {
     if (time.timeSpec() == Qt::LocalTime)
         return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
-Json toJson(const std::optional<QString>& value) { return value ? Json(toStdString(*value)) : Json(nullptr); }
+Json toJson(const std::optional<QString>& value) {
+    return value ? Json(toStdString(*value)) : Json(nullptr);
+}
 
-Json toJson(const QStringList& value)
-{
+Json toJson(const QStringList& value) {
     Json list = Json::array();
     for (const QString& s : value)
         list.push_back(toStdString(s));

@@ -14,52 +14,61 @@ constexpr std::array<const char*, 6> qualityNames{"auto", "best", "p1080", "p720
 constexpr std::array<const char*, 2> engineNames{"auto", "ytdlpOnly"};
 constexpr std::array<const char*, 3> themeNames{"system", "light", "dark"};
 
-
 template <class E, size_t N>
-E fromDb(const std::array<const char*, N>& names, const std::optional<QString>& text, E fallback)
-{
+E fromDb(const std::array<const char*, N>& names, const std::optional<QString>& text, E fallback) {
     return text ? enumFromName<E>(names, *text).value_or(fallback) : fallback;
 }
 
-QString key(const char* section, const QString& name) { return QLatin1String(section) + QLatin1Char('.') + name; }
+QString key(const char* section, const QString& name) {
+    return QLatin1String(section) + QLatin1Char('.') + name;
+}
 } // namespace
 
-QString toString(ContainerFormatPreference value) { return enumName(containerNames, value); }
-QString toString(VideoCodecPreference value) { return enumName(videoCodecNames, value); }
-QString toString(AudioCodecPreference value) { return enumName(audioCodecNames, value); }
-QString toString(FpsPreference value) { return enumName(fpsNames, value); }
-QString toString(QualityPreference value) { return enumName(qualityNames, value); }
-QString toString(DownloadEngine value) { return enumName(engineNames, value); }
-QString toString(ThemeMode value) { return enumName(themeNames, value); }
+QString toString(ContainerFormatPreference value) {
+    return enumName(containerNames, value);
+}
+QString toString(VideoCodecPreference value) {
+    return enumName(videoCodecNames, value);
+}
+QString toString(AudioCodecPreference value) {
+    return enumName(audioCodecNames, value);
+}
+QString toString(FpsPreference value) {
+    return enumName(fpsNames, value);
+}
+QString toString(QualityPreference value) {
+    return enumName(qualityNames, value);
+}
+QString toString(DownloadEngine value) {
+    return enumName(engineNames, value);
+}
+QString toString(ThemeMode value) {
+    return enumName(themeNames, value);
+}
 
-ContainerFormatPreference containerFormatFromDbString(const std::optional<QString>& text)
-{
+ContainerFormatPreference containerFormatFromDbString(const std::optional<QString>& text) {
     return fromDb(containerNames, text, ContainerFormatPreference::mp4);
 }
-VideoCodecPreference videoCodecFromDbString(const std::optional<QString>& text)
-{
+VideoCodecPreference videoCodecFromDbString(const std::optional<QString>& text) {
     return fromDb(videoCodecNames, text, VideoCodecPreference::auto_);
 }
-AudioCodecPreference audioCodecFromDbString(const std::optional<QString>& text)
-{
+AudioCodecPreference audioCodecFromDbString(const std::optional<QString>& text) {
     return fromDb(audioCodecNames, text, AudioCodecPreference::auto_);
 }
-FpsPreference fpsFromDbString(const std::optional<QString>& text)
-{
+FpsPreference fpsFromDbString(const std::optional<QString>& text) {
     return fromDb(fpsNames, text, FpsPreference::auto_);
 }
-QualityPreference qualityFromDbString(const std::optional<QString>& text)
-{
+QualityPreference qualityFromDbString(const std::optional<QString>& text) {
     return fromDb(qualityNames, text, QualityPreference::auto_);
 }
-std::optional<DownloadEngine> downloadEngineFromString(const QString& text)
-{
+std::optional<DownloadEngine> downloadEngineFromString(const QString& text) {
     return enumFromName<DownloadEngine>(engineNames, text);
 }
-std::optional<ThemeMode> themeModeFromString(const QString& text) { return enumFromName<ThemeMode>(themeNames, text); }
+std::optional<ThemeMode> themeModeFromString(const QString& text) {
+    return enumFromName<ThemeMode>(themeNames, text);
+}
 
-std::optional<ContainerFormatPreference> containerFormatFromExtension(const QString& fileNameOrExtension)
-{
+std::optional<ContainerFormatPreference> containerFormatFromExtension(const QString& fileNameOrExtension) {
     if (fileNameOrExtension.isEmpty())
         return std::nullopt;
     const qsizetype dot = fileNameOrExtension.lastIndexOf(QLatin1Char('.'));
@@ -67,18 +76,23 @@ std::optional<ContainerFormatPreference> containerFormatFromExtension(const QStr
     return enumFromName<ContainerFormatPreference>(containerNames, extension);
 }
 
-QString translationKey(ContainerFormatPreference value)
-{
+QString translationKey(ContainerFormatPreference value) {
     return key("settingsContainer", toString(value));
 }
-QString translationKey(VideoCodecPreference value) { return key("settingsVideoCodec", toString(value)); }
-QString translationKey(AudioCodecPreference value) { return key("settingsAudioCodec", toString(value)); }
-QString translationKey(FpsPreference value) { return key("settingsFps", toString(value)); }
-QString translationKey(DownloadEngine value) { return key("settingsEngine", toString(value)); }
+QString translationKey(VideoCodecPreference value) {
+    return key("settingsVideoCodec", toString(value));
+}
+QString translationKey(AudioCodecPreference value) {
+    return key("settingsAudioCodec", toString(value));
+}
+QString translationKey(FpsPreference value) {
+    return key("settingsFps", toString(value));
+}
+QString translationKey(DownloadEngine value) {
+    return key("settingsEngine", toString(value));
+}
 
-template <class E>
-QString displayName(E value)
-{
+template <class E> QString displayName(E value) {
     return settingsText(translationKey(value));
 }
 template QString displayName(ContainerFormatPreference);

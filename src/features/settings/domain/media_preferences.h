@@ -42,7 +42,6 @@ QString translationKey(VideoCodecPreference value);
 QString translationKey(AudioCodecPreference value);
 QString translationKey(FpsPreference value);
 QString translationKey(DownloadEngine value);
-template <class E>
-QString displayName(E value);
+template <class E> QString displayName(E value);
 
 } // namespace korvel

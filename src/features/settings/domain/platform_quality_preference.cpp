@@ -7,9 +7,7 @@
 namespace korvel {
 
 namespace {
-template <class T>
-void putIf(Json& json, const char* key, const std::optional<T>& value)
-{
+template <class T> void putIf(Json& json, const char* key, const std::optional<T>& value) {
     if (!value)
         return;
     if constexpr (std::is_same_v<T, QString>)
@@ -20,8 +18,7 @@ void putIf(Json& json, const char* key, const std::optional<T>& value)
         json[key] = *value;
 }
 
-QString requiredText(const Json& json, const char* key)
-{
+QString requiredText(const Json& json, const char* key) {
     const auto text = optionalText(json, key);
     if (!text)
         throw std::invalid_argument(std::string("\"") + key + "\" is missing");
@@ -29,24 +26,21 @@ QString requiredText(const Json& json, const char* key)
 }
 } // namespace
 
-bool PlatformQualityPreference::hasFormatOverrides() const
-{
-    return videoCodec || audioCodec || containerFormat || fpsPreference || maxResolution || subtitlesEnabled
-        || subtitlesLanguages || subtitlesFormat || embedSubtitles || includeAutoSubs || writeThumbnail
-        || sponsorBlockEnabled || sponsorBlockAction || sponsorBlockCategories || forceRemux || embedThumbnail
-        || embedMetadata || embedChapters;
+bool PlatformQualityPreference::hasFormatOverrides() const {
+    return videoCodec || audioCodec || containerFormat || fpsPreference || maxResolution ||
+           subtitlesEnabled || subtitlesLanguages || subtitlesFormat || embedSubtitles || includeAutoSubs ||
+           writeThumbnail || sponsorBlockEnabled || sponsorBlockAction || sponsorBlockCategories ||
+           forceRemux || embedThumbnail || embedMetadata || embedChapters;
 }
 
-QString PlatformQualityPreference::toString() const
-{
-    return QStringLiteral("PlatformQualityPreference(platform: ") + displayName(platform)
-        + QStringLiteral(", quality: ") + qualityText + QStringLiteral(", type: MediaType.")
-        + korvel::toString(mediaType) + (hasFormatOverrides() ? QStringLiteral(" +overrides") : QString())
-        + QStringLiteral(")");
+QString PlatformQualityPreference::toString() const {
+    return QStringLiteral("PlatformQualityPreference(platform: ") + displayName(platform) +
+           QStringLiteral(", quality: ") + qualityText + QStringLiteral(", type: MediaType.") +
+           korvel::toString(mediaType) + (hasFormatOverrides() ? QStringLiteral(" +overrides") : QString()) +
+           QStringLiteral(")");
 }
 
-Json PlatformQualityPreference::toJson() const
-{
+Json PlatformQualityPreference::toJson() const {
     Json json = Json::object();
     json["platform"] = toStdString(korvel::toString(platform));
     json["qualityText"] = toStdString(qualityText);
@@ -79,8 +73,7 @@ Json PlatformQualityPreference::toJson() const
     return json;
 }
 
-PlatformQualityPreference PlatformQualityPreference::fromJson(const Json& json)
-{
+PlatformQualityPreference PlatformQualityPreference::fromJson(const Json& json) {
     if (!json.is_object())
         throw std::invalid_argument("preference is not an object");
     PlatformQualityPreference p;

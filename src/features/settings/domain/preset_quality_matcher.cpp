@@ -8,13 +8,18 @@ namespace korvel {
 namespace {
 using Kind = PresetMatchOutcome::Kind;
 
-PresetMatchOutcome outcome(Kind kind) { return {kind, std::nullopt}; }
-PresetMatchOutcome matched(const Quality& q) { return {Kind::matched, q}; }
+PresetMatchOutcome outcome(Kind kind) {
+    return {kind, std::nullopt};
+}
+PresetMatchOutcome matched(const Quality& q) {
+    return {Kind::matched, q};
+}
 
-int heightOrZero(const Quality& q) { return heightForQuality(q).value_or(0); }
+int heightOrZero(const Quality& q) {
+    return heightForQuality(q).value_or(0);
+}
 
-QList<Quality> preferContainer(const QList<Quality>& candidates, const QString& container)
-{
+QList<Quality> preferContainer(const QList<Quality>& candidates, const QString& container) {
     if (container.isEmpty() || container == QLatin1String("auto"))
         return candidates;
     const QString wanted = container.toLower();
@@ -25,16 +30,13 @@ QList<Quality> preferContainer(const QList<Quality>& candidates, const QString& 
     return kept.isEmpty() ? candidates : kept;
 }
 
-template <class Key>
-Quality firstBy(QList<Quality> candidates, Key key)
-{
+template <class Key> Quality firstBy(QList<Quality> candidates, Key key) {
     std::stable_sort(candidates.begin(), candidates.end(),
                      [&](const Quality& a, const Quality& b) { return key(a) < key(b); });
     return candidates.first();
 }
 
-PresetMatchOutcome pickVideo(const QList<Quality>& candidates, int limit, FormatPresetFallback fallback)
-{
+PresetMatchOutcome pickVideo(const QList<Quality>& candidates, int limit, FormatPresetFallback fallback) {
     if (limit == 0)
         return matched(firstBy(candidates, [](const Quality& q) { return -heightOrZero(q); }));
     for (const Quality& q : candidates)
@@ -63,11 +65,11 @@ PresetMatchOutcome pickVideo(const QList<Quality>& candidates, int limit, Format
     return matched(firstBy(pool, [limit](const Quality& q) { return std::abs(heightOrZero(q) - limit); }));
 }
 
-Quality pickAudio(const QList<Quality>& candidates, AudioQualityIntent intent, std::optional<int> bitrate)
-{
+Quality pickAudio(const QList<Quality>& candidates, AudioQualityIntent intent, std::optional<int> bitrate) {
     if (intent == AudioQualityIntent::bestAvailable)
         return firstBy(candidates, [](const Quality& q) { return -q.tbr.value_or(0); });
-    std::optional<int> target = intent == AudioQualityIntent::boundedAutomatic ? std::optional<int>(128) : bitrate;
+    std::optional<int> target =
+        intent == AudioQualityIntent::boundedAutomatic ? std::optional<int>(128) : bitrate;
     if (!target)
         return candidates.first();
     return firstBy(candidates, [t = *target](const Quality& q) {
@@ -76,10 +78,10 @@ Quality pickAudio(const QList<Quality>& candidates, AudioQualityIntent intent, s
 }
 } // namespace
 
-PresetMatchOutcome PresetQualityMatcher::match(const QList<Quality>& offered, const FormatPresetExtended& preset,
-                                               VideoPlatform platform)
-{
-    if (preset.platformScope && !preset.platformScope->isEmpty() && *preset.platformScope != toString(platform))
+PresetMatchOutcome PresetQualityMatcher::match(const QList<Quality>& offered,
+                                               const FormatPresetExtended& preset, VideoPlatform platform) {
+    if (preset.platformScope && !preset.platformScope->isEmpty() &&
+        *preset.platformScope != toString(platform))
         return outcome(Kind::scopeMismatch);
     if (offered.isEmpty())
         return outcome(Kind::noCandidate);

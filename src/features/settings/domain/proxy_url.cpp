@@ -12,8 +12,7 @@ struct Authority {
     QString text;
 };
 
-Authority authorityOf(const QString& url)
-{
+Authority authorityOf(const QString& url) {
     const qsizetype scheme = url.indexOf(QStringLiteral("://"));
     if (scheme <= 0)
         return {};
@@ -27,27 +26,27 @@ Authority authorityOf(const QString& url)
     return {start, end, url.mid(start, end - start)};
 }
 
-bool isHex(QChar c) { return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')); }
+bool isHex(QChar c) {
+    return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+}
 
-bool validUserInfo(const QString& userInfo)
-{
+bool validUserInfo(const QString& userInfo) {
     if (userInfo.section(QLatin1Char(':'), 0, 0).isEmpty())
         return false;
     for (qsizetype i = 0; i < userInfo.size(); ++i)
-        if (userInfo[i] == QLatin1Char('%')
-            && (i + 2 >= userInfo.size() || !isHex(userInfo[i + 1]) || !isHex(userInfo[i + 2])))
+        if (userInfo[i] == QLatin1Char('%') &&
+            (i + 2 >= userInfo.size() || !isHex(userInfo[i + 1]) || !isHex(userInfo[i + 2])))
             return false;
     return true;
 }
 
-bool validHostPort(const QString& hostPort)
-{
+bool validHostPort(const QString& hostPort) {
     const qsizetype colon = hostPort.lastIndexOf(QLatin1Char(':'));
     if (colon <= 0 || colon == hostPort.size() - 1)
         return false;
     const QString host = hostPort.left(colon);
-    if (host.contains(QLatin1Char(':'))
-        && !(host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))))
+    if (host.contains(QLatin1Char(':')) &&
+        !(host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))))
         return false;
     const QString port = hostPort.mid(colon + 1);
     for (const QChar c : port)
@@ -60,8 +59,7 @@ bool validHostPort(const QString& hostPort)
 
 } // namespace
 
-std::optional<QString> normalizeProxyUrl(const std::optional<QString>& text)
-{
+std::optional<QString> normalizeProxyUrl(const std::optional<QString>& text) {
     if (!text)
         return std::nullopt;
     const QString trimmed = text->trimmed();
@@ -75,8 +73,8 @@ std::optional<QString> normalizeProxyUrl(const std::optional<QString>& text)
         return std::nullopt;
     const QUrl url(trimmed, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("socks5")))
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+                           scheme != QLatin1String("socks5")))
         return std::nullopt;
     if (url.host().isEmpty() || url.hasQuery() || url.hasFragment())
         return std::nullopt;
@@ -92,8 +90,7 @@ std::optional<QString> normalizeProxyUrl(const std::optional<QString>& text)
     return trimmed;
 }
 
-std::optional<QStringList> normalizeProxyList(const QStringList& entries)
-{
+std::optional<QStringList> normalizeProxyList(const QStringList& entries) {
     QStringList result;
     for (const QString& entry : entries) {
         if (entry.trimmed().isEmpty())
@@ -106,8 +103,7 @@ std::optional<QStringList> normalizeProxyList(const QStringList& entries)
     return result;
 }
 
-ProxyPasswordSplit splitProxyPassword(const QString& url)
-{
+ProxyPasswordSplit splitProxyPassword(const QString& url) {
     const Authority authority = authorityOf(url);
     const qsizetype at = authority.text.lastIndexOf(QLatin1Char('@'));
     if (at < 0)
@@ -116,13 +112,11 @@ ProxyPasswordSplit splitProxyPassword(const QString& url)
     const qsizetype colon = userInfo.indexOf(QLatin1Char(':'));
     if (colon < 0)
         return {url, std::nullopt};
-    const QString stripped
-        = url.left(authority.start) + userInfo.left(colon) + url.mid(authority.start + at);
+    const QString stripped = url.left(authority.start) + userInfo.left(colon) + url.mid(authority.start + at);
     return {stripped, userInfo.mid(colon + 1)};
 }
 
-QString withProxyPassword(const QString& urlWithoutPassword, const QString& password)
-{
+QString withProxyPassword(const QString& urlWithoutPassword, const QString& password) {
     const Authority authority = authorityOf(urlWithoutPassword);
     const qsizetype at = authority.text.lastIndexOf(QLatin1Char('@'));
     if (at < 0)
@@ -131,8 +125,7 @@ QString withProxyPassword(const QString& urlWithoutPassword, const QString& pass
     return urlWithoutPassword.left(insertAt) + QLatin1Char(':') + password + urlWithoutPassword.mid(insertAt);
 }
 
-QString withoutProxyUserInfo(const QString& url)
-{
+QString withoutProxyUserInfo(const QString& url) {
     const Authority authority = authorityOf(url);
     const qsizetype at = authority.text.lastIndexOf(QLatin1Char('@'));
     if (at < 0)

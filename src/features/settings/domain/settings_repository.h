@@ -26,7 +26,8 @@ public:
     virtual QCoro::Task<bool> saveMinimizeToTray(bool value) = 0;
     virtual QCoro::Task<bool> saveDefaultDownloadFileType(DownloadFileType value) = 0;
     virtual QCoro::Task<bool> saveDefaultDownloadQualityIntent(DownloadQualityIntent value) = 0;
-    virtual QCoro::Task<bool> saveDefaultDownloadQualityTarget(std::optional<PortableQualityTarget> value) = 0;
+    virtual QCoro::Task<bool>
+    saveDefaultDownloadQualityTarget(std::optional<PortableQualityTarget> value) = 0;
     virtual QCoro::Task<bool> saveVideoCodecPreference(VideoCodecPreference value) = 0;
     virtual QCoro::Task<bool> saveAudioCodecPreference(AudioCodecPreference value) = 0;
     virtual QCoro::Task<bool> saveContainerFormatPreference(ContainerFormatPreference value) = 0;

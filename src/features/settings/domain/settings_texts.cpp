@@ -3,15 +3,18 @@
 namespace korvel {
 
 namespace {
-TranslationLookup& lookup()
-{
+TranslationLookup& lookup() {
     static TranslationLookup instance;
     return instance;
 }
 } // namespace
 
-void setSettingsTranslationLookup(TranslationLookup l) { lookup() = std::move(l); }
+void setSettingsTranslationLookup(TranslationLookup l) {
+    lookup() = std::move(l);
+}
 
-QString settingsText(const QString& key) { return lookup() ? lookup()(key) : key; }
+QString settingsText(const QString& key) {
+    return lookup() ? lookup()(key) : key;
+}
 
 } // namespace korvel

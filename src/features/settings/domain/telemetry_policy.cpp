@@ -7,12 +7,9 @@ namespace korvel {
 
 TelemetryPolicy::TelemetryPolicy(bool crashReportsEnabled, bool usageEnabled)
     : m_crashReports(crashReportsEnabled)
-    , m_usage(usageEnabled)
-{
-}
+    , m_usage(usageEnabled) {}
 
-void TelemetryPolicy::set(std::optional<bool> crashReports, std::optional<bool> usage)
-{
+void TelemetryPolicy::set(std::optional<bool> crashReports, std::optional<bool> usage) {
     std::vector<std::pair<TelemetryCategory, bool>> changes;
     if (crashReports && *crashReports != m_crashReports) {
         m_crashReports = *crashReports;

@@ -7,17 +7,20 @@ namespace korvel {
 
 namespace {
 constexpr std::array<const char*, 15> platformNames{
-    "youtube", "tiktok",     "instagram", "facebook", "twitter", "reddit",  "pinterest", "vimeo",
-    "dailymotion", "soundcloud", "bilibili", "linkedin", "douyin", "threads", "unknown"};
+    "youtube",     "tiktok",     "instagram", "facebook", "twitter", "reddit",  "pinterest", "vimeo",
+    "dailymotion", "soundcloud", "bilibili",  "linkedin", "douyin",  "threads", "unknown"};
 }
 
-QString toString(VideoPlatform platform) { return enumName(platformNames, platform); }
+QString toString(VideoPlatform platform) {
+    return enumName(platformNames, platform);
+}
 
-VideoPlatform videoPlatformFromDbString(const QString& text)
-{
+VideoPlatform videoPlatformFromDbString(const QString& text) {
     return enumFromName<VideoPlatform>(platformNames, text).value_or(VideoPlatform::unknown);
 }
 
-QString displayName(VideoPlatform platform) { return settingsText(QStringLiteral("platforms.") + toString(platform)); }
+QString displayName(VideoPlatform platform) {
+    return settingsText(QStringLiteral("platforms.") + toString(platform));
+}
 
 } // namespace korvel

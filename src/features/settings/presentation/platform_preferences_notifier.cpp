@@ -10,36 +10,35 @@ namespace korvel {
 PlatformPreferencesNotifier::PlatformPreferencesNotifier(std::shared_ptr<SettingsLocalDatasource> datasource,
                                                          QObject* parent)
     : StateNotifier<PlatformPreferencesState>({}, parent)
-    , m_datasource(std::move(datasource))
-{
+    , m_datasource(std::move(datasource)) {
     load();
 }
 
-void PlatformPreferencesNotifier::load()
-{
+void PlatformPreferencesNotifier::load() {
     try {
         PlatformPreferencesState next{m_datasource->getPlatformPreferences()};
         const qsizetype count = qsizetype(next.preferences.size());
         setState(std::move(next));
-        appLogger().info(QString::fromUtf8("📥 Loaded ") + QString::number(count)
-                         + QStringLiteral(" platform preferences"));
+        appLogger().info(QString::fromUtf8("📥 Loaded ") + QString::number(count) +
+                         QStringLiteral(" platform preferences"));
     } catch (...) {
-        appLogger().error(QStringLiteral("Failed to load platform preferences"), LogError(std::current_exception()));
+        appLogger().error(QStringLiteral("Failed to load platform preferences"),
+                          LogError(std::current_exception()));
     }
 }
 
-std::optional<PlatformQualityPreference> PlatformPreferencesNotifier::getPreference(VideoPlatform platform) const
-{
+std::optional<PlatformQualityPreference>
+PlatformPreferencesNotifier::getPreference(VideoPlatform platform) const {
     for (const auto& [site, preference] : state().preferences)
         if (site == platform)
             return preference;
     return std::nullopt;
 }
 
-QCoro::Task<> PlatformPreferencesNotifier::savePreference(PlatformQualityPreference p)
-{
+QCoro::Task<> PlatformPreferencesNotifier::savePreference(PlatformQualityPreference p) {
     if (p.qualityIntent == DownloadQualityIntent::technicalStream) {
-        appLogger().info(QStringLiteral("Skipping platform preference save for non-portable technical stream"));
+        appLogger().info(
+            QStringLiteral("Skipping platform preference save for non-portable technical stream"));
         co_return;
     }
     QPointer<PlatformPreferencesNotifier> self(this);
@@ -50,7 +49,8 @@ QCoro::Task<> PlatformPreferencesNotifier::savePreference(PlatformQualityPrefere
         p.writeThumbnail.reset();
         p.forceRemux.reset();
         if (!co_await m_datasource->savePlatformPreference(p.platform, p))
-            throw AppException::storage(QStringLiteral("The preference store refused the platform preference"));
+            throw AppException::storage(
+                QStringLiteral("The preference store refused the platform preference"));
         if (!self)
             co_return;
         PlatformPreferencesState next = state();
@@ -61,10 +61,11 @@ QCoro::Task<> PlatformPreferencesNotifier::savePreference(PlatformQualityPrefere
         else
             next.preferences.emplace_back(p.platform, p);
         setState(std::move(next));
-        appLogger().info(QString::fromUtf8("💾 Saved preference for ") + displayName(p.platform) + QStringLiteral(": ")
-                         + p.qualityText);
+        appLogger().info(QString::fromUtf8("💾 Saved preference for ") + displayName(p.platform) +
+                         QStringLiteral(": ") + p.qualityText);
     } catch (...) {
-        appLogger().error(QStringLiteral("Failed to save platform preference"), LogError(std::current_exception()));
+        appLogger().error(QStringLiteral("Failed to save platform preference"),
+                          LogError(std::current_exception()));
     }
 }
 

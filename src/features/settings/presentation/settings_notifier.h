@@ -96,19 +96,18 @@ Q_SIGNALS:
     void saveFailedMarkerChanged(int value);
 
 private:
-    template <class Arg>
-    using Save = QCoro::Task<bool> (SettingsRepository::*)(Arg);
-    template <class T, class Arg>
-    QCoro::Task<bool> persist(T SettingsState::*field, T value, Save<Arg> save);
-    template <class T>
-    void takeBack(T SettingsState::*field, const T& written, const T& previous);
+    template <class Arg> using Save = QCoro::Task<bool> (SettingsRepository::*)(Arg);
+    template <class T, class Arg> QCoro::Task<bool> persist(T SettingsState::*field, T value, Save<Arg> save);
+    template <class T> void takeBack(T SettingsState::*field, const T& written, const T& previous);
     QCoro::Task<> toggle(bool SettingsState::*field, Save<bool> save, const char* savedText);
     QCoro::Task<> init();
     QCoro::Task<> resolveDownloadPath();
     QCoro::Task<> runSelectionUpdate(std::optional<QFuture<void>> predecessor, DownloadFileType fileType,
-                                     DownloadQualityIntent intent, std::optional<PortableQualityTarget> target);
+                                     DownloadQualityIntent intent,
+                                     std::optional<PortableQualityTarget> target);
     QCoro::Task<bool> writeSelection(const SettingsState& snapshot, DownloadFileType fileType,
-                                     DownloadQualityIntent intent, std::optional<PortableQualityTarget> target);
+                                     DownloadQualityIntent intent,
+                                     std::optional<PortableQualityTarget> target);
     QCoro::Task<> reloadChoice();
     void bumpSaved();
     void bumpSaveFailed();

@@ -6,14 +6,21 @@
 namespace korvel {
 
 namespace {
-constexpr std::array<const char*, 6> sectionNames{"general", "downloads", "files", "player", "browser", "advanced"};
-constexpr std::array<const char*, 6> sectionKeys{"settingsSection.general", "settingsSection.downloads",
+constexpr std::array<const char*, 6> sectionNames{"general", "downloads", "files",
+                                                  "player",  "browser",   "advanced"};
+constexpr std::array<const char*, 6> sectionKeys{"settingsSection.general",      "settingsSection.downloads",
                                                  "settingsSection.filesStorage", "settingsPlayer.cardTitle",
-                                                 "settingsSection.browser", "settings.sectionAdvanced"};
+                                                 "settingsSection.browser",      "settings.sectionAdvanced"};
 } // namespace
 
-QString toString(SettingsSection section) { return enumName(sectionNames, section); }
-QString labelKey(SettingsSection section) { return enumName(sectionKeys, section); }
-QString label(SettingsSection section) { return settingsText(labelKey(section)); }
+QString toString(SettingsSection section) {
+    return enumName(sectionNames, section);
+}
+QString labelKey(SettingsSection section) {
+    return enumName(sectionKeys, section);
+}
+QString label(SettingsSection section) {
+    return settingsText(labelKey(section));
+}
 
 } // namespace korvel

@@ -20,12 +20,9 @@ class SettingsSectionRequest final : public StateNotifier<std::optional<Settings
     Q_OBJECT
 public:
     SettingsSectionRequest()
-        : StateNotifier<std::optional<SettingsSection>>(std::nullopt)
-    {
-    }
+        : StateNotifier<std::optional<SettingsSection>>(std::nullopt) {}
     void request(std::optional<SettingsSection> section) { setState(section); }
-    std::optional<SettingsSection> take()
-    {
+    std::optional<SettingsSection> take() {
         const auto section = state();
         setState(std::nullopt);
         return section;

@@ -8,10 +8,18 @@
 
 namespace korvel::test {
 
-inline PreferenceValue text(const char* value) { return PreferenceValue(QString::fromUtf8(value)); }
-inline PreferenceValue whole(qint64 value) { return PreferenceValue(value); }
-inline PreferenceValue flag(bool value) { return PreferenceValue(value); }
-inline PreferenceValue texts(const QStringList& value) { return PreferenceValue(value); }
+inline PreferenceValue text(const char* value) {
+    return PreferenceValue(QString::fromUtf8(value));
+}
+inline PreferenceValue whole(qint64 value) {
+    return PreferenceValue(value);
+}
+inline PreferenceValue flag(bool value) {
+    return PreferenceValue(value);
+}
+inline PreferenceValue texts(const QStringList& value) {
+    return PreferenceValue(value);
+}
 
 // A preference store over a durable copy in memory that a test can make
 // refuse, fail or hold its writes.
@@ -20,8 +28,7 @@ struct MemoryStore {
     std::shared_ptr<PreferenceStore> store;
 };
 
-inline MemoryStore makeMemoryStore(PreferenceEntries initial = {})
-{
+inline MemoryStore makeMemoryStore(PreferenceEntries initial = {}) {
     auto backend = std::make_unique<MemoryPreferenceBackend>(std::move(initial));
     MemoryStore result;
     result.backend = backend.get();
@@ -34,14 +41,12 @@ inline MemoryStore makeMemoryStore(PreferenceEntries initial = {})
 // that throws would never return.)
 // Lets held writes run to the end, accepting every write still held
 // (restoring writes included).
-inline void settle()
-{
+inline void settle() {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 }
 
-inline void acceptHeldWrites(MemoryPreferenceBackend& backend)
-{
+inline void acceptHeldWrites(MemoryPreferenceBackend& backend) {
     for (int round = 0; round < 10; ++round) {
         settle();
         while (backend.heldWrites() > 0)
@@ -53,9 +58,7 @@ struct Failure {
     std::exception_ptr error;
 };
 
-template <class T>
-std::exception_ptr failureOf(QCoro::Task<T> task)
-{
+template <class T> std::exception_ptr failureOf(QCoro::Task<T> task) {
     return QCoro::waitFor([](QCoro::Task<T> awaited) -> QCoro::Task<Failure> {
                try {
                    co_await std::move(awaited);
@@ -67,9 +70,7 @@ std::exception_ptr failureOf(QCoro::Task<T> task)
         .error;
 }
 
-template <class E>
-bool failsWith(const std::exception_ptr& error)
-{
+template <class E> bool failsWith(const std::exception_ptr& error) {
     if (!error)
         return false;
     try {

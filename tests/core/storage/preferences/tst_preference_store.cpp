@@ -1,6 +1,6 @@
 #include "core/storage/preferences/json_file_preference_backend.h"
-#include "core/storage/preferences/refusal_safe_preferences.h"
 #include "core/storage/preferences/memory_store_fixture.h"
+#include "core/storage/preferences/refusal_safe_preferences.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -12,20 +12,17 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-std::shared_ptr<PreferenceStore> openFile(const QString& path)
-{
+std::shared_ptr<PreferenceStore> openFile(const QString& path) {
     return QCoro::waitFor(PreferenceStore::open(std::make_unique<JsonFilePreferenceBackend>(path)));
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -34,8 +31,7 @@ QByteArray readFile(const QString& path)
 class PreferenceStoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void fileKeepsOrderAndTypesAcrossReopen()
-    {
+    void fileKeepsOrderAndTypesAcrossReopen() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prefs/") + JsonFilePreferenceBackend::fileName);
         {
@@ -44,40 +40,38 @@ private Q_SLOTS:
             QVERIFY(QCoro::waitFor(store->setDouble(QStringLiteral("alpha"), 3.0)));
             QVERIFY(QCoro::waitFor(store->setInt(QStringLiteral("mid"), 3)));
             QVERIFY(QCoro::waitFor(store->setBool(QStringLiteral("flag"), false)));
-            QVERIFY(QCoro::waitFor(store->setStringList(QStringLiteral("list"), {QStringLiteral("a"), QString()})));
+            QVERIFY(QCoro::waitFor(
+                store->setStringList(QStringLiteral("list"), {QStringLiteral("a"), QString()})));
             QVERIFY(QCoro::waitFor(store->remove(QStringLiteral("flag"))));
         }
         auto reopened = QCoro::waitFor(PreferenceStore::openInFolder(dir.filePath(QStringLiteral("prefs"))));
-        QCOMPARE(reopened->getKeys(),
-                 QStringList({QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("mid"),
-                              QStringLiteral("list")}));
+        QCOMPARE(reopened->getKeys(), QStringList({QStringLiteral("zeta"), QStringLiteral("alpha"),
+                                                   QStringLiteral("mid"), QStringLiteral("list")}));
         QCOMPARE(reopened->get(QStringLiteral("alpha")), OptionalPreference(PreferenceValue(3.0)));
         QCOMPARE(reopened->get(QStringLiteral("mid")), OptionalPreference(whole(3)));
-        QCOMPARE(reopened->getStringList(QStringLiteral("list")), QStringList({QStringLiteral("a"), QString()}));
+        QCOMPARE(reopened->getStringList(QStringLiteral("list")),
+                 QStringList({QStringLiteral("a"), QString()}));
         QVERIFY(!reopened->containsKey(QStringLiteral("flag")));
         // Nothing but the store file is left beside it.
         QCOMPARE(QDir(dir.filePath(QStringLiteral("prefs"))).entryList(QDir::Files),
                  QStringList{QStringLiteral("preferences.json")});
     }
 
-    void typedReadOfAnotherTypeThrows()
-    {
+    void typedReadOfAnotherTypeThrows() {
         auto m = makeMemoryStore({{QStringLiteral("k"), text("x")}});
         QVERIFY_THROWS_EXCEPTION(PreferenceTypeException, m.store->getBool(QStringLiteral("k")));
         QCOMPARE(m.store->getString(QStringLiteral("k")), QStringLiteral("x"));
         QCOMPARE(m.store->getInt(QStringLiteral("absent")), std::nullopt);
     }
 
-    void unreadableFileIsSetAsideNotOverwritten_data()
-    {
+    void unreadableFileIsSetAsideNotOverwritten_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("truncated") << QByteArray(R"({"version": 1, "values": {"a": tr)");
         QTest::newRow("not json") << QByteArray("\x00\x01garbage", 9);
         QTest::newRow("wrong shape") << QByteArray(R"([1, 2, 3])");
         QTest::newRow("values not an object") << QByteArray(R"({"version": 1, "values": "x"})");
     }
-    void unreadableFileIsSetAsideNotOverwritten()
-    {
+    void unreadableFileIsSetAsideNotOverwritten() {
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("preferences.json"));
@@ -85,13 +79,13 @@ private Q_SLOTS:
         auto store = openFile(path);
         QVERIFY(store->getKeys().isEmpty());
         QVERIFY(QCoro::waitFor(store->setBool(QStringLiteral("fresh"), true)));
-        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("preferences.json.unreadable-*")});
+        const QStringList aside =
+            QDir(dir.path()).entryList({QStringLiteral("preferences.json.unreadable-*")});
         QCOMPARE(aside.size(), 1);
         QCOMPARE(readFile(dir.filePath(aside.first())), content);
     }
 
-    void valuesOfUnknownTypesAndNewerFilesSurviveASave()
-    {
+    void valuesOfUnknownTypesAndNewerFilesSurviveASave() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("preferences.json"));
         writeFile(path, R"({"version": 7, "values": {"a": 1, "obj": {"x": 1}, "mixed": [1, "b"], "s": "t"},
@@ -107,8 +101,7 @@ private Q_SLOTS:
         QVERIFY(saved["extra"]["kept"].get<bool>());
     }
 
-    void writeChangesTheViewAtOnceAndAnswersTheDurableOutcome()
-    {
+    void writeChangesTheViewAtOnceAndAnswersTheDurableOutcome() {
         auto m = makeMemoryStore();
         m.backend->setRefuseWrites(true);
         QVERIFY(!QCoro::waitFor(m.store->setString(QStringLiteral("k"), QStringLiteral("v"))));

@@ -1,6 +1,6 @@
+#include "core/errors/app_exception.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/storage/preferences/refusal_safe_preferences.h"
-#include "core/errors/app_exception.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -12,8 +12,7 @@ namespace {
 const QString key = QStringLiteral("k");
 
 // Starts a write without waiting for it; the store holds every save.
-QCoro::Task<bool> start(RefusalSafePreferences& prefs, const char* value)
-{
+QCoro::Task<bool> start(RefusalSafePreferences& prefs, const char* value) {
     return prefs.write(key, text(value));
 }
 
@@ -22,8 +21,7 @@ QCoro::Task<bool> start(RefusalSafePreferences& prefs, const char* value)
 class RefusalSafePreferencesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void overlappingWritesKeepTheRightValue_data()
-    {
+    void overlappingWritesKeepTheRightValue_data() {
         QTest::addColumn<bool>("firstAccepted");
         QTest::addColumn<bool>("secondAccepted");
         QTest::addColumn<QString>("expected");
@@ -32,8 +30,7 @@ private Q_SLOTS:
         QTest::newRow("first accepted, second refused") << true << false << "A";
         QTest::newRow("both refused") << false << false << "old";
     }
-    void overlappingWritesKeepTheRightValue()
-    {
+    void overlappingWritesKeepTheRightValue() {
         QFETCH(bool, firstAccepted);
         QFETCH(bool, secondAccepted);
         QFETCH(QString, expected);
@@ -54,8 +51,7 @@ private Q_SLOTS:
         QCOMPARE(prefs.pendingWrites(key), 0);
     }
 
-    void refusedRemovalPutsTheOldValueBack()
-    {
+    void refusedRemovalPutsTheOldValueBack() {
         auto m = makeMemoryStore({{key, whole(7)}});
         RefusalSafePreferences prefs(m.store);
         m.backend->setRefuseWrites(true);
@@ -63,8 +59,7 @@ private Q_SLOTS:
         QCOMPARE(m.store->getInt(key), 7);
     }
 
-    void failedWriteIsUndoneAndTheErrorPassedOn()
-    {
+    void failedWriteIsUndoneAndTheErrorPassedOn() {
         auto m = makeMemoryStore();
         RefusalSafePreferences prefs(m.store);
         m.backend->setFailWrites(true);

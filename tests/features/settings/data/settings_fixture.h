@@ -15,9 +15,8 @@ struct DatasourceFixture {
 
     explicit DatasourceFixture(PreferenceEntries initial = {})
         : memory(makeMemoryStore(std::move(initial)))
-        , datasource(std::make_shared<SettingsLocalDatasource>(std::make_shared<RefusalSafePreferences>(memory.store),
-                                                               secrets))
-    {
+        , datasource(std::make_shared<SettingsLocalDatasource>(
+              std::make_shared<RefusalSafePreferences>(memory.store), secrets)) {
         QCoro::waitFor(datasource->reload());
     }
     PreferenceStore& store() const { return *memory.store; }

@@ -12,17 +12,16 @@ using namespace korvel::test;
 class BrowserCookieImportTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void detectsProfilesAndKeepsTheChoice()
-    {
+    void detectsProfilesAndKeepsTheChoice() {
         QTemporaryDir home;
         QDir(home.path()).mkpath(QStringLiteral(".config/google-chrome"));
         QDir(home.path()).mkpath(QStringLiteral(".mozilla/firefox"));
         auto m = makeMemoryStore();
-        BrowserCookieImportService service(m.store, [&](const char* name) {
-            return QByteArray(name) == "HOME" ? home.path() : QString();
-        });
+        BrowserCookieImportService service(
+            m.store, [&](const char* name) { return QByteArray(name) == "HOME" ? home.path() : QString(); });
         QCOMPARE(service.detectInstalled(), QList<BrowserType>({BrowserType::chrome, BrowserType::firefox}));
-        QCOMPARE(service.suggestFallbackBrowserChain(), QList<BrowserType>({BrowserType::firefox, BrowserType::chrome}));
+        QCOMPARE(service.suggestFallbackBrowserChain(),
+                 QList<BrowserType>({BrowserType::firefox, BrowserType::chrome}));
         QVERIFY(service.suggestFallbackBrowser() == BrowserType::firefox);
 
         QCoro::waitFor(service.setSelectedBrowser(BrowserType::chrome));
@@ -36,8 +35,7 @@ private Q_SLOTS:
         QVERIFY(!m.store->containsKey(QStringLiteral("cookie_import_browser")));
     }
 
-    void nothingInstalled()
-    {
+    void nothingInstalled() {
         auto m = makeMemoryStore();
         BrowserCookieImportService service(m.store, [](const char*) { return QString(); });
         QVERIFY(service.detectInstalled().isEmpty());

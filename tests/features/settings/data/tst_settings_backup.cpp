@@ -11,8 +11,7 @@ using namespace korvel::test;
 namespace K = SettingsKeys;
 
 namespace {
-SettingsRestoreResult restore(PreferenceStore& store, const char* json, const QStringList& roots)
-{
+SettingsRestoreResult restore(PreferenceStore& store, const char* json, const QStringList& roots) {
     return QCoro::waitFor(SettingsBackup::restore(store, Json::parse(json), roots));
 }
 } // namespace
@@ -20,25 +19,24 @@ SettingsRestoreResult restore(PreferenceStore& store, const char* json, const QS
 class SettingsBackupTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void exportCarriesPortableKeysWithoutCredentials()
-    {
+    void exportCarriesPortableKeysWithoutCredentials() {
         auto m = makeMemoryStore({{K::minimizeToTray, flag(false)},
                                   {K::proxyList, text("http://u:p@h:1\nhttp://h2:2")},
                                   {K::maxRetries, whole(4)},
                                   {K::activePresetId, text("4k_max")}});
         const Json exported = SettingsBackup::exportSettings(*m.store);
-        const std::string expected
-            = R"({"settings_proxy_list":"http://h:1\nhttp://h2:2","settings_max_retries":4,"active_preset_id":"4k_max"})";
+        const std::string expected =
+            R"({"settings_proxy_list":"http://h:1\nhttp://h2:2","settings_max_retries":4,"active_preset_id":"4k_max"})";
         QCOMPARE(exported.dump(), expected);
         QCOMPARE(SettingsBackup::exportSettings(*makeMemoryStore().store).dump(), std::string("{}"));
-        const auto file = SettingsBackup::readFile(
-            SettingsBackup::buildFile(QStringLiteral("Korvel"), QStringLiteral("1.0"), QDateTime::currentDateTime(), exported));
+        const auto file = SettingsBackup::readFile(SettingsBackup::buildFile(
+            QStringLiteral("Korvel"), QStringLiteral("1.0"), QDateTime::currentDateTime(), exported));
         QVERIFY(file && *file == exported);
-        QCOMPARE(SettingsBackup::suggestedFileName(QStringLiteral("korvel")), QStringLiteral("korvel_settings_backup.json"));
+        QCOMPARE(SettingsBackup::suggestedFileName(QStringLiteral("korvel")),
+                 QStringLiteral("korvel_settings_backup.json"));
     }
 
-    void restoreChecksTypes()
-    {
+    void restoreChecksTypes() {
         QTemporaryDir home;
         auto m = makeMemoryStore({{K::maxRetries, whole(2)}});
         const auto result = restore(*m.store, R"({
@@ -58,8 +56,7 @@ private Q_SLOTS:
         QCOMPARE(m.store->getStringList(K::sponsorBlockCategories)->size(), 2);
     }
 
-    void downloadFolderMustBeUsableHere_data()
-    {
+    void downloadFolderMustBeUsableHere_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("skipped");
         QTest::newRow("placeholder") << "~/Downloads" << false;
@@ -70,15 +67,14 @@ private Q_SLOTS:
         QTest::newRow("outside the home folder") << "/etc/cron.d" << true;
         QTest::newRow("escapes with dot dot") << "HOME/../../etc" << true;
     }
-    void downloadFolderMustBeUsableHere()
-    {
+    void downloadFolderMustBeUsableHere() {
         QFETCH(QString, path);
         QFETCH(bool, skipped);
         QTemporaryDir home;
         path.replace(QStringLiteral("HOME"), home.path());
         auto m = makeMemoryStore();
-        const std::string json = "{\"settings_download_path\": " + Json(path.toStdString()).dump()
-            + ", \"settings_force_remux\": true}";
+        const std::string json = "{\"settings_download_path\": " + Json(path.toStdString()).dump() +
+                                 ", \"settings_force_remux\": true}";
         const auto result = restore(*m.store, json.c_str(), {home.path()});
         QCOMPARE(result.downloadPathSkipped, skipped);
         QCOMPARE(m.store->containsKey(K::downloadPath), !skipped);
@@ -87,8 +83,7 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(path).isDir());
     }
 
-    void foreignFilesAreRefused()
-    {
+    void foreignFilesAreRefused() {
         const QByteArray noApp = R"({"settings": {}})";
         QVERIFY(!SettingsBackup::readFile("not json"));
         QVERIFY(!SettingsBackup::readFile(noApp));

@@ -1,5 +1,5 @@
-#include "features/settings/data/settings_fixture.h"
 #include "core/errors/app_exception.h"
+#include "features/settings/data/settings_fixture.h"
 #include "features/settings/data/settings_keys.h"
 #include "support/test_registry.h"
 
@@ -12,8 +12,7 @@ namespace K = SettingsKeys;
 class SettingsDatasourceTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void emptyStoreAnswersAbsentValues()
-    {
+    void emptyStoreAnswersAbsentValues() {
         DatasourceFixture f;
         const auto& ds = *f.datasource;
         QVERIFY(!ds.hasStoredSettings());
@@ -28,8 +27,7 @@ private Q_SLOTS:
         QCOMPARE(K::all().size(), 70);
     }
 
-    void readRules()
-    {
+    void readRules() {
         DatasourceFixture f({{K::locale, text("de_AT")},
                              {K::olderSystemPipEnabled, flag(false)},
                              {K::quietHoursStartHour, whole(30)},
@@ -48,15 +46,13 @@ private Q_SLOTS:
         QVERIFY(ds.getDownloadEngine() == DownloadEngine::ytdlpOnly);
     }
 
-    void mistypedValueReadsAsAbsent()
-    {
+    void mistypedValueReadsAsAbsent() {
         DatasourceFixture f({{K::minimizeToTray, text("yes")}, {K::maxRetries, text("7")}});
         QVERIFY(f.datasource->getMinimizeToTray());
         QCOMPARE(f.datasource->getMaxRetries(), 5);
     }
 
-    void savesAndClamps()
-    {
+    void savesAndClamps() {
         DatasourceFixture f;
         auto& ds = *f.datasource;
         QVERIFY(QCoro::waitFor(ds.saveQuietHoursStart(-5)));
@@ -70,8 +66,7 @@ private Q_SLOTS:
         QVERIFY(ds.getDefaultDownloadQualityTarget() == PortableQualityTarget::video(720));
     }
 
-    void proxyListRules()
-    {
+    void proxyListRules() {
         DatasourceFixture f({{K::proxyList, text("http://a:1")}});
         auto& ds = *f.datasource;
         QVERIFY(!QCoro::waitFor(ds.saveProxyList({QString(), QStringLiteral("nonsense")})));
@@ -81,12 +76,12 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(ds.saveProxyUrl(QStringLiteral("http://no-port"))));
     }
 
-    void proxyPasswordsNeverReachThePreferences()
-    {
+    void proxyPasswordsNeverReachThePreferences() {
         DatasourceFixture f;
         auto& ds = *f.datasource;
         QVERIFY(QCoro::waitFor(ds.saveProxyUrl(QStringLiteral(" http://bob:hunter2@proxy:8080 "))));
-        QVERIFY(QCoro::waitFor(ds.saveProxyList({QStringLiteral("socks5://amy:pw@h2:1080"), QStringLiteral("http://h3:3")})));
+        QVERIFY(QCoro::waitFor(
+            ds.saveProxyList({QStringLiteral("socks5://amy:pw@h2:1080"), QStringLiteral("http://h3:3")})));
         QCOMPARE(f.store().getString(K::proxyUrl), QStringLiteral("http://bob@proxy:8080"));
         QCOMPARE(f.store().getString(K::proxyList), QStringLiteral("socks5://amy@h2:1080\nhttp://h3:3"));
         QCOMPARE(ds.getProxyUrl(), QStringLiteral("http://bob:hunter2@proxy:8080"));
@@ -98,27 +93,28 @@ private Q_SLOTS:
         QCOMPARE(again.getProxyUrl(), QStringLiteral("http://bob:hunter2@proxy:8080"));
         // Clearing the proxy forgets its password.
         QVERIFY(QCoro::waitFor(ds.saveProxyUrl(std::nullopt)));
-        QVERIFY(!f.secrets->values().value(QStringLiteral("settings_proxy_credentials")).contains(QStringLiteral("hunter2")));
+        QVERIFY(!f.secrets->values()
+                     .value(QStringLiteral("settings_proxy_credentials"))
+                     .contains(QStringLiteral("hunter2")));
     }
 
-    void clearTextPasswordsAreMovedOnLoad()
-    {
+    void clearTextPasswordsAreMovedOnLoad() {
         DatasourceFixture f({{K::proxyUrl, text("http://u:old@h:1")}});
         QCOMPARE(f.store().getString(K::proxyUrl), QStringLiteral("http://u@h:1"));
         QCOMPARE(f.datasource->getProxyUrl(), QStringLiteral("http://u:old@h:1"));
     }
 
-    void failingSecretStoreKeepsTheOldProxy()
-    {
+    void failingSecretStoreKeepsTheOldProxy() {
         DatasourceFixture f({{K::proxyUrl, text("http://h:1")}});
         f.secrets->setFailWrites(true);
-        QVERIFY(failsWith<AppException>(failureOf(f.datasource->saveProxyUrl(QStringLiteral("http://u:p@h2:2")))));
+        QVERIFY(failsWith<AppException>(
+            failureOf(f.datasource->saveProxyUrl(QStringLiteral("http://u:p@h2:2")))));
         QCOMPARE(f.store().getString(K::proxyUrl), QStringLiteral("http://h:1"));
     }
 
-    void platformPreferencesSurviveAnUnreadableEntry()
-    {
-        const char* stored = R"({"tiktok": {"platform": "tiktok", "qualityText": "720p", "savedAt": "not a date"},
+    void platformPreferencesSurviveAnUnreadableEntry() {
+        const char* stored =
+            R"({"tiktok": {"platform": "tiktok", "qualityText": "720p", "savedAt": "not a date"},
             "youtube": {"platform": "youtube", "qualityText": "1080p", "mediaType": "video",
                         "savedAt": "2026-01-01T00:00:00.000Z"},
             "myspace": {"platform": "myspace", "qualityText": "x", "savedAt": "2026-01-01T00:00:00.000Z"}})";
@@ -139,8 +135,7 @@ private Q_SLOTS:
         QCOMPARE(saved.size(), size_t(4));
     }
 
-    void clearAllGoesOnAfterARefusal()
-    {
+    void clearAllGoesOnAfterARefusal() {
         DatasourceFixture f({{K::minimizeToTray, flag(false)},
                              {K::maxRetries, whole(3)},
                              {QStringLiteral("unrelated"), flag(true)}});

@@ -11,8 +11,7 @@ using namespace korvel::test;
 namespace K = SettingsKeys;
 
 namespace {
-std::optional<SettingsState> load(PreferenceEntries entries, const BrandConfig& brand = KorvelBrand())
-{
+std::optional<SettingsState> load(PreferenceEntries entries, const BrandConfig& brand = KorvelBrand()) {
     DatasourceFixture f(std::move(entries));
     SettingsRepositoryImpl repository(f.datasource, brand);
     return QCoro::waitFor(repository.loadSettings());
@@ -22,26 +21,35 @@ std::optional<SettingsState> load(PreferenceEntries entries, const BrandConfig& 
 class SettingsRepositoryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void nothingStoredGivesNone()
-    {
+    void nothingStoredGivesNone() {
         QVERIFY(!load({}));
         QVERIFY(!load({{K::locale, text("de")}, {K::cookieImportBrowser, text("chrome")}}));
     }
 
-    void olderQualityFillsTheDefaultSelection_data()
-    {
+    void olderQualityFillsTheDefaultSelection_data() {
         QTest::addColumn<QString>("quality");
         QTest::addColumn<QString>("storedFileType");
         QTest::addColumn<QString>("fileType");
         QTest::addColumn<QString>("intent");
         QTest::addColumn<int>("height");
-        QTest::newRow("p720") << "p720" << "" << "video" << "specific" << 720;
-        QTest::newRow("audio only") << "audioOnly" << "" << "audio" << "recommended" << -1;
-        QTest::newRow("best") << "best" << "" << "video" << "bestAvailable" << -1;
-        QTest::newRow("stored type wins") << "p1080" << "image" << "image" << "specific" << 1080;
+        QTest::newRow("p720") << "p720"
+                              << ""
+                              << "video"
+                              << "specific" << 720;
+        QTest::newRow("audio only") << "audioOnly"
+                                    << ""
+                                    << "audio"
+                                    << "recommended" << -1;
+        QTest::newRow("best") << "best"
+                              << ""
+                              << "video"
+                              << "bestAvailable" << -1;
+        QTest::newRow("stored type wins") << "p1080"
+                                          << "image"
+                                          << "image"
+                                          << "specific" << 1080;
     }
-    void olderQualityFillsTheDefaultSelection()
-    {
+    void olderQualityFillsTheDefaultSelection() {
         QFETCH(QString, quality);
         QFETCH(QString, storedFileType);
         QFETCH(QString, fileType);
@@ -54,14 +62,15 @@ private Q_SLOTS:
         QVERIFY(state);
         QCOMPARE(toString(state->defaultDownloadFileType), fileType);
         QCOMPARE(toString(state->defaultDownloadQualityIntent), intent);
-        QCOMPARE(state->defaultDownloadQualityTarget ? state->defaultDownloadQualityTarget->targetHeight.value_or(0) : -1,
+        QCOMPARE(state->defaultDownloadQualityTarget
+                     ? state->defaultDownloadQualityTarget->targetHeight.value_or(0)
+                     : -1,
                  height);
         QCOMPARE(state->maxConcurrentDownloads, 3);
         QCOMPARE(state->downloadPath, QStringLiteral("~/Downloads"));
     }
 
-    void loadedValuesAreTakenAsStored()
-    {
+    void loadedValuesAreTakenAsStored() {
         const auto state = load({{K::downloadEngine, text("auto")},
                                  {K::maxConcurrentDownloads, whole(50)},
                                  {K::downloadPath, text("/data/dl")}});
@@ -73,17 +82,16 @@ private Q_SLOTS:
         QVERIFY(state->audioCodecPreference == AudioCodecPreference::auto_);
     }
 
-    void oneMistypedKeyKeepsEveryOtherSetting()
-    {
-        const auto state = load({{K::minimizeToTray, text("no")}, {K::maxRetries, whole(9)}, {K::forceRemux, flag(true)}});
+    void oneMistypedKeyKeepsEveryOtherSetting() {
+        const auto state =
+            load({{K::minimizeToTray, text("no")}, {K::maxRetries, whole(9)}, {K::forceRemux, flag(true)}});
         QVERIFY(state);
         QVERIFY(state->minimizeToTray);
         QCOMPARE(state->maxRetries, 9);
         QVERIFY(state->forceRemux);
     }
 
-    void dunvaleNeverLoadsGeoBypass()
-    {
+    void dunvaleNeverLoadsGeoBypass() {
         const PreferenceEntries entries{{K::geoBypass, flag(true)}, {K::geoBypassCountry, text("DE")}};
         QVERIFY(load(entries)->geoBypass);
         const auto dunvale = load(entries, DunvaleBrand());

@@ -10,8 +10,7 @@ using namespace korvel::test;
 namespace K = SettingsKeys;
 
 namespace {
-QStringList ids(const QList<FormatPresetExtended>& presets)
-{
+QStringList ids(const QList<FormatPresetExtended>& presets) {
     QStringList result;
     for (const auto& p : presets)
         result.append(p.id);
@@ -22,9 +21,9 @@ QStringList ids(const QList<FormatPresetExtended>& presets)
 class StoredPresetsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void seedingAddsOnlyMissingBuiltins()
-    {
-        auto m = makeMemoryStore({{K::formatPresets, text(R"([{"id": "4k_max", "name": "Mine", "schemaVersion": 4}, 7])")}});
+    void seedingAddsOnlyMissingBuiltins() {
+        auto m = makeMemoryStore(
+            {{K::formatPresets, text(R"([{"id": "4k_max", "name": "Mine", "schemaVersion": 4}, 7])")}});
         QCOMPARE(QCoro::waitFor(BuiltinPresetsSeeder(m.store).ensureSeeded()), 5);
         const auto presets = readAvailablePresets(*m.store);
         QCOMPARE(presets.size(), 6);
@@ -36,41 +35,41 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(BuiltinPresetsSeeder(empty.store).ensureSeeded()), 6);
     }
 
-    void readerFallsBackToBuiltins()
-    {
+    void readerFallsBackToBuiltins() {
         QCOMPARE(readAvailablePresets(*makeMemoryStore().store).size(), 6);
-        QCOMPARE(readAvailablePresets(*makeMemoryStore({{K::formatPresets, text("not json")}}).store).size(), 6);
+        QCOMPARE(readAvailablePresets(*makeMemoryStore({{K::formatPresets, text("not json")}}).store).size(),
+                 6);
         QCOMPARE(readAvailablePresets(*makeMemoryStore({{K::formatPresets, text("[]")}}).store).size(), 6);
     }
 
-    void oneUnreadableRecordDoesNotHideTheOthers()
-    {
-        auto m = makeMemoryStore({{K::formatPresets,
-                                   text(R"([{"id": "a", "name": 5, "schemaVersion": 4}, {"id": "b", "schemaVersion": 4}])")}});
+    void oneUnreadableRecordDoesNotHideTheOthers() {
+        auto m = makeMemoryStore(
+            {{K::formatPresets,
+              text(R"([{"id": "a", "name": 5, "schemaVersion": 4}, {"id": "b", "schemaVersion": 4}])")}});
         QCOMPARE(ids(readAvailablePresets(*m.store)), QStringList{QStringLiteral("b")});
         QCoro::waitFor(BuiltinPresetsSeeder(m.store).ensureSeeded());
         QVERIFY(m.store->getString(K::formatPresets)->contains(QStringLiteral("\"name\":5")));
     }
 
-    void olderRecords_data()
-    {
+    void olderRecords_data() {
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("id");
-        QTest::newRow("named") << R"({"name": "My HD", "maxResolution": 1080, "videoCodec": "h264", "audioCodec": "aac", "containerFormat": "mp4", "fpsPreference": "auto"})"
-                               << "legacy_my_hd_1080_h264_aac_mp4_auto";
-        QTest::newRow("real height") << R"({"name": "My HD", "maxResolution": 1080.0, "videoCodec": "h264", "audioCodec": "aac", "containerFormat": "mp4", "fpsPreference": "auto"})"
-                                     << "legacy_my_hd_1080_0_h264_aac_mp4_auto";
-        QTest::newRow("nothing") << "{}" << "legacy_null_null_null_null_null_null";
+        QTest::newRow("named")
+            << R"({"name": "My HD", "maxResolution": 1080, "videoCodec": "h264", "audioCodec": "aac", "containerFormat": "mp4", "fpsPreference": "auto"})"
+            << "legacy_my_hd_1080_h264_aac_mp4_auto";
+        QTest::newRow("real height")
+            << R"({"name": "My HD", "maxResolution": 1080.0, "videoCodec": "h264", "audioCodec": "aac", "containerFormat": "mp4", "fpsPreference": "auto"})"
+            << "legacy_my_hd_1080_0_h264_aac_mp4_auto";
+        QTest::newRow("nothing") << "{}"
+                                 << "legacy_null_null_null_null_null_null";
     }
-    void olderRecords()
-    {
+    void olderRecords() {
         QFETCH(QString, record);
         QFETCH(QString, id);
         QCOMPARE(presetFromPrefsRecord(Json::parse(record.toStdString())).id, id);
     }
 
-    void olderAudioRecordKeepsItsContainerText()
-    {
+    void olderAudioRecordKeepsItsContainerText() {
         const std::string record = R"({"name": "A", "containerFormat": " M4A "})";
         const auto p = presetFromPrefsRecord(Json::parse(record));
         QVERIFY(p.audioOnly);

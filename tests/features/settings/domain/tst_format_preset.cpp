@@ -7,14 +7,15 @@
 using namespace korvel;
 
 namespace {
-FormatPresetExtended read(const char* json) { return FormatPresetExtended::fromJson(Json::parse(json)); }
+FormatPresetExtended read(const char* json) {
+    return FormatPresetExtended::fromJson(Json::parse(json));
+}
 } // namespace
 
 class FormatPresetTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void emptyObjectReadsTheDefaults()
-    {
+    void emptyObjectReadsTheDefaults() {
         const FormatPresetExtended p = read("{}");
         QCOMPARE(p.id, QString());
         QCOMPARE(p.name, QStringLiteral("Untitled"));
@@ -29,8 +30,7 @@ private Q_SLOTS:
         QVERIFY(p.createdAt.secsTo(QDateTime::currentDateTime()) < 60);
     }
 
-    void audioQualityIsDerived_data()
-    {
+    void audioQualityIsDerived_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<int>("intent");
         QTest::addColumn<int>("bitrate");
@@ -38,13 +38,13 @@ private Q_SLOTS:
         QTest::newRow("older bitrate") << R"({"audioBitrate": 192})" << int(I::explicitBitrate) << 192;
         QTest::newRow("zero") << R"({"audioBitrate": 0})" << int(I::boundedAutomatic) << 128;
         QTest::newRow("negative") << R"({"audioBitrate": -5})" << int(I::boundedAutomatic) << 128;
-        QTest::newRow("best drops bitrate") << R"({"audioQualityIntent": "bestAvailable", "audioBitrate": 320})"
-                                            << int(I::bestAvailable) << -1;
-        QTest::newRow("explicit without bitrate") << R"({"audioQualityIntent": "explicitBitrate"})"
-                                                  << int(I::boundedAutomatic) << 128;
+        QTest::newRow("best drops bitrate")
+            << R"({"audioQualityIntent": "bestAvailable", "audioBitrate": 320})" << int(I::bestAvailable)
+            << -1;
+        QTest::newRow("explicit without bitrate")
+            << R"({"audioQualityIntent": "explicitBitrate"})" << int(I::boundedAutomatic) << 128;
     }
-    void audioQualityIsDerived()
-    {
+    void audioQualityIsDerived() {
         QFETCH(QString, json);
         QFETCH(int, intent);
         QFETCH(int, bitrate);
@@ -53,8 +53,7 @@ private Q_SLOTS:
         QCOMPARE(p.audioBitrate.value_or(-1), bitrate);
     }
 
-    void typedFieldsAreCheckedEnumsAreLenient()
-    {
+    void typedFieldsAreCheckedEnumsAreLenient() {
         QCOMPARE(read(R"({"maxResolution": 1080.9})").maxResolution, 1080);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, read(R"({"maxResolution": "1080"})"));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, read(R"({"name": 5})"));
@@ -64,8 +63,7 @@ private Q_SLOTS:
         QVERIFY(p.fallbackBehavior == FormatPresetFallback::nearest);
     }
 
-    void jsonRoundTripKeepsEveryField()
-    {
+    void jsonRoundTripKeepsEveryField() {
         for (FormatPresetExtended p : canonicalBuiltinPresets()) {
             p.saveLocation = QStringLiteral("/data/x");
             p.playbackTarget = PlaybackPlatformTarget::ios;
@@ -78,8 +76,7 @@ private Q_SLOTS:
                  QStringLiteral("2026-05-05T00:00:00.000Z"));
     }
 
-    void audioCopyRules()
-    {
+    void audioCopyRules() {
         FormatPresetExtended bounded;
         FormatPresetExtended copy = bounded.copyWithAudio(std::nullopt, std::optional<int>(256));
         QVERIFY(copy.audioQualityIntent == AudioQualityIntent::explicitBitrate);
@@ -90,8 +87,7 @@ private Q_SLOTS:
         QCOMPARE(copy.audioBitrate, 128);
     }
 
-    void audioOptions()
-    {
+    void audioOptions() {
         const AudioQualityChoice explicit128{AudioQualityIntent::explicitBitrate, 128};
         QCOMPARE(AudioQualityChoice::optionsIncluding(explicit128).size(), 11);
         const auto withOdd = AudioQualityChoice::optionsIncluding({AudioQualityIntent::explicitBitrate, 500});
@@ -101,21 +97,20 @@ private Q_SLOTS:
         QCOMPARE(with200.at(4).bitrate, 200);
     }
 
-    void playbackTargetChoices()
-    {
-        QVERIFY(playbackTargetFromFormatChoice(QStringLiteral("platform:ios")) == PlaybackPlatformTarget::ios);
+    void playbackTargetChoices() {
+        QVERIFY(playbackTargetFromFormatChoice(QStringLiteral("platform:ios")) ==
+                PlaybackPlatformTarget::ios);
         QVERIFY(playbackTargetFromFormatChoice(QStringLiteral("platform:")) == std::nullopt);
         QVERIFY(playbackTargetFromFormatChoice(QStringLiteral("mp4")) == std::nullopt);
     }
 
-    void builtinsAreTheSixInOrder()
-    {
+    void builtinsAreTheSixInOrder() {
         QStringList ids;
         for (const auto& p : canonicalBuiltinPresets())
             ids.append(p.id);
-        QCOMPARE(ids, QStringList({QStringLiteral("auto"), QStringLiteral("1080p_mp4"), QStringLiteral("720p_compact"),
-                                   QStringLiteral("audio_mp3_320"), QStringLiteral("4k_max"),
-                                   QStringLiteral("archive")}));
+        QCOMPARE(ids, QStringList({QStringLiteral("auto"), QStringLiteral("1080p_mp4"),
+                                   QStringLiteral("720p_compact"), QStringLiteral("audio_mp3_320"),
+                                   QStringLiteral("4k_max"), QStringLiteral("archive")}));
         const auto audio = canonicalBuiltinPresets().at(3);
         QCOMPARE(audio.audioBitrate, 320);
         QVERIFY(audio.audioOnly);

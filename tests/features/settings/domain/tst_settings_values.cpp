@@ -9,15 +9,15 @@ using namespace korvel;
 
 namespace {
 const char* badDate = "{\"platform\":\"youtube\",\"qualityText\":\"x\",\"savedAt\":\"not a date\"}";
-const char* realHeight = "{\"platform\":\"youtube\",\"qualityText\":\"x\",\"savedAt\":\"2026-01-01T00:00:00Z\","
-                         "\"maxResolution\":720.5}";
+const char* realHeight =
+    "{\"platform\":\"youtube\",\"qualityText\":\"x\",\"savedAt\":\"2026-01-01T00:00:00Z\","
+    "\"maxResolution\":720.5}";
 } // namespace
 
 class SettingsValuesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void enumReadersFallBack()
-    {
+    void enumReadersFallBack() {
         QVERIFY(videoCodecFromDbString(QStringLiteral("H264")) == VideoCodecPreference::auto_);
         QVERIFY(videoCodecFromDbString(QStringLiteral("av1")) == VideoCodecPreference::av1);
         QVERIFY(containerFormatFromDbString(QStringLiteral("mp3")) == ContainerFormatPreference::mp4);
@@ -27,28 +27,32 @@ private Q_SLOTS:
         QCOMPARE(translationKey(ContainerFormatPreference::webm), QStringLiteral("settingsContainer.webm"));
     }
 
-    void containerFromExtension_data()
-    {
+    void containerFromExtension_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("container");
-        QTest::newRow("upper case file") << "Movie.MKV" << "mkv";
-        QTest::newRow("blanks") << " .webm " << "webm";
-        QTest::newRow("two dots") << "archive.tar.flv" << "flv";
-        QTest::newRow("bare") << "mp4" << "mp4";
-        QTest::newRow("audio") << "song.mp3" << "";
-        QTest::newRow("lone dot") << "." << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("upper case file") << "Movie.MKV"
+                                         << "mkv";
+        QTest::newRow("blanks") << " .webm "
+                                << "webm";
+        QTest::newRow("two dots") << "archive.tar.flv"
+                                  << "flv";
+        QTest::newRow("bare") << "mp4"
+                              << "mp4";
+        QTest::newRow("audio") << "song.mp3"
+                               << "";
+        QTest::newRow("lone dot") << "."
+                                  << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
-    void containerFromExtension()
-    {
+    void containerFromExtension() {
         QFETCH(QString, text);
         QFETCH(QString, container);
         const auto value = containerFormatFromExtension(text);
         QCOMPARE(value ? toString(*value) : QString(), container);
     }
 
-    void proxyUrls_data()
-    {
+    void proxyUrls_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         QTest::newRow("http") << "  http://proxy.local:8080  " << true;
@@ -66,8 +70,7 @@ private Q_SLOTS:
         QTest::newRow("bad escape") << "http://u%zz@h:80" << false;
         QTest::newRow("no scheme") << "h:80" << false;
     }
-    void proxyUrls()
-    {
+    void proxyUrls() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
         const auto normalized = normalizeProxyUrl(text);
@@ -76,18 +79,18 @@ private Q_SLOTS:
             QCOMPARE(*normalized, text.trimmed());
     }
 
-    void proxyPasswordsSplitAndJoin()
-    {
+    void proxyPasswordsSplitAndJoin() {
         const ProxyPasswordSplit split = splitProxyPassword(QStringLiteral("http://user:s3cr%40t@h:8080"));
         QCOMPARE(split.withoutPassword, QStringLiteral("http://user@h:8080"));
         QCOMPARE(split.password, QStringLiteral("s3cr%40t"));
-        QCOMPARE(withProxyPassword(split.withoutPassword, *split.password), QStringLiteral("http://user:s3cr%40t@h:8080"));
+        QCOMPARE(withProxyPassword(split.withoutPassword, *split.password),
+                 QStringLiteral("http://user:s3cr%40t@h:8080"));
         QCOMPARE(splitProxyPassword(QStringLiteral("http://h:1")).password, std::nullopt);
-        QCOMPARE(withoutProxyUserInfo(QStringLiteral("http://user:pw@h:8080")), QStringLiteral("http://h:8080"));
+        QCOMPARE(withoutProxyUserInfo(QStringLiteral("http://user:pw@h:8080")),
+                 QStringLiteral("http://h:8080"));
     }
 
-    void platformPreferenceForm()
-    {
+    void platformPreferenceForm() {
         PlatformQualityPreference p;
         p.platform = VideoPlatform::youtube;
         p.qualityText = QStringLiteral("1080p");

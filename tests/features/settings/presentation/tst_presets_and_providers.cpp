@@ -12,21 +12,19 @@
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
-#include <qcorofuture.h>
 #include <QTest>
+#include <qcorofuture.h>
 
 using namespace korvel;
 using namespace korvel::test;
 namespace K = SettingsKeys;
 
 namespace {
-std::unique_ptr<ActivePresetController> restore(const MemoryStore& m)
-{
+std::unique_ptr<ActivePresetController> restore(const MemoryStore& m) {
     return ActivePresetController::restore(m.store, canonicalBuiltinPresets());
 }
 
-ProviderContainer containerOver(const MemoryStore& m, const QString& folder)
-{
+ProviderContainer containerOver(const MemoryStore& m, const QString& folder) {
     return ProviderContainer({sharedPreferencesProvider.overrideWithShared(m.store),
                               firstLaunchFolderProvider.overrideWithValue([folder] { return folder; })});
 }
@@ -35,8 +33,7 @@ ProviderContainer containerOver(const MemoryStore& m, const QString& folder)
 class PresetsAndProvidersTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void firstStartUsesTheDefaultPresetForThisMachine()
-    {
+    void firstStartUsesTheDefaultPresetForThisMachine() {
         auto m = makeMemoryStore();
         auto controller = restore(m);
         const ActivePresetState& s = controller->state();
@@ -47,8 +44,7 @@ private Q_SLOTS:
         QCOMPARE(m.backend->saves(), 0);
     }
 
-    void storedIdAndCorruptWorkingCopy()
-    {
+    void storedIdAndCorruptWorkingCopy() {
         auto m = makeMemoryStore({{K::activePresetId, text("4k_max")}, {K::currentConfig, text("[1, 2]")}});
         auto controller = restore(m);
         QCOMPARE(controller->state().activePreset.maxResolution, 2160);
@@ -56,8 +52,7 @@ private Q_SLOTS:
         QVERIFY(controller->state().currentConfig.toJson() == controller->state().activePreset.toJson());
     }
 
-    void mediaTypeSwitchesRememberEachSide()
-    {
+    void mediaTypeSwitchesRememberEachSide() {
         auto m = makeMemoryStore({{K::activePresetId, text("1080p_mp4")}});
         auto controller = restore(m);
         QCoro::waitFor(controller->setContainerFormat(QStringLiteral("mkv")));
@@ -75,8 +70,7 @@ private Q_SLOTS:
         QCOMPARE(stored["playbackTarget"].get<std::string>(), std::string("ios"));
     }
 
-    void refusedWorkingCopyIsTakenBack()
-    {
+    void refusedWorkingCopyIsTakenBack() {
         auto m = makeMemoryStore({{K::activePresetId, text("1080p_mp4")}});
         auto controller = restore(m);
         m.backend->setRefuseWrites(true);
@@ -86,8 +80,7 @@ private Q_SLOTS:
         QVERIFY(!controller->state().useManualMode);
     }
 
-    void transientControllerNeverWrites()
-    {
+    void transientControllerNeverWrites() {
         auto m = makeMemoryStore();
         auto controller = ActivePresetController::transient(defaultBuiltinPreset(), m.store);
         QCoro::waitFor(controller->setContainerFormat(QStringLiteral("webm")));
@@ -100,8 +93,7 @@ private Q_SLOTS:
         QVERIFY(!controller->state().isModified());
     }
 
-    void deletedActivePresetFallsBack()
-    {
+    void deletedActivePresetFallsBack() {
         auto m = makeMemoryStore({{K::activePresetId, text("4k_max")}, {K::currentConfig, text("{}")}});
         auto controller = restore(m);
         QList<FormatPresetExtended> without = canonicalBuiltinPresets();
@@ -113,8 +105,7 @@ private Q_SLOTS:
         QVERIFY(!m.store->containsKey(K::currentConfig));
     }
 
-    void platformPreferencesKeepOnePerSite()
-    {
+    void platformPreferencesKeepOnePerSite() {
         QTemporaryDir dir;
         auto m = makeMemoryStore();
         ProviderContainer container = containerOver(m, dir.path());
@@ -135,8 +126,7 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), size_t(1));
     }
 
-    void fieldProvidersFollowTheSettings()
-    {
+    void fieldProvidersFollowTheSettings() {
         QTemporaryDir dir;
         auto m = makeMemoryStore();
         ProviderContainer container = containerOver(m, dir.path());
@@ -150,14 +140,12 @@ private Q_SLOTS:
         QVERIFY(!container.read(usePlatformSubfoldersProvider));
     }
 
-    void providersNeedTheOpenedStore()
-    {
+    void providersNeedTheOpenedStore() {
         ProviderContainer container;
         QVERIFY_THROWS_EXCEPTION(std::logic_error, container.read(settingsProvider));
     }
 
-    void sectionsAndRequests()
-    {
+    void sectionsAndRequests() {
         QCOMPARE(labelKey(SettingsSection::player), QStringLiteral("settingsPlayer.cardTitle"));
         QCOMPARE(labelKey(SettingsSection::files), QStringLiteral("settingsSection.filesStorage"));
         SettingsSectionRequest request;
@@ -166,8 +154,7 @@ private Q_SLOTS:
         QCOMPARE(request.state(), std::nullopt);
     }
 
-    void telemetrySwitchesReachThePolicyFirst()
-    {
+    void telemetrySwitchesReachThePolicyFirst() {
         auto m = makeMemoryStore();
         TelemetryPolicy policy(false, true);
         auto consents = std::make_shared<TelemetryConsentStore>(m.store);

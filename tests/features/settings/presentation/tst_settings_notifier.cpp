@@ -26,8 +26,7 @@ struct NotifierFixture {
 
     explicit NotifierFixture(PreferenceEntries initial = {})
         : data(std::move(initial))
-        , repository(std::make_shared<SettingsRepositoryImpl>(data.datasource, brand))
-    {
+        , repository(std::make_shared<SettingsRepositoryImpl>(data.datasource, brand)) {
         const QString folder = downloads.path();
         notifier = std::make_unique<SettingsNotifier>(
             repository, [folder] { return folder; },
@@ -45,8 +44,7 @@ struct NotifierFixture {
 class SettingsNotifierTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void firstLaunchResolvesAndStoresTheDownloadFolder()
-    {
+    void firstLaunchResolvesAndStoresTheDownloadFolder() {
         NotifierFixture f;
         QCOMPARE(f.state().downloadPath, f.downloads.path());
         QCOMPARE(f.store().getString(K::downloadPath), f.downloads.path());
@@ -55,8 +53,7 @@ private Q_SLOTS:
         QCOMPARE(f.notifier->saveFailedMarker(), 0);
     }
 
-    void refusedToggleIsTakenBack()
-    {
+    void refusedToggleIsTakenBack() {
         NotifierFixture f;
         f.backend().setRefuseWrites(true);
         QSignalSpy changes(f.notifier.get(), &StateNotifierBase::stateChanged);
@@ -68,8 +65,7 @@ private Q_SLOTS:
         QCOMPARE(f.notifier->savedMarker(), 0);
     }
 
-    void quickTogglesFirstRefusedSecondAccepted()
-    {
+    void quickTogglesFirstRefusedSecondAccepted() {
         NotifierFixture f;
         f.backend().setHoldWrites(true);
         auto first = f.notifier->toggleEmbedChapters();
@@ -87,8 +83,7 @@ private Q_SLOTS:
         QCOMPARE(f.notifier->savedMarker(), 1);
     }
 
-    void boundsAndClamps()
-    {
+    void boundsAndClamps() {
         NotifierFixture f;
         for (const int ignored : {0, 11})
             QCoro::waitFor(f.notifier->updateMaxConcurrentDownloads(ignored));
@@ -107,8 +102,7 @@ private Q_SLOTS:
         QCOMPARE(f.backend().saves(), saves);
     }
 
-    void proxyUpdates()
-    {
+    void proxyUpdates() {
         NotifierFixture f;
         QCoro::waitFor(f.notifier->updateProxyUrl(QStringLiteral("http://u:pw@proxy:8080")));
         QCOMPARE(f.state().proxyUrl, QStringLiteral("http://u:pw@proxy:8080"));
@@ -119,20 +113,21 @@ private Q_SLOTS:
         QCOMPARE(f.state().proxyUrl, std::nullopt);
         QCOMPARE(f.appliedProxies.last(), std::nullopt);
         QVERIFY(!f.store().containsKey(K::proxyUrl));
-        QCoro::waitFor(f.notifier->updateProxyList({QString(), QStringLiteral(" http://a:1 "), QStringLiteral("http://b:2")}));
-        QCOMPARE(f.state().proxyList, QStringList({QStringLiteral("http://a:1"), QStringLiteral("http://b:2")}));
+        QCoro::waitFor(f.notifier->updateProxyList(
+            {QString(), QStringLiteral(" http://a:1 "), QStringLiteral("http://b:2")}));
+        QCOMPARE(f.state().proxyList,
+                 QStringList({QStringLiteral("http://a:1"), QStringLiteral("http://b:2")}));
         QCoro::waitFor(f.notifier->updateProxyList({QStringLiteral("http://c:3"), QStringLiteral("bad")}));
         QCOMPARE(f.state().proxyList.size(), 2);
     }
 
-    void refusedDefaultSelectionIsWrittenBack()
-    {
+    void refusedDefaultSelectionIsWrittenBack() {
         NotifierFixture f;
-        QCoro::waitFor(f.notifier->updateDefaultDownloadSelection(DownloadFileType::video, DownloadQualityIntent::specific,
-                                                                  PortableQualityTarget::video(720)));
+        QCoro::waitFor(f.notifier->updateDefaultDownloadSelection(
+            DownloadFileType::video, DownloadQualityIntent::specific, PortableQualityTarget::video(720)));
         f.backend().refuseWritesOfKey(K::defaultDownloadQualityTarget);
-        QCoro::waitFor(f.notifier->updateDefaultDownloadSelection(DownloadFileType::audio,
-                                                                  DownloadQualityIntent::bestAvailable, std::nullopt));
+        QCoro::waitFor(f.notifier->updateDefaultDownloadSelection(
+            DownloadFileType::audio, DownloadQualityIntent::bestAvailable, std::nullopt));
         QCOMPARE(f.store().getString(K::defaultDownloadFileType), QStringLiteral("video"));
         QCOMPARE(f.store().getString(K::defaultDownloadQualityIntent), QStringLiteral("specific"));
         QVERIFY(f.state().defaultDownloadFileType == DownloadFileType::video);
@@ -140,14 +135,13 @@ private Q_SLOTS:
         QCOMPARE(f.notifier->saveFailedMarker(), 1);
     }
 
-    void defaultSelectionsRunOneAfterAnother()
-    {
+    void defaultSelectionsRunOneAfterAnother() {
         NotifierFixture f;
         f.backend().setHoldWrites(true);
-        auto first = f.notifier->updateDefaultDownloadSelection(DownloadFileType::audio,
-                                                                DownloadQualityIntent::bestAvailable, std::nullopt);
-        auto second = f.notifier->updateDefaultDownloadSelection(DownloadFileType::image,
-                                                                 DownloadQualityIntent::recommended, std::nullopt);
+        auto first = f.notifier->updateDefaultDownloadSelection(
+            DownloadFileType::audio, DownloadQualityIntent::bestAvailable, std::nullopt);
+        auto second = f.notifier->updateDefaultDownloadSelection(
+            DownloadFileType::image, DownloadQualityIntent::recommended, std::nullopt);
         // Only the first call's first write has started.
         QCOMPARE(f.backend().heldWrites(), 1);
         acceptHeldWrites(f.backend());
@@ -157,8 +151,7 @@ private Q_SLOTS:
         QCOMPARE(f.notifier->savedMarker(), 2);
     }
 
-    void minimizeToTrayShowsOnlyAcceptedValues()
-    {
+    void minimizeToTrayShowsOnlyAcceptedValues() {
         NotifierFixture f;
         f.backend().setRefuseWrites(true);
         QSignalSpy changes(f.notifier.get(), &StateNotifierBase::stateChanged);
@@ -167,8 +160,7 @@ private Q_SLOTS:
         QCOMPARE(f.notifier->saveFailedMarker(), 1);
     }
 
-    void resetRefusedShowsWhatIsStored()
-    {
+    void resetRefusedShowsWhatIsStored() {
         NotifierFixture f({{K::maxRetries, whole(7)}, {K::forceRemux, flag(true)}});
         QCOMPARE(f.state().maxRetries, 7);
         f.backend().refuseWritesOfKey(K::maxRetries);
@@ -183,8 +175,7 @@ private Q_SLOTS:
         QCOMPARE(f.appliedProxies.last(), std::nullopt);
     }
 
-    void disposedNotifierIgnoresLateAnswers()
-    {
+    void disposedNotifierIgnoresLateAnswers() {
         NotifierFixture f;
         f.backend().setHoldWrites(true);
         auto pending = f.notifier->toggleSubtitles();
@@ -196,8 +187,7 @@ private Q_SLOTS:
         QCOMPARE(f.notifier->saveFailedMarker(), 0);
     }
 
-    void geoBypassCountryEmptyRemovesTheKey()
-    {
+    void geoBypassCountryEmptyRemovesTheKey() {
         NotifierFixture f({{K::geoBypassCountry, text("DE")}});
         QCoro::waitFor(f.notifier->updateGeoBypassCountry(QString()));
         QCOMPARE(f.state().geoBypassCountry, QString());
