@@ -101,6 +101,20 @@ private Q_SLOTS:
         QVERIFY(saved["extra"]["kept"].get<bool>());
     }
 
+    void unwritableFileIsARefusalThatTheWrapperTakesBack()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        auto store = openFile(path);
+        RefusalSafePreferences prefs(store);
+        QVERIFY(QCoro::waitFor(prefs.write(QStringLiteral("k"), whole(1))));
+        // A folder where the file should be: every save is refused.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(!QCoro::waitFor(prefs.write(QStringLiteral("k"), whole(2))));
+        QCOMPARE(store->getInt(QStringLiteral("k")), 1);
+    }
+
     void writeChangesTheViewAtOnceAndAnswersTheDurableOutcome() {
         auto m = makeMemoryStore();
         m.backend->setRefuseWrites(true);
