@@ -140,6 +140,18 @@ private Q_SLOTS:
         QVERIFY(!container.read(usePlatformSubfoldersProvider));
     }
 
+    void newPresetListReachesTheActivePreset() {
+        QTemporaryDir dir;
+        auto m = makeMemoryStore({{K::activePresetId, text("4k_max")}});
+        ProviderContainer container = containerOver(m, dir.path());
+        auto& controller = container.read(activePresetProvider);
+        QCOMPARE(controller.state().activePresetId, QStringLiteral("4k_max"));
+        QCoro::waitFor(m.store->setString(K::formatPresets,
+                                          QStringLiteral("[{\"id\": \"mine\", \"schemaVersion\": 4}]")));
+        container.invalidate(availableExtendedPresetsProvider);
+        QCOMPARE(controller.state().activePresetId, QStringLiteral("1080p_mp4"));
+    }
+
     void providersNeedTheOpenedStore() {
         ProviderContainer container;
         QVERIFY_THROWS_EXCEPTION(std::logic_error, container.read(settingsProvider));
