@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <qcorotask.h>
+
+namespace korvel {
+
+class PreferenceStore;
+
+struct FormatPresetMigrationResult {
+    int migratedCount = 0;
+    int seededCount = 0;
+    bool skippedAlreadyMigrated = false;
+    bool operator==(const FormatPresetMigrationResult&) const = default;
+};
+
+// Upgrades the stored presets and the working copy to the current record
+// form and seeds the missing built-ins; runs at every start.
+class V2FormatPresetMigration final {
+public:
+    using UuidGenerator = std::function<QString()>;
+    // Where an unreadable preset list is kept before the built-ins replace it.
+    static inline const QString unreadableListKey = QStringLiteral("format_presets.unreadable");
+
+    explicit V2FormatPresetMigration(std::shared_ptr<PreferenceStore> store, UuidGenerator uuid = {});
+    QCoro::Task<FormatPresetMigrationResult> run();
+
+private:
+    QCoro::Task<int> migrateCurrentConfig();
+    QCoro::Task<int> seed();
+
+    std::shared_ptr<PreferenceStore> m_store;
+    UuidGenerator m_uuid;
+};
+
+// Turns the saved per-site preferences into presets scoped to their site, once.
+class V2SavedPrefToPresetImporter final {
+public:
+    static inline const QString markerKey = QStringLiteral("imported_savedprefs_v1");
+
+    explicit V2SavedPrefToPresetImporter(std::shared_ptr<PreferenceStore> store);
+    QCoro::Task<int> run();
+
+private:
+    QCoro::Task<int> finish(int count);
+
+    std::shared_ptr<PreferenceStore> m_store;
+};
+
+// Removes the five retired download-filter settings, once.
+class ClearHiddenDownloadFilters final {
+public:
+    static inline const QString markerKey = QStringLiteral("migration_hidden_filters_cleared_v1");
+    static const QStringList& retiredKeys();
+
+    // Never throws.
+    static QCoro::Task<> run(std::shared_ptr<PreferenceStore> store);
+    static QCoro::Task<QStringList> removeRetiredKeys(std::shared_ptr<PreferenceStore> store);
+};
+
+// Deletes the retired "preload_cache" folder under the cache folder.
+class RemoveLegacyPreloadCache final {
+public:
+    // Never throws; the deletion runs on a worker thread.
+    static QCoro::Task<> run(QString cacheDirectory);
+};
+
+// The start-up's migration step: the four repairs in order, each guarded,
+// so none of them stops start-up. The cache folder deletion is started and
+// not awaited.
+QCoro::Task<> runStartupMigrations(std::shared_ptr<PreferenceStore> store, QString cacheDirectory);
+
+} // namespace korvel

@@ -1,0 +1,77 @@
+#include "core/storage/preferences/refusal_safe_preferences.h"
+
+#include "core/storage/preferences/preference_store.h"
+
+namespace korvel {
+
+RefusalSafePreferences::RefusalSafePreferences(std::shared_ptr<PreferenceStore> store)
+    : m_store(std::move(store)) {}
+
+std::optional<QString> RefusalSafePreferences::getString(const QString& key) const {
+    return m_store->getString(key);
+}
+std::optional<bool> RefusalSafePreferences::getBool(const QString& key) const {
+    return m_store->getBool(key);
+}
+std::optional<qint64> RefusalSafePreferences::getInt(const QString& key) const {
+    return m_store->getInt(key);
+}
+std::optional<QStringList> RefusalSafePreferences::getStringList(const QString& key) const {
+    return m_store->getStringList(key);
+}
+OptionalPreference RefusalSafePreferences::get(const QString& key) const {
+    return m_store->get(key);
+}
+bool RefusalSafePreferences::containsKey(const QString& key) const {
+    return m_store->containsKey(key);
+}
+QStringList RefusalSafePreferences::getKeys() const {
+    return m_store->getKeys();
+}
+QCoro::Task<> RefusalSafePreferences::reload() {
+    return m_store->reload();
+}
+
+int RefusalSafePreferences::pendingWrites(const QString& key) const {
+    return m_inFlight.value(key).pending;
+}
+
+QCoro::Task<bool> RefusalSafePreferences::remove(QString key) {
+    return write(std::move(key), std::nullopt);
+}
+
+QCoro::Task<bool> RefusalSafePreferences::write(QString key, OptionalPreference value) {
+    const auto existing = m_inFlight.constFind(key);
+    OptionalPreference restore = existing != m_inFlight.constEnd() ? existing->stored : m_store->get(key);
+    m_inFlight.insert(key,
+                      {existing != m_inFlight.constEnd() ? existing->pending + 1 : 1, std::move(restore)});
+
+    bool accepted = false;
+    std::exception_ptr error;
+    try {
+        accepted = co_await m_store->set(key, value);
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    if (accepted) {
+        m_inFlight[key].stored = value;
+    } else if (m_store->get(key) == value) {
+        // Only our own value is taken back; a newer write of the key stays.
+        const OptionalPreference back = m_inFlight[key].stored;
+        try {
+            co_await m_store->set(key, back);
+        } catch (...) {
+        }
+    }
+    InFlight& finished = m_inFlight[key];
+    if (finished.pending <= 1)
+        m_inFlight.remove(key);
+    else
+        --finished.pending;
+    if (error)
+        std::rethrow_exception(error);
+    co_return accepted;
+}
+
+} // namespace korvel

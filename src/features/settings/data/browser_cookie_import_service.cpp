@@ -1,0 +1,113 @@
+#include "features/settings/data/browser_cookie_import_service.h"
+
+#include "core/storage/preferences/preference_store.h"
+#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/enum_names.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace korvel {
+
+namespace {
+constexpr std::array<const char*, 8> browserNames{"chrome", "firefox", "edge",     "safari",
+                                                  "brave",  "opera",   "chromium", "vivaldi"};
+constexpr std::array<const char*, 8> browserLabels{"Google Chrome", "Firefox", "Microsoft Edge", "Safari",
+                                                   "Brave",         "Opera",   "Chromium",       "Vivaldi"};
+
+enum class Base { config, home };
+struct ProfileFolder {
+    BrowserType browser;
+    Base base;
+    const char* folder;
+};
+
+// The Linux profile folders of each browser, in detection order.
+constexpr ProfileFolder profileFolders[] = {
+    {BrowserType::chrome, Base::config, "google-chrome"},
+    {BrowserType::firefox, Base::home, ".mozilla/firefox"},
+    {BrowserType::edge, Base::config, "microsoft-edge"},
+    {BrowserType::brave, Base::config, "BraveSoftware/Brave-Browser"},
+    {BrowserType::opera, Base::config, "opera"},
+    {BrowserType::chromium, Base::config, "chromium"},
+    {BrowserType::vivaldi, Base::config, "vivaldi"},
+};
+} // namespace
+
+QString ytdlpName(BrowserType browser) {
+    return enumName(browserNames, browser);
+}
+QString label(BrowserType browser) {
+    return enumName(browserLabels, browser);
+}
+
+std::optional<BrowserType> browserTypeFromString(const std::optional<QString>& text) {
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return enumFromName<BrowserType>(browserNames, *text);
+}
+
+BrowserCookieImportService::BrowserCookieImportService(std::shared_ptr<PreferenceStore> store,
+                                                       Environment environment)
+    : m_store(std::move(store))
+    , m_environment(environment ? std::move(environment)
+                                : Environment([](const char* name) { return qEnvironmentVariable(name); })) {}
+
+QList<BrowserType> BrowserCookieImportService::detectInstalled() const {
+    const QString home = m_environment("HOME");
+    QString config = m_environment("XDG_CONFIG_HOME");
+    if (config.isEmpty() && !home.isEmpty())
+        config = home + QStringLiteral("/.config");
+    QList<BrowserType> installed;
+    for (const ProfileFolder& entry : profileFolders) {
+        const QString base = entry.base == Base::config ? config : home;
+        if (base.isEmpty())
+            continue;
+        if (QFileInfo(QDir(base).filePath(QString::fromLatin1(entry.folder))).isDir())
+            installed.append(entry.browser);
+    }
+    return installed;
+}
+
+std::optional<BrowserType> BrowserCookieImportService::selectedBrowser() const {
+    std::optional<QString> stored;
+    try {
+        stored = m_store->getString(SettingsKeys::cookieImportBrowser);
+    } catch (const PreferenceTypeException&) {
+        return std::nullopt;
+    }
+    const auto browser = browserTypeFromString(stored);
+    if (!browser || !detectInstalled().contains(*browser))
+        return std::nullopt;
+    return browser;
+}
+
+QCoro::Task<> BrowserCookieImportService::setSelectedBrowser(std::optional<BrowserType> browser) {
+    if (browser)
+        co_await m_store->setString(SettingsKeys::cookieImportBrowser, ytdlpName(*browser));
+    else
+        co_await m_store->remove(SettingsKeys::cookieImportBrowser);
+}
+
+std::optional<QString> BrowserCookieImportService::cookiesFromBrowserArg() const {
+    const auto browser = selectedBrowser();
+    return browser ? std::optional(ytdlpName(*browser)) : std::nullopt;
+}
+
+QList<BrowserType> BrowserCookieImportService::suggestFallbackBrowserChain() const {
+    const QList<BrowserType> installed = detectInstalled();
+    QList<BrowserType> chain;
+    for (const BrowserType browser :
+         {BrowserType::edge, BrowserType::firefox, BrowserType::brave, BrowserType::vivaldi,
+          BrowserType::opera, BrowserType::chromium, BrowserType::chrome})
+        if (installed.contains(browser))
+            chain.append(browser);
+    return chain;
+}
+
+std::optional<BrowserType> BrowserCookieImportService::suggestFallbackBrowser() const {
+    const QList<BrowserType> chain = suggestFallbackBrowserChain();
+    return chain.isEmpty() ? std::nullopt : std::optional(chain.first());
+}
+
+} // namespace korvel

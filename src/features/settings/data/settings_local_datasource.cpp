@@ -1,0 +1,647 @@
+#include "features/settings/data/settings_local_datasource.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/storage/preferences/refusal_safe_preferences.h"
+#include "features/settings/data/proxy_credentials.h"
+#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/proxy_url.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace korvel {
+
+namespace K = SettingsKeys;
+
+namespace {
+int clampToInt(qint64 value) {
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+const QStringList& supportedLanguageCodes() {
+    static const QStringList codes{QStringLiteral("en"), QStringLiteral("vi"), QStringLiteral("es"),
+                                   QStringLiteral("pt"), QStringLiteral("ja"), QStringLiteral("ar"),
+                                   QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("hi"),
+                                   QStringLiteral("id"), QStringLiteral("ko"), QStringLiteral("ru"),
+                                   QStringLiteral("th"), QStringLiteral("tr"), QStringLiteral("zh")};
+    return codes;
+}
+
+QStringList withoutPasswords(const QStringList& urls) {
+    QStringList result;
+    for (const QString& url : urls)
+        result.append(splitProxyPassword(url).withoutPassword);
+    return result;
+}
+} // namespace
+
+SettingsLocalDatasource::SettingsLocalDatasource(std::shared_ptr<RefusalSafePreferences> prefs,
+                                                 std::shared_ptr<SecretStore> secrets)
+    : m_prefs(std::move(prefs))
+    , m_proxyCredentials(std::make_unique<ProxyCredentials>(std::move(secrets))) {}
+
+SettingsLocalDatasource::~SettingsLocalDatasource() = default;
+
+template <class T>
+std::optional<T> SettingsLocalDatasource::lenient(
+    const QString& key, std::optional<T> (RefusalSafePreferences::*read)(const QString&) const) const {
+    try {
+        return ((*m_prefs).*read)(key);
+    } catch (const PreferenceTypeException&) {
+        // One mistyped value must not cost the user every other setting.
+        appLogger().warning(QStringLiteral("Setting \"") + key +
+                            QStringLiteral("\" holds a value of another type; its default is used"));
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> SettingsLocalDatasource::storedText(const QString& key) const {
+    return lenient<QString>(key, &RefusalSafePreferences::getString);
+}
+std::optional<bool> SettingsLocalDatasource::storedBool(const QString& key) const {
+    return lenient<bool>(key, &RefusalSafePreferences::getBool);
+}
+std::optional<qint64> SettingsLocalDatasource::storedInt(const QString& key) const {
+    return lenient<qint64>(key, &RefusalSafePreferences::getInt);
+}
+std::optional<QStringList> SettingsLocalDatasource::storedList(const QString& key) const {
+    return lenient<QStringList>(key, &RefusalSafePreferences::getStringList);
+}
+
+bool SettingsLocalDatasource::readBool(const QString& key, bool absent) const {
+    return storedBool(key).value_or(absent);
+}
+
+int SettingsLocalDatasource::readInt(const QString& key, int absent) const {
+    return readOptionalInt(key).value_or(absent);
+}
+
+std::optional<int> SettingsLocalDatasource::readOptionalInt(const QString& key) const {
+    const auto value = storedInt(key);
+    return value ? std::optional<int>(clampToInt(*value)) : std::nullopt;
+}
+
+QString SettingsLocalDatasource::readText(const QString& key, const QString& absent) const {
+    return storedText(key).value_or(absent);
+}
+
+bool SettingsLocalDatasource::getMinimizeToTray() const {
+    return readBool(K::minimizeToTray, true);
+}
+std::optional<QString> SettingsLocalDatasource::getDownloadPath() const {
+    return storedText(K::downloadPath);
+}
+std::optional<int> SettingsLocalDatasource::getMaxConcurrentDownloads() const {
+    return readOptionalInt(K::maxConcurrentDownloads);
+}
+
+ThemeMode SettingsLocalDatasource::getThemeMode() const {
+    const QString text = readText(K::themeMode, QString());
+    if (text == QLatin1String("light"))
+        return ThemeMode::light;
+    if (text == QLatin1String("dark"))
+        return ThemeMode::dark;
+    return ThemeMode::system;
+}
+
+bool SettingsLocalDatasource::getAutoStartDownloads() const {
+    return readBool(K::autoStartDownloads, true);
+}
+bool SettingsLocalDatasource::getAutoClipboardDetection() const {
+    return readBool(K::autoClipboardDetection, true);
+}
+bool SettingsLocalDatasource::getUsePlatformSubfolders() const {
+    return readBool(K::usePlatformSubfolders, true);
+}
+bool SettingsLocalDatasource::getNotificationsEnabled() const {
+    return readBool(K::notificationsEnabled, true);
+}
+QualityPreference SettingsLocalDatasource::getPreferredQuality() const {
+    return qualityFromDbString(storedText(K::preferredQuality));
+}
+
+std::optional<DownloadFileType> SettingsLocalDatasource::getDefaultDownloadFileType() const {
+    const auto text = storedText(K::defaultDownloadFileType);
+    return text ? std::optional(downloadFileTypeFromDbString(*text)) : std::nullopt;
+}
+
+std::optional<DownloadQualityIntent> SettingsLocalDatasource::getDefaultDownloadQualityIntent() const {
+    const auto text = storedText(K::defaultDownloadQualityIntent);
+    return text ? std::optional(downloadQualityIntentFromDbString(*text)) : std::nullopt;
+}
+
+std::optional<PortableQualityTarget> SettingsLocalDatasource::getDefaultDownloadQualityTarget() const {
+    const auto text = storedText(K::defaultDownloadQualityTarget);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const Json json = parseJsonLenient(text->toUtf8());
+    if (!json.is_object())
+        return std::nullopt;
+    try {
+        return PortableQualityTarget::fromJson(json);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+PlatformPreferenceMap SettingsLocalDatasource::getPlatformPreferences() const {
+    PlatformPreferenceMap map;
+    const auto text = storedText(K::platformPreferences);
+    if (!text || text->isEmpty())
+        return map;
+    const Json json = parseJsonLenient(text->toUtf8());
+    if (!json.is_object()) {
+        appLogger().warning(QStringLiteral("Saved platform preferences are unreadable; none are applied"));
+        return map;
+    }
+    for (const auto& [name, value] : json.items()) {
+        try {
+            PlatformQualityPreference preference = PlatformQualityPreference::fromJson(value);
+            const VideoPlatform platform = videoPlatformFromDbString(toQString(name));
+            auto existing =
+                std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == platform; });
+            if (existing != map.end())
+                existing->second = std::move(preference);
+            else
+                map.emplace_back(platform, std::move(preference));
+        } catch (const std::exception& error) {
+            appLogger().warning(QStringLiteral("Skipped the unreadable saved preference of \"") +
+                                toQString(name) + QStringLiteral("\": ") + QString::fromUtf8(error.what()));
+        }
+    }
+    return map;
+}
+
+DownloadEngine SettingsLocalDatasource::getDownloadEngine() const {
+    // Read for its type check only: the engine is fixed.
+    storedText(K::downloadEngine);
+    return DownloadEngine::ytdlpOnly;
+}
+
+bool SettingsLocalDatasource::getEnableApiFallback() const {
+    return readBool(K::enableApiFallback, false);
+}
+bool SettingsLocalDatasource::getAutoUpdateYtdlp() const {
+    return readBool(K::autoUpdateYtdlp, true);
+}
+int SettingsLocalDatasource::getYtdlpTimeout() const {
+    return readInt(K::ytdlpTimeout, 30);
+}
+bool SettingsLocalDatasource::getShowDownloadMethodBadge() const {
+    return readBool(K::showDownloadMethodBadge, true);
+}
+VideoCodecPreference SettingsLocalDatasource::getVideoCodecPreference() const {
+    return videoCodecFromDbString(storedText(K::videoCodecPreference));
+}
+AudioCodecPreference SettingsLocalDatasource::getAudioCodecPreference() const {
+    return audioCodecFromDbString(storedText(K::audioCodecPreference));
+}
+ContainerFormatPreference SettingsLocalDatasource::getContainerFormatPreference() const {
+    return containerFormatFromDbString(storedText(K::containerFormatPreference));
+}
+FpsPreference SettingsLocalDatasource::getFpsPreference() const {
+    return fpsFromDbString(storedText(K::fpsPreference));
+}
+int SettingsLocalDatasource::getMaxResolution() const {
+    return readInt(K::maxResolution, 0);
+}
+bool SettingsLocalDatasource::getSubtitlesEnabled() const {
+    return readBool(K::subtitlesEnabled, false);
+}
+
+std::optional<QString> SettingsLocalDatasource::uiLanguageCode() const {
+    const auto locale = storedText(K::locale);
+    if (!locale || locale->isEmpty())
+        return std::nullopt;
+    static const QRegularExpression separator(QStringLiteral("[_-]"));
+    const QString code = locale->split(separator).first().trimmed().toLower();
+    if (!supportedLanguageCodes().contains(code))
+        return std::nullopt;
+    return code;
+}
+
+QStringList SettingsLocalDatasource::getSubtitlesLanguages() const {
+    if (const auto stored = storedList(K::subtitlesLanguages))
+        return *stored;
+    return {uiLanguageCode().value_or(QStringLiteral("en"))};
+}
+
+QString SettingsLocalDatasource::getSubtitlesFormat() const {
+    return readText(K::subtitlesFormat, QStringLiteral("srt"));
+}
+bool SettingsLocalDatasource::getEmbedSubtitles() const {
+    return readBool(K::embedSubtitles, true);
+}
+bool SettingsLocalDatasource::getIncludeAutoSubs() const {
+    return readBool(K::includeAutoSubs, false);
+}
+bool SettingsLocalDatasource::getWriteThumbnail() const {
+    return readBool(K::writeThumbnail, false);
+}
+bool SettingsLocalDatasource::getEmbedThumbnail() const {
+    return readBool(K::embedThumbnail, true);
+}
+bool SettingsLocalDatasource::getEmbedMetadata() const {
+    return readBool(K::embedMetadata, true);
+}
+bool SettingsLocalDatasource::getEmbedChapters() const {
+    return readBool(K::embedChapters, true);
+}
+bool SettingsLocalDatasource::getSponsorBlockEnabled() const {
+    return readBool(K::sponsorBlockEnabled, false);
+}
+QString SettingsLocalDatasource::getSponsorBlockAction() const {
+    return readText(K::sponsorBlockAction, QStringLiteral("skip"));
+}
+QStringList SettingsLocalDatasource::getSponsorBlockCategories() const {
+    return storedList(K::sponsorBlockCategories).value_or(QStringList{QStringLiteral("sponsor")});
+}
+bool SettingsLocalDatasource::getForceRemux() const {
+    return readBool(K::forceRemux, false);
+}
+bool SettingsLocalDatasource::getTiktokRemoveWatermark() const {
+    return readBool(K::tiktokRemoveWatermark, true);
+}
+
+std::optional<QString> SettingsLocalDatasource::getProxyUrl() const {
+    const auto normalized = normalizeProxyUrl(storedText(K::proxyUrl));
+    if (!normalized)
+        return std::nullopt;
+    return m_proxyCredentials->complete(*normalized);
+}
+
+bool SettingsLocalDatasource::getGeoBypass() const {
+    return readBool(K::geoBypass, false);
+}
+std::optional<QString> SettingsLocalDatasource::getGeoBypassCountry() const {
+    return storedText(K::geoBypassCountry);
+}
+bool SettingsLocalDatasource::getArchiveEnabled() const {
+    return readBool(K::archiveEnabled, false);
+}
+std::optional<QString> SettingsLocalDatasource::getDateAfter() const {
+    return storedText(K::dateAfter);
+}
+std::optional<QString> SettingsLocalDatasource::getDateBefore() const {
+    return storedText(K::dateBefore);
+}
+std::optional<int> SettingsLocalDatasource::getMinDuration() const {
+    return readOptionalInt(K::minDuration);
+}
+std::optional<int> SettingsLocalDatasource::getMaxDuration() const {
+    return readOptionalInt(K::maxDuration);
+}
+int SettingsLocalDatasource::getSocketTimeout() const {
+    return readInt(K::socketTimeout, 30);
+}
+int SettingsLocalDatasource::getMaxRetries() const {
+    return readInt(K::maxRetries, 5);
+}
+int SettingsLocalDatasource::getHttpChunkSizeMb() const {
+    return readInt(K::httpChunkSizeMb, 10);
+}
+QString SettingsLocalDatasource::getFilenameTemplate() const {
+    return readText(K::filenameTemplate, QStringLiteral("%(title)s.%(ext)s"));
+}
+
+QString SettingsLocalDatasource::getDownloadsViewMode() const {
+    const QString mode = readText(K::downloadsViewMode, QString());
+    if (mode == QLatin1String("list") || mode == QLatin1String("compact") || mode == QLatin1String("grid"))
+        return mode;
+    return QStringLiteral("list");
+}
+
+QStringList SettingsLocalDatasource::getProxyList() const {
+    QStringList result;
+    const QString stored = readText(K::proxyList, QString());
+    for (const QString& line : stored.split(QLatin1Char('\n')))
+        if (const auto normalized = normalizeProxyUrl(line))
+            result.append(m_proxyCredentials->complete(*normalized));
+    return result;
+}
+
+bool SettingsLocalDatasource::getAutoRetryEnabled() const {
+    return readBool(K::autoRetryEnabled, true);
+}
+int SettingsLocalDatasource::getMaxSegments() const {
+    return readInt(K::maxSegments, 4);
+}
+bool SettingsLocalDatasource::getBackgroundAudioEnabled() const {
+    return readBool(K::backgroundAudioEnabled, true);
+}
+bool SettingsLocalDatasource::getSystemPipEnabled() const {
+    if (const auto current = storedBool(K::systemPipEnabled))
+        return *current;
+    return readBool(K::olderSystemPipEnabled, true);
+}
+int SettingsLocalDatasource::getGlobalBandwidthLimit() const {
+    return readInt(K::globalBandwidthLimit, 0);
+}
+bool SettingsLocalDatasource::getWifiOnlyMode() const {
+    return readBool(K::wifiOnlyMode, false);
+}
+bool SettingsLocalDatasource::getAutoThrottle() const {
+    return readBool(K::autoThrottle, true);
+}
+bool SettingsLocalDatasource::getAdaptiveSegments() const {
+    return readBool(K::adaptiveSegments, true);
+}
+bool SettingsLocalDatasource::getNetworkAwareQueueReorder() const {
+    return readBool(K::networkAwareQueueReorder, false);
+}
+bool SettingsLocalDatasource::getQuietHoursEnabled() const {
+    return readBool(K::quietHoursEnabled, false);
+}
+
+int SettingsLocalDatasource::quietHoursMinute(const QString& minutesKey, const QString& hourKey,
+                                              int absentHour) const {
+    qint64 minute = 0;
+    if (const auto stored = storedInt(minutesKey))
+        minute = *stored;
+    else
+        minute = std::clamp<qint64>(storedInt(hourKey).value_or(absentHour), 0, 23) * 60;
+    return int(std::clamp<qint64>(minute, 0, 1439));
+}
+
+int SettingsLocalDatasource::getQuietHoursStart() const {
+    return quietHoursMinute(K::quietHoursStart, K::quietHoursStartHour, 22);
+}
+int SettingsLocalDatasource::getQuietHoursEnd() const {
+    return quietHoursMinute(K::quietHoursEnd, K::quietHoursEndHour, 7);
+}
+int SettingsLocalDatasource::getQuietHoursBandwidthKbps() const {
+    return readInt(K::quietHoursBandwidthKbps, 1024);
+}
+PostDownloadAction SettingsLocalDatasource::getPostDownloadAction() const {
+    return postDownloadActionFromString(readText(K::postDownloadAction, QString()))
+        .value_or(PostDownloadAction::none);
+}
+QString SettingsLocalDatasource::getPostDownloadTargetFolder() const {
+    return readText(K::postDownloadTargetFolder, QString());
+}
+
+QCoro::Task<bool> SettingsLocalDatasource::writeBool(const QString& key, bool value) {
+    return m_prefs->write(key, PreferenceValue(value));
+}
+QCoro::Task<bool> SettingsLocalDatasource::writeInt(const QString& key, int value) {
+    return m_prefs->write(key, PreferenceValue(qint64(value)));
+}
+QCoro::Task<bool> SettingsLocalDatasource::writeText(const QString& key, const QString& value) {
+    return m_prefs->write(key, PreferenceValue(value));
+}
+
+QCoro::Task<bool> SettingsLocalDatasource::saveMinimizeToTray(bool v) {
+    return writeBool(K::minimizeToTray, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveDownloadPath(QString v) {
+    return writeText(K::downloadPath, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveMaxConcurrentDownloads(int v) {
+    return writeInt(K::maxConcurrentDownloads, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveThemeMode(ThemeMode v) {
+    return writeText(K::themeMode, toString(v));
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveAutoStartDownloads(bool v) {
+    return writeBool(K::autoStartDownloads, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveAutoClipboardDetection(bool v) {
+    return writeBool(K::autoClipboardDetection, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveUsePlatformSubfolders(bool v) {
+    return writeBool(K::usePlatformSubfolders, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveNotificationsEnabled(bool v) {
+    return writeBool(K::notificationsEnabled, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveDefaultDownloadFileType(DownloadFileType v) {
+    return writeText(K::defaultDownloadFileType, toString(v));
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveDefaultDownloadQualityIntent(DownloadQualityIntent v) {
+    return writeText(K::defaultDownloadQualityIntent, toString(v));
+}
+QCoro::Task<bool>
+SettingsLocalDatasource::saveDefaultDownloadQualityTarget(std::optional<PortableQualityTarget> v) {
+    if (!v)
+        return m_prefs->remove(K::defaultDownloadQualityTarget);
+    return writeText(K::defaultDownloadQualityTarget, toQString(v->toJson().dump()));
+}
+
+QCoro::Task<bool> SettingsLocalDatasource::savePlatformPreference(VideoPlatform platform,
+                                                                  PlatformQualityPreference preference) {
+    // Rewrites the stored object member by member, so entries this version
+    // cannot read stay as they are.
+    Json stored = Json::object();
+    const auto text = storedText(K::platformPreferences);
+    if (text && !text->isEmpty()) {
+        const Json parsed = parseJsonLenient(text->toUtf8());
+        if (parsed.is_object())
+            stored = parsed;
+        else
+            appLogger().warning(QStringLiteral("Replacing unreadable saved platform preferences"));
+    }
+    stored[toStdString(toString(platform))] = preference.toJson();
+    co_return co_await writeText(K::platformPreferences, toQString(stored.dump()));
+}
+
+QCoro::Task<bool> SettingsLocalDatasource::saveVideoCodecPreference(VideoCodecPreference v) {
+    return writeText(K::videoCodecPreference, toString(v));
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveAudioCodecPreference(AudioCodecPreference v) {
+    return writeText(K::audioCodecPreference, toString(v));
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveContainerFormatPreference(ContainerFormatPreference v) {
+    return writeText(K::containerFormatPreference, toString(v));
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveFpsPreference(FpsPreference v) {
+    return writeText(K::fpsPreference, toString(v));
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveMaxResolution(int v) {
+    return writeInt(K::maxResolution, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveSubtitlesEnabled(bool v) {
+    return writeBool(K::subtitlesEnabled, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveSubtitlesLanguages(QStringList v) {
+    return m_prefs->write(K::subtitlesLanguages, PreferenceValue(v));
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveSubtitlesFormat(QString v) {
+    return writeText(K::subtitlesFormat, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveEmbedSubtitles(bool v) {
+    return writeBool(K::embedSubtitles, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveIncludeAutoSubs(bool v) {
+    return writeBool(K::includeAutoSubs, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveWriteThumbnail(bool v) {
+    return writeBool(K::writeThumbnail, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveEmbedThumbnail(bool v) {
+    return writeBool(K::embedThumbnail, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveEmbedMetadata(bool v) {
+    return writeBool(K::embedMetadata, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveEmbedChapters(bool v) {
+    return writeBool(K::embedChapters, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveSponsorBlockEnabled(bool v) {
+    return writeBool(K::sponsorBlockEnabled, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveSponsorBlockAction(QString v) {
+    return writeText(K::sponsorBlockAction, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveSponsorBlockCategories(QStringList v) {
+    return m_prefs->write(K::sponsorBlockCategories, PreferenceValue(v));
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveForceRemux(bool v) {
+    return writeBool(K::forceRemux, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveTiktokRemoveWatermark(bool v) {
+    return writeBool(K::tiktokRemoveWatermark, v);
+}
+
+QStringList SettingsLocalDatasource::storedProxyUrls() const {
+    QStringList urls;
+    if (const auto url = m_prefs->get(K::proxyUrl); url && std::holds_alternative<QString>(*url))
+        urls.append(std::get<QString>(*url));
+    if (const auto list = m_prefs->get(K::proxyList); list && std::holds_alternative<QString>(*list))
+        urls += std::get<QString>(*list).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return urls;
+}
+
+QCoro::Task<bool> SettingsLocalDatasource::writeProxyText(QString key, QString storedText, QStringList urls) {
+    // The passwords are kept before the URLs lose them, so no accepted
+    // write ever points at a password that was not stored.
+    co_await m_proxyCredentials->remember(urls);
+    const bool accepted = storedText.isEmpty() ? co_await m_prefs->remove(key)
+                                               : co_await m_prefs->write(key, PreferenceValue(storedText));
+    if (accepted)
+        co_await m_proxyCredentials->keepOnly(storedProxyUrls());
+    co_return accepted;
+}
+
+QCoro::Task<bool> SettingsLocalDatasource::saveProxyUrl(std::optional<QString> value) {
+    QStringList urls;
+    if (!value || value->trimmed().isEmpty())
+        co_return co_await writeProxyText(K::proxyUrl, QString(), urls);
+    const auto normalized = normalizeProxyUrl(value);
+    if (!normalized)
+        co_return false;
+    urls.append(*normalized);
+    co_return co_await writeProxyText(K::proxyUrl, splitProxyPassword(*normalized).withoutPassword, urls);
+}
+
+QCoro::Task<bool> SettingsLocalDatasource::saveProxyList(QStringList value) {
+    const auto entries = normalizeProxyList(value);
+    if (!entries)
+        co_return false;
+    co_return co_await writeProxyText(K::proxyList, withoutPasswords(*entries).join(QLatin1Char('\n')),
+                                      *entries);
+}
+
+QCoro::Task<bool> SettingsLocalDatasource::saveGeoBypass(bool v) {
+    return writeBool(K::geoBypass, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveGeoBypassCountry(std::optional<QString> v) {
+    if (!v || v->isEmpty())
+        return m_prefs->remove(K::geoBypassCountry);
+    return writeText(K::geoBypassCountry, *v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveSocketTimeout(int v) {
+    return writeInt(K::socketTimeout, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveMaxRetries(int v) {
+    return writeInt(K::maxRetries, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveHttpChunkSizeMb(int v) {
+    return writeInt(K::httpChunkSizeMb, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveDownloadsViewMode(QString v) {
+    return writeText(K::downloadsViewMode, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveBackgroundAudioEnabled(bool v) {
+    return writeBool(K::backgroundAudioEnabled, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveGlobalBandwidthLimit(int v) {
+    return writeInt(K::globalBandwidthLimit, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveWifiOnlyMode(bool v) {
+    return writeBool(K::wifiOnlyMode, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveAdaptiveSegments(bool v) {
+    return writeBool(K::adaptiveSegments, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveQuietHoursEnabled(bool v) {
+    return writeBool(K::quietHoursEnabled, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveQuietHoursStart(int v) {
+    return writeInt(K::quietHoursStart, std::clamp(v, 0, 1439));
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveQuietHoursEnd(int v) {
+    return writeInt(K::quietHoursEnd, std::clamp(v, 0, 1439));
+}
+QCoro::Task<bool> SettingsLocalDatasource::saveQuietHoursBandwidthKbps(int v) {
+    return writeInt(K::quietHoursBandwidthKbps, v);
+}
+QCoro::Task<bool> SettingsLocalDatasource::savePostDownloadAction(PostDownloadAction v) {
+    return writeText(K::postDownloadAction, toString(v));
+}
+
+bool SettingsLocalDatasource::hasStoredSettings() const {
+    for (const QString& key : K::all())
+        if (m_prefs->containsKey(key))
+            return true;
+    return false;
+}
+
+QCoro::Task<bool> SettingsLocalDatasource::clearAll() {
+    bool allRemoved = true;
+    std::exception_ptr error;
+    for (const QString& key : K::all()) {
+        try {
+            if (!co_await m_prefs->remove(key))
+                allRemoved = false;
+        } catch (...) {
+            error = std::current_exception();
+            break;
+        }
+    }
+    co_await m_prefs->reload();
+    if (error)
+        std::rethrow_exception(error);
+    co_await m_proxyCredentials->keepOnly(storedProxyUrls());
+    co_return allRemoved;
+}
+
+QCoro::Task<> SettingsLocalDatasource::reload() {
+    co_await m_prefs->reload();
+    try {
+        co_await m_proxyCredentials->load();
+        co_await moveClearPasswords();
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Proxy passwords could not be read: ") +
+                            errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> SettingsLocalDatasource::moveClearPasswords() {
+    const QStringList urls = storedProxyUrls();
+    if (withoutPasswords(urls) == urls)
+        co_return;
+    co_await m_proxyCredentials->remember(urls);
+    if (const auto url = m_prefs->get(K::proxyUrl); url && std::holds_alternative<QString>(*url))
+        co_await m_prefs->write(K::proxyUrl,
+                                PreferenceValue(splitProxyPassword(std::get<QString>(*url)).withoutPassword));
+    if (const auto list = m_prefs->get(K::proxyList); list && std::holds_alternative<QString>(*list)) {
+        QStringList lines;
+        for (const QString& line : std::get<QString>(*list).split(QLatin1Char('\n')))
+            lines.append(splitProxyPassword(line).withoutPassword);
+        co_await m_prefs->write(K::proxyList, PreferenceValue(lines.join(QLatin1Char('\n'))));
+    }
+    appLogger().info(QStringLiteral("Moved stored proxy passwords into the credential store"));
+}
+
+} // namespace korvel

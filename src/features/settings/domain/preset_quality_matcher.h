@@ -1,0 +1,23 @@
+#pragma once
+
+#include "features/settings/domain/download_selection.h"
+#include "features/settings/domain/format_preset.h"
+#include "features/settings/domain/video_platform.h"
+
+namespace korvel {
+
+struct PresetMatchOutcome {
+    enum class Kind { matched, scopeMismatch, noCandidate, blocked };
+    Kind kind = Kind::noCandidate;
+    // Set for matched only.
+    std::optional<Quality> quality;
+};
+
+// Picks one offered quality from a preset alone; never throws.
+class PresetQualityMatcher final {
+public:
+    static PresetMatchOutcome match(const QList<Quality>& offered, const FormatPresetExtended& preset,
+                                    VideoPlatform platform);
+};
+
+} // namespace korvel

@@ -1,0 +1,166 @@
+#include "features/settings/presentation/settings_providers.h"
+
+#include "core/config/brand_config.h"
+#include "core/logging/app_logger.h"
+#include "core/platform/path_service.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/brand_download_path_resolver.h"
+#include "core/storage/preferences/preference_store.h"
+#include "core/storage/preferences/refusal_safe_preferences.h"
+#include "features/settings/data/browser_cookie_import_service.h"
+#include "features/settings/data/secret_store.h"
+#include "features/settings/data/settings_local_datasource.h"
+#include "features/settings/data/settings_repository_impl.h"
+#include "features/settings/data/stored_presets.h"
+#include "features/settings/data/telemetry_consent_store.h"
+#include "features/settings/domain/telemetry_policy.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/presentation/platform_preferences_notifier.h"
+#include "features/settings/presentation/settings_section.h"
+#include "features/settings/presentation/telemetry_switches_notifier.h"
+
+#include <stdexcept>
+
+namespace korvel {
+
+namespace {
+// Shares the store that a provider holds by reference with its users.
+std::shared_ptr<PreferenceStore> sharedStore(ProviderRef& ref) {
+    PreferenceStore& store = ref.watch(sharedPreferencesProvider);
+    return std::shared_ptr<PreferenceStore>(std::shared_ptr<PreferenceStore>(), &store);
+}
+
+// A value picked out of the settings state, recomputed on every new state.
+template <class T>
+std::shared_ptr<T> selectFromSettings(ProviderRef& ref, T (*select)(const SettingsState&)) {
+    SettingsNotifier& notifier = ref.watch(settingsProvider);
+    ProviderContainer* container = &ref.container();
+    const ProviderBase* self = &ref.self();
+    const auto connection = QObject::connect(&notifier, &StateNotifierBase::stateChanged, &notifier,
+                                             [container, self] { container->invalidate(*self); });
+    ref.onDispose([connection] { QObject::disconnect(connection); });
+    return std::make_shared<T>(select(notifier.state()));
+}
+} // namespace
+
+const Provider<PreferenceStore> sharedPreferencesProvider(
+    QStringLiteral("sharedPreferencesProvider"), [](ProviderRef&) -> std::shared_ptr<PreferenceStore> {
+        throw std::logic_error("The preference store must be overridden at start-up");
+    });
+
+const Provider<SecretStore>
+    settingsSecretStoreProvider(QStringLiteral("settingsSecretStoreProvider"), [](ProviderRef&) {
+        appLogger().warning(
+            QStringLiteral("No credential store was given; proxy passwords are kept for this run only"));
+        return std::unique_ptr<SecretStore>(std::make_unique<InMemorySecretStore>());
+    });
+
+const Provider<SettingsNotifier::FolderResolver>
+    firstLaunchFolderProvider(QStringLiteral("firstLaunchFolderProvider"), [](ProviderRef&) {
+        return SettingsNotifier::FolderResolver([] {
+            static const PlatformPathService paths;
+            return BrandDownloadPathResolver(BrandConfig::current(), paths).resolveFirstLaunchDefault();
+        });
+    });
+
+const Provider<SettingsNotifier::ProxyApplier>
+    appProxyApplierProvider(QStringLiteral("appProxyApplierProvider"),
+                            [](ProviderRef&) { return SettingsNotifier::ProxyApplier(); });
+
+const Provider<SettingsLocalDatasource>
+    settingsLocalDatasourceProvider(QStringLiteral("settingsLocalDatasourceProvider"), [](ProviderRef& ref) {
+        SecretStore& secrets = ref.watch(settingsSecretStoreProvider);
+        return std::make_shared<SettingsLocalDatasource>(
+            std::make_shared<RefusalSafePreferences>(sharedStore(ref)),
+            std::shared_ptr<SecretStore>(std::shared_ptr<SecretStore>(), &secrets));
+    });
+
+const Provider<SettingsRepository>
+    settingsRepositoryProvider(QStringLiteral("settingsRepositoryProvider"), [](ProviderRef& ref) {
+        SettingsLocalDatasource& ds = ref.watch(settingsLocalDatasourceProvider);
+        return std::shared_ptr<SettingsRepository>(std::make_shared<SettingsRepositoryImpl>(
+            std::shared_ptr<SettingsLocalDatasource>(std::shared_ptr<SettingsLocalDatasource>(), &ds),
+            BrandConfig::current()));
+    });
+
+const Provider<SettingsNotifier> settingsProvider(QStringLiteral("settingsProvider"), [](ProviderRef& ref) {
+    SettingsRepository& repository = ref.watch(settingsRepositoryProvider);
+    auto notifier = std::make_shared<SettingsNotifier>(
+        std::shared_ptr<SettingsRepository>(std::shared_ptr<SettingsRepository>(), &repository),
+        ref.read(firstLaunchFolderProvider), ref.read(appProxyApplierProvider));
+    SettingsNotifier* raw = notifier.get();
+    ref.onDispose([raw] { raw->dispose(); });
+    return notifier;
+});
+
+const Provider<QString> downloadPathProvider(QStringLiteral("downloadPathProvider"), [](ProviderRef& ref) {
+    return selectFromSettings<QString>(ref, [](const SettingsState& s) { return s.downloadPath; });
+});
+
+const Provider<bool>
+    usePlatformSubfoldersProvider(QStringLiteral("usePlatformSubfoldersProvider"), [](ProviderRef& ref) {
+        return selectFromSettings<bool>(ref, [](const SettingsState& s) { return s.usePlatformSubfolders; });
+    });
+
+const Provider<ThemeMode> themeModeProvider(QStringLiteral("themeModeProvider"), [](ProviderRef& ref) {
+    return selectFromSettings<ThemeMode>(ref, [](const SettingsState& s) { return s.themeMode; });
+});
+
+const Provider<SettingsSectionRequest>
+    settingsInitialSectionProvider(QStringLiteral("settingsInitialSectionProvider"),
+                                   [](ProviderRef&) { return std::make_unique<SettingsSectionRequest>(); });
+
+const Provider<QList<FormatPresetExtended>> availableExtendedPresetsProvider(
+    QStringLiteral("availableExtendedPresetsProvider"),
+    [](ProviderRef& ref) { return readAvailablePresets(ref.watch(sharedPreferencesProvider)); });
+
+const Provider<QList<FormatPreset>>
+    formatPresetsProvider(QStringLiteral("formatPresetsProvider"), [](ProviderRef& ref) {
+        return readFormatPresets(ref.watch(sharedPreferencesProvider));
+    });
+
+const Provider<ActivePresetController>
+    activePresetProvider(QStringLiteral("activePresetProvider"), [](ProviderRef& ref) {
+        std::unique_ptr<ActivePresetController> controller =
+            ActivePresetController::restore(sharedStore(ref), ref.read(availableExtendedPresetsProvider));
+        ProviderContainer* container = &ref.container();
+        ActivePresetController* raw = controller.get();
+        // A new preset list reaches the controller, which falls back when its
+        // preset was deleted.
+        const int listener = container->listen(availableExtendedPresetsProvider, [container, raw] {
+            raw->onPresetListChanged(container->read(availableExtendedPresetsProvider));
+        });
+        ref.onDispose([container, listener] { container->unlisten(listener); });
+        return controller;
+    });
+
+const Provider<PlatformPreferencesNotifier>
+    platformPreferencesProvider(QStringLiteral("platformPreferencesProvider"), [](ProviderRef& ref) {
+        SettingsLocalDatasource& ds = ref.watch(settingsLocalDatasourceProvider);
+        return std::make_unique<PlatformPreferencesNotifier>(
+            std::shared_ptr<SettingsLocalDatasource>(std::shared_ptr<SettingsLocalDatasource>(), &ds));
+    });
+
+const Provider<BrowserCookieImportService> browserCookieImportServiceProvider(
+    QStringLiteral("browserCookieImportServiceProvider"),
+    [](ProviderRef& ref) { return std::make_unique<BrowserCookieImportService>(sharedStore(ref)); });
+
+const Provider<TelemetryPolicy> telemetryPolicyProvider(QStringLiteral("telemetryPolicyProvider"),
+                                                        [](ProviderRef&) {
+                                                            return std::make_unique<TelemetryPolicy>();
+                                                        });
+
+const Provider<TelemetryConsentStore>
+    telemetryConsentStoreProvider(QStringLiteral("telemetryConsentStoreProvider"), [](ProviderRef& ref) {
+        return std::make_unique<TelemetryConsentStore>(sharedStore(ref));
+    });
+
+const Provider<TelemetrySwitchesNotifier>
+    telemetrySwitchesProvider(QStringLiteral("telemetrySwitchesProvider"), [](ProviderRef& ref) {
+        TelemetryConsentStore& consents = ref.watch(telemetryConsentStoreProvider);
+        return std::make_unique<TelemetrySwitchesNotifier>(
+            ref.watch(telemetryPolicyProvider),
+            std::shared_ptr<TelemetryConsentStore>(std::shared_ptr<TelemetryConsentStore>(), &consents));
+    });
+
+} // namespace korvel

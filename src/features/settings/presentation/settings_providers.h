@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/providers/provider.h"
+#include "features/settings/domain/format_preset.h"
+#include "features/settings/domain/media_preferences.h"
+#include "features/settings/presentation/settings_notifier.h"
+
+namespace korvel {
+
+class ActivePresetController;
+class BrowserCookieImportService;
+class PlatformPreferencesNotifier;
+class PreferenceStore;
+class SecretStore;
+class SettingsLocalDatasource;
+class SettingsRepository;
+class SettingsSectionRequest;
+class TelemetryConsentStore;
+class TelemetryPolicy;
+class TelemetrySwitchesNotifier;
+struct FormatPreset;
+
+// The opened preference store; start-up overrides it (reading it otherwise throws).
+extern const Provider<PreferenceStore> sharedPreferencesProvider;
+// Where proxy passwords are kept; start-up overrides it with the credential
+// store. Until then passwords live for the process only.
+extern const Provider<SecretStore> settingsSecretStoreProvider;
+// The first-launch download folder and the application proxy hook.
+extern const Provider<SettingsNotifier::FolderResolver> firstLaunchFolderProvider;
+extern const Provider<SettingsNotifier::ProxyApplier> appProxyApplierProvider;
+
+extern const Provider<SettingsLocalDatasource> settingsLocalDatasourceProvider;
+extern const Provider<SettingsRepository> settingsRepositoryProvider;
+extern const Provider<SettingsNotifier> settingsProvider;
+extern const Provider<QString> downloadPathProvider;
+extern const Provider<bool> usePlatformSubfoldersProvider;
+extern const Provider<ThemeMode> themeModeProvider;
+extern const Provider<SettingsSectionRequest> settingsInitialSectionProvider;
+
+extern const Provider<QList<FormatPresetExtended>> availableExtendedPresetsProvider;
+extern const Provider<QList<FormatPreset>> formatPresetsProvider;
+extern const Provider<ActivePresetController> activePresetProvider;
+extern const Provider<PlatformPreferencesNotifier> platformPreferencesProvider;
+extern const Provider<BrowserCookieImportService> browserCookieImportServiceProvider;
+
+extern const Provider<TelemetryPolicy> telemetryPolicyProvider;
+extern const Provider<TelemetryConsentStore> telemetryConsentStoreProvider;
+extern const Provider<TelemetrySwitchesNotifier> telemetrySwitchesProvider;
+
+} // namespace korvel

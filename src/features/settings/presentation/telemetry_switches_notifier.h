@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/providers/state_notifier.h"
+
+#include <memory>
+#include <qcorotask.h>
+
+namespace korvel {
+
+class TelemetryConsentStore;
+class TelemetryPolicy;
+
+struct TelemetrySwitches {
+    Q_GADGET
+    Q_PROPERTY(bool crashReports MEMBER crashReports)
+    Q_PROPERTY(bool usage MEMBER usage)
+public:
+    bool crashReports = true;
+    bool usage = true;
+    bool operator==(const TelemetrySwitches&) const = default;
+};
+
+// The two consents of the settings screen: a change reaches the policy at
+// once, then the store; a failed store write reaches the caller.
+class TelemetrySwitchesNotifier final : public StateNotifier<TelemetrySwitches> {
+    Q_OBJECT
+    Q_PROPERTY(korvel::TelemetrySwitches state READ state NOTIFY stateChanged)
+public:
+    TelemetrySwitchesNotifier(TelemetryPolicy& policy, std::shared_ptr<TelemetryConsentStore> consents,
+                              QObject* parent = nullptr);
+
+    QCoro::Task<> setCrashReports(bool enabled);
+    QCoro::Task<> setUsage(bool enabled);
+
+private:
+    TelemetryPolicy& m_policy;
+    std::shared_ptr<TelemetryConsentStore> m_consents;
+};
+
+} // namespace korvel

@@ -1,0 +1,151 @@
+#include "core/errors/app_exception.h"
+#include "features/settings/data/settings_fixture.h"
+#include "features/settings/data/settings_keys.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+namespace K = SettingsKeys;
+
+class SettingsDatasourceTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyStoreAnswersAbsentValues() {
+        DatasourceFixture f;
+        const auto& ds = *f.datasource;
+        QVERIFY(!ds.hasStoredSettings());
+        QVERIFY(ds.getMinimizeToTray());
+        QCOMPARE(ds.getDownloadPath(), std::nullopt);
+        QVERIFY(ds.getVideoCodecPreference() == VideoCodecPreference::auto_);
+        QCOMPARE(ds.getSubtitlesLanguages(), QStringList{QStringLiteral("en")});
+        QCOMPARE(ds.getQuietHoursStart(), 1320);
+        QCOMPARE(ds.getQuietHoursEnd(), 420);
+        QCOMPARE(ds.getFilenameTemplate(), QStringLiteral("%(title)s.%(ext)s"));
+        QVERIFY(ds.getPlatformPreferences().empty());
+        QCOMPARE(K::all().size(), 70);
+    }
+
+    void readRules() {
+        DatasourceFixture f({{K::locale, text("de_AT")},
+                             {K::olderSystemPipEnabled, flag(false)},
+                             {K::quietHoursStartHour, whole(30)},
+                             {K::quietHoursEnd, whole(2000)},
+                             {K::themeMode, text("Dark")},
+                             {K::downloadsViewMode, text("tiles")},
+                             {K::downloadEngine, text("auto")}});
+        const auto& ds = *f.datasource;
+        QCOMPARE(ds.getSubtitlesLanguages(), QStringList{QStringLiteral("de")});
+        QVERIFY(!ds.getSystemPipEnabled());
+        QVERIFY(ds.hasStoredSettings());
+        QCOMPARE(ds.getQuietHoursStart(), 1380);
+        QCOMPARE(ds.getQuietHoursEnd(), 1439);
+        QVERIFY(ds.getThemeMode() == ThemeMode::system);
+        QCOMPARE(ds.getDownloadsViewMode(), QStringLiteral("list"));
+        QVERIFY(ds.getDownloadEngine() == DownloadEngine::ytdlpOnly);
+    }
+
+    void mistypedValueReadsAsAbsent() {
+        DatasourceFixture f({{K::minimizeToTray, text("yes")}, {K::maxRetries, text("7")}});
+        QVERIFY(f.datasource->getMinimizeToTray());
+        QCOMPARE(f.datasource->getMaxRetries(), 5);
+    }
+
+    void savesAndClamps() {
+        DatasourceFixture f;
+        auto& ds = *f.datasource;
+        QVERIFY(QCoro::waitFor(ds.saveQuietHoursStart(-5)));
+        QCOMPARE(f.store().getInt(K::quietHoursStart), 0);
+        QVERIFY(QCoro::waitFor(ds.saveGeoBypassCountry(QStringLiteral("DE"))));
+        QVERIFY(QCoro::waitFor(ds.saveGeoBypassCountry(QString())));
+        QVERIFY(!f.store().containsKey(K::geoBypassCountry));
+        QVERIFY(QCoro::waitFor(ds.saveDownloadsViewMode(QStringLiteral("tiles"))));
+        QCOMPARE(f.store().getString(K::downloadsViewMode), QStringLiteral("tiles"));
+        QVERIFY(QCoro::waitFor(ds.saveDefaultDownloadQualityTarget(PortableQualityTarget::video(720))));
+        QVERIFY(ds.getDefaultDownloadQualityTarget() == PortableQualityTarget::video(720));
+    }
+
+    void proxyListRules() {
+        DatasourceFixture f({{K::proxyList, text("http://a:1")}});
+        auto& ds = *f.datasource;
+        QVERIFY(!QCoro::waitFor(ds.saveProxyList({QString(), QStringLiteral("nonsense")})));
+        QCOMPARE(f.store().getString(K::proxyList), QStringLiteral("http://a:1"));
+        QVERIFY(QCoro::waitFor(ds.saveProxyList({QStringLiteral("  "), QString()})));
+        QVERIFY(!f.store().containsKey(K::proxyList));
+        QVERIFY(!QCoro::waitFor(ds.saveProxyUrl(QStringLiteral("http://no-port"))));
+    }
+
+    void proxyPasswordsNeverReachThePreferences() {
+        DatasourceFixture f;
+        auto& ds = *f.datasource;
+        QVERIFY(QCoro::waitFor(ds.saveProxyUrl(QStringLiteral(" http://bob:hunter2@proxy:8080 "))));
+        QVERIFY(QCoro::waitFor(
+            ds.saveProxyList({QStringLiteral("socks5://amy:pw@h2:1080"), QStringLiteral("http://h3:3")})));
+        QCOMPARE(f.store().getString(K::proxyUrl), QStringLiteral("http://bob@proxy:8080"));
+        QCOMPARE(f.store().getString(K::proxyList), QStringLiteral("socks5://amy@h2:1080\nhttp://h3:3"));
+        QCOMPARE(ds.getProxyUrl(), QStringLiteral("http://bob:hunter2@proxy:8080"));
+        QCOMPARE(ds.getProxyList(),
+                 QStringList({QStringLiteral("socks5://amy:pw@h2:1080"), QStringLiteral("http://h3:3")}));
+        // A fresh datasource over the same stores reads the passwords back.
+        SettingsLocalDatasource again(std::make_shared<RefusalSafePreferences>(f.memory.store), f.secrets);
+        QCoro::waitFor(again.reload());
+        QCOMPARE(again.getProxyUrl(), QStringLiteral("http://bob:hunter2@proxy:8080"));
+        // Clearing the proxy forgets its password.
+        QVERIFY(QCoro::waitFor(ds.saveProxyUrl(std::nullopt)));
+        QVERIFY(!f.secrets->values()
+                     .value(QStringLiteral("settings_proxy_credentials"))
+                     .contains(QStringLiteral("hunter2")));
+    }
+
+    void clearTextPasswordsAreMovedOnLoad() {
+        DatasourceFixture f({{K::proxyUrl, text("http://u:old@h:1")}});
+        QCOMPARE(f.store().getString(K::proxyUrl), QStringLiteral("http://u@h:1"));
+        QCOMPARE(f.datasource->getProxyUrl(), QStringLiteral("http://u:old@h:1"));
+    }
+
+    void failingSecretStoreKeepsTheOldProxy() {
+        DatasourceFixture f({{K::proxyUrl, text("http://h:1")}});
+        f.secrets->setFailWrites(true);
+        QVERIFY(failsWith<AppException>(
+            failureOf(f.datasource->saveProxyUrl(QStringLiteral("http://u:p@h2:2")))));
+        QCOMPARE(f.store().getString(K::proxyUrl), QStringLiteral("http://h:1"));
+    }
+
+    void platformPreferencesSurviveAnUnreadableEntry() {
+        const char* stored =
+            R"({"tiktok": {"platform": "tiktok", "qualityText": "720p", "savedAt": "not a date"},
+            "youtube": {"platform": "youtube", "qualityText": "1080p", "mediaType": "video",
+                        "savedAt": "2026-01-01T00:00:00.000Z"},
+            "myspace": {"platform": "myspace", "qualityText": "x", "savedAt": "2026-01-01T00:00:00.000Z"}})";
+        DatasourceFixture f({{K::platformPreferences, PreferenceValue(QString::fromUtf8(stored))}});
+        const PlatformPreferenceMap map = f.datasource->getPlatformPreferences();
+        QCOMPARE(map.size(), size_t(2));
+        QVERIFY(map.at(0).first == VideoPlatform::youtube);
+        QVERIFY(map.at(1).first == VideoPlatform::unknown);
+
+        PlatformQualityPreference vimeo;
+        vimeo.platform = VideoPlatform::vimeo;
+        vimeo.qualityText = QStringLiteral("480p");
+        vimeo.savedAt = QDateTime::currentDateTime();
+        QVERIFY(QCoro::waitFor(f.datasource->savePlatformPreference(VideoPlatform::vimeo, vimeo)));
+        const Json saved = Json::parse(f.store().getString(K::platformPreferences)->toStdString());
+        QVERIFY(saved.contains("tiktok"));
+        QCOMPARE(saved["tiktok"]["savedAt"].get<std::string>(), std::string("not a date"));
+        QCOMPARE(saved.size(), size_t(4));
+    }
+
+    void clearAllGoesOnAfterARefusal() {
+        DatasourceFixture f({{K::minimizeToTray, flag(false)},
+                             {K::maxRetries, whole(3)},
+                             {QStringLiteral("unrelated"), flag(true)}});
+        f.memory.backend->refuseWritesOfKey(K::minimizeToTray);
+        QVERIFY(!QCoro::waitFor(f.datasource->clearAll()));
+        QVERIFY(!f.store().containsKey(K::maxRetries));
+        QVERIFY(f.store().containsKey(QStringLiteral("unrelated")));
+    }
+};
+
+KORVEL_TEST_CLASS(SettingsDatasourceTest);
+
+#include "tst_settings_datasource.moc"

@@ -1,0 +1,105 @@
+#include "core/config/brand_config.h"
+#include "features/settings/data/settings_fixture.h"
+#include "features/settings/data/settings_keys.h"
+#include "features/settings/data/settings_repository_impl.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+namespace K = SettingsKeys;
+
+namespace {
+std::optional<SettingsState> load(PreferenceEntries entries, const BrandConfig& brand = KorvelBrand()) {
+    DatasourceFixture f(std::move(entries));
+    SettingsRepositoryImpl repository(f.datasource, brand);
+    return QCoro::waitFor(repository.loadSettings());
+}
+} // namespace
+
+class SettingsRepositoryTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void nothingStoredGivesNone() {
+        QVERIFY(!load({}));
+        QVERIFY(!load({{K::locale, text("de")}, {K::cookieImportBrowser, text("chrome")}}));
+    }
+
+    void olderQualityFillsTheDefaultSelection_data() {
+        QTest::addColumn<QString>("quality");
+        QTest::addColumn<QString>("storedFileType");
+        QTest::addColumn<QString>("fileType");
+        QTest::addColumn<QString>("intent");
+        QTest::addColumn<int>("height");
+        QTest::newRow("p720") << "p720"
+                              << ""
+                              << "video"
+                              << "specific" << 720;
+        QTest::newRow("audio only") << "audioOnly"
+                                    << ""
+                                    << "audio"
+                                    << "recommended" << -1;
+        QTest::newRow("best") << "best"
+                              << ""
+                              << "video"
+                              << "bestAvailable" << -1;
+        QTest::newRow("stored type wins") << "p1080"
+                                          << "image"
+                                          << "image"
+                                          << "specific" << 1080;
+    }
+    void olderQualityFillsTheDefaultSelection() {
+        QFETCH(QString, quality);
+        QFETCH(QString, storedFileType);
+        QFETCH(QString, fileType);
+        QFETCH(QString, intent);
+        QFETCH(int, height);
+        PreferenceEntries entries{{K::preferredQuality, PreferenceValue(quality)}};
+        if (!storedFileType.isEmpty())
+            entries.emplace_back(K::defaultDownloadFileType, PreferenceValue(storedFileType));
+        const auto state = load(entries);
+        QVERIFY(state);
+        QCOMPARE(toString(state->defaultDownloadFileType), fileType);
+        QCOMPARE(toString(state->defaultDownloadQualityIntent), intent);
+        QCOMPARE(state->defaultDownloadQualityTarget
+                     ? state->defaultDownloadQualityTarget->targetHeight.value_or(0)
+                     : -1,
+                 height);
+        QCOMPARE(state->maxConcurrentDownloads, 3);
+        QCOMPARE(state->downloadPath, QStringLiteral("~/Downloads"));
+    }
+
+    void loadedValuesAreTakenAsStored() {
+        const auto state = load({{K::downloadEngine, text("auto")},
+                                 {K::maxConcurrentDownloads, whole(50)},
+                                 {K::downloadPath, text("/data/dl")}});
+        QVERIFY(state);
+        QVERIFY(state->downloadEngine == DownloadEngine::ytdlpOnly);
+        QCOMPARE(state->maxConcurrentDownloads, 50);
+        // Absent keys take the getters' values, which differ from the default record.
+        QVERIFY(state->videoCodecPreference == VideoCodecPreference::auto_);
+        QVERIFY(state->audioCodecPreference == AudioCodecPreference::auto_);
+    }
+
+    void oneMistypedKeyKeepsEveryOtherSetting() {
+        const auto state =
+            load({{K::minimizeToTray, text("no")}, {K::maxRetries, whole(9)}, {K::forceRemux, flag(true)}});
+        QVERIFY(state);
+        QVERIFY(state->minimizeToTray);
+        QCOMPARE(state->maxRetries, 9);
+        QVERIFY(state->forceRemux);
+    }
+
+    void dunvaleNeverLoadsGeoBypass() {
+        const PreferenceEntries entries{{K::geoBypass, flag(true)}, {K::geoBypassCountry, text("DE")}};
+        QVERIFY(load(entries)->geoBypass);
+        const auto dunvale = load(entries, DunvaleBrand());
+        QVERIFY(!dunvale->geoBypass);
+        QCOMPARE(dunvale->geoBypassCountry, std::nullopt);
+    }
+};
+
+KORVEL_TEST_CLASS(SettingsRepositoryTest);
+
+#include "tst_settings_repository.moc"

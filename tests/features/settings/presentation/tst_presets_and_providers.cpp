@@ -1,0 +1,193 @@
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/memory_store_fixture.h"
+#include "features/settings/data/settings_keys.h"
+#include "features/settings/data/telemetry_consent_store.h"
+#include "features/settings/domain/builtin_presets.h"
+#include "features/settings/domain/telemetry_policy.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/presentation/platform_preferences_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/settings/presentation/settings_section.h"
+#include "features/settings/presentation/telemetry_switches_notifier.h"
+#include "support/test_registry.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <qcorofuture.h>
+
+using namespace korvel;
+using namespace korvel::test;
+namespace K = SettingsKeys;
+
+namespace {
+std::unique_ptr<ActivePresetController> restore(const MemoryStore& m) {
+    return ActivePresetController::restore(m.store, canonicalBuiltinPresets());
+}
+
+ProviderContainer containerOver(const MemoryStore& m, const QString& folder) {
+    return ProviderContainer({sharedPreferencesProvider.overrideWithShared(m.store),
+                              firstLaunchFolderProvider.overrideWithValue([folder] { return folder; })});
+}
+} // namespace
+
+class PresetsAndProvidersTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartUsesTheDefaultPresetForThisMachine() {
+        auto m = makeMemoryStore();
+        auto controller = restore(m);
+        const ActivePresetState& s = controller->state();
+        QCOMPARE(s.activePresetId, QStringLiteral("1080p_mp4"));
+        QCOMPARE(s.currentConfig.videoCodec, QStringLiteral("auto"));
+        QVERIFY(s.currentConfig.playbackTarget == PlaybackPlatformTarget::windows);
+        QVERIFY(!s.isModified() && !s.useManualMode);
+        QCOMPARE(m.backend->saves(), 0);
+    }
+
+    void storedIdAndCorruptWorkingCopy() {
+        auto m = makeMemoryStore({{K::activePresetId, text("4k_max")}, {K::currentConfig, text("[1, 2]")}});
+        auto controller = restore(m);
+        QCOMPARE(controller->state().activePreset.maxResolution, 2160);
+        QCOMPARE(controller->state().activePreset.videoCodec, QStringLiteral("auto"));
+        QVERIFY(controller->state().currentConfig.toJson() == controller->state().activePreset.toJson());
+    }
+
+    void mediaTypeSwitchesRememberEachSide() {
+        auto m = makeMemoryStore({{K::activePresetId, text("1080p_mp4")}});
+        auto controller = restore(m);
+        QCoro::waitFor(controller->setContainerFormat(QStringLiteral("mkv")));
+        QCoro::waitFor(controller->setMediaType(true));
+        QCOMPARE(controller->state().currentConfig.containerFormat, QStringLiteral("mp3"));
+        QCOMPARE(controller->state().currentConfig.audioBitrate, 128);
+        QVERIFY(controller->state().currentConfig.audioQualityIntent == AudioQualityIntent::explicitBitrate);
+        QCoro::waitFor(controller->setMediaType(false));
+        QCOMPARE(controller->state().currentConfig.containerFormat, QStringLiteral("mkv"));
+        QCOMPARE(controller->state().currentConfig.maxResolution, 1080);
+        QVERIFY(controller->state().isModified());
+        QCoro::waitFor(controller->setPlaybackTarget(PlaybackPlatformTarget::ios));
+        QCOMPARE(controller->state().currentConfig.containerFormat, QStringLiteral("mp4"));
+        const auto stored = Json::parse(m.store->getString(K::currentConfig)->toStdString());
+        QCOMPARE(stored["playbackTarget"].get<std::string>(), std::string("ios"));
+    }
+
+    void refusedWorkingCopyIsTakenBack() {
+        auto m = makeMemoryStore({{K::activePresetId, text("1080p_mp4")}});
+        auto controller = restore(m);
+        m.backend->setRefuseWrites(true);
+        QVERIFY(failureOf(controller->setContainerFormat(QStringLiteral("webm"))));
+        QCOMPARE(controller->state().currentConfig.containerFormat, QStringLiteral("mp4"));
+        QVERIFY(failureOf(controller->setManualMode(true)));
+        QVERIFY(!controller->state().useManualMode);
+    }
+
+    void transientControllerNeverWrites() {
+        auto m = makeMemoryStore();
+        auto controller = ActivePresetController::transient(defaultBuiltinPreset(), m.store);
+        QCoro::waitFor(controller->setContainerFormat(QStringLiteral("webm")));
+        QCoro::waitFor(controller->setManualMode(true));
+        QCOMPARE(m.backend->saves(), 0);
+        FormatPresetExtended renamed = controller->state().activePreset;
+        renamed.name = QStringLiteral("other");
+        renamed.platformScope = QStringLiteral("youtube");
+        QCoro::waitFor(controller->updateConfig(renamed));
+        QVERIFY(!controller->state().isModified());
+    }
+
+    void deletedActivePresetFallsBack() {
+        auto m = makeMemoryStore({{K::activePresetId, text("4k_max")}, {K::currentConfig, text("{}")}});
+        auto controller = restore(m);
+        QList<FormatPresetExtended> without = canonicalBuiltinPresets();
+        without.removeAt(4);
+        controller->onPresetListChanged(without);
+        QCOMPARE(controller->state().activePresetId, QStringLiteral("1080p_mp4"));
+        QCoreApplication::processEvents();
+        QCOMPARE(m.store->getString(K::activePresetId), QStringLiteral("1080p_mp4"));
+        QVERIFY(!m.store->containsKey(K::currentConfig));
+    }
+
+    void platformPreferencesKeepOnePerSite() {
+        QTemporaryDir dir;
+        auto m = makeMemoryStore();
+        ProviderContainer container = containerOver(m, dir.path());
+        auto& notifier = container.read(platformPreferencesProvider);
+        QVERIFY(!notifier.getPreference(VideoPlatform::youtube));
+        PlatformQualityPreference request;
+        request.platform = VideoPlatform::youtube;
+        request.qualityText = QStringLiteral("720p");
+        QCoro::waitFor(notifier.savePreference(request));
+        request.qualityText = QStringLiteral("1080p");
+        QCoro::waitFor(notifier.savePreference(request));
+        request.qualityIntent = DownloadQualityIntent::technicalStream;
+        request.qualityText = QStringLiteral("hls");
+        QCoro::waitFor(notifier.savePreference(request));
+        QCOMPARE(notifier.state().preferences.size(), size_t(1));
+        QCOMPARE(notifier.getPreference(VideoPlatform::youtube)->qualityText, QStringLiteral("1080p"));
+        const Json stored = Json::parse(m.store->getString(K::platformPreferences)->toStdString());
+        QCOMPARE(stored.size(), size_t(1));
+    }
+
+    void fieldProvidersFollowTheSettings() {
+        QTemporaryDir dir;
+        auto m = makeMemoryStore();
+        ProviderContainer container = containerOver(m, dir.path());
+        auto& settings = container.read(settingsProvider);
+        QFuture<void> loaded = settings.initialized();
+        QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
+        QCOMPARE(container.read(downloadPathProvider), dir.path());
+        QCoro::waitFor(settings.updateThemeMode(ThemeMode::dark));
+        QVERIFY(container.read(themeModeProvider) == ThemeMode::dark);
+        QCoro::waitFor(settings.toggleUsePlatformSubfolders());
+        QVERIFY(!container.read(usePlatformSubfoldersProvider));
+    }
+
+    void newPresetListReachesTheActivePreset() {
+        QTemporaryDir dir;
+        auto m = makeMemoryStore({{K::activePresetId, text("4k_max")}});
+        ProviderContainer container = containerOver(m, dir.path());
+        auto& controller = container.read(activePresetProvider);
+        QCOMPARE(controller.state().activePresetId, QStringLiteral("4k_max"));
+        QCoro::waitFor(m.store->setString(K::formatPresets,
+                                          QStringLiteral("[{\"id\": \"mine\", \"schemaVersion\": 4}]")));
+        container.invalidate(availableExtendedPresetsProvider);
+        QCOMPARE(controller.state().activePresetId, QStringLiteral("1080p_mp4"));
+    }
+
+    void providersNeedTheOpenedStore() {
+        ProviderContainer container;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, container.read(settingsProvider));
+    }
+
+    void sectionsAndRequests() {
+        QCOMPARE(labelKey(SettingsSection::player), QStringLiteral("settingsPlayer.cardTitle"));
+        QCOMPARE(labelKey(SettingsSection::files), QStringLiteral("settingsSection.filesStorage"));
+        SettingsSectionRequest request;
+        request.request(SettingsSection::advanced);
+        QVERIFY(request.take() == SettingsSection::advanced);
+        QCOMPARE(request.state(), std::nullopt);
+    }
+
+    void telemetrySwitchesReachThePolicyFirst() {
+        auto m = makeMemoryStore();
+        TelemetryPolicy policy(false, true);
+        auto consents = std::make_shared<TelemetryConsentStore>(m.store);
+        TelemetrySwitchesNotifier switches(policy, consents);
+        QVERIFY(!switches.state().crashReports && switches.state().usage);
+        QList<bool> heard;
+        policy.addCategoryListener([&](TelemetryCategory category, bool value) {
+            if (category == TelemetryCategory::diagnostics)
+                heard.append(value);
+        });
+        int plain = 0;
+        policy.addListener([&](bool) { ++plain; });
+        QCoro::waitFor(switches.setCrashReports(true));
+        QCOMPARE(heard, QList<bool>{true});
+        QCOMPARE(m.store->getBool(QStringLiteral("telemetry_crash_reports_enabled")), true);
+        QCoro::waitFor(switches.setUsage(true));
+        QCOMPARE(plain, 1);
+        QCOMPARE(m.store->getBool(QStringLiteral("telemetry_usage_enabled")), true);
+    }
+};
+
+KORVEL_TEST_CLASS(PresetsAndProvidersTest);
+
+#include "tst_presets_and_providers.moc"
