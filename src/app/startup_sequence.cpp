@@ -13,6 +13,14 @@
 #include "core/services/startup/child_window_arguments.h"
 #include "core/storage/windows_data_root.h"
 #include "core/utils/files/stale_temp_sweeper.h"
+#include "core/binaries/binary_manager.h"
+#include "core/binaries/binary_setup_telemetry.h"
+#include "core/binaries/presentation/binary_setup_notifier.h"
+#include "core/binaries/tool_providers.h"
+#include "core/migrations/startup_migrations.h"
+#include "core/storage/preferences/memory_preference_backend.h"
+#include "core/storage/preferences/preference_store.h"
+#include "features/settings/presentation/settings_providers.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -32,6 +40,16 @@ namespace korvel {
 namespace {
 
 void consoleLine(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
+
+// The engine's panic reports: "engine_panics" under the support folder, inside a
+// brand folder unless the support folder already carries the brand's name.
+QString enginePanicDirectory(const QString& supportFolder, const QString& brandId)
+{
+    const QString folder = QStringLiteral("engine_panics");
+    if (QFileInfo(supportFolder).fileName().toLower() == brandId.toLower())
+        return QDir(supportFolder).filePath(folder);
+    return QDir(supportFolder).filePath(brandId + QLatin1Char('/') + folder);
+}
 
 } // namespace
 
@@ -111,18 +129,47 @@ QCoro::Task<> StartupSequence::runMainWindow()
     co_await AppConstants::init();
     m_profiler->mark(QStringLiteral("app_constants_ready"));
 
-    signalsDirectory();
+    const auto support = signalsDirectory();
+    co_await openPreferences(support);
 
     appLogger().info(AppConstants::appName() + QStringLiteral(" starting..."));
     // Old logs go in the background; nothing waits for it.
     appLogger().cleanOldLogs();
     m_profiler->mark(QStringLiteral("bootstrap_io_ready"));
 
+    QString cacheFolder;
+    try {
+        cacheFolder = m_paths->applicationCacheDirectory();
+    } catch (...) {
+    }
+    co_await runStartupMigrations(m_preferences, cacheFolder, [this](const QString& mark) { m_profiler->mark(mark); });
+
     initPlayerLibrary();
 
     co_await initEngineBridge();
     m_profiler->mark(QStringLiteral("critical_boot_ready"));
 
+    createContainer(support);
+    loadRootView();
+    m_profiler->mark(QStringLiteral("run_app_dispatched"));
+}
+
+QCoro::Task<> StartupSequence::openPreferences(std::optional<QString> supportFolder)
+{
+    try {
+        if (!supportFolder)
+            throw std::runtime_error("no support folder");
+        m_preferences = co_await PreferenceStore::openInFolder(*supportFolder);
+        co_return;
+    } catch (...) {
+        appLogger().error(QStringLiteral("Preferences could not be opened; settings of this run will not be kept"),
+                          LogError(std::current_exception()));
+    }
+    m_preferences = co_await PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>());
+}
+
+void StartupSequence::createContainer(const std::optional<QString>& supportFolder)
+{
     m_observer = std::make_unique<AppProviderObserver>();
     std::vector<ProviderOverride> overrides;
     overrides.push_back(nativeBridgeFailureProvider.overrideWithValue(
@@ -130,10 +177,39 @@ QCoro::Task<> StartupSequence::runMainWindow()
     overrides.push_back(pathServiceProvider.overrideWithShared(m_paths));
     overrides.push_back(clockProvider.overrideWithShared(std::const_pointer_cast<Clock>(m_options.clock)));
     overrides.push_back(timerSourceProvider.overrideWithShared(m_options.timers));
+    overrides.push_back(sharedPreferencesProvider.overrideWithShared(m_preferences));
+    const QString toolsFolder = supportFolder.value_or(QDir::tempPath());
+    auto clock = m_options.clock;
+    auto timers = m_options.timers;
+    overrides.push_back(toolsEnvironmentProvider.overrideWith([toolsFolder, clock, timers](ProviderRef&) {
+        ToolsEnvironment environment = ToolsEnvironment::standard(toolsFolder);
+        environment.clock = clock;
+        environment.timers = timers;
+        return environment;
+    }));
     m_container = std::make_unique<ProviderContainer>(std::move(overrides), m_observer.get());
+}
 
-    loadRootView();
-    m_profiler->mark(QStringLiteral("run_app_dispatched"));
+QCoro::Task<bool> StartupSequence::allToolsPresent()
+{
+    BinaryManager& manager = m_container->read(binaryManagerProvider);
+    co_await manager.initialize();
+    const bool present = co_await manager.allBinariesAvailable();
+    co_return present;
+}
+
+void StartupSequence::showToolSetup()
+{
+    if (m_toolSetup)
+        return;
+    BinarySetupNotifier::Options options;
+    options.manager = &m_container->read(binaryManagerProvider);
+    options.telemetry = &m_container->read(binarySetupTelemetryProvider);
+    options.timers = m_options.timers;
+    m_toolSetup = new BinarySetupNotifier(std::move(options), m_engine.get());
+    m_engine->rootContext()->setContextProperty(QStringLiteral("toolSetup"), m_toolSetup);
+    QObject::connect(m_toolSetup, &BinarySetupNotifier::completed, m_gate, &AppEntryGate::onSetupComplete);
+    m_toolSetup->start();
 }
 
 void StartupSequence::initPlayerLibrary()
@@ -159,7 +235,16 @@ QCoro::Task<> StartupSequence::initEngineBridge()
             throw std::runtime_error(engineLibraryName().toStdString() + " is missing beside the executable");
         if (!m_options.startEngine)
             throw std::runtime_error("the engine bridge is not part of this build");
-        co_await m_options.startEngine(library);
+        EngineStartRequest request;
+        request.executableDir = m_options.executableDir;
+        request.libraryPath = library;
+        request.release = BrandConfig::current().id() + QLatin1Char('@') + AppConstants::version();
+        try {
+            request.panicDir = enginePanicDirectory(m_paths->applicationSupportDirectory(), BrandConfig::current().id());
+        } catch (...) {
+            request.panicDir = QDir(QDir::tempPath()).filePath(QStringLiteral("engine_panics"));
+        }
+        co_await m_options.startEngine(std::move(request));
         m_profiler->mark(QStringLiteral("engine_ready:korvel_native"));
         co_return;
     } catch (...) {
@@ -171,14 +256,27 @@ QCoro::Task<> StartupSequence::initEngineBridge()
 
 void StartupSequence::loadRootView()
 {
-    m_gate = new AppEntryGate(m_bridgeFailure, EntryGateServices{}, *m_profiler, *m_options.timers);
+    EntryGateServices services;
+    services.allToolsPresent = [this] { return allToolsPresent(); };
+    services.hardExit = [] { std::_Exit(0); };
+    services.closeSetupTelemetry = [this] { return m_container->read(binarySetupTelemetryProvider).closed(); };
+    m_gate = new AppEntryGate(m_bridgeFailure, std::move(services), *m_profiler, *m_options.timers);
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    // The feature modules are compiled into the executable's resources.
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_gate->setParent(m_engine.get());
+    QObject::connect(m_gate, &AppEntryGate::screenChanged, m_gate, [this] {
+        if (m_gate->screen() == AppEntryGate::Screen::ToolSetup)
+            showToolSetup();
+    });
     qmlRegisterUncreatableType<AppEntryGate>("Korvel.Gate", 1, 0, "AppEntryGate", QStringLiteral("Owned by C++"));
     QQmlContext* context = m_engine->rootContext();
     context->setContextProperty(QStringLiteral("entryGate"), m_gate);
     context->setContextProperty(QStringLiteral("navigation"), &m_container->read(navigationProvider));
     context->setContextProperty(QStringLiteral("appName"), AppConstants::appName());
+    context->setContextProperty(QStringLiteral("toolSetup"), nullptr);
+    context->setContextProperty(QStringLiteral("usesIllustratedBinarySetup"),
+                                BrandConfig::current().usesIllustratedBinarySetup());
     context->setContextProperty(QStringLiteral("logoMarkUrl"),
                                 QStringLiteral("qrc:/qt/qml/Korvel/App/") + AppAssets(BrandConfig::current()).logoMark());
     context->setContextProperty(QStringLiteral("startHidden"), m_intent.startsHidden() || !m_options.showWindow);

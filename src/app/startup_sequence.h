@@ -22,8 +22,18 @@ namespace korvel {
 
 class AppEntryGate;
 
-// Starts the native engine from the library beside the executable; throws what stops it.
-using EngineBridgeStarter = std::function<QCoro::Task<>(const QString& libraryPath)>;
+class BinarySetupNotifier;
+class PreferenceStore;
+
+// What the engine needs to start; the starter throws what stops it.
+struct EngineStartRequest {
+    QString executableDir;
+    QString libraryPath;
+    QString panicDir;
+    QString release; // brand id "@" version
+    bool crashReportsEnabled = true;
+};
+using EngineBridgeStarter = std::function<QCoro::Task<>(EngineStartRequest request)>;
 // The entry of a child window, given its decoded arguments.
 using ChildWindowEntry = std::function<QCoro::Task<>(const Json& arguments)>;
 
@@ -56,6 +66,7 @@ public:
     QQmlApplicationEngine* engine() { return m_engine.get(); }
     const std::optional<QString>& bridgeFailure() const { return m_bridgeFailure; }
     const std::shared_ptr<PathService>& paths() const { return m_paths; }
+    const std::shared_ptr<PreferenceStore>& preferences() const { return m_preferences; }
     const AppLaunchIntent& launchIntent() const { return m_intent; }
     // Resolves when the phased background start-up has ended.
     bool backgroundDone() const { return m_backgroundDone; }
@@ -69,15 +80,21 @@ private:
     std::optional<QString> signalsDirectory();
     void initPlayerLibrary();
     QCoro::Task<> initEngineBridge();
+    QCoro::Task<> openPreferences(std::optional<QString> supportFolder);
+    void createContainer(const std::optional<QString>& supportFolder);
     void loadRootView();
     void onFirstFrame();
     QCoro::Task<> runPhasedBackgroundStartup();
+    QCoro::Task<bool> allToolsPresent();
+    void showToolSetup();
 
     ProcessEntryOptions m_options;
     std::unique_ptr<StartupProfiler> m_profiler;
     std::shared_ptr<PathService> m_paths;
     AppLaunchIntent m_intent;
     std::optional<QString> m_bridgeFailure;
+    std::shared_ptr<PreferenceStore> m_preferences;
+    BinarySetupNotifier* m_toolSetup = nullptr;
     std::unique_ptr<ProviderObserver> m_observer;
     std::unique_ptr<ProviderContainer> m_container;
     std::unique_ptr<QQmlApplicationEngine> m_engine;

@@ -66,19 +66,34 @@ private Q_SLOTS:
         QCOMPARE(startup.entryGate()->screen(), AppEntryGate::Screen::BridgeFailure);
         QTRY_VERIFY(startup.backgroundDone());
         const QStringList marks = markNames(startup);
-        const QStringList expected{"binding_ready",     "brand_ready",           "app_constants_ready",
-                                   "bootstrap_io_ready", "player_library_ready:libmpv", "critical_boot_ready",
-                                   "desktop_shell_ready", "run_app_dispatched",  "first_frame_presented"};
+        const QStringList expected{"binding_ready",
+                                   "brand_ready",
+                                   "app_constants_ready",
+                                   "bootstrap_io_ready",
+                                   "v2_format_preset_migration_done",
+                                   "v2_savedpref_import_done",
+                                   "player_library_ready:libmpv",
+                                   "critical_boot_ready",
+                                   "desktop_shell_ready",
+                                   "run_app_dispatched",
+                                   "first_frame_presented"};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(marks.at(i), expected.at(i));
         QVERIFY(marks.contains(QStringLiteral("user_files_checked")));
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("data/Korvel/Korvel Desktop/.data-root"))));
         auto* window = qobject_cast<QQuickWindow*>(startup.engine()->rootObjects().first());
-        QVERIFY(window->findChild<QQuickItem*>(QStringLiteral("bridge-failure")));
+        QVERIFY(window->findChild<QQuickItem*>(QStringLiteral("native-bridge-failure-screen")));
         saveScreenshot(window, QStringLiteral("bridge-failure"));
     }
 
-    void startedEngineOpensShellAfterSplash()
+    void initTestCase()
+    {
+        // Tools come from an empty local catalog: nothing leaves the machine.
+        QVERIFY(QDir().mkpath(m_dir.filePath("catalog")));
+        qputenv("KORVEL_TOOLS_CATALOG", m_dir.filePath("catalog").toUtf8());
+    }
+
+    void startedEngineWithoutToolsOpensToolSetup()
     {
         QVERIFY(QDir().mkpath(m_dir.filePath("bin")));
         QFile library(m_dir.filePath("bin/libkorvel_native.so"));
@@ -86,8 +101,8 @@ private Q_SLOTS:
         library.close();
         auto o = options({});
         QString started;
-        o.startEngine = [&started](const QString& path) -> QCoro::Task<> {
-            started = path;
+        o.startEngine = [&started](EngineStartRequest request) -> QCoro::Task<> {
+            started = request.libraryPath;
             co_return;
         };
         StartupSequence startup(std::move(o));
@@ -96,10 +111,11 @@ private Q_SLOTS:
         QCOMPARE(started, m_dir.filePath("bin/libkorvel_native.so"));
         QVERIFY(markNames(startup).contains(QStringLiteral("engine_ready:korvel_native")));
         auto* window = qobject_cast<QQuickWindow*>(startup.engine()->rootObjects().first());
-        QTRY_COMPARE(startup.entryGate()->screen(), AppEntryGate::Screen::Shell);
-        QTRY_VERIFY(window->findChild<QQuickItem*>(QStringLiteral("app-shell")));
+        QTRY_COMPARE(startup.entryGate()->screen(), AppEntryGate::Screen::ToolSetup);
+        QVERIFY(startup.entryGate()->ownsWindowClose());
         QVERIFY(window->isVisible());
-        saveScreenshot(window, QStringLiteral("shell"));
+        QTest::qWait(300);
+        saveScreenshot(window, QStringLiteral("tool-setup"));
     }
 
     void engineThatFailsToStartIsABridgeFailure()
@@ -107,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_dir.filePath("bin")));
         QFile(m_dir.filePath("bin/libkorvel_native.so")).open(QIODevice::WriteOnly);
         auto o = options({"--background-live-watch"});
-        o.startEngine = [](const QString&) -> QCoro::Task<> {
+        o.startEngine = [](EngineStartRequest) -> QCoro::Task<> {
             throw std::runtime_error("engine ABI does not match this build");
             co_return;
         };

@@ -1,4 +1,5 @@
 #include "app/startup_sequence.h"
+#include "bridge/engine_bridge_startup.h"
 #include "core/services/startup/child_window_arguments.h"
 
 #include <QGuiApplication>
@@ -37,6 +38,10 @@ int main(int argc, char** argv)
     options.executableDir = QCoreApplication::applicationDirPath();
     options.clock = std::make_shared<korvel::SystemClock>();
     options.timers = std::make_shared<korvel::QtTimerSource>();
+    options.startEngine = [](korvel::EngineStartRequest request) {
+        return korvel::bridge::initEngineBridge({request.executableDir, request.panicDir, request.release,
+                                                 request.crashReportsEnabled, nullptr, {}});
+    };
     const bool child = korvel::isDesktopMultiWindowEngine(arguments);
 
     korvel::StartupSequence startup(std::move(options));

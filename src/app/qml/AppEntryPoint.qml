@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Window
 import Korvel.Gate
+import Korvel.Binaries
 
 // Shows what the entry gate decided: bridge failure, splash, tool setup or the shell.
 Item {
     id: gate
 
     readonly property int screen: entryGate.screen
+    readonly property string productName: appName
 
     Loader {
         id: content
@@ -15,6 +17,7 @@ Item {
             switch (gate.screen) {
             case AppEntryGate.BridgeFailure: return bridgeFailure
             case AppEntryGate.Shell: return shell
+            case AppEntryGate.ToolSetup: return toolSetupScreen
                         default: return splash
             }
         }
@@ -39,7 +42,18 @@ Item {
     }
     Component {
         id: bridgeFailure
-        BridgeFailureView { message: entryGate.bridgeFailure }
+        NativeBridgeFailureScreen {
+            failureText: entryGate.bridgeFailure
+            appName: gate.productName
+            onQuitRequested: Qt.quit()
+        }
+    }
+    Component {
+        id: toolSetupScreen
+        BinarySetupScreen {
+            setup: toolSetup
+            illustrated: usesIllustratedBinarySetup
+        }
     }
     Component {
         id: shell

@@ -34,10 +34,11 @@ QUrl toolsCatalogBaseUrl()
     return QUrl(configured);
 }
 
-ToolsEnvironment ToolsEnvironment::standard()
+ToolsEnvironment ToolsEnvironment::standard(const QString& supportFolder)
 {
     ToolsEnvironment environment;
-    environment.supportFolder = PlatformPathService().applicationSupportDirectory();
+    environment.supportFolder =
+        supportFolder.isEmpty() ? PlatformPathService().applicationSupportDirectory() : supportFolder;
     environment.legacyToolsFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tools"));
     environment.catalogBaseUrl = toolsCatalogBaseUrl();
     environment.network = std::make_shared<QNetworkAccessManager>();

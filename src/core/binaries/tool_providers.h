@@ -40,8 +40,9 @@ struct ToolsEnvironment {
     std::function<void(const QString& event, const QVariantMap& properties)> track;
     std::function<bool()> autoUpdateYtdlp;
 
-    // The platform's folders, the catalog base of the setting and real timers and processes.
-    static ToolsEnvironment standard();
+    // The given support folder (the platform's when empty), the catalog base
+    // of the setting and real timers and processes.
+    static ToolsEnvironment standard(const QString& supportFolder = {});
 };
 
 // The catalog base URL setting: KORVEL_TOOLS_CATALOG (an https URL, a file:

@@ -38,8 +38,10 @@ std::optional<QString> readText(const PreferenceStore& store, const QString& key
     }
 }
 
-QCoro::Task<> require(QCoro::Task<bool> write, const QString& key) {
-    if (!co_await std::move(write))
+// Awaited tasks are named throughout: GCC 12 mishandles awaited temporaries.
+QCoro::Task<> require(QCoro::Task<bool> write, QString key) {
+    const bool stored = co_await std::move(write);
+    if (!stored)
         throw AppException::storage(QStringLiteral("The preference store refused ") + key);
 }
 
@@ -55,7 +57,10 @@ V2FormatPresetMigration::V2FormatPresetMigration(std::shared_ptr<PreferenceStore
                   : UuidGenerator([] { return QUuid::createUuid().toString(QUuid::WithoutBraces); })) {}
 
 QCoro::Task<int> V2FormatPresetMigration::seed() {
-    return BuiltinPresetsSeeder(m_store).ensureSeeded();
+    // The seeder must outlive its task: await it here rather than hand the task out.
+    BuiltinPresetsSeeder seeder(m_store);
+    const int seeded = co_await seeder.ensureSeeded();
+    co_return seeded;
 }
 
 QCoro::Task<int> V2FormatPresetMigration::migrateCurrentConfig() {
@@ -68,8 +73,11 @@ QCoro::Task<int> V2FormatPresetMigration::migrateCurrentConfig() {
             co_return 0;
         FormatPresetExtended preset = FormatPresetExtended::fromJson(json);
         preset.schemaVersion = FormatPresetExtended::currentSchemaVersion;
-        co_await require(m_store->setString(K::currentConfig, toQString(preset.toJson().dump())),
+        {
+        auto pending = require(m_store->setString(K::currentConfig, toQString(preset.toJson().dump())),
                          K::currentConfig);
+        co_await std::move(pending);
+    }
         co_return 1;
     } catch (...) {
         appLogger().error(QStringLiteral("V2FormatPresetMigration: current_config migration failed; leaving "
@@ -94,7 +102,10 @@ QCoro::Task<FormatPresetMigrationResult> V2FormatPresetMigration::run() {
             QStringLiteral("V2FormatPresetMigration: corrupt format_presets JSON, recovering by reseed"));
         // The unreadable text is kept aside rather than destroyed.
         co_await m_store->setString(unreadableListKey, *text);
-        co_await require(m_store->remove(K::formatPresets), K::formatPresets);
+        {
+        auto pending = require(m_store->remove(K::formatPresets), K::formatPresets);
+        co_await std::move(pending);
+    }
         const int seeded = co_await seed();
         co_return FormatPresetMigrationResult{configCount, seeded, false};
     }
@@ -132,7 +143,10 @@ QCoro::Task<FormatPresetMigrationResult> V2FormatPresetMigration::run() {
             mapped.push_back(record);
         }
     }
-    co_await require(m_store->setString(K::formatPresets, toQString(mapped.dump())), K::formatPresets);
+    {
+        auto pending = require(m_store->setString(K::formatPresets, toQString(mapped.dump())), K::formatPresets);
+        co_await std::move(pending);
+    }
     const int seeded = co_await seed();
     appLogger().info(QStringLiteral("V2FormatPresetMigration: migrated ") + QString::number(count) +
                      QStringLiteral(" preset records, seeded ") + QString::number(seeded) +
@@ -201,7 +215,10 @@ V2SavedPrefToPresetImporter::V2SavedPrefToPresetImporter(std::shared_ptr<Prefere
     : m_store(std::move(store)) {}
 
 QCoro::Task<int> V2SavedPrefToPresetImporter::finish(int count) {
-    co_await require(m_store->setBool(markerKey, true), markerKey);
+    {
+        auto pending = require(m_store->setBool(markerKey, true), markerKey);
+        co_await std::move(pending);
+    }
     co_return count;
 }
 
@@ -210,14 +227,26 @@ QCoro::Task<int> V2SavedPrefToPresetImporter::run() {
         co_return 0;
     const auto text = m_store->getString(K::platformPreferences);
     if (!text || text->isEmpty())
-        co_return co_await finish(0);
+        {
+        auto finishing = finish(0);
+        const int finished = co_await std::move(finishing);
+        co_return finished;
+    }
     const Json json = parseJsonLenient(text->toUtf8());
     if (json.is_discarded()) {
         appLogger().error(QStringLiteral("V2SavedPrefToPresetImporter: corrupt savedPref JSON, skipping"));
-        co_return co_await finish(0);
+        {
+        auto finishing = finish(0);
+        const int finished = co_await std::move(finishing);
+        co_return finished;
+    }
     }
     if (!json.is_object())
-        co_return co_await finish(0);
+        {
+        auto finishing = finish(0);
+        const int finished = co_await std::move(finishing);
+        co_return finished;
+    }
     QList<FormatPresetExtended> converted;
     for (const auto& [key, value] : json.items()) {
         try {
@@ -229,7 +258,11 @@ QCoro::Task<int> V2SavedPrefToPresetImporter::run() {
         }
     }
     if (converted.isEmpty())
-        co_return co_await finish(0);
+        {
+        auto finishing = finish(0);
+        const int finished = co_await std::move(finishing);
+        co_return finished;
+    }
     const QList<Json> existing = storedPresetRecords(*m_store).value_or(QList<Json>());
     QSet<QString> ids;
     Json list = Json::array();
@@ -247,8 +280,15 @@ QCoro::Task<int> V2SavedPrefToPresetImporter::run() {
         ++added;
     }
     if (added == 0)
-        co_return co_await finish(0);
-    co_await require(m_store->setString(K::formatPresets, toQString(list.dump())), K::formatPresets);
+        {
+        auto finishing = finish(0);
+        const int finished = co_await std::move(finishing);
+        co_return finished;
+    }
+    {
+        auto pending = require(m_store->setString(K::formatPresets, toQString(list.dump())), K::formatPresets);
+        co_await std::move(pending);
+    }
     co_await finish(added);
     appLogger().info(QStringLiteral("V2SavedPrefToPresetImporter: imported ") + QString::number(added) +
                      QStringLiteral(" saved-pref entr") + plural(added) +
@@ -268,7 +308,10 @@ ClearHiddenDownloadFilters::removeRetiredKeys(std::shared_ptr<PreferenceStore> s
     for (const QString& key : retiredKeys()) {
         if (!store->containsKey(key))
             continue;
-        co_await require(store->remove(key), key);
+        {
+        auto pending = require(store->remove(key), key);
+        co_await std::move(pending);
+    }
         removed.append(key);
     }
     co_return removed;
@@ -279,7 +322,10 @@ QCoro::Task<> ClearHiddenDownloadFilters::run(std::shared_ptr<PreferenceStore> s
         if (store->getBool(markerKey).value_or(false))
             co_return;
         const QStringList removed = co_await removeRetiredKeys(store);
-        co_await require(store->setBool(markerKey, true), markerKey);
+        {
+        auto pending = require(store->setBool(markerKey, true), markerKey);
+        co_await std::move(pending);
+    }
         if (!removed.isEmpty())
             appLogger().info(QStringLiteral("[Migration] Cleared ") + QString::number(removed.size()) +
                              QStringLiteral(" hidden download filter(s): ") +
@@ -306,15 +352,23 @@ QCoro::Task<> RemoveLegacyPreloadCache::run(QString cacheDirectory) {
     co_await removal;
 }
 
-QCoro::Task<> runStartupMigrations(std::shared_ptr<PreferenceStore> store, QString cacheDirectory) {
+QCoro::Task<> runStartupMigrations(std::shared_ptr<PreferenceStore> store, QString cacheDirectory,
+                                   std::function<void(const QString&)> onMark) {
     try {
-        co_await V2FormatPresetMigration(store).run();
+        // Named: GCC 12 destroys a temporary of an awaited expression too early.
+        V2FormatPresetMigration migration(store);
+        co_await migration.run();
+        if (onMark)
+            onMark(QStringLiteral("v2_format_preset_migration_done"));
     } catch (...) {
         appLogger().error(QStringLiteral("V2FormatPresetMigration unexpectedly threw"),
                           LogError(std::current_exception()));
     }
     try {
-        co_await V2SavedPrefToPresetImporter(store).run();
+        V2SavedPrefToPresetImporter importer(store);
+        co_await importer.run();
+        if (onMark)
+            onMark(QStringLiteral("v2_savedpref_import_done"));
     } catch (...) {
         appLogger().error(QStringLiteral("V2SavedPrefToPresetImporter unexpectedly threw"),
                           LogError(std::current_exception()));

@@ -70,6 +70,9 @@ public:
 // The start-up's migration step: the four repairs in order, each guarded,
 // so none of them stops start-up. The cache folder deletion is started and
 // not awaited.
-QCoro::Task<> runStartupMigrations(std::shared_ptr<PreferenceStore> store, QString cacheDirectory);
+// `onMark` hears "v2_format_preset_migration_done" and "v2_savedpref_import_done"
+// when those steps succeed.
+QCoro::Task<> runStartupMigrations(std::shared_ptr<PreferenceStore> store, QString cacheDirectory,
+                                   std::function<void(const QString&)> onMark = {});
 
 } // namespace korvel

@@ -102,11 +102,16 @@ QCoro::Task<bool> PreferenceStore::remove(const QString& key) {
 QCoro::Task<bool> PreferenceStore::set(const QString& key, OptionalPreference value) {
     put(key, std::move(value));
     // The snapshot is taken now, so overlapping saves land in call order.
-    co_return co_await m_backend->save(entries());
+    // Awaited as a named task: GCC 12 mishandles an awaited temporary here.
+    auto save = m_backend->save(entries());
+    const bool stored = co_await std::move(save);
+    co_return stored;
 }
 
 QCoro::Task<> PreferenceStore::reload() {
-    replaceAll(co_await m_backend->load());
+    auto load = m_backend->load();
+    const PreferenceEntries loaded = co_await std::move(load);
+    replaceAll(loaded);
 }
 
 void PreferenceStore::put(const QString& key, OptionalPreference value) {

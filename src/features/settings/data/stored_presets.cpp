@@ -75,7 +75,10 @@ QCoro::Task<int> BuiltinPresetsSeeder::ensureSeeded() {
     }
     if (added == 0)
         co_return 0;
-    if (!co_await m_store->setString(SettingsKeys::formatPresets, toQString(list.dump())))
+    const QString text = toQString(list.dump());
+    auto write = m_store->setString(SettingsKeys::formatPresets, text);
+    const bool stored = co_await std::move(write);
+    if (!stored)
         throw std::runtime_error("The preference store refused the preset list");
     co_return added;
 }
