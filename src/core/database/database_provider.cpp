@@ -1,0 +1,34 @@
+#include "core/database/database_provider.h"
+
+#include "core/config/app_constants.h"
+#include "core/database/app_database.h"
+#include "core/database/database_file_locator.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+
+#include <QProcessEnvironment>
+
+namespace korvel {
+
+namespace {
+
+Environment processEnvironment()
+{
+    Environment environment;
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : system.keys())
+        environment.insert(key, system.value(key));
+    return environment;
+}
+
+} // namespace
+
+const Provider<AppDatabase> databaseProvider(QStringLiteral("databaseProvider"), [](ProviderRef& ref) {
+    PathService& paths = ref.watch(pathServiceProvider);
+    // The container owns the path service for longer than the database.
+    std::shared_ptr<const PathService> shared(&paths, [](const PathService*) {});
+    // Destroying the database (when the container disposes it) closes the connection.
+    return openDatabaseConnection(shared, AppConstants::databaseName(), processEnvironment());
+});
+
+} // namespace korvel
