@@ -8,6 +8,9 @@
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_section.h"
+#include "features/settings/presentation/speed_limit_resolver.h"
+#include "core/providers/app/app_providers.h"
+#include "support/manual_clock.h"
 #include "features/settings/presentation/telemetry_switches_notifier.h"
 #include "support/test_registry.h"
 
@@ -33,6 +36,22 @@ ProviderContainer containerOver(const MemoryStore& m, const QString& folder) {
 class PresetsAndProvidersTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void speedLimitFollowsQuietHoursAndTheLocalClock() {
+        auto m = makeMemoryStore();
+        QVERIFY(QCoro::waitFor(m.store->setBool(K::quietHoursEnabled, true)));
+        QVERIFY(QCoro::waitFor(m.store->setInt(K::quietHoursStart, 22 * 60)));
+        QVERIFY(QCoro::waitFor(m.store->setInt(K::quietHoursEnd, 6 * 60)));
+        QVERIFY(QCoro::waitFor(m.store->setInt(K::quietHoursBandwidthKbps, 500)));
+        auto clock = std::make_shared<ManualClock>(fromDateTime(QDateTime(QDate(2026, 5, 1), QTime(23, 0))));
+        QTemporaryDir dir;
+        ProviderContainer container({sharedPreferencesProvider.overrideWithShared(m.store),
+                                     firstLaunchFolderProvider.overrideWithValue([p = dir.path()] { return p; }),
+                                     clockProvider.overrideWithShared(clock)});
+        QTRY_COMPARE(resolveSpeedLimitBytesFor(container), std::optional<qint64>(500 * 1024));
+        clock->set(fromDateTime(QDateTime(QDate(2026, 5, 1), QTime(12, 0))));
+        QCOMPARE(resolveSpeedLimitBytesFor(container), std::nullopt);
+    }
+
     void firstStartUsesTheDefaultPresetForThisMachine() {
         auto m = makeMemoryStore();
         auto controller = restore(m);

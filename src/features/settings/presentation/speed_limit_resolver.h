@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtGlobal>
+#include <optional>
+
+namespace korvel {
+
+class Clock;
+class ProviderRef;
+class ProviderContainer;
+
+// The effective download speed limit now, in bytes per second, from the
+// settings and the local time; none for unlimited.
+std::optional<qint64> resolveSpeedLimitBytes(ProviderRef& ref);
+std::optional<qint64> resolveSpeedLimitBytesFor(ProviderContainer& container);
+
+} // namespace korvel
