@@ -158,7 +158,7 @@ PlatformPreferenceMap SettingsLocalDatasource::getPlatformPreferences() const {
     for (const auto& [name, value] : json.items()) {
         try {
             PlatformQualityPreference preference = PlatformQualityPreference::fromJson(value);
-            const VideoPlatform platform = videoPlatformFromDbString(toQString(name));
+            const VideoPlatform platform = VideoPlatformX::fromDbString(toQString(name));
             auto existing =
                 std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == platform; });
             if (existing != map.end())
@@ -441,7 +441,7 @@ QCoro::Task<bool> SettingsLocalDatasource::savePlatformPreference(VideoPlatform 
         else
             appLogger().warning(QStringLiteral("Replacing unreadable saved platform preferences"));
     }
-    stored[toStdString(toString(platform))] = preference.toJson();
+    stored[toStdString(name(platform))] = preference.toJson();
     co_return co_await writeText(K::platformPreferences, toQString(stored.dump()));
 }
 

@@ -81,7 +81,7 @@ Quality pickAudio(const QList<Quality>& candidates, AudioQualityIntent intent, s
 PresetMatchOutcome PresetQualityMatcher::match(const QList<Quality>& offered,
                                                const FormatPresetExtended& preset, VideoPlatform platform) {
     if (preset.platformScope && !preset.platformScope->isEmpty() &&
-        *preset.platformScope != toString(platform))
+        *preset.platformScope != name(platform))
         return outcome(Kind::scopeMismatch);
     if (offered.isEmpty())
         return outcome(Kind::noCandidate);

@@ -2,7 +2,7 @@
 
 #include "features/settings/domain/download_selection.h"
 #include "features/settings/domain/format_preset.h"
-#include "features/settings/domain/video_platform.h"
+#include "core/utils/url/video_platform.h"
 
 namespace korvel {
 

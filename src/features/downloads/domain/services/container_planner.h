@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/downloads/domain/entities/preference_enums.h"
-#include "features/downloads/domain/entities/video_platform.h"
+#include "core/utils/url/video_platform.h"
 
 #include <QString>
 #include <optional>
