@@ -1,6 +1,6 @@
 #include "features/settings/domain/download_selection.h"
 
-#include "features/settings/domain/enum_names.h"
+#include "features/settings/domain/media_preferences/enum_names.h"
 #include "features/settings/domain/json_fields.h"
 
 #include <QRegularExpression>
