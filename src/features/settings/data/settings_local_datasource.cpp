@@ -123,12 +123,12 @@ QualityPreference SettingsLocalDatasource::getPreferredQuality() const {
 
 std::optional<DownloadFileType> SettingsLocalDatasource::getDefaultDownloadFileType() const {
     const auto text = storedText(K::defaultDownloadFileType);
-    return text ? std::optional(downloadFileTypeFromDbString(*text)) : std::nullopt;
+    return text ? std::optional(downloadFileTypeFromString(*text)) : std::nullopt;
 }
 
 std::optional<DownloadQualityIntent> SettingsLocalDatasource::getDefaultDownloadQualityIntent() const {
     const auto text = storedText(K::defaultDownloadQualityIntent);
-    return text ? std::optional(downloadQualityIntentFromDbString(*text)) : std::nullopt;
+    return text ? std::optional(downloadQualityIntentFromString(*text)) : std::nullopt;
 }
 
 std::optional<PortableQualityTarget> SettingsLocalDatasource::getDefaultDownloadQualityTarget() const {
@@ -374,8 +374,7 @@ int SettingsLocalDatasource::getQuietHoursBandwidthKbps() const {
     return readInt(K::quietHoursBandwidthKbps, 1024);
 }
 PostDownloadAction SettingsLocalDatasource::getPostDownloadAction() const {
-    return postDownloadActionFromString(readText(K::postDownloadAction, QString()))
-        .value_or(PostDownloadAction::none);
+    return postDownloadActionFromString(readText(K::postDownloadAction, QString()));
 }
 QString SettingsLocalDatasource::getPostDownloadTargetFolder() const {
     return readText(K::postDownloadTargetFolder, QString());

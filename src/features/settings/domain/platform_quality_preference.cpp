@@ -87,10 +87,10 @@ PlatformQualityPreference PlatformQualityPreference::fromJson(const Json& json) 
     p.savedAt = *savedAt;
     const Json fileType = json.value("fileType", Json());
     if (fileType.is_string())
-        p.fileType = downloadFileTypeFromDbString(jsonString(fileType));
+        p.fileType = downloadFileTypeFromString(jsonString(fileType));
     const Json intent = json.value("qualityIntent", Json());
     if (intent.is_string())
-        p.qualityIntent = downloadQualityIntentFromDbString(jsonString(intent));
+        p.qualityIntent = downloadQualityIntentFromString(jsonString(intent));
     const Json target = json.value("qualityTarget", Json());
     if (target.is_object())
         p.qualityTarget = PortableQualityTarget::fromJson(target);

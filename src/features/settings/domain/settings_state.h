@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/domain/download_selection.h"
+#include "features/downloads/domain/entities/download_config.h"
 #include "features/settings/domain/media_preferences/media_preferences.h"
 
 #include <QObject>
