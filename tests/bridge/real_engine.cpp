@@ -1,6 +1,6 @@
 #include "real_engine.h"
 
-#include "await_task.h"
+#include "support/task_wait.h"
 #include "bridge/engine_bridge_startup.h"
 #include "bridge/engine_lib.h"
 
@@ -20,7 +20,7 @@ bridge::EngineLibApi& realEngine() {
         startup.executableDir = qEnvironmentVariable("KORVEL_BIN_DIR");
         startup.panicDir = realEnginePanicDir();
         startup.release = QStringLiteral("korvel@test");
-        awaitTask(bridge::initEngineBridge(startup));
+        waitTask(bridge::initEngineBridge(startup));
         return true;
     }();
     Q_UNUSED(started);

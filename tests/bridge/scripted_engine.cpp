@@ -1,7 +1,5 @@
 #include "scripted_engine.h"
-#include "await_task.h"
-
-#include "await_task.h"
+#include "support/task_wait.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -22,7 +20,7 @@ ScriptedEngine::ScriptedEngine(const QString& path, bool initialise)
     m_clear = reinterpret_cast<decltype(m_clear)>(library.lookup("korvel_test_clear_replies"));
     m_lastCall = reinterpret_cast<decltype(m_lastCall)>(library.lookup("korvel_test_last_call"));
     if (initialise) {
-        korvel::test::awaitTask(m_lib->init(library));
+        korvel::test::waitTask(m_lib->init(library));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "await_task.h"
+#include "support/task_wait.h"
 #include "bridge/engine_exceptions.h"
 #include "bridge/engine_lib.h"
 #include "scripted_engine.h"
@@ -26,7 +26,7 @@ template <class T> Call drop(std::function<QCoro::Task<T>(EngineLibApi&)> call) 
 // Runs a call and answers the error text it failed with ("" on success).
 QString failureOf(EngineLibApi& api, const Call& call) {
     try {
-        korvel::test::awaitTask(call(api));
+        korvel::test::waitTask(call(api));
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     }
@@ -178,7 +178,7 @@ private Q_SLOTS:
         m_engine->setReply(-1, reply);
         QString got;
         try {
-            got = korvel::test::awaitTask(m_engine->api().containedProcessCancel("a")) ? "true" : "false";
+            got = korvel::test::waitTask(m_engine->api().containedProcessCancel("a")) ? "true" : "false";
         } catch (const std::exception& error) {
             got = QString::fromUtf8(error.what());
         }
@@ -188,7 +188,7 @@ private Q_SLOTS:
     void errorReplyTypes() {
         m_engine->setReply(-1, textReply(1, "revisionConflict: job j is at revision 8"));
         try {
-            korvel::test::awaitTask(m_engine->api().downloadDaemonPauseJob("c", "j", 7));
+            korvel::test::waitTask(m_engine->api().downloadDaemonPauseJob("c", "j", 7));
             QFAIL("no error");
         } catch (const EngineException& error) {
             QCOMPARE(error.message(), QStringLiteral("revisionConflict: job j is at revision 8"));
@@ -196,7 +196,7 @@ private Q_SLOTS:
         }
         m_engine->setReply(-1, textReply(3, "it broke"));
         try {
-            korvel::test::awaitTask(m_engine->api().fileSha256("x"));
+            korvel::test::waitTask(m_engine->api().fileSha256("x"));
             QFAIL("no error");
         } catch (const EnginePanicException& error) {
             QCOMPARE(error.message(), QStringLiteral("it broke"));
@@ -211,7 +211,7 @@ private Q_SLOTS:
 
     void successWithoutResultIsOneByte() {
         m_engine->setReply(-1, hex("00"));
-        korvel::test::awaitTask(m_engine->api().downloadCancel("x"));
+        korvel::test::waitTask(m_engine->api().downloadCancel("x"));
     }
 
     void hostileCounts_data() {
@@ -253,7 +253,7 @@ private Q_SLOTS:
                                    "0103000000"
                                    "0200000000000000"
                                    "ffff"));
-        const auto poll = korvel::test::awaitTask(m_engine->api().containedProcessPoll("a", 256));
+        const auto poll = korvel::test::waitTask(m_engine->api().containedProcessPoll("a", 256));
         QCOMPARE(poll.lines.size(), 2);
         QCOMPARE(poll.lines[0].stream, QStringLiteral("stdout"));
         QCOMPARE(poll.lines[0].text, QStringLiteral("a"));
@@ -275,7 +275,7 @@ private Q_SLOTS:
 
         EngineLib wrongHash;
         try {
-            korvel::test::awaitTask(
+            korvel::test::waitTask(
                 wrongHash.init(ExternalLibrary::open(ScriptedEngine::pathOf("korvel_wrong_hash_engine"))));
             QFAIL("hash accepted");
         } catch (const BridgeStateException& error) {
@@ -286,7 +286,7 @@ private Q_SLOTS:
         EngineLib noHook;
         const QString noHookPath = ScriptedEngine::pathOf("korvel_no_post_hook_engine");
         try {
-            korvel::test::awaitTask(noHook.init(ExternalLibrary::open(noHookPath)));
+            korvel::test::waitTask(noHook.init(ExternalLibrary::open(noHookPath)));
             QFAIL("missing entry point accepted");
         } catch (const BridgeLoadException& error) {
             QVERIFY2(error.message().contains("korvel_engine_register_post_reply") &&
@@ -295,7 +295,7 @@ private Q_SLOTS:
         }
 
         try {
-            korvel::test::awaitTask(m_engine->lib().init(
+            korvel::test::waitTask(m_engine->lib().init(
                 ExternalLibrary::open(ScriptedEngine::pathOf("korvel_scripted_engine"))));
             QFAIL("second init accepted");
         } catch (const BridgeStateException& error) {

@@ -1,4 +1,4 @@
-#include "await_task.h"
+#include "support/task_wait.h"
 #include "bridge/contained_process_runner.h"
 #include "bridge/engine_exceptions.h"
 #include "bridge/engine_lib.h"
@@ -12,7 +12,7 @@
 
 using namespace korvel;
 using namespace korvel::bridge;
-using korvel::test::awaitTask;
+using korvel::test::waitTask;
 using korvel::test::realEngine;
 
 namespace {
@@ -33,7 +33,7 @@ QString nextId() {
 
 std::shared_ptr<ContainedProcessHandle> startShell(const ContainedProcessRunner& r, const QString& script,
                                                    const QString& id = nextId()) {
-    return awaitTask(r.start({"-c", script}, id, {{"KORVEL_TEST_VALUE", "from-env"}}, "/bin/sh"));
+    return waitTask(r.start({"-c", script}, id, {{"KORVEL_TEST_VALUE", "from-env"}}, "/bin/sh"));
 }
 
 struct Drained {
@@ -46,7 +46,7 @@ struct Drained {
 Drained drain(ContainedProcessEvents& events) {
     Drained out;
     try {
-        while (auto event = awaitTask(events.next())) {
+        while (auto event = waitTask(events.next())) {
             if (const auto* line = std::get_if<ContainedProcessOutput>(&*event)) {
                 if (out.exits > 0) {
                     out.error = QStringLiteral("output after the exit event");
@@ -65,7 +65,7 @@ Drained drain(ContainedProcessEvents& events) {
 
 bool attemptReleased(const QString& id) {
     try {
-        awaitTask(realEngine().containedProcessPoll(id, 1));
+        waitTask(realEngine().containedProcessPoll(id, 1));
     } catch (const EngineException& error) {
         return error.message().contains("contained_process_unknown_attempt");
     }
@@ -121,7 +121,7 @@ private Q_SLOTS:
             BridgeContainedProcessGateway([&notStarted]() -> EngineLibApi& { return notStarted.api(); }),
             timers());
         try {
-            awaitTask(r.start({}, "   ", {}, "/bin/true"));
+            waitTask(r.start({}, "   ", {}, "/bin/true"));
             QFAIL("blank id accepted");
         } catch (const std::invalid_argument& error) {
             QVERIFY(QString::fromUtf8(error.what()).contains("attemptId"));
@@ -145,8 +145,8 @@ private Q_SLOTS:
         QVERIFY(handle->isTerminal());
         QVERIFY(handle->isClosed());
         QVERIFY(attemptReleased(id));
-        QCOMPARE(awaitTask(handle->pause()), false);
-        QCOMPARE(awaitTask(handle->resume()), false);
+        QCOMPARE(waitTask(handle->pause()), false);
+        QCOMPARE(waitTask(handle->resume()), false);
     }
 
     void exitWithoutCode() {
@@ -166,7 +166,7 @@ private Q_SLOTS:
         } catch (const BridgeStateException& error) {
             QCOMPARE(error.message(), QStringLiteral("contained_process_events_already_claimed"));
         }
-        awaitTask(realEngine().containedProcessCleanup(handle->attemptId()));
+        waitTask(realEngine().containedProcessCleanup(handle->attemptId()));
     }
 
     void floodEndsWithOverflow() {
@@ -190,12 +190,12 @@ private Q_SLOTS:
         const auto handle = startShell(
             runner(), QStringLiteral("sleep 1000 & echo $! > %1; echo first; wait").arg(pidFile), id);
         auto events = handle->events();
-        const auto first = awaitTask(events.next());
+        const auto first = waitTask(events.next());
         QVERIFY(first.has_value());
         QCOMPARE(std::get<ContainedProcessOutput>(*first).text, QStringLiteral("first"));
         const qint64 grandchild = readPid(pidFile);
         QVERIFY(grandchild > 0);
-        awaitTask(events.cancel());
+        waitTask(events.cancel());
         QVERIFY(handle->isClosed());
         QVERIFY(handle->isTerminal());
         QVERIFY(gone(grandchild));
@@ -206,21 +206,21 @@ private Q_SLOTS:
         const QString pidFile = m_dir.filePath("paused.pid");
         const auto handle =
             startShell(runner(), QStringLiteral("echo $$ > %1; exec sleep 1000").arg(pidFile));
-        QCOMPARE(awaitTask(handle->pause()), false); // not claimed yet
+        QCOMPARE(waitTask(handle->pause()), false); // not claimed yet
         auto events = handle->events();
         const qint64 pid = readPid(pidFile);
         QVERIFY(pid > 0);
-        QCOMPARE(awaitTask(handle->resume()), false); // not paused
-        QCOMPARE(awaitTask(handle->pause()), true);
+        QCOMPARE(waitTask(handle->resume()), false); // not paused
+        QCOMPARE(waitTask(handle->pause()), true);
         QTRY_COMPARE(processState(pid), 'T');
-        QCOMPARE(awaitTask(handle->resume()), true);
+        QCOMPARE(waitTask(handle->resume()), true);
         QTRY_VERIFY(processState(pid) != 'T');
         bool accepted = false;
-        QCOMPARE(awaitTask(handle->cancelAndWait([&accepted] { accepted = true; })), true);
+        QCOMPARE(waitTask(handle->cancelAndWait([&accepted] { accepted = true; })), true);
         QVERIFY(accepted);
         // The stream was claimed but never listened to: the wait ran out.
         QVERIFY(!handle->isClosed());
-        awaitTask(events.cancel());
+        waitTask(events.cancel());
         QVERIFY(handle->isClosed());
     }
 
@@ -229,24 +229,24 @@ private Q_SLOTS:
         // Never claimed: answers right after the callback.
         const auto unclaimed = startShell(r, "sleep 1000");
         int calls = 0;
-        QCOMPARE(awaitTask(unclaimed->cancelAndWait([&calls] { ++calls; })), true);
+        QCOMPARE(waitTask(unclaimed->cancelAndWait([&calls] { ++calls; })), true);
         QCOMPARE(calls, 1);
-        awaitTask(realEngine().containedProcessCleanup(unclaimed->attemptId()));
+        waitTask(realEngine().containedProcessCleanup(unclaimed->attemptId()));
 
         // Refused (the engine no longer knows the attempt): false, no callback.
-        QCOMPARE(awaitTask(unclaimed->cancelAndWait([&calls] { ++calls; })), false);
+        QCOMPARE(waitTask(unclaimed->cancelAndWait([&calls] { ++calls; })), false);
         QCOMPARE(calls, 1);
 
         // Claimed and listening: the teardown completes within the wait.
         const auto listened = startShell(r, "echo ready; exec sleep 1000");
         auto events = listened->events();
-        QVERIFY(awaitTask(events.next()).has_value());
+        QVERIFY(waitTask(events.next()).has_value());
         bool ended = false;
         auto cancel = listened->cancelAndWait([] {});
         // The consumer keeps reading; the engine reports the end.
         const auto drained = drain(events);
         Q_UNUSED(drained);
-        ended = awaitTask(std::move(cancel));
+        ended = waitTask(std::move(cancel));
         QVERIFY(ended);
         QVERIFY(listened->isClosed());
     }

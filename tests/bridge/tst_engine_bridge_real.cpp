@@ -1,4 +1,4 @@
-#include "await_task.h"
+#include "support/task_wait.h"
 #include "bridge/engine_call_handler.h"
 #include "bridge/engine_exceptions.h"
 #include "bridge/engine_lib_wire.h"
@@ -20,7 +20,7 @@
 
 using namespace korvel;
 using namespace korvel::bridge;
-using korvel::test::awaitTask;
+using korvel::test::waitTask;
 using korvel::test::realEngine;
 
 namespace {
@@ -32,7 +32,7 @@ void writeFile(const QString& path, const QByteArray& content) {
 
 template <class T> QString errorOf(QCoro::Task<T> task) {
     try {
-        awaitTask(std::move(task));
+        waitTask(std::move(task));
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     }
@@ -41,7 +41,7 @@ template <class T> QString errorOf(QCoro::Task<T> task) {
 
 DownloadProgressDto waitForFinalStatus(const QString& id) {
     for (int i = 0; i < 2000; ++i) {
-        const auto progress = awaitTask(realEngine().downloadGetProgress(id));
+        const auto progress = waitTask(realEngine().downloadGetProgress(id));
         const QString status = progress.status.toLower();
         if (status == "completed" || status == "cancelled" || status.startsWith("failed")) {
             return progress;
@@ -59,8 +59,8 @@ class EngineBridgeRealTest : public QObject {
 
 private Q_SLOTS:
     void abiMatchesThisBuild() {
-        awaitTask(verifyNativeBridgeAbi(realEngine(), BuildInfo::buildId()));
-        QCOMPARE(awaitTask(realEngine().nativeBridgeAbi()), BuildInfo::buildId());
+        waitTask(verifyNativeBridgeAbi(realEngine(), BuildInfo::buildId()));
+        QCOMPARE(waitTask(realEngine().nativeBridgeAbi()), BuildInfo::buildId());
     }
 
     void managerStartsOnce() {
@@ -70,15 +70,15 @@ private Q_SLOTS:
     void fileDigestAndIdentity() {
         const QString path = m_dir.filePath("digest.bin");
         writeFile(path, QByteArray());
-        QCOMPARE(awaitTask(realEngine().fileSha256(path)),
+        QCOMPARE(waitTask(realEngine().fileSha256(path)),
                  QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
-        const auto first = awaitTask(realEngine().fileIdentity(path));
+        const auto first = waitTask(realEngine().fileIdentity(path));
         QVERIFY(first.has_value());
-        QCOMPARE(awaitTask(realEngine().fileIdentity(path)), first);
+        QCOMPARE(waitTask(realEngine().fileIdentity(path)), first);
         QThread::msleep(5);
         writeFile(path, "changed");
-        QVERIFY(awaitTask(realEngine().fileIdentity(path)) != first);
-        QCOMPARE(awaitTask(realEngine().fileIdentity(m_dir.path())), std::nullopt);
+        QVERIFY(waitTask(realEngine().fileIdentity(path)) != first);
+        QCOMPARE(waitTask(realEngine().fileIdentity(m_dir.path())), std::nullopt);
 
         const QString missing = errorOf(realEngine().fileSha256(m_dir.filePath("missing")));
         QVERIFY2(missing.startsWith("EngineException(Failed to hash file"), qPrintable(missing));
@@ -86,19 +86,19 @@ private Q_SLOTS:
 
     void authenticodeIsAnErrorOnLinux() {
         QVERIFY(errorOf(realEngine().windowsAuthenticodeIdentity("/bin/sh")).startsWith("EngineException("));
-        QCOMPARE(awaitTask(realEngine().nativeYoutubeCommandAttempt("a", "pause")), false);
+        QCOMPARE(waitTask(realEngine().nativeYoutubeCommandAttempt("a", "pause")), false);
     }
 
     void progressLines() {
         const auto line =
-            awaitTask(realEngine().ytdlpParseProgress("[korvel-progress]downloading|500|1000|NA|250.5|2"));
+            waitTask(realEngine().ytdlpParseProgress("[korvel-progress]downloading|500|1000|NA|250.5|2"));
         QVERIFY(line.has_value());
         QCOMPARE(line->percent, 50.0);
         QCOMPARE(line->downloadedBytes, std::optional<uint64_t>(500));
         QCOMPARE(line->speed, std::optional<double>(250.5));
         QCOMPARE(line->etaSeconds, std::optional<uint64_t>(2));
         QCOMPARE(line->status, QStringLiteral("downloading"));
-        QCOMPARE(awaitTask(realEngine().ytdlpParseProgress("[info] Downloading 1 format(s)")), std::nullopt);
+        QCOMPARE(waitTask(realEngine().ytdlpParseProgress("[info] Downloading 1 format(s)")), std::nullopt);
     }
 
     void directDownloadThroughTheBridge() {
@@ -113,7 +113,7 @@ private Q_SLOTS:
         });
         server.start();
         const QString out = m_dir.filePath("direct.bin");
-        awaitTask(realEngine().downloadStart({"direct-1", server.baseUrl() + "/file.bin", out, std::nullopt,
+        waitTask(realEngine().downloadStart({"direct-1", server.baseUrl() + "/file.bin", out, std::nullopt,
                                               std::nullopt, 1u, QString("KorvelTest"), std::nullopt}));
         const auto done = waitForFinalStatus("direct-1");
         QCOMPARE(done.status, QStringLiteral("completed"));
@@ -121,10 +121,10 @@ private Q_SLOTS:
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == body);
-        awaitTask(realEngine().downloadCleanup("direct-1"));
+        waitTask(realEngine().downloadCleanup("direct-1"));
         QVERIFY(errorOf(realEngine().downloadGetProgress("direct-1")).contains("not found"));
 
-        awaitTask(realEngine().downloadStartWithHeaders(
+        waitTask(realEngine().downloadStartWithHeaders(
             {"direct-404", server.baseUrl() + "/none", m_dir.filePath("none.bin"), std::nullopt, std::nullopt,
              std::nullopt, std::nullopt, std::nullopt},
             {QString("{}"), QString("a=b"), std::nullopt, std::nullopt}));
@@ -149,12 +149,12 @@ private Q_SLOTS:
                                              });
         });
         server.start();
-        const auto before = awaitTask(api.downloadDaemonWatchSnapshot(0, 0));
-        const auto created = awaitTask(api.downloadDaemonCreateJob(
+        const auto before = waitTask(api.downloadDaemonWatchSnapshot(0, 0));
+        const auto created = waitTask(api.downloadDaemonCreateJob(
             "qzd-create-1", QString("intent-1"), server.baseUrl() + "/slow", m_dir.filePath("job.bin")));
         QCOMPARE(created.job.browserIntentId, std::optional<QString>("intent-1"));
         QVERIFY(created.job.revision > 0);
-        const auto after = awaitTask(api.downloadDaemonWatchSnapshot(before.lastSequence, 25000));
+        const auto after = waitTask(api.downloadDaemonWatchSnapshot(before.lastSequence, 25000));
         QVERIFY(!after.events.isEmpty());
         QVERIFY(after.lastSequence > before.lastSequence);
 
@@ -165,12 +165,12 @@ private Q_SLOTS:
 
         // Read the current revision and cancel with it.
         int64_t revision = 0;
-        for (const auto& job : awaitTask(api.downloadDaemonWatchSnapshot(0, 0)).jobs) {
+        for (const auto& job : waitTask(api.downloadDaemonWatchSnapshot(0, 0)).jobs) {
             if (job.jobId == created.job.jobId) {
                 revision = job.revision;
             }
         }
-        const auto cancelled = awaitTask(api.downloadDaemonCancelJob(
+        const auto cancelled = waitTask(api.downloadDaemonCancelJob(
             QStringLiteral("qzd-cancel-%1-r%2").arg(created.job.jobId).arg(revision), created.job.jobId,
             revision));
         QVERIFY(cancelled.revision > revision);
@@ -179,12 +179,12 @@ private Q_SLOTS:
         // sequence to continue from.
         DownloadDaemonSnapshotDto latest;
         for (bool cancelledState = false; !cancelledState;) {
-            latest = awaitTask(api.downloadDaemonWatchSnapshot(latest.lastSequence, 1000));
+            latest = waitTask(api.downloadDaemonWatchSnapshot(latest.lastSequence, 1000));
             for (const auto& job : latest.jobs) {
                 cancelledState |= job.jobId == created.job.jobId && job.state == "cancelled";
             }
         }
-        const auto idle = awaitTask(api.downloadDaemonWatchSnapshot(latest.lastSequence, 50));
+        const auto idle = waitTask(api.downloadDaemonWatchSnapshot(latest.lastSequence, 50));
         QVERIFY(idle.events.isEmpty());
         QCOMPARE(idle.lastSequence, latest.lastSequence);
     }
@@ -210,7 +210,7 @@ private Q_SLOTS:
         realEngine();
         const QString path = QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath("libkorvel_native.so");
         EngineCallHandler handler(EngineLibWire::fromExternalLibrary(ExternalLibrary::open(path)));
-        const QByteArray reply = awaitTask(handler.call(operation, [&arguments](wire::ByteWriter& w) {
+        const QByteArray reply = waitTask(handler.call(operation, [&arguments](wire::ByteWriter& w) {
             for (char c : arguments) {
                 w.u8(static_cast<uint8_t>(c));
             }
@@ -223,7 +223,7 @@ private Q_SLOTS:
             QVERIFY(!reports.isEmpty());
         }
         // The engine still answers afterwards.
-        QCOMPARE(awaitTask(realEngine().nativeBridgeAbi()), BuildInfo::buildId());
+        QCOMPARE(waitTask(realEngine().nativeBridgeAbi()), BuildInfo::buildId());
     }
 
     void extractionOfAServedClip() {
@@ -249,7 +249,7 @@ private Q_SLOTS:
 
         YtdlpToolArgs tool{"/usr/bin/yt-dlp", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
         const auto [playlist, entries] =
-            awaitTask(realEngine().ytdlpGetPlaylistInfo(tool, server.baseUrl() + "/media/page.html", 1, 2));
+            waitTask(realEngine().ytdlpGetPlaylistInfo(tool, server.baseUrl() + "/media/page.html", 1, 2));
         QCOMPARE(playlist.title, QStringLiteral("My list"));
         QCOMPARE(entries.size(), 2);
 
@@ -258,7 +258,7 @@ private Q_SLOTS:
         args.url = server.baseUrl() + "/media/clip.mp4";
         args.timeoutSecs = 60;
         args.infoJsonPath = m_dir.filePath("kept.info.json");
-        const auto info = awaitTask(realEngine().ytdlpExtractInfo(args));
+        const auto info = waitTask(realEngine().ytdlpExtractInfo(args));
         QCOMPARE(info.id, QStringLiteral("clip"));
         QCOMPARE(info.extractor, std::optional<QString>("generic"));
         QVERIFY(!info.formats.isEmpty());

@@ -1,4 +1,4 @@
-#include "await_task.h"
+#include "support/task_wait.h"
 #include "bridge/engine_bridge_startup.h"
 #include "bridge/engine_exceptions.h"
 #include "bridge/engine_lib.h"
@@ -11,7 +11,7 @@
 
 using namespace korvel;
 using namespace korvel::bridge;
-using korvel::test::awaitTask;
+using korvel::test::waitTask;
 using korvel::test::ScriptedEngine;
 using korvel::test::textReply;
 
@@ -44,7 +44,7 @@ struct EngineFolder {
     // The error text start-up failed with, "" when it came up.
     QString run() {
         try {
-            awaitTask(initEngineBridge(startup()));
+            waitTask(initEngineBridge(startup()));
         } catch (const std::exception& error) {
             return QString::fromUtf8(error.what());
         }
@@ -70,7 +70,7 @@ private Q_SLOTS:
         startup.lib = &lib;
         QString text;
         try {
-            awaitTask(initEngineBridge(startup));
+            waitTask(initEngineBridge(startup));
         } catch (const BridgeStateException& error) {
             text = error.message();
         }

@@ -179,9 +179,9 @@ FormatPresetExtended convert(VideoPlatform platform, const PlatformQualityPrefer
     const bool audioOnly =
         pref.fileType ? *pref.fileType == DownloadFileType::audio : pref.mediaType == MediaType::audio;
     FormatPresetExtended p;
-    p.id = QStringLiteral("imported_") + toString(platform);
+    p.id = QStringLiteral("imported_") + name(platform);
     p.name = settingsText(QStringLiteral("home.importedPresetName"));
-    p.name.replace(QStringLiteral("{platform}"), displayName(platform));
+    p.name.replace(QStringLiteral("{platform}"), VideoPlatformX::displayName(platform, settingsText));
     p.isBuiltIn = false;
     p.maxResolution = pref.maxResolution.value_or(0);
     p.videoCodec = pref.videoCodec.value_or(QStringLiteral("auto"));
@@ -203,7 +203,7 @@ FormatPresetExtended convert(VideoPlatform platform, const PlatformQualityPrefer
     p.embedThumbnail = pref.embedThumbnail;
     p.embedMetadata = pref.embedMetadata;
     p.embedChapters = pref.embedChapters;
-    p.platformScope = toString(platform);
+    p.platformScope = name(platform);
     p.createdAt = pref.savedAt;
     p.applyAudioInvariant();
     return p;
@@ -250,7 +250,7 @@ QCoro::Task<int> V2SavedPrefToPresetImporter::run() {
     QList<FormatPresetExtended> converted;
     for (const auto& [key, value] : json.items()) {
         try {
-            const VideoPlatform platform = videoPlatformFromDbString(toQString(key));
+            const VideoPlatform platform = VideoPlatformX::fromDbString(toQString(key));
             converted.append(convert(platform, PlatformQualityPreference::fromJson(value)));
         } catch (const std::exception&) {
             appLogger().warning(QStringLiteral("V2SavedPrefToPresetImporter: skipping unparseable entry \"") +

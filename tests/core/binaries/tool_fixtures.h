@@ -6,6 +6,7 @@
 #include "core/platform/timer_source.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
+#include "support/task_wait.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -119,21 +120,15 @@ struct Outcome {
 };
 
 template <class T>
-QCoro::Task<Outcome<T>> captureOutcome(QCoro::Task<T> task)
+Outcome<T> waitOutcome(QCoro::Task<T> task)
 {
     Outcome<T> outcome;
     try {
-        outcome.value = co_await std::move(task);
+        outcome.value = waitTask(std::move(task));
     } catch (const std::exception& error) {
         outcome.error = describeError(error);
     }
-    co_return outcome;
-}
-
-template <class T>
-Outcome<T> waitOutcome(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(captureOutcome(std::move(task)));
+    return outcome;
 }
 
 } // namespace korvel::test

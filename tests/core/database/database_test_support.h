@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
+#include "support/task_wait.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -12,36 +13,14 @@
 
 namespace korvel::testing {
 
-// Runs one database job from a test and waits for it. QCoro::waitFor never
-// returns when the awaited work throws, so the error is carried out by hand.
+// Runs one database job from a test and waits for it.
 template <class F>
 auto runSync(AppDatabase& db, F job)
 {
     using R = std::invoke_result_t<F&, DatabaseSession&>;
-    std::exception_ptr error;
-    if constexpr (std::is_void_v<R>) {
-        QCoro::waitFor([&]() -> QCoro::Task<> {
-            try {
-                co_await db.run(std::move(job));
-            } catch (...) {
-                error = std::current_exception();
-            }
-        }());
-        if (error)
-            std::rethrow_exception(error);
-    } else {
-        std::optional<R> result;
-        QCoro::waitFor([&]() -> QCoro::Task<> {
-            try {
-                result.emplace(co_await db.run(std::move(job)));
-            } catch (...) {
-                error = std::current_exception();
-            }
-        }());
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*result);
-    }
+    return test::waitTask([](AppDatabase& on, F work) -> QCoro::Task<R> {
+        co_return co_await on.run(std::move(work));
+    }(db, std::move(job)));
 }
 
 // A database file in a folder of its own; both go away with it.

@@ -1,7 +1,7 @@
 #include "core/media/device_playback.h"
 #include "core/media/playback_preferences.h"
 #include "core/utils/json.h"
-#include "core/utils/task_wait.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QHash>

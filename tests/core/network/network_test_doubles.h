@@ -3,6 +3,7 @@
 #include "core/network/credential_store.h"
 #include "core/network/error_reporter_service.h"
 #include "core/network/network_monitor_service.h"
+#include "support/task_wait.h"
 
 #include <QCoroTask>
 #include <qcorotask.h>
@@ -67,14 +68,6 @@ QCoro::Task<Failure> awaitFailure(QCoro::Task<T> task)
         co_return Failure{std::current_exception()};
     }
     co_return Failure{};
-}
-
-// Runs the task to its end and gives what it threw, or null. The task is
-// awaited inside a coroutine since QCoro::waitFor does not carry exceptions out.
-template <class T>
-std::exception_ptr failureOf(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(awaitFailure(std::move(task))).error;
 }
 
 } // namespace korvel::test

@@ -2,7 +2,7 @@
 
 #include "core/storage/preferences/preference_store.h"
 #include "features/settings/data/settings_keys.h"
-#include "features/settings/domain/enum_names.h"
+#include "features/settings/domain/media_preferences/enum_names.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -123,12 +123,12 @@ QualityPreference SettingsLocalDatasource::getPreferredQuality() const {
 
 std::optional<DownloadFileType> SettingsLocalDatasource::getDefaultDownloadFileType() const {
     const auto text = storedText(K::defaultDownloadFileType);
-    return text ? std::optional(downloadFileTypeFromDbString(*text)) : std::nullopt;
+    return text ? std::optional(downloadFileTypeFromString(*text)) : std::nullopt;
 }
 
 std::optional<DownloadQualityIntent> SettingsLocalDatasource::getDefaultDownloadQualityIntent() const {
     const auto text = storedText(K::defaultDownloadQualityIntent);
-    return text ? std::optional(downloadQualityIntentFromDbString(*text)) : std::nullopt;
+    return text ? std::optional(downloadQualityIntentFromString(*text)) : std::nullopt;
 }
 
 std::optional<PortableQualityTarget> SettingsLocalDatasource::getDefaultDownloadQualityTarget() const {
@@ -158,7 +158,7 @@ PlatformPreferenceMap SettingsLocalDatasource::getPlatformPreferences() const {
     for (const auto& [name, value] : json.items()) {
         try {
             PlatformQualityPreference preference = PlatformQualityPreference::fromJson(value);
-            const VideoPlatform platform = videoPlatformFromDbString(toQString(name));
+            const VideoPlatform platform = VideoPlatformX::fromDbString(toQString(name));
             auto existing =
                 std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == platform; });
             if (existing != map.end())
@@ -374,8 +374,7 @@ int SettingsLocalDatasource::getQuietHoursBandwidthKbps() const {
     return readInt(K::quietHoursBandwidthKbps, 1024);
 }
 PostDownloadAction SettingsLocalDatasource::getPostDownloadAction() const {
-    return postDownloadActionFromString(readText(K::postDownloadAction, QString()))
-        .value_or(PostDownloadAction::none);
+    return postDownloadActionFromString(readText(K::postDownloadAction, QString()));
 }
 QString SettingsLocalDatasource::getPostDownloadTargetFolder() const {
     return readText(K::postDownloadTargetFolder, QString());
@@ -441,7 +440,7 @@ QCoro::Task<bool> SettingsLocalDatasource::savePlatformPreference(VideoPlatform 
         else
             appLogger().warning(QStringLiteral("Replacing unreadable saved platform preferences"));
     }
-    stored[toStdString(toString(platform))] = preference.toJson();
+    stored[toStdString(name(platform))] = preference.toJson();
     co_return co_await writeText(K::platformPreferences, toQString(stored.dump()));
 }
 

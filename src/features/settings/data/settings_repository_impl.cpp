@@ -52,9 +52,10 @@ SettingsState SettingsRepositoryImpl::buildState() const {
     case QualityPreference::p720:
     case QualityPreference::p480:
         derivedIntent = DownloadQualityIntent::specific;
-        derivedTarget = PortableQualityTarget::video(quality == QualityPreference::p1080  ? 1080
-                                                     : quality == QualityPreference::p720 ? 720
-                                                                                          : 480);
+        derivedTarget = PortableQualityTarget{.fileType = DownloadFileType::video,
+                                              .targetHeight = quality == QualityPreference::p1080  ? 1080
+                                                              : quality == QualityPreference::p720 ? 720
+                                                                                                   : 480};
         break;
     case QualityPreference::auto_:
     case QualityPreference::audioOnly:

@@ -1,6 +1,6 @@
 #include "features/settings/domain/format_preset.h"
 
-#include "features/settings/domain/enum_names.h"
+#include "features/settings/domain/media_preferences/enum_names.h"
 #include "features/settings/domain/json_fields.h"
 
 #include <algorithm>
@@ -9,18 +9,17 @@ namespace korvel {
 
 namespace {
 constexpr std::array<const char*, 3> intentNames{"boundedAutomatic", "explicitBitrate", "bestAvailable"};
-constexpr std::array<const char*, 3> fallbackNames{"nearest", "higher", "block"};
-constexpr std::array<const char*, 2> policyNames{"sourceDefault", "preferredIfAvailable"};
-constexpr std::array<const char*, 3> audioFallbackNames{"original", "any", "block"};
-constexpr std::array<const char*, 3> subtitleFallbackNames{"skip", "automatic", "block"};
-constexpr std::array<const char*, 2> conversionNames{"compatible", "block"};
-constexpr std::array<const char*, 4> targetNames{"windows", "macos", "ios", "android"};
 
 template <class E, size_t N>
 std::optional<E> fromJsonName(const std::array<const char*, N>& names, const Json& value) {
     if (!value.is_string())
         return std::nullopt;
     return enumFromName<E>(names, jsonString(value));
+}
+
+// The text of a JSON string; empty for any other value, which no name matches.
+QString nameOf(const Json& value) {
+    return value.is_string() ? jsonString(value) : QString();
 }
 
 Json member(const Json& json, const char* key) {
@@ -35,50 +34,30 @@ template <class E> Json nameJson(E value) {
 QString toString(AudioQualityIntent value) {
     return enumName(intentNames, value);
 }
-QString toString(FormatPresetFallback value) {
-    return enumName(fallbackNames, value);
-}
-QString toString(LanguagePreferencePolicy value) {
-    return enumName(policyNames, value);
-}
-QString toString(AudioTrackFallback value) {
-    return enumName(audioFallbackNames, value);
-}
-QString toString(SubtitleTrackFallback value) {
-    return enumName(subtitleFallbackNames, value);
-}
-QString toString(ConversionFallback value) {
-    return enumName(conversionNames, value);
-}
-QString toString(PlaybackPlatformTarget value) {
-    return enumName(targetNames, value);
-}
 
 FormatPresetFallback formatPresetFallbackFromJson(const Json& value) {
-    return fromJsonName<FormatPresetFallback>(fallbackNames, value).value_or(FormatPresetFallback::nearest);
+    return formatPresetFallbackFromString(nameOf(value));
 }
 LanguagePreferencePolicy languagePolicyFromJson(const Json& value) {
-    return fromJsonName<LanguagePreferencePolicy>(policyNames, value)
-        .value_or(LanguagePreferencePolicy::sourceDefault);
+    return languagePreferencePolicyFromString(nameOf(value));
 }
 AudioTrackFallback audioTrackFallbackFromJson(const Json& value) {
-    return fromJsonName<AudioTrackFallback>(audioFallbackNames, value).value_or(AudioTrackFallback::original);
+    return audioTrackFallbackFromString(nameOf(value));
 }
 SubtitleTrackFallback subtitleTrackFallbackFromJson(const Json& value) {
-    return fromJsonName<SubtitleTrackFallback>(subtitleFallbackNames, value)
-        .value_or(SubtitleTrackFallback::skip);
+    return subtitleTrackFallbackFromString(nameOf(value));
 }
 ConversionFallback conversionFallbackFromJson(const Json& value) {
-    return fromJsonName<ConversionFallback>(conversionNames, value).value_or(ConversionFallback::compatible);
+    return conversionFallbackFromString(nameOf(value));
 }
 std::optional<PlaybackPlatformTarget> playbackTargetFromJson(const Json& value) {
-    return fromJsonName<PlaybackPlatformTarget>(targetNames, value);
+    return playbackPlatformTargetFromString(nameOf(value));
 }
 std::optional<PlaybackPlatformTarget> playbackTargetFromFormatChoice(const QString& choice) {
     static const QString prefix = QStringLiteral("platform:");
     if (!choice.startsWith(prefix))
         return std::nullopt;
-    return enumFromName<PlaybackPlatformTarget>(targetNames, choice.mid(prefix.size()));
+    return playbackPlatformTargetFromString(choice.mid(prefix.size()));
 }
 
 AudioQualityIntent audioQualityIntentFromJson(const Json& value, std::optional<qint64> rawBitrate) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
+#include "features/settings/domain/media_preferences/playback_policies.h"
 
 #include <QDateTime>
 #include <QList>
@@ -9,20 +10,8 @@
 namespace korvel {
 
 enum class AudioQualityIntent { boundedAutomatic, explicitBitrate, bestAvailable };
-enum class FormatPresetFallback { nearest, higher, block };
-enum class LanguagePreferencePolicy { sourceDefault, preferredIfAvailable };
-enum class AudioTrackFallback { original, any, block };
-enum class SubtitleTrackFallback { skip, automatic, block };
-enum class ConversionFallback { compatible, block };
-enum class PlaybackPlatformTarget { windows, macos, ios, android };
 
 QString toString(AudioQualityIntent value);
-QString toString(FormatPresetFallback value);
-QString toString(LanguagePreferencePolicy value);
-QString toString(AudioTrackFallback value);
-QString toString(SubtitleTrackFallback value);
-QString toString(ConversionFallback value);
-QString toString(PlaybackPlatformTarget value);
 
 // Readers of any JSON value: the value of that name, else the enum's default.
 FormatPresetFallback formatPresetFallbackFromJson(const Json& value);

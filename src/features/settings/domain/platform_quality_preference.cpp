@@ -1,5 +1,6 @@
 #include "features/settings/domain/platform_quality_preference.h"
 
+#include "features/settings/domain/settings_texts.h"
 #include "features/settings/domain/json_fields.h"
 
 #include <stdexcept>
@@ -34,7 +35,7 @@ bool PlatformQualityPreference::hasFormatOverrides() const {
 }
 
 QString PlatformQualityPreference::toString() const {
-    return QStringLiteral("PlatformQualityPreference(platform: ") + displayName(platform) +
+    return QStringLiteral("PlatformQualityPreference(platform: ") + VideoPlatformX::displayName(platform, settingsText) +
            QStringLiteral(", quality: ") + qualityText + QStringLiteral(", type: MediaType.") +
            korvel::toString(mediaType) + (hasFormatOverrides() ? QStringLiteral(" +overrides") : QString()) +
            QStringLiteral(")");
@@ -42,7 +43,7 @@ QString PlatformQualityPreference::toString() const {
 
 Json PlatformQualityPreference::toJson() const {
     Json json = Json::object();
-    json["platform"] = toStdString(korvel::toString(platform));
+    json["platform"] = toStdString(korvel::name(platform));
     json["qualityText"] = toStdString(qualityText);
     json["mediaType"] = toStdString(korvel::toString(mediaType));
     json["savedAt"] = toStdString(formatDateTime(savedAt));
@@ -77,7 +78,7 @@ PlatformQualityPreference PlatformQualityPreference::fromJson(const Json& json) 
     if (!json.is_object())
         throw std::invalid_argument("preference is not an object");
     PlatformQualityPreference p;
-    p.platform = videoPlatformFromDbString(requiredText(json, "platform"));
+    p.platform = VideoPlatformX::fromDbString(requiredText(json, "platform"));
     p.qualityText = requiredText(json, "qualityText");
     p.mediaType = mediaTypeFromString(jsonString(json.value("mediaType", Json())));
     const auto savedAt = parseDateTime(json.value("savedAt", Json()));
@@ -86,10 +87,10 @@ PlatformQualityPreference PlatformQualityPreference::fromJson(const Json& json) 
     p.savedAt = *savedAt;
     const Json fileType = json.value("fileType", Json());
     if (fileType.is_string())
-        p.fileType = downloadFileTypeFromDbString(jsonString(fileType));
+        p.fileType = downloadFileTypeFromString(jsonString(fileType));
     const Json intent = json.value("qualityIntent", Json());
     if (intent.is_string())
-        p.qualityIntent = downloadQualityIntentFromDbString(jsonString(intent));
+        p.qualityIntent = downloadQualityIntentFromString(jsonString(intent));
     const Json target = json.value("qualityTarget", Json());
     if (target.is_object())
         p.qualityTarget = PortableQualityTarget::fromJson(target);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/settings/domain/download_selection.h"
-#include "features/settings/domain/video_platform.h"
+#include "features/downloads/domain/entities/download_config.h"
+#include "core/utils/url/video_platform.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -16,7 +16,7 @@ PresetMatchOutcome matched(const Quality& q) {
 }
 
 int heightOrZero(const Quality& q) {
-    return heightForQuality(q).value_or(0);
+    return QualityResolutionParser::heightForQuality(q).value_or(0);
 }
 
 QList<Quality> preferContainer(const QList<Quality>& candidates, const QString& container) {
@@ -40,7 +40,7 @@ PresetMatchOutcome pickVideo(const QList<Quality>& candidates, int limit, Format
     if (limit == 0)
         return matched(firstBy(candidates, [](const Quality& q) { return -heightOrZero(q); }));
     for (const Quality& q : candidates)
-        if (heightForQuality(q) == limit)
+        if (QualityResolutionParser::heightForQuality(q) == limit)
             return matched(q);
     switch (fallback) {
     case FormatPresetFallback::block:
@@ -59,7 +59,7 @@ PresetMatchOutcome pickVideo(const QList<Quality>& candidates, int limit, Format
     }
     QList<Quality> below;
     for (const Quality& q : candidates)
-        if (const auto h = heightForQuality(q); h && *h <= limit)
+        if (const auto h = QualityResolutionParser::heightForQuality(q); h && *h <= limit)
             below.append(q);
     const QList<Quality>& pool = below.isEmpty() ? candidates : below;
     return matched(firstBy(pool, [limit](const Quality& q) { return std::abs(heightOrZero(q) - limit); }));
@@ -81,7 +81,7 @@ Quality pickAudio(const QList<Quality>& candidates, AudioQualityIntent intent, s
 PresetMatchOutcome PresetQualityMatcher::match(const QList<Quality>& offered,
                                                const FormatPresetExtended& preset, VideoPlatform platform) {
     if (preset.platformScope && !preset.platformScope->isEmpty() &&
-        *preset.platformScope != toString(platform))
+        *preset.platformScope != name(platform))
         return outcome(Kind::scopeMismatch);
     if (offered.isEmpty())
         return outcome(Kind::noCandidate);

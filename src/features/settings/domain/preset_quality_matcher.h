@@ -1,8 +1,9 @@
 #pragma once
 
-#include "features/settings/domain/download_selection.h"
+#include "features/downloads/domain/entities/download_config.h"
+#include "features/downloads/domain/services/resolution_filter_utils.h"
 #include "features/settings/domain/format_preset.h"
-#include "features/settings/domain/video_platform.h"
+#include "core/utils/url/video_platform.h"
 
 namespace korvel {
 

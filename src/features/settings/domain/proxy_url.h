@@ -1,14 +1,11 @@
 #pragma once
 
+#include "core/network/proxy_url.h"
+
 #include <QStringList>
 #include <optional>
 
 namespace korvel {
-
-// The trimmed text when it is a usable http, https or socks5 proxy URL
-// with an explicit port; none otherwise. The text is never changed
-// beyond trimming.
-std::optional<QString> normalizeProxyUrl(const std::optional<QString>& text);
 
 // Blank entries dropped, the others normalised in order; none when one is invalid.
 std::optional<QStringList> normalizeProxyList(const QStringList& entries);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/settings/domain/download_selection.h"
-#include "features/settings/domain/media_preferences.h"
+#include "features/downloads/domain/entities/download_config.h"
+#include "features/settings/domain/media_preferences/media_preferences.h"
 
 #include <QObject>
 #include <QStringList>

@@ -12,4 +12,11 @@ using TranslationLookup = std::function<QString(const QString& key)>;
 void setSettingsTranslationLookup(TranslationLookup lookup);
 QString settingsText(const QString& key);
 
+// The translated name of a media preference.
+template <class E>
+    requires requires(E value) { translationKey(value); }
+QString displayName(E value) {
+    return settingsText(translationKey(value));
+}
+
 } // namespace korvel

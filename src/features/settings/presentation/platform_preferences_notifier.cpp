@@ -1,5 +1,6 @@
 #include "features/settings/presentation/platform_preferences_notifier.h"
 
+#include "features/settings/domain/settings_texts.h"
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 
@@ -61,7 +62,7 @@ QCoro::Task<> PlatformPreferencesNotifier::savePreference(PlatformQualityPrefere
         else
             next.preferences.emplace_back(p.platform, p);
         setState(std::move(next));
-        appLogger().info(QString::fromUtf8("💾 Saved preference for ") + displayName(p.platform) +
+        appLogger().info(QString::fromUtf8("💾 Saved preference for ") + VideoPlatformX::displayName(p.platform, settingsText) +
                          QStringLiteral(": ") + p.qualityText);
     } catch (...) {
         appLogger().error(QStringLiteral("Failed to save platform preference"),

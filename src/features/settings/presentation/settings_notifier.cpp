@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "features/settings/domain/proxy_url.h"
 #include "features/settings/domain/settings_repository.h"
+#include "features/settings/domain/settings_texts.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "core/crypto/sha256.h"
 #include "core/services/secret_storage/secret_errors.h"
-#include "core/utils/task_wait.h"
+#include "support/task_wait.h"
 #include "secret_fixture.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,5 @@
 #include "core/services/secret_storage/secure_credential_store.h"
-#include "core/utils/task_wait.h"
+#include "support/task_wait.h"
 #include "secret_fixture.h"
 #include "support/test_registry.h"
 

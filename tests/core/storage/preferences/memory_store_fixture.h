@@ -2,6 +2,7 @@
 
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
+#include "support/task_wait.h"
 
 #include <QCoreApplication>
 #include <qcorotask.h>
@@ -52,22 +53,6 @@ inline void acceptHeldWrites(MemoryPreferenceBackend& backend) {
         while (backend.heldWrites() > 0)
             backend.answer(0, true);
     }
-}
-
-struct Failure {
-    std::exception_ptr error;
-};
-
-template <class T> std::exception_ptr failureOf(QCoro::Task<T> task) {
-    return QCoro::waitFor([](QCoro::Task<T> awaited) -> QCoro::Task<Failure> {
-               try {
-                   co_await std::move(awaited);
-               } catch (...) {
-                   co_return Failure{std::current_exception()};
-               }
-               co_return Failure{};
-           }(std::move(task)))
-        .error;
 }
 
 template <class E> bool failsWith(const std::exception_ptr& error) {

@@ -3,7 +3,7 @@
 #include "core/utils/files/file_digest.h"
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
-#include "core/utils/task_wait.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/file_utils.h"
-#include "core/utils/task_wait.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "core/utils/files/stale_temp_sweeper.h"
-#include "core/utils/task_wait.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
-#include "core/utils/task_wait.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "core/utils/process/process_helper.h"
 #include "core/utils/process/process_output.h"
-#include "core/utils/task_wait.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QCoroTask>

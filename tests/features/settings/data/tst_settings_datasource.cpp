@@ -62,8 +62,9 @@ private Q_SLOTS:
         QVERIFY(!f.store().containsKey(K::geoBypassCountry));
         QVERIFY(QCoro::waitFor(ds.saveDownloadsViewMode(QStringLiteral("tiles"))));
         QCOMPARE(f.store().getString(K::downloadsViewMode), QStringLiteral("tiles"));
-        QVERIFY(QCoro::waitFor(ds.saveDefaultDownloadQualityTarget(PortableQualityTarget::video(720))));
-        QVERIFY(ds.getDefaultDownloadQualityTarget() == PortableQualityTarget::video(720));
+        const PortableQualityTarget target720{.fileType = DownloadFileType::video, .targetHeight = 720};
+        QVERIFY(QCoro::waitFor(ds.saveDefaultDownloadQualityTarget(target720)));
+        QVERIFY(ds.getDefaultDownloadQualityTarget() == target720);
     }
 
     void proxyListRules() {

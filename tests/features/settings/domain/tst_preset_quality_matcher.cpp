@@ -11,10 +11,10 @@ Q_DECLARE_METATYPE(korvel::FormatPresetExtended)
 
 namespace {
 Quality video(const char* label) {
-    return {QString::fromUtf8(label), MediaType::video, std::nullopt};
+    return {.qualityText = QString::fromUtf8(label), .mediaType = MediaType::video};
 }
 Quality audio(std::optional<double> tbr) {
-    return {QStringLiteral("audio"), MediaType::audio, tbr};
+    return {.qualityText = QStringLiteral("audio"), .mediaType = MediaType::audio, .tbr = tbr};
 }
 
 FormatPresetExtended videoPreset(int limit, FormatPresetFallback fallback, const char* container = "auto") {
@@ -114,7 +114,7 @@ private Q_SLOTS:
     void heightsFromLabels() {
         QFETCH(QString, label);
         QFETCH(int, height);
-        QCOMPARE(heightForQuality({label, MediaType::video, std::nullopt}).value_or(-1), height);
+        QCOMPARE(QualityResolutionParser::heightForQuality({.qualityText = label, .mediaType = MediaType::video}).value_or(-1), height);
     }
 };
 

@@ -123,15 +123,16 @@ private Q_SLOTS:
 
     void refusedDefaultSelectionIsWrittenBack() {
         NotifierFixture f;
+        const PortableQualityTarget target720{.fileType = DownloadFileType::video, .targetHeight = 720};
         QCoro::waitFor(f.notifier->updateDefaultDownloadSelection(
-            DownloadFileType::video, DownloadQualityIntent::specific, PortableQualityTarget::video(720)));
+            DownloadFileType::video, DownloadQualityIntent::specific, target720));
         f.backend().refuseWritesOfKey(K::defaultDownloadQualityTarget);
         QCoro::waitFor(f.notifier->updateDefaultDownloadSelection(
             DownloadFileType::audio, DownloadQualityIntent::bestAvailable, std::nullopt));
         QCOMPARE(f.store().getString(K::defaultDownloadFileType), QStringLiteral("video"));
         QCOMPARE(f.store().getString(K::defaultDownloadQualityIntent), QStringLiteral("specific"));
         QVERIFY(f.state().defaultDownloadFileType == DownloadFileType::video);
-        QVERIFY(f.state().defaultDownloadQualityTarget == PortableQualityTarget::video(720));
+        QVERIFY(f.state().defaultDownloadQualityTarget == target720);
         QCOMPARE(f.notifier->saveFailedMarker(), 1);
     }
 

@@ -7,7 +7,7 @@ Json optionalJson(const std::optional<QString>& value) { return value ? Json(val
 
 QString VideoPreview::toString() const
 {
-    return QStringLiteral("VideoPreview(") + korvel::toString(platform) + QStringLiteral("/UrlType.")
+    return QStringLiteral("VideoPreview(") + korvel::name(platform) + QStringLiteral("/UrlType.")
         + korvel::toString(urlType) + QStringLiteral(", id=") + itemId.value_or(QStringLiteral("null"))
         + QStringLiteral(", title=") + title.value_or(QStringLiteral("null")) + QStringLiteral(", thumb=")
         + (thumbnailUrl ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(", fetched=")
@@ -18,7 +18,7 @@ Json VideoPreview::toJson() const
 {
     Json json = Json::object();
     json["rawUrl"] = rawUrl.toStdString();
-    json["platform"] = korvel::toString(platform).toStdString();
+    json["platform"] = korvel::name(platform).toStdString();
     json["urlType"] = korvel::toString(urlType).toStdString();
     json["itemId"] = optionalJson(itemId);
     json["title"] = optionalJson(title);

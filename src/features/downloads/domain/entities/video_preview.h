@@ -2,7 +2,7 @@
 
 #include "core/utils/json.h"
 #include "features/downloads/domain/entities/video_info.h"
-#include "features/downloads/domain/entities/video_platform.h"
+#include "core/utils/url/video_platform.h"
 
 #include <chrono>
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/utils/json.h"
-#include "features/downloads/domain/entities/preference_enums.h"
+#include "features/settings/domain/media_preferences/media_preferences.h"
+#include "features/settings/domain/media_preferences/playback_policies.h"
 
 #include <QList>
 #include <QString>

@@ -75,7 +75,7 @@ ContainerPlan recode(const QString& merge, const QString& target, const QString&
 ContainerPlan ContainerPlanner::plan(ContainerFormatPreference container, const Text& audioCodec,
                                      const Text& videoCodec)
 {
-    const QString name = containerName(container);
+    const QString name = toString(container);
     const auto v = videoFamily(videoCodec);
     const auto a = audioFamily(audioCodec);
     switch (container) {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "features/downloads/domain/entities/preference_enums.h"
-#include "features/downloads/domain/entities/video_platform.h"
+#include "features/settings/domain/media_preferences/media_preferences.h"
+#include "features/settings/domain/media_preferences/playback_policies.h"
+#include "core/utils/url/video_platform.h"
 
 #include <QString>
 #include <optional>

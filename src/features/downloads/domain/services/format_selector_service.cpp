@@ -19,7 +19,7 @@ QString videoToken(VideoCodecPreference codec)
         return QStringLiteral("vp9");
     case VideoCodecPreference::av1:
         return QStringLiteral("av01");
-    case VideoCodecPreference::automatic:
+    case VideoCodecPreference::auto_:
         break;
     }
     return {};
@@ -34,7 +34,7 @@ QString audioToken(AudioCodecPreference codec)
         return QStringLiteral("opus");
     case AudioCodecPreference::mp3:
         return QStringLiteral("mp3");
-    case AudioCodecPreference::automatic:
+    case AudioCodecPreference::auto_:
         break;
     }
     return {};
@@ -43,7 +43,7 @@ QString audioToken(AudioCodecPreference codec)
 // The selector's prefix token: the preference's, else the container default.
 QString videoSelectorToken(VideoCodecPreference codec, Container container)
 {
-    if (codec != VideoCodecPreference::automatic)
+    if (codec != VideoCodecPreference::auto_)
         return videoToken(codec);
     if (container == Container::mp4)
         return QStringLiteral("avc1");
@@ -54,7 +54,7 @@ QString videoSelectorToken(VideoCodecPreference codec, Container container)
 
 QString audioSelectorToken(AudioCodecPreference codec, Container container)
 {
-    if (codec != AudioCodecPreference::automatic)
+    if (codec != AudioCodecPreference::auto_)
         return audioToken(codec);
     if (container == Container::mp4)
         return QStringLiteral("mp4a");
@@ -111,32 +111,32 @@ QList<VideoCodecPreference> FormatSelectorService::videoCodecOptionsForContainer
 {
     using V = VideoCodecPreference;
     if (container == Container::mp4)
-        return {V::automatic, V::h264, V::h265};
+        return {V::auto_, V::h264, V::h265};
     if (container == Container::webm)
-        return {V::automatic, V::vp9, V::av1};
-    return {V::automatic, V::h264, V::h265, V::vp9, V::av1};
+        return {V::auto_, V::vp9, V::av1};
+    return {V::auto_, V::h264, V::h265, V::vp9, V::av1};
 }
 
 QList<AudioCodecPreference> FormatSelectorService::audioCodecOptionsForContainer(Container container)
 {
     using A = AudioCodecPreference;
     if (container == Container::mp4)
-        return {A::automatic, A::aac};
+        return {A::auto_, A::aac};
     if (container == Container::webm)
-        return {A::automatic, A::opus};
-    return {A::automatic, A::aac, A::opus, A::mp3};
+        return {A::auto_, A::opus};
+    return {A::auto_, A::aac, A::opus, A::mp3};
 }
 
 VideoCodecPreference FormatSelectorService::normalizeVideoCodecForContainer(VideoCodecPreference codec,
                                                                             Container container)
 {
-    return videoCodecOptionsForContainer(container).contains(codec) ? codec : VideoCodecPreference::automatic;
+    return videoCodecOptionsForContainer(container).contains(codec) ? codec : VideoCodecPreference::auto_;
 }
 
 AudioCodecPreference FormatSelectorService::normalizeAudioCodecForContainer(AudioCodecPreference codec,
                                                                             Container container)
 {
-    return audioCodecOptionsForContainer(container).contains(codec) ? codec : AudioCodecPreference::automatic;
+    return audioCodecOptionsForContainer(container).contains(codec) ? codec : AudioCodecPreference::auto_;
 }
 
 QString FormatSelectorService::resolveMergeFormatPriority(Container container)
@@ -160,16 +160,16 @@ QString FormatSelectorService::buildSortOptions(AudioCodecPreference audioCodec,
         fields << QStringLiteral("fps:30");
     const VideoCodecPreference video = normalizeVideoCodecForContainer(videoCodec, container);
     const AudioCodecPreference audio = normalizeAudioCodecForContainer(audioCodec, container);
-    if (video != VideoCodecPreference::automatic) {
+    if (video != VideoCodecPreference::auto_) {
         fields << QStringLiteral("vcodec:") + videoToken(video);
     } else if (preferKeptVp9 && container == Container::mp4 && (!maxHeight || *maxHeight > 1080)) {
-        if (fps == FpsPreference::automatic)
+        if (fps == FpsPreference::auto_)
             fields << QStringLiteral("fps");
         fields << QStringLiteral("vcodec:vp9");
     } else if (container == Container::mp4 && maxHeight && *maxHeight <= 1080) {
         fields << QStringLiteral("vcodec:h264");
     }
-    if (audio != AudioCodecPreference::automatic)
+    if (audio != AudioCodecPreference::auto_)
         fields << QStringLiteral("acodec:") + audioToken(audio);
     if (container == Container::mp4)
         fields << QStringLiteral("ext:mp4:m4a");

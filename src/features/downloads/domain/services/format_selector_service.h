@@ -1,6 +1,7 @@
 #pragma once
 
-#include "features/downloads/domain/entities/preference_enums.h"
+#include "features/settings/domain/media_preferences/media_preferences.h"
+#include "features/settings/domain/media_preferences/playback_policies.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/downloads/domain/entities/video_info.h"
-#include "features/downloads/domain/entities/video_platform.h"
+#include "core/utils/url/video_platform.h"
 
 #include <QList>
 #include <optional>

@@ -33,26 +33,26 @@ private Q_SLOTS:
         QTest::addColumn<V>("video");
         QTest::addColumn<bool>("keptVp9");
         QTest::addColumn<QString>("expected");
-        const auto F = FpsPreference::automatic;
-        QTest::newRow("mp4 auto 1080") << A::automatic << C::mp4 << F << OptInt(1080) << V::automatic << false
+        const auto F = FpsPreference::auto_;
+        QTest::newRow("mp4 auto 1080") << A::auto_ << C::mp4 << F << OptInt(1080) << V::auto_ << false
                                        << "res:1080,vcodec:h264,ext:mp4:m4a";
-        QTest::newRow("mp4 h264 1080") << A::automatic << C::mp4 << F << OptInt(1080) << V::h264 << false
+        QTest::newRow("mp4 h264 1080") << A::auto_ << C::mp4 << F << OptInt(1080) << V::h264 << false
                                        << "res:1080,vcodec:avc,ext:mp4:m4a";
-        QTest::newRow("mp4 no height") << A::automatic << C::mp4 << F << OptInt() << V::automatic << false
+        QTest::newRow("mp4 no height") << A::auto_ << C::mp4 << F << OptInt() << V::auto_ << false
                                        << "res,ext:mp4:m4a";
-        QTest::newRow("webm 60") << A::automatic << C::webm << FpsPreference::prefer60 << OptInt(1080) << V::automatic
+        QTest::newRow("webm 60") << A::auto_ << C::webm << FpsPreference::prefer60 << OptInt(1080) << V::auto_
                                  << false << "res:1080,fps:60,ext:webm:opus";
         QTest::newRow("mkv av1 opus") << A::opus << C::mkv << F << OptInt(2160) << V::av1 << false
                                       << "res:2160,vcodec:av01,acodec:opus";
-        QTest::newRow("kept vp9") << A::automatic << C::mp4 << F << OptInt(2160) << V::automatic << true
+        QTest::newRow("kept vp9") << A::auto_ << C::mp4 << F << OptInt(2160) << V::auto_ << true
                                   << "res:2160,fps,vcodec:vp9,ext:mp4:m4a";
-        QTest::newRow("kept vp9 30") << A::automatic << C::mp4 << FpsPreference::prefer30 << OptInt(2160)
-                                     << V::automatic << true << "res:2160,fps:30,vcodec:vp9,ext:mp4:m4a";
-        QTest::newRow("kept vp9 at 1080 stays h264") << A::automatic << C::mp4 << F << OptInt(1080) << V::automatic
+        QTest::newRow("kept vp9 30") << A::auto_ << C::mp4 << FpsPreference::prefer30 << OptInt(2160)
+                                     << V::auto_ << true << "res:2160,fps:30,vcodec:vp9,ext:mp4:m4a";
+        QTest::newRow("kept vp9 at 1080 stays h264") << A::auto_ << C::mp4 << F << OptInt(1080) << V::auto_
                                                      << true << "res:1080,vcodec:h264,ext:mp4:m4a";
-        QTest::newRow("webm drops h264") << A::automatic << C::webm << F << OptInt(720) << V::h264 << false
+        QTest::newRow("webm drops h264") << A::auto_ << C::webm << F << OptInt(720) << V::h264 << false
                                          << "res:720,ext:webm:opus";
-        QTest::newRow("mp4 drops opus") << A::opus << C::mp4 << F << OptInt(720) << V::automatic << false
+        QTest::newRow("mp4 drops opus") << A::opus << C::mp4 << F << OptInt(720) << V::auto_ << false
                                         << "res:720,vcodec:h264,ext:mp4:m4a";
     }
     void sortOptions()
@@ -75,21 +75,21 @@ private Q_SLOTS:
         QTest::addColumn<V>("video");
         QTest::addColumn<OptText>("language");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("mp4 auto") << A::automatic << C::mp4 << OptInt() << V::automatic << OptText()
+        QTest::newRow("mp4 auto") << A::auto_ << C::mp4 << OptInt() << V::auto_ << OptText()
                                   << "bestvideo[vcodec^=avc1]+bestaudio[acodec^=mp4a]/bestvideo[ext=mp4]+bestaudio[ext=m4a]/best[ext=mp4]";
-        QTest::newRow("mp4 1080") << A::automatic << C::mp4 << OptInt(1080) << V::automatic << OptText()
+        QTest::newRow("mp4 1080") << A::auto_ << C::mp4 << OptInt(1080) << V::auto_ << OptText()
                                   << "bestvideo+bestaudio/bestvideo[vcodec^=avc1][height<=1080]+bestaudio[acodec^=mp4a]/bestvideo[vcodec^=avc1][width<=1080]+bestaudio[acodec^=mp4a]/bestvideo[ext=mp4][height<=1080]+bestaudio[ext=m4a]/bestvideo[ext=mp4][width<=1080]+bestaudio[ext=m4a]/best[ext=mp4][width<=1080][height>=1080]/best[ext=mp4][height<=?1080]";
-        QTest::newRow("mkv plain") << A::automatic << C::mkv << OptInt() << V::automatic << OptText()
+        QTest::newRow("mkv plain") << A::auto_ << C::mkv << OptInt() << V::auto_ << OptText()
                                    << "bestvideo+bestaudio/best";
-        QTest::newRow("mkv empty language") << A::automatic << C::mkv << OptInt() << V::automatic << OptText(QString())
+        QTest::newRow("mkv empty language") << A::auto_ << C::mkv << OptInt() << V::auto_ << OptText(QString())
                                             << "bestvideo+bestaudio/best";
-        QTest::newRow("mkv 1080") << A::automatic << C::mkv << OptInt(1080) << V::automatic << OptText()
+        QTest::newRow("mkv 1080") << A::auto_ << C::mkv << OptInt(1080) << V::auto_ << OptText()
                                   << "bestvideo[height<=1080]+bestaudio/bestvideo[width<=1080]+bestaudio/bestvideo[height<=1080]+bestaudio/bestvideo[width<=1080]+bestaudio/best[width<=1080][height>=1080]/best[height<=?1080]";
-        QTest::newRow("mkv h264 1080") << A::automatic << C::mkv << OptInt(1080) << V::h264 << OptText()
+        QTest::newRow("mkv h264 1080") << A::auto_ << C::mkv << OptInt(1080) << V::h264 << OptText()
                                        << "bestvideo+bestaudio/bestvideo[vcodec^=avc][height<=1080]+bestaudio/bestvideo[vcodec^=avc][width<=1080]+bestaudio/bestvideo[height<=1080]+bestaudio/bestvideo[width<=1080]+bestaudio/best[width<=1080][height>=1080]/best[height<=?1080]";
-        QTest::newRow("webm opus 720 en") << A::opus << C::webm << OptInt(720) << V::automatic << OptText(QStringLiteral("en"))
+        QTest::newRow("webm opus 720 en") << A::opus << C::webm << OptInt(720) << V::auto_ << OptText(QStringLiteral("en"))
                                           << "bestvideo+bestaudio[language=en]/bestvideo+bestaudio/bestvideo[vcodec^=vp9][height<=720]+bestaudio[acodec^=opus][language=en]/bestvideo[vcodec^=vp9][width<=720]+bestaudio[acodec^=opus][language=en]/bestvideo[ext=webm][height<=720]+bestaudio[ext=webm]/bestvideo[ext=webm][width<=720]+bestaudio[ext=webm]/best[ext=webm][width<=720][height>=720]/best[ext=webm][height<=?720]";
-        QTest::newRow("webm de") << A::automatic << C::webm << OptInt() << V::automatic << OptText(QStringLiteral("de"))
+        QTest::newRow("webm de") << A::auto_ << C::webm << OptInt() << V::auto_ << OptText(QStringLiteral("de"))
                                  << "bestvideo+bestaudio[language=de]/bestvideo[vcodec^=vp9]+bestaudio[acodec^=opus][language=de]/bestvideo[ext=webm]+bestaudio[ext=webm]/best[ext=webm]";
     }
     void bestSelector()
@@ -113,13 +113,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("mp4 h264 youtube") << C::mp4 << 1080 << true << V::h264 << OptText()
                                           << "bestvideo[format_note*=1080p]+bestaudio/best[format_note*=1080p]/bestvideo+bestaudio/bestvideo[vcodec^=avc][height<=1080]+bestaudio[acodec^=mp4a]/bestvideo[vcodec^=avc][width<=1080]+bestaudio[acodec^=mp4a]/bestvideo[ext=mp4][height<=1080]+bestaudio[ext=m4a]/bestvideo[ext=mp4][width<=1080]+bestaudio[ext=m4a]/best[ext=mp4][width<=1080][height>=1080]/best[ext=mp4][height<=?1080]";
-        QTest::newRow("webm youtube es") << C::webm << 720 << true << V::automatic << OptText(QStringLiteral("es"))
+        QTest::newRow("webm youtube es") << C::webm << 720 << true << V::auto_ << OptText(QStringLiteral("es"))
                                          << "bestvideo[format_note*=720p]+bestaudio[language=es]/bestvideo[format_note*=720p]+bestaudio/best[format_note*=720p]/bestvideo+bestaudio[language=es]/bestvideo+bestaudio/bestvideo[vcodec^=vp9][height<=720]+bestaudio[acodec^=opus][language=es]/bestvideo[vcodec^=vp9][width<=720]+bestaudio[acodec^=opus][language=es]/bestvideo[ext=webm][height<=720]+bestaudio[ext=webm]/bestvideo[ext=webm][width<=720]+bestaudio[ext=webm]/best[ext=webm][width<=720][height>=720]/best[ext=webm][height<=?720]";
-        QTest::newRow("mkv 1440") << C::mkv << 1440 << false << V::automatic << OptText()
+        QTest::newRow("mkv 1440") << C::mkv << 1440 << false << V::auto_ << OptText()
                                   << "bestvideo+bestaudio/best[width<=1440][height>=1440]/best[height<=?1440]";
         QTest::newRow("mkv h264 1080") << C::mkv << 1080 << false << V::h264 << OptText()
                                        << "bestvideo+bestaudio/bestvideo[vcodec^=avc][height<=1080]+bestaudio/bestvideo[vcodec^=avc][width<=1080]+bestaudio/best[width<=1080][height>=1080]/best[height<=?1080]";
-        QTest::newRow("language kept as given") << C::mkv << 480 << false << V::automatic << OptText(QStringLiteral(" en"))
+        QTest::newRow("language kept as given") << C::mkv << 480 << false << V::auto_ << OptText(QStringLiteral(" en"))
                                                 << "bestvideo+bestaudio[language= en]/bestvideo+bestaudio/bestvideo[height<=480]+bestaudio[language= en]/bestvideo[width<=480]+bestaudio[language= en]/best[width<=480][height>=480]/best[height<=?480]";
     }
     void resolutionSelector()
@@ -130,16 +130,16 @@ private Q_SLOTS:
         QFETCH(V, video);
         QFETCH(OptText, language);
         QFETCH(QString, expected);
-        QCOMPARE(FormatSelectorService::buildResolutionFormatSelector(A::automatic, container, height, youtube, video,
+        QCOMPARE(FormatSelectorService::buildResolutionFormatSelector(A::auto_, container, height, youtube, video,
                                                                       language),
                  expected);
     }
 
     void codecOptionsAndMergeOrder()
     {
-        KORVEL_COMPARE_ENUM(FormatSelectorService::normalizeVideoCodecForContainer(V::vp9, C::mp4), V::automatic);
+        KORVEL_COMPARE_ENUM(FormatSelectorService::normalizeVideoCodecForContainer(V::vp9, C::mp4), V::auto_);
         KORVEL_COMPARE_ENUM(FormatSelectorService::normalizeVideoCodecForContainer(V::h265, C::mp4), V::h265);
-        KORVEL_COMPARE_ENUM(FormatSelectorService::normalizeAudioCodecForContainer(A::mp3, C::webm), A::automatic);
+        KORVEL_COMPARE_ENUM(FormatSelectorService::normalizeAudioCodecForContainer(A::mp3, C::webm), A::auto_);
         KORVEL_COMPARE_ENUM(FormatSelectorService::normalizeAudioCodecForContainer(A::mp3, C::avi), A::mp3);
         QCOMPARE(FormatSelectorService::resolveMergeFormatPriority(C::webm), QStringLiteral("webm/mkv/mp4"));
         QCOMPARE(FormatSelectorService::resolveMergeFormatPriority(C::flv), QStringLiteral("mkv/mp4/webm"));

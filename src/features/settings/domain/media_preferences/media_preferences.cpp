@@ -1,7 +1,6 @@
-#include "features/settings/domain/media_preferences.h"
+#include "features/settings/domain/media_preferences/media_preferences.h"
 
-#include "features/settings/domain/enum_names.h"
-#include "features/settings/domain/settings_texts.h"
+#include "features/settings/domain/media_preferences/enum_names.h"
 
 namespace korvel {
 
@@ -91,14 +90,5 @@ QString translationKey(FpsPreference value) {
 QString translationKey(DownloadEngine value) {
     return key("settingsEngine", toString(value));
 }
-
-template <class E> QString displayName(E value) {
-    return settingsText(translationKey(value));
-}
-template QString displayName(ContainerFormatPreference);
-template QString displayName(VideoCodecPreference);
-template QString displayName(AudioCodecPreference);
-template QString displayName(FpsPreference);
-template QString displayName(DownloadEngine);
 
 } // namespace korvel

@@ -36,12 +36,11 @@ std::optional<ThemeMode> themeModeFromString(const QString& text);
 // The container named by the text after the last "." (trimmed, lower-cased).
 std::optional<ContainerFormatPreference> containerFormatFromExtension(const QString& fileNameOrExtension);
 
-// Translation keys and translated names.
+// Translation keys of the names shown.
 QString translationKey(ContainerFormatPreference value);
 QString translationKey(VideoCodecPreference value);
 QString translationKey(AudioCodecPreference value);
 QString translationKey(FpsPreference value);
 QString translationKey(DownloadEngine value);
-template <class E> QString displayName(E value);
 
 } // namespace korvel

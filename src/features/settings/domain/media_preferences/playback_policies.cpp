@@ -1,0 +1,54 @@
+#include "features/settings/domain/media_preferences/playback_policies.h"
+
+#include "features/settings/domain/media_preferences/enum_names.h"
+
+namespace korvel {
+
+namespace {
+constexpr std::array<const char*, 3> fallbackNames{"nearest", "higher", "block"};
+constexpr std::array<const char*, 2> policyNames{"sourceDefault", "preferredIfAvailable"};
+constexpr std::array<const char*, 3> audioFallbackNames{"original", "any", "block"};
+constexpr std::array<const char*, 3> subtitleFallbackNames{"skip", "automatic", "block"};
+constexpr std::array<const char*, 2> conversionNames{"compatible", "block"};
+constexpr std::array<const char*, 4> targetNames{"windows", "macos", "ios", "android"};
+} // namespace
+
+QString toString(FormatPresetFallback value) {
+    return enumName(fallbackNames, value);
+}
+QString toString(LanguagePreferencePolicy value) {
+    return enumName(policyNames, value);
+}
+QString toString(AudioTrackFallback value) {
+    return enumName(audioFallbackNames, value);
+}
+QString toString(SubtitleTrackFallback value) {
+    return enumName(subtitleFallbackNames, value);
+}
+QString toString(ConversionFallback value) {
+    return enumName(conversionNames, value);
+}
+QString toString(PlaybackPlatformTarget value) {
+    return enumName(targetNames, value);
+}
+
+FormatPresetFallback formatPresetFallbackFromString(const QString& name) {
+    return enumFromName<FormatPresetFallback>(fallbackNames, name).value_or(FormatPresetFallback::nearest);
+}
+LanguagePreferencePolicy languagePreferencePolicyFromString(const QString& name) {
+    return enumFromName<LanguagePreferencePolicy>(policyNames, name).value_or(LanguagePreferencePolicy::sourceDefault);
+}
+AudioTrackFallback audioTrackFallbackFromString(const QString& name) {
+    return enumFromName<AudioTrackFallback>(audioFallbackNames, name).value_or(AudioTrackFallback::original);
+}
+SubtitleTrackFallback subtitleTrackFallbackFromString(const QString& name) {
+    return enumFromName<SubtitleTrackFallback>(subtitleFallbackNames, name).value_or(SubtitleTrackFallback::skip);
+}
+ConversionFallback conversionFallbackFromString(const QString& name) {
+    return enumFromName<ConversionFallback>(conversionNames, name).value_or(ConversionFallback::compatible);
+}
+std::optional<PlaybackPlatformTarget> playbackPlatformTargetFromString(const QString& name) {
+    return enumFromName<PlaybackPlatformTarget>(targetNames, name);
+}
+
+} // namespace korvel
