@@ -21,6 +21,12 @@
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "app/preference_credential_preferences.h"
+#include "core/network/backend_providers.h"
+#include "core/network/sealed_credential_store.h"
+#include "core/services/secret_storage/secret_file_store.h"
+#include "core/services/secret_storage/secure_credential_store.h"
+#include "features/settings/data/sealed_secret_store.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -186,6 +192,17 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
         environment.clock = clock;
         environment.timers = timers;
         return environment;
+    }));
+    // Secrets are sealed under the support folder's "secrets"; settings and the
+    // backend client share the one credential store.
+    auto credentials = std::make_shared<SecureCredentialStore>(
+        std::make_shared<PreferenceCredentialPreferences>(m_preferences),
+        SecretFileStore::forCurrentUser(m_paths, BrandConfig::current().applicationId(), {}));
+    overrides.push_back(settingsSecretStoreProvider.overrideWith(
+        [credentials](ProviderRef&) { return std::shared_ptr<SecretStore>(std::make_shared<SealedSecretStore>(credentials)); }));
+    overrides.push_back(secureCredentialStoreProvider.overrideWith(
+        [credentials](ProviderRef&) {
+        return std::shared_ptr<CredentialStore>(std::make_shared<SealedCredentialStore>(credentials));
     }));
     m_container = std::make_unique<ProviderContainer>(std::move(overrides), m_observer.get());
 }

@@ -108,8 +108,8 @@ private Q_SLOTS:
         QDir(cache.path()).mkpath(QStringLiteral("preload_cache/a/b"));
         auto m = makeMemoryStore({{K::formatPresets, text("[{\"id\": \"x\", \"name\": 3}]")}});
         QCoro::waitFor(runStartupMigrations(m.store, cache.path()));
-        QCoro::waitFor(RemoveLegacyPreloadCache::run(cache.path()));
-        QVERIFY(!QDir(cache.filePath(QStringLiteral("preload_cache"))).exists());
+        // The cache folder goes on a worker that start-up does not wait for.
+        QTRY_VERIFY(!QDir(cache.filePath(QStringLiteral("preload_cache"))).exists());
         QCOMPARE(presets(m).size(), size_t(7));
         QCOMPARE(m.store->getBool(ClearHiddenDownloadFilters::markerKey), true);
         QCOMPARE(m.store->getBool(V2SavedPrefToPresetImporter::markerKey), true);
