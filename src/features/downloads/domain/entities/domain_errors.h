@@ -48,7 +48,7 @@ public:
 };
 
 // A JSON value had another type than the format requires.
-class JsonTypeError : public DomainError {
+class JsonFieldTypeError : public DomainError {
 public:
     using DomainError::DomainError;
 };

@@ -72,7 +72,7 @@ struct PortableQualityTarget {
 
     bool operator==(const PortableQualityTarget&) const = default;
     Json toJson() const;
-    // Reads the keys of the file type only; a key of the wrong JSON type throws JsonTypeError.
+    // Reads the keys of the file type only; a key of the wrong JSON type throws JsonFieldTypeError.
     static PortableQualityTarget fromJson(const Json& json);
 };
 size_t qHash(const PortableQualityTarget& target, size_t seed = 0);

@@ -8,7 +8,7 @@ namespace korvel::JsonRead {
 namespace {
 [[noreturn]] void typeError(const char* key, const char* expected)
 {
-    throw JsonTypeError(QStringLiteral("Expected %1 for \"%2\"").arg(QLatin1String(expected), QLatin1String(key)));
+    throw JsonFieldTypeError(QStringLiteral("Expected %1 for \"%2\"").arg(QLatin1String(expected), QLatin1String(key)));
 }
 
 const Json* present(const Json& json, const char* key)
@@ -34,7 +34,7 @@ std::optional<qint64> integerValue(const Json& value)
 void requireObject(const Json& json)
 {
     if (!json.is_object())
-        throw JsonTypeError(QStringLiteral("Expected a JSON object"));
+        throw JsonFieldTypeError(QStringLiteral("Expected a JSON object"));
 }
 
 const Json& required(const Json& json, const char* key)

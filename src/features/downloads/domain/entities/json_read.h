@@ -7,7 +7,7 @@
 
 namespace korvel::JsonRead {
 
-// Strict readers of stored JSON: a value of the wrong type throws JsonTypeError.
+// Strict readers of stored JSON: a value of the wrong type throws JsonFieldTypeError.
 // The optional readers treat a missing key and null alike.
 void requireObject(const Json& json);
 const Json& required(const Json& json, const char* key);

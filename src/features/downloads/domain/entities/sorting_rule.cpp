@@ -89,7 +89,7 @@ QList<SortingRule> SharedPrefsSortingRuleRepository::readRules() const
     if (json.is_discarded())
         throw FormatError(QStringLiteral("Stored sorting rules are not JSON"));
     if (!json.is_array())
-        throw JsonTypeError(QStringLiteral("Stored sorting rules are not a list"));
+        throw JsonFieldTypeError(QStringLiteral("Stored sorting rules are not a list"));
     QList<SortingRule> rules;
     for (const Json& element : json)
         rules.append(SortingRule::fromJson(element));

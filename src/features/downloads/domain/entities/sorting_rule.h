@@ -17,7 +17,7 @@ struct SortingCondition {
 
     bool operator==(const SortingCondition&) const = default;
     Json toJson() const;
-    // Missing keys read as empty; a present key that is no text throws JsonTypeError.
+    // Missing keys read as empty; a present key that is no text throws JsonFieldTypeError.
     static SortingCondition fromJson(const Json& json);
 };
 
@@ -33,7 +33,7 @@ struct SortingRule {
 
     bool operator==(const SortingRule&) const = default;
     Json toJson() const;
-    // Throws JsonTypeError on a missing required key or a value of the wrong type.
+    // Throws JsonFieldTypeError on a missing required key or a value of the wrong type.
     static SortingRule fromJson(const Json& json);
 
     // A file name produced from a rename template stays inside the folder it is

@@ -15,7 +15,7 @@ constexpr EnumNameTable<MediaSourceFallbackReason, 4> kReasons{"unknownCodec", "
 
 [[noreturn]] void typeError(const char* key)
 {
-    throw JsonTypeError(QStringLiteral("Unexpected JSON type for \"%1\" in a probed stream").arg(QLatin1String(key)));
+    throw JsonFieldTypeError(QStringLiteral("Unexpected JSON type for \"%1\" in a probed stream").arg(QLatin1String(key)));
 }
 
 const Json* field(const Json& object, const char* key)
@@ -146,7 +146,7 @@ const QStringList& mediaTagKeys()
 MediaOutputStream MediaOutputStream::fromJson(const Json& json)
 {
     if (!json.is_object())
-        throw JsonTypeError(QStringLiteral("A probed stream is not an object"));
+        throw JsonFieldTypeError(QStringLiteral("A probed stream is not an object"));
     MediaOutputStream s;
     const auto index = JsonRead::integerValue(json.value("index", Json()));
     if (!index || *index < std::numeric_limits<int>::min() || *index > std::numeric_limits<int>::max())
@@ -255,7 +255,7 @@ MediaOutputSource MediaOutputSource::fromFfprobeJson(const QString& path, const 
                                                      const QStringList& decoderMessages)
 {
     if (!json.is_object())
-        throw JsonTypeError(QStringLiteral("A probe result is not an object"));
+        throw JsonFieldTypeError(QStringLiteral("A probe result is not an object"));
     MediaOutputSource source;
     source.path = path;
     source.decoderMessages = decoderMessages;

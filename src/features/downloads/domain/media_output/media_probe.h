@@ -39,7 +39,7 @@ struct MediaOutputStream {
     std::optional<std::set<QString>> dispositions;
 
     bool operator==(const MediaOutputStream&) const = default;
-    // Throws JsonTypeError for a value of the wrong JSON type.
+    // Throws JsonFieldTypeError for a value of the wrong JSON type.
     static MediaOutputStream fromJson(const Json& json);
 
     bool isPrimaryMedia() const;

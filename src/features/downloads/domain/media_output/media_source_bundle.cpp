@@ -70,7 +70,7 @@ const Json& arrayAt(const Json& json, const char* key)
 {
     const Json& value = JsonRead::required(json, key);
     if (!value.is_array())
-        throw JsonTypeError(QStringLiteral("Expected a list for \"%1\"").arg(QLatin1String(key)));
+        throw JsonFieldTypeError(QStringLiteral("Expected a list for \"%1\"").arg(QLatin1String(key)));
     return value;
 }
 } // namespace
@@ -123,7 +123,7 @@ MediaSelectedTrack MediaSelectedTrack::fromJson(const Json& json)
                        QStringLiteral("language")});
     const qint64 index = JsonRead::requiredInteger(json, "index");
     if (index < std::numeric_limits<int>::min() || index > std::numeric_limits<int>::max())
-        throw JsonTypeError(QStringLiteral("Expected an integer for \"index\""));
+        throw JsonFieldTypeError(QStringLiteral("Expected an integer for \"index\""));
     return {JsonRead::requiredText(json, "asset"), int(index), enumValue(kTrackTypes, json, "type"),
             JsonRead::requiredText(json, "identity"), JsonRead::optionalText(json, "language")};
 }
@@ -315,16 +315,16 @@ MediaSourceBundle MediaSourceBundle::fromJson(const Json& json)
     QMap<QString, QString> tags;
     const Json& tagJson = json["tags"];
     if (!tagJson.is_object())
-        throw JsonTypeError(QStringLiteral("Expected an object for \"tags\""));
+        throw JsonFieldTypeError(QStringLiteral("Expected an object for \"tags\""));
     for (auto it = tagJson.begin(); it != tagJson.end(); ++it) {
         if (!it.value().is_string())
-            throw JsonTypeError(QStringLiteral("Expected a text tag value"));
+            throw JsonFieldTypeError(QStringLiteral("Expected a text tag value"));
         tags.insert(QString::fromStdString(it.key()), QString::fromStdString(it.value().get<std::string>()));
     }
     if (version >= 6) {
         const Json& windows = json["subtitleWindows"];
         if (!windows.is_object())
-            throw JsonTypeError(QStringLiteral("Expected an object for \"subtitleWindows\""));
+            throw JsonFieldTypeError(QStringLiteral("Expected an object for \"subtitleWindows\""));
         for (auto it = windows.begin(); it != windows.end(); ++it)
             options.subtitleWindows.emplace(QString::fromStdString(it.key()), MediaSubtitleWindow::fromJson(it.value()));
         options.splitChaptersAfterEdit = JsonRead::optionalBool(json, "splitChaptersAfterEdit").value_or(false);
@@ -340,7 +340,7 @@ MediaSourceBundle MediaSourceBundle::fromJson(const Json& json)
     if (version >= 3) {
         for (const Json& c : arrayAt(json, "chapters")) {
             if (!c.is_object())
-                throw JsonTypeError(QStringLiteral("Expected a chapter object"));
+                throw JsonFieldTypeError(QStringLiteral("Expected a chapter object"));
             options.chapters.append(MediaOutputChapter::fromJson(c));
         }
     }

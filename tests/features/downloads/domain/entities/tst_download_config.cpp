@@ -95,11 +95,11 @@ private Q_SLOTS:
         QVERIFY(PortableQualityTarget::fromJson(Json{{"fileType", "image"}}).imageSelectionMode == ImageSelectionMode::all);
         QCOMPARE(QString::fromStdString(audioTarget(QStringLiteral("mp3"), {}).toJson().dump()),
                  QStringLiteral(R"({"fileType":"audio","outputFormat":"mp3"})"));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError,
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError,
                                  PortableQualityTarget::fromJson(Json{{"fileType", "video"}, {"targetHeight", "720"}}));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError,
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError,
                                  PortableQualityTarget::fromJson(Json{{"targetHeight", 1e300}}));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, PortableQualityTarget::fromJson(Json::array()));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, PortableQualityTarget::fromJson(Json::array()));
         const auto back = PortableQualityTarget::fromJson(audioTarget(QStringLiteral("wav"), 900).toJson());
         QCOMPARE(back, audioTarget(QStringLiteral("wav"), 900));
     }

@@ -91,13 +91,13 @@ private Q_SLOTS:
         QCOMPARE(failure<FormatError>([&] { MediaOutputRequest::fromJson(v2, 2); }), QStringLiteral("Missing or unknown media handoff field"));
         Json wrongType = request().toJson();
         wrongType["videoCrf"] = "20";
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, MediaOutputRequest::fromJson(wrongType));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, MediaOutputRequest::fromJson(wrongType));
         Json unknownTarget = request().toJson();
         unknownTarget["playbackTarget"] = "linux";
         QVERIFY_THROWS_EXCEPTION(ArgumentError, MediaOutputRequest::fromJson(unknownTarget));
         Json nullDelivery = request().toJson();
         nullDelivery["subtitleDelivery"] = nullptr;
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, MediaOutputRequest::fromJson(nullDelivery));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, MediaOutputRequest::fromJson(nullDelivery));
         Json invalid = request().toJson();
         invalid["container"] = "MP4";
         QCOMPARE(failure<FormatError>([&] { MediaOutputRequest::fromJson(invalid); }), QStringLiteral("Invalid output request"));

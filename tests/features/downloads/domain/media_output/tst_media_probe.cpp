@@ -69,7 +69,7 @@ private Q_SLOTS:
     void hostileStreamsFailWithTypeErrors()
     {
         QFETCH(QString, json);
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, MediaOutputStream::fromJson(Json::parse(json.toStdString())));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, MediaOutputStream::fromJson(Json::parse(json.toStdString())));
     }
 
     void hugeAndOddNumbersAreAbsent()
