@@ -23,10 +23,12 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "app/preference_credential_preferences.h"
 #include "core/network/backend_providers.h"
+#include "core/network/shared_http_client.h"
 #include "core/network/sealed_credential_store.h"
 #include "core/services/secret_storage/secret_file_store.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "features/settings/data/sealed_secret_store.h"
+#include "features/settings/data/settings_local_datasource.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -156,6 +158,12 @@ QCoro::Task<> StartupSequence::runMainWindow()
     m_profiler->mark(QStringLiteral("critical_boot_ready"));
 
     createContainer(support);
+    try {
+        // The saved application proxy goes to the tools client and its route.
+        SharedHttpClient::useAppProxy(m_container->read(settingsLocalDatasourceProvider).getProxyUrl());
+    } catch (...) {
+        appLogger().warning(QStringLiteral("The saved proxy could not be applied"), LogError(std::current_exception()));
+    }
     loadRootView();
     m_profiler->mark(QStringLiteral("run_app_dispatched"));
 }
@@ -184,6 +192,8 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     overrides.push_back(clockProvider.overrideWithShared(std::const_pointer_cast<Clock>(m_options.clock)));
     overrides.push_back(timerSourceProvider.overrideWithShared(m_options.timers));
     overrides.push_back(sharedPreferencesProvider.overrideWithShared(m_preferences));
+    overrides.push_back(appProxyApplierProvider.overrideWithValue(
+        [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
     const QString toolsFolder = supportFolder.value_or(QDir::tempPath());
     auto clock = m_options.clock;
     auto timers = m_options.timers;
