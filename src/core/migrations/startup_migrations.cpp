@@ -38,7 +38,6 @@ std::optional<QString> readText(const PreferenceStore& store, const QString& key
     }
 }
 
-// Awaited tasks are named throughout: GCC 12 mishandles awaited temporaries.
 QCoro::Task<> require(QCoro::Task<bool> write, QString key) {
     const bool stored = co_await std::move(write);
     if (!stored)
@@ -355,7 +354,6 @@ QCoro::Task<> RemoveLegacyPreloadCache::run(QString cacheDirectory) {
 QCoro::Task<> runStartupMigrations(std::shared_ptr<PreferenceStore> store, QString cacheDirectory,
                                    std::function<void(const QString&)> onMark) {
     try {
-        // Named: GCC 12 destroys a temporary of an awaited expression too early.
         V2FormatPresetMigration migration(store);
         co_await migration.run();
         if (onMark)

@@ -102,7 +102,6 @@ QCoro::Task<bool> PreferenceStore::remove(const QString& key) {
 QCoro::Task<bool> PreferenceStore::set(const QString& key, OptionalPreference value) {
     put(key, std::move(value));
     // The snapshot is taken now, so overlapping saves land in call order.
-    // Awaited as a named task: GCC 12 mishandles an awaited temporary here.
     auto save = m_backend->save(entries());
     const bool stored = co_await std::move(save);
     co_return stored;
