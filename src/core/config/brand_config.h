@@ -53,6 +53,10 @@ public:
     virtual bool offersFollowingDestination() const { return false; }
     virtual bool offersLibraryDestinations() const { return false; }
     QString uriScheme() const { return id(); }
+    // Where users download the application again.
+    virtual QString websiteUrl() const = 0;
+    // Where support requests are mailed.
+    virtual QString supportEmail() const = 0;
 
     // Resolves the build's brand once; later calls return the same configuration.
     static void init();
@@ -65,6 +69,8 @@ public:
     Brand brand() const override { return Brand::korvel; }
     QString displayName() const override { return QStringLiteral("Korvel"); }
     QString applicationId() const override { return QStringLiteral("com.korvel.app"); }
+    QString websiteUrl() const override { return QStringLiteral("https://korvel.app"); }
+    QString supportEmail() const override { return QStringLiteral("support@korvel.app"); }
     std::optional<DataRootNames> dataRoot() const override
     {
         return DataRootNames{QStringLiteral("Korvel"), QStringLiteral("Korvel Desktop")};
@@ -78,6 +84,8 @@ public:
     Brand brand() const override { return Brand::murello; }
     QString displayName() const override { return QStringLiteral("Murello"); }
     QString applicationId() const override { return QStringLiteral("com.varnholm.murello"); }
+    QString websiteUrl() const override { return QStringLiteral("https://murello.app"); }
+    QString supportEmail() const override { return QStringLiteral("support@murello.app"); }
     QString appUserModelId() const override { return QStringLiteral("com.varnholm.murello.desktop"); }
     BackendType backendType() const override { return BackendType::php; }
     std::optional<DataRootNames> dataRoot() const override
@@ -93,6 +101,8 @@ public:
     Brand brand() const override { return Brand::ostrane; }
     QString displayName() const override { return QStringLiteral("Ostrane"); }
     QString applicationId() const override { return QStringLiteral("com.ostrane.app"); }
+    QString websiteUrl() const override { return QStringLiteral("https://ostrane.com"); }
+    QString supportEmail() const override { return QStringLiteral("support@ostrane.com"); }
     std::optional<DataRootNames> dataRoot() const override { return std::nullopt; }
     bool isOstraneFamily() const final { return true; }
     QString logoMarkAsset() const override { return QStringLiteral("/logo.png"); }
@@ -106,6 +116,8 @@ public:
     Brand brand() const override { return Brand::dunvale; }
     QString displayName() const override { return QStringLiteral("Dunvale"); }
     QString applicationId() const override { return QStringLiteral("com.dunvale.app"); }
+    QString websiteUrl() const override { return QStringLiteral("https://dunvale.com"); }
+    QString supportEmail() const override { return QStringLiteral("support@dunvale.com"); }
     bool usesCompactBrowserChrome() const override { return true; }
     bool retriesInterruptedAppUpdates() const override { return true; }
     bool offersExplore() const override { return false; }
