@@ -14,13 +14,11 @@ constexpr auto pollLimit = std::chrono::seconds(600);
 constexpr auto versionLimit = std::chrono::seconds(5);
 } // namespace
 
-QCoro::Task<std::optional<QString>> awaitBinaryPath(BinaryManager& manager, std::shared_ptr<TimerSource> timers,
-                                                    std::shared_ptr<const Clock> clock, std::shared_ptr<bool> cancelled)
+QCoro::Task<std::optional<QString>> pollForBinaryPath(BinaryManager& manager, std::shared_ptr<TimerSource> timers,
+                                                      std::shared_ptr<const Clock> clock, std::shared_ptr<bool> cancelled)
 {
     QPointer<BinaryManager> guard(&manager);
-    std::optional<QString> path = co_await manager.getBinaryPath(BinaryType::ytDlp);
-    if (path)
-        co_return path;
+    std::optional<QString> path;
     const Instant deadline = clock->now() + pollLimit;
     while (!*cancelled && clock->now() < deadline) {
         co_await timers->delay(pollPause);

@@ -272,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(tools->triggerRepair(BinaryType::ytDlp)));
     }
 
-    void awaitBinaryPathPollsUntilTheToolAppears()
+    void pathPollingStopsWhenTheToolAppears()
     {
         auto tools = manager();
         auto cancelled = std::make_shared<bool>(false);
@@ -297,21 +297,21 @@ private Q_SLOTS:
             if (pause == 3 && installer)
                 QCoro::waitFor(installer->downloadBinary(BinaryType::ytDlp, [](const BinaryDownloadProgress&) {}));
         };
-        const auto path = QCoro::waitFor(awaitBinaryPath(*tools, timers, m_clock, cancelled));
+        const auto path = QCoro::waitFor(pollForBinaryPath(*tools, timers, m_clock, cancelled));
         QVERIFY(!path);
         QCOMPARE(timers->pauses, 300);
 
         auto next = manager();
         installer = next.get();
         timers->pauses = 0;
-        const auto found = QCoro::waitFor(awaitBinaryPath(*next, timers, m_clock, cancelled));
+        const auto found = QCoro::waitFor(pollForBinaryPath(*next, timers, m_clock, cancelled));
         QCOMPARE(found.value_or(QString()), live(BinaryType::ytDlp));
         QCOMPARE(timers->pauses, 3);
 
         QCOMPARE(QCoro::waitFor(installedYtdlpVersion(*next, m_bed->timers)).value_or(QString()), QStringLiteral("2026.11.23"));
         *cancelled = true;
         QFile::remove(live(BinaryType::ytDlp));
-        QVERIFY(!QCoro::waitFor(awaitBinaryPath(*next, timers, m_clock, cancelled)));
+        QVERIFY(!QCoro::waitFor(pollForBinaryPath(*next, timers, m_clock, cancelled)));
     }
 
     void hangingOrFloodingToolsAreBounded()

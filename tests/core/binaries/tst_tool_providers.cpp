@@ -1,0 +1,157 @@
+#include "core/binaries/binary_manager.h"
+#include "core/binaries/tool_availability_providers.h"
+#include "core/binaries/tool_providers.h"
+#include "core/binaries/tools_folder.h"
+#include "core/providers/provider_container.h"
+#include "support/manual_clock.h"
+#include "support/test_registry.h"
+#include "tool_fixtures.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+// A provider that waits for yt-dlp the way the extraction services do.
+const Provider<AsyncValue<std::optional<QString>>> ytDlpWaiter(QStringLiteral("ytDlpWaiter"), [](ProviderRef& ref) {
+    return std::make_shared<AsyncValue<std::optional<QString>>>(awaitBinaryPath(ref));
+});
+
+const Provider<AsyncValue<std::optional<QString>>> ytDlpVersionReader(
+    QStringLiteral("ytDlpVersionReader"),
+    [](ProviderRef& ref) { return std::make_shared<AsyncValue<std::optional<QString>>>(installedYtdlpVersion(ref)); });
+
+} // namespace
+
+class ToolProvidersTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ToolTestBed> m_bed;
+    std::shared_ptr<BinaryManager> m_manager;
+    std::shared_ptr<ManualTimerSource> m_timers;
+    std::unique_ptr<ProviderContainer> m_container;
+
+    QString supportFolder() const { return m_bed->dir->filePath(QStringLiteral("support")); }
+    QString live() const { return ToolFiles::program(supportFolder() + QStringLiteral("/bin"), BinaryType::ytDlp); }
+
+    template <class T>
+    T valueOf(const Provider<AsyncValue<T>>& provider)
+    {
+        return waitTask(m_container->read(provider).future());
+    }
+
+    void installYtDlp()
+    {
+        const auto none = [](const BinaryDownloadProgress&) {};
+        waitTask(m_manager->downloadBinary(BinaryType::ytDlp, none));
+    }
+
+    // Lets the loop run until the waiter either answered or sleeps on a timer.
+    void settle(const AsyncValue<std::optional<QString>>& waiter)
+    {
+        QTRY_VERIFY(!waiter.isLoading() || m_timers->pendingCount() > 0);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_bed = std::make_unique<ToolTestBed>();
+        const QString version = QStringLiteral("2026.11.23");
+        publishCatalog(*m_bed->server, {{QStringLiteral("yt-dlp"), version, QStringLiteral("yt-dlp"),
+                                         fakeToolFor(BinaryType::ytDlp, version)}});
+        m_manager = m_bed->manager(supportFolder(), m_bed->catalog(true, supportFolder() + QStringLiteral("/bin")));
+        m_timers = std::make_shared<ManualTimerSource>(m_bed->clock);
+        ToolsEnvironment environment;
+        environment.clock = m_bed->clock;
+        environment.timers = m_timers;
+        m_container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            toolsEnvironmentProvider.overrideWithValue(environment),
+            binaryManagerProvider.overrideWithShared(m_manager),
+        });
+    }
+
+    void cleanup()
+    {
+        m_container.reset();
+        m_manager.reset();
+        m_bed.reset();
+    }
+
+    void valuesStayUntilRefreshThenAskTheManagerAgain()
+    {
+        const QList<BinaryType> all{BinaryType::ytDlp, BinaryType::ffmpeg, BinaryType::galleryDl, BinaryType::deno};
+        QCOMPARE(valueOf(missingBinariesProvider), all);
+        QVERIFY(!valueOf(allBinariesAvailableProvider));
+        QVERIFY(!valueOf(binaryAvailableProvider(BinaryType::ytDlp)));
+        QVERIFY(!valueOf(binaryPathProvider(BinaryType::ytDlp)));
+
+        installYtDlp();
+        QVERIFY(!valueOf(binaryAvailableProvider(BinaryType::ytDlp)));
+        QCOMPARE(valueOf(missingBinariesProvider), all);
+
+        QList<const ProviderBase*> dropped;
+        refreshBinaryAvailability([&](const ProviderBase& provider) {
+            dropped.append(&provider);
+            m_container->invalidate(provider);
+        });
+        QCOMPARE(dropped.size(), 14);
+        QCOMPARE(QSet<const ProviderBase*>(dropped.begin(), dropped.end()).size(), 14);
+        QCOMPARE(dropped.first(), &allBinariesAvailableProvider);
+        QCOMPARE(dropped.at(1), &missingBinariesProvider);
+        QVERIFY(dropped.contains(&binaryVersionProvider(BinaryType::deno)));
+
+        QVERIFY(valueOf(binaryAvailableProvider(BinaryType::ytDlp)));
+        QCOMPARE(valueOf(binaryPathProvider(BinaryType::ytDlp)).value_or(QString()), live());
+        QCOMPARE(valueOf(binaryVersionProvider(BinaryType::ytDlp)).value_or(QString()), QStringLiteral("2026.11.23"));
+        QCOMPARE(valueOf(missingBinariesProvider), all.mid(1));
+        QCOMPARE(valueOf(ytDlpVersionReader).value_or(QString()), QStringLiteral("2026.11.23"));
+    }
+
+    void awaitBinaryPathAnswersAtOnceWhenTheToolIsThere()
+    {
+        installYtDlp();
+        QCOMPARE(valueOf(ytDlpWaiter).value_or(QString()), live());
+        QCOMPARE(m_timers->pendingCount(), size_t(0));
+    }
+
+    void awaitBinaryPathFindsAToolInstalledDuringTheWait()
+    {
+        const auto& waiter = m_container->read(ytDlpWaiter);
+        for (int poll = 1; poll <= 3; ++poll) {
+            settle(waiter);
+            QVERIFY2(waiter.isLoading(), qPrintable(QString::number(poll)));
+            if (poll == 3)
+                installYtDlp(); // five seconds after the call
+            m_timers->advance(std::chrono::seconds(2));
+        }
+        settle(waiter);
+        QVERIFY(!waiter.isLoading());
+        QCOMPARE(waiter.value()->value_or(QString()), live());
+    }
+
+    void awaitBinaryPathStopsWhenItsCallerIsDisposed()
+    {
+        auto answer = m_container->read(ytDlpWaiter).future();
+        QTRY_COMPARE(m_timers->pendingCount(), size_t(1));
+        m_container->invalidate(ytDlpWaiter);
+        installYtDlp();
+        m_timers->advance(std::chrono::seconds(2));
+        QVERIFY(!waitTask(std::move(answer)));
+        QCOMPARE(m_timers->pendingCount(), size_t(0));
+    }
+
+    void awaitBinaryPathGivesUpAfterTenMinutes()
+    {
+        auto answer = m_container->read(ytDlpWaiter).future();
+        for (int poll = 0; poll < 300; ++poll) {
+            QTRY_COMPARE(m_timers->pendingCount(), size_t(1));
+            m_timers->advance(std::chrono::seconds(2));
+        }
+        QVERIFY(!waitTask(std::move(answer)));
+    }
+};
+
+KORVEL_TEST_CLASS(ToolProvidersTest);
+#include "tst_tool_providers.moc"
