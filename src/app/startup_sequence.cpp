@@ -17,6 +17,7 @@
 #include "core/binaries/binary_setup_telemetry.h"
 #include "core/binaries/presentation/binary_setup_notifier.h"
 #include "core/binaries/tool_providers.h"
+#include "core/update/ytdlp_update_watch_provider.h"
 #include "core/migrations/startup_migrations.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
@@ -28,6 +29,7 @@
 #include "core/services/secret_storage/secret_file_store.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "features/settings/data/sealed_secret_store.h"
+#include "features/settings/data/settings_keys.h"
 #include "features/settings/data/settings_local_datasource.h"
 
 #include <QCoroSignal>
@@ -197,10 +199,17 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     const QString toolsFolder = supportFolder.value_or(QDir::tempPath());
     auto clock = m_options.clock;
     auto timers = m_options.timers;
-    overrides.push_back(toolsEnvironmentProvider.overrideWith([toolsFolder, clock, timers](ProviderRef&) {
+    std::weak_ptr<PreferenceStore> preferences = m_preferences;
+    overrides.push_back(toolsEnvironmentProvider.overrideWith([toolsFolder, clock, timers, preferences](ProviderRef&) {
         ToolsEnvironment environment = ToolsEnvironment::standard(toolsFolder);
         environment.clock = clock;
         environment.timers = timers;
+        environment.autoUpdateYtdlp = [preferences] {
+            const auto store = preferences.lock();
+            if (!store)
+                throw std::runtime_error("the preference store is closed");
+            return store->getBool(SettingsKeys::autoUpdateYtdlp).value_or(true);
+        };
         return environment;
     }));
     // Secrets are sealed under the support folder's "secrets"; settings and the
@@ -286,6 +295,8 @@ void StartupSequence::loadRootView()
     EntryGateServices services;
     services.allToolsPresent = [this] { return allToolsPresent(); };
     services.hardExit = [] { std::_Exit(0); };
+    services.reportInstalledToolVersions = [this] { auto report = m_container->read(ytdlpUpdateWatchProvider).reportVersions(); };
+    services.launchUpdateWatch = [this] { auto launch = m_container->read(ytdlpUpdateWatchProvider).launch(); };
     services.closeSetupTelemetry = [this] { return m_container->read(binarySetupTelemetryProvider).closed(); };
     m_gate = new AppEntryGate(m_bridgeFailure, std::move(services), *m_profiler, *m_options.timers);
     m_engine = std::make_unique<QQmlApplicationEngine>();

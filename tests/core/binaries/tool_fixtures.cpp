@@ -234,9 +234,10 @@ std::shared_ptr<ManagedToolsManifest> ToolTestBed::catalog(bool useBackups, std:
         server->http(), base.value_or(QUrl(server->baseUrl())), useBackups, savedCopyFolder, embedded, clock, timers});
 }
 
-std::unique_ptr<BinaryManager> ToolTestBed::manager(const QString& supportFolder, std::shared_ptr<ManagedToolsManifest> catalog) const
+std::unique_ptr<BinaryManager> ToolTestBed::manager(const QString& supportFolder, std::shared_ptr<ManagedToolsManifest> catalog,
+                                                   const QString& legacyFolder) const
 {
-    BinaryManager::Options options{supportFolder, {}, preferences, std::move(catalog),
+    BinaryManager::Options options{supportFolder, legacyFolder, preferences, std::move(catalog),
                                    std::make_shared<BinaryDownloader>(BinaryDownloader::Options{server->http(), timers}),
                                    std::make_shared<QProcessToolRunner>(), clock, timers, {}};
     options.probeLimit = std::chrono::seconds(5);

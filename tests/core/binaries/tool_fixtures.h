@@ -91,7 +91,8 @@ struct ToolTestBed {
     std::shared_ptr<ManagedToolsManifest> catalog(bool useBackups, std::optional<QString> savedCopyFolder,
                                                   std::optional<QUrl> base = std::nullopt,
                                                   std::optional<QByteArray> embedded = std::nullopt) const;
-    std::unique_ptr<BinaryManager> manager(const QString& supportFolder, std::shared_ptr<ManagedToolsManifest> catalog) const;
+    std::unique_ptr<BinaryManager> manager(const QString& supportFolder, std::shared_ptr<ManagedToolsManifest> catalog,
+                                           const QString& legacyFolder = {}) const;
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<CatalogServer> server;
