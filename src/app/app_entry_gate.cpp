@@ -1,5 +1,6 @@
 #include "app/app_entry_gate.h"
 
+#include "core/config/brand_config.h"
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/services/startup/startup_profiler.h"
@@ -170,6 +171,24 @@ QCoro::Task<> AppEntryGate::quitDuringSetup()
     }
     if (services.hardExit)
         services.hardExit();
+}
+
+void AppEntryGate::openDownloadPage()
+{
+    if (m_services.openExternalUrl)
+        m_services.openExternalUrl(QUrl(BrandConfig::current().websiteUrl()));
+}
+
+void AppEntryGate::quitFromBridgeFailure()
+{
+    if (m_services.stampSessionEnded) {
+        try {
+            m_services.stampSessionEnded(QStringLiteral("bridge"));
+        } catch (...) {
+        }
+    }
+    if (m_services.hardExit)
+        m_services.hardExit();
 }
 
 void AppEntryGate::reportFirstScreen()

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ struct EntryGateServices {
     // Hides the main window; ends the process.
     std::function<QCoro::Task<>()> hideWindow;
     std::function<void()> hardExit;
+    // Opens an address in the user's browser.
+    std::function<void(const QUrl&)> openExternalUrl;
 };
 
 // Decides what the main window shows: the bridge-failure screen, the
@@ -64,6 +67,10 @@ public:
     Q_INVOKABLE bool onWindowClose();
     // Reports the first screen the user sees (never the splash); once per gate.
     Q_INVOKABLE void reportFirstScreen();
+    // The bridge-failure screen's actions: the brand's download page, and a
+    // quit that records why the session ended and skips every other clean-up.
+    Q_INVOKABLE void openDownloadPage();
+    Q_INVOKABLE void quitFromBridgeFailure();
 
 Q_SIGNALS:
     void screenChanged();

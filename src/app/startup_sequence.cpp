@@ -1,6 +1,7 @@
 #include "app/startup_sequence.h"
 
 #include "app/app_entry_gate.h"
+#include "app/app_update_offer.h"
 #include "app/app_provider_observer.h"
 #include "core/config/app_assets.h"
 #include "core/config/app_constants.h"
@@ -33,6 +34,7 @@
 #include "features/settings/data/settings_local_datasource.h"
 
 #include <QCoroSignal>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -297,6 +299,7 @@ void StartupSequence::loadRootView()
     services.hardExit = [] { std::_Exit(0); };
     services.reportInstalledToolVersions = [this] { auto report = m_container->read(ytdlpUpdateWatchProvider).reportVersions(); };
     services.launchUpdateWatch = [this] { auto launch = m_container->read(ytdlpUpdateWatchProvider).launch(); };
+    services.openExternalUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     services.closeSetupTelemetry = [this] { return m_container->read(binarySetupTelemetryProvider).closed(); };
     m_gate = new AppEntryGate(m_bridgeFailure, std::move(services), *m_profiler, *m_options.timers);
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -317,6 +320,10 @@ void StartupSequence::loadRootView()
                                 BrandConfig::current().usesIllustratedBinarySetup());
     context->setContextProperty(QStringLiteral("logoMarkUrl"),
                                 QStringLiteral("qrc:/qt/qml/Korvel/App/") + AppAssets(BrandConfig::current()).logoMark());
+    context->setContextProperty(QStringLiteral("logoUrl"),
+                                QStringLiteral("qrc:/qt/qml/Korvel/App/") + AppAssets(BrandConfig::current()).logo());
+    context->setContextProperty(QStringLiteral("appUpdateOffer"),
+                                new AppUpdateOffer(m_container->read(appUpdateProvider), m_gate));
     context->setContextProperty(QStringLiteral("startHidden"), m_intent.startsHidden() || !m_options.showWindow);
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/App/KorvelApp.qml")));
     if (m_engine->rootObjects().isEmpty())

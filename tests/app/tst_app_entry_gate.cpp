@@ -1,4 +1,6 @@
 #include "app/app_entry_gate.h"
+#include "app/app_update_offer.h"
+#include "core/config/brand_config.h"
 #include "core/logging/app_logger.h"
 #include "core/services/startup/startup_profiler.h"
 #include "support/manual_clock.h"
@@ -21,6 +23,7 @@ struct Recorder {
     QStringList sessionEnds;
     QStringList firstScreens;
     QStringList captured;
+    QList<QUrl> opened;
 };
 
 QCoro::Task<> never()
@@ -47,6 +50,7 @@ EntryGateServices services(Recorder& r, std::optional<bool> toolsPresent, bool h
             co_await never();
     };
     s.hardExit = [&r] { ++r.exits; };
+    s.openExternalUrl = [&r](const QUrl& url) { r.opened << url; };
     return s;
 }
 
@@ -117,6 +121,52 @@ private Q_SLOTS:
         QCOMPARE(gate.screen(), AppEntryGate::Screen::BridgeFailure);
         gate.reportFirstScreen();
         QTRY_COMPARE(r.firstScreens, QStringList{"bridge_failure"});
+    }
+
+    void bridgeFailureActionsOpenTheWebsiteOrEndTheSession()
+    {
+        Recorder r;
+        AppEntryGate gate(QStringLiteral("library missing"), services(r, false), m_profiler, m_timers);
+        gate.openDownloadPage();
+        QCOMPARE(r.opened, QList<QUrl>{QUrl(BrandConfig::current().websiteUrl())});
+        QCOMPARE(r.exits, 0);
+        gate.quitFromBridgeFailure();
+        QCOMPARE(r.sessionEnds, QStringList{"bridge"});
+        QCOMPARE(r.exits, 1);
+
+        // Without a session to stamp the process still ends.
+        EntryGateServices bare = services(r, false);
+        bare.stampSessionEnded = [](const QString&) { throw std::runtime_error("no running session"); };
+        AppEntryGate unstamped(QStringLiteral("library missing"), std::move(bare), m_profiler, m_timers);
+        unstamped.quitFromBridgeFailure();
+        QCOMPARE(r.exits, 2);
+    }
+
+    void updateOfferShowsOnlyAnOptionalAvailableUpdate_data()
+    {
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<bool>("mandatory");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("optional") << true << false << true;
+        QTest::newRow("mandatory") << true << true << false;
+        QTest::newRow("up to date") << false << false << false;
+    }
+
+    void updateOfferShowsOnlyAnOptionalAvailableUpdate()
+    {
+        QFETCH(bool, available);
+        QFETCH(bool, mandatory);
+        QFETCH(bool, offered);
+        StateCell<std::optional<UpdateCheckResponse>> latest;
+        AppUpdateOffer offer(latest);
+        QVERIFY(!offer.available());
+        QSignalSpy changes(&offer, &AppUpdateOffer::availableChanged);
+        UpdateCheckResponse answer;
+        answer.updateAvailable = available;
+        answer.isMandatory = mandatory;
+        latest.set(answer);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(offer.available(), offered);
     }
 
     void closingDuringSetupEndsTheProcessEvenWhenHidingHangs()

@@ -18,7 +18,7 @@ Item {
             case AppEntryGate.BridgeFailure: return bridgeFailure
             case AppEntryGate.Shell: return shell
             case AppEntryGate.ToolSetup: return toolSetupScreen
-                        default: return splash
+            default: return splash
             }
         }
         // The first screen is reported once it has been presented.
@@ -45,7 +45,10 @@ Item {
         NativeBridgeFailureScreen {
             failureText: entryGate.bridgeFailure
             appName: gate.productName
-            onQuitRequested: Qt.quit()
+            logoSource: logoUrl
+            updateAvailable: appUpdateOffer.available
+            onReinstallRequested: entryGate.openDownloadPage()
+            onQuitRequested: entryGate.quitFromBridgeFailure()
         }
     }
     Component {

@@ -9,6 +9,8 @@ Rectangle {
     // The text form of what the start-up threw.
     property string failureText
     property string appName: "Korvel"
+    // The brand's logo; a plain initial stands in while it cannot be loaded.
+    property url logoSource
     // An update that is available and not mandatory.
     property bool updateAvailable: false
     signal updateRequested()
@@ -32,9 +34,18 @@ Rectangle {
                 width: 64
                 height: 64
                 radius: 12
-                color: "#2563eb"
+                clip: true
+                color: logo.status === Image.Ready ? "transparent" : "#2563eb"
+                Image {
+                    id: logo
+                    anchors.fill: parent
+                    source: screen.logoSource
+                    fillMode: Image.PreserveAspectFit
+                    smooth: true
+                }
                 Text {
                     anchors.centerIn: parent
+                    visible: logo.status !== Image.Ready
                     text: screen.appName.charAt(0)
                     color: "white"
                     font.pixelSize: 34

@@ -1,0 +1,18 @@
+#include "app/app_update_offer.h"
+
+namespace korvel {
+
+AppUpdateOffer::AppUpdateOffer(StateCell<std::optional<UpdateCheckResponse>>& latest, QObject* parent)
+    : QObject(parent)
+    , m_latest(latest)
+{
+    connect(&latest, &StateNotifierBase::stateChanged, this, &AppUpdateOffer::availableChanged);
+}
+
+bool AppUpdateOffer::available() const
+{
+    const auto& answer = m_latest.state();
+    return answer && answer->updateAvailable && !answer->isMandatory;
+}
+
+} // namespace korvel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/network/backend_dtos.h"
+#include "core/network/state_cell.h"
+
+#include <QObject>
+#include <optional>
+
+namespace korvel {
+
+// Whether the latest update check offers an update that the user may take
+// now; a mandatory one is offered by the blocking update gate instead.
+class AppUpdateOffer final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+public:
+    explicit AppUpdateOffer(StateCell<std::optional<UpdateCheckResponse>>& latest, QObject* parent = nullptr);
+
+    bool available() const;
+
+Q_SIGNALS:
+    void availableChanged();
+
+private:
+    StateCell<std::optional<UpdateCheckResponse>>& m_latest;
+};
+
+} // namespace korvel
