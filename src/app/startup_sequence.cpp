@@ -17,6 +17,7 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_setup_telemetry.h"
 #include "core/binaries/presentation/binary_setup_notifier.h"
+#include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_providers.h"
 #include "core/update/ytdlp_update_watch_provider.h"
 #include "core/migrations/startup_migrations.h"
@@ -244,6 +245,13 @@ void StartupSequence::showToolSetup()
     options.manager = &m_container->read(binaryManagerProvider);
     options.telemetry = &m_container->read(binarySetupTelemetryProvider);
     options.timers = m_options.timers;
+    options.refreshAvailability = [this] {
+        refreshBinaryAvailability([this](const ProviderBase& provider) { m_container->invalidate(provider); });
+    };
+    options.windowVisible = [this] {
+        auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0));
+        return window && window->isVisible();
+    };
     m_toolSetup = new BinarySetupNotifier(std::move(options), m_engine.get());
     m_engine->rootContext()->setContextProperty(QStringLiteral("toolSetup"), m_toolSetup);
     QObject::connect(m_toolSetup, &BinarySetupNotifier::completed, m_gate, &AppEntryGate::onSetupComplete);
