@@ -163,14 +163,7 @@ QCoro::Task<> AppEntryGate::quitDuringSetup()
         } catch (...) {
         }
     }
-    if (services.stampSessionEnded) {
-        try {
-            services.stampSessionEnded(QStringLiteral("setup"));
-        } catch (...) {
-        }
-    }
-    if (services.hardExit)
-        services.hardExit();
+    endProcess(services, QStringLiteral("setup"));
 }
 
 void AppEntryGate::openDownloadPage()
@@ -181,14 +174,19 @@ void AppEntryGate::openDownloadPage()
 
 void AppEntryGate::quitFromBridgeFailure()
 {
-    if (m_services.stampSessionEnded) {
+    endProcess(m_services, QStringLiteral("bridge"));
+}
+
+void AppEntryGate::endProcess(const EntryGateServices& services, const QString& reason)
+{
+    if (services.stampSessionEnded) {
         try {
-            m_services.stampSessionEnded(QStringLiteral("bridge"));
+            services.stampSessionEnded(reason);
         } catch (...) {
         }
     }
-    if (m_services.hardExit)
-        m_services.hardExit();
+    if (services.hardExit)
+        services.hardExit();
 }
 
 void AppEntryGate::reportFirstScreen()

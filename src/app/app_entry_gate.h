@@ -82,6 +82,8 @@ private:
     void ownWindowCloseDuringSetup(bool own);
     QCoro::Task<> quitDuringSetup();
     static QString screenName(Screen screen);
+    // Records why the session ended, then ends the process at once.
+    static void endProcess(const EntryGateServices& services, const QString& reason);
 
     std::optional<QString> m_bridgeFailure;
     EntryGateServices m_services;

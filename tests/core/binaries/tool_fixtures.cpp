@@ -250,6 +250,12 @@ QString catalogToolPath(const CatalogTool& tool)
     return QStringLiteral("/media-tools/linux-x64/v2/%1/%2/%3").arg(tool.id, tool.version, tool.fileName);
 }
 
+void publishYtDlpOnly(CatalogServer& server, const QString& version)
+{
+    publishCatalog(server, {{QStringLiteral("yt-dlp"), version, QStringLiteral("yt-dlp"),
+                             fakeToolFor(BinaryType::ytDlp, version)}});
+}
+
 QByteArray publishCatalog(CatalogServer& server, const std::vector<CatalogTool>& tools)
 {
     Json list = Json::array();

@@ -111,6 +111,8 @@ struct CatalogTool {
 // Publishes the tools and a manifest.json naming them; answers the manifest text.
 QByteArray publishCatalog(CatalogServer& server, const std::vector<CatalogTool>& tools);
 QString catalogToolPath(const CatalogTool& tool);
+// A catalog of yt-dlp alone, at `version`.
+void publishYtDlpOnly(CatalogServer& server, const QString& version);
 
 // A task's value or the text of what it threw (waitFor alone never returns
 // from a task that throws).

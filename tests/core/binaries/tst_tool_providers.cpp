@@ -58,9 +58,7 @@ private Q_SLOTS:
     void init()
     {
         m_bed = std::make_unique<ToolTestBed>();
-        const QString version = QStringLiteral("2026.11.23");
-        publishCatalog(*m_bed->server, {{QStringLiteral("yt-dlp"), version, QStringLiteral("yt-dlp"),
-                                         fakeToolFor(BinaryType::ytDlp, version)}});
+        publishYtDlpOnly(*m_bed->server, QStringLiteral("2026.11.23"));
         m_manager = m_bed->manager(supportFolder(), m_bed->catalog(true, supportFolder() + QStringLiteral("/bin")));
         m_timers = std::make_shared<ManualTimerSource>(m_bed->clock);
         ToolsEnvironment environment;
