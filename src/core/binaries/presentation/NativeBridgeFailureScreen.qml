@@ -122,6 +122,24 @@ Rectangle {
                         font.family: "monospace"
                         font.pixelSize: 12
                         color: "#4b5563"
+
+                        MouseArea {
+                            anchors.fill: parent
+                            acceptedButtons: Qt.RightButton
+                            onClicked: copyMenu.popup()
+                        }
+                        Menu {
+                            id: copyMenu
+                            MenuItem {
+                                objectName: "native-bridge-failure-copy"
+                                text: qsTr("Copy")
+                                onTriggered: {
+                                    if (details.selectedText.length === 0)
+                                        details.selectAll()
+                                    details.copy()
+                                }
+                            }
+                        }
                     }
                 }
             }

@@ -9,6 +9,8 @@
 #include "support/test_registry.h"
 #include "tool_fixtures.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -163,6 +165,13 @@ private Q_SLOTS:
         QVERIFY(details);
         QCOMPARE(details->height(), 120.0);
         QVERIFY(!view.rootObject()->findChild<QQuickItem*>(QStringLiteral("native-bridge-failure-update"))->isVisible());
+
+        // The copy menu takes the whole text when nothing is selected.
+        QGuiApplication::clipboard()->clear();
+        auto* copy = view.rootObject()->findChild<QObject*>(QStringLiteral("native-bridge-failure-copy"));
+        QVERIFY(copy);
+        QVERIFY(QMetaObject::invokeMethod(copy, "triggered"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), failure);
     }
 };
 
