@@ -5,6 +5,7 @@
 #include "core/binaries/binary_setup_telemetry.h"
 #include "core/binaries/binary_update_history.h"
 #include "core/binaries/managed_tools_manifest.h"
+#include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_preferences.h"
 #include "core/binaries/tool_process_runner.h"
 #include "core/binaries/tools_folder.h"
@@ -136,6 +137,9 @@ const Provider<YtdlpUpdateCoordinator> ytdlpUpdateCoordinatorProvider(
         options.autoUpdateEnabled = environment.autoUpdateYtdlp;
         options.track = environment.track;
         options.progress = [progress](const std::optional<BinaryDownloadProgress>& value) { progress->set(value); };
+        options.versionChanged = [&container = ref.container()] {
+            container.invalidate(binaryVersionProvider(BinaryType::ytDlp));
+        };
         return std::make_shared<YtdlpUpdateCoordinator>(std::move(options));
     });
 

@@ -1,7 +1,9 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_availability_providers.h"
+#include "core/binaries/tool_preferences.h"
 #include "core/binaries/tool_providers.h"
 #include "core/binaries/tools_folder.h"
+#include "core/binaries/ytdlp_update_coordinator.h"
 #include "core/providers/provider_container.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
@@ -64,6 +66,7 @@ private Q_SLOTS:
         ToolsEnvironment environment;
         environment.clock = m_bed->clock;
         environment.timers = m_timers;
+        environment.preferences = m_bed->preferences;
         m_container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             toolsEnvironmentProvider.overrideWithValue(environment),
             binaryManagerProvider.overrideWithShared(m_manager),
@@ -105,6 +108,23 @@ private Q_SLOTS:
         QCOMPARE(valueOf(binaryVersionProvider(BinaryType::ytDlp)).value_or(QString()), QStringLiteral("2026.11.23"));
         QCOMPARE(valueOf(missingBinariesProvider), all.mid(1));
         QCOMPARE(valueOf(ytDlpVersionReader).value_or(QString()), QStringLiteral("2026.11.23"));
+    }
+
+    void anUpdateRefreshesTheVersionAndClearsItsProgress()
+    {
+        installYtDlp();
+        QCOMPARE(valueOf(binaryVersionProvider(BinaryType::ytDlp)).value_or(QString()), QStringLiteral("2026.11.23"));
+        const YtdlpUpdateProgress& progress = m_container->read(ytdlpUpdateProgressProvider);
+        QVERIFY(!progress.value());
+        int progressEvents = 0;
+        connect(&progress, &YtdlpUpdateProgress::changed, this, [&] { ++progressEvents; });
+
+        publishYtDlpOnly(*m_bed->server, QStringLiteral("2026.12.01"));
+        m_bed->clock->advance(std::chrono::hours(1));
+        waitTask(m_container->read(ytdlpUpdateCoordinatorProvider).run(/*urgent=*/true));
+        QVERIFY(progressEvents > 0);
+        QVERIFY(!progress.value());
+        QCOMPARE(valueOf(binaryVersionProvider(BinaryType::ytDlp)).value_or(QString()), QStringLiteral("2026.12.01"));
     }
 
     void awaitBinaryPathAnswersAtOnceWhenTheToolIsThere()
