@@ -11,8 +11,10 @@
 #include "core/logging/app_logger.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"
+#include "core/services/session/session_marker.h"
 #include "core/services/startup/child_window_arguments.h"
 #include "core/storage/windows_data_root.h"
+#include "core/database/sqlite_fault_signal.h"
 #include "core/utils/files/stale_temp_sweeper.h"
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_setup_telemetry.h"
@@ -137,12 +139,25 @@ std::optional<QString> StartupSequence::signalsDirectory()
     }
 }
 
+void StartupSequence::startSessionMarker(const QString& supportFolder)
+{
+    SessionMarker& marker = SessionMarker::instance();
+    const auto previous = marker.start(AppConstants::version(), AppConstants::buildNumber(), supportFolder,
+                                       QDir::tempPath(), BrandConfig::current().applicationId());
+    marker.startHeartbeat();
+    SqliteFaultSignal::instance().startSession(previous.isEmpty());
+    if (const auto boot = SessionMarker::systemBootTime(SystemClock()))
+        marker.setBootTime(*boot);
+}
+
 QCoro::Task<> StartupSequence::runMainWindow()
 {
     co_await AppConstants::init();
     m_profiler->mark(QStringLiteral("app_constants_ready"));
 
     const auto support = signalsDirectory();
+    if (support)
+        startSessionMarker(*support);
     co_await openPreferences(support);
 
     appLogger().info(AppConstants::appName() + QStringLiteral(" starting..."));
@@ -305,6 +320,12 @@ void StartupSequence::loadRootView()
     EntryGateServices services;
     services.allToolsPresent = [this] { return allToolsPresent(); };
     services.hardExit = [] { std::_Exit(0); };
+    services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
+    services.hideWindow = [this]() -> QCoro::Task<> {
+        if (auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)))
+            window->hide();
+        co_return;
+    };
     services.reportInstalledToolVersions = [this] { auto report = m_container->read(ytdlpUpdateWatchProvider).reportVersions(); };
     services.launchUpdateWatch = [this] { auto launch = m_container->read(ytdlpUpdateWatchProvider).launch(); };
     services.openExternalUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };

@@ -78,6 +78,7 @@ private:
     QCoro::Task<> runChildWindow();
     QCoro::Task<> runMainWindow();
     std::optional<QString> signalsDirectory();
+    void startSessionMarker(const QString& supportFolder);
     void initPlayerLibrary();
     QCoro::Task<> initEngineBridge();
     QCoro::Task<> openPreferences(std::optional<QString> supportFolder);
