@@ -2,18 +2,34 @@
 # under tests/, one Qt Test executable per area.
 
 set(KORVEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# Some libraries bring -pthread; every target takes it so the shared header fits all.
+set(KORVEL_COMMON_OPTIONS ${KORVEL_WARNINGS} -pthread)
 
-# Headers that nearly every translation unit pulls in; compiled once per target.
+# Headers that nearly every translation unit pulls in. They are compiled once,
+# in korvel_pch, and every target reuses that header: the flags that matter to
+# it (warnings, optimisation, position-independent code, threads,
+# QT_NO_KEYWORDS) are the same everywhere, and the definitions that differ
+# between targets are not read by these headers.
 set(KORVEL_PCH_HEADERS
   <QtCore/QString> <QtCore/QByteArray> <QtCore/QObject> <QtCore/QList> <QtCore/QHash>
   <QtCore/QDir> <QtCore/QFileInfo> <QtCore/QDebug>
   <chrono> <functional> <map> <memory> <optional> <string> <vector>
   <nlohmann/json.hpp>)
 
+set(KORVEL_PCH_SOURCE ${CMAKE_BINARY_DIR}/korvel_pch.cpp)
+file(WRITE ${KORVEL_PCH_SOURCE} "// Carries the shared precompiled header.\n")
+add_library(korvel_pch STATIC ${KORVEL_PCH_SOURCE})
+target_link_libraries(korvel_pch PUBLIC Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+set_target_properties(korvel_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_compile_options(korvel_pch PRIVATE ${KORVEL_COMMON_OPTIONS})
+target_compile_definitions(korvel_pch PRIVATE QT_NO_KEYWORDS)
+target_precompile_headers(korvel_pch PRIVATE ${KORVEL_PCH_HEADERS})
+
 function(korvel_apply_defaults target)
-  target_compile_options(${target} PRIVATE ${KORVEL_WARNINGS})
+  target_compile_options(${target} PRIVATE ${KORVEL_COMMON_OPTIONS})
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
-  target_precompile_headers(${target} PRIVATE ${KORVEL_PCH_HEADERS})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_precompile_headers(${target} REUSE_FROM korvel_pch)
 endfunction()
 
 # korvel_area(<target> [DEPS ...] [EXTRA_SOURCES ...])
