@@ -2,8 +2,6 @@
 
 #include "engine/common/engine_error.h"
 
-#include <csignal>
-
 namespace korvel::engine {
 
 struct ContainedProcessTable::Entry {
@@ -17,14 +15,16 @@ struct ContainedProcessTable::Entry {
     std::optional<int32_t> exitCode;
 };
 
-ContainedProcessTable::ContainedProcessTable(size_t lineCapacity)
-    : m_lineCapacity(lineCapacity) {}
+ContainedProcessTable::ContainedProcessTable(std::string supervisor, size_t lineCapacity)
+    : m_supervisor(std::move(supervisor))
+    , m_lineCapacity(lineCapacity) {}
 
 ContainedProcessTable::~ContainedProcessTable() {
     shutdown();
 }
 
-uint32_t ContainedProcessTable::start(const std::string& attemptId, const SpawnRequest& request) {
+uint32_t ContainedProcessTable::start(const std::string& attemptId, SpawnRequest request) {
+    request.supervisor = m_supervisor;
     auto entry = std::make_shared<Entry>();
     {
         std::lock_guard lock(m_mutex);
@@ -96,7 +96,7 @@ bool ContainedProcessTable::pause(const std::string& attemptId) {
         return false;
     }
     std::lock_guard lock(entry->mutex);
-    if (entry->finished || !entry->child->signalGroup(SIGSTOP)) {
+    if (entry->finished || !entry->child->pauseTree()) {
         return false;
     }
     entry->paused = true;
@@ -109,7 +109,7 @@ bool ContainedProcessTable::resume(const std::string& attemptId) {
         return false;
     }
     std::lock_guard lock(entry->mutex);
-    if (entry->finished || !entry->child->signalGroup(SIGCONT)) {
+    if (entry->finished || !entry->child->resumeTree()) {
         return false;
     }
     entry->paused = false;
@@ -123,16 +123,15 @@ bool ContainedProcessTable::cancel(const std::string& attemptId) {
     }
     std::lock_guard lock(entry->mutex);
     if (!entry->finished) {
-        entry->child->signalGroup(SIGKILL);
-        entry->child->signalGroup(SIGCONT);
+        entry->child->endTree();
     }
     return true;
 }
 
 void ContainedProcessTable::release(const std::shared_ptr<Entry>& entry) {
-    // Whatever the tree left running goes with it; this also ends a reader
-    // that still waits for a grandchild holding the pipes.
-    entry->child->signalGroup(SIGKILL);
+    // Whatever the tree left running goes with it; the reader ends once the
+    // supervisor has reaped the last of the tree.
+    entry->child->endTree();
     if (entry->reader.joinable()) {
         entry->reader.join();
     }
