@@ -228,7 +228,13 @@ bool ChildProcess::endTree() const {
     if (m_reaped || m_pid <= 0) {
         return false;
     }
-    return m_supervised ? ::kill(m_pid, SIGTERM) == 0 : signalGroup(SIGKILL);
+    if (!m_supervised) {
+        return signalGroup(SIGKILL);
+    }
+    // Through the pidfd, the signal cannot reach another process that took
+    // over the pid of a supervisor reaped meanwhile.
+    return m_exitFd >= 0 ? ::syscall(SYS_pidfd_send_signal, m_exitFd, SIGTERM, nullptr, 0) == 0
+                         : ::kill(m_pid, SIGTERM) == 0;
 }
 
 std::optional<int> ChildProcess::wait() {

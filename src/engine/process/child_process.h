@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -47,7 +48,7 @@ public:
     bool endTree() const;
     // Blocks until the child ends; its exit code, absent when a signal ended it.
     std::optional<int> wait();
-    bool reaped() const { return m_reaped; }
+    bool reaped() const { return m_reaped.load(); }
     void closePipes();
 
 private:
@@ -56,7 +57,8 @@ private:
     int m_err = -1;
     int m_exitFd = -1;
     bool m_supervised = false;
-    bool m_reaped = false;
+    // Set by the thread that waits while others may ask.
+    std::atomic<bool> m_reaped{false};
     std::optional<int> m_exitCode;
 };
 

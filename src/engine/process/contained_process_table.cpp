@@ -158,6 +158,11 @@ void ContainedProcessTable::shutdown() {
         std::lock_guard lock(m_mutex);
         entries.swap(m_entries);
     }
+    // Every tree is told to end before any is waited for, so they end
+    // side by side.
+    for (auto& [id, entry] : entries) {
+        entry->child->endTree();
+    }
     for (auto& [id, entry] : entries) {
         release(entry);
     }

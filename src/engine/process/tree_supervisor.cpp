@@ -58,11 +58,6 @@ int endAs(const std::optional<int>& status) {
 int superviseTree(char** command, const SupervisorTimings& timings) {
     using Clock = std::chrono::steady_clock;
     const pid_t self = ::getpid();
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    const bool hasReport = ::fcntl(kReportFd, F_GETFD) != -1;
-    if (hasReport) {
-        ::fcntl(kReportFd, F_SETFD, FD_CLOEXEC);
-    }
     // Both signals stay pending until the loop below asks for them, so none
     // is lost between two looks.
     sigset_t watched;
@@ -70,6 +65,13 @@ int superviseTree(char** command, const SupervisorTimings& timings) {
     sigaddset(&watched, SIGCHLD);
     sigaddset(&watched, SIGTERM);
     ::sigprocmask(SIG_BLOCK, &watched, nullptr);
+    // Whoever started the supervisor ending is a request to end the tree.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const bool hasReport = ::fcntl(kReportFd, F_GETFD) != -1;
+    if (hasReport) {
+        ::fcntl(kReportFd, F_SETFD, FD_CLOEXEC);
+    }
 
     const pid_t program = ::fork();
     if (program == 0) {

@@ -19,7 +19,7 @@ inline constexpr const char* kTreeUnsettled = "contained_process_tree_unsettled"
 // program under. It becomes a child subreaper, so every orphan of the tree
 // is re-parented to it and stays a descendant; it starts `command` (a path
 // and its arguments, null-terminated), reaps every process of the tree, and
-// ends the whole tree on SIGTERM or once the program has ended and the grace
+// ends the whole tree on SIGTERM (also sent when its parent dies) or once the program has ended and the grace
 // for stragglers has passed. It answers the program's exit code, or ends
 // itself with SIGKILL when a signal ended the program, so whoever waits for
 // the supervisor sees how the program ended, once the whole tree is gone.

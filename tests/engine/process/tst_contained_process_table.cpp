@@ -197,6 +197,49 @@ private Q_SLOTS:
         table.cleanup("ends");
     }
 
+    // Trees that are never cleaned up end, and are reaped, with the table.
+    void droppedTreesEndWithTheTable() {
+        QTemporaryDir dir;
+        std::vector<pid_t> supervisors;
+        std::vector<pid_t> grandchildren;
+        {
+            ContainedProcessTable table(KORVEL_SUPERVISOR);
+            for (const char* id : {"a", "b"}) {
+                const QString pidFile = dir.filePath(QStringLiteral("%1.pid").arg(id));
+                supervisors.push_back(static_cast<pid_t>(table.start(
+                    id, escapingTicker(pidFile, dir.filePath(QStringLiteral("%1.ticks").arg(id))))));
+                QVERIFY(waitFor([&] { return readPid(pidFile) > 0; }));
+                grandchildren.push_back(readPid(pidFile));
+            }
+            QVERIFY(table.pause("b"));
+        }
+        for (const pid_t pid : supervisors) {
+            QVERIFY(!alive(pid));
+        }
+        for (const pid_t pid : grandchildren) {
+            QVERIFY(!alive(pid));
+        }
+    }
+
+    // When whoever started the supervisor dies without a word, the
+    // supervisor still ends its whole tree.
+    void treeEndsWhenItsStarterDies() {
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath("grandchild.pid");
+        const QString script =
+            QStringLiteral(
+                "'%1' /bin/sh -c \"(setsid sh -c 'echo \\$\\$ > %2; exec sleep 60' &); sleep 60\" & "
+                "wait")
+                .arg(QStringLiteral(KORVEL_SUPERVISOR), pidFile);
+        ChildProcess starter(shell(script.toStdString()));
+        QVERIFY(waitFor([&] { return readPid(pidFile) > 0; }));
+        const pid_t grandchild = readPid(pidFile);
+        QVERIFY(alive(grandchild));
+        ::kill(starter.pid(), SIGKILL);
+        starter.wait();
+        QVERIFY(waitFor([&] { return !alive(grandchild); }));
+    }
+
     void capturedRunTimesOut() {
         const auto run = runCaptured(shell("echo started; sleep 30"), std::chrono::milliseconds(300));
         QVERIFY(run.timedOut);
