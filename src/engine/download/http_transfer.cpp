@@ -203,6 +203,12 @@ TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<in
     std::optional<std::string> method = request.method;
     std::optional<std::string> body = request.body;
     const bool oneShotPost = method && lowerCopy(*method) == "post";
+    if (body && request.resumeOffset > 0) {
+        // A request that carries a body runs once, whole: the server may act
+        // on it again, so it is never repeated for the rest of a file.
+        outcome.message = "ONE_SHOT_POST_REPLAY_BLOCKED: a request with a body is not sent again to resume";
+        return outcome;
+    }
 
     for (int hopIndex = 0;; ++hopIndex) {
         if (hopIndex > kMaxRedirects) {
@@ -305,11 +311,8 @@ TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<in
                 outcome.message = "HTTP_REDIRECT_INVALID: a redirect without a usable location";
                 return outcome;
             }
-            if (body && (hop.status == 307 || hop.status == 308)) {
-                outcome.message =
-                    "ONE_SHOT_POST_REPLAY_BLOCKED: the request body is not sent again after a redirect";
-                return outcome;
-            }
+            // 307 and 308 ask for the same request at the new address, body
+            // and all; 303, and 301 or 302 after a POST, for a plain GET.
             if (hop.status == 303 || ((hop.status == 301 || hop.status == 302) && oneShotPost)) {
                 method.reset();
                 body.reset();
