@@ -100,6 +100,50 @@ private Q_SLOTS:
         QVERIFY(finished);
     }
 
+    void addressesNeverBecomeOptions_data() {
+        QTest::addColumn<QString>("operation");
+        for (const char* operation : {"extract", "playlist", "channel", "metadata", "search", "page"}) {
+            QTest::newRow(operation) << operation;
+        }
+    }
+
+    // Whatever the address (or query) looks like, it comes after "--", so one
+    // that starts with "-" reaches yt-dlp as an address and never as an option.
+    void addressesNeverBecomeOptions() {
+        QFETCH(QString, operation);
+        QTemporaryDir dir;
+        const QString tool = dir.filePath("yt-dlp");
+        {
+            QFile script(tool);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
+                         "echo '{\"id\":\"x\",\"title\":\"t\",\"entries\":[]}'\n");
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        const std::string hostile = "--exec=touch " + dir.filePath("pwned").toStdString();
+        const YtDlpClient client(YtDlpOptions{tool.toStdString(), {}, {}, {}, {}});
+        if (operation == "extract") {
+            client.extractInfo(ExtractRequest{hostile, {}, 30, {}, false});
+        } else if (operation == "playlist") {
+            client.playlist(hostile, 1, 5);
+        } else if (operation == "channel") {
+            client.channel(hostile, 0, 0);
+        } else if (operation == "metadata") {
+            client.channelMetadata(hostile);
+        } else if (operation == "search") {
+            client.search(hostile, 20);
+        } else {
+            client.searchPage(hostile, 1, 20);
+        }
+        QFile recorded(tool + ".args");
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        const QStringList args = QString::fromUtf8(recorded.readAll()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(args.size() >= 2);
+        QCOMPARE(args.at(args.size() - 2), QStringLiteral("--"));
+        QVERIFY(args.last().endsWith(QString::fromStdString(hostile)));
+        QCOMPARE(args.count(QStringLiteral("--")), 1);
+    }
+
     void argumentsAndRanges() {
         YtDlpOptions options{"/usr/bin/yt-dlp", std::string("/c.txt"), std::string("firefox"),
                              std::string("http://p:1"), std::nullopt};
