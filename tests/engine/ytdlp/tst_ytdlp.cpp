@@ -144,6 +144,44 @@ private Q_SLOTS:
         QCOMPARE(args.count(QStringLiteral("--")), 1);
     }
 
+    // A run that outlives its time limit ends with everything it started,
+    // also a process that left its session.
+    void timedOutRunEndsItsWholeTree() {
+        QTemporaryDir dir;
+        const QString tool = dir.filePath("yt-dlp");
+        const QString pidFile = dir.filePath("helper.pid");
+        {
+            QFile script(tool);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(
+                QStringLiteral("#!/bin/sh\n(setsid sh -c 'echo $$ > %1; exec sleep 60' &)\nsleep 60\n")
+                    .arg(pidFile)
+                    .toUtf8());
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        YtDlpOptions options{tool.toStdString(), {}, {}, {}, {}, KORVEL_SUPERVISOR};
+        try {
+            YtDlpClient(options).extractInfo(ExtractRequest{"https://example.invalid/v", {}, 1, {}, false});
+            QFAIL("the run did not time out");
+        } catch (const EngineError& error) {
+            QVERIFY2(error.message().rfind("yt-dlp timeout while extracting info", 0) == 0, error.what());
+        }
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(pid.readAll().trimmed().toInt())));
+
+        options.binaryPath = dir.filePath("missing").toStdString();
+        try {
+            YtDlpClient(options).search("q", 1);
+            QFAIL("a missing program started");
+        } catch (const EngineError& error) {
+            QCOMPARE(QString::fromStdString(error.description()),
+                     QStringLiteral(
+                         "Failed to execute yt-dlp\n\nCaused by:\n    Failed to spawn contained process: "
+                         "SpawnFailed"));
+        }
+    }
+
     void argumentsAndRanges() {
         YtDlpOptions options{"/usr/bin/yt-dlp", std::string("/c.txt"), std::string("firefox"),
                              std::string("http://p:1"), std::nullopt};
