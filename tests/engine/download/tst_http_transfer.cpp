@@ -4,6 +4,7 @@
 #include "support/local_http_server.h"
 #include "support/test_registry.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,7 +96,9 @@ private Q_SLOTS:
         });
         s.Get("/cookie", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(m_mutex);
-            m_cookies.push_back(req.get_header_value("Cookie") + "|" + req.get_header_value("Authorization"));
+            m_cookies.push_back(req.get_header_value("Cookie") + "|" + req.get_header_value("Authorization") +
+                                "|" + req.get_header_value("X-Extra") + "|" +
+                                req.get_header_value("User-Agent"));
             res.set_content("ok", "text/plain");
         });
         s.Get("/to-other-host", [this](const httplib::Request&, httplib::Response& res) {
@@ -188,11 +191,12 @@ private Q_SLOTS:
             TransferRequest request{url(path), out("cookie")};
             request.cookieHeader = "session=secret";
             request.headers = {{"Authorization", "Bearer t"}, {"X-Extra", "1"}};
+            request.userAgent = "Korvel-Test";
             QCOMPARE(fetch(request).end, TransferOutcome::End::completed);
         }
         QCOMPARE(m_cookies.size(), size_t(2));
-        QCOMPARE(m_cookies[0], std::string("session=secret|Bearer t"));
-        QCOMPARE(m_cookies[1], std::string("|"));
+        QCOMPARE(m_cookies[0], std::string("session=secret|Bearer t|1|Korvel-Test"));
+        QCOMPARE(m_cookies[1], std::string("||1|Korvel-Test"));
     }
 
     void requestBodyAcrossRedirects_data() {
@@ -241,6 +245,17 @@ private Q_SLOTS:
         QVERIFY2(outcome.message.rfind("ONE_SHOT_POST_REPLAY_BLOCKED:", 0) == 0, outcome.message.c_str());
         QVERIFY(m_requests.empty());
         QCOMPARE(readAll(m_dir.filePath("replay")), std::string("partial"));
+    }
+
+    void speedLimitHolds() {
+        TransferRequest request{url("/file"), out("limited")};
+        request.speedLimit = 2 << 20;
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(fetch(request).end, TransferOutcome::End::completed);
+        // 1 MiB at 2 MiB/s takes about half a second; unlimited, a few ms.
+        QVERIFY2(timer.elapsed() >= 350, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(readAll(m_dir.filePath("limited")) == m_content);
     }
 
     void goesThroughTheProxy() {
