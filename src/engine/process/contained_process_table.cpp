@@ -9,15 +9,17 @@ struct ContainedProcessTable::Entry {
     std::thread reader;
     std::mutex mutex;
     std::deque<ContainedLine> lines;
+    size_t bufferedBytes = 0;
     uint64_t dropped = 0;
     bool finished = false;
     bool paused = false;
     std::optional<int32_t> exitCode;
 };
 
-ContainedProcessTable::ContainedProcessTable(std::string supervisor, size_t lineCapacity)
+ContainedProcessTable::ContainedProcessTable(std::string supervisor, size_t lineCapacity, size_t byteCapacity)
     : m_supervisor(std::move(supervisor))
-    , m_lineCapacity(lineCapacity) {}
+    , m_lineCapacity(lineCapacity)
+    , m_byteCapacity(byteCapacity) {}
 
 ContainedProcessTable::~ContainedProcessTable() {
     shutdown();
@@ -42,14 +44,16 @@ uint32_t ContainedProcessTable::start(const std::string& attemptId, SpawnRequest
         causes.insert(causes.begin(), error.message());
         throw EngineError("contained_process_spawn_failed: " + request.executable, causes);
     }
-    const size_t capacity = m_lineCapacity;
+    const size_t lineCapacity = m_lineCapacity;
+    const size_t byteCapacity = m_byteCapacity;
     Entry* raw = entry.get();
-    entry->reader = std::thread([raw, capacity] {
-        pumpLines(*raw->child, [raw, capacity](OutputStream stream, std::string&& text) {
+    entry->reader = std::thread([raw, lineCapacity, byteCapacity] {
+        pumpLines(*raw->child, [raw, lineCapacity, byteCapacity](OutputStream stream, std::string&& text) {
             std::lock_guard lock(raw->mutex);
-            if (raw->lines.size() >= capacity) {
+            if (raw->lines.size() >= lineCapacity || raw->bufferedBytes + text.size() > byteCapacity) {
                 ++raw->dropped;
             } else {
+                raw->bufferedBytes += text.size();
                 raw->lines.push_back({stream, std::move(text)});
             }
         });
@@ -78,6 +82,7 @@ ContainedPoll ContainedProcessTable::poll(const std::string& attemptId, uint32_t
     const size_t n = std::min<size_t>(maxLines, entry->lines.size());
     out.lines.reserve(n);
     for (size_t i = 0; i < n; ++i) {
+        entry->bufferedBytes -= entry->lines.front().text.size();
         out.lines.push_back(std::move(entry->lines.front()));
         entry->lines.pop_front();
     }

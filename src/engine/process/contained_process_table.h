@@ -30,14 +30,16 @@ struct ContainedPoll {
 
 // The engine's contained children by attempt id: each program runs under the
 // supervisor program, which keeps every descendant inside its tree, with a
-// reader thread that keeps a bounded buffer of output lines (lines beyond it
-// are counted, not kept, and the child is never blocked by a full pipe).
+// reader thread that keeps a bounded buffer of output lines (bounded in lines
+// and in bytes; lines beyond it are counted, not kept, and the child is never
+// blocked by a full pipe).
 // Pause, resume and cancel reach every process of the tree, also those that
 // started their own session or process group.
 class ContainedProcessTable final {
 public:
     // `supervisor`: path of the supervisor program (tree_supervisor.h).
-    explicit ContainedProcessTable(std::string supervisor, size_t lineCapacity = 16384);
+    explicit ContainedProcessTable(std::string supervisor, size_t lineCapacity = 16384,
+                                   size_t byteCapacity = size_t(64) << 20);
     ~ContainedProcessTable();
 
     // Throws EngineError when the id is in use or the child cannot start.
@@ -60,6 +62,7 @@ private:
 
     const std::string m_supervisor;
     const size_t m_lineCapacity;
+    const size_t m_byteCapacity;
     std::mutex m_mutex;
     std::map<std::string, std::shared_ptr<Entry>> m_entries;
 };

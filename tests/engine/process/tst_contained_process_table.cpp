@@ -110,6 +110,18 @@ private Q_SLOTS:
         QVERIFY(table.cleanup("flood"));
         QVERIFY(!table.cleanup("flood"));
         QVERIFY_THROWS_EXCEPTION(EngineError, table.poll("flood", 1));
+
+        // Long lines meet the byte bound long before the line bound.
+        ContainedProcessTable bytes(KORVEL_SUPERVISOR, 100, 10000);
+        bytes.start("wide", shell("for i in $(seq 1 50); do printf '%01000d\\n' $i; done"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        lines.clear();
+        dropped = 0;
+        QVERIFY(pollUntilFinished(bytes, "wide", lines, dropped).finished);
+        QCOMPARE(lines.size(), size_t(10));
+        QCOMPARE(lines.front().text.size(), size_t(1000));
+        QCOMPARE(dropped, uint64_t(40));
+        bytes.cleanup("wide");
     }
 
     void spawnFailureAndDuplicateIds() {
