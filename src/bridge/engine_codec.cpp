@@ -11,7 +11,7 @@ using wire::ByteReader;
 // Smallest encodings, so a count can be checked before the list is read.
 constexpr size_t kTextMin = 4;
 constexpr size_t kLineMin = 2 * kTextMin;
-constexpr size_t kJobMin = 5 * kTextMin + 1 + 8 + 4 + 8 + 8 + 1 + 8 + 8 + kTextMin;
+constexpr size_t kJobMin = 5 * kTextMin + 1 + 8 + 4 + 8 + 8 + 1 + 8 + 8;
 constexpr size_t kEventMin = 8 + 2 * kTextMin + 8 + 8 + 8;
 constexpr size_t kFormatMin = 2 * kTextMin + 10;
 constexpr size_t kSubtitleMin = 2 * kTextMin + 2;

@@ -106,8 +106,12 @@ KORVEL_EXPORT KorvelShutdownFn korvel_engine_create_shutdown_callback(void) {
 KORVEL_EXPORT void korvel_engine_dispatch(int32_t operation, int64_t port, uint8_t* buffer, int32_t capacity,
                                           int32_t length) {
     std::unique_ptr<uint8_t, FreeDeleter> owned(buffer);
+    // Never read past what was handed over, nor from no buffer at all.
     if (length > capacity) {
         length = capacity;
+    }
+    if (!buffer) {
+        length = 0;
     }
     if (answersInline(operation)) {
         answer(operation, port, std::move(owned), length);

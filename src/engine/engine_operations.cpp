@@ -101,6 +101,7 @@ void readHeaders(ByteReader& r, TransferRequest& request) {
 YtDlpOptions readToolOptions(ByteReader& r, std::string& binaryPath) {
     YtDlpOptions options;
     options.binaryPath = binaryPath;
+    options.supervisor = supervisorPath();
     options.cookiesFile = r.optionalText();
     options.cookiesFromBrowser = r.optionalText();
     options.proxyUrl = r.optionalText();
@@ -271,6 +272,7 @@ void runOperation(int32_t operation, ByteReader& r, ByteWriter& w) {
     case Op::ytdlpExtractInfo: {
         YtDlpOptions options;
         options.binaryPath = r.text();
+        options.supervisor = supervisorPath();
         ExtractRequest request;
         request.url = r.text();
         options.cookiesFile = r.optionalText();

@@ -1,9 +1,19 @@
 #include "engine/engine_state.h"
 
 #include <chrono>
+#include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
 
 namespace korvel::engine {
+
+std::string supervisorPath() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&supervisorPath), &info) == 0 || !info.dli_fname) {
+        return "korvel-supervisor";
+    }
+    return (std::filesystem::path(info.dli_fname).parent_path() / "korvel-supervisor").string();
+}
 
 EngineState& engineState() {
     static auto* state = new EngineState();

@@ -11,10 +11,13 @@
 
 namespace korvel::engine {
 
+// The supervisor program of contained processes, which lies beside this library.
+std::string supervisorPath();
+
 // Everything the library holds for the life of the process.
 struct EngineState {
     std::atomic<KorvelPostReplyFn> post{nullptr};
-    ContainedProcessTable processes;
+    ContainedProcessTable processes{supervisorPath()};
     DownloadManager downloads;
     DownloadDaemon daemon;
     std::mutex telemetryMutex;

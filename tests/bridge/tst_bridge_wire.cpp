@@ -1,7 +1,7 @@
-#include "support/task_wait.h"
 #include "bridge/engine_exceptions.h"
 #include "bridge/engine_lib.h"
 #include "scripted_engine.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -262,6 +262,20 @@ private Q_SLOTS:
         QVERIFY(poll.finished);
         QCOMPARE(poll.exitCode, std::optional<int32_t>(3));
         QCOMPARE(poll.droppedLineCount, uint64_t(2));
+    }
+
+    // The smallest jobs (empty texts, absent optionals, zero numbers) are
+    // 66 bytes each; a list of them is not mistaken for a hostile count.
+    void smallestJobsDecode() {
+        const QByteArray jobs(4 * 66, '\0');
+        m_engine->setReply(-1, hex("0004000000") + jobs +
+                                   hex("00000000"
+                                       "0700000000000000"
+                                       "00"));
+        const auto snapshot = korvel::test::waitTask(m_engine->api().downloadDaemonWatchSnapshot(0, 0));
+        QCOMPARE(snapshot.jobs.size(), 4);
+        QVERIFY(snapshot.events.isEmpty());
+        QCOMPARE(snapshot.lastSequence, int64_t(7));
     }
 
     void initFailures() {

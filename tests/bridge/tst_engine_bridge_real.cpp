@@ -1,4 +1,3 @@
-#include "support/task_wait.h"
 #include "bridge/engine_call_handler.h"
 #include "bridge/engine_exceptions.h"
 #include "bridge/engine_lib_wire.h"
@@ -8,6 +7,7 @@
 #include "engine/wire/byte_writer.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -20,8 +20,8 @@
 
 using namespace korvel;
 using namespace korvel::bridge;
-using korvel::test::waitTask;
 using korvel::test::realEngine;
+using korvel::test::waitTask;
 
 namespace {
 void writeFile(const QString& path, const QByteArray& content) {
@@ -114,7 +114,7 @@ private Q_SLOTS:
         server.start();
         const QString out = m_dir.filePath("direct.bin");
         waitTask(realEngine().downloadStart({"direct-1", server.baseUrl() + "/file.bin", out, std::nullopt,
-                                              std::nullopt, 1u, QString("KorvelTest"), std::nullopt}));
+                                             std::nullopt, 1u, QString("KorvelTest"), std::nullopt}));
         const auto done = waitForFinalStatus("direct-1");
         QCOMPARE(done.status, QStringLiteral("completed"));
         QCOMPARE(done.downloadedBytes, uint64_t(body.size()));
@@ -187,6 +187,53 @@ private Q_SLOTS:
         const auto idle = waitTask(api.downloadDaemonWatchSnapshot(latest.lastSequence, 50));
         QVERIFY(idle.events.isEmpty());
         QCOMPARE(idle.lastSequence, latest.lastSequence);
+    }
+
+    // A contained program runs under the supervisor beside the library: its
+    // output and environment come through, and pause and cancel reach a
+    // grandchild that left its session.
+    void containedTreeThroughTheEngine() {
+        auto& engine = realEngine();
+        const QString pidFile = m_dir.filePath("tree.pid");
+        const QString ticks = m_dir.filePath("tree.ticks");
+        const QString script =
+            QStringLiteral("(setsid sh -c 'echo $$ > %1; while :; do echo t >> %2; sleep 0.05; done' &); "
+                           "echo \"$GREETING\"; sleep 60")
+                .arg(pidFile, ticks);
+        waitTask(
+            engine.containedProcessStart("real-tree", "/bin/sh", {"-c", script}, {{"GREETING", "hello"}}));
+        QList<ContainedProcessLineDto> lines;
+        auto pollLines = [&] {
+            const auto poll = waitTask(engine.containedProcessPoll("real-tree", 256));
+            lines += poll.lines;
+            return poll;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((pollLines(), !lines.isEmpty() && QFile(ticks).size() > 0), 10000);
+        QCOMPARE(lines.first().stream, QStringLiteral("stdout"));
+        QCOMPARE(lines.first().text, QStringLiteral("hello"));
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        const QString grandchild = QStringLiteral("/proc/%1").arg(pid.readAll().trimmed().toInt());
+
+        QVERIFY(waitTask(engine.containedProcessPause("real-tree")));
+        const qint64 pausedAt = QFile(ticks).size();
+        QThread::msleep(300);
+        QCOMPARE(QFile(ticks).size(), pausedAt);
+        QVERIFY(waitTask(engine.containedProcessResume("real-tree")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(ticks).size() > pausedAt, 2000);
+
+        QVERIFY(waitTask(engine.containedProcessCancel("real-tree")));
+        ContainedProcessPollDto last;
+        QTRY_VERIFY_WITH_TIMEOUT((last = pollLines()).finished, 10000);
+        QCOMPARE(last.exitCode, std::nullopt);
+        QVERIFY(!QFile::exists(grandchild));
+        QVERIFY(waitTask(engine.containedProcessCleanup("real-tree")));
+
+        const QString failed =
+            errorOf(engine.containedProcessStart("real-missing", m_dir.filePath("none"), {}, {}));
+        QVERIFY2(failed.contains("contained_process_spawn_failed") &&
+                     failed.contains("Failed to spawn contained process: SpawnFailed"),
+                 qPrintable(failed));
     }
 
     // Argument buffers the bridge would never write reach the engine raw.

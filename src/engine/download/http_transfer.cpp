@@ -1,12 +1,14 @@
 #include "engine/download/http_transfer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace korvel::engine {
@@ -27,6 +29,7 @@ struct Hop {
     CURL* curl = nullptr;
     long status = 0;
     bool bodyStarted = false;
+    std::chrono::steady_clock::time_point bodyStartedAt;
     int fd = -1;
     uint64_t written = 0;
     uint64_t total = 0;
@@ -77,6 +80,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 // that tell whether the answer continues the file.
 bool beginBody(Hop& hop) {
     hop.bodyStarted = true;
+    hop.bodyStartedAt = std::chrono::steady_clock::now();
     const auto& req = *hop.request;
     curl_off_t length = -1;
     curl_easy_getinfo(hop.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -114,6 +118,25 @@ bool beginBody(Hop& hop) {
     return true;
 }
 
+// Holds the transfer back until the bytes written so far are due under the
+// speed limit. curl's own limit is not used: it lets a burst that fits one of
+// its read loops (a whole short file on a fast link) through unthrottled.
+void throttle(const Hop& hop) {
+    const auto& limit = hop.request->speedLimit;
+    if (!limit || *limit == 0) {
+        return;
+    }
+    using namespace std::chrono;
+    const auto due = hop.bodyStartedAt + microseconds(hop.written * 1'000'000 / *limit);
+    for (auto now = steady_clock::now(); now < due; now = steady_clock::now()) {
+        if (hop.control->load(std::memory_order_relaxed) != static_cast<int>(TransferControl::run)) {
+            return;
+        }
+        // Short naps, so a pause or cancel is seen soon.
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(due - now, milliseconds(50)));
+    }
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
     const size_t n = size * count;
@@ -144,6 +167,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         done += static_cast<size_t>(w);
     }
     hop->written += n;
+    throttle(*hop);
     return n;
 }
 
@@ -203,6 +227,12 @@ TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<in
     std::optional<std::string> method = request.method;
     std::optional<std::string> body = request.body;
     const bool oneShotPost = method && lowerCopy(*method) == "post";
+    if (body && request.resumeOffset > 0) {
+        // A request that carries a body runs once, whole: the server may act
+        // on it again, so it is never repeated for the rest of a file.
+        outcome.message = "ONE_SHOT_POST_REPLAY_BLOCKED: a request with a body is not sent again to resume";
+        return outcome;
+    }
 
     for (int hopIndex = 0;; ++hopIndex) {
         if (hopIndex > kMaxRedirects) {
@@ -236,8 +266,8 @@ TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<in
         curl_easy_setopt(c, CURLOPT_URL, url.c_str());
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        // Large reads for speed; small ones under a speed limit, which curl
-        // enforces between reads.
+        // Large reads for speed; small ones under a speed limit, so the
+        // throttle works in small steps.
         const bool limited = request.speedLimit && *request.speedLimit > 0;
         curl_easy_setopt(c, CURLOPT_BUFFERSIZE, limited ? 16L * 1024L : 512L * 1024L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
@@ -257,9 +287,6 @@ TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<in
         }
         if (request.proxyUrl && !request.proxyUrl->empty()) {
             curl_easy_setopt(c, CURLOPT_PROXY, request.proxyUrl->c_str());
-        }
-        if (limited) {
-            curl_easy_setopt(c, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(*request.speedLimit));
         }
         if (request.resumeOffset > 0) {
             curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(request.resumeOffset));
@@ -305,11 +332,8 @@ TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<in
                 outcome.message = "HTTP_REDIRECT_INVALID: a redirect without a usable location";
                 return outcome;
             }
-            if (body && (hop.status == 307 || hop.status == 308)) {
-                outcome.message =
-                    "ONE_SHOT_POST_REPLAY_BLOCKED: the request body is not sent again after a redirect";
-                return outcome;
-            }
+            // 307 and 308 ask for the same request at the new address, body
+            // and all; 303, and 301 or 302 after a POST, for a plain GET.
             if (hop.status == 303 || ((hop.status == 301 || hop.status == 302) && oneShotPost)) {
                 method.reset();
                 body.reset();

@@ -38,7 +38,10 @@ struct TransferOutcome {
 };
 
 // One HTTP(S) download into a file on libcurl, following at most 10
-// redirects itself so the cookie header stays with the first host. `control`
+// redirects itself so the cookie header and Authorization stay with the first
+// host. A request body goes with the first request and again after a 307 or
+// 308; 303, and 301 or 302 after a POST, continue with a GET without it. A
+// request with a body is never resumed from an offset. `control`
 // is read while the transfer runs; `progress` gets the bytes in the file so
 // far and the expected total (0 while unknown).
 TransferOutcome runTransfer(const TransferRequest& request, const std::atomic<int>& control,

@@ -46,7 +46,7 @@ CapturedRun runCaptured(const SpawnRequest& request, std::chrono::milliseconds t
         }
     }
     if (run.timedOut || run.cancelled) {
-        child.signalGroup(SIGKILL);
+        child.endTree();
         child.wait();
         return run;
     }

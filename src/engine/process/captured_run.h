@@ -18,7 +18,8 @@ struct CapturedRun {
 };
 
 // Runs a child to its end with both outputs captured whole; past `timeout`
-// (or when `cancel` turns true) the whole group is killed. Throws the spawn
+// (or when `cancel` turns true) everything it runs is ended (its whole tree
+// under a supervisor, else its process group). Throws the spawn
 // error of ChildProcess.
 CapturedRun runCaptured(const SpawnRequest& request, std::chrono::milliseconds timeout,
                         const std::atomic<bool>* cancel = nullptr);

@@ -1,6 +1,7 @@
 #include "engine/process/child_process.h"
 
 #include "engine/common/engine_error.h"
+#include "engine/process/process_tree.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -108,7 +110,12 @@ ChildProcess::ChildProcess(const SpawnRequest& request) {
     if (request.executable.empty()) {
         spawnFailed("empty program path");
     }
-    std::vector<std::string> argv{request.executable};
+    const bool supervised = !request.supervisor.empty();
+    std::vector<std::string> argv;
+    if (supervised) {
+        argv.push_back(request.supervisor);
+    }
+    argv.push_back(request.executable);
     argv.insert(argv.end(), request.arguments.begin(), request.arguments.end());
     std::vector<std::string> envp = mergedEnvironment(request.environment);
     auto argvPtrs = pointers(argv);
@@ -137,8 +144,9 @@ ChildProcess::ChildProcess(const SpawnRequest& request) {
         }
         // Only async-signal-safe calls from here on.
         ::setpgid(0, 0);
-        // The child does not outlive the engine's process.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The child does not outlive the engine's process; a supervisor is
+        // asked to end its whole tree.
+        ::prctl(PR_SET_PDEATHSIG, supervised ? SIGTERM : SIGKILL);
         if (::getppid() != parent) {
             ::_exit(127);
         }
@@ -152,6 +160,11 @@ ChildProcess::ChildProcess(const SpawnRequest& request) {
         }
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
+        if (supervised) {
+            // The supervisor reports the program's own start on descriptor 3.
+            ::dup2(status[1], 3);
+            ::fcntl(3, F_SETFD, 0);
+        }
         ::execve(argvPtrs[0], argvPtrs.data(), envPtrs.data());
         const int code = errno;
         [[maybe_unused]] auto w = ::write(status[1], &code, sizeof code);
@@ -174,8 +187,10 @@ ChildProcess::ChildProcess(const SpawnRequest& request) {
     } while (got < 0 && errno == EINTR);
     ::close(status[0]);
     m_pid = pid;
+    m_supervised = supervised;
     m_out = out[0];
     m_err = err[0];
+    m_exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (got == sizeof execErrno) {
         wait();
         closePipes();
@@ -185,7 +200,7 @@ ChildProcess::ChildProcess(const SpawnRequest& request) {
 
 ChildProcess::~ChildProcess() {
     if (!m_reaped && m_pid > 0) {
-        signalGroup(SIGKILL);
+        endTree();
         wait();
     }
     closePipes();
@@ -194,10 +209,32 @@ ChildProcess::~ChildProcess() {
 void ChildProcess::closePipes() {
     closeFd(m_out);
     closeFd(m_err);
+    closeFd(m_exitFd);
 }
 
 bool ChildProcess::signalGroup(int signal) const {
     return m_pid > 0 && ::kill(-m_pid, signal) == 0;
+}
+
+bool ChildProcess::pauseTree() const {
+    return !m_reaped && m_pid > 0 && stopDescendants(m_pid);
+}
+
+bool ChildProcess::resumeTree() const {
+    return !m_reaped && m_pid > 0 && continueDescendants(m_pid);
+}
+
+bool ChildProcess::endTree() const {
+    if (m_reaped || m_pid <= 0) {
+        return false;
+    }
+    if (!m_supervised) {
+        return signalGroup(SIGKILL);
+    }
+    // Through the pidfd, the signal cannot reach another process that took
+    // over the pid of a supervisor reaped meanwhile.
+    return m_exitFd >= 0 ? ::syscall(SYS_pidfd_send_signal, m_exitFd, SIGTERM, nullptr, 0) == 0
+                         : ::kill(m_pid, SIGTERM) == 0;
 }
 
 std::optional<int> ChildProcess::wait() {

@@ -2,8 +2,6 @@
 
 #include "engine/common/engine_error.h"
 
-#include <csignal>
-
 namespace korvel::engine {
 
 struct ContainedProcessTable::Entry {
@@ -11,20 +9,24 @@ struct ContainedProcessTable::Entry {
     std::thread reader;
     std::mutex mutex;
     std::deque<ContainedLine> lines;
+    size_t bufferedBytes = 0;
     uint64_t dropped = 0;
     bool finished = false;
     bool paused = false;
     std::optional<int32_t> exitCode;
 };
 
-ContainedProcessTable::ContainedProcessTable(size_t lineCapacity)
-    : m_lineCapacity(lineCapacity) {}
+ContainedProcessTable::ContainedProcessTable(std::string supervisor, size_t lineCapacity, size_t byteCapacity)
+    : m_supervisor(std::move(supervisor))
+    , m_lineCapacity(lineCapacity)
+    , m_byteCapacity(byteCapacity) {}
 
 ContainedProcessTable::~ContainedProcessTable() {
     shutdown();
 }
 
-uint32_t ContainedProcessTable::start(const std::string& attemptId, const SpawnRequest& request) {
+uint32_t ContainedProcessTable::start(const std::string& attemptId, SpawnRequest request) {
+    request.supervisor = m_supervisor;
     auto entry = std::make_shared<Entry>();
     {
         std::lock_guard lock(m_mutex);
@@ -42,14 +44,16 @@ uint32_t ContainedProcessTable::start(const std::string& attemptId, const SpawnR
         causes.insert(causes.begin(), error.message());
         throw EngineError("contained_process_spawn_failed: " + request.executable, causes);
     }
-    const size_t capacity = m_lineCapacity;
+    const size_t lineCapacity = m_lineCapacity;
+    const size_t byteCapacity = m_byteCapacity;
     Entry* raw = entry.get();
-    entry->reader = std::thread([raw, capacity] {
-        pumpLines(*raw->child, [raw, capacity](OutputStream stream, std::string&& text) {
+    entry->reader = std::thread([raw, lineCapacity, byteCapacity] {
+        pumpLines(*raw->child, [raw, lineCapacity, byteCapacity](OutputStream stream, std::string&& text) {
             std::lock_guard lock(raw->mutex);
-            if (raw->lines.size() >= capacity) {
+            if (raw->lines.size() >= lineCapacity || raw->bufferedBytes + text.size() > byteCapacity) {
                 ++raw->dropped;
             } else {
+                raw->bufferedBytes += text.size();
                 raw->lines.push_back({stream, std::move(text)});
             }
         });
@@ -78,6 +82,7 @@ ContainedPoll ContainedProcessTable::poll(const std::string& attemptId, uint32_t
     const size_t n = std::min<size_t>(maxLines, entry->lines.size());
     out.lines.reserve(n);
     for (size_t i = 0; i < n; ++i) {
+        entry->bufferedBytes -= entry->lines.front().text.size();
         out.lines.push_back(std::move(entry->lines.front()));
         entry->lines.pop_front();
     }
@@ -96,7 +101,7 @@ bool ContainedProcessTable::pause(const std::string& attemptId) {
         return false;
     }
     std::lock_guard lock(entry->mutex);
-    if (entry->finished || !entry->child->signalGroup(SIGSTOP)) {
+    if (entry->finished || !entry->child->pauseTree()) {
         return false;
     }
     entry->paused = true;
@@ -109,7 +114,7 @@ bool ContainedProcessTable::resume(const std::string& attemptId) {
         return false;
     }
     std::lock_guard lock(entry->mutex);
-    if (entry->finished || !entry->child->signalGroup(SIGCONT)) {
+    if (entry->finished || !entry->child->resumeTree()) {
         return false;
     }
     entry->paused = false;
@@ -123,16 +128,15 @@ bool ContainedProcessTable::cancel(const std::string& attemptId) {
     }
     std::lock_guard lock(entry->mutex);
     if (!entry->finished) {
-        entry->child->signalGroup(SIGKILL);
-        entry->child->signalGroup(SIGCONT);
+        entry->child->endTree();
     }
     return true;
 }
 
 void ContainedProcessTable::release(const std::shared_ptr<Entry>& entry) {
-    // Whatever the tree left running goes with it; this also ends a reader
-    // that still waits for a grandchild holding the pipes.
-    entry->child->signalGroup(SIGKILL);
+    // Whatever the tree left running goes with it; the reader ends once the
+    // supervisor has reaped the last of the tree.
+    entry->child->endTree();
     if (entry->reader.joinable()) {
         entry->reader.join();
     }
@@ -158,6 +162,11 @@ void ContainedProcessTable::shutdown() {
     {
         std::lock_guard lock(m_mutex);
         entries.swap(m_entries);
+    }
+    // Every tree is told to end before any is waited for, so they end
+    // side by side.
+    for (auto& [id, entry] : entries) {
+        entry->child->endTree();
     }
     for (auto& [id, entry] : entries) {
         release(entry);

@@ -28,17 +28,22 @@ struct ContainedPoll {
     uint64_t droppedLineCount = 0;
 };
 
-// The engine's contained children by attempt id: each runs in its own process
-// group with a reader thread that keeps a bounded buffer of output lines
-// (lines beyond it are counted, not kept, and the child is never blocked by
-// a full pipe). Pause, resume and cancel signal the whole group.
+// The engine's contained children by attempt id: each program runs under the
+// supervisor program, which keeps every descendant inside its tree, with a
+// reader thread that keeps a bounded buffer of output lines (bounded in lines
+// and in bytes; lines beyond it are counted, not kept, and the child is never
+// blocked by a full pipe).
+// Pause, resume and cancel reach every process of the tree, also those that
+// started their own session or process group.
 class ContainedProcessTable final {
 public:
-    explicit ContainedProcessTable(size_t lineCapacity = 16384);
+    // `supervisor`: path of the supervisor program (tree_supervisor.h).
+    explicit ContainedProcessTable(std::string supervisor, size_t lineCapacity = 16384,
+                                   size_t byteCapacity = size_t(64) << 20);
     ~ContainedProcessTable();
 
     // Throws EngineError when the id is in use or the child cannot start.
-    uint32_t start(const std::string& attemptId, const SpawnRequest& request);
+    uint32_t start(const std::string& attemptId, SpawnRequest request);
     // Throws EngineError for an unknown id.
     ContainedPoll poll(const std::string& attemptId, uint32_t maxLines);
     bool pause(const std::string& attemptId);
@@ -47,7 +52,7 @@ public:
     bool cancel(const std::string& attemptId);
     // Ends what is left of the tree and forgets the attempt.
     bool cleanup(const std::string& attemptId);
-    // Ends every tree (engine shutdown).
+    // Ends and reaps every tree (engine shutdown).
     void shutdown();
 
 private:
@@ -55,7 +60,9 @@ private:
     std::shared_ptr<Entry> find(const std::string& attemptId);
     static void release(const std::shared_ptr<Entry>& entry);
 
+    const std::string m_supervisor;
     const size_t m_lineCapacity;
+    const size_t m_byteCapacity;
     std::mutex m_mutex;
     std::map<std::string, std::shared_ptr<Entry>> m_entries;
 };

@@ -310,7 +310,10 @@ std::string YtDlpClient::runJson(std::vector<std::string> arguments, std::chrono
                                  const char* what) const {
     CapturedRun run;
     try {
-        run = runCaptured({m_options.binaryPath, std::move(arguments), {{"PYTHONIOENCODING", "utf-8"}}},
+        run = runCaptured({m_options.binaryPath,
+                           std::move(arguments),
+                           {{"PYTHONIOENCODING", "utf-8"}},
+                           m_options.supervisor},
                           timeout);
     } catch (const EngineError&) {
         throw EngineError("Failed to execute yt-dlp", {"Failed to spawn contained process: SpawnFailed"});

@@ -15,6 +15,8 @@ struct YtDlpOptions {
     OptText cookiesFromBrowser;
     OptText proxyUrl;
     OptText jsRuntimePath;
+    // The supervisor program each run goes under; empty runs yt-dlp directly.
+    std::string supervisor;
 };
 
 struct ExtractRequest {

@@ -4,6 +4,7 @@
 #include "support/local_http_server.h"
 #include "support/test_registry.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,7 @@ class HttpTransferTest : public QObject {
     const std::string m_content = pattern(1 << 20);
     std::mutex m_mutex;
     std::vector<std::string> m_cookies;
+    std::vector<std::string> m_requests;
     int m_active = 0;
     int m_maxActive = 0;
 
@@ -94,7 +96,9 @@ private Q_SLOTS:
         });
         s.Get("/cookie", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(m_mutex);
-            m_cookies.push_back(req.get_header_value("Cookie") + "|" + req.get_header_value("Authorization"));
+            m_cookies.push_back(req.get_header_value("Cookie") + "|" + req.get_header_value("Authorization") +
+                                "|" + req.get_header_value("X-Extra") + "|" +
+                                req.get_header_value("User-Agent"));
             res.set_content("ok", "text/plain");
         });
         s.Get("/to-other-host", [this](const httplib::Request&, httplib::Response& res) {
@@ -105,6 +109,28 @@ private Q_SLOTS:
         // Answers as an HTTP proxy would for any absolute address.
         s.Get(R"(http://[^/]+/proxied)", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("via proxy " + req.target, "text/plain");
+        });
+        // Every request of the form redirects is written down with its method and body.
+        auto record = [this](const httplib::Request& req) {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back(req.method + " " + req.path + " " + req.body);
+        };
+        for (const int status : {301, 302, 303, 307, 308}) {
+            s.Post("/form-" + std::to_string(status), [record, status](const httplib::Request& req,
+                                                                       httplib::Response& res) {
+                record(req);
+                res.set_redirect(
+                    QStringLiteral("http://localhost:%1/form-result").arg(req.local_port).toStdString(),
+                    status);
+            });
+        }
+        s.Post("/form-result", [record](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.set_content("result of " + req.body, "text/plain");
+        });
+        s.Get("/form-result", [record](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.set_content("result page", "text/plain");
         });
         s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
@@ -165,11 +191,71 @@ private Q_SLOTS:
             TransferRequest request{url(path), out("cookie")};
             request.cookieHeader = "session=secret";
             request.headers = {{"Authorization", "Bearer t"}, {"X-Extra", "1"}};
+            request.userAgent = "Korvel-Test";
             QCOMPARE(fetch(request).end, TransferOutcome::End::completed);
         }
         QCOMPARE(m_cookies.size(), size_t(2));
-        QCOMPARE(m_cookies[0], std::string("session=secret|Bearer t"));
-        QCOMPARE(m_cookies[1], std::string("|"));
+        QCOMPARE(m_cookies[0], std::string("session=secret|Bearer t|1|Korvel-Test"));
+        QCOMPARE(m_cookies[1], std::string("||1|Korvel-Test"));
+    }
+
+    void requestBodyAcrossRedirects_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("301 continues with GET") << 301 << "GET /form-result "
+                                                << "result page";
+        QTest::newRow("302 continues with GET") << 302 << "GET /form-result "
+                                                << "result page";
+        QTest::newRow("303 continues with GET") << 303 << "GET /form-result "
+                                                << "result page";
+        QTest::newRow("307 sends the body again") << 307 << "POST /form-result q=1&r=2"
+                                                  << "result of q=1&r=2";
+        QTest::newRow("308 sends the body again") << 308 << "POST /form-result q=1&r=2"
+                                                  << "result of q=1&r=2";
+    }
+
+    // The body goes once with each request that asks for it, never to a
+    // request that a redirect turned into a GET.
+    void requestBodyAcrossRedirects() {
+        QFETCH(int, status);
+        QFETCH(QString, second);
+        QFETCH(QString, saved);
+        m_requests.clear();
+        TransferRequest request{url(("/form-" + std::to_string(status)).c_str()), out("form")};
+        request.method = "POST";
+        request.body = "q=1&r=2";
+        QCOMPARE(fetch(request).end, TransferOutcome::End::completed);
+        QCOMPARE(m_requests.size(), size_t(2));
+        QCOMPARE(QString::fromStdString(m_requests[0]), QStringLiteral("POST /form-%1 q=1&r=2").arg(status));
+        QCOMPARE(QString::fromStdString(m_requests[1]), second);
+        QCOMPARE(QString::fromStdString(readAll(m_dir.filePath("form"))), saved);
+    }
+
+    // A request with a body is never repeated to fetch the rest of a file.
+    void requestBodyIsNotReplayedToResume() {
+        m_requests.clear();
+        writeAll(m_dir.filePath("replay"), "partial");
+        TransferRequest request{url("/form-307"), out("replay")};
+        request.method = "POST";
+        request.body = "q=1";
+        request.resumeOffset = 7;
+        const auto outcome = fetch(request);
+        QCOMPARE(outcome.end, TransferOutcome::End::failed);
+        QVERIFY2(outcome.message.rfind("ONE_SHOT_POST_REPLAY_BLOCKED:", 0) == 0, outcome.message.c_str());
+        QVERIFY(m_requests.empty());
+        QCOMPARE(readAll(m_dir.filePath("replay")), std::string("partial"));
+    }
+
+    void speedLimitHolds() {
+        TransferRequest request{url("/file"), out("limited")};
+        request.speedLimit = 2 << 20;
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(fetch(request).end, TransferOutcome::End::completed);
+        // 1 MiB at 2 MiB/s takes about half a second; unlimited, a few ms.
+        QVERIFY2(timer.elapsed() >= 350, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(readAll(m_dir.filePath("limited")) == m_content);
     }
 
     void goesThroughTheProxy() {

@@ -3,7 +3,12 @@
 #include "engine/process/contained_process_table.h"
 #include "support/test_registry.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 using namespace korvel::engine;
@@ -11,6 +16,62 @@ using namespace korvel::engine;
 namespace {
 SpawnRequest shell(const std::string& script) {
     return {"/bin/sh", {"-c", script}, {}};
+}
+
+bool alive(pid_t pid) {
+    // A zombie still answers kill(); only a reaped process is gone from /proc.
+    return QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+char stateOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '\0' : line[close + 2];
+}
+
+std::string parentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string state, parent;
+    fields >> state >> parent;
+    return parent;
+}
+
+template <typename Condition> bool waitFor(Condition condition, int ms = 10000) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+qint64 sizeOf(const QString& path) {
+    return QFile(path).size();
+}
+
+pid_t readPid(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    return static_cast<pid_t>(file.readAll().trimmed().toInt());
+}
+
+// A program whose grandchild is orphaned at once (its parent, a subshell,
+// exits), leaves the program's session and process group and appends a line
+// to `ticks` every 50 ms; the grandchild's pid lands in `pidFile`.
+SpawnRequest escapingTicker(const QString& pidFile, const QString& ticks) {
+    return shell(
+        QStringLiteral("(setsid sh -c 'echo $$ > %1; while :; do echo t >> %2; sleep 0.05; done' &); "
+                       "sleep 60")
+            .arg(pidFile, ticks)
+            .toStdString());
 }
 
 ContainedPoll pollUntilFinished(ContainedProcessTable& table, const std::string& id,
@@ -34,7 +95,7 @@ class ContainedProcessTableTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void boundedBufferCountsWhatItDrops() {
-        ContainedProcessTable table(100);
+        ContainedProcessTable table(KORVEL_SUPERVISOR, 100);
         table.start("flood", shell("seq 1 1000; echo tail >&2; exit 4"));
         // Nothing is read until the child has ended.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -49,10 +110,24 @@ private Q_SLOTS:
         QVERIFY(table.cleanup("flood"));
         QVERIFY(!table.cleanup("flood"));
         QVERIFY_THROWS_EXCEPTION(EngineError, table.poll("flood", 1));
+
+        // Long lines meet the byte bound long before the line bound.
+        ContainedProcessTable bytes(KORVEL_SUPERVISOR, 100, 10000);
+        bytes.start("wide", shell("for i in $(seq 1 50); do printf '%01000d\\n' $i; done"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        lines.clear();
+        dropped = 0;
+        QVERIFY(pollUntilFinished(bytes, "wide", lines, dropped).finished);
+        QCOMPARE(lines.size(), size_t(10));
+        QCOMPARE(lines.front().text.size(), size_t(1000));
+        QCOMPARE(dropped, uint64_t(40));
+        bytes.cleanup("wide");
     }
 
     void spawnFailureAndDuplicateIds() {
-        ContainedProcessTable table;
+        ContainedProcessTable unsupervised("/nonexistent/supervisor");
+        QVERIFY_THROWS_EXCEPTION(EngineError, unsupervised.start("any", shell("true")));
+        ContainedProcessTable table(KORVEL_SUPERVISOR);
         try {
             table.start("missing", {"/nonexistent/tool", {}, {}});
             QFAIL("started a missing program");
@@ -73,6 +148,108 @@ private Q_SLOTS:
         QVERIFY(last.finished);
         QCOMPARE(last.exitCode, std::nullopt);
         table.cleanup("same");
+    }
+
+    // Pause, resume and cancel reach a grandchild that called setsid().
+    void wholeTreeIsPausedResumedAndCancelled() {
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath("grandchild.pid");
+        const QString ticks = dir.filePath("ticks");
+        ContainedProcessTable table(KORVEL_SUPERVISOR);
+        const pid_t supervisor = static_cast<pid_t>(table.start("tree", escapingTicker(pidFile, ticks)));
+        QVERIFY(waitFor([&] { return readPid(pidFile) > 0 && sizeOf(ticks) > 0; }));
+        const pid_t grandchild = readPid(pidFile);
+        QVERIFY(::getpgid(grandchild) != ::getpgid(supervisor));
+        QVERIFY(::getsid(grandchild) != ::getsid(supervisor));
+        QCOMPARE(std::to_string(supervisor), parentOf(grandchild));
+
+        QVERIFY(table.pause("tree"));
+        QCOMPARE(stateOf(grandchild), 'T');
+        const qint64 pausedAt = sizeOf(ticks);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QCOMPARE(sizeOf(ticks), pausedAt);
+        QVERIFY(table.poll("tree", 256).paused);
+
+        QVERIFY(table.resume("tree"));
+        QVERIFY(waitFor([&] { return sizeOf(ticks) > pausedAt; }, 2000));
+
+        QVERIFY(table.cancel("tree"));
+        std::vector<ContainedLine> lines;
+        uint64_t dropped = 0;
+        const auto last = pollUntilFinished(table, "tree", lines, dropped);
+        QVERIFY(last.finished);
+        QCOMPARE(last.exitCode, std::nullopt);
+        QVERIFY(!alive(grandchild));
+        QVERIFY(table.cleanup("tree"));
+        QVERIFY(!alive(supervisor));
+    }
+
+    // What the program leaves running when it ends is ended after a short
+    // grace, even while it holds the output open; the program's own exit code
+    // and output come through.
+    void stragglersAreEndedAfterTheProgram() {
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath("straggler.pid");
+        ContainedProcessTable table(KORVEL_SUPERVISOR);
+        table.start("ends",
+                    shell(QStringLiteral("setsid sh -c 'trap \"\" TERM HUP; echo $$ > %1; exec sleep 60' & "
+                                         "echo done; exit 3")
+                              .arg(pidFile)
+                              .toStdString()));
+        QVERIFY(waitFor([&] { return readPid(pidFile) > 0; }));
+        const pid_t straggler = readPid(pidFile);
+        std::vector<ContainedLine> lines;
+        uint64_t dropped = 0;
+        const auto last = pollUntilFinished(table, "ends", lines, dropped);
+        QVERIFY(last.finished);
+        QCOMPARE(last.exitCode, std::optional<int32_t>(3));
+        QCOMPARE(lines.size(), size_t(1));
+        QCOMPARE(lines.front().text, std::string("done"));
+        QVERIFY(!alive(straggler));
+        table.cleanup("ends");
+    }
+
+    // Trees that are never cleaned up end, and are reaped, with the table.
+    void droppedTreesEndWithTheTable() {
+        QTemporaryDir dir;
+        std::vector<pid_t> supervisors;
+        std::vector<pid_t> grandchildren;
+        {
+            ContainedProcessTable table(KORVEL_SUPERVISOR);
+            for (const char* id : {"a", "b"}) {
+                const QString pidFile = dir.filePath(QStringLiteral("%1.pid").arg(id));
+                supervisors.push_back(static_cast<pid_t>(table.start(
+                    id, escapingTicker(pidFile, dir.filePath(QStringLiteral("%1.ticks").arg(id))))));
+                QVERIFY(waitFor([&] { return readPid(pidFile) > 0; }));
+                grandchildren.push_back(readPid(pidFile));
+            }
+            QVERIFY(table.pause("b"));
+        }
+        for (const pid_t pid : supervisors) {
+            QVERIFY(!alive(pid));
+        }
+        for (const pid_t pid : grandchildren) {
+            QVERIFY(!alive(pid));
+        }
+    }
+
+    // When whoever started the supervisor dies without a word, the
+    // supervisor still ends its whole tree.
+    void treeEndsWhenItsStarterDies() {
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath("grandchild.pid");
+        const QString script =
+            QStringLiteral(
+                "'%1' /bin/sh -c \"(setsid sh -c 'echo \\$\\$ > %2; exec sleep 60' &); sleep 60\" & "
+                "wait")
+                .arg(QStringLiteral(KORVEL_SUPERVISOR), pidFile);
+        ChildProcess starter(shell(script.toStdString()));
+        QVERIFY(waitFor([&] { return readPid(pidFile) > 0; }));
+        const pid_t grandchild = readPid(pidFile);
+        QVERIFY(alive(grandchild));
+        ::kill(starter.pid(), SIGKILL);
+        starter.wait();
+        QVERIFY(waitFor([&] { return !alive(grandchild); }));
     }
 
     void capturedRunTimesOut() {

@@ -100,6 +100,88 @@ private Q_SLOTS:
         QVERIFY(finished);
     }
 
+    void addressesNeverBecomeOptions_data() {
+        QTest::addColumn<QString>("operation");
+        for (const char* operation : {"extract", "playlist", "channel", "metadata", "search", "page"}) {
+            QTest::newRow(operation) << operation;
+        }
+    }
+
+    // Whatever the address (or query) looks like, it comes after "--", so one
+    // that starts with "-" reaches yt-dlp as an address and never as an option.
+    void addressesNeverBecomeOptions() {
+        QFETCH(QString, operation);
+        QTemporaryDir dir;
+        const QString tool = dir.filePath("yt-dlp");
+        {
+            QFile script(tool);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
+                         "echo '{\"id\":\"x\",\"title\":\"t\",\"entries\":[]}'\n");
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        const std::string hostile = "--exec=touch " + dir.filePath("pwned").toStdString();
+        const YtDlpClient client(YtDlpOptions{tool.toStdString(), {}, {}, {}, {}});
+        if (operation == "extract") {
+            client.extractInfo(ExtractRequest{hostile, {}, 30, {}, false});
+        } else if (operation == "playlist") {
+            client.playlist(hostile, 1, 5);
+        } else if (operation == "channel") {
+            client.channel(hostile, 0, 0);
+        } else if (operation == "metadata") {
+            client.channelMetadata(hostile);
+        } else if (operation == "search") {
+            client.search(hostile, 20);
+        } else {
+            client.searchPage(hostile, 1, 20);
+        }
+        QFile recorded(tool + ".args");
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        const QStringList args = QString::fromUtf8(recorded.readAll()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(args.size() >= 2);
+        QCOMPARE(args.at(args.size() - 2), QStringLiteral("--"));
+        QVERIFY(args.last().endsWith(QString::fromStdString(hostile)));
+        QCOMPARE(args.count(QStringLiteral("--")), 1);
+    }
+
+    // A run that outlives its time limit ends with everything it started,
+    // also a process that left its session.
+    void timedOutRunEndsItsWholeTree() {
+        QTemporaryDir dir;
+        const QString tool = dir.filePath("yt-dlp");
+        const QString pidFile = dir.filePath("helper.pid");
+        {
+            QFile script(tool);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(
+                QStringLiteral("#!/bin/sh\n(setsid sh -c 'echo $$ > %1; exec sleep 60' &)\nsleep 60\n")
+                    .arg(pidFile)
+                    .toUtf8());
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        YtDlpOptions options{tool.toStdString(), {}, {}, {}, {}, KORVEL_SUPERVISOR};
+        try {
+            YtDlpClient(options).extractInfo(ExtractRequest{"https://example.invalid/v", {}, 1, {}, false});
+            QFAIL("the run did not time out");
+        } catch (const EngineError& error) {
+            QVERIFY2(error.message().rfind("yt-dlp timeout while extracting info", 0) == 0, error.what());
+        }
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(pid.readAll().trimmed().toInt())));
+
+        options.binaryPath = dir.filePath("missing").toStdString();
+        try {
+            YtDlpClient(options).search("q", 1);
+            QFAIL("a missing program started");
+        } catch (const EngineError& error) {
+            QCOMPARE(QString::fromStdString(error.description()),
+                     QStringLiteral(
+                         "Failed to execute yt-dlp\n\nCaused by:\n    Failed to spawn contained process: "
+                         "SpawnFailed"));
+        }
+    }
+
     void argumentsAndRanges() {
         YtDlpOptions options{"/usr/bin/yt-dlp", std::string("/c.txt"), std::string("firefox"),
                              std::string("http://p:1"), std::nullopt};
