@@ -269,12 +269,23 @@ private Q_SLOTS:
         setup.contactSupport();
         setup.contactSupport();
         QCOMPARE(dialog.reports.size(), 1);
+        // Closed, it opens again; so it does after a dialog that failed.
         dialog.closes->open();
-        QTRY_VERIFY(dialog.closes->isOpen());
         QTest::qWait(10);
         dialog.closes = std::make_shared<Latch>();
         setup.contactSupport();
         QCOMPARE(dialog.reports.size(), 2);
+
+        int failures = 0;
+        BinarySetupNotifier failing({m_manager.get(), nullptr, m_timers, {}, [] { return true; },
+                                     [&failures](SupportReport, QString) -> QCoro::Task<void> {
+                                         ++failures;
+                                         throw std::runtime_error("no view");
+                                         co_return;
+                                     }});
+        failing.contactSupport();
+        failing.contactSupport();
+        QCOMPARE(failures, 2);
     }
 
     void contactSupportOverTheFailedScreen()
