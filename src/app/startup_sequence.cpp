@@ -29,12 +29,18 @@
 #include "app/preference_credential_preferences.h"
 #include "core/network/backend_providers.h"
 #include "core/network/shared_http_client.h"
+#include "core/network/tool_proxy.h"
 #include "core/network/sealed_credential_store.h"
 #include "core/services/secret_storage/secret_file_store.h"
 #include "core/services/secret_storage/secure_credential_store.h"
+#include "core/support/presentation/contact_support_dialog.h"
+#include "core/support/support_report.h"
 #include "features/settings/data/sealed_secret_store.h"
 #include "features/settings/data/settings_keys.h"
 #include "features/settings/data/settings_local_datasource.h"
+#include "features/settings/domain/media_preferences/media_preferences.h"
+#include "features/settings/domain/settings_state.h"
+#include "features/settings/presentation/settings_notifier.h"
 
 #include <QCoroSignal>
 #include <QDesktopServices>
@@ -55,6 +61,18 @@ namespace korvel {
 namespace {
 
 void consoleLine(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
+
+// What a support report tells about this installation and its settings.
+SupportReport installationReport(const SettingsState& settings)
+{
+    SupportReport report;
+    report.appVersion = AppConstants::version();
+    report.operatingSystem = supportOperatingSystem();
+    report.language = supportLanguage(QLocale());
+    report.engine = toString(settings.downloadEngine);
+    report.parallelDownloads = settings.maxConcurrentDownloads;
+    return report;
+}
 
 // The engine's panic reports: "engine_panics" under the support folder, inside a
 // brand folder unless the support folder already carries the brand's name.
@@ -266,6 +284,14 @@ void StartupSequence::showToolSetup()
     options.windowVisible = [this] {
         auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0));
         return window && window->isVisible();
+    };
+    options.proxySummary = [] { return SharedHttpClient::toolProxy().summary(); };
+    options.installationReport = [this] { return installationReport(m_container->read(settingsProvider).state()); };
+    options.contactSupport = [this](SupportReport report, QString subject) {
+        ContactSupportDialog::Options dialog{BrandConfig::current().supportEmail(),
+                                             [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
+        return ContactSupportDialog::show(m_engine->rootObjects().value(0), std::move(report), std::move(dialog),
+                                          std::nullopt, std::move(subject));
     };
     m_toolSetup = new BinarySetupNotifier(std::move(options), m_engine.get());
     m_engine->rootContext()->setContextProperty(QStringLiteral("toolSetup"), m_toolSetup);

@@ -5,7 +5,9 @@
 #include "core/binaries/binary_update_error_code.h"
 #include "core/binaries/tool_errors.h"
 #include "core/logging/app_logger.h"
+#include "core/logging/pii_scrubber.h"
 #include "core/platform/timer_source.h"
+#include "core/utils/process/latch.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -14,6 +16,14 @@ namespace korvel {
 
 namespace {
 constexpr auto completionPause = std::chrono::milliseconds(500);
+constexpr auto missingRefreshLimit = std::chrono::seconds(3);
+constexpr qsizetype reportDetailLimit = 400;
+
+// The failed state's title, also the subject of a support request about it.
+QString setupFailedText()
+{
+    return QCoreApplication::translate("firstRunSetup", "The media tools could not be installed.");
+}
 
 QStringList idsOf(const QList<BinaryType>& types)
 {
@@ -31,6 +41,18 @@ double binarySetupProgress(int done, int total, double fraction, bool isComplete
     if (total < 1)
         return 0;
     return std::clamp((done + fraction) / total, 0.0, 1.0);
+}
+
+QString setupFailureReportLine(const QString& failure, const QString& proxySummary)
+{
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    QString detail = scrubString(failure).replace(spaces, QStringLiteral(" ")).trimmed();
+    if (detail.size() > reportDetailLimit)
+        detail = detail.left(reportDetailLimit) + QStringLiteral("…");
+    QString line = QStringLiteral("setup · %1 · proxy %2").arg(toString(BinaryUpdateErrorCodeX::classify(failure)), proxySummary);
+    if (!detail.isEmpty())
+        line += QStringLiteral(" · ") + detail;
+    return line;
 }
 
 BinarySetupNotifier::BinarySetupNotifier(Options options, QObject* parent)
@@ -82,7 +104,7 @@ QString BinarySetupNotifier::statusText() const
 {
     const QString state = visualState();
     if (state == QLatin1String("failed"))
-        return QCoreApplication::translate("firstRunSetup", "The media tools could not be installed.");
+        return setupFailedText();
     if (state == QLatin1String("limited"))
         return QCoreApplication::translate("firstRunSetup", "Some optional tools could not be installed.");
     if (state == QLatin1String("complete"))
@@ -90,10 +112,15 @@ QString BinarySetupNotifier::statusText() const
     return QCoreApplication::translate("firstRunSetup", "Installing the media tools…");
 }
 
+QString BinarySetupNotifier::proxySummary() const
+{
+    return m_options.proxySummary ? m_options.proxySummary() : QStringLiteral("none");
+}
+
 void BinarySetupNotifier::logFailure(const QString& text) const
 {
-    appLogger().warning(QStringLiteral("[Setup] Tool setup failed (%1, proxy none): %2")
-                            .arg(toString(BinaryUpdateErrorCodeX::classify(text)), text));
+    appLogger().warning(QStringLiteral("[Setup] Tool setup failed (%1, proxy %2): %3")
+                            .arg(toString(BinaryUpdateErrorCodeX::classify(text)), proxySummary(), scrubString(text)));
 }
 
 void BinarySetupNotifier::retry()
@@ -276,29 +303,55 @@ void BinarySetupNotifier::contactSupport()
     if (m_supportDialogOpen || !m_options.contactSupport)
         return;
     m_supportDialogOpen = true;
-    auto open = [](QPointer<BinarySetupNotifier> self, std::function<QCoro::Task<void>(QString)> show,
-                   QString line) -> QCoro::Task<void> {
+    auto open = [](QPointer<BinarySetupNotifier> self) -> QCoro::Task<void> {
         try {
-            co_await show(line);
+            auto dialog = self->showSupportDialog();
+            co_await std::move(dialog);
         } catch (...) {
         }
         if (self)
             self->m_supportDialogOpen = false;
     };
-    auto detached = open(QPointer<BinarySetupNotifier>(this), m_options.contactSupport, supportReportLine());
+    auto detached = open(QPointer<BinarySetupNotifier>(this));
 }
 
-QString BinarySetupNotifier::supportReportLine(const QString& proxySummary) const
+QCoro::Task<void> BinarySetupNotifier::showSupportDialog()
 {
-    const QString text = m_error.value_or(QString());
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    QString detail = QString(text).replace(spaces, QStringLiteral(" ")).trimmed();
-    if (detail.size() > 400)
-        detail = detail.left(400) + QStringLiteral("…");
-    QString line = QStringLiteral("setup · %1 · proxy %2").arg(toString(BinaryUpdateErrorCodeX::classify(text)), proxySummary);
-    if (!detail.isEmpty())
-        line += QStringLiteral(" · ") + detail;
-    return line;
+    QPointer<BinarySetupNotifier> self(this);
+    std::optional<QList<BinaryType>> missing = m_missing;
+    if (missing) {
+        QList<BinaryType> known = *missing;
+        missing = co_await missingForReport(std::move(known));
+        if (!self)
+            co_return;
+    }
+    SupportReport report = m_options.installationReport ? m_options.installationReport() : SupportReport();
+    report.tools.clear();
+    for (BinaryType type : missing.value_or(allBinaryTypes()))
+        report.tools.append({binaryId(type), missing ? QStringLiteral("MISSING") : QStringLiteral("NOT CHECKED")});
+    report.proxy = proxySummary() != QLatin1String("none");
+    report.recentFailures = {setupFailureReportLine(m_error.value_or(QString()), proxySummary())};
+    auto dialog = m_options.contactSupport(std::move(report), setupFailedText());
+    co_await std::move(dialog);
+}
+
+QCoro::Task<QList<BinaryType>> BinarySetupNotifier::missingForReport(QList<BinaryType> known)
+{
+    // The manager's answer, unless it fails or takes longer than the limit.
+    auto latch = std::make_shared<Latch>();
+    auto answer = std::make_shared<std::optional<QList<BinaryType>>>();
+    auto ask = [](BinaryManager* manager, std::shared_ptr<Latch> latch,
+                  std::shared_ptr<std::optional<QList<BinaryType>>> answer) -> QCoro::Task<void> {
+        try {
+            *answer = co_await manager->getMissingBinaries();
+        } catch (...) {
+        }
+        latch->open();
+    };
+    auto asking = ask(m_options.manager, latch, answer);
+    const auto limit = m_options.timers->singleShot(missingRefreshLimit, [latch] { latch->open(); });
+    co_await latch->wait();
+    co_return answer->value_or(known);
 }
 
 } // namespace korvel

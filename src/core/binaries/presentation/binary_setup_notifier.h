@@ -2,6 +2,7 @@
 
 #include "core/binaries/binary_download_progress.h"
 #include "core/binaries/binary_type.h"
+#include "core/support/support_report.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,10 @@ class TimerSource;
 
 // Overall progress of a setup run: done tools plus the current one's fraction.
 double binarySetupProgress(int done, int total, double fraction, bool isComplete = false);
+
+// The support report's line about a setup failure: its code, the proxies and
+// the scrubbed text on one line, cut at 400 characters.
+QString setupFailureReportLine(const QString& failure, const QString& proxySummary);
 
 // The first-run tool setup: one attempt at a time over the tool manager, one
 // overall progress value that never moves backwards, and the failure with its
@@ -42,8 +47,13 @@ public:
         // Makes every reader of tool availability read again.
         std::function<void()> refreshAvailability;
         std::function<bool()> windowVisible;
-        // Opens the support contact; gets the report line of the failure.
-        std::function<QCoro::Task<void>(QString reportLine)> contactSupport;
+        // Opens the contact-support dialog and completes when it closes.
+        std::function<QCoro::Task<void>(SupportReport report, QString initialSubject)> contactSupport;
+        // The proxies of the tools client ("app+env", ...), "none" without one.
+        std::function<QString()> proxySummary;
+        // The report's description of this installation: app version,
+        // system, language, engine and parallel downloads.
+        std::function<SupportReport()> installationReport;
     };
 
     explicit BinarySetupNotifier(Options options, QObject* parent = nullptr);
@@ -63,8 +73,6 @@ public:
     Q_INVOKABLE void retry();
     Q_INVOKABLE void continueWithout();
     Q_INVOKABLE void contactSupport();
-    // The support report's one line about this failure.
-    QString supportReportLine(const QString& proxySummary = QStringLiteral("none")) const;
 
 Q_SIGNALS:
     void changed();
@@ -78,6 +86,9 @@ private:
     QCoro::Task<void> finishAfterPause();
     void apply(const BinaryManagerProgress& event);
     void logFailure(const QString& text) const;
+    QString proxySummary() const;
+    QCoro::Task<void> showSupportDialog();
+    QCoro::Task<QList<BinaryType>> missingForReport(QList<BinaryType> known);
     double overallProgress() const;
 
     Options m_options;

@@ -5,6 +5,8 @@
 #include "core/binaries/presentation/binary_setup_notifier.h"
 #include "core/binaries/tool_preferences.h"
 #include "core/binaries/tool_process_runner.h"
+#include "core/support/presentation/contact_support_dialog.h"
+#include "core/utils/process/latch.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 #include "tool_fixtures.h"
@@ -41,6 +43,43 @@ QImage show(QQuickView& view, const QString& file, const QVariantMap& properties
     const QImage image = view.grabWindow();
     image.save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
     return image;
+}
+
+// A contact-support dialog that remembers what it was given and stays open
+// until the test lets it close.
+struct FakeSupportDialog {
+    QList<SupportReport> reports;
+    QStringList subjects;
+    std::shared_ptr<Latch> closes = std::make_shared<Latch>();
+
+    std::function<QCoro::Task<void>(SupportReport, QString)> show()
+    {
+        return [this](SupportReport report, QString subject) -> QCoro::Task<void> {
+            reports << report;
+            subjects << subject;
+            auto closing = closes;
+            co_await closing->wait();
+        };
+    }
+};
+
+SupportReport installation()
+{
+    SupportReport report;
+    report.appVersion = QStringLiteral("2.4.1");
+    report.operatingSystem = QStringLiteral("linux Debian 12");
+    report.language = QStringLiteral("en_US");
+    report.engine = QStringLiteral("ytdlpOnly");
+    report.parallelDownloads = 3;
+    return report;
+}
+
+QStringList toolLines(const SupportReport& report)
+{
+    QStringList lines;
+    for (const auto& [id, status] : report.tools)
+        lines << id + QLatin1Char('=') + status;
+    return lines;
 }
 } // namespace
 
@@ -138,7 +177,6 @@ private Q_SLOTS:
         QCOMPARE(setup.errorText(), QStringLiteral("Could not load the managed yt-dlp manifest: Bad state: Managed tools manifest returned HTTP 404"));
         QCOMPARE(setup.errorCode(), QStringLiteral("httpError"));
         QVERIFY(setup.canRetry());
-        QVERIFY(setup.supportReportLine().startsWith(QStringLiteral("setup · httpError · proxy none · Could not load")));
 
         QQuickView view;
         show(view, QStringLiteral("BinarySetupScreen.qml"), {{QStringLiteral("setup"), QVariant::fromValue<QObject*>(&setup)}},
@@ -149,6 +187,140 @@ private Q_SLOTS:
         show(illustrated, QStringLiteral("BinarySetupScreen.qml"),
              {{QStringLiteral("setup"), QVariant::fromValue<QObject*>(&setup)}, {QStringLiteral("illustrated"), true}},
              QStringLiteral("binary-setup-failed-illustrated"));
+    }
+
+    void supportReportBeforeTheToolsWereChecked()
+    {
+        // A tools folder that cannot be made fails the start-up before any tool is looked at.
+        QFile blocker(m_bed->dir->filePath(QStringLiteral("blocked")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        m_manager = m_bed->manager(blocker.fileName() + QStringLiteral("/support"), m_bed->catalog(false, std::nullopt));
+        FakeSupportDialog dialog;
+        BinarySetupNotifier setup({m_manager.get(), nullptr, m_timers, {}, [] { return true; }, dialog.show(),
+                                   [] { return QStringLiteral("app+env"); }, installation});
+        QCoro::waitFor(setup.start());
+        QCOMPARE(setup.visualState(), QStringLiteral("failed"));
+
+        setup.contactSupport();
+        QCOMPARE(dialog.reports.size(), 1);
+        const SupportReport& report = dialog.reports.first();
+        QCOMPARE(toolLines(report), (QStringList{QStringLiteral("yt-dlp=NOT CHECKED"), QStringLiteral("ffmpeg=NOT CHECKED"),
+                                                 QStringLiteral("gallery-dl=NOT CHECKED"), QStringLiteral("deno=NOT CHECKED")}));
+        QCOMPARE(report.appVersion, QStringLiteral("2.4.1"));
+        QCOMPARE(report.engine, QStringLiteral("ytdlpOnly"));
+        QCOMPARE(report.parallelDownloads, 3);
+        QVERIFY(report.proxy);
+        QCOMPARE(report.recentFailures.size(), 1);
+        QVERIFY2(report.recentFailures.first().startsWith(QStringLiteral("setup · unknown · proxy app+env · Cannot create the tools folder ")),
+                 qPrintable(report.recentFailures.first()));
+        QCOMPARE(dialog.subjects.first(), setup.statusText());
+    }
+
+    void supportReportRefreshesTheMissingTools()
+    {
+        m_server->failNext(QStringLiteral("/media-tools/linux-x64/v2/manifest.json"), {404});
+        FakeSupportDialog dialog;
+        BinarySetupNotifier setup({m_manager.get(), nullptr, m_timers, {}, [] { return true; }, dialog.show(), {}, installation});
+        QCoro::waitFor(setup.start());
+        QCOMPARE(setup.visualState(), QStringLiteral("failed"));
+        // deno was skipped after the attempt: the report asks the manager again.
+        m_bed->preferences->setText(QStringLiteral("binary_optional_skipped_deno"),
+                                    toLocalDateTime(m_clock->now()).toString(Qt::ISODateWithMs));
+
+        setup.contactSupport();
+        QTRY_COMPARE(dialog.reports.size(), 1);
+        QCOMPARE(toolLines(dialog.reports.first()), (QStringList{QStringLiteral("yt-dlp=MISSING"), QStringLiteral("ffmpeg=MISSING"),
+                                                                 QStringLiteral("gallery-dl=MISSING")}));
+        QVERIFY(!dialog.reports.first().proxy);
+        QCOMPARE(dialog.reports.first().recentFailures,
+                 QStringList{QStringLiteral("setup · httpError · proxy none · Could not load the managed yt-dlp manifest: "
+                                            "Bad state: Managed tools manifest returned HTTP 404")});
+    }
+
+    void supportReportLineCleansTheDetail_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("white space collapsed")
+            << QStringLiteral("  HTTP 503\n\n  from   the\tmirror ")
+            << QStringLiteral("setup · httpError · proxy none · HTTP 503 from the mirror");
+        QTest::newRow("scrubbed") << QStringLiteral("Permission denied: /home/jane/.local/share/korvel/bin")
+                                  << QStringLiteral("setup · permissionDenied · proxy none · Permission denied: /home/[USER]/.local/share/korvel/bin");
+        QTest::newRow("400 characters kept") << QString(400, QLatin1Char('x'))
+                                             << QStringLiteral("setup · unknown · proxy none · ") + QString(400, QLatin1Char('x'));
+        QTest::newRow("longer cut at 400") << QStringLiteral("a b") + QString(500, QLatin1Char('y'))
+                                           << QStringLiteral("setup · unknown · proxy none · a b") + QString(397, QLatin1Char('y'))
+                + QStringLiteral("…");
+        QTest::newRow("no text: no detail") << QString() << QStringLiteral("setup · unknown · proxy none");
+    }
+
+    void supportReportLineCleansTheDetail()
+    {
+        QFETCH(QString, error);
+        QFETCH(QString, expected);
+        QCOMPARE(setupFailureReportLine(error, QStringLiteral("none")), expected);
+    }
+
+    void contactSupportOpensOneDialogAtATime()
+    {
+        FakeSupportDialog dialog;
+        BinarySetupNotifier setup({m_manager.get(), nullptr, m_timers, {}, [] { return true; }, dialog.show(), {}, installation});
+        setup.contactSupport();
+        setup.contactSupport();
+        QCOMPARE(dialog.reports.size(), 1);
+        // Closed, it opens again; so it does after a dialog that failed.
+        dialog.closes->open();
+        QTest::qWait(10);
+        dialog.closes = std::make_shared<Latch>();
+        setup.contactSupport();
+        QCOMPARE(dialog.reports.size(), 2);
+
+        int failures = 0;
+        BinarySetupNotifier failing({m_manager.get(), nullptr, m_timers, {}, [] { return true; },
+                                     [&failures](SupportReport, QString) -> QCoro::Task<void> {
+                                         ++failures;
+                                         throw std::runtime_error("no view");
+                                         co_return;
+                                     }});
+        failing.contactSupport();
+        failing.contactSupport();
+        QCOMPARE(failures, 2);
+    }
+
+    void contactSupportOverTheFailedScreen()
+    {
+        m_server->failNext(QStringLiteral("/media-tools/linux-x64/v2/manifest.json"), {404});
+        QQuickView view;
+        QList<QUrl> opened;
+        auto contact = [&view, &opened](SupportReport report, QString subject) {
+            return ContactSupportDialog::show(view.rootObject(), std::move(report),
+                                              {QStringLiteral("support@korvel.app"), [&opened](const QUrl& url) {
+                                                   opened << url;
+                                                   return true;
+                                               }},
+                                              std::nullopt, std::move(subject));
+        };
+        BinarySetupNotifier setup({m_manager.get(), nullptr, m_timers, {}, [] { return true; }, contact, {}, installation});
+        QCoro::waitFor(setup.start());
+        show(view, QStringLiteral("BinarySetupScreen.qml"), {{QStringLiteral("setup"), QVariant::fromValue<QObject*>(&setup)}},
+             QStringLiteral("binary-setup-failed"));
+        view.resize(960, 720);
+        auto* button = view.rootObject()->findChild<QObject*>(QStringLiteral("binary-setup-contact-support"));
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        QObject* dialog = nullptr;
+        QTRY_VERIFY((dialog = view.contentItem()->findChild<QObject*>(QStringLiteral("contact-support-dialog"))));
+        QTest::qWait(300);
+        const QImage image = view.grabWindow();
+        QVERIFY(image.save(screenshotFolder() + QStringLiteral("/contact-support-dialog.png")));
+        const QString report = view.contentItem()->findChild<QObject*>(QStringLiteral("contact-support-report"))->property("text").toString();
+        QVERIFY2(report.contains(QStringLiteral("yt-dlp: MISSING")), qPrintable(report));
+
+        QVERIFY(QMetaObject::invokeMethod(view.contentItem()->findChild<QObject*>(QStringLiteral("contact-support-send")), "clicked"));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened.first().toString(QUrl::FullyEncoded).startsWith(
+            QStringLiteral("mailto:support@korvel.app?subject=The%20media%20tools%20could%20not%20be%20installed.&body=App%3A%202.4.1")));
+        QTRY_VERIFY(!view.contentItem()->findChild<QObject*>(QStringLiteral("contact-support-dialog")));
     }
 
     void bridgeFailureScreen()
