@@ -279,6 +279,29 @@ private Q_SLOTS:
         QVERIFY(!waitTask(offered->ytDlpLayoutOutdated()));
     }
 
+    void aFailedMoveBackToTheSingleProgramKeepsTheOneDirBuild() {
+        publish(QStringLiteral("2026.11.23"), makeOneDirBuild(QStringLiteral("2026.11.23")));
+        auto tools = manager();
+        install(*tools);
+        const QString build = path(*tools);
+
+        // Switched off remotely, the next update brings the single program, which here cannot run.
+        tools->applyYtDlpOneDirSwitch(true);
+        publishCatalog(
+            *m_server,
+            {{QStringLiteral("yt-dlp"), QStringLiteral("2026.12.01"), QStringLiteral("yt-dlp"),
+              QByteArray("#!/bin/sh\nexit 3\n") + QByteArray(minimumBytes(BinaryType::ytDlp), '#')}});
+        m_bed->clock->advance(std::chrono::hours(1));
+        QVERIFY(waitTask(tools->ytDlpLayoutOutdated()));
+        const auto events = update(*tools);
+        QVERIFY2(lastMessage(events).startsWith(
+                     QStringLiteral("Update failed: yt-dlp failed to run (exit code 3).")),
+                 qPrintable(lastMessage(events)));
+        QVERIFY(!QFileInfo::exists(ToolFiles::backup(build)));
+        QCOMPARE(path(*tools), build);
+        QCOMPARE(bundleProgramFromPointer(binDir(), BinaryType::ytDlp).value_or(QString()), build);
+    }
+
     void updatingAOneDirBuildKeepsItWhenTheNewOneFails() {
         publish(QStringLiteral("2026.11.23"), makeOneDirBuild(QStringLiteral("2026.11.23")));
         auto tools = manager();
