@@ -175,20 +175,21 @@ std::optional<QString> BinaryManager::readManagedVersion(BinaryType type) const
 
 QCoro::Task<BinaryInfo> BinaryManager::resolveInfo(BinaryType type)
 {
-    QPointer<BinaryManager> self(this);
+    // The catalog outlives this call even when the manager does not.
+    const std::shared_ptr<ManagedToolsManifest> catalog = m_options.catalog;
     if (type == BinaryType::ytDlp && windowsYtDlpOneDirAllowed() && !m_oneDirFailed) {
         std::optional<BinaryInfo> oneDir;
         try {
-            oneDir = co_await m_options.catalog->resolveYtDlpOneDir();
+            auto offered = catalog->resolveYtDlpOneDir();
+            oneDir = co_await std::move(offered);
         } catch (const std::exception&) {
             // The single program serves when the one-dir build cannot be had.
         }
         if (oneDir)
             co_return BinaryInfo(*oneDir);
-        if (!self)
-            throw StateError(QStringLiteral("The tool manager is gone"));
     }
-    co_return co_await m_options.catalog->resolve(type);
+    auto resolving = catalog->resolve(type);
+    co_return co_await std::move(resolving);
 }
 
 QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::optional<BinaryInfo> given,
