@@ -1,6 +1,7 @@
 #include "core/binaries/binary_downloader.h"
 
 #include "core/binaries/tool_archive.h"
+#include "core/binaries/tool_bundle.h"
 #include "core/binaries/tool_digest_check.h"
 #include "core/binaries/tools_folder.h"
 #include "core/binaries/worker_task.h"
@@ -31,6 +32,21 @@ struct BinaryDownloader::FetchFailure final : std::runtime_error {
 namespace {
 constexpr qint64 copyChunk = 1 << 20;
 constexpr int maxRedirects = 10;
+
+// The listener cancelled: the work ends without another event.
+class Cancelled final : public std::runtime_error {
+public:
+    Cancelled()
+        : std::runtime_error("cancelled")
+    {
+    }
+};
+
+void throwIfCancelled(const DownloadCancellation& cancellation)
+{
+    if (cancellation.isCancelled())
+        throw Cancelled();
+}
 
 // A body that failed after its head; transient like a network error.
 class BodyError final : public std::runtime_error {
@@ -108,8 +124,15 @@ QString BinaryDownloader::partialFileName(const BinaryInfo& info, const QString&
     return stem + QLatin1Char('.') + info.sha256AfterSigning.toLower().left(12) + QStringLiteral(".download");
 }
 
-QCoro::Task<void> BinaryDownloader::download(BinaryInfo info, QString binDir, VerifyHook verify, ProgressSink sink)
+QCoro::Task<void> BinaryDownloader::download(BinaryInfo info, QString binDir, VerifyHook verify, ProgressSink listener,
+                                             std::shared_ptr<DownloadCancellation> cancellation)
 {
+    if (!cancellation)
+        cancellation = std::make_shared<DownloadCancellation>();
+    const ProgressSink sink = [listener, cancellation](const BinaryDownloadProgress& event) {
+        if (!cancellation->isCancelled())
+            listener(event);
+    };
     sink(BinaryDownloadProgress::starting());
     const QStringList candidates = info.allUrls();
     const auto pauses = candidates.size() == 1 ? m_options.retryPauses : std::vector<std::chrono::milliseconds>{};
@@ -138,10 +161,12 @@ QCoro::Task<void> BinaryDownloader::download(BinaryInfo info, QString binDir, Ve
             }
         };
         const ProgressSink candidateSink = forward;
-        co_await downloadCandidate(url, info, outcome, pauses, binDir, verify, candidateSink);
+        co_await downloadCandidate(url, info, outcome, pauses, binDir, verify, candidateSink, cancellation);
         if (completed)
             co_return;
         cleanupFailedCandidate(info, url, binDir, outcome);
+        if (cancellation->isCancelled())
+            co_return;
         if (candidates.size() == 1) {
             sink(BinaryDownloadProgress::error(sawError ? *lastError : QStringLiteral("Unknown binary download error.")));
             co_return;
@@ -164,7 +189,7 @@ QCoro::Task<void> BinaryDownloader::download(BinaryInfo info, QString binDir, Ve
 
 QCoro::Task<void> BinaryDownloader::downloadCandidate(QString url, BinaryInfo info, CandidateOutcome& outcome,
                                                       std::vector<std::chrono::milliseconds> pauses, QString binDir,
-                                                      VerifyHook verify, ProgressSink sink)
+                                                      VerifyHook verify, ProgressSink sink, Cancellation cancellation)
 {
     const QString tool = displayName(info.type);
     sink(BinaryDownloadProgress::starting());
@@ -183,7 +208,11 @@ QCoro::Task<void> BinaryDownloader::downloadCandidate(QString url, BinaryInfo in
 
     std::optional<QString> failure;
     try {
-        co_await fetchToFile(url, partial, resumable, pauses, sink);
+        co_await fetchToFile(url, partial, resumable, pauses, sink, cancellation);
+    } catch (const Cancelled&) {
+        // What arrived so far serves the next download of the same build.
+        outcome.keepPartial = resumable;
+        co_return;
     } catch (const FetchFailure& error) {
         outcome.keepPartial = resumable && !pauses.empty() && error.transient;
         sink(BinaryDownloadProgress::error(QStringLiteral("Request failed for %1: %2.").arg(tool, error.message())));
@@ -221,6 +250,10 @@ QCoro::Task<void> BinaryDownloader::downloadCandidate(QString url, BinaryInfo in
                 co_return;
             }
             qDebug().noquote() << QStringLiteral("🔐 [BinaryDownloader] %1 SHA-256 verified against pinned manifest").arg(tool);
+            if (cancellation->isCancelled()) {
+                outcome.keepPartial = resumable;
+                co_return;
+            }
             co_await install(info, partial, binDir, verify, sink);
             co_return;
         } catch (const std::exception& error) {
@@ -241,6 +274,22 @@ QCoro::Task<void> BinaryDownloader::install(BinaryInfo info, QString partial,
         removeIfPresent(partial);
         sink(BinaryDownloadProgress::error(reason));
     };
+    if (info.isArchive && info.bundleExecutable) {
+        sink(BinaryDownloadProgress::extracting());
+        const auto clock = m_options.clock ? m_options.clock : std::make_shared<SystemClock>();
+        std::optional<QString> rejection;
+        try {
+            co_await installBundle(partial, binDir, info.type, verify, clock, m_options.timers);
+        } catch (const BundleRejected& error) {
+            rejection = error.message();
+        } catch (...) {
+            removeIfPresent(partial);
+            throw;
+        }
+        removeIfPresent(partial);
+        sink(rejection ? BinaryDownloadProgress::error(*rejection) : BinaryDownloadProgress::completed());
+        co_return;
+    }
     if (!info.isArchive) {
         makeExecutable(partial);
         if (verify) {
@@ -322,12 +371,12 @@ void BinaryDownloader::cleanupFailedCandidate(const BinaryInfo& info, const QStr
 
 QCoro::Task<void> BinaryDownloader::fetchToFile(QString url, QString partial, bool resume,
                                                 std::vector<std::chrono::milliseconds> pauses,
-                                                ProgressSink sink)
+                                                ProgressSink sink, Cancellation cancellation)
 {
     for (size_t attempt = 0;; ++attempt) {
         QString reason;
         try {
-            co_await fetchAttempt(url, partial, resume, sink);
+            co_await fetchAttempt(url, partial, resume, sink, cancellation);
             co_return;
         } catch (const FetchFailure& error) {
             if (!error.transient || attempt >= pauses.size())
@@ -342,6 +391,7 @@ QCoro::Task<void> BinaryDownloader::fetchToFile(QString url, QString partial, bo
                                   .arg(attempt + 1)
                                   .arg(hostOf(url), reason);
         co_await m_options.timers->delay(pauses[attempt]);
+        throwIfCancelled(*cancellation);
     }
 }
 
@@ -399,14 +449,17 @@ QCoro::Task<QUrl> BinaryDownloader::resolveRedirects(QUrl url)
     co_return url;
 }
 
-QCoro::Task<void> BinaryDownloader::fetchAttempt(QString url, QString partial, bool resume, ProgressSink sink)
+QCoro::Task<void> BinaryDownloader::fetchAttempt(QString url, QString partial, bool resume, ProgressSink sink,
+                                                 Cancellation cancellation)
 {
+    throwIfCancelled(*cancellation);
     if (QUrl(url).isLocalFile()) {
         co_await copyLocalFile(url, partial, sink);
         co_return;
     }
     const qint64 offset = resume && QFileInfo::exists(partial) ? QFileInfo(partial).size() : 0;
     const QUrl resolved = co_await resolveRedirects(QUrl(url));
+    throwIfCancelled(*cancellation);
 
     QNetworkRequest request = m_options.http.request(resolved);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -416,7 +469,7 @@ QCoro::Task<void> BinaryDownloader::fetchAttempt(QString url, QString partial, b
     std::unique_ptr<QNetworkReply> reply(m_options.http.network->get(request));
     QNetworkReply* raw = reply.get();
 
-    enum class Stop { none, headTimeout, stalled, writeFailed };
+    enum class Stop { none, headTimeout, stalled, writeFailed, cancelled };
     Stop stop = Stop::none;
     bool accepted = false;
     bool headSeen = false;
@@ -435,6 +488,10 @@ QCoro::Task<void> BinaryDownloader::fetchAttempt(QString url, QString partial, b
     });
     QObject::connect(&stall, &QTimer::timeout, raw, [&] {
         stop = Stop::stalled;
+        raw->abort();
+    });
+    cancellation->setOnCancel([raw, &stop] {
+        stop = Stop::cancelled;
         raw->abort();
     });
     auto onHead = [&] {
@@ -490,6 +547,7 @@ QCoro::Task<void> BinaryDownloader::fetchAttempt(QString url, QString partial, b
         co_await qCoro(raw, &QNetworkReply::finished);
     head.stop();
     stall.stop();
+    cancellation->setOnCancel({});
     onHead();
     if (accepted && stop == Stop::none && raw->bytesAvailable() > 0) {
         const QByteArray rest = raw->readAll();
@@ -504,6 +562,8 @@ QCoro::Task<void> BinaryDownloader::fetchAttempt(QString url, QString partial, b
     }
 
     switch (stop) {
+    case Stop::cancelled:
+        throw Cancelled();
     case Stop::headTimeout:
         throw FetchFailure(QStringLiteral("timeout"), true);
     case Stop::stalled:

@@ -19,10 +19,13 @@ struct BinaryInfo {
     // Path of the program inside the archive.
     std::optional<QString> archiveEntry;
     QStringList mirrorUrls;
+    // Set only for the one-dir yt-dlp build: the program inside the unpacked folder.
+    std::optional<QString> bundleExecutable;
 
     QStringList allUrls() const { return QStringList{url} + mirrorUrls; }
     // Exactly 64 hexadecimal digits of either case.
     bool isIntegrityPinned() const;
+    bool isOneDir() const { return bundleExecutable.has_value(); }
 
     bool operator==(const BinaryInfo&) const = default;
 };

@@ -1,9 +1,12 @@
 #include "core/binaries/binary_manager.h"
 
 #include "core/binaries/tool_archive.h"
+#include "core/binaries/tool_bundle.h"
 #include "core/binaries/tool_digest_check.h"
+#include "core/binaries/tool_preferences.h"
 #include "core/binaries/tool_process_runner.h"
 #include "core/binaries/tools_folder.h"
+#include "core/binaries/windows_signature_check.h"
 #include "core/utils/json.h"
 
 #include <QDirIterator>
@@ -26,6 +29,8 @@ BinaryManager::BinaryManager(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
+    if (!m_options.signatureCheck)
+        m_options.signatureCheck = std::make_shared<WindowsSignatureCheck>(m_options.preferences);
 }
 
 BinaryManager::~BinaryManager() = default;
@@ -58,6 +63,9 @@ QCoro::Task<Done> BinaryManager::initializeInternal()
     if (!QDir().mkpath(m_binDir))
         throw std::runtime_error(("Cannot create the tools folder " + m_binDir).toStdString());
     sweepPartials();
+    m_options.signatureCheck->loadNativeSwitch();
+    m_oneDirOff.load(*m_options.preferences);
+    m_oneDirOptIn.load(*m_options.preferences);
     // Each tool resolves on its own; a failure of one fails the start-up.
     std::vector<QCoro::Task<void>> resolutions;
     for (BinaryType type : allBinaryTypes())
@@ -67,6 +75,15 @@ QCoro::Task<Done> BinaryManager::initializeInternal()
     if (self)
         m_initialized = true;
     co_return Done{};
+}
+
+void BinaryManager::applyYtDlpOneDirSwitch(bool off) { m_oneDirOff.apply(*m_options.preferences, off); }
+
+void BinaryManager::applyWindowsOneDirOptIn(bool on) { m_oneDirOptIn.apply(*m_options.preferences, on); }
+
+bool BinaryManager::windowsYtDlpOneDirAllowed() const
+{
+    return m_oneDirOptIn.isOn() && !m_oneDirOff.isOn() && !m_options.signatureCheck->nativeOff();
 }
 
 bool BinaryManager::keepsResumablePartial(const QString& fileName, std::optional<std::chrono::seconds> age)
@@ -132,6 +149,17 @@ void BinaryManager::forget(BinaryType type)
 QCoro::Task<void> BinaryManager::resolveTool(BinaryType type)
 {
     const QString live = ToolFiles::program(m_binDir, type);
+    std::optional<QString> oneDir = bundleProgramFromPointer(m_binDir, type);
+    if (oneDir && !(QFileInfo(*oneDir).isFile() && bundleRuntimeIntact(*oneDir)))
+        oneDir.reset();
+    if (oneDir) {
+        if (validateBinary(type, *oneDir)) {
+            record(type, *oneDir, BinaryLocation::managed);
+            dropReplacedBuilds(type, *oneDir);
+            co_return;
+        }
+        console(QStringLiteral("The one-dir build of %1 failed validation and will be downloaded again").arg(displayName(type)));
+    }
     if (type == BinaryType::ytDlp)
         co_await promoteStagedUpdate();
 
@@ -155,6 +183,8 @@ QCoro::Task<void> BinaryManager::resolveTool(BinaryType type)
         if (validateBinary(type, live)) {
             record(type, live, BinaryLocation::managed);
             dropStaleBackup(live);
+            if (!oneDir)
+                dropRetiredBundles(type);
             co_return;
         }
         console(QStringLiteral("%1 failed validation and will be downloaded again").arg(displayName(type)));
@@ -220,6 +250,37 @@ void BinaryManager::dropStaleBackup(const QString& path)
     }
 }
 
+void BinaryManager::dropReplacedBuilds(BinaryType type, const QString& program)
+{
+    const QString liveBuild = QFileInfo(program).absolutePath();
+    const QString live = ToolFiles::program(m_binDir, type);
+    const QStringList replaced{live, ToolFiles::backup(live), ToolFiles::versionNote(live), ToolFiles::digestRecord(live)};
+    for (const QFileInfo& build : QDir(bundlesPath(m_binDir, type)).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (build.absoluteFilePath() != liveBuild && !QDir(build.absoluteFilePath()).removeRecursively()) {
+            console(QStringLiteral("Could not delete the replaced build %1").arg(build.absoluteFilePath()));
+            return;
+        }
+    }
+    for (const QString& path : replaced) {
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            console(QStringLiteral("Could not delete the replaced program %1").arg(path));
+            return;
+        }
+    }
+}
+
+void BinaryManager::dropRetiredBundles(BinaryType type)
+{
+    const QString pointer = bundlePointerPath(m_binDir, type);
+    const QString bundles = bundlesPath(m_binDir, type);
+    if (QFileInfo::exists(pointer) && !QFile::remove(pointer)) {
+        console(QStringLiteral("Could not delete the retired bundle pointer %1").arg(pointer));
+        return;
+    }
+    if (QFileInfo::exists(bundles) && !QDir(bundles).removeRecursively())
+        console(QStringLiteral("Could not delete the retired bundles %1").arg(bundles));
+}
+
 bool BinaryManager::verifyCachedOnDisk(BinaryType type)
 {
     auto path = m_cachedPaths.find(type);
@@ -227,7 +288,9 @@ bool BinaryManager::verifyCachedOnDisk(BinaryType type)
         return false;
     const QString cached = path->second;
     bool healthy = QFileInfo::exists(cached);
-    if (healthy && type == BinaryType::ffmpeg)
+    if (healthy && isInsideBundles(m_binDir, type, cached))
+        healthy = bundleRuntimeIntact(cached);
+    else if (healthy && type == BinaryType::ffmpeg)
         healthy = companionHealthy(cached);
     if (healthy && m_cachedLocations[type] == BinaryLocation::bundled)
         healthy = QFileInfo(cached).size() >= minimumBytes(type);

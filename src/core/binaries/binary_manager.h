@@ -3,7 +3,9 @@
 #include "core/binaries/binary_download_progress.h"
 #include "core/binaries/binary_info.h"
 #include "core/binaries/binary_manager_progress.h"
+#include "core/binaries/download_cancellation.h"
 #include "core/binaries/mutation_gate.h"
+#include "core/binaries/persisted_switch.h"
 #include "core/binaries/single_flight.h"
 #include "core/platform/clock.h"
 
@@ -21,6 +23,7 @@ class ManagedToolsManifest;
 class TimerSource;
 class ToolPreferences;
 class ToolProcessRunner;
+class WindowsSignatureCheck;
 
 enum class BinaryLocation { managed, legacyBundled, bundled };
 
@@ -46,7 +49,12 @@ public:
         std::function<std::optional<qint64>(const QString& folder)> freeBytesAt;
         std::chrono::milliseconds probeLimit = std::chrono::seconds(30);
         std::chrono::milliseconds probeRetryLimit = std::chrono::seconds(90);
+        // Holds the native signature switch; one of its own over `preferences` when none.
+        std::shared_ptr<WindowsSignatureCheck> signatureCheck;
     };
+
+    static constexpr const char* oneDirOffKey = "engine_ytdlp_onedir_off";
+    static constexpr const char* oneDirOptInKey = "engine_ytdlp_onedir_windows_on";
 
     explicit BinaryManager(Options options, QObject* parent = nullptr);
     ~BinaryManager() override;
@@ -63,12 +71,18 @@ public:
     static bool keepsResumablePartial(const QString& fileName, std::optional<std::chrono::seconds> age);
     static std::optional<QString> formatVersionOutput(BinaryType type, const QByteArray& output);
 
+    // Whether yt-dlp may be installed as a one-dir build.
+    void applyYtDlpOneDirSwitch(bool off);
+    void applyWindowsOneDirOptIn(bool on);
+    bool windowsYtDlpOneDirAllowed() const;
+
     // Setup, install and repair.
     QCoro::Task<QList<BinaryType>> getMissingBinaries();
     QCoro::Task<bool> allBinariesAvailable();
     QCoro::Task<void> downloadAllMissing(SetupProgressSink sink);
     void clearOptionalSkipMarks(std::optional<QList<BinaryType>> only = std::nullopt);
-    QCoro::Task<void> downloadBinary(BinaryType type, ProgressSink sink);
+    QCoro::Task<void> downloadBinary(BinaryType type, ProgressSink sink,
+                                     std::shared_ptr<DownloadCancellation> cancellation = {});
     QCoro::Task<bool> triggerRepair(BinaryType type);
     std::optional<QString> toolSpaceShortfall(const BinaryInfo& info, const QString& folder) const;
 
@@ -98,12 +112,18 @@ private:
     void record(BinaryType type, const QString& path, BinaryLocation location);
     void forget(BinaryType type);
     void dropStaleBackup(const QString& path);
+    void dropReplacedBuilds(BinaryType type, const QString& program);
+    void dropRetiredBundles(BinaryType type);
     QCoro::Task<std::optional<QString>> lookUpVersion(BinaryType type, QString path);
     QCoro::Task<std::optional<QString>> runVersion(BinaryType type, QString path);
     void writeVersionNote(const QString& path, const QString& version);
     void emitTelemetry(const QString& event, const QVariantMap& properties) const;
 
-    QCoro::Task<void> downloadBinaryUnlocked(BinaryType type, std::optional<BinaryInfo> given, ProgressSink sink);
+    QCoro::Task<BinaryInfo> resolveInfo(BinaryType type);
+    QCoro::Task<void> downloadBinaryUnlocked(BinaryType type, std::optional<BinaryInfo> given, ProgressSink sink,
+                                             bool oneDirFallback = true,
+                                             std::shared_ptr<DownloadCancellation> cancellation = {});
+    QCoro::Task<std::optional<QString>> verifyBundle(QString program);
     QCoro::Task<bool> runRepair(BinaryType type);
     QCoro::Task<bool> runRepairUnlocked(BinaryType type);
     QCoro::Task<void> updateBinarySafelyUnlocked(ProgressSink sink);
@@ -130,6 +150,10 @@ private:
     std::map<BinaryType, int> m_repairFailureStreak;
     std::map<BinaryType, RepairFailure> m_repairLastFailure;
     std::map<BinaryType, Instant> m_repairCheckInconclusiveAt;
+    // Set when a one-dir install failed: yt-dlp comes as a single program until the process ends.
+    bool m_oneDirFailed = false;
+    PersistedSwitch m_oneDirOff{QString::fromLatin1(oneDirOffKey)};
+    PersistedSwitch m_oneDirOptIn{QString::fromLatin1(oneDirOptInKey)};
 };
 
 } // namespace korvel

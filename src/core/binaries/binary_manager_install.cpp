@@ -2,6 +2,7 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_update_error_code.h"
 #include "core/binaries/managed_tools_manifest.h"
+#include "core/binaries/tool_bundle.h"
 #include "core/binaries/tool_digest_check.h"
 #include "core/binaries/tool_preferences.h"
 #include "core/binaries/tool_process_runner.h"
@@ -119,7 +120,8 @@ QCoro::Task<void> BinaryManager::downloadAllMissing(SetupProgressSink sink)
           skipped});
 }
 
-QCoro::Task<void> BinaryManager::downloadBinary(BinaryType type, ProgressSink sink)
+QCoro::Task<void> BinaryManager::downloadBinary(BinaryType type, ProgressSink sink,
+                                                std::shared_ptr<DownloadCancellation> cancellation)
 {
     co_await initialize();
     const int generation = m_generations[type];
@@ -128,7 +130,7 @@ QCoro::Task<void> BinaryManager::downloadBinary(BinaryType type, ProgressSink si
         sink(BinaryDownloadProgress::completed());
         co_return;
     }
-    co_await downloadBinaryUnlocked(type, std::nullopt, std::move(sink));
+    co_await downloadBinaryUnlocked(type, std::nullopt, std::move(sink), true, std::move(cancellation));
 }
 
 std::optional<QString> BinaryManager::toolSpaceShortfall(const BinaryInfo& info, const QString& folder) const
@@ -171,22 +173,81 @@ std::optional<QString> BinaryManager::readManagedVersion(BinaryType type) const
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
+QCoro::Task<BinaryInfo> BinaryManager::resolveInfo(BinaryType type)
+{
+    // The catalog outlives this call even when the manager does not.
+    const std::shared_ptr<ManagedToolsManifest> catalog = m_options.catalog;
+    if (type == BinaryType::ytDlp && windowsYtDlpOneDirAllowed() && !m_oneDirFailed) {
+        std::optional<BinaryInfo> oneDir;
+        try {
+            auto offered = catalog->resolveYtDlpOneDir();
+            oneDir = co_await std::move(offered);
+        } catch (const std::exception&) {
+            // The single program serves when the one-dir build cannot be had.
+        }
+        if (oneDir)
+            co_return BinaryInfo(*oneDir);
+    }
+    auto resolving = catalog->resolve(type);
+    co_return co_await std::move(resolving);
+}
+
 QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::optional<BinaryInfo> given,
-                                                        ProgressSink sink)
+                                                        ProgressSink sink, bool oneDirFallback,
+                                                        std::shared_ptr<DownloadCancellation> cancellation)
 {
     QPointer<BinaryManager> self(this);
     co_await initialize();
+    const auto manifestError = [type](const std::exception& error) {
+        return BinaryDownloadProgress::error(
+            QStringLiteral("Could not load the managed %1 manifest: %2").arg(displayName(type), describeError(error)));
+    };
     BinaryInfo info;
     if (given) {
         info = *given;
     } else {
         try {
-            info = co_await m_options.catalog->resolve(type);
+            info = co_await resolveInfo(type);
         } catch (const std::exception& error) {
-            sink(BinaryDownloadProgress::error(QStringLiteral("Could not load the managed %1 manifest: %2")
-                                                   .arg(displayName(type), describeError(error))));
+            sink(manifestError(error));
             co_return;
         }
+    }
+    if (!self)
+        co_return;
+    if (oneDirFallback && type == BinaryType::ytDlp && info.isOneDir()) {
+        std::optional<QString> failure;
+        const ProgressSink oneDirSink = [&](const BinaryDownloadProgress& event) {
+            if (failure)
+                return;
+            if (event.status == BinaryDownloadStatus::error)
+                failure = event.message.value_or(QString()).isEmpty() ? QStringLiteral("unknown error") : *event.message;
+            else
+                sink(event);
+        };
+        co_await downloadBinaryUnlocked(type, info, oneDirSink, false, cancellation);
+        if (!self || !failure)
+            co_return;
+        m_oneDirFailed = true;
+        const bool hadLiveCopy = m_cachedPaths.contains(type);
+        QVariantMap properties;
+        properties.insert(QStringLiteral("error_code"), toString(BinaryUpdateErrorCodeX::classify(*failure)));
+        properties.insert(QStringLiteral("had_live_copy"), hadLiveCopy ? QStringLiteral("true") : QStringLiteral("false"));
+        emitTelemetry(QStringLiteral("ytdlp_onedir_install_failed"), properties);
+        if (hadLiveCopy) {
+            sink(BinaryDownloadProgress::error(*failure));
+            co_return;
+        }
+        BinaryInfo single;
+        try {
+            single = co_await m_options.catalog->resolve(type);
+        } catch (const std::exception& error) {
+            sink(manifestError(error));
+            co_return;
+        }
+        if (self)
+            co_await downloadBinaryUnlocked(type, single, std::move(sink), false, std::move(cancellation));
+        co_return;
     }
     if (auto shortfall = toolSpaceShortfall(info, m_binDir)) {
         sink(BinaryDownloadProgress::error(*shortfall));
@@ -199,11 +260,17 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
         else
             sink(event);
     };
-    co_await m_options.downloader->download(info, m_binDir, {}, downloadSink);
+    // A single program's pinned digest was checked on download; a one-dir build must also run.
+    VerifyHook verify;
+    if (info.isOneDir())
+        verify = [this](QString program) { return verifyBundle(std::move(program)); };
+    co_await m_options.downloader->download(info, m_binDir, verify, downloadSink, cancellation);
     if (!self || !completed)
         co_return;
 
-    const QString program = ToolFiles::program(m_binDir, type);
+    const QString program = info.isOneDir()
+        ? bundleProgramFromPointer(m_binDir, type).value_or(ToolFiles::program(m_binDir, type))
+        : ToolFiles::program(m_binDir, type);
     std::optional<QString> problem;
     try {
         problem = co_await validateInstalled(type, program, true);
@@ -216,12 +283,18 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
         sink(BinaryDownloadProgress::error(*problem));
         co_return;
     }
-    co_await recordInstalledDigest(program);
-    if (type == BinaryType::ffmpeg)
-        co_await recordInstalledDigest(ToolFiles::ffprobeBeside(program));
+    if (info.isOneDir()) {
+        co_await recordBundleDigests(program);
+    } else {
+        co_await recordInstalledDigest(program);
+        if (type == BinaryType::ffmpeg)
+            co_await recordInstalledDigest(ToolFiles::ffprobeBeside(program));
+    }
     if (!self)
         co_return;
     record(type, program, BinaryLocation::managed);
+    if (!info.isOneDir())
+        QFile::remove(bundlePointerPath(m_binDir, type));
     ++m_generations[type];
     m_repairFailureStreak[type] = 0;
     m_repairCheckInconclusiveAt.erase(type);
@@ -235,6 +308,14 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
     }
     writeManagedVersion(type, info.version);
     sink(BinaryDownloadProgress::completed());
+}
+
+QCoro::Task<std::optional<QString>> BinaryManager::verifyBundle(QString program)
+{
+    const auto failed = co_await probeBinaryExecution(BinaryType::ytDlp, program, displayName(BinaryType::ytDlp));
+    if (!failed)
+        co_return std::nullopt;
+    co_return QStringLiteral("The downloaded %1 does not run (%2).").arg(displayName(BinaryType::ytDlp), *failed);
 }
 
 QCoro::Task<bool> BinaryManager::triggerRepair(BinaryType type)
@@ -373,7 +454,11 @@ bool BinaryManager::readableWithCompanion(BinaryType type, const QString& path) 
 QCoro::Task<std::optional<QString>> BinaryManager::verifyDigestLabelled(BinaryType type, QString path, QString label,
                                                                         std::optional<QString>& inconclusive)
 {
-    const DigestVerdict verdict = co_await checkInstalledDigest(path);
+    DigestVerdict verdict;
+    if (isInsideBundles(m_binDir, type, path))
+        verdict = co_await checkBundleDigests(path);
+    else
+        verdict = co_await checkInstalledDigest(path);
     switch (verdict.kind) {
     case DigestVerdict::Kind::valid:
         co_return std::nullopt;

@@ -1,6 +1,7 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/managed_tools_manifest.h"
 #include "core/binaries/tool_archive.h"
+#include "core/binaries/tool_bundle.h"
 #include "core/binaries/tool_digest_check.h"
 #include "core/binaries/tools_folder.h"
 
@@ -24,7 +25,7 @@ QCoro::Task<bool> BinaryManager::hasManagedWindowsUpdate(bool retryLive)
     const auto recorded = readManagedVersion(BinaryType::ytDlp);
     if (!recorded || recorded->isEmpty())
         co_return true;
-    const BinaryInfo info = co_await m_options.catalog->resolve(BinaryType::ytDlp);
+    const BinaryInfo info = co_await resolveInfo(BinaryType::ytDlp);
     if (m_options.catalog->usesBackupFor(BinaryType::ytDlp)) {
         if (!m_options.catalog->hasLiveCatalog() && m_options.catalog->hasActiveBackup())
             throw StateError(QStringLiteral("The tools server is out of reach; the update check waits for it."));
@@ -35,9 +36,23 @@ QCoro::Task<bool> BinaryManager::hasManagedWindowsUpdate(bool retryLive)
 
 QCoro::Task<bool> BinaryManager::ytDlpLayoutOutdated()
 {
-    // Only single-file builds are installed here, so the layout always matches.
+    QPointer<BinaryManager> self(this);
+    constexpr BinaryType type = BinaryType::ytDlp;
     co_await initialize();
-    co_return false;
+    const auto location = m_cachedLocations.find(type);
+    if (location == m_cachedLocations.end() || location->second != BinaryLocation::managed)
+        co_return false;
+    std::optional<BinaryInfo> entry;
+    try {
+        entry = co_await resolveInfo(type);
+    } catch (const std::exception&) {
+        co_return false;
+    }
+    if (!self || m_options.catalog->usesBackupFor(type))
+        co_return false;
+    const auto live = m_cachedPaths.find(type);
+    const bool liveIsOneDir = live != m_cachedPaths.end() && isInsideBundles(m_binDir, type, live->second);
+    co_return entry->isOneDir() != liveIsOneDir;
 }
 
 QCoro::Task<bool> BinaryManager::ytDlpMissingOrBroken() { co_return !(co_await getBinaryPath(BinaryType::ytDlp)); }
@@ -62,14 +77,15 @@ QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
     const std::optional<QString> live = m_cachedPaths.contains(type) ? std::optional(m_cachedPaths.at(type)) : std::nullopt;
     const std::optional<BinaryLocation> liveLocation =
         m_cachedLocations.contains(type) ? std::optional(m_cachedLocations.at(type)) : std::nullopt;
-    const bool backedUp = live && liveLocation == BinaryLocation::managed;
+    const bool liveIsOneDir = live && isInsideBundles(m_binDir, type, *live);
+    const bool backedUp = live && liveLocation == BinaryLocation::managed && !liveIsOneDir;
     const std::optional<QString> backup = backedUp ? std::optional(ToolFiles::backup(*live)) : std::nullopt;
 
     std::optional<BinaryInfo> entry;
     if (backedUp && verifyCachedOnDisk(type)) {
         m_options.catalog->tryLiveAgain();
         try {
-            entry = co_await m_options.catalog->resolve(type);
+            entry = co_await resolveInfo(type);
         } catch (const std::exception&) {
         }
         if (!self)
@@ -84,13 +100,27 @@ QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
     }
     if (!entry) {
         try {
-            entry = co_await m_options.catalog->resolve(type);
+            entry = co_await resolveInfo(type);
         } catch (const std::exception& error) {
             sink(BinaryDownloadProgress::error(describeError(error)));
             co_return;
         }
         if (!self)
             co_return;
+    }
+    if (entry->isOneDir()) {
+        // The new build goes into a folder of its own; the live one stays until its pointer is replaced.
+        bool failed = false;
+        const ProgressSink oneDirSink = [&](const BinaryDownloadProgress& event) {
+            if (failed)
+                return;
+            failed = event.status == BinaryDownloadStatus::error;
+            sink(event);
+        };
+        co_await downloadBinaryUnlocked(type, entry, oneDirSink, true);
+        if (self && failed && live && liveLocation && QFileInfo::exists(*live))
+            record(type, *live, *liveLocation);
+        co_return;
     }
 
     if (backedUp && QFileInfo::exists(*live)) {
@@ -156,6 +186,8 @@ QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
     }
     if (!self)
         co_return;
+    if (live && liveIsOneDir && QFileInfo::exists(*live))
+        record(type, *live, BinaryLocation::managed);
     if (live && liveLocation == BinaryLocation::legacyBundled && QFileInfo::exists(*live))
         record(type, *live, BinaryLocation::legacyBundled);
     QString text = backup ? QStringLiteral("Update failed, rolled back to previous version") : QStringLiteral("Update failed");

@@ -46,6 +46,16 @@ CatalogFacts catalogFacts(BinaryType type)
     return {"", false, nullptr};
 }
 
+// The one-dir yt-dlp build: an archive of the program with its runtime folder.
+constexpr const char* oneDirId = "yt-dlp-onedir";
+constexpr const char* oneDirFileName = "yt-dlp_linux.zip";
+
+bool lastSegmentIs(const QUrl& url, const QString& fileName)
+{
+    const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return !segments.isEmpty() && segments.last() == fileName;
+}
+
 bool isDigest(const Json& value)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
@@ -112,6 +122,32 @@ ManagedToolsManifest::ManagedToolsManifest(Options options)
 {
 }
 
+namespace {
+void readOneDirEntry(const Json& element, const ToolsCatalogOrigin& origin, ManagedToolsParse& result)
+{
+    const QString fileName = QString::fromLatin1(oneDirFileName);
+    const bool shaped = isNonEmptyString(element, "version") && element.contains("filename")
+        && element["filename"] == oneDirFileName && element.contains("url") && element["url"].is_string()
+        && element.contains("sha256_after_signing") && isDigest(element["sha256_after_signing"])
+        && element.contains("size") && element["size"].is_number_integer()
+        && element["size"].get<qint64>() >= minimumBytes(BinaryType::ytDlp);
+    const QUrl url = shaped ? QUrl(textOf(element, "url"), QUrl::StrictMode) : QUrl();
+    if (!shaped || !origin.allows(url) || !lastSegmentIs(url, fileName)) {
+        result.oneDirProblem = QStringLiteral("Invalid managed %1 one-dir entry").arg(binaryId(BinaryType::ytDlp));
+        return;
+    }
+    BinaryInfo info;
+    info.type = BinaryType::ytDlp;
+    info.version = textOf(element, "version");
+    info.url = url.toString();
+    info.sha256AfterSigning = textOf(element, "sha256_after_signing");
+    info.size = element["size"].get<qint64>();
+    info.isArchive = true;
+    info.bundleExecutable = executableName(BinaryType::ytDlp);
+    result.oneDir = info;
+}
+} // namespace
+
 ManagedToolsParse ManagedToolsManifest::parseEntries(const QByteArray& text, const ToolsCatalogOrigin& origin)
 {
     Json document;
@@ -135,6 +171,11 @@ ManagedToolsParse ManagedToolsManifest::parseEntries(const QByteArray& text, con
     for (const Json& element : document["tools"]) {
         if (!element.is_object() || !element.contains("id") || !element["id"].is_string())
             continue;
+        if (element["id"] == oneDirId) {
+            if (!result.oneDir && !result.oneDirProblem)
+                readOneDirEntry(element, origin, result);
+            continue;
+        }
         const auto type = binaryTypeFromId(textOf(element, "id"));
         if (!type || decided(*type))
             continue;
@@ -151,8 +192,7 @@ ManagedToolsParse ManagedToolsManifest::parseEntries(const QByteArray& text, con
             continue;
         }
         const QUrl url(textOf(element, "url"), QUrl::StrictMode);
-        const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (!origin.allows(url) || segments.isEmpty() || segments.last() != fileName) {
+        if (!origin.allows(url) || !lastSegmentIs(url, fileName)) {
             result.problems.emplace_back(*type, QStringLiteral("Invalid managed %1 URL").arg(id));
             continue;
         }
@@ -180,6 +220,18 @@ std::map<BinaryType, BinaryInfo> ManagedToolsManifest::parse(const QByteArray& t
     if (!parsed.problems.empty())
         throw FormatException(parsed.problems.front().second);
     return parsed.entries;
+}
+
+QCoro::Task<std::optional<BinaryInfo>> ManagedToolsManifest::resolveYtDlpOneDir()
+{
+    auto loading = m_load.run([this] { return load(); });
+    co_await std::move(loading);
+    if (!m_liveCatalog || !m_oneDirEntry)
+        co_return std::nullopt;
+    const auto ytDlp = m_liveCatalog->find(BinaryType::ytDlp);
+    if (ytDlp == m_liveCatalog->end() || ytDlp->second.version != m_oneDirEntry->version)
+        co_return std::nullopt;
+    co_return std::optional<BinaryInfo>(*m_oneDirEntry);
 }
 
 QCoro::Task<BinaryInfo> ManagedToolsManifest::resolve(BinaryType type)
@@ -275,6 +327,9 @@ ManagedToolsManifest::Entries ManagedToolsManifest::adopt(const QByteArray& body
         appLogger().warning(line);
     }
     m_liveCatalog = working;
+    m_oneDirEntry = parsed.oneDir;
+    if (parsed.oneDirProblem)
+        appLogger().warning(QStringLiteral("[Setup] Tools manifest: ") + *parsed.oneDirProblem);
     m_backedUpTools = backedUp;
     m_unresolvedProblems = unresolved;
     m_activeBackup.reset();

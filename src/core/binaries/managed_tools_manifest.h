@@ -21,6 +21,8 @@ class TimerSource;
 struct ManagedToolsParse {
     std::map<BinaryType, BinaryInfo> entries;
     std::vector<std::pair<BinaryType, QString>> problems;
+    std::optional<BinaryInfo> oneDir;
+    std::optional<QString> oneDirProblem;
 };
 
 enum class ManagedToolsManifestSource { saved, bundled };
@@ -67,6 +69,9 @@ public:
     static ManagedToolsParse parseEntries(const QByteArray& text, const ToolsCatalogOrigin& origin);
 
     QCoro::Task<BinaryInfo> resolve(BinaryType type);
+    // The one-dir yt-dlp build of the live catalog when it matches the
+    // catalog's yt-dlp version; none otherwise.
+    QCoro::Task<std::optional<BinaryInfo>> resolveYtDlpOneDir();
     bool usesBackupFor(BinaryType type) const;
     void tryLiveAgain();
 
@@ -99,6 +104,7 @@ private:
     std::optional<Instant> m_lastFetchAttempt;
     std::set<BinaryType> m_backedUpTools;
     std::map<BinaryType, QString> m_unresolvedProblems;
+    std::optional<BinaryInfo> m_oneDirEntry;
     SingleFlight<Entries> m_load;
 };
 

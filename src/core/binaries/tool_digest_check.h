@@ -34,6 +34,11 @@ std::optional<QString> readRecordedDigest(const QString& programPath);
 
 QCoro::Task<DigestVerdict> checkInstalledDigest(QString programPath);
 
+// A one-dir build is trusted file by file: its program and every shared
+// object under its folder keep the digests recorded at install.
+QCoro::Task<bool> recordBundleDigests(QString programPath);
+QCoro::Task<DigestVerdict> checkBundleDigests(QString programPath);
+
 // Whether `candidatePath` has the digest recorded for `programPath`.
 QCoro::Task<bool> matchesRecordedDigest(QString candidatePath, QString programPath);
 

@@ -10,6 +10,7 @@
 #include "core/binaries/tool_process_runner.h"
 #include "core/binaries/tools_folder.h"
 #include "core/binaries/update_schedule_service.h"
+#include "core/binaries/windows_signature_check.h"
 #include "core/binaries/ytdlp_update_coordinator.h"
 #include "core/binaries/ytdlp_version_service.h"
 #include "core/config/app_constants.h"
@@ -85,19 +86,28 @@ std::optional<qint64> freeBytesAt(const QString& folder)
 const Provider<ToolsEnvironment> toolsEnvironmentProvider(QStringLiteral("toolsEnvironmentProvider"),
                                                           [](ProviderRef&) { return ToolsEnvironment::standard(); });
 
+const Provider<WindowsSignatureCheck> windowsSignatureCheckProvider(
+    QStringLiteral("windowsSignatureCheckProvider"), [](ProviderRef& ref) {
+        return std::make_shared<WindowsSignatureCheck>(ref.watch(toolsEnvironmentProvider).preferences);
+    });
+
 const Provider<BinaryManager> binaryManagerProvider(QStringLiteral("binaryManagerProvider"), [](ProviderRef& ref) {
     const ToolsEnvironment& environment = ref.watch(toolsEnvironmentProvider);
+    // The container disposes the check after the manager that was built from it.
+    WindowsSignatureCheck& signatureCheck = ref.watch(windowsSignatureCheckProvider);
     BinaryManager::Options options{
         environment.supportFolder,
         environment.legacyToolsFolder,
         environment.preferences,
         std::make_shared<ManagedToolsManifest>(catalogOptions(environment, true)),
-        std::make_shared<BinaryDownloader>(BinaryDownloader::Options{environment.http, environment.timers}),
+        std::make_shared<BinaryDownloader>(
+            BinaryDownloader::Options{environment.http, environment.timers, environment.clock}),
         environment.runner,
         environment.clock,
         environment.timers,
         freeBytesAt,
     };
+    options.signatureCheck = std::shared_ptr<WindowsSignatureCheck>(std::shared_ptr<void>(), &signatureCheck);
     auto manager = std::make_shared<BinaryManager>(std::move(options));
     manager->setTelemetryHook(environment.track);
     return manager;

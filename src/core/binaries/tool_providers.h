@@ -22,6 +22,7 @@ class TimerSource;
 class ToolPreferences;
 class ToolProcessRunner;
 class UpdateScheduleService;
+class WindowsSignatureCheck;
 class YtDlpVersionService;
 class YtdlpUpdateCoordinator;
 
@@ -63,6 +64,7 @@ private:
 };
 
 extern const Provider<ToolsEnvironment> toolsEnvironmentProvider;
+extern const Provider<WindowsSignatureCheck> windowsSignatureCheckProvider;
 extern const Provider<BinaryManager> binaryManagerProvider;
 extern const Provider<YtDlpVersionService> ytdlpVersionServiceProvider;
 extern const Provider<UpdateScheduleService> updateScheduleServiceProvider;

@@ -14,6 +14,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <httplib.h>
+#include <thread>
 
 namespace korvel::test {
 
@@ -147,6 +148,22 @@ CatalogServer::CatalogServer(const QString& folder)
             return;
         }
         const QByteArray content = m_files.value(path);
+        if (m_slow.contains(path)) {
+            const Slow slow = m_slow.value(path);
+            auto sent = m_sent;
+            response.set_content_provider(
+                size_t(content.size()), "application/octet-stream",
+                [this, sent, path, content, slow](size_t offset, size_t length, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(slow.pause);
+                    const size_t size = std::min(length, size_t(slow.chunkBytes));
+                    if (!sink.write(content.constData() + offset, size))
+                        return false;
+                    std::lock_guard lock(m_mutex);
+                    (*sent)[path] += qint64(size);
+                    return true;
+                });
+            return;
+        }
         response.set_content(content.toStdString(), "application/octet-stream");
     };
     m_server->server().Get(".*", handler);
@@ -178,6 +195,19 @@ void CatalogServer::failNext(const QString& path, std::vector<int> statuses)
 {
     std::lock_guard lock(m_mutex);
     m_failures[path] = std::move(statuses);
+}
+
+void CatalogServer::putSlow(const QString& path, const QByteArray& content, int chunkBytes, std::chrono::milliseconds pause)
+{
+    std::lock_guard lock(m_mutex);
+    m_files.insert(path, content);
+    m_slow.insert(path, Slow{chunkBytes, pause});
+}
+
+qint64 CatalogServer::bytesSent(const QString& path) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sent->value(path);
 }
 
 int CatalogServer::requestCount(const QString& path) const
@@ -243,6 +273,22 @@ std::unique_ptr<BinaryManager> ToolTestBed::manager(const QString& supportFolder
     options.probeLimit = std::chrono::seconds(5);
     options.probeRetryLimit = std::chrono::seconds(5);
     return std::make_unique<BinaryManager>(options);
+}
+
+QByteArray makeOneDirBuild(const QString& version, const std::vector<ArchiveEntry>& extra, const QByteArray& program)
+{
+    std::vector<ArchiveEntry> entries{{QStringLiteral("yt-dlp"),
+                                       program.isEmpty() ? fakeToolFor(BinaryType::ytDlp, version) : program},
+                                      {QStringLiteral("_internal/base_library.zip"), QByteArray("PK runtime")},
+                                      {QStringLiteral("_internal/lib-dynload/_ssl.cpython-311-x86_64-linux-gnu.so"),
+                                       QByteArray("ELF ssl")}};
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return makeArchive(entries, true);
+}
+
+CatalogTool oneDirTool(const QString& version, const QByteArray& archive)
+{
+    return {QStringLiteral("yt-dlp-onedir"), version, QStringLiteral("yt-dlp_linux.zip"), archive};
 }
 
 QString catalogToolPath(const CatalogTool& tool)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,12 @@ struct ArchiveEntry {
 // An xz-compressed tar (or a zip with `zip` set) holding the entries.
 QByteArray makeArchive(const std::vector<ArchiveEntry>& entries, bool zip = false);
 
+// A one-dir yt-dlp build as the catalog ships it: the program and its runtime
+// folder (with a shared object), followed by `extra` entries. `program`
+// replaces the working stand-in of the program.
+QByteArray makeOneDirBuild(const QString& version, const std::vector<ArchiveEntry>& extra = {},
+                           const QByteArray& program = {});
+
 QString sha256Of(const QByteArray& data);
 
 // Timers that fire on the next loop turn and remember the delays asked for.
@@ -63,6 +70,9 @@ public:
 
     void put(const QString& path, const QByteArray& content);
     void failNext(const QString& path, std::vector<int> statuses);
+    // Serves `content` in chunks with a pause before each, stopping when the client goes away.
+    void putSlow(const QString& path, const QByteArray& content, int chunkBytes, std::chrono::milliseconds pause);
+    qint64 bytesSent(const QString& path) const;
     int requestCount(const QString& path) const;
     QString url(const QString& path) const;
     QString baseUrl() const { return m_server->baseUrl(); }
@@ -76,6 +86,12 @@ private:
     QMap<QString, QByteArray> m_files;
     QMap<QString, std::vector<int>> m_failures;
     QMap<QString, int> m_counts;
+    struct Slow {
+        int chunkBytes;
+        std::chrono::milliseconds pause;
+    };
+    QMap<QString, Slow> m_slow;
+    std::shared_ptr<QMap<QString, qint64>> m_sent = std::make_shared<QMap<QString, qint64>>();
 };
 
 QByteArray readFile(const QString& path);
@@ -111,6 +127,8 @@ struct CatalogTool {
 // Publishes the tools and a manifest.json naming them; answers the manifest text.
 QByteArray publishCatalog(CatalogServer& server, const std::vector<CatalogTool>& tools);
 QString catalogToolPath(const CatalogTool& tool);
+// The catalog entry of a one-dir yt-dlp build.
+CatalogTool oneDirTool(const QString& version, const QByteArray& archive);
 // A catalog of yt-dlp alone, at `version`.
 void publishYtDlpOnly(CatalogServer& server, const QString& version);
 

@@ -1,8 +1,10 @@
 #include "core/binaries/binary_downloader.h"
+#include "core/binaries/tool_bundle.h"
 #include "core/binaries/tools_folder.h"
 #include "support/test_registry.h"
 #include "tool_fixtures.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcorotask.h>
@@ -136,6 +138,112 @@ private Q_SLOTS:
         QCOMPARE(readFile(live), QByteArray("old"));
         QVERIFY(!QFileInfo::exists(QDir(m_bed->dir->path()).filePath(QStringLiteral("evil"))));
         QVERIFY(QDir(m_bin).entryList({QStringLiteral("*.pending"), QStringLiteral("*.download")}).isEmpty());
+    }
+
+    BinaryInfo oneDirEntry(const QByteArray& archive)
+    {
+        BinaryInfo info = entry(BinaryType::ytDlp, QStringLiteral("/t/yt-dlp_linux.zip"), archive);
+        info.isArchive = true;
+        info.bundleExecutable = QStringLiteral("yt-dlp");
+        return info;
+    }
+
+    void oneDirBuildIsStagedVerifiedAndPublished()
+    {
+        QStringList verified;
+        const Run run = download(oneDirEntry(makeOneDirBuild(QStringLiteral("1.0"))),
+                                 [&verified](QString path) -> QCoro::Task<std::optional<QString>> {
+                                     verified << path;
+                                     co_return std::nullopt;
+                                 });
+        QCOMPARE(toString(run.last().status), toString(BinaryDownloadStatus::completed));
+        const QString program = bundleProgramFromPointer(m_bin, BinaryType::ytDlp).value_or(QString());
+        QVERIFY(QFileInfo(program).isExecutable());
+        QVERIFY(bundleRuntimeIntact(program));
+        // The hook saw the staged program, never the published one.
+        QCOMPARE(verified.size(), 1);
+        QCOMPARE(verified.front(), QFileInfo(program).dir().path() + QStringLiteral(".pending/yt-dlp"));
+        QVERIFY(QDir(m_bin).entryList({QStringLiteral("*.download"), QStringLiteral("*.tmp")}).isEmpty());
+        QVERIFY(QDir(bundlesPath(m_bin, BinaryType::ytDlp)).entryList({QStringLiteral("*.pending")}, QDir::Dirs).isEmpty());
+    }
+
+    void refusedOneDirBuildsLeaveNothingBehind_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("hookRefusal");
+        const QString unexpected = QStringLiteral("The yt-dlp archive holds an unexpected entry beside yt-dlp.");
+        const QString noProgram = QStringLiteral("The yt-dlp archive has no yt-dlp beside its runtime folder.");
+        QTest::newRow("extra file") << makeOneDirBuild(QStringLiteral("1"), {{QStringLiteral("notes.txt"), "x"}}) << unexpected
+                                    << QString();
+        QTest::newRow("extra folder") << makeOneDirBuild(QStringLiteral("1"), {{QStringLiteral("lib/x.so"), "x"}}) << unexpected
+                                      << QString();
+        QTest::newRow("no runtime") << makeArchive({{QStringLiteral("yt-dlp"), fakeToolFor(BinaryType::ytDlp, QStringLiteral("1"))}}, true)
+                                    << noProgram << QString();
+        QTest::newRow("program in a sub-folder")
+            << makeArchive({{QStringLiteral("build/yt-dlp"), "x"}, {QStringLiteral("build/_internal/base_library.zip"), "x"}}, true)
+            << noProgram << QString();
+        QTest::newRow("climbs out") << makeOneDirBuild(QStringLiteral("1"), {{QStringLiteral("../evil"), "x"}})
+                                    << QStringLiteral("The archive names a path outside its folder.") << QString();
+        QTest::newRow("hook refuses") << makeOneDirBuild(QStringLiteral("1")) << QStringLiteral("does not run")
+                                      << QStringLiteral("does not run");
+    }
+
+    void refusedOneDirBuildsLeaveNothingBehind()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, refusal);
+        QFETCH(QString, hookRefusal);
+        const QString pointer = bundlePointerPath(m_bin, BinaryType::ytDlp);
+        writeFile(pointer, R"({"folder":"1","executable":"yt-dlp"})");
+        VerifyHook hook;
+        if (!hookRefusal.isEmpty())
+            hook = [hookRefusal](QString) -> QCoro::Task<std::optional<QString>> { co_return hookRefusal; };
+        const Run run = download(oneDirEntry(archive), hook);
+        QCOMPARE(toString(run.last().status), toString(BinaryDownloadStatus::error));
+        QCOMPARE(run.message(), refusal);
+        QCOMPARE(readFile(pointer), QByteArray(R"({"folder":"1","executable":"yt-dlp"})"));
+        QVERIFY(QDir(bundlesPath(m_bin, BinaryType::ytDlp)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(!QFileInfo::exists(QDir(m_bin).filePath(QStringLiteral("yt-dlp.bundles/evil"))));
+        QVERIFY(!QFileInfo::exists(QDir(m_bin).filePath(QStringLiteral("evil"))));
+        QVERIFY(QDir(m_bin).entryList({QStringLiteral("*.download")}).isEmpty());
+    }
+
+    void cancellingStopsTheTransferAndKeepsTheTool()
+    {
+        const QString live = ToolFiles::program(m_bin, BinaryType::ytDlp);
+        writeFile(live, "installed");
+        const QByteArray large = fakeTool(QStringLiteral("new"), 8 << 20);
+        BinaryInfo info = entry(BinaryType::ytDlp, QStringLiteral("/slow/yt-dlp"), large);
+        m_server->putSlow(QStringLiteral("/slow/yt-dlp"), large, 64 * 1024, std::chrono::milliseconds(20));
+
+        auto cancellation = std::make_shared<DownloadCancellation>();
+        Run run;
+        qsizetype eventsAtCancel = -1;
+        auto loader = downloader();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        waitTask(loader.download(
+            info, m_bin, {},
+            [&](const BinaryDownloadProgress& event) {
+                run.events.push_back(event);
+                if (event.status == BinaryDownloadStatus::downloading && eventsAtCancel < 0) {
+                    eventsAtCancel = qsizetype(run.events.size());
+                    cancellation->cancel();
+                }
+            },
+            cancellation));
+        // The whole body would take seconds; the download ends at the next event after the cancel.
+        QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(qsizetype(run.events.size()), eventsAtCancel);
+        QCOMPARE(readFile(live), QByteArray("installed"));
+        QVERIFY(QDir(m_bin).entryList({QStringLiteral("*.pending")}).isEmpty());
+        // The server stops sending once the connection is gone.
+        QTest::qWait(300);
+        const qint64 sent = m_server->bytesSent(QStringLiteral("/slow/yt-dlp"));
+        QTest::qWait(300);
+        QCOMPARE(m_server->bytesSent(QStringLiteral("/slow/yt-dlp")), sent);
+        QVERIFY2(sent < large.size() / 2, qPrintable(QString::number(sent)));
     }
 
     void wrongSizeOrDigestIsRefused()

@@ -135,6 +135,76 @@ private Q_SLOTS:
         QCOMPARE(problemOf(QByteArray::fromStdString(document.dump())), QStringLiteral("Invalid managed yt-dlp entry"));
     }
 
+    void oneDirEntryRules_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("as published") << QString() << QString() << true;
+        QTest::newRow("other file name") << "filename" << "yt-dlp.zip" << false;
+        QTest::newRow("upper-case digest") << "sha256_after_signing" << QString(64, QLatin1Char('A')) << false;
+        QTest::newRow("other host") << "url" << "https://evil.example/media-tools/linux-x64/v2/x/yt-dlp_linux.zip" << false;
+        QTest::newRow("other last segment") << "url" << "%1/x/yt-dlp_linux.tar.xz" << false;
+        QTest::newRow("empty version") << "version" << "" << false;
+    }
+
+    void oneDirEntryRules()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(bool, valid);
+        std::vector<CatalogTool> tools = standardTools();
+        tools.push_back(oneDirTool(QStringLiteral("2026.11.23"), QByteArray(minimumBytes(BinaryType::ytDlp), 'z')));
+        QByteArray text = publishCatalog(*m_server, tools);
+        if (!key.isEmpty()) {
+            text = withTool(text, QStringLiteral("yt-dlp-onedir"), [&](Json& tool) {
+                tool[key.toStdString()] = QString(value).replace(QStringLiteral("%1"), m_server->baseUrl()).toStdString();
+            });
+        }
+        // A second one-dir entry never replaces the first one's verdict.
+        Json document = Json::parse(text.toStdString());
+        Json second = document["tools"].back();
+        second["version"] = "second";
+        document["tools"].push_back(second);
+        text = QByteArray::fromStdString(document.dump());
+
+        const ManagedToolsParse parsed = ManagedToolsManifest::parseEntries(text, ToolsCatalogOrigin{QUrl(m_server->baseUrl())});
+        QVERIFY(parsed.problems.empty());
+        QCOMPARE(parsed.entries.size(), size_t(4));
+        QCOMPARE(parsed.oneDir.has_value(), valid);
+        QCOMPARE(parsed.oneDirProblem.has_value(), !valid);
+        if (valid) {
+            QCOMPARE(parsed.oneDir->version, QStringLiteral("2026.11.23"));
+            QCOMPARE(parsed.oneDir->bundleExecutable, std::optional(QStringLiteral("yt-dlp")));
+            QVERIFY(parsed.oneDir->isArchive);
+            QVERIFY(!parsed.oneDir->archiveEntry);
+            QVERIFY(!parsed.entries.at(BinaryType::ytDlp).isOneDir());
+        } else {
+            QCOMPARE(*parsed.oneDirProblem, QStringLiteral("Invalid managed yt-dlp one-dir entry"));
+        }
+    }
+
+    void oneDirIsOfferedOnlyWithTheLiveYtDlpVersion()
+    {
+        std::vector<CatalogTool> tools = standardTools();
+        tools.push_back(oneDirTool(QStringLiteral("2026.11.23"), QByteArray(minimumBytes(BinaryType::ytDlp), 'z')));
+        publishCatalog(*m_server, tools);
+        auto live = catalog();
+        QCOMPARE(waitTask(live->resolveYtDlpOneDir()).value_or(BinaryInfo()).version, QStringLiteral("2026.11.23"));
+
+        tools.back().version = QStringLiteral("2026.11.01");
+        publishCatalog(*m_server, tools);
+        QVERIFY(!waitTask(catalog()->resolveYtDlpOneDir()));
+
+        // On a backup copy there is no one-dir build, whatever the copy holds.
+        tools.back().version = QStringLiteral("2026.11.23");
+        publishCatalog(*m_server, tools);
+        m_server->failNext(manifestPath, {503, 503, 503});
+        auto onBackup = catalog();
+        QVERIFY(!waitTask(onBackup->resolveYtDlpOneDir()));
+        QVERIFY(onBackup->usesBackupFor(BinaryType::ytDlp));
+    }
+
     void savedCopyServesWhenTheServerFails()
     {
         auto live = catalog();
