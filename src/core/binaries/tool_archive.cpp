@@ -43,7 +43,9 @@ bool matches(const QString& name, const QString& wanted)
         || baseName(name) == baseName(wanted);
 }
 
-void copyEntryData(archive* handle, const QString& outputPath)
+} // namespace
+
+void writeArchiveEntryData(archive* handle, const QString& outputPath)
 {
     QFile output(outputPath);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -65,7 +67,6 @@ void copyEntryData(archive* handle, const QString& outputPath)
     if (!output.flush())
         throw std::runtime_error(("Cannot write " + outputPath + ": " + output.errorString()).toStdString());
 }
-} // namespace
 
 ArchiveError::ArchiveError(const QString& text)
     : std::runtime_error(text.toStdString())
@@ -118,7 +119,7 @@ void extractArchiveEntry(const QString& archivePath, const QString& outputPath, 
             throw ArchiveError(QStringLiteral("Invalid archive: the archive holds a link entry (%1).").arg(name));
         if (archive_entry_filetype(entry) != AE_IFREG || !matches(name, entryName))
             continue;
-        copyEntryData(handle.get(), outputPath);
+        writeArchiveEntryData(handle.get(), outputPath);
         return;
     }
     throw ArchiveError(QStringLiteral("Exception: Binary not found in archive: ") + entryName);

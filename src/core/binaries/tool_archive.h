@@ -3,6 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
+struct archive;
+
 namespace korvel {
 
 // An archive that cannot be decoded or holds entries we refuse to unpack.
@@ -20,6 +22,9 @@ QString archiveExtensionOf(const QString& url);
 // whole archive on an absolute name, a name climbing out with "..", a symbolic
 // link or a hard link. Blocking: call it from a worker thread.
 void extractArchiveEntry(const QString& archivePath, const QString& outputPath, const QString& entryName);
+
+// Streams the data of the entry the reader stands on into `outputPath`.
+void writeArchiveEntryData(archive* handle, const QString& outputPath);
 
 // Moves `source` to `finalPath`; the previous file is kept aside until the
 // move succeeded and restored when it failed.

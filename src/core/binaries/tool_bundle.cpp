@@ -39,27 +39,8 @@ QFileDevice::Permissions permissionsOf(mode_t mode) {
 }
 
 void writeEntry(archive* handle, const QString& target, mode_t mode) {
-    QFile output(target);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(("Cannot write " + target + ": " + output.errorString()).toStdString());
-    const void* block = nullptr;
-    size_t size = 0;
-    la_int64_t offset = 0;
-    for (;;) {
-        const int status = archive_read_data_block(handle, &block, &size, &offset);
-        if (status == ARCHIVE_EOF)
-            break;
-        if (status < ARCHIVE_WARN)
-            throw ArchiveError(QStringLiteral("Invalid archive: ") +
-                               QString::fromUtf8(archive_error_string(handle)));
-        if (output.pos() != offset && !output.seek(offset))
-            throw std::runtime_error(("Cannot write " + target).toStdString());
-        if (output.write(static_cast<const char*>(block), static_cast<qint64>(size)) !=
-            static_cast<qint64>(size))
-            throw std::runtime_error(("Cannot write " + target + ": " + output.errorString()).toStdString());
-    }
-    output.close();
-    output.setPermissions(permissionsOf(mode));
+    writeArchiveEntryData(handle, target);
+    QFile::setPermissions(target, permissionsOf(mode));
 }
 
 // Unpacks every entry under `folder`. A name that leads outside it, or a link

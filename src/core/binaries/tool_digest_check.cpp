@@ -13,6 +13,15 @@
 #include <map>
 
 namespace korvel {
+namespace {
+
+DigestVerdict uncheckable(const QString& file, const QString& why)
+{
+    return DigestVerdict{DigestVerdict::Kind::inconclusive,
+                         QStringLiteral("Could not check the media tool signature of %1: %2.").arg(file, why)};
+}
+
+} // namespace
 
 ToolCheckInconclusive::ToolCheckInconclusive(const QString& message)
     : std::runtime_error(message.toStdString())
@@ -62,12 +71,10 @@ QCoro::Task<DigestVerdict> checkInstalledDigest(QString programPath)
     const QString file = QFileInfo(programPath).fileName();
     const auto recorded = readRecordedDigest(programPath);
     if (!recorded)
-        co_return DigestVerdict{DigestVerdict::Kind::inconclusive,
-                                QStringLiteral("Could not check the media tool signature of %1: no install record.").arg(file)};
+        co_return uncheckable(file, QStringLiteral("no install record"));
     const auto actual = co_await fileSha256(programPath);
     if (!actual)
-        co_return DigestVerdict{DigestVerdict::Kind::inconclusive,
-                                QStringLiteral("Could not check the media tool signature of %1: unreadable.").arg(file)};
+        co_return uncheckable(file, QStringLiteral("unreadable"));
     if (*actual != *recorded)
         co_return DigestVerdict{DigestVerdict::Kind::invalid,
                                 QStringLiteral("Signature verification failed: %1 does not match the SHA-256 recorded at "
@@ -151,12 +158,10 @@ QCoro::Task<DigestVerdict> checkBundleDigests(QString programPath)
     const QString file = QFileInfo(programPath).fileName();
     const auto recorded = readBundleRecord(programPath);
     if (!recorded)
-        co_return DigestVerdict{DigestVerdict::Kind::inconclusive,
-                                QStringLiteral("Could not check the media tool signature of %1: no install record.").arg(file)};
+        co_return uncheckable(file, QStringLiteral("no install record"));
     const auto actual = co_await hashProgramFiles(programPath);
     if (!actual)
-        co_return DigestVerdict{DigestVerdict::Kind::inconclusive,
-                                QStringLiteral("Could not check the media tool signature of %1: unreadable.").arg(file)};
+        co_return uncheckable(file, QStringLiteral("unreadable"));
     const auto refuse = [](const QString& relative) {
         return DigestVerdict{DigestVerdict::Kind::invalid,
                              QStringLiteral("Signature verification failed: %1 does not match the SHA-256 recorded at "
