@@ -13,10 +13,6 @@
 namespace korvel {
 
 namespace {
-struct ArchiveCloser {
-    void operator()(archive* handle) const { archive_read_free(handle); }
-};
-
 QString archiveErrorText(archive* handle)
 {
     const char* text = archive_error_string(handle);
@@ -88,10 +84,14 @@ QString archiveExtensionOf(const QString& url)
     return {};
 }
 
-void extractArchiveEntry(const QString& archivePath, const QString& outputPath, const QString& entryName)
+void ArchiveReaderCloser::operator()(archive* handle) const
 {
-    std::unique_ptr<archive, ArchiveCloser> handle(archive_read_new());
-    // Only the kinds the catalog ships: zip, and tar under xz or gzip.
+    archive_read_free(handle);
+}
+
+ArchiveReader openToolArchive(const QString& archivePath)
+{
+    ArchiveReader handle(archive_read_new());
     archive_read_support_format_zip(handle.get());
     archive_read_support_format_tar(handle.get());
     archive_read_support_format_gnutar(handle.get());
@@ -100,6 +100,12 @@ void extractArchiveEntry(const QString& archivePath, const QString& outputPath, 
     const QByteArray path = QFile::encodeName(archivePath);
     if (archive_read_open_filename(handle.get(), path.constData(), 1 << 16) != ARCHIVE_OK)
         throw ArchiveError(QStringLiteral("Unsupported operation: Unable to detect archive format"));
+    return handle;
+}
+
+void extractArchiveEntry(const QString& archivePath, const QString& outputPath, const QString& entryName)
+{
+    ArchiveReader handle = openToolArchive(archivePath);
 
     archive_entry* entry = nullptr;
     for (;;) {

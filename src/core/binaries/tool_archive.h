@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <stdexcept>
 
 struct archive;
@@ -22,6 +23,15 @@ QString archiveExtensionOf(const QString& url);
 // whole archive on an absolute name, a name climbing out with "..", a symbolic
 // link or a hard link. Blocking: call it from a worker thread.
 void extractArchiveEntry(const QString& archivePath, const QString& outputPath, const QString& entryName);
+
+struct ArchiveReaderCloser {
+    void operator()(archive* handle) const;
+};
+using ArchiveReader = std::unique_ptr<archive, ArchiveReaderCloser>;
+
+// Opens a tool archive for streaming: zip, or tar under xz or gzip (the kinds
+// the catalog ships). Throws ArchiveError when it is none of them.
+ArchiveReader openToolArchive(const QString& archivePath);
 
 // Streams the data of the entry the reader stands on into `outputPath`.
 void writeArchiveEntryData(archive* handle, const QString& outputPath);

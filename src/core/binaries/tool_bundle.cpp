@@ -21,10 +21,6 @@ const QString runtimeFolder = QStringLiteral("_internal");
 const std::chrono::milliseconds folderRenameRetries[] = {std::chrono::milliseconds(500),
                                                          std::chrono::seconds(1), std::chrono::seconds(2)};
 
-struct ArchiveCloser {
-    void operator()(archive* handle) const { archive_read_free(handle); }
-};
-
 bool isPointerName(const Json& value) {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._-]+$"));
     return value.is_string() && pattern.match(jsonString(value)).hasMatch();
@@ -46,15 +42,7 @@ void writeEntry(archive* handle, const QString& target, mode_t mode) {
 // Unpacks every entry under `folder`. A name that leads outside it, or a link
 // that could, refuses the whole archive before anything outside is written.
 void extractTree(const QString& archivePath, const QString& folder) {
-    std::unique_ptr<archive, ArchiveCloser> handle(archive_read_new());
-    archive_read_support_format_zip(handle.get());
-    archive_read_support_format_tar(handle.get());
-    archive_read_support_format_gnutar(handle.get());
-    archive_read_support_filter_xz(handle.get());
-    archive_read_support_filter_gzip(handle.get());
-    const QByteArray path = QFile::encodeName(archivePath);
-    if (archive_read_open_filename(handle.get(), path.constData(), 1 << 16) != ARCHIVE_OK)
-        throw ArchiveError(QStringLiteral("Unsupported operation: Unable to detect archive format"));
+    ArchiveReader handle = openToolArchive(archivePath);
     const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     archive_entry* entry = nullptr;
     for (;;) {
