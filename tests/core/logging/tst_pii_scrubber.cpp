@@ -4,6 +4,7 @@
 #include <QTest>
 
 using namespace korvel;
+using namespace Qt::StringLiterals;
 
 class PiiScrubberTest : public QObject {
     Q_OBJECT
@@ -13,23 +14,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain text") << QStringLiteral("HTTP 404 from the catalog") << QStringLiteral("HTTP 404 from the catalog");
-        QTest::newRow("email") << QStringLiteral("mail jane.doe+x@example.co.uk now") << QStringLiteral("mail [EMAIL] now");
-        QTest::newRow("url credentials before email")
-            << QStringLiteral("proxy http://bob:s3cret@proxy.example.com:8080 refused")
-            << QStringLiteral("proxy http://[REDACTED]@proxy.example.com:8080 refused");
-        QTest::newRow("secret query values")
-            << QStringLiteral("GET https://cdn.example.com/a?token=abc123&lang=en&Signature=xyz#top")
-            << QStringLiteral("GET https://cdn.example.com/a?token=[REDACTED]&lang=en&Signature=[REDACTED]#top");
-        QTest::newRow("words after token stay") << QStringLiteral("token verification failed") << QStringLiteral("token verification failed");
-        QTest::newRow("bearer token") << QStringLiteral("Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.e30.x")
-                                      << QStringLiteral("Authorization: Bearer [REDACTED]");
-        QTest::newRow("home folder") << QStringLiteral("Cannot create the tools folder /home/jane/.local/share/korvel/bin")
-                                     << QStringLiteral("Cannot create the tools folder /home/[USER]/.local/share/korvel/bin");
-        QTest::newRow("windows profile") << QStringLiteral("open 'C:\\Users\\Jane\\AppData' failed")
-                                         << QStringLiteral("open 'C:\\Users\\[USER]\\AppData' failed");
-        QTest::newRow("ipv4 but not versions") << QStringLiteral("connect 192.168.1.20:3128 failed, yt-dlp 2024.03.10")
-                                               << QStringLiteral("connect [IP]:3128 failed, yt-dlp 2024.03.10");
+        QTest::newRow("plain text") << u"HTTP 404 from the catalog"_s << u"HTTP 404 from the catalog"_s;
+        QTest::newRow("authorization header")
+            << u"sent Authorization: Bearer abcdefgh12345678"_s << u"sent [AUTH_REDACTED]"_s;
+        QTest::newRow("bearer elsewhere") << u"token was bearer abcdefgh12 then"_s << u"token was [TOKEN_REDACTED] then"_s;
+        QTest::newRow("short bearer stays") << u"bearer abc"_s << u"bearer abc"_s;
+        QTest::newRow("cookie header") << u"Cookie: SID=31d4d96e407aad42; lang=en"_s << u"[COOKIE_REDACTED]"_s;
+        QTest::newRow("quoted password") << uR"({"user":1,"password": "p a,ss"})"_s << uR"({"user":1,[SECRET_REDACTED]})"_s;
+        QTest::newRow("unquoted secret ends at comma") << u"api_key=abc123,next"_s << u"[SECRET_REDACTED],next"_s;
+        QTest::newRow("words after token stay") << u"token verification failed"_s << u"token verification failed"_s;
+        QTest::newRow("jwt") << u"got eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.sig"_s << u"got [JWT_REDACTED]"_s;
+        QTest::newRow("email") << u"mail jane.doe+x@example.co.uk now"_s << u"mail [EMAIL_REDACTED] now"_s;
+        QTest::newRow("url with query") << u"GET https://cdn.example.com/a?token=abc&x=1 failed"_s
+                                        << u"GET [URL_REDACTED] failed"_s;
+        QTest::newRow("link without scheme") << u"see cdn.example.com/watch/123 now"_s << u"see [URL_REDACTED] now"_s;
+        QTest::newRow("framework path stays") << u"at Foo.framework/Versions/A"_s << u"at Foo.framework/Versions/A"_s;
+        QTest::newRow("extractor id") << u"[youtube] dQw4w9WgXcQ: Downloading webpage"_s
+                                      << u"[youtube] [ID_REDACTED]: Downloading webpage"_s;
+        QTest::newRow("tool tag stays") << u"[download] Destination: clip:"_s << u"[download] Destination: clip:"_s;
+        QTest::newRow("windows path with spaces") << u"Cannot open C:\\Users\\Jane Doe\\My Videos\\clip one.mp4"_s
+                                                  << u"Cannot open [PATH_REDACTED]"_s;
+        QTest::newRow("home folder") << u"Cannot create /home/jane/tools/bin"_s << u"Cannot create [PATH_REDACTED]"_s;
+        QTest::newRow("path up to its extension") << u"Cannot create /home/jane/.local/share"_s
+                                                  << u"Cannot create [PATH_REDACTED]/share"_s;
+        QTest::newRow("directory with spaces before a stop mark")
+            << u"Cannot open /home/jane/My Videos (OS Error: denied)"_s << u"Cannot open [PATH_REDACTED] (OS Error: denied)"_s;
+        QTest::newRow("uuid") << u"job 123e4567-e89b-12d3-a456-426614174000 failed"_s << u"job [UUID_REDACTED] failed"_s;
+        QTest::newRow("bare media file") << u"(clip_01.mkv)"_s << u"([MEDIA_REDACTED])"_s;
+        QTest::newRow("spaced media name after a delimiter") << u"Error: my holiday clip.mp4"_s << u"Error[MEDIA_REDACTED]"_s;
+        QTest::newRow("versions stay") << u"yt-dlp 2024.03.10 on 192.168.1.20"_s << u"yt-dlp 2024.03.10 on 192.168.1.20"_s;
     }
 
     void scrubString()

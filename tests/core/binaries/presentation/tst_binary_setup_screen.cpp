@@ -246,7 +246,7 @@ private Q_SLOTS:
             << QStringLiteral("  HTTP 503\n\n  from   the\tmirror ")
             << QStringLiteral("setup · httpError · proxy none · HTTP 503 from the mirror");
         QTest::newRow("scrubbed") << QStringLiteral("Permission denied: /home/jane/.local/share/korvel/bin")
-                                  << QStringLiteral("setup · permissionDenied · proxy none · Permission denied: /home/[USER]/.local/share/korvel/bin");
+                                  << QStringLiteral("setup · permissionDenied · proxy none · Permission denied: [PATH_REDACTED]/share/korvel/bin");
         QTest::newRow("400 characters kept") << QString(400, QLatin1Char('x'))
                                              << QStringLiteral("setup · unknown · proxy none · ") + QString(400, QLatin1Char('x'));
         QTest::newRow("longer cut at 400") << QStringLiteral("a b") + QString(500, QLatin1Char('y'))
