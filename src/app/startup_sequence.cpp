@@ -282,7 +282,7 @@ void StartupSequence::showToolSetup()
         refreshBinaryAvailability([this](const ProviderBase& provider) { m_container->invalidate(provider); });
     };
     options.windowVisible = [this] {
-        auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0));
+        QQuickWindow* window = rootWindow();
         return window && window->isVisible();
     };
     options.proxySummary = [] { return SharedHttpClient::toolProxy().summary(); };
@@ -290,13 +290,18 @@ void StartupSequence::showToolSetup()
     options.contactSupport = [this](SupportReport report, QString subject) {
         ContactSupportDialog::Options dialog{BrandConfig::current().supportEmail(),
                                              [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
-        return ContactSupportDialog::show(m_engine->rootObjects().value(0), std::move(report), std::move(dialog),
+        return ContactSupportDialog::show(rootWindow(), std::move(report), std::move(dialog),
                                           std::nullopt, std::move(subject));
     };
     m_toolSetup = new BinarySetupNotifier(std::move(options), m_engine.get());
     m_engine->rootContext()->setContextProperty(QStringLiteral("toolSetup"), m_toolSetup);
     QObject::connect(m_toolSetup, &BinarySetupNotifier::completed, m_gate, &AppEntryGate::onSetupComplete);
     m_toolSetup->start();
+}
+
+QQuickWindow* StartupSequence::rootWindow() const
+{
+    return qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0));
 }
 
 void StartupSequence::initPlayerLibrary()
@@ -348,7 +353,7 @@ void StartupSequence::loadRootView()
     services.hardExit = [] { std::_Exit(0); };
     services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
     services.hideWindow = [this]() -> QCoro::Task<> {
-        if (auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)))
+        if (QQuickWindow* window = rootWindow())
             window->hide();
         co_return;
     };
@@ -383,7 +388,7 @@ void StartupSequence::loadRootView()
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/App/KorvelApp.qml")));
     if (m_engine->rootObjects().isEmpty())
         throw std::runtime_error("the root view could not be loaded");
-    auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+    QQuickWindow* window = rootWindow();
     m_profiler->mark(QStringLiteral("desktop_shell_ready"));
     if (window->isVisible())
         QObject::connect(window, &QQuickWindow::frameSwapped, m_gate, [this] { onFirstFrame(); },

@@ -79,6 +79,8 @@ private:
     QCoro::Task<> runMainWindow();
     std::optional<QString> signalsDirectory();
     void startSessionMarker(const QString& supportFolder);
+    // The main window of the root view; none before it is loaded.
+    QQuickWindow* rootWindow() const;
     void initPlayerLibrary();
     QCoro::Task<> initEngineBridge();
     QCoro::Task<> openPreferences(std::optional<QString> supportFolder);
