@@ -1,4 +1,4 @@
-#include "core/support/presentation/contact_support_model.h"
+#include "features/support/presentation/contact_support_model.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/support/presentation/contact_support_model.h"
+#include "features/support/presentation/contact_support_model.h"
 
 #include <QCoroTask>
 #include <QString>

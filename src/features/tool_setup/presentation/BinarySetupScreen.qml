@@ -1,17 +1,19 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Korvel.ToolSetup
 
 // First-run tool setup: hero, title, overall progress and, on failure, the
 // reason with its hint, Retry and Contact support.
 Rectangle {
     id: screen
     objectName: "binary-setup-screen"
-    // The BinarySetupNotifier this screen shows.
-    property QtObject setup
+    required property BinarySetupNotifier setup
+    // The brand's product name.
+    required property string appName
     property bool illustrated: false
     property bool dark: false
-    readonly property string visualState: setup ? setup.visualState : "preparing"
+    readonly property int visualState: setup.visualState
 
     color: dark ? "#101318" : "#ffffff"
 
@@ -46,20 +48,20 @@ Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 12
             horizontalAlignment: Text.AlignHCenter
-            text: qsTr("Korvel downloads yt-dlp, FFmpeg and gallery-dl once, checks them and keeps them up to date.")
+            text: qsTr("%1 downloads yt-dlp, FFmpeg and gallery-dl once, checks them and keeps them up to date.").arg(screen.appName)
             color: screen.dark ? "#aab1bd" : "#4b5563"
             wrapMode: Text.Wrap
         }
 
         Item {
             id: status
-            objectName: screen.visualState === "failed" ? "binary-setup-error"
-                       : screen.visualState === "limited" ? "binary-setup-limited" : "binary-setup-status"
+            objectName: screen.visualState === BinarySetupNotifier.Failed ? "binary-setup-error"
+                       : screen.visualState === BinarySetupNotifier.Limited ? "binary-setup-limited" : "binary-setup-status"
             Layout.fillWidth: true
             Layout.topMargin: 28
             implicitHeight: content.implicitHeight
             Accessible.role: Accessible.StatusBar
-            Accessible.name: screen.setup ? screen.setup.statusText : ""
+            Accessible.name: screen.setup.statusText
 
             ColumnLayout {
                 id: content
@@ -69,7 +71,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
-                    text: screen.setup ? screen.setup.statusText : ""
+                    text: screen.setup.statusText
                     color: screen.dark ? "#d8dce3" : "#374151"
                     wrapMode: Text.Wrap
                 }
@@ -77,9 +79,9 @@ Rectangle {
                 ProgressBar {
                     objectName: "binary-setup-progress"
                     Layout.fillWidth: true
-                    visible: screen.visualState === "preparing"
-                    indeterminate: screen.setup ? screen.setup.indeterminate : true
-                    value: screen.setup ? screen.setup.progress : 0
+                    visible: screen.visualState === BinarySetupNotifier.Preparing
+                    indeterminate: screen.setup.indeterminate
+                    value: screen.setup.progress
                     background: Rectangle {
                         implicitHeight: 8
                         radius: 4
@@ -90,7 +92,7 @@ Rectangle {
                 Label {
                     objectName: "binary-setup-complete-icon"
                     Layout.alignment: Qt.AlignHCenter
-                    visible: screen.visualState === "complete"
+                    visible: screen.visualState === BinarySetupNotifier.Complete
                     text: "✔"
                     color: "#16a34a"
                     font.pixelSize: 36
@@ -98,9 +100,9 @@ Rectangle {
 
                 Label {
                     Layout.fillWidth: true
-                    visible: screen.visualState === "failed"
+                    visible: screen.visualState === BinarySetupNotifier.Failed
                     horizontalAlignment: Text.AlignHCenter
-                    text: screen.setup ? screen.setup.errorText : ""
+                    text: screen.setup.errorText
                     color: "#b91c1c"
                     wrapMode: Text.Wrap
                     maximumLineCount: 4
@@ -109,9 +111,9 @@ Rectangle {
 
                 Label {
                     Layout.fillWidth: true
-                    visible: screen.visualState === "failed"
+                    visible: screen.visualState === BinarySetupNotifier.Failed
                     horizontalAlignment: Text.AlignHCenter
-                    text: screen.setup ? screen.setup.hint : ""
+                    text: screen.setup.hint
                     color: screen.dark ? "#aab1bd" : "#4b5563"
                     wrapMode: Text.Wrap
                 }
@@ -120,18 +122,18 @@ Rectangle {
                     objectName: "binary-setup-retry"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 16
-                    visible: screen.visualState === "failed"
+                    visible: screen.visualState === BinarySetupNotifier.Failed
                     focus: visible
                     highlighted: true
                     text: "⟳ " + qsTr("Retry")
-                    enabled: screen.setup ? screen.setup.canRetry : false
+                    enabled: screen.setup.canRetry
                     onClicked: screen.setup.retry()
                 }
 
                 Button {
                     objectName: "binary-setup-contact-support"
                     Layout.alignment: Qt.AlignHCenter
-                    visible: screen.visualState === "failed"
+                    visible: screen.visualState === BinarySetupNotifier.Failed
                     flat: true
                     text: qsTr("Contact support")
                     onClicked: screen.setup.contactSupport()
@@ -139,19 +141,19 @@ Rectangle {
 
                 Flow {
                     Layout.alignment: Qt.AlignHCenter
-                    visible: screen.visualState === "limited"
+                    visible: screen.visualState === BinarySetupNotifier.Limited
                     spacing: 12
                     Button {
                         objectName: "binary-setup-retry-optional"
                         text: "⟳ " + qsTr("Retry")
-                        enabled: screen.setup ? screen.setup.canRetry : false
+                        enabled: screen.setup.canRetry
                         onClicked: screen.setup.retry()
                     }
                     Button {
                         objectName: "binary-setup-continue"
                         highlighted: true
                         text: qsTr("Continue")
-                        enabled: screen.setup ? screen.setup.canContinue : false
+                        enabled: screen.setup.canContinue
                         onClicked: screen.setup.continueWithout()
                     }
                 }
@@ -159,12 +161,18 @@ Rectangle {
         }
     }
 
+    // The linter of Qt 6.4 takes the ids of this file as unknown inside a Component.
+    // qmllint disable unqualified
     Component {
         id: plainHero
-        SetupHeroMark { dark: screen.dark }
+        SetupHeroMark {
+            dark: screen.dark
+            initial: screen.appName.charAt(0)
+        }
     }
     Component {
         id: illustratedHero
         MurelloSetupArtwork { dark: screen.dark }
     }
+    // qmllint enable unqualified
 }

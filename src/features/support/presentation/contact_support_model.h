@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace korvel {
@@ -14,6 +15,8 @@ using UrlOpener = std::function<bool(const QUrl&)>;
 // user's own words and the diagnostics report, sent through the mail client.
 class ContactSupportModel final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by ContactSupportDialog::show")
     Q_PROPERTY(QString recipient READ recipient CONSTANT)
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY changed)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY changed)

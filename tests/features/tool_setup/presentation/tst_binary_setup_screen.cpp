@@ -2,10 +2,10 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_setup_telemetry.h"
 #include "core/binaries/managed_tools_manifest.h"
-#include "core/binaries/presentation/binary_setup_notifier.h"
+#include "features/tool_setup/presentation/binary_setup_notifier.h"
 #include "core/binaries/tool_preferences.h"
 #include "core/binaries/tool_process_runner.h"
-#include "core/support/presentation/contact_support_dialog.h"
+#include "features/support/presentation/contact_support_dialog.h"
 #include "core/utils/process/latch.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
@@ -13,11 +13,15 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Korvel_ToolSetupPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_SupportPlugin)
 
 using namespace korvel;
 using namespace korvel::test;
@@ -30,12 +34,13 @@ QString screenshotFolder()
     return QDir(folder).absolutePath();
 }
 
-QImage show(QQuickView& view, const QString& file, const QVariantMap& properties, const QString& name)
+QImage show(QQuickView& view, const QString& file, QVariantMap properties, const QString& name)
 {
+    properties.insert(QStringLiteral("appName"), QStringLiteral("Korvel"));
     view.setInitialProperties(properties);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(720, 560);
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Binaries/") + file));
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/ToolSetup/") + file));
     if (!view.errors().isEmpty())
         qWarning() << view.errors();
     view.show();
@@ -148,7 +153,7 @@ private Q_SLOTS:
         QSignalSpy completed(&setup, &BinarySetupNotifier::completed);
         QCoro::waitFor(setup.start());
         // gallery-dl and deno have no entries: skipped; yt-dlp was missing and the window is visible.
-        QCOMPARE(setup.visualState(), QStringLiteral("limited"));
+        QCOMPARE(setup.visualState(), BinarySetupNotifier::VisualState::Limited);
         QCOMPARE(setup.progress(), 1.0);
         QCOMPARE(refreshed, 1);
         QCOMPARE(m_events.size(), 2);
@@ -173,7 +178,7 @@ private Q_SLOTS:
         m_server->failNext(QStringLiteral("/media-tools/linux-x64/v2/manifest.json"), {404});
         BinarySetupNotifier setup({m_manager.get(), nullptr, m_timers, {}, [] { return true; }, {}});
         QCoro::waitFor(setup.start());
-        QCOMPARE(setup.visualState(), QStringLiteral("failed"));
+        QCOMPARE(setup.visualState(), BinarySetupNotifier::VisualState::Failed);
         QCOMPARE(setup.errorText(), QStringLiteral("Could not load the managed yt-dlp manifest: Bad state: Managed tools manifest returned HTTP 404"));
         QCOMPARE(setup.errorCode(), QStringLiteral("httpError"));
         QVERIFY(setup.canRetry());
@@ -200,7 +205,7 @@ private Q_SLOTS:
         BinarySetupNotifier setup({m_manager.get(), nullptr, m_timers, {}, [] { return true; }, dialog.show(),
                                    [] { return QStringLiteral("app+env"); }, installation});
         QCoro::waitFor(setup.start());
-        QCOMPARE(setup.visualState(), QStringLiteral("failed"));
+        QCOMPARE(setup.visualState(), BinarySetupNotifier::VisualState::Failed);
 
         setup.contactSupport();
         QCOMPARE(dialog.reports.size(), 1);
@@ -223,7 +228,7 @@ private Q_SLOTS:
         FakeSupportDialog dialog;
         BinarySetupNotifier setup({m_manager.get(), nullptr, m_timers, {}, [] { return true; }, dialog.show(), {}, installation});
         QCoro::waitFor(setup.start());
-        QCOMPARE(setup.visualState(), QStringLiteral("failed"));
+        QCOMPARE(setup.visualState(), BinarySetupNotifier::VisualState::Failed);
         // deno was skipped after the attempt: the report asks the manager again.
         m_bed->preferences->setText(QStringLiteral("binary_optional_skipped_deno"),
                                     toLocalDateTime(m_clock->now()).toString(Qt::ISODateWithMs));

@@ -1,4 +1,4 @@
-#include "core/support/support_report.h"
+#include "features/support/domain/support_report.h"
 #include "support/test_registry.h"
 
 #include <QTest>

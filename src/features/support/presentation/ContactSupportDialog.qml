@@ -1,14 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Korvel.Support
 
 // Writing to support: the subject, the user's message and the diagnostics
 // report, handed to the mail client by Send.
 Dialog {
     id: dialog
     objectName: "contact-support-dialog"
-    // The ContactSupportModel this dialog edits.
-    required property QtObject model
+    required property ContactSupportModel model
 
     title: qsTr("Contact support")
     modal: true
@@ -18,7 +18,7 @@ Dialog {
     height: Math.min(parent ? parent.height - 48 : implicitHeight, implicitHeight)
     padding: 20
 
-    onClosed: model.cancel()
+    onClosed: dialog.model.cancel()
 
     Overlay.modal: Rectangle {
         color: "#80111827"
@@ -38,7 +38,10 @@ Dialog {
         elide: Text.ElideRight
     }
 
+    // The ids inside only make the content load with the dialog, which it does anyway.
+    // qmllint disable deferred-property-id
     contentItem: ScrollView {
+        // qmllint enable deferred-property-id
         id: scroller
         contentWidth: availableWidth
         clip: true
@@ -140,20 +143,25 @@ Dialog {
         }
     }
 
+    // The linter of Qt 6.4 does not see the button roles on the attached type.
     footer: DialogButtonBox {
         padding: 20
         topPadding: 0
         Button {
             objectName: "contact-support-cancel"
             text: qsTr("Cancel")
+            // qmllint disable
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            // qmllint enable
             onClicked: dialog.model.cancel()
         }
         Button {
             objectName: "contact-support-send"
             text: qsTr("Send")
             highlighted: true
+            // qmllint disable
             DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
+            // qmllint enable
             onClicked: dialog.model.send()
         }
     }

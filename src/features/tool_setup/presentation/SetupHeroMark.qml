@@ -9,6 +9,8 @@ Item {
     property color surfaceColor: "white"
     property color foreground: "white"
     property bool dark: false
+    // The brand's initial on the logo tile.
+    required property string initial
     width: 184
     height: 126
 
@@ -61,7 +63,7 @@ Item {
             color: hero.accentColor
             Text {
                 anchors.centerIn: parent
-                text: "K"
+                text: hero.initial
                 color: hero.foreground
                 font.pixelSize: 26
                 font.bold: true

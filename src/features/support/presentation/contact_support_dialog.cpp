@@ -1,6 +1,6 @@
-#include "core/support/presentation/contact_support_dialog.h"
+#include "features/support/presentation/contact_support_dialog.h"
 
-#include "core/support/support_report.h"
+#include "features/support/domain/support_report.h"
 
 #include <QCoreApplication>
 #include <QPointer>

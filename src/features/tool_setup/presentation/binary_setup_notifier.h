@@ -2,10 +2,11 @@
 
 #include "core/binaries/binary_download_progress.h"
 #include "core/binaries/binary_type.h"
-#include "core/support/support_report.h"
+#include "features/support/domain/support_report.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +31,9 @@ QString setupFailureReportLine(const QString& failure, const QString& proxySumma
 // hint. The screen binds to its properties.
 class BinarySetupNotifier final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString visualState READ visualState NOTIFY changed)
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the start-up")
+    Q_PROPERTY(VisualState visualState READ visualState NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY changed)
     Q_PROPERTY(bool canRetry READ canRetry NOTIFY changed)
@@ -40,6 +43,9 @@ class BinarySetupNotifier final : public QObject {
     Q_PROPERTY(QString hint READ hint NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
 public:
+    enum class VisualState { Preparing, Complete, Limited, Failed };
+    Q_ENUM(VisualState)
+
     struct Options {
         BinaryManager* manager = nullptr;
         BinarySetupTelemetry* telemetry = nullptr;
@@ -58,7 +64,7 @@ public:
 
     explicit BinarySetupNotifier(Options options, QObject* parent = nullptr);
 
-    QString visualState() const;
+    VisualState visualState() const;
     double progress() const;
     bool indeterminate() const;
     bool canRetry() const { return !m_running && !m_busy; }

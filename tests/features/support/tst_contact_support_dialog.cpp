@@ -1,15 +1,18 @@
-#include "core/support/presentation/contact_support_dialog.h"
-#include "core/support/support_report.h"
+#include "features/support/presentation/contact_support_dialog.h"
+#include "features/support/domain/support_report.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlExtensionPlugin>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Korvel_SupportPlugin)
 
 using namespace korvel;
 

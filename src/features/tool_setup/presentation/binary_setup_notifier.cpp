@@ -1,4 +1,4 @@
-#include "core/binaries/presentation/binary_setup_notifier.h"
+#include "features/tool_setup/presentation/binary_setup_notifier.h"
 
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_setup_telemetry.h"
@@ -61,15 +61,15 @@ BinarySetupNotifier::BinarySetupNotifier(Options options, QObject* parent)
 {
 }
 
-QString BinarySetupNotifier::visualState() const
+BinarySetupNotifier::VisualState BinarySetupNotifier::visualState() const
 {
     if (m_error)
-        return QStringLiteral("failed");
+        return VisualState::Failed;
     if (m_limited)
-        return QStringLiteral("limited");
+        return VisualState::Limited;
     if (m_complete)
-        return QStringLiteral("complete");
-    return QStringLiteral("preparing");
+        return VisualState::Complete;
+    return VisualState::Preparing;
 }
 
 double BinarySetupNotifier::overallProgress() const
@@ -102,13 +102,16 @@ QString BinarySetupNotifier::hint() const
 
 QString BinarySetupNotifier::statusText() const
 {
-    const QString state = visualState();
-    if (state == QLatin1String("failed"))
+    switch (visualState()) {
+    case VisualState::Failed:
         return setupFailedText();
-    if (state == QLatin1String("limited"))
+    case VisualState::Limited:
         return QCoreApplication::translate("firstRunSetup", "Some optional tools could not be installed.");
-    if (state == QLatin1String("complete"))
+    case VisualState::Complete:
         return QCoreApplication::translate("firstRunSetup", "Everything is ready.");
+    case VisualState::Preparing:
+        break;
+    }
     return QCoreApplication::translate("firstRunSetup", "Installing the media tools…");
 }
 

@@ -7,8 +7,9 @@ Rectangle {
     id: screen
     objectName: "native-bridge-failure-screen"
     // The text form of what the start-up threw.
-    property string failureText
-    property string appName: "Korvel"
+    required property string failureText
+    // The brand's product name.
+    required property string appName
     // The brand's logo; a plain initial stands in while it cannot be loaded.
     property url logoSource
     // An update that is available and not mandatory.
