@@ -1,7 +1,7 @@
 #include "core/binaries/tool_bundle.h"
 
 #include "core/binaries/tool_archive.h"
-#include "core/binaries/worker_task.h"
+#include "core/utils/files/worker.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/json.h"
 

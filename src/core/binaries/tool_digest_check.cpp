@@ -1,7 +1,7 @@
 #include "core/binaries/tool_digest_check.h"
 
 #include "core/binaries/tools_folder.h"
-#include "core/binaries/worker_task.h"
+#include "core/utils/files/worker.h"
 #include "core/crypto/sha256.h"
 
 #include <QDir>
