@@ -12,6 +12,7 @@
 #include "core/services/session/session_marker.h"
 #include "core/services/startup/child_window_arguments.h"
 #include "core/storage/windows_data_root.h"
+#include "core/utils/console_line.h"
 #include "core/database/sqlite_fault_signal.h"
 #include "core/utils/files/stale_temp_sweeper.h"
 #include "core/binaries/binary_manager.h"
@@ -51,7 +52,6 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <clocale>
-#include <cstdio>
 #include <mpv/client.h>
 
 // The views' modules are compiled in; their types register as the engine imports them.
@@ -62,8 +62,6 @@ Q_IMPORT_QML_PLUGIN(Korvel_SupportPlugin)
 namespace korvel {
 
 namespace {
-
-void consoleLine(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
 
 // What a support report tells about this installation and its settings.
 SupportReport installationReport(const SettingsState& settings)

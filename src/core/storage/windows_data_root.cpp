@@ -2,18 +2,16 @@
 
 #include "core/errors/app_exception.h"
 #include "core/platform/clock.h"
+#include "core/utils/console_line.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <cstdio>
 #include <unistd.h>
 
 namespace korvel {
 
 namespace {
-
-void consoleLine(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
 
 bool isNonEmptyDirectory(const QString& folder)
 {
