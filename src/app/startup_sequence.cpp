@@ -29,7 +29,6 @@
 #include "core/network/backend_providers.h"
 #include "core/network/shared_http_client.h"
 #include "core/network/tool_proxy.h"
-#include "core/network/sealed_credential_store.h"
 #include "core/services/secret_storage/secret_file_store.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "features/support/presentation/contact_support_dialog.h"
@@ -257,9 +256,7 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     overrides.push_back(settingsSecretStoreProvider.overrideWith(
         [credentials](ProviderRef&) { return std::shared_ptr<SecretStore>(std::make_shared<SealedSecretStore>(credentials)); }));
     overrides.push_back(secureCredentialStoreProvider.overrideWith(
-        [credentials](ProviderRef&) {
-        return std::shared_ptr<CredentialStore>(std::make_shared<SealedCredentialStore>(credentials));
-    }));
+        [credentials](ProviderRef&) { return std::shared_ptr<CredentialStore>(credentials); }));
     m_container = std::make_unique<ProviderContainer>(std::move(overrides), m_observer.get());
 }
 
