@@ -51,6 +51,26 @@ MediaOutputSource stagedSource(const MediaOutputSource& probed, MediaAssetRole r
     return staged;
 }
 
+// ffmpeg 5.1 drops every cue when these bit-stream filters run on converted
+// subtitles, while they work on copied ones: the window is applied by copying
+// a file that is already in the target format.
+QStringList retimingArguments(const MediaSubtitleWindow& window, const QString& input, const QString& output)
+{
+    QStringList arguments = window.arguments(input, output);
+    const qsizetype codec = arguments.indexOf(QStringLiteral("-c:s")) + 1;
+    if (codec > 0 && codec < arguments.size())
+        arguments[codec] = QStringLiteral("copy");
+    return arguments;
+}
+
+QStringList conversionArguments(const QString& input, const QString& output)
+{
+    return {QStringLiteral("-nostdin"), QStringLiteral("-v"),   QStringLiteral("error"), QStringLiteral("-n"),
+            QStringLiteral("-i"),       input,                  QStringLiteral("-map"),  QStringLiteral("0:s:0"),
+            QStringLiteral("-c:s"),     QStringLiteral("srt"),  QStringLiteral("-f"),    QStringLiteral("srt"),
+            output};
+}
+
 } // namespace
 
 QCoro::Task<QString> MediaOutputService::assetFolder(Run& run)
@@ -93,8 +113,14 @@ QCoro::Task<std::optional<MediaOutputSource>> MediaOutputService::stageAsset(QSt
 {
     if (role == MediaAssetRole::subtitle && request.subtitleWindow) {
         const QString folder = co_await assetFolder(run);
-        const QString target = QDir(folder).filePath(QString::number(run.assetCounter++) + QStringLiteral(".srt"));
-        const ProcessResult result = co_await runFfmpeg(request.subtitleWindow->arguments(path, target));
+        const QString number = QString::number(run.assetCounter++);
+        const QString converted = QDir(folder).filePath(number + QStringLiteral(".source.srt"));
+        const QString target = QDir(folder).filePath(number + QStringLiteral(".srt"));
+        const ProcessResult conversion = co_await runFfmpeg(conversionArguments(path, converted));
+        checkCancellation();
+        if (conversion.exitCode != 0 || !nonEmptyFile(converted))
+            co_return std::nullopt;
+        const ProcessResult result = co_await runFfmpeg(retimingArguments(*request.subtitleWindow, converted, target));
         checkCancellation();
         if (result.exitCode != 0 || !nonEmptyFile(target))
             co_return std::nullopt;

@@ -156,6 +156,35 @@ private Q_SLOTS:
         QCOMPARE(scratchFolders(work.path()).size(), 1);
     }
 
+    void retimedSubtitlesKeepTheirCues()
+    {
+        QTemporaryDir work;
+        const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(QFile::copy(m_h264, clip));
+        const QString subtitles = QDir(work.path()).filePath(QStringLiteral("subs.srt"));
+        QFile file(subtitles);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:00,200 --> 00:00:00,900\nbefore\n\n2\n00:00:01,200 --> 00:00:01,800\nfirst\n\n"
+                   "3\n00:00:02,000 --> 00:00:02,500\nsecond\n\n4\n00:00:04,000 --> 00:00:05,000\nafter\n");
+        file.close();
+        MediaOutputProcessRequest request = mp4Request();
+        request.packagingAssets = {{subtitles, MediaAssetRole::subtitle}};
+        request.subtitleWindow = MediaSubtitleWindow(1'000'000, 3'000'000);
+        const QString result = waitTask(MediaOutputWorld().service()->process({clip}, request));
+        QVERIFY(codecs(probed(result)).contains(QStringLiteral("mov_text")));
+        const QString extracted = QDir(work.path()).filePath(QStringLiteral("extracted.srt"));
+        runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                           QStringLiteral("-i"), result, QStringLiteral("-map"), QStringLiteral("0:s:0"),
+                                           QStringLiteral("-c:s"), QStringLiteral("srt"), extracted});
+        QFile cues(extracted);
+        QVERIFY(cues.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(cues.readAll());
+        // Loud on the ffmpeg fault that silently drops every cue.
+        QVERIFY2(text.contains(QStringLiteral("first")) && text.contains(QStringLiteral("second")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("before")) && !text.contains(QStringLiteral("after")));
+        QVERIFY2(text.contains(QStringLiteral("00:00:00,200 --> 00:00:00,800")), qPrintable(text));
+    }
+
     void toolFailuresAreWorded_data()
     {
         QTest::addColumn<QString>("stderrText");
