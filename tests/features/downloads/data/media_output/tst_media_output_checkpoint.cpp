@@ -1,5 +1,7 @@
 #include "core/utils/files/file_system_exception.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
+#include "features/downloads/data/media_output/media_output_retention.h"
+#include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -292,6 +294,42 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(scratch));
         // The source is kept: the journal was not retired.
         QVERIFY(QFileInfo::exists(QDir(workspace.path()).filePath(QStringLiteral("video.mp4"))));
+    }
+
+    void theSweepRetiresTheOldestOverBudget()
+    {
+        QTemporaryDir older;
+        QTemporaryDir newer;
+        verified(older.path());
+        verified(newer.path());
+        const auto clock = std::make_shared<ManualClock>();
+        const auto timers = std::make_shared<ManualTimerSource>(clock);
+        const QList<MediaRetentionJob> jobs{{kDownload, newer.path(), clock->now() - std::chrono::minutes(10), false},
+                                            {kDownload, older.path(), clock->now() - std::chrono::hours(1), false}};
+        QList<MediaRetentionReport> reports;
+        MediaOutputRetention::Options options;
+        options.loadJobs = [jobs]() -> QCoro::Task<QList<MediaRetentionJob>> { co_return jobs; };
+        options.isEligible = [](MediaRetentionJob) -> QCoro::Task<bool> { co_return true; };
+        options.clock = clock;
+        options.timers = timers;
+        options.budgetBytes = 2000;
+        options.onReport = [&reports](const MediaRetentionReport& r) { reports << r; };
+        const auto retention = MediaOutputRetention::create(options);
+        retention->start();
+        QTRY_COMPARE(reports.size(), 1);
+        QCOMPARE(reports[0].reclaimedBytes, 1500);
+        QCOMPARE(reports[0].retainedBytes, 1500);
+        QVERIFY(reports[0].complete);
+        QVERIFY(!QFileInfo::exists(QDir(older.path()).filePath(QStringLiteral("out/video.mp4"))));
+        QVERIFY(QFileInfo::exists(QDir(newer.path()).filePath(QStringLiteral("out/video.mp4"))));
+        QTemporaryDir destination;
+        QCOMPARE(toString(recovery(older.path(), destination.path())), QStringLiteral("reacquireSources"));
+
+        timers->advance(MediaOutputRetention::kInterval);
+        QTRY_COMPARE(reports.size(), 2);
+        retention->dispose();
+        timers->advance(MediaOutputRetention::kInterval);
+        QCOMPARE(reports.size(), 2);
     }
 
     void outcomes_data()
