@@ -255,7 +255,7 @@ void checkAgainst(const Json& r, const Json& p)
     if (!legalVersionStep(p, r))
         fail("Invalid checkpoint version transition");
     if (!legalStageStep(p, r) || (isTrue(p, "retired") && !isTrue(r, "retired"))
-        || !textsEqual(r["bundle"], p["bundle"]) || !textsEqual(r["sources"], p["sources"]))
+        || r["bundle"] != p["bundle"] || r["sources"] != p["sources"])
         fail("Invalid checkpoint history");
     const bool pEdited = !isNullOrAbsent(p, "editedBundle");
     const bool rEdited = !isNullOrAbsent(r, "editedBundle");
@@ -288,6 +288,15 @@ void checkAgainst(const Json& r, const Json& p)
         fail("Delivery intent changed");
 }
 
+// Reading a bundle checks every invariant; a journal reads the same one for each revision.
+MediaSourceBundle frozenBundle(const Json& json)
+{
+    thread_local std::optional<std::pair<Json, MediaSourceBundle>> last;
+    if (!last || last->first != json)
+        last.emplace(json, MediaSourceBundle::fromJson(json));
+    return last->second;
+}
+
 } // namespace
 
 bool isEarlyStage(const QString& s)
@@ -300,8 +309,12 @@ void validate(const Json& r, int n, const std::optional<Json>& previous, qint64 
     if (!r.is_object())
         throw JsonFieldTypeError(QStringLiteral("A checkpoint revision must be an object"));
     checkIdentity(r, n, downloadId, workspace);
-    const MediaSourceBundle bundle = MediaSourceBundle::fromJson(r["bundle"]);
-    checkSources(r, bundle);
+    // Successive revisions carry the same frozen bundle and sources (a later
+    // rule insists): what was read and checked for the predecessor holds.
+    const bool sameFrozen = previous && r["bundle"] == (*previous)["bundle"] && r["sources"] == (*previous)["sources"];
+    const MediaSourceBundle bundle = frozenBundle(r["bundle"]);
+    if (!sameFrozen)
+        checkSources(r, bundle);
     checkEdits(r, bundle);
     checkOutcome(r, bundle);
     checkFlagsAndScratch(r);
