@@ -143,6 +143,22 @@ private Q_SLOTS:
         QVERIFY(!fx.source->ownsDownloadWork(5));
     }
 
+    void extractsThroughTheEngine() {
+        YtDlpFixture fx;
+        const auto info = waitTask(fx.source->extractInfo(url("/clip.mp4")));
+        QCOMPARE(info.id, QStringLiteral("clip"));
+        QCOMPARE(info.title, QStringLiteral("clip"));
+        QCOMPARE(info.platform, QStringLiteral("generic"));
+        QCOMPARE(info.formats.size(), 1);
+        QCOMPARE(fx.source->installedVersion(), std::optional<QString>(QStringLiteral("2023.03.04")));
+        try {
+            waitTask(fx.source->extractInfo(url("/missing.mp4")));
+            QFAIL("a missing page was extracted");
+        } catch (const YtDlpException& error) {
+            QCOMPARE(toString(error.type()), QStringLiteral("notFound"));
+        }
+    }
+
     void cancelLeavesNoProcessAndNoWorkspace() {
         YtDlpFixture fx;
         QString workspace;
