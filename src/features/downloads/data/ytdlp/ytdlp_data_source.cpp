@@ -11,6 +11,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_output_publisher.h"
 #include "features/downloads/data/ytdlp/ytdlp_private_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QUuid>
@@ -140,7 +141,14 @@ YtDlpDataSource::YtDlpDataSource(Dependencies dependencies, QObject* parent)
     }
 }
 
-YtDlpDataSource::~YtDlpDataSource() = default;
+YtDlpDataSource::~YtDlpDataSource() {
+    // The application is shutting down: every tree ends, and each run reports the interruption.
+    for (const auto& [id, run] : m_runs) {
+        if (run->handle) {
+            detach(run->handle->cancelAndWait([] {}), QCoreApplication::instance());
+        }
+    }
+}
 
 QCoro::Task<> YtDlpDataSource::initialize() {
     QPointer<YtDlpDataSource> self(this);

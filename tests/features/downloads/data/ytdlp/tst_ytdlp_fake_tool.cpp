@@ -93,6 +93,23 @@ private Q_SLOTS:
         QVERIFY(!fake.fx->source->ownsDownloadWork(11));
     }
 
+    void shutdownInterruptsTheRun() {
+        FakeRun fake(QStringLiteral("exec sleep 1000"));
+        QString workspace;
+        auto request = fake.fx->request(QStringLiteral("http://127.0.0.1:1/x"), 13);
+        request.onWorkspace = [&workspace](QString folder) -> QCoro::Task<> {
+            workspace = folder;
+            co_return;
+        };
+        const auto stream = fake.fx->source->downloadWithProgress(request);
+        QTRY_VERIFY(fake.fx->source->canStopForRestart(13));
+        fake.fx->source.reset();
+        const auto run = drain(stream);
+        QCOMPARE(run.terminalCount(), 1);
+        QVERIFY(run.has<YtDlpDownloadInterrupted>());
+        QVERIFY(processesWith(workspace).isEmpty());
+    }
+
     void stopForRestartEndsAsPaused() {
         FakeRun fake(QStringLiteral("exec sleep 1000"));
         const auto stream = fake.fx->source->downloadWithProgress(fake.fx->request(QStringLiteral("http://127.0.0.1:1/x"), 12));
