@@ -107,6 +107,13 @@ struct YtDlpDataSource::Run {
     bool releasedNetwork = false;
 };
 
+struct YtDlpDataSource::PreparedRun {
+    YtDlpRunFiles files;
+    std::unique_ptr<YtDlpPrivateFile> cookieLease;
+    std::unique_ptr<YtDlpPrivateFile> privateConfig;
+    QStringList arguments;
+};
+
 struct YtDlpDataSource::Outcome {
     bool exited = false;
     std::optional<int32_t> exitCode;
@@ -212,12 +219,14 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
         throw YtDlpException(YtDlpErrorType::networkError,
                              QStringLiteral("Extraction through a proxy with credentials is not supported"));
     }
-    std::unique_ptr<YtDlpPrivateFile> cookieLease;
+    auto leasing = leaseCookies(url, options.cookiesFile, !blank(options.cookiesFromBrowser),
+                                options.allowCookieSnapshot);
+    const std::unique_ptr<YtDlpPrivateFile> cookieLease = co_await std::move(leasing);
+    if (!self) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
+    }
     bridge::YtdlpExtractArgs args;
-    if (!blank(options.cookiesFile)) {
-        m_workspaces.ensureRoot();
-        cookieLease = YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kCookiesPrefix,
-                                               YtDlpPrivateFile::kCookiesName, readCookieFile(*options.cookiesFile));
+    if (cookieLease) {
         args.tool.cookiesFile = cookieLease->path();
     }
     args.tool.binaryPath = *m_ytdlpPath;
@@ -284,8 +293,8 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
     std::exception_ptr streamError;
     bool discard = false;
     bool interrupted = false;
-    std::unique_ptr<YtDlpPrivateFile> cookieLease;
-    std::unique_ptr<YtDlpPrivateFile> privateConfig;
+    // Holds the run's secrets; reset as soon as yt-dlp has ended.
+    std::optional<PreparedRun> prepared;
     try {
         if (!m_ytdlpPath) {
             co_await initialize();
@@ -307,48 +316,27 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
             }
         }
         if (!interrupted && !run->cancelled) {
-            YtDlpRunFiles files;
-            files.workspace = run->workspace;
-            files.finalPathFile = QDir(run->workspace).filePath(kFinalPathFile);
-            QFile::remove(files.finalPathFile);
-            files.ffmpegPath = m_ffmpegPath;
-            files.brand = m_deps.brand;
-            if (!blank(request.cookiesFile)) {
-                cookieLease = YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kCookiesPrefix,
-                                                       YtDlpPrivateFile::kCookiesName,
-                                                       readCookieFile(*request.cookiesFile));
-                files.cookieLease = cookieLease->path();
-            }
-            if (const auto config = ytdlpPrivateConfigText(request)) {
-                privateConfig = YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kConfigPrefix,
-                                                         YtDlpPrivateFile::kConfigName, config->toUtf8());
-                files.privateConfig = privateConfig->path();
-            }
-            if (!blank(request.options.resolvedMediaInfoJson)) {
-                files.infoJson = QDir(run->workspace).filePath(kInfoJsonFile);
-                writePrivateText(*files.infoJson, *request.options.resolvedMediaInfoJson);
-            }
-            if (blank(request.options.userAgent) && m_deps.userAgent) {
-                request.options.userAgent = m_deps.userAgent();
-            }
-            const QStringList arguments = ytdlpDownloadArguments(request, files);
+            auto preparing = prepareRun(request, run);
+            prepared = co_await std::move(preparing);
+            interrupted = !self;
+        }
+        if (!interrupted && prepared) {
             co_await recovery->attemptStarting(id, run->workspace);
             interrupted = !self;
-            if (!interrupted) {
-                auto supervising = superviseProcess(stream, run, arguments);
-                const Outcome outcome = co_await std::move(supervising);
-                interrupted = !self;
-                cookieLease.reset();
-                privateConfig.reset();
-                if (!interrupted && !run->cancelled && !run->stopped) {
-                    if (outcome.exited && outcome.exitCode == 0 && !outcome.streamFailure) {
-                        auto finishing = finishSuccess(stream, request, run);
-                        co_await std::move(finishing);
-                        interrupted = !self;
-                        discard = true;
-                    } else {
-                        failure = failureOf(outcome, *run);
-                    }
+        }
+        if (!interrupted && prepared) {
+            auto supervising = superviseProcess(stream, run, prepared->arguments);
+            const Outcome outcome = co_await std::move(supervising);
+            interrupted = !self;
+            prepared.reset();
+            if (!interrupted && !run->cancelled && !run->stopped) {
+                if (outcome.exited && outcome.exitCode == 0 && !outcome.streamFailure) {
+                    auto finishing = finishSuccess(stream, request, run);
+                    co_await std::move(finishing);
+                    interrupted = !self;
+                    discard = true;
+                } else {
+                    failure = failureOf(outcome, *run);
                 }
             }
         }
@@ -357,8 +345,7 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
     } catch (...) {
         streamError = std::current_exception();
     }
-    cookieLease.reset();
-    privateConfig.reset();
+    prepared.reset();
     if (interrupted) {
         stream->push(YtDlpDownloadInterrupted{});
     } else if (run->cancelled) {
@@ -383,6 +370,41 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
         }
     }
     stream->close(streamError);
+}
+
+QCoro::Task<std::optional<YtDlpDataSource::PreparedRun>>
+YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> run) {
+    QPointer<YtDlpDataSource> self(this);
+    PreparedRun prepared;
+    auto& files = prepared.files;
+    files.workspace = run->workspace;
+    files.finalPathFile = QDir(run->workspace).filePath(kFinalPathFile);
+    QFile::remove(files.finalPathFile);
+    files.ffmpegPath = m_ffmpegPath;
+    files.brand = m_deps.brand;
+    auto leasing = leaseCookies(request.url, request.cookiesFile, !blank(request.cookiesFromBrowser),
+                                request.options.allowCookieSnapshot);
+    prepared.cookieLease = co_await std::move(leasing);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    if (prepared.cookieLease) {
+        files.cookieLease = prepared.cookieLease->path();
+    }
+    if (const auto config = ytdlpPrivateConfigText(request)) {
+        prepared.privateConfig = YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kConfigPrefix,
+                                                          YtDlpPrivateFile::kConfigName, config->toUtf8());
+        files.privateConfig = prepared.privateConfig->path();
+    }
+    if (!blank(request.options.resolvedMediaInfoJson)) {
+        files.infoJson = QDir(run->workspace).filePath(kInfoJsonFile);
+        writePrivateText(*files.infoJson, *request.options.resolvedMediaInfoJson);
+    }
+    if (blank(request.options.userAgent) && m_deps.userAgent) {
+        request.options.userAgent = m_deps.userAgent();
+    }
+    prepared.arguments = ytdlpDownloadArguments(request, files);
+    co_return std::move(prepared);
 }
 
 QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::shared_ptr<YtDlpEventStream> stream,
@@ -507,6 +529,27 @@ void YtDlpDataSource::emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& out
         return;
     }
     m_deps.analytics(QStringLiteral("youtube_attempt_outcome"), outcomeProperties(outcome));
+}
+
+QCoro::Task<std::unique_ptr<YtDlpPrivateFile>>
+YtDlpDataSource::leaseCookies(QString url, std::optional<QString> cookiesFile, bool fromBrowser, bool allowSnapshot) {
+    QPointer<YtDlpDataSource> self(this);
+    QByteArray text;
+    if (!blank(cookiesFile)) {
+        text = readCookieFile(*cookiesFile);
+    } else if (!fromBrowser && allowSnapshot && m_deps.cookieTextForUrl) {
+        auto asking = m_deps.cookieTextForUrl(url);
+        const auto snapshot = co_await std::move(asking);
+        if (!self || !snapshot || snapshot->trimmed().isEmpty()) {
+            co_return std::unique_ptr<YtDlpPrivateFile>();
+        }
+        text = snapshot->toUtf8();
+    } else {
+        co_return std::unique_ptr<YtDlpPrivateFile>();
+    }
+    m_workspaces.ensureRoot();
+    co_return YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kCookiesPrefix,
+                                       YtDlpPrivateFile::kCookiesName, text);
 }
 
 std::shared_ptr<YtDlpDataSource::Run> YtDlpDataSource::runOf(qint64 downloadId) const {

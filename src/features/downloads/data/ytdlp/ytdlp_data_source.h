@@ -18,6 +18,7 @@
 namespace korvel {
 
 class TimerSource;
+class YtDlpPrivateFile;
 
 namespace bridge {
 class EngineLibApi;
@@ -53,6 +54,9 @@ public:
         std::shared_ptr<YtDlpFailureClassifier> classifier;
         std::shared_ptr<YtDlpRecoveryRecords> recoveryRecords;
         std::shared_ptr<YtDlpRequestBreaker> breaker;
+        // The Netscape cookie text for a URL (the in-app browser's snapshot),
+        // used when a run allows it and brings no cookies of its own.
+        std::function<QCoro::Task<std::optional<QString>>(QString url)> cookieTextForUrl;
         // The browser identity runs present; none leaves yt-dlp's own.
         std::function<std::optional<QString>()> userAgent;
         // Telemetry events: a name and its properties.
@@ -99,14 +103,21 @@ public:
 private:
     struct Run;
     struct Outcome;
+    struct PreparedRun;
     QCoro::Task<> runAttempt(std::shared_ptr<YtDlpEventStream> stream, YtDlpDownloadRequest request,
                              std::shared_ptr<Run> run);
+    // The run's files and command line; none when the source went away meanwhile.
+    QCoro::Task<std::optional<PreparedRun>> prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> run);
     QCoro::Task<Outcome> superviseProcess(std::shared_ptr<YtDlpEventStream> stream, std::shared_ptr<Run> run,
                                           QStringList arguments);
     QCoro::Task<> finishSuccess(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
                                 std::shared_ptr<Run> run);
     YtDlpException failureOf(const Outcome& outcome, const Run& run) const;
     std::shared_ptr<Run> runOf(qint64 downloadId) const;
+    // A private copy of the run's cookies: the given file, else the snapshot
+    // when allowed; none without cookies.
+    QCoro::Task<std::unique_ptr<YtDlpPrivateFile>> leaseCookies(QString url, std::optional<QString> cookiesFile,
+                                                                bool fromBrowser, bool allowSnapshot);
 
     Dependencies m_deps;
     YtDlpWorkspaces m_workspaces;

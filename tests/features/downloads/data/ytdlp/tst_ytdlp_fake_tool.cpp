@@ -120,6 +120,36 @@ private Q_SLOTS:
         QVERIFY(run.has<YtDlpDownloadPaused>());
     }
 
+    void cookieSnapshotReachesTheToolOnlyWhenAllowed() {
+        QTemporaryDir scripts;
+        const QString seen = QDir(scripts.path()).filePath(QStringLiteral("seen.txt"));
+        const QString tool = fakeTool(scripts.path(), QStringLiteral("yt-dlp"),
+                                      QStringLiteral("take=0\n"
+                                                     "for a in \"$@\"; do\n"
+                                                     "  if [ \"$take\" = 1 ]; then cat \"$a\" > '%1'; take=0; fi\n"
+                                                     "  if [ \"$a\" = --cookies ]; then take=1; fi\n"
+                                                     "done\n"
+                                                     "exit 1")
+                                          .arg(seen));
+        QStringList askedFor;
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(tool),
+                        [&askedFor](QString url) -> QCoro::Task<std::optional<QString>> {
+                            askedFor << url;
+                            co_return QStringLiteral("snapshot-cookie-text");
+                        });
+        auto request = fx.request(QStringLiteral("http://127.0.0.1:1/x"), 14);
+        request.options.allowCookieSnapshot = false;
+        drain(fx.source->downloadWithProgress(request));
+        QVERIFY(askedFor.isEmpty());
+        QVERIFY(!QFileInfo::exists(seen));
+        request.options.allowCookieSnapshot = true;
+        drain(fx.source->downloadWithProgress(request));
+        QCOMPARE(askedFor, QStringList{request.url});
+        QFile copy(seen);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("snapshot-cookie-text"));
+    }
+
     void missingToolIsBinaryNotFound() {
         YtDlpFixture fx(std::make_shared<FixedToolRegistry>(std::nullopt, std::nullopt));
         const auto run = drain(fx.source->downloadWithProgress(fx.request(QStringLiteral("http://127.0.0.1:1/x"))));

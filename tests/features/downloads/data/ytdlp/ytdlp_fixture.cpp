@@ -11,7 +11,7 @@
 
 namespace korvel::test {
 
-YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry)
+YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry, CookieText cookieText)
     : tools(std::move(registry)) {
     saveFolder = QDir(temp.path()).filePath(QStringLiteral("Videos"));
     QDir().mkpath(saveFolder);
@@ -23,6 +23,7 @@ YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry)
     deps.timers = std::make_shared<QtTimerSource>();
     deps.clock = std::make_shared<SystemClock>();
     deps.tempFolder = tempFolder;
+    deps.cookieTextForUrl = std::move(cookieText);
     source = std::make_unique<YtDlpDataSource>(std::move(deps));
 }
 

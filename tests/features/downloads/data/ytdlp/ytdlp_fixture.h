@@ -37,7 +37,9 @@ struct YtDlpFixture {
     std::shared_ptr<FixedToolRegistry> tools;
     std::unique_ptr<YtDlpDataSource> source;
 
-    explicit YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry = std::make_shared<FixedToolRegistry>());
+    using CookieText = std::function<QCoro::Task<std::optional<QString>>(QString)>;
+    explicit YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry = std::make_shared<FixedToolRegistry>(),
+                          CookieText cookieText = {});
     YtDlpDownloadRequest request(const QString& url, qint64 id = 1) const;
 };
 
