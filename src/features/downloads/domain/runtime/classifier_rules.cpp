@@ -153,6 +153,10 @@ Rules::Rules()
     http = one("http");
     forbidden = one("forbidden");
 
+    gatePotToken = one("youtube_pot_unavailable:");
+    gateExitCode = one(" (exit ");
+    gateEchoedPath = one("path = '");
+    gateEchoedDest = one("dest = '");
     gateRuntimeOsError = one("(os error:");
     gateWinError = one("[winerror");
     gatePythonErrno = one("[errno");
@@ -230,14 +234,28 @@ bool ambiguousAuthWall(const Rules& r, DownloadErrorCode code, const Hits& lower
     }
 }
 
-QString withoutEchoedText(const Rules& r, const QString& lower)
+QString lowerCased(const QString& text)
+{
+    QString lower(text.size(), Qt::Uninitialized);
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
+    char16_t* to = reinterpret_cast<char16_t*>(lower.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = from[i];
+        if (ch >= 0x80)
+            return text.toLower();
+        to[i] = (ch >= u'A' && ch <= u'Z') ? char16_t(ch + 32) : ch;
+    }
+    return lower;
+}
+
+QString withoutEchoedText(const Rules& r, const QString& lower, const Hits& lowerHits)
 {
     QString text = lower;
-    if (text.contains(QLatin1String("path = '")) || text.contains(QLatin1String("dest = '"))) {
+    if (lowerHits[size_t(r.gateEchoedPath)] || lowerHits[size_t(r.gateEchoedDest)]) {
         text.replace(r.echoedPathBeforeOsError, QStringLiteral("path = <path> (os error"));
         text.replace(r.echoedPath, QStringLiteral("path = <path>"));
     }
-    if (text.contains(QLatin1String("http")))
+    if (lowerHits[size_t(r.http)])
         text.replace(r.echoedUrl, QStringLiteral("<url>"));
     return text;
 }

@@ -33,6 +33,7 @@ struct Rules {
     int pageReload, loginRequiredColon, facebook, cannotParseData, unableToExtract, captureLimit;
     int decompression, failedToExtract, unableToExtractVideoData, unableToExtractData, http, forbidden;
     // Literals a pattern cannot match without; the pattern runs only when its gate is present.
+    int gatePotToken, gateExitCode, gateEchoedPath, gateEchoedDest;
     int gateRuntimeOsError, gateWinError, gatePythonErrno, gateEngineOsError, gateOsError, gateErrno,
         gateSocketException, gateTimeout, gate10060, gate10061, gate403, gate500, gateDrm;
 
@@ -56,8 +57,11 @@ bool ambiguousYoutubeUnavailable(const Rules& r, const Hits& lower);
 bool tikTokTransientExtractorError(const Rules& r, const Hits& hits);
 bool ambiguousAuthWall(const Rules& r, DownloadErrorCode code, const Hits& lower);
 
+// Lower case; plain ASCII text, most tool output, takes a fast path.
+QString lowerCased(const QString& text);
+
 // The text lower-cased with echoed paths and links replaced.
-QString withoutEchoedText(const Rules& r, const QString& lower);
+QString withoutEchoedText(const Rules& r, const QString& lower, const Hits& lowerHits);
 std::optional<DownloadErrorCode> fileSystemCodeFromText(const Rules& r, const QString& normalized, const Hits& hits);
 
 } // namespace korvel::classifier

@@ -197,7 +197,7 @@ Code classifyNormalized(const Rules& r, const QString& normalized, const Hits& h
 
 Hits lowerHits(const QString& text)
 {
-    return Rules::get().scanner.scan(text.toLower());
+    return Rules::get().scanner.scan(classifier::lowerCased(text));
 }
 
 } // namespace
@@ -225,16 +225,18 @@ DownloadErrorCode DownloadErrorClassifier::classify(const std::exception_ptr& er
 DownloadErrorCode DownloadErrorClassifier::classifyMessage(const QString& raw)
 {
     const Rules& r = Rules::get();
-    if (raw.contains(QLatin1String("YOUTUBE_POT_UNAVAILABLE:")))
+    const QString lower = classifier::lowerCased(raw);
+    // Every phrase test reads one scan; the rare texts that echo a path or a
+    // link are scanned again once those are blanked.
+    const Hits lowerOnly = r.scanner.scan(lower);
+    if (has(lowerOnly, r.gatePotToken) && raw.contains(QLatin1String("YOUTUBE_POT_UNAVAILABLE:")))
         return Code::potUnavailable;
-    const QString lower = raw.toLower();
-    const QString normalized = classifier::withoutEchoedText(r, lower);
-    const Hits hits = r.scanner.scan(normalized);
-    const Hits lowerOnly = normalized == lower ? hits : r.scanner.scan(lower);
+    const QString normalized = classifier::withoutEchoedText(r, lower, lowerOnly);
+    const Hits hits = normalized == lower ? lowerOnly : r.scanner.scan(normalized);
 
     if (classifier::potRequiredWithoutProvider(r, lowerOnly))
         return Code::potUnavailable;
-    if (raw.contains(QLatin1String(" (exit ")) && r.mediaProcessFailure.match(raw).hasMatch())
+    if (has(lowerOnly, r.gateExitCode) && r.mediaProcessFailure.match(raw).hasMatch())
         return Code::ffmpegError;
     if (raw.startsWith(QLatin1String("HTTP_403_FORBIDDEN:")))
         return r.membership.any(lowerOnly) ? Code::membershipRequired : Code::accessDenied;
@@ -246,7 +248,7 @@ DownloadErrorCode DownloadErrorClassifier::classifyMessage(const QString& raw)
 std::optional<DownloadErrorCode> DownloadErrorClassifier::fileSystemCodeFromMessage(const QString& text)
 {
     const Rules& r = Rules::get();
-    const QString lower = text.toLower();
+    const QString lower = classifier::lowerCased(text);
     return classifier::fileSystemCodeFromText(r, lower, r.scanner.scan(lower));
 }
 

@@ -1,6 +1,5 @@
 #include "features/downloads/domain/runtime/phrase_scanner.h"
 
-#include <QByteArray>
 #include <algorithm>
 #include <deque>
 #include <stdexcept>
@@ -43,13 +42,15 @@ void PhraseScanner::build()
     }
 
     const size_t states = outputs.size();
-    m_next.assign(states * size_t(columns), 0);
+    if (states > 65535)
+        throw std::logic_error("phrase table too large");
+    std::vector<int32_t> next(states * size_t(columns), 0);
     std::vector<int32_t> fail(states, 0);
     std::deque<int32_t> queue;
     for (int c = 0; c < columns; ++c) {
         const int32_t child = trie[size_t(c)];
         if (child > 0) {
-            m_next[size_t(c)] = child;
+            next[size_t(c)] = child;
             queue.push_back(child);
         }
     }
@@ -61,35 +62,62 @@ void PhraseScanner::build()
         own.insert(own.end(), inherited.begin(), inherited.end());
         for (int c = 0; c < columns; ++c) {
             const size_t at = size_t(state) * size_t(columns) + size_t(c);
-            const int32_t fallback = m_next[size_t(fail[size_t(state)]) * size_t(columns) + size_t(c)];
+            const int32_t fallback = next[size_t(fail[size_t(state)]) * size_t(columns) + size_t(c)];
             if (trie[at] > 0) {
-                m_next[at] = trie[at];
+                next[at] = trie[at];
                 fail[size_t(trie[at])] = fallback;
                 queue.push_back(trie[at]);
             } else {
-                m_next[at] = fallback;
+                next[at] = fallback;
             }
         }
     }
 
+    m_next.assign(next.begin(), next.end());
+    m_hasOut.assign(states, 0);
     m_outStart.assign(states + 1, 0);
     for (size_t s = 0; s < states; ++s) {
+        m_hasOut[s] = outputs[s].empty() ? 0 : 1;
         m_outStart[s] = int32_t(m_out.size());
         m_out.insert(m_out.end(), outputs[s].begin(), outputs[s].end());
     }
     m_outStart[states] = int32_t(m_out.size());
 }
 
-PhraseScanner::Hits PhraseScanner::scan(const QString& text) const
+PhraseScanner::Hits PhraseScanner::scan(QStringView text) const
 {
     Hits hits;
-    const QByteArray bytes = text.toUtf8();
     const size_t columns = size_t(m_classCount);
-    int32_t state = 0;
-    for (const char ch : bytes) {
-        state = m_next[size_t(state) * columns + m_byteClass[uint8_t(ch)]];
-        for (int32_t i = m_outStart[size_t(state)]; i < m_outStart[size_t(state) + 1]; ++i)
-            hits.set(size_t(m_out[size_t(i)]));
+    const uint16_t* next = m_next.data();
+    size_t state = 0;
+    const auto feed = [&](uint8_t byte) {
+        state = next[state * columns + m_byteClass[byte]];
+        if (m_hasOut[state])
+            for (int32_t i = m_outStart[state]; i < m_outStart[state + 1]; ++i)
+                hits.set(size_t(m_out[size_t(i)]));
+    };
+    // Walks the UTF-8 form without building it: most tool output is ASCII.
+    const char16_t* data = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t code = data[i];
+        if (code < 0x80) {
+            feed(uint8_t(code));
+            continue;
+        }
+        if (QChar::isHighSurrogate(code) && i + 1 < size && QChar::isLowSurrogate(data[i + 1]))
+            code = QChar::surrogateToUcs4(char16_t(code), data[++i]);
+        if (code < 0x800) {
+            feed(uint8_t(0xC0 | (code >> 6)));
+        } else if (code < 0x10000) {
+            feed(uint8_t(0xE0 | (code >> 12)));
+            feed(uint8_t(0x80 | ((code >> 6) & 0x3F)));
+        } else {
+            feed(uint8_t(0xF0 | (code >> 18)));
+            feed(uint8_t(0x80 | ((code >> 12) & 0x3F)));
+            feed(uint8_t(0x80 | ((code >> 6) & 0x3F)));
+        }
+        feed(uint8_t(0x80 | (code & 0x3F)));
     }
     return hits;
 }

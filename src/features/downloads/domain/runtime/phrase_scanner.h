@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@ public:
     int add(const std::string& utf8Phrase);
     void build();
 
-    Hits scan(const QString& text) const;
+    Hits scan(QStringView text) const;
     const std::string& phrase(int id) const { return m_phrases[size_t(id)]; }
 
 private:
@@ -28,7 +29,8 @@ private:
     // Byte to column of the transition table; column 0 is every byte no phrase uses.
     uint8_t m_byteClass[256] = {};
     int m_classCount = 1;
-    std::vector<int32_t> m_next;      // state * m_classCount + class
+    std::vector<uint16_t> m_next;     // state * m_classCount + class
+    std::vector<uint8_t> m_hasOut;    // per state: whether any phrase ends here
     std::vector<int32_t> m_outStart;  // per state, into m_out
     std::vector<int16_t> m_out;
 };
