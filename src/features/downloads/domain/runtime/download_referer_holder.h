@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace korvel {
+
+using HeaderMap = QMap<QString, QString>;
+
+// The browser context in which a media URL was seen.
+struct SniffContext {
+    QString referer;
+    std::optional<QString> title;
+    std::optional<QString> thumbnail;
+    std::optional<HeaderMap> headers;
+    std::optional<QMap<QString, HeaderMap>> requestHeadersByOrigin;
+    bool isHlsManifest = false;
+
+    bool operator==(const SniffContext&) const = default;
+};
+
+// A context that travels with one chain of calls instead of the shared map:
+// callers pass it down explicitly, and lookups consult it before the map.
+struct ScopedSniffContext {
+    QString mediaUrl;
+    SniffContext context;
+};
+using SniffScope = std::optional<ScopedSniffContext>;
+
+// Remembers, per media URL, the page context a server expects requests to
+// come from. The shared map holds at most 32 URLs, oldest evicted first.
+class DownloadRefererHolder final {
+public:
+    static constexpr int capacity = 32;
+
+    std::optional<SniffContext> stamp(const QString& mediaUrl, const QString& referer,
+                                      const std::optional<QString>& title,
+                                      const std::optional<QString>& thumbnail = {},
+                                      const std::optional<HeaderMap>& headers = {},
+                                      const std::optional<QMap<QString, HeaderMap>>& requestHeadersByOrigin = {},
+                                      bool isHlsManifest = false);
+    // The scope to pass down a chain that must carry this context.
+    static SniffScope scopeFor(const QString& mediaUrl, const SniffContext& context);
+
+    std::optional<QString> lookup(const QString& mediaUrl, const SniffScope& scope = {}) const;
+    std::optional<QString> lookupTitle(const QString& mediaUrl, const SniffScope& scope = {}) const;
+    std::optional<QString> lookupThumbnail(const QString& mediaUrl, const SniffScope& scope = {}) const;
+    std::optional<HeaderMap> lookupHeaders(const QString& mediaUrl, const SniffScope& scope = {}) const;
+    std::optional<QMap<QString, HeaderMap>> lookupRequestHeadersByOrigin(const QString& mediaUrl,
+                                                                         const SniffScope& scope = {}) const;
+    bool isHlsManifest(const QString& mediaUrl, const SniffScope& scope = {}) const;
+    QString resolveExtractedTitle(const QString& mediaUrl, const QString& extractedTitle,
+                                  const SniffScope& scope = {}) const;
+    void remove(const QString& mediaUrl);
+    int size() const { return int(m_byUrl.size()); }
+
+private:
+    std::optional<SniffContext> exactEntryFor(const QString& mediaUrl, const SniffScope& scope) const;
+    std::optional<SniffContext> entryFor(const QString& mediaUrl, const SniffScope& scope) const;
+
+    // Insertion order is the eviction order.
+    QList<std::pair<QString, SniffContext>> m_byUrl;
+};
+
+} // namespace korvel
