@@ -114,7 +114,7 @@ private Q_SLOTS:
         QTRY_COMPARE(startup.entryGate()->screen(), AppEntryGate::Screen::ToolSetup);
         QVERIFY(startup.entryGate()->ownsWindowClose());
         QVERIFY(window->isVisible());
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         saveScreenshot(window, QStringLiteral("tool-setup"));
     }
 
