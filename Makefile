@@ -1,10 +1,23 @@
-# make run  - install what is missing, build, start Korvel
-# make test - install what is missing, build, run every test
+# make run       - install what is missing, build, start Korvel
+# make test      - install what is missing, build, run every test
+# make test-asan - the core and engine tests under AddressSanitizer and
+#                  UndefinedBehaviorSanitizer, in a build folder of their own
+# make test-tsan - the engine tests of plain C++ threads under ThreadSanitizer
 BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
+TOOLS_DIR ?= $(BUILD_DIR)/setup-tools
 BRAND ?= korvel
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+# UBSan stops at its first report; the suppressions file names the one
+# report that lies in system headers.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(abspath .ci/ubsan.supp) \
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	QT_QPA_PLATFORM=offscreen
+
+.PHONY: all deps configure build run test test-asan test-tsan bench clean
 
 all: build
 
@@ -19,15 +32,32 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The local tool catalog offers every managed tool, deno included, so the
+# first start installs them all and goes straight on.
 run: build
-	@scripts/make-tool-catalog $(BUILD_DIR)/tool-catalog
+	@scripts/install-deno $(TOOLS_DIR)
+	@KORVEL_DENO=$(abspath $(TOOLS_DIR))/deno scripts/make-tool-catalog $(BUILD_DIR)/tool-catalog
 	KORVEL_TOOLS_CATALOG=$(abspath $(BUILD_DIR))/tool-catalog $(BUILD_DIR)/bin/korvel
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+test-asan: deps
+	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
+		cmake -S . -B $(ASAN_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_SANITIZE=address,undefined; \
+	fi
+	cmake --build $(ASAN_DIR) -j $(JOBS) --target sanitized_tests
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -L sanitized --output-on-failure -j $(JOBS)
+
+test-tsan: deps
+	@if [ ! -f $(TSAN_DIR)/build.ninja ]; then \
+		cmake -S . -B $(TSAN_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_SANITIZE=thread; \
+	fi
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target tst_engine_process tst_engine_download tst_engine_daemon
+	cd $(TSAN_DIR) && $(SANITIZER_ENV) ctest -L plain_threads --output-on-failure -j $(JOBS)
+
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)

@@ -29,7 +29,9 @@ target_precompile_headers(korvel_pch PRIVATE ${KORVEL_PCH_HEADERS})
 # so the headers and templates they share are read and instantiated once per
 # unit rather than once per file. A file that cannot share a unit (names that
 # clash in anonymous namespaces) sets SKIP_UNITY_BUILD_INCLUSION.
-option(KORVEL_UNITY_BUILD "Compile every target in batches of its sources" ON)
+# Off until one full unity build of the tree has passed: the exclusion list
+# comes from a scan and from a partial build.
+option(KORVEL_UNITY_BUILD "Compile every target in batches of its sources" OFF)
 set(KORVEL_UNITY_BATCH 12 CACHE STRING "Sources per unity unit")
 
 include(${CMAKE_CURRENT_LIST_DIR}/unity_exclusions.cmake)

@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(startup.entryGate()->ownsWindowClose());
         QVERIFY(window->isVisible());
         QCOMPARE(window->title(), BrandConfig::current().displayName());
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         saveScreenshot(window, QStringLiteral("tool-setup"));
     }
 

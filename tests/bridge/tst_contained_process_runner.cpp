@@ -73,17 +73,16 @@ bool attemptReleased(const QString& id) {
 }
 
 qint64 readPid(const QString& path) {
-    for (int i = 0; i < 500; ++i) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const auto text = file.readAll().trimmed();
-            if (!text.isEmpty()) {
-                return text.toLongLong();
-            }
-        }
-        QThread::msleep(10);
-    }
-    return -1;
+    qint64 pid = -1;
+    QTest::qWaitFor(
+        [&] {
+            QFile file(path);
+            const auto text = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+            pid = text.isEmpty() ? -1 : text.toLongLong();
+            return pid > 0;
+        },
+        10000);
+    return pid;
 }
 
 char processState(qint64 pid) {
@@ -97,14 +96,12 @@ char processState(qint64 pid) {
 }
 
 bool gone(qint64 pid) {
-    for (int i = 0; i < 300; ++i) {
-        const char state = processState(pid);
-        if (state == 0 || state == 'Z') {
-            return true;
-        }
-        QThread::msleep(10);
-    }
-    return false;
+    return QTest::qWaitFor(
+        [pid] {
+            const char state = processState(pid);
+            return state == 0 || state == 'Z';
+        },
+        10000);
 }
 } // namespace
 
@@ -171,10 +168,12 @@ private Q_SLOTS:
 
     void floodEndsWithOverflow() {
         const QString id = nextId();
-        const auto handle =
-            startShell(runner(), "i=0; while [ $i -lt 40 ]; do seq 1 2000; i=$((i+1)); done", id);
-        // Let the engine's buffer overflow before the first poll.
-        QThread::msleep(1500);
+        const QString written = m_dir.filePath(id + ".written");
+        const auto handle = startShell(
+            runner(), QStringLiteral("i=0; while [ $i -lt 40 ]; do seq 1 2000; i=$((i+1)); done; : > '%1'").arg(written), id);
+        // Everything but what the pipe holds has reached the engine's buffer,
+        // far past its capacity, before the first poll.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(written), 30000);
         auto events = handle->events();
         const auto drained = drain(events);
         QVERIFY2(drained.error.startsWith("ContainedProcessOutputOverflow(droppedLineCount: "),

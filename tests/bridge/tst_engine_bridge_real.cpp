@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 #include <httplib.h>
 #include <thread>
@@ -40,15 +41,15 @@ template <class T> QString errorOf(QCoro::Task<T> task) {
 }
 
 DownloadProgressDto waitForFinalStatus(const QString& id) {
-    for (int i = 0; i < 2000; ++i) {
-        const auto progress = waitTask(realEngine().downloadGetProgress(id));
-        const QString status = progress.status.toLower();
-        if (status == "completed" || status == "cancelled" || status.startsWith("failed")) {
-            return progress;
-        }
-        QThread::msleep(10);
-    }
-    return {};
+    DownloadProgressDto progress;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            progress = waitTask(realEngine().downloadGetProgress(id));
+            const QString status = progress.status.toLower();
+            return status == "completed" || status == "cancelled" || status.startsWith("failed");
+        },
+        20000);
+    return ended ? progress : DownloadProgressDto{};
 }
 } // namespace
 
@@ -75,7 +76,6 @@ private Q_SLOTS:
         const auto first = waitTask(realEngine().fileIdentity(path));
         QVERIFY(first.has_value());
         QCOMPARE(waitTask(realEngine().fileIdentity(path)), first);
-        QThread::msleep(5);
         writeFile(path, "changed");
         QVERIFY(waitTask(realEngine().fileIdentity(path)) != first);
         QCOMPARE(waitTask(realEngine().fileIdentity(m_dir.path())), std::nullopt);
@@ -214,13 +214,22 @@ private Q_SLOTS:
         QFile pid(pidFile);
         QVERIFY(pid.open(QIODevice::ReadOnly));
         const QString grandchild = QStringLiteral("/proc/%1").arg(pid.readAll().trimmed().toInt());
+        // Field 3 of /proc/<pid>/stat: "T" while the process is stopped.
+        const auto stopped = [&grandchild] {
+            QFile stat(grandchild + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray text = stat.readAll();
+            const int close = text.lastIndexOf(')');
+            return close > 0 && close + 2 < text.size() && text[close + 2] == 'T';
+        };
 
         QVERIFY(waitTask(engine.containedProcessPause("real-tree")));
+        // The writer of the ticks is stopped, so the file no longer grows.
+        QTRY_VERIFY_WITH_TIMEOUT(stopped(), 10000);
         const qint64 pausedAt = QFile(ticks).size();
-        QThread::msleep(300);
-        QCOMPARE(QFile(ticks).size(), pausedAt);
         QVERIFY(waitTask(engine.containedProcessResume("real-tree")));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile(ticks).size() > pausedAt, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!stopped() && QFile(ticks).size() > pausedAt, 10000);
 
         QVERIFY(waitTask(engine.containedProcessCancel("real-tree")));
         ContainedProcessPollDto last;
@@ -262,8 +271,11 @@ private Q_SLOTS:
                 w.u8(static_cast<uint8_t>(c));
             }
         }));
-        QVERIFY(!reply.isEmpty());
+        // A status byte, then the reason as a length-prefixed text that fills the rest.
+        QVERIFY2(reply.size() > 5, reply.toHex().constData());
         QCOMPARE(int(reply[0]), status);
+        const auto textLength = qFromLittleEndian<quint32>(reply.constData() + 1);
+        QCOMPARE(qsizetype(textLength), reply.size() - 5);
         if (status == 3) {
             const auto reports =
                 QDir(test::realEnginePanicDir()).entryList({"engine-panic-*.txt"}, QDir::Files);

@@ -45,9 +45,9 @@ tools = {t["id"]: t for t in json.load(open(sys.argv[1]))["tools"]}
 assert tools["deno"]["version"] == "9.8.7" and tools["deno"]["filename"] == "deno", tools.get("deno")
 assert set(tools) == {"yt-dlp", "ffmpeg", "gallery-dl", "deno"}, set(tools)
 PY
-  if KORVEL_DENO="$work/none" "$scripts/make-tool-catalog" "$work/catalog" 2>"$work/err"; then
-    fail "a catalog was built without deno"
-  fi
+  KORVEL_DENO="$work/none" "$scripts/make-tool-catalog" "$work/catalog" >/dev/null 2>"$work/err" ||
+    fail "no catalog without deno"
   grep -q "scripts/install-deno" "$work/err" || fail "no hint to install deno: $(cat "$work/err")"
+  grep -q '"deno"' "$work/catalog/media-tools/linux-x64/v2/manifest.json" && fail "deno offered though missing"
 fi
 echo "install-deno: ok"

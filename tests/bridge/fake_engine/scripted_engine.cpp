@@ -88,6 +88,10 @@ KORVEL_EXPORT int32_t korvel_test_last_call(int32_t* operation, uint8_t* out, in
     std::lock_guard lock(g_mutex);
     *operation = g_lastOperation;
     const auto n = static_cast<int32_t>(g_lastArguments.size());
-    std::memcpy(out, g_lastArguments.data(), static_cast<size_t>(std::min(n, capacity)));
+    // Asked for the size only, `out` is null: memcpy must not see it even for no bytes.
+    const auto copied = std::min(n, capacity);
+    if (copied > 0) {
+        std::memcpy(out, g_lastArguments.data(), static_cast<size_t>(copied));
+    }
     return n;
 }

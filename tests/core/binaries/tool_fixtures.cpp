@@ -156,8 +156,11 @@ CatalogServer::CatalogServer(const QString& folder)
                 [this, sent, path, content, slow](size_t offset, size_t length, httplib::DataSink& sink) {
                     std::this_thread::sleep_for(slow.pause);
                     const size_t size = std::min(length, size_t(slow.chunkBytes));
-                    if (!sink.write(content.constData() + offset, size))
+                    if (!sink.write(content.constData() + offset, size)) {
+                        std::lock_guard lock(m_mutex);
+                        m_abandoned.insert(path);
                         return false;
+                    }
                     std::lock_guard lock(m_mutex);
                     (*sent)[path] += qint64(size);
                     return true;
@@ -202,6 +205,12 @@ void CatalogServer::putSlow(const QString& path, const QByteArray& content, int 
     std::lock_guard lock(m_mutex);
     m_files.insert(path, content);
     m_slow.insert(path, Slow{chunkBytes, pause});
+}
+
+bool CatalogServer::clientWentAway(const QString& path) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_abandoned.contains(path);
 }
 
 qint64 CatalogServer::bytesSent(const QString& path) const

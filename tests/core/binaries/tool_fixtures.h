@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QNetworkAccessManager>
 #include <QString>
 #include <QTemporaryDir>
@@ -73,6 +74,8 @@ public:
     // Serves `content` in chunks with a pause before each, stopping when the client goes away.
     void putSlow(const QString& path, const QByteArray& content, int chunkBytes, std::chrono::milliseconds pause);
     qint64 bytesSent(const QString& path) const;
+    // True once a slow body stopped because its client had gone.
+    bool clientWentAway(const QString& path) const;
     int requestCount(const QString& path) const;
     QString url(const QString& path) const;
     QString baseUrl() const { return m_server->baseUrl(); }
@@ -92,6 +95,7 @@ private:
     };
     QMap<QString, Slow> m_slow;
     std::shared_ptr<QMap<QString, qint64>> m_sent = std::make_shared<QMap<QString, qint64>>();
+    QSet<QString> m_abandoned;
 };
 
 QByteArray readFile(const QString& path);

@@ -4,7 +4,6 @@
 #include "support/test_registry.h"
 #include "tool_fixtures.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcorotask.h>
@@ -221,8 +220,6 @@ private Q_SLOTS:
         Run run;
         qsizetype eventsAtCancel = -1;
         auto loader = downloader();
-        QElapsedTimer elapsed;
-        elapsed.start();
         waitTask(loader.download(
             info, m_bin, {},
             [&](const BinaryDownloadProgress& event) {
@@ -233,16 +230,13 @@ private Q_SLOTS:
                 }
             },
             cancellation));
-        // The whole body would take seconds; the download ends at the next event after the cancel.
-        QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+        // The download ends at the next event after the cancel, long before the body is sent.
         QCOMPARE(qsizetype(run.events.size()), eventsAtCancel);
         QCOMPARE(readFile(live), QByteArray("installed"));
         QVERIFY(QDir(m_bin).entryList({QStringLiteral("*.pending")}).isEmpty());
-        // The server stops sending once the connection is gone.
-        QTest::qWait(300);
+        // The connection is closed, so the server stops sending.
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->clientWentAway(QStringLiteral("/slow/yt-dlp")), 30000);
         const qint64 sent = m_server->bytesSent(QStringLiteral("/slow/yt-dlp"));
-        QTest::qWait(300);
-        QCOMPARE(m_server->bytesSent(QStringLiteral("/slow/yt-dlp")), sent);
         QVERIFY2(sent < large.size() / 2, qPrintable(QString::number(sent)));
     }
 

@@ -9,7 +9,9 @@
 
 #include <QFile>
 #include <QTest>
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -208,6 +210,31 @@ private Q_SLOTS:
         } catch (const DatabaseStateError& e) {
             QCOMPARE(e.code(), QStringLiteral("database_closed"));
         }
+    }
+
+    // Posters on several threads while the worker stops: every job it took
+    // runs, and none is lost behind the quit.
+    void postsRacingStopEitherRunOrAreRefused()
+    {
+        constexpr int kThreads = 4;
+        constexpr int kJobs = 200;
+        DatabaseWorker worker;
+        std::atomic<int> accepted = 0;
+        std::atomic<int> ran = 0;
+        std::vector<std::thread> posters;
+        for (int t = 0; t < kThreads; ++t) {
+            posters.emplace_back([&] {
+                for (int i = 0; i < kJobs; ++i) {
+                    if (worker.post([&ran] { ++ran; }))
+                        ++accepted;
+                }
+            });
+        }
+        QTRY_VERIFY(accepted.load() >= kThreads * kJobs / 4);
+        worker.stop();
+        for (auto& poster : posters)
+            poster.join();
+        QCOMPARE(ran.load(), accepted.load());
     }
 
     void closedDatabaseRefusesStatements()

@@ -61,6 +61,7 @@ private:
     std::mutex m_mutex;
     std::vector<httplib::Request> m_requests;
     std::atomic<int> m_registrations{0};
+    std::atomic<int> m_slowRequests{0};
     std::atomic<bool> m_registrationWorks{true};
     std::shared_ptr<MemoryCredentialStore> m_store;
     std::shared_ptr<RecordingReporter> m_reporter;
@@ -132,7 +133,8 @@ private Q_SLOTS:
         s.Get("/api/v1/broken-json", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("{\"success\": tr", kJson);
         });
-        s.Get("/api/v1/slow", [](const httplib::Request&, httplib::Response& res) {
+        s.Get("/api/v1/slow", [this](const httplib::Request&, httplib::Response& res) {
+            ++m_slowRequests;
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             answer(res, 200, {{"success", true}});
         });
@@ -302,8 +304,9 @@ private Q_SLOTS:
     void destroyingTheClientEndsItsRequests()
     {
         auto client = makeClient(m_server->baseUrl());
+        const int before = m_slowRequests.load();
         auto pending = awaitFailure(client->get<Json>(u"/slow"_s, passThrough));
-        QTest::qWait(100);
+        QTRY_VERIFY(m_slowRequests.load() > before);
         client.reset();
         const auto error = QCoro::waitFor(std::move(pending)).error;
         QCOMPARE(networkError(error).message(), u"The request was cancelled"_s);

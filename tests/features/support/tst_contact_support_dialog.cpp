@@ -54,6 +54,17 @@ class ContactSupportDialogTest : public QObject {
 
     static void press(QObject* button) { QVERIFY(QMetaObject::invokeMethod(button, "clicked")); }
 
+    // The dialog, once it is on screen.
+    QObject* openedDialog()
+    {
+        QObject* dialog = nullptr;
+        const bool opened = QTest::qWaitFor([&] {
+            dialog = findIn(*m_view, QStringLiteral("contact-support-dialog"));
+            return dialog && dialog->property("opened").toBool();
+        });
+        return opened ? dialog : nullptr;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -100,8 +111,7 @@ private Q_SLOTS:
     void sendOpensTheMailClientAndCloses()
     {
         auto shown = openDialog(QStringLiteral("https://example.com/watch?v=1"));
-        QTest::qWait(50);
-        auto* dialog = findIn(*m_view, QStringLiteral("contact-support-dialog"));
+        auto* dialog = openedDialog();
         QVERIFY(dialog);
         QVERIFY(dialog->property("visible").toBool());
         QCOMPARE(findIn(*m_view, QStringLiteral("contact-support-subject"))->property("text").toString(),
@@ -118,21 +128,20 @@ private Q_SLOTS:
         const QString url = m_opened.first().toString(QUrl::FullyEncoded);
         QVERIFY2(url.startsWith(QStringLiteral("mailto:support@korvel.app?subject=Setup%20failed&body=Help%0D%0A%0D%0AApp%3A%202.4.1")),
                  qPrintable(url));
-        QTest::qWait(10);
-        QVERIFY(!findIn(*m_view, QStringLiteral("contact-support-dialog")));
+        QTRY_VERIFY(!findIn(*m_view, QStringLiteral("contact-support-dialog")));
     }
 
     void withoutMailClientItStaysOpenUntilCancelled()
     {
         m_openerAnswers = false;
         auto shown = openDialog();
-        QTest::qWait(50);
+        QVERIFY(openedDialog());
         press(findIn(*m_view, QStringLiteral("contact-support-send")));
-        QTest::qWait(10);
-        QVERIFY(!shown.isReady());
         auto* error = findIn(*m_view, QStringLiteral("contact-support-error"));
+        QTRY_VERIFY(error->property("visible").toBool());
         QVERIFY(error->property("text").toString().contains(QStringLiteral("support@korvel.app")));
-        QVERIFY(error->property("visible").toBool());
+        QVERIFY(!shown.isReady());
+        QVERIFY(openedDialog());
 
         QGuiApplication::clipboard()->clear();
         press(findIn(*m_view, QStringLiteral("contact-support-copy")));
@@ -145,19 +154,25 @@ private Q_SLOTS:
 
     void escapeClosesIt()
     {
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
         auto shown = openDialog();
-        QTest::qWait(50);
-        QVERIFY(QMetaObject::invokeMethod(findIn(*m_view, QStringLiteral("contact-support-dialog")), "close"));
+        QVERIFY(openedDialog());
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(shown.isReady());
         test::waitTask(std::move(shown));
         QVERIFY(m_opened.isEmpty());
+        QTRY_VERIFY(!findIn(*m_view, QStringLiteral("contact-support-dialog")));
     }
 
     void closingTheWindowEndsIt()
     {
         auto shown = openDialog();
-        QTest::qWait(50);
+        QVERIFY(openedDialog());
         m_view.reset();
+        QTRY_VERIFY(shown.isReady());
         test::waitTask(std::move(shown));
+        QVERIFY(m_opened.isEmpty());
     }
 };
 

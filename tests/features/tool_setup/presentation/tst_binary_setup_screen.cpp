@@ -44,7 +44,8 @@ QImage show(QQuickView& view, const QString& file, QVariantMap properties, const
     if (!view.errors().isEmpty())
         qWarning() << view.errors();
     view.show();
-    QTest::qWait(200);
+    if (!QTest::qWaitForWindowExposed(&view))
+        qWarning() << "the view was never exposed";
     const QImage image = view.grabWindow();
     image.save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
     return image;
@@ -276,10 +277,9 @@ private Q_SLOTS:
         QCOMPARE(dialog.reports.size(), 1);
         // Closed, it opens again; so it does after a dialog that failed.
         dialog.closes->open();
-        QTest::qWait(10);
         dialog.closes = std::make_shared<Latch>();
-        setup.contactSupport();
-        QCOMPARE(dialog.reports.size(), 2);
+        // Asking again is a no-op until the first dialog has ended.
+        QTRY_COMPARE((setup.contactSupport(), dialog.reports.size()), 2);
 
         int failures = 0;
         BinarySetupNotifier failing({m_manager.get(), nullptr, m_timers, {}, [] { return true; },
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
         QObject* dialog = nullptr;
         QTRY_VERIFY((dialog = view.contentItem()->findChild<QObject*>(QStringLiteral("contact-support-dialog"))));
-        QTest::qWait(300);
+        QTRY_VERIFY(dialog->property("opened").toBool());
         const QImage image = view.grabWindow();
         QVERIFY(image.save(screenshotFolder() + QStringLiteral("/contact-support-dialog.png")));
         const QString report = view.contentItem()->findChild<QObject*>(QStringLiteral("contact-support-report"))->property("text").toString();
