@@ -1,5 +1,6 @@
 #include "core/providers/provider_container.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <stdexcept>
 
@@ -18,6 +19,7 @@ void ProviderRef::invalidateSelf() { m_container.invalidate(m_self); }
 
 ProviderContainer::ProviderContainer(std::vector<ProviderOverride> overrides, ProviderObserver* observer)
     : m_observer(observer)
+    , m_owner(std::this_thread::get_id())
 {
     for (auto& o : overrides)
         m_overrides[o.target] = std::move(o.factory);
@@ -35,12 +37,19 @@ ErasedFactory ProviderContainer::factoryFor(const ProviderBase& provider) const
     return provider.factory();
 }
 
-void* ProviderContainer::readErased(const ProviderBase& provider)
+void ProviderContainer::checkThread() const
 {
+    if (std::this_thread::get_id() != m_owner)
+        qFatal("The provider container is used from a thread other than the one that created it");
+}
+
+std::shared_ptr<void> ProviderContainer::readErased(const ProviderBase& provider)
+{
+    checkThread();
     if (m_disposed)
         throw std::logic_error("The provider container was disposed");
     if (auto it = m_entries.find(&provider); it != m_entries.end())
-        return it->second.value.get();
+        return it->second.value;
     if (m_building.contains(&provider))
         throw std::logic_error("Provider " + provider.name().toStdString() + " depends on itself");
 
@@ -68,7 +77,7 @@ void* ProviderContainer::readErased(const ProviderBase& provider)
     entry.value = std::move(value);
     entry.disposers = std::exchange(m_pendingDisposers, std::move(outerPending));
     m_creationOrder.push_back(&provider);
-    return entry.value.get();
+    return entry.value;
 }
 
 void ProviderContainer::addDependency(const ProviderBase& dependent, const ProviderBase& dependency)
@@ -93,6 +102,7 @@ void ProviderContainer::disposeEntry(const ProviderBase& provider)
 
 void ProviderContainer::invalidate(const ProviderBase& provider)
 {
+    checkThread();
     auto it = m_entries.find(&provider);
     if (it == m_entries.end())
         return;
@@ -110,6 +120,7 @@ void ProviderContainer::invalidate(const ProviderBase& provider)
 
 int ProviderContainer::listen(const ProviderBase& provider, std::function<void()> onInvalidated)
 {
+    checkThread();
     const int id = m_nextListenerId++;
     m_listeners.emplace(id, std::make_pair(&provider, std::move(onInvalidated)));
     return id;

@@ -3,6 +3,7 @@
 #include "core/providers/provider.h"
 
 #include <exception>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -26,6 +27,13 @@ public:
     // Reads another provider once.
     template <class T>
     T& read(const Provider<T>& provider);
+    // As watch and read, for a value kept beyond the factory call: the owner
+    // holds the container's own shared_ptr, so a later invalidation never
+    // leaves it dangling.
+    template <class T>
+    std::shared_ptr<T> watchShared(const Provider<T>& provider);
+    template <class T>
+    std::shared_ptr<T> readShared(const Provider<T>& provider);
     // Runs when this provider's value is disposed.
     void onDispose(std::function<void()> action);
     // Drops this provider's value; the next read builds it again.
@@ -46,7 +54,19 @@ private:
 };
 
 // Owns the values of providers: created on first read, disposed in reverse
-// order of creation. One container lives for the whole process.
+// order of creation. One container lives for the whole process; it is
+// created in main and passed down, and it is used from the thread that
+// created it only (every call checks this).
+//
+// `read` hands out a reference for use within the current call. Whatever
+// keeps a value longer (a notifier, a coroutine, a QML object) takes
+// `readShared`: a provider can be invalidated and rebuilt at any time, and
+// the holder then keeps the old value alive until it lets go.
+//
+// Process-wide singletons outside the container are only those that code
+// running before the container exists, or on any thread, must reach: the
+// logger (`appLogger`) and the QML type registrations. Every service with
+// one instance per process is still a provider value, so tests replace it.
 class ProviderContainer final {
 public:
     explicit ProviderContainer(std::vector<ProviderOverride> overrides = {}, ProviderObserver* observer = nullptr);
@@ -57,7 +77,12 @@ public:
     template <class T>
     T& read(const Provider<T>& provider)
     {
-        return *static_cast<T*>(readErased(provider));
+        return *static_cast<T*>(readErased(provider).get());
+    }
+    template <class T>
+    std::shared_ptr<T> readShared(const Provider<T>& provider)
+    {
+        return std::static_pointer_cast<T>(readErased(provider));
     }
 
     bool exists(const ProviderBase& provider) const { return m_entries.contains(&provider); }
@@ -81,7 +106,8 @@ private:
         std::unordered_set<const ProviderBase*> dependents;
     };
 
-    void* readErased(const ProviderBase& provider);
+    std::shared_ptr<void> readErased(const ProviderBase& provider);
+    void checkThread() const;
     void addDependency(const ProviderBase& dependent, const ProviderBase& dependency);
     void disposeEntry(const ProviderBase& provider);
     ErasedFactory factoryFor(const ProviderBase& provider) const;
@@ -95,6 +121,7 @@ private:
     // Disposers registered while a value is being built.
     std::vector<std::function<void()>> m_pendingDisposers;
     int m_nextListenerId = 1;
+    std::thread::id m_owner;
     bool m_disposed = false;
 };
 
@@ -110,6 +137,20 @@ template <class T>
 T& ProviderRef::read(const Provider<T>& provider)
 {
     return m_container.read(provider);
+}
+
+template <class T>
+std::shared_ptr<T> ProviderRef::watchShared(const Provider<T>& provider)
+{
+    std::shared_ptr<T> value = m_container.readShared(provider);
+    m_container.addDependency(m_self, provider);
+    return value;
+}
+
+template <class T>
+std::shared_ptr<T> ProviderRef::readShared(const Provider<T>& provider)
+{
+    return m_container.readShared(provider);
 }
 
 template <class T, class Arg>

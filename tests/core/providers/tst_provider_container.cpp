@@ -66,6 +66,33 @@ private Q_SLOTS:
         QVERIFY(!container.exists(second));
     }
 
+    // A consumer that outlives the call keeps the value it was given alive
+    // through an invalidation; the next read builds a fresh one.
+    void sharedValueOutlivesInvalidation()
+    {
+        ProviderContainer container;
+        std::shared_ptr<Tracked> held = container.readShared(first);
+        container.invalidate(first);
+        QCOMPARE(held->name, QStringLiteral("first"));
+        QVERIFY(g_events.empty());
+        std::shared_ptr<Tracked> rebuilt = container.readShared(first);
+        QVERIFY(rebuilt != held);
+        QCOMPARE(g_created, 2);
+        held.reset();
+        QCOMPARE(g_events, std::vector<QString>{QStringLiteral("dispose first")});
+    }
+
+    void watchSharedRebuildsTheWatcher()
+    {
+        const Provider<std::shared_ptr<Tracked>> holder(QStringLiteral("holder"),
+                                                        [](ProviderRef& ref) { return ref.watchShared(first); });
+        ProviderContainer container;
+        std::shared_ptr<Tracked> before = container.read(holder);
+        container.invalidate(first);
+        QVERIFY(!container.exists(holder));
+        QVERIFY(container.read(holder) != before);
+    }
+
     void disposesInReverseOrderOfCreation()
     {
         {
