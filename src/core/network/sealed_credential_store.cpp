@@ -19,6 +19,11 @@ QCoro::Task<> SealedCredentialStore::write(QString key, QString value)
     co_await m_store->write(std::move(key), std::move(value));
 }
 
+QCoro::Task<> SealedCredentialStore::writeVerified(QString key, QString value)
+{
+    co_await m_store->writeVerified(std::move(key), std::move(value));
+}
+
 QCoro::Task<> SealedCredentialStore::remove(QString key)
 {
     co_await m_store->remove(std::move(key));

@@ -15,6 +15,7 @@ public:
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> writeVerified(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
 
 private:
