@@ -89,6 +89,8 @@ public:
     QCoro::Task<> postVoid(QString path, Json body, RequestOptions options = {});
     QCoro::Task<> deleteVoid(QString path);
 
+    // Serialises device registrations with the client's own re-registration.
+    DeviceRegistrationGate& registrationGate() { return *m_gate; }
     // The online state as "unknown", "true" or "false".
     QString onlineState() const;
     void dispose();

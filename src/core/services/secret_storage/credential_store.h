@@ -13,6 +13,9 @@ public:
     virtual ~CredentialStore() = default;
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<> write(QString key, QString value) = 0;
+    // A write whose failure reaches the caller: throws when the value was
+    // not stored. By default the value is read back and compared.
+    virtual QCoro::Task<> writeVerified(QString key, QString value);
     virtual QCoro::Task<> remove(QString key) = 0;
 };
 

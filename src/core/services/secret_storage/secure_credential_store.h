@@ -32,7 +32,7 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<std::optional<QString>> readKnown(QString key);
     QCoro::Task<> write(QString key, QString value) override;
-    QCoro::Task<> writeVerified(QString key, QString value);
+    QCoro::Task<> writeVerified(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
     QCoro::Task<> removeVerified(QString key);
     QCoro::Task<bool> containsKey(QString key);

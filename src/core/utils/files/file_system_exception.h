@@ -14,7 +14,7 @@ struct OsError {
     int code = 0;
 };
 
-class FileSystemException final : public std::exception {
+class FileSystemException : public std::exception {
 public:
     FileSystemException(QString message, QString path, OsError osError);
     const QString& message() const { return m_message; }

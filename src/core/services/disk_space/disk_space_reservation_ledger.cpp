@@ -1,0 +1,93 @@
+#include "core/services/disk_space/disk_space_reservation_ledger.h"
+
+#include "core/services/disk_space/disk_space_service.h"
+#include "core/services/disk_space/disk_space_shortfall.h"
+
+#include <stdexcept>
+
+namespace korvel {
+
+DiskVolumeProbe DiskVolumeProbe::disk()
+{
+    return {&DiskSpaceService::volumeIdentityAt, &DiskSpaceService::freeBytesAt};
+}
+
+DiskSpaceReservationLedger::DiskSpaceReservationLedger(DiskVolumeProbe probe)
+    : m_probe(std::move(probe))
+{
+}
+
+QCoro::Task<std::shared_ptr<DiskSpaceReservation>> DiskSpaceReservationLedger::reserve(
+    QList<QPair<QString, qint64>> requirements, std::optional<qint64> headroomBytes, QSet<QString> temporaryPaths)
+{
+    const qint64 headroom = headroomBytes.value_or(0);
+    const bool invalid = headroom < 0 || std::any_of(requirements.begin(), requirements.end(), [](const auto& entry) {
+                             return entry.first.isEmpty() || entry.second < 0;
+                         });
+    if (invalid)
+        throw std::invalid_argument("Invalid disk reservation");
+    // Holds the ledger until its turn has ended, whoever else lets go of it.
+    auto self = shared_from_this();
+    const auto turn = co_await m_chain.enter();
+    auto decision = self->decide(std::move(requirements), headroom, std::move(temporaryPaths));
+    co_return co_await std::move(decision);
+}
+
+QCoro::Task<std::shared_ptr<DiskSpaceReservation>> DiskSpaceReservationLedger::decide(
+    QList<QPair<QString, qint64>> requirements, qint64 headroom, QSet<QString> temporaryPaths)
+{
+    struct Volume {
+        QString id;
+        qint64 requested = 0;
+        QString representative;
+        std::optional<qint64> free;
+    };
+    QList<Volume> volumes;
+    for (const auto& [path, bytes] : requirements) {
+        auto identityProbe = m_probe.volumeIdentityAt(path);
+        const std::optional<QString> identity = co_await std::move(identityProbe);
+        if (!identity)
+            continue;
+        qsizetype index = 0;
+        while (index < volumes.size() && volumes[index].id != *identity)
+            ++index;
+        if (index == volumes.size()) {
+            volumes.append(Volume{*identity, 0, path, std::nullopt});
+        } else if (!temporaryPaths.contains(volumes[index].representative) && temporaryPaths.contains(path)) {
+            volumes[index].representative = path;
+        }
+        volumes[index].requested += bytes;
+        auto freeProbe = m_probe.freeBytesAt(path);
+        const std::optional<qint64> free = co_await std::move(freeProbe);
+        std::optional<qint64>& smallest = volumes[index].free;
+        if (free && (!smallest || *free < *smallest))
+            smallest = free;
+    }
+    for (const Volume& volume : volumes) {
+        const qint64 needed = volume.requested + m_reserved->value(volume.id);
+        if (volume.free && *volume.free < headroom + needed)
+            throw DiskSpaceShortfall(headroom + needed, *volume.free, temporaryPaths.contains(volume.representative),
+                                     volume.representative);
+    }
+    QHash<QString, qint64> totals;
+    for (const Volume& volume : volumes) {
+        if (volume.requested == 0)
+            continue;
+        (*m_reserved)[volume.id] += volume.requested;
+        totals.insert(volume.id, volume.requested);
+    }
+    std::weak_ptr<QHash<QString, qint64>> ledger = m_reserved;
+    co_return std::make_shared<DiskSpaceReservation>([ledger, totals] {
+        const auto reserved = ledger.lock();
+        if (!reserved)
+            return;
+        for (auto it = totals.begin(); it != totals.end(); ++it) {
+            qint64& bytes = (*reserved)[it.key()];
+            bytes -= it.value();
+            if (bytes <= 0)
+                reserved->remove(it.key());
+        }
+    });
+}
+
+} // namespace korvel

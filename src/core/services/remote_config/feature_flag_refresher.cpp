@@ -1,0 +1,49 @@
+#include "core/services/remote_config/feature_flag_refresher.h"
+
+#include "core/utils/async/detach.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+FeatureFlagRefresher::FeatureFlagRefresher(std::function<QCoro::Task<>()> refresh, std::shared_ptr<TimerSource> timers,
+                                           QObject* parent)
+    : QObject(parent)
+    , m_refresh(std::move(refresh))
+    , m_timers(std::move(timers))
+{
+}
+
+void FeatureFlagRefresher::start()
+{
+    m_timer.reset();
+    QPointer<FeatureFlagRefresher> self(this);
+    m_timer = m_timers->periodic(kInterval, [self] {
+        if (self)
+            detach(self->tick(), self.data());
+    });
+}
+
+void FeatureFlagRefresher::stop()
+{
+    m_timer.reset();
+}
+
+QCoro::Task<> FeatureFlagRefresher::tick()
+{
+    if (m_refreshing)
+        co_return;
+    m_refreshing = true;
+    QPointer<FeatureFlagRefresher> self(this);
+    try {
+        auto refresh = m_refresh;
+        auto running = refresh();
+        co_await std::move(running);
+    } catch (...) {
+        // A failed refresh keeps the last switches.
+    }
+    if (self)
+        m_refreshing = false;
+}
+
+} // namespace korvel

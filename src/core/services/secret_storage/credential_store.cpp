@@ -1,0 +1,15 @@
+#include "core/services/secret_storage/credential_store.h"
+
+#include <stdexcept>
+
+namespace korvel {
+
+QCoro::Task<> CredentialStore::writeVerified(QString key, QString value)
+{
+    co_await write(key, value);
+    const std::optional<QString> stored = co_await read(key);
+    if (stored != value)
+        throw std::runtime_error("The credential was not stored: " + key.toStdString());
+}
+
+} // namespace korvel

@@ -1,0 +1,254 @@
+#include "core/services/startup/startup_service.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/network/backend_client.h"
+#include "core/services/analytics/analytics_service.h"
+#include "core/services/backend/backend_service.h"
+#include "core/services/backend/device_auth_service.h"
+#include "core/services/remote_config/announcements.h"
+#include "core/services/remote_config/feature_flag_refresher.h"
+#include "core/services/remote_config/remote_config_cache_service.h"
+#include "core/utils/async/detach.h"
+
+namespace korvel {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+constexpr auto kSmokeDelay = std::chrono::seconds(3);
+
+} // namespace
+
+StartupService::StartupService(StartupServices services, StartupHooks hooks, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_hooks(std::move(hooks))
+{
+}
+
+StartupService::~StartupService() = default;
+
+QCoro::Task<> StartupService::initialize()
+{
+    QPointer<StartupService> self(this);
+    co_await cleanLegacyCookies();
+    if (!self)
+        co_return;
+    if (!m_urlSchemeRegistered && m_hooks.registerUrlScheme) {
+        m_urlSchemeRegistered = true;
+        detach(m_hooks.registerUrlScheme(), this);
+    }
+    if (m_services.analytics)
+        m_services.analytics->start();
+    if (m_hooks.attachSqliteFaultSink)
+        m_hooks.attachSqliteFaultSink();
+    if (m_hooks.reconcilePendingUpdateInstall)
+        m_hooks.reconcilePendingUpdateInstall();
+    if (m_hooks.hasUpdateSmokeRequest && m_hooks.runUpdateSmoke && m_hooks.hasUpdateSmokeRequest())
+        m_smokeTimer = m_services.timers->singleShot(kSmokeDelay, m_hooks.runUpdateSmoke);
+    if (m_hooks.startUpdateChecks)
+        m_hooks.startUpdateChecks();
+
+    std::exception_ptr backendFailure;
+    try {
+        auto backend = initializeBackend();
+        co_await std::move(backend);
+    } catch (...) {
+        backendFailure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (backendFailure) {
+        if (m_hooks.captureBackendFailure)
+            m_hooks.captureBackendFailure(backendFailure);
+        appLogger().warning(u"Backend startup failed (non-critical): "_s + errorText(backendFailure));
+    }
+    try {
+        if (m_hooks.startFollowingPoller)
+            m_hooks.startFollowingPoller();
+    } catch (...) {
+        appLogger().debug(u"Subscription polling start failed (non-critical): "_s + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> StartupService::cleanLegacyCookies()
+{
+    auto records = cleanLegacyCookieStep(m_hooks.cleanLegacyCookiePreferences, u" obsolete plaintext cookie records"_s);
+    co_await std::move(records);
+    auto files = cleanLegacyCookieStep(m_hooks.cleanLegacyCookieFiles, u" obsolete unmanaged cookie files"_s);
+    co_await std::move(files);
+}
+
+QCoro::Task<> StartupService::cleanLegacyCookieStep(std::function<QCoro::Task<int>()> step, QString what)
+{
+    if (!step)
+        co_return;
+    // A failing clean-up is logged and skipped: old cookie data must never
+    // keep the rest of the application from starting.
+    try {
+        auto cleaning = step();
+        const int removed = co_await std::move(cleaning);
+        if (removed > 0)
+            appLogger().info(u"Removed "_s + QString::number(removed) + what);
+    } catch (...) {
+        appLogger().warning(u"Legacy cookie clean-up failed: "_s + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> StartupService::initializeBackend()
+{
+    QPointer<StartupService> self(this);
+    if (m_hooks.migrateCredentials) {
+        auto migrating = m_hooks.migrateCredentials();
+        co_await std::move(migrating);
+    }
+    auto deviceAuth = m_services.deviceAuth;
+    auto checking = deviceAuth->isRegistered();
+    const bool registered = co_await std::move(checking);
+    if (!self)
+        co_return;
+    if (!registered) {
+        appLogger().info(u"First launch: registering device with backend..."_s);
+        auto registering = deviceAuth->registerDevice();
+        const bool succeeded = co_await std::move(registering);
+        if (!self)
+            co_return;
+        if (!succeeded) {
+            appLogger().warning(u"Device registration failed, will retry next launch"_s);
+            wireCrashReportingOnReRegistration();
+            co_return;
+        }
+    }
+    m_lastHeartbeatAt = m_services.clock->now();
+    detach(heartbeatThenAnnouncements(), this);
+    wireCrashReporting();
+    try {
+        if (m_hooks.startTicketPolling)
+            m_hooks.startTicketPolling();
+    } catch (...) {
+        appLogger().debug(u"Ticket polling start failed (non-critical): "_s + errorText(std::current_exception()));
+    }
+    detach(fetchFeatureFlags(), this);
+    if (m_featureFlagRefresher)
+        m_featureFlagRefresher->stop();
+    QPointer<StartupService> guard(this);
+    m_featureFlagRefresher = std::make_unique<FeatureFlagRefresher>(
+        [guard]() -> QCoro::Task<> {
+            if (!guard)
+                co_return;
+            auto refreshing = guard->refreshEngineKillSwitches();
+            co_await std::move(refreshing);
+        },
+        m_services.timers);
+    m_featureFlagRefresher->start();
+    detach(fetchRemoteConfig(), this);
+    appLogger().info(u"Go backend startup tasks completed"_s);
+}
+
+QCoro::Task<> StartupService::heartbeatThenAnnouncements()
+{
+    QPointer<StartupService> self(this);
+    auto deviceAuth = m_services.deviceAuth;
+    auto beating = deviceAuth->heartbeat();
+    co_await std::move(beating);
+    if (self)
+        detach(fetchAnnouncements(), this);
+}
+
+void StartupService::wireCrashReporting()
+{
+    if (m_hooks.wireCrashReporting)
+        m_hooks.wireCrashReporting();
+    wireCrashReportingOnReRegistration();
+}
+
+void StartupService::wireCrashReportingOnReRegistration()
+{
+    if (m_reRegistrationSubscription || !m_services.client)
+        return;
+    // Each re-registration (a new API key) re-wires crash reporting once.
+    m_reRegistrationSubscription = connect(m_services.client.get(), &BackendClient::reRegistered, this, [this] {
+        disconnect(std::exchange(m_reRegistrationSubscription, {}));
+        wireCrashReporting();
+    });
+}
+
+QCoro::Task<> StartupService::fetchFeatureFlags()
+{
+    QPointer<StartupService> self(this);
+    auto backend = m_services.backend;
+    auto fetching = backend->getFlags();
+    const Result<QList<FeatureFlagResponse>> flags = co_await std::move(fetching);
+    if (!self)
+        co_return;
+    if (flags.isFailure()) {
+        appLogger().debug(u"Feature flags fetch failed (non-critical): "_s + errorText(flags.exceptionOrNull()));
+        co_return;
+    }
+    if (m_services.featureFlags)
+        m_services.featureFlags->set(flags.dataOrThrow());
+    EngineKillSwitches::apply(flags.dataOrThrow(), m_services.preferences, m_services.killSwitchHolders);
+    appLogger().debug(u"Loaded "_s + QString::number(flags.dataOrThrow().size()) + u" feature flag(s)"_s);
+}
+
+QCoro::Task<> StartupService::refreshEngineKillSwitches()
+{
+    QPointer<StartupService> self(this);
+    auto backend = m_services.backend;
+    auto fetching = backend->getFlags();
+    const Result<QList<FeatureFlagResponse>> flags = co_await std::move(fetching);
+    if (!self)
+        co_return;
+    if (flags.isFailure()) {
+        appLogger().debug(u"Kill switch refresh failed: "_s + errorText(flags.exceptionOrNull()));
+        co_return;
+    }
+    EngineKillSwitches::apply(flags.dataOrThrow(), m_services.preferences, m_services.killSwitchHolders);
+}
+
+QCoro::Task<> StartupService::fetchRemoteConfig()
+{
+    QPointer<StartupService> self(this);
+    auto cache = m_services.remoteConfig;
+    std::optional<QList<RemoteConfigResponse>> values;
+    try {
+        auto loading = cache->loadIfStale();
+        values = co_await std::move(loading);
+    } catch (...) {
+        appLogger().debug(u"Remote config error: "_s + errorText(std::current_exception()));
+    }
+    if (!self || !values)
+        co_return;
+    if (m_services.remoteConfigValues)
+        m_services.remoteConfigValues->set(*values);
+    appLogger().debug(u"Loaded "_s + QString::number(values->size()) + u" remote config(s)"_s);
+}
+
+QCoro::Task<> StartupService::fetchAnnouncements()
+{
+    QPointer<StartupService> self(this);
+    m_lastAnnouncementsFetchAt = m_services.clock->now();
+    auto backend = m_services.backend;
+    auto fetching = backend->getAnnouncements();
+    const Result<QList<AnnouncementResponse>> announcements = co_await std::move(fetching);
+    if (!self)
+        co_return;
+    if (announcements.isFailure()) {
+        appLogger().debug(u"Announcements fetch failed (non-critical): "_s + errorText(announcements.exceptionOrNull()));
+        co_return;
+    }
+    const QSet<QString> remembered =
+        m_services.preferences ? rememberedAnnouncementDismissals(*m_services.preferences) : QSet<QString>();
+    const QSet<QString> runDismissed =
+        m_services.dismissedAnnouncementIds ? m_services.dismissedAnnouncementIds->state() : QSet<QString>();
+    const QList<AnnouncementResponse> visible = visibleAnnouncements(
+        announcements.dataOrThrow(), runDismissed, toUtcDateTime(m_services.clock->now()), remembered);
+    if (m_services.announcements)
+        m_services.announcements->set(visible);
+    if (!visible.isEmpty())
+        appLogger().info(u"Loaded "_s + QString::number(visible.size()) + u" active announcement(s)"_s);
+}
+
+} // namespace korvel
