@@ -8,7 +8,7 @@
 #include "core/network/async_queue.h"
 #include "core/network/backend_client.h"
 #include "core/network/backend_dtos.h"
-#include "core/network/credential_store.h"
+#include "core/services/secret_storage/credential_store.h"
 #include "core/network/device_registration_gate.h"
 #include "core/services/backend/diagnostic_scrubber.h"
 #include "core/services/backend/hardware_fingerprint_service.h"
