@@ -20,14 +20,11 @@ using namespace korvel;
 
 namespace {
 
-template <class T>
-T wait(QCoro::Task<T> task)
-{
+template <class T> T wait(QCoro::Task<T> task) {
     return QCoro::waitFor(std::move(task));
 }
 
-void runFfmpeg(const QStringList& arguments)
-{
+void runFfmpeg(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("/usr/bin/ffmpeg"), arguments);
     process.waitForFinished(-1);
@@ -36,8 +33,7 @@ void runFfmpeg(const QStringList& arguments)
 }
 
 // A workspace whose journal holds 256 revisions.
-QTemporaryDir& journalled()
-{
+QTemporaryDir& journalled() {
     static QTemporaryDir workspace;
     static bool ready = false;
     if (ready)
@@ -48,37 +44,38 @@ QTemporaryDir& journalled()
     source.close();
     MediaOutputRequest request;
     request.container = QStringLiteral("mp4");
-    const MediaSourceBundle bundle({MediaSourceAsset(4096, QStringLiteral("video.mp4"), MediaAssetRole::media)},
-                                   MediaSourceLayout::merged, request, {},
-                                   {MediaSelectedTrack{QStringLiteral("video.mp4"), 0, MediaTrackType::video,
-                                                       QStringLiteral("v"), std::nullopt}});
-    wait(MediaOutputCheckpoint::withLease(workspace.path(), 1, [bundle](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
-        co_await c->create(bundle);
-        for (int i = 0; i < 255; ++i) {
-            if (i % 2 == 0)
-                co_await c->beginProcessing();
-            else
-                co_await c->confirmWritersStopped();
-        }
-    }));
+    const MediaSourceBundle bundle(
+        {MediaSourceAsset(4096, QStringLiteral("video.mp4"), MediaAssetRole::media)},
+        MediaSourceLayout::merged, request, {},
+        {MediaSelectedTrack{QStringLiteral("video.mp4"), 0, MediaTrackType::video, QStringLiteral("v"),
+                            std::nullopt}});
+    wait(MediaOutputCheckpoint::withLease(
+        workspace.path(), 1, [bundle](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            co_await c->create(bundle);
+            for (int i = 0; i < 255; ++i) {
+                if (i % 2 == 0)
+                    co_await c->beginProcessing();
+                else
+                    co_await c->confirmWritersStopped();
+            }
+        }));
     ready = true;
     return workspace;
 }
 
-void BM_ReadJournalOf256Revisions(benchmark::State& state)
-{
+void BM_ReadJournalOf256Revisions(benchmark::State& state) {
     const QString workspace = journalled().path();
     for (auto _ : state) {
-        wait(MediaOutputCheckpoint::withLease(workspace, 1, [](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
-            const std::optional<Json> latest = co_await c->read();
-            benchmark::DoNotOptimize(latest);
-        }));
+        wait(MediaOutputCheckpoint::withLease(workspace, 1,
+                                              [](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                                                  const std::optional<Json> latest = co_await c->read();
+                                                  benchmark::DoNotOptimize(latest);
+                                              }));
     }
 }
 
 // The same read without the lease and the hop to a worker thread.
-void BM_ValidateJournalOf256Revisions(benchmark::State& state)
-{
+void BM_ValidateJournalOf256Revisions(benchmark::State& state) {
     const QString workspace = QFileInfo(journalled().path()).canonicalFilePath();
     const QString folder = QDir(workspace).filePath(MediaOutputCheckpoint::kStateFolder);
     for (auto _ : state)
@@ -92,46 +89,45 @@ struct RemuxSources {
     QString audio;
 };
 
-RemuxSources& remuxSources()
-{
+RemuxSources& remuxSources() {
     static RemuxSources sources;
     if (!sources.video.isEmpty())
         return sources;
     const int megabytes = qEnvironmentVariableIntValue("KORVEL_BENCH_REMUX_MB") > 0
-        ? qEnvironmentVariableIntValue("KORVEL_BENCH_REMUX_MB")
-        : 1024;
+                              ? qEnvironmentVariableIntValue("KORVEL_BENCH_REMUX_MB")
+                              : 1024;
     // mpeg4 at a fixed bit rate makes the size predictable and encodes fast.
     const int seconds = 60;
     const qint64 bitrate = qint64(megabytes) * 8 * 1024 * 1024 / seconds;
     sources.video = QDir(sources.folder.path()).filePath(QStringLiteral("video.mkv"));
     sources.audio = QDir(sources.folder.path()).filePath(QStringLiteral("audio.mka"));
-    runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-               QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(seconds), QStringLiteral("-c:v"),
-               QStringLiteral("mpeg4"), QStringLiteral("-b:v"), QString::number(bitrate), QStringLiteral("-minrate"),
-               QString::number(bitrate), QStringLiteral("-maxrate"), QString::number(bitrate), QStringLiteral("-bufsize"),
+    runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"),
+               QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(seconds),
+               QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-b:v"),
+               QString::number(bitrate), QStringLiteral("-minrate"), QString::number(bitrate),
+               QStringLiteral("-maxrate"), QString::number(bitrate), QStringLiteral("-bufsize"),
                QString::number(bitrate), sources.video});
-    runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-               QStringLiteral("sine=duration=%1").arg(seconds), QStringLiteral("-c:a"), QStringLiteral("aac"), sources.audio});
+    runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"),
+               QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("sine=duration=%1").arg(seconds), QStringLiteral("-c:a"), QStringLiteral("aac"),
+               sources.audio});
     return sources;
 }
 
-void BM_BareFfmpegRemux(benchmark::State& state)
-{
+void BM_BareFfmpegRemux(benchmark::State& state) {
     RemuxSources& sources = remuxSources();
     for (auto _ : state) {
         QTemporaryDir out;
         runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-n"), QStringLiteral("-hide_banner"),
                    QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"), sources.video,
                    QStringLiteral("-i"), sources.audio, QStringLiteral("-map"), QStringLiteral("0:0"),
-                   QStringLiteral("-map"), QStringLiteral("1:0"), QStringLiteral("-c"), QStringLiteral("copy"),
-                   QDir(out.path()).filePath(QStringLiteral("video.mkv"))});
+                   QStringLiteral("-map"), QStringLiteral("1:0"), QStringLiteral("-c"),
+                   QStringLiteral("copy"), QDir(out.path()).filePath(QStringLiteral("video.mkv"))});
     }
 }
 
-void BM_ServiceRemux(benchmark::State& state)
-{
+void BM_ServiceRemux(benchmark::State& state) {
     RemuxSources& sources = remuxSources();
     const auto clock = std::make_shared<SystemClock>();
     for (auto _ : state) {
@@ -141,9 +137,9 @@ void BM_ServiceRemux(benchmark::State& state)
         const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.mka"));
         QFile::link(sources.video, video);
         QFile::link(sources.audio, audio);
-        MediaOutputEnvironment environment{clock, std::make_shared<QtTimerSource>(),
-                                           std::make_shared<MediaOutputProgress>(clock),
-                                           std::make_shared<H264HardwareEncoder>(), std::make_shared<EngineStepStats>()};
+        MediaOutputEnvironment environment{
+            clock, std::make_shared<QtTimerSource>(), std::make_shared<MediaOutputProgress>(clock),
+            std::make_shared<H264HardwareEncoder>(), std::make_shared<EngineStepStats>()};
         const auto service = MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"),
                                                         QStringLiteral("/usr/bin/ffprobe"), environment);
         MediaOutputProcessRequest request;
@@ -157,13 +153,18 @@ void BM_ServiceRemux(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReadJournalOf256Revisions)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ValidateJournalOf256Revisions)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadJournalOf256Revisions)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ValidateJournalOf256Revisions)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareFfmpegRemux)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ServiceRemux)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

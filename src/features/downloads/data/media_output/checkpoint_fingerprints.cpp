@@ -29,20 +29,17 @@ struct CachedDigest {
 };
 
 // Process-wide and used from the main loop only.
-QList<CachedDigest>& digests()
-{
+QList<CachedDigest>& digests() {
     static QList<CachedDigest> cache;
     return cache;
 }
 
-qint64& hashed()
-{
+qint64& hashed() {
     static qint64 bytes = 0;
     return bytes;
 }
 
-void remember(const QString& path, const std::optional<QString>& identity, const QString& sha256)
-{
+void remember(const QString& path, const std::optional<QString>& identity, const QString& sha256) {
     digests().removeIf([&](const CachedDigest& d) { return d.path == path; });
     if (!identity)
         return;
@@ -51,8 +48,7 @@ void remember(const QString& path, const std::optional<QString>& identity, const
     digests().append({path, *identity, sha256});
 }
 
-std::optional<QString> cached(const QString& path, const std::optional<QString>& identity)
-{
+std::optional<QString> cached(const QString& path, const std::optional<QString>& identity) {
     if (!identity)
         return std::nullopt;
     for (const CachedDigest& d : digests()) {
@@ -67,8 +63,7 @@ public:
     QString reason;
 };
 
-QCoro::Task<QString> digestOf(QString path, qint64 size)
-{
+QCoro::Task<QString> digestOf(QString path, qint64 size) {
     const std::optional<QString> identity = co_await FileDigest::identityOf(path);
     if (const auto known = cached(path, identity))
         co_return *known;
@@ -81,8 +76,7 @@ QCoro::Task<QString> digestOf(QString path, qint64 size)
     co_return sha256;
 }
 
-QCoro::Task<Json> stableFingerprint(QString name, QString path)
-{
+QCoro::Task<Json> stableFingerprint(QString name, QString path) {
     int changes = 0;
     while (true) {
         QString reason;
@@ -106,15 +100,15 @@ QCoro::Task<Json> stableFingerprint(QString name, QString path)
             reason = changed.reason;
         }
         if (changes >= 2)
-            throw StateError(QStringLiteral("Checkpoint asset changed while hashing (") + reason + QLatin1Char(')'));
+            throw StateError(QStringLiteral("Checkpoint asset changed while hashing (") + reason +
+                             QLatin1Char(')'));
         co_await QCoro::sleepFor(kRehashDelays[changes++]);
     }
 }
 
 } // namespace
 
-bool isSafeName(const QString& name)
-{
+bool isSafeName(const QString& name) {
     try {
         [[maybe_unused]] const MediaSourceAsset asset(1, name, MediaAssetRole::media);
     } catch (const FormatError&) {
@@ -123,28 +117,26 @@ bool isSafeName(const QString& name)
     return name.section(QLatin1Char('/'), 0, 0) != MediaOutputCheckpoint::kStateFolder;
 }
 
-Json listOf(const Json& entry)
-{
+Json listOf(const Json& entry) {
     Json list = Json::array();
     list.push_back(entry);
     return list;
 }
 
-bool isValidList(const Json& list)
-{
+bool isValidList(const Json& list) {
     static const QRegularExpression hex(QStringLiteral("^[a-f0-9]{64}$"));
     if (!list.is_array() || list.empty() || list.size() > kMaxEntries)
         return false;
     QSet<QString> names;
     for (const Json& entry : list) {
-        if (!entry.is_object() || entry.size() != 3 || !entry.contains("name") || !entry.contains("bytes")
-            || !entry.contains("sha256"))
+        if (!entry.is_object() || entry.size() != 3 || !entry.contains("name") || !entry.contains("bytes") ||
+            !entry.contains("sha256"))
             return false;
         const Json& name = entry["name"];
         const Json& bytes = entry["bytes"];
         const Json& sha = entry["sha256"];
-        if (!name.is_string() || !bytes.is_number_integer() || bytes.get<qint64>() <= 0 || !sha.is_string()
-            || !hex.match(jsonString(sha)).hasMatch())
+        if (!name.is_string() || !bytes.is_number_integer() || bytes.get<qint64>() <= 0 || !sha.is_string() ||
+            !hex.match(jsonString(sha)).hasMatch())
             return false;
         const QString text = jsonString(name);
         if (!isSafeName(text) || names.contains(text))
@@ -154,11 +146,10 @@ bool isValidList(const Json& list)
     return true;
 }
 
-QCoro::Task<Json> take(QString folder, QStringList names)
-{
+QCoro::Task<Json> take(QString folder, QStringList names) {
     const QSet<QString> distinct(names.begin(), names.end());
-    if (names.isEmpty() || names.size() > kMaxEntries || distinct.size() != names.size()
-        || !std::all_of(names.begin(), names.end(), isSafeName))
+    if (names.isEmpty() || names.size() > kMaxEntries || distinct.size() != names.size() ||
+        !std::all_of(names.begin(), names.end(), isSafeName))
         throw StateError(QStringLiteral("Invalid checkpoint assets"));
     const QString root = QFileInfo(folder).canonicalFilePath();
     if (root.isEmpty())
@@ -170,11 +161,12 @@ QCoro::Task<Json> take(QString folder, QStringList names)
         const QString joined = QDir(root).filePath(name);
         const QFileInfo info(joined);
         if (!info.exists() && !info.isSymLink())
-            throw FileSystemException(QStringLiteral("Checkpoint asset is missing"), joined,
-                                      OsError{QStringLiteral("No such file or directory"), kErrorFileNotFound});
+            throw FileSystemException(
+                QStringLiteral("Checkpoint asset is missing"), joined,
+                OsError{QStringLiteral("No such file or directory"), kErrorFileNotFound});
         const QString resolved = info.canonicalFilePath();
-        if (resolved.isEmpty() || !resolved.startsWith(root + QLatin1Char('/')) || seen.contains(resolved)
-            || !QFileInfo(resolved).isFile())
+        if (resolved.isEmpty() || !resolved.startsWith(root + QLatin1Char('/')) || seen.contains(resolved) ||
+            !QFileInfo(resolved).isFile())
             throw StateError(QStringLiteral("Invalid checkpoint asset path"));
         seen.insert(resolved);
         list.push_back(co_await stableFingerprint(name, resolved));
@@ -182,8 +174,7 @@ QCoro::Task<Json> take(QString folder, QStringList names)
     co_return list;
 }
 
-QCoro::Task<std::optional<QString>> mismatch(QString folder, Json recorded)
-{
+QCoro::Task<std::optional<QString>> mismatch(QString folder, Json recorded) {
     QStringList names;
     for (const Json& entry : recorded) {
         if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string())
@@ -197,7 +188,8 @@ QCoro::Task<std::optional<QString>> mismatch(QString folder, Json recorded)
         const int code = error.osError().code;
         if (code == kErrorFileNotFound || code == 3)
             co_return QStringLiteral("missing");
-        co_return code ? QStringLiteral("unreadable, os error ") + QString::number(code) : QStringLiteral("unreadable");
+        co_return code ? QStringLiteral("unreadable, os error ") + QString::number(code)
+                       : QStringLiteral("unreadable");
     } catch (const StateError& error) {
         if (error.message() == QStringLiteral("Invalid checkpoint asset path"))
             co_return QStringLiteral("not a file");
@@ -214,8 +206,7 @@ QCoro::Task<std::optional<QString>> mismatch(QString folder, Json recorded)
     co_return QStringLiteral("manifest changed");
 }
 
-QCoro::Task<std::optional<QString>> provenDigestOf(QString path)
-{
+QCoro::Task<std::optional<QString>> provenDigestOf(QString path) {
     const QString resolved = QFileInfo(path).canonicalFilePath();
     if (resolved.isEmpty())
         co_return std::nullopt;
@@ -223,8 +214,7 @@ QCoro::Task<std::optional<QString>> provenDigestOf(QString path)
     co_return cached(resolved, identity);
 }
 
-QCoro::Task<> rememberProvenDigest(QStringList paths, QString sha256)
-{
+QCoro::Task<> rememberProvenDigest(QStringList paths, QString sha256) {
     for (const QString& path : paths) {
         const QString resolved = QFileInfo(path).canonicalFilePath();
         if (resolved.isEmpty())
@@ -234,8 +224,7 @@ QCoro::Task<> rememberProvenDigest(QStringList paths, QString sha256)
     }
 }
 
-qint64 hashedBytes()
-{
+qint64 hashedBytes() {
     return hashed();
 }
 

@@ -21,19 +21,17 @@ namespace {
 
 constexpr int kOrdinaryLimit = 256;
 
-[[noreturn]] void failSystem(const QString& call, const QString& path)
-{
+[[noreturn]] void failSystem(const QString& call, const QString& path) {
     const int error = errno;
-    throw FileSystemException(QStringLiteral("Checkpoint journal is not readable"), path, osErrorFromErrno(call, error));
+    throw FileSystemException(QStringLiteral("Checkpoint journal is not readable"), path,
+                              osErrorFromErrno(call, error));
 }
 
-QString numbered(int number, const char* suffix)
-{
+QString numbered(int number, const char* suffix) {
     return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')) + QLatin1String(suffix);
 }
 
-QByteArray readNoFollow(const QString& path)
-{
+QByteArray readNoFollow(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         failSystem(QStringLiteral("open"), path);
@@ -61,8 +59,7 @@ QByteArray readNoFollow(const QString& path)
 
 } // namespace
 
-std::optional<Json> readLatest(const QString& stateDirectory, qint64 downloadId, const QString& workspace)
-{
+std::optional<Json> readLatest(const QString& stateDirectory, qint64 downloadId, const QString& workspace) {
     static const QRegularExpression revisionName(QStringLiteral("^\\d{4}\\.json$"));
     static const QRegularExpression stagingName(QStringLiteral("^\\d{4}\\.write$"));
     const QByteArray folder = QFile::encodeName(stateDirectory);
@@ -105,13 +102,13 @@ std::optional<Json> readLatest(const QString& stateDirectory, qint64 downloadId,
     return previous;
 }
 
-void writeRevision(const QString& stateDirectory, int number, const Json& revision)
-{
+void writeRevision(const QString& stateDirectory, int number, const Json& revision) {
     const std::string text = revision.dump();
     const QByteArray bytes = QByteArray::fromStdString(text);
-    const bool settling = revision.value("retired", false) == true
-        || (revision.value("writersStopped", false) == true
-            && (revision.value("stage", "") == "processing" || revision.value("stage", "") == "outputVerified"));
+    const bool settling =
+        revision.value("retired", false) == true ||
+        (revision.value("writersStopped", false) == true &&
+         (revision.value("stage", "") == "processing" || revision.value("stage", "") == "outputVerified"));
     const int limit = settling ? MediaOutputCheckpoint::kMaxRevisionFiles : kOrdinaryLimit;
     if (number >= limit || bytes.size() > MediaOutputCheckpoint::kMaxRevisionBytes)
         throw StateError(QStringLiteral("Checkpoint limit exceeded"));

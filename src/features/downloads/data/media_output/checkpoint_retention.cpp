@@ -17,25 +17,21 @@ namespace {
 
 constexpr int kMaxScratchEntries = 256;
 
-bool lstatOf(const QString& path, struct stat& st)
-{
+bool lstatOf(const QString& path, struct stat& st) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-bool exists(const QString& path)
-{
+bool exists(const QString& path) {
     struct stat st {};
     return lstatOf(path, st);
 }
 
-bool isInside(const QString& path, const QString& root)
-{
+bool isInside(const QString& path, const QString& root) {
     return path == root || path.startsWith(root + QLatin1Char('/'));
 }
 
 // Name → recorded fingerprint of every file the journal owns.
-QMap<QString, Json> ownedAssets(const Json& revision)
-{
+QMap<QString, Json> ownedAssets(const Json& revision) {
     QMap<QString, Json> owned;
     const auto add = [&owned](const Json& list) {
         if (!list.is_array())
@@ -59,8 +55,7 @@ QMap<QString, Json> ownedAssets(const Json& revision)
 }
 
 // The regular file at the name, or none; refuses anything reached through a link.
-std::optional<QString> plainFile(const QString& workspace, const QString& name)
-{
+std::optional<QString> plainFile(const QString& workspace, const QString& name) {
     const QString path = QDir(workspace).filePath(name);
     struct stat st {};
     if (!lstatOf(path, st))
@@ -70,27 +65,24 @@ std::optional<QString> plainFile(const QString& workspace, const QString& name)
     return path;
 }
 
-bool canClean(const Json& revision)
-{
+bool canClean(const Json& revision) {
     const QString stage = jsonString(revision["stage"]);
     const bool writersStopped = revision.value("writersStopped", false) == true;
     if (stage == QStringLiteral("deliveryPending"))
         return false;
-    if (stage == QStringLiteral("processing")
-        || (stage == QStringLiteral("outputVerified") && revision["version"].get<int>() >= 3))
+    if (stage == QStringLiteral("processing") ||
+        (stage == QStringLiteral("outputVerified") && revision["version"].get<int>() >= 3))
         return writersStopped;
     return true;
 }
 
-qint64 sizeOf(const QString& path)
-{
+qint64 sizeOf(const QString& path) {
     return QFileInfo(path).size();
 }
 
 } // namespace
 
-QStringList MediaOutputCheckpoint::scratchFiles(const Json& revision) const
-{
+QStringList MediaOutputCheckpoint::scratchFiles(const Json& revision) const {
     QStringList entries;
     for (const Json& entry : revision.value("scratch", Json::array()))
         entries << jsonString(entry);
@@ -125,16 +117,15 @@ QStringList MediaOutputCheckpoint::scratchFiles(const Json& revision) const
     return files;
 }
 
-QCoro::Task<> MediaOutputCheckpoint::registerScratch(QString folder)
-{
+QCoro::Task<> MediaOutputCheckpoint::registerScratch(QString folder) {
     auto self = shared_from_this();
     std::set<QString> stages{QStringLiteral("processing")};
     const Json latest = co_await required(stages);
     const QFileInfo info(folder);
     const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
     const QString resolved = info.canonicalFilePath();
-    if (resolved.isEmpty() || parent.isEmpty() || resolved != QDir(parent).filePath(info.fileName())
-        || !resolved.startsWith(m_workspace + QLatin1Char('/')))
+    if (resolved.isEmpty() || parent.isEmpty() || resolved != QDir(parent).filePath(info.fileName()) ||
+        !resolved.startsWith(m_workspace + QLatin1Char('/')))
         throw StateError(QStringLiteral("Unowned scratch directory"));
     if (!QDir(resolved).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         throw StateError(QStringLiteral("Scratch must be newly created and empty"));
@@ -150,8 +141,7 @@ QCoro::Task<> MediaOutputCheckpoint::registerScratch(QString folder)
     co_await advance(latest, QStringLiteral("processing"), changes);
 }
 
-QCoro::Task<MediaRetentionState> MediaOutputCheckpoint::retentionState()
-{
+QCoro::Task<MediaRetentionState> MediaOutputCheckpoint::retentionState() {
     auto self = shared_from_this();
     const std::optional<Json> latest = co_await read();
     if (!latest)
@@ -172,8 +162,7 @@ QCoro::Task<MediaRetentionState> MediaOutputCheckpoint::retentionState()
     co_return state;
 }
 
-QCoro::Task<MediaCleanupResult> MediaOutputCheckpoint::cleanupRetention(bool retire)
-{
+QCoro::Task<MediaCleanupResult> MediaOutputCheckpoint::cleanupRetention(bool retire) {
     auto self = shared_from_this();
     std::optional<Json> latest = co_await read();
     if (!latest)

@@ -12,8 +12,8 @@ namespace korvel {
 namespace CheckpointRevisionRules {
 
 bool isEarlyStage(const QString& stage);
-void validate(const Json& revision, int expectedNumber, const std::optional<Json>& previous, qint64 downloadId,
-              const QString& workspace);
+void validate(const Json& revision, int expectedNumber, const std::optional<Json>& previous,
+              qint64 downloadId, const QString& workspace);
 
 } // namespace CheckpointRevisionRules
 

@@ -13,15 +13,13 @@
 namespace korvel {
 namespace {
 
-[[noreturn]] void fail(const QString& call, const QString& path)
-{
+[[noreturn]] void fail(const QString& call, const QString& path) {
     const int error = errno;
     throw FileSystemException(QStringLiteral("Could not write ") + QFileInfo(path).fileName(), path,
                               osErrorFromErrno(call, error));
 }
 
-void writeAll(int fd, const QByteArray& bytes, const QString& path)
-{
+void writeAll(int fd, const QByteArray& bytes, const QString& path) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -37,8 +35,7 @@ void writeAll(int fd, const QByteArray& bytes, const QString& path)
     }
 }
 
-void moveWithoutReplacing(const QByteArray& from, const QByteArray& to, const QString& path)
-{
+void moveWithoutReplacing(const QByteArray& from, const QByteArray& to, const QString& path) {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return;
     if (errno != EINVAL && errno != ENOSYS)
@@ -50,8 +47,7 @@ void moveWithoutReplacing(const QByteArray& from, const QByteArray& to, const QS
 
 } // namespace
 
-void writeFileDurably(const QString& stagingPath, const QString& finalPath, const QByteArray& bytes)
-{
+void writeFileDurably(const QString& stagingPath, const QString& finalPath, const QByteArray& bytes) {
     const QByteArray staging = QFile::encodeName(stagingPath);
     const QByteArray target = QFile::encodeName(finalPath);
     const int fd = ::open(staging.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -5,9 +5,7 @@
 namespace korvel {
 namespace {
 
-template <class T>
-T* find(QList<std::pair<qint64, T>>& map, qint64 id)
-{
+template <class T> T* find(QList<std::pair<qint64, T>>& map, qint64 id) {
     for (auto& [key, value] : map) {
         if (key == id)
             return &value;
@@ -15,9 +13,7 @@ T* find(QList<std::pair<qint64, T>>& map, qint64 id)
     return nullptr;
 }
 
-template <class T>
-std::optional<T> remove(QList<std::pair<qint64, T>>& map, qint64 id)
-{
+template <class T> std::optional<T> remove(QList<std::pair<qint64, T>>& map, qint64 id) {
     for (qsizetype i = 0; i < map.size(); ++i) {
         if (map[i].first == id)
             return map.takeAt(i).second;
@@ -25,15 +21,12 @@ std::optional<T> remove(QList<std::pair<qint64, T>>& map, qint64 id)
     return std::nullopt;
 }
 
-template <class T>
-void bound(QList<std::pair<qint64, T>>& map)
-{
+template <class T> void bound(QList<std::pair<qint64, T>>& map) {
     if (map.size() >= EngineStepStats::kMaxEntries)
         map.removeFirst();
 }
 
-int deliveryRank(const QString& kind)
-{
+int deliveryRank(const QString& kind) {
     if (kind == QStringLiteral("clone"))
         return 0;
     if (kind == QStringLiteral("link"))
@@ -43,8 +36,7 @@ int deliveryRank(const QString& kind)
 
 } // namespace
 
-QString KeptReadOutcome::after(const std::optional<QString>& previous, const QString& next)
-{
+QString KeptReadOutcome::after(const std::optional<QString>& previous, const QString& next) {
     if (next != QStringLiteral("fresh") || !previous)
         return next;
     if (*previous == QStringLiteral("used"))
@@ -52,8 +44,7 @@ QString KeptReadOutcome::after(const std::optional<QString>& previous, const QSt
     return *previous;
 }
 
-void EngineStepStats::recordDelivery(qint64 downloadId, const QString& kind)
-{
+void EngineStepStats::recordDelivery(qint64 downloadId, const QString& kind) {
     if (QString* current = find(m_delivery, downloadId)) {
         if (deliveryRank(*current) < deliveryRank(kind))
             *current = kind;
@@ -63,8 +54,7 @@ void EngineStepStats::recordDelivery(qint64 downloadId, const QString& kind)
     m_delivery.append({downloadId, kind});
 }
 
-void EngineStepStats::addFrameDecodes(qint64 downloadId)
-{
+void EngineStepStats::addFrameDecodes(qint64 downloadId) {
     bound(m_frameDecodes);
     if (int* count = find(m_frameDecodes, downloadId))
         ++*count;
@@ -72,15 +62,13 @@ void EngineStepStats::addFrameDecodes(qint64 downloadId)
         m_frameDecodes.append({downloadId, 1});
 }
 
-void EngineStepStats::recordKeptRead(qint64 downloadId, const QString& outcome)
-{
+void EngineStepStats::recordKeptRead(qint64 downloadId, const QString& outcome) {
     const std::optional<QString> previous = remove(m_keptRead, downloadId);
     bound(m_keptRead);
     m_keptRead.append({downloadId, KeptReadOutcome::after(previous, outcome)});
 }
 
-void EngineStepStats::recordOutput(qint64 downloadId, const Json& facts)
-{
+void EngineStepStats::recordOutput(qint64 downloadId, const Json& facts) {
     Json* current = find(m_output, downloadId);
     if (!current) {
         bound(m_output);
@@ -91,8 +79,7 @@ void EngineStepStats::recordOutput(qint64 downloadId, const Json& facts)
         (*current)[it.key()] = it.value();
 }
 
-EngineStepRecord EngineStepStats::take(qint64 downloadId)
-{
+EngineStepRecord EngineStepStats::take(qint64 downloadId) {
     EngineStepRecord record;
     record.delivery = remove(m_delivery, downloadId);
     record.frameGuardDecodes = remove(m_frameDecodes, downloadId).value_or(0);

@@ -36,8 +36,7 @@ public:
     EngineStepRecord take(qint64 downloadId);
 
 private:
-    template <class T>
-    using Ordered = QList<std::pair<qint64, T>>;
+    template <class T> using Ordered = QList<std::pair<qint64, T>>;
 
     Ordered<QString> m_delivery;
     Ordered<int> m_frameDecodes;

@@ -9,16 +9,15 @@
 namespace korvel {
 namespace {
 
-void check(const MediaCheckpointOutcome& outcome)
-{
+void check(const MediaCheckpointOutcome& outcome) {
     [[maybe_unused]] const MediaSourceAsset asset(1, outcome.primaryOutput, MediaAssetRole::media);
     static const QRegularExpression container(QStringLiteral("^[a-z0-9]+$"));
     const QString suffix = QFileInfo(outcome.primaryOutput).suffix().toLower();
     const QString fileName = QFileInfo(outcome.primaryOutput).fileName();
     const bool hasExtension = !suffix.isEmpty() && fileName.size() > suffix.size() + 1;
-    bool valid = container.match(outcome.container).hasMatch() && outcome.container != QStringLiteral("auto")
-        && hasExtension && suffix == outcome.container
-        && !(outcome.sourceFallbackReason && outcome.verifiedPlaybackTarget);
+    bool valid = container.match(outcome.container).hasMatch() &&
+                 outcome.container != QStringLiteral("auto") && hasExtension && suffix == outcome.container &&
+                 !(outcome.sourceFallbackReason && outcome.verifiedPlaybackTarget);
     if (valid && outcome.verifiedPlaybackTarget) {
         const auto& tuples = PlaybackOutputTuple::all();
         valid = std::any_of(tuples.begin(), tuples.end(), [&](const PlaybackOutputTuple& t) {
@@ -31,23 +30,23 @@ void check(const MediaCheckpointOutcome& outcome)
 
 } // namespace
 
-Json MediaCheckpointOutcome::toJson() const
-{
+Json MediaCheckpointOutcome::toJson() const {
     check(*this);
     Json json = Json::object();
     json["primaryOutput"] = primaryOutput.toStdString();
     json["container"] = container.toStdString();
-    json["sourceFallbackReason"] = sourceFallbackReason ? Json(toString(*sourceFallbackReason).toStdString()) : Json();
+    json["sourceFallbackReason"] =
+        sourceFallbackReason ? Json(toString(*sourceFallbackReason).toStdString()) : Json();
     json["verifiedPlaybackTarget"] =
         verifiedPlaybackTarget ? Json(toString(*verifiedPlaybackTarget).toStdString()) : Json();
     return json;
 }
 
-MediaCheckpointOutcome MediaCheckpointOutcome::fromJson(const Json& json)
-{
-    if (!json.is_object() || json.size() != 4 || !json.contains("primaryOutput") || !json.contains("container")
-        || !json.contains("sourceFallbackReason") || !json.contains("verifiedPlaybackTarget")
-        || !json["primaryOutput"].is_string() || !json["container"].is_string())
+MediaCheckpointOutcome MediaCheckpointOutcome::fromJson(const Json& json) {
+    if (!json.is_object() || json.size() != 4 || !json.contains("primaryOutput") ||
+        !json.contains("container") || !json.contains("sourceFallbackReason") ||
+        !json.contains("verifiedPlaybackTarget") || !json["primaryOutput"].is_string() ||
+        !json["container"].is_string())
         throw FormatError(QStringLiteral("Invalid media outcome fields"));
     MediaCheckpointOutcome outcome;
     outcome.primaryOutput = jsonString(json["primaryOutput"]);
@@ -68,8 +67,7 @@ MediaCheckpointOutcome MediaCheckpointOutcome::fromJson(const Json& json)
     return outcome;
 }
 
-bool MediaCheckpointOutcome::matchesIntent(const MediaOutputRequest& request) const
-{
+bool MediaCheckpointOutcome::matchesIntent(const MediaOutputRequest& request) const {
     if (verifiedPlaybackTarget == request.playbackTarget) {
         if (!verifiedPlaybackTarget && request.container != QStringLiteral("auto"))
             return container == request.container;

@@ -22,32 +22,27 @@ namespace korvel {
 namespace {
 
 // Link-resolved workspaces whose lease this process holds; main loop only.
-QSet<QString>& held()
-{
+QSet<QString>& held() {
     static QSet<QString> workspaces;
     return workspaces;
 }
 
-[[noreturn]] void failSystem(const QString& message, const QString& call, const QString& path)
-{
+[[noreturn]] void failSystem(const QString& message, const QString& call, const QString& path) {
     const int error = errno;
     throw FileSystemException(message, path, osErrorFromErrno(call, error));
 }
 
-bool isLink(const QString& path)
-{
+bool isLink(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-bool isFolderNoFollow(const QString& path)
-{
+bool isFolderNoFollow(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-QString resolvedOrThrow(const QString& path)
-{
+QString resolvedOrThrow(const QString& path) {
     const QString resolved = QFileInfo(path).canonicalFilePath();
     if (resolved.isEmpty()) {
         errno = ENOENT;
@@ -56,15 +51,15 @@ QString resolvedOrThrow(const QString& path)
     return resolved;
 }
 
-int takeLock(const QString& stateDirectory)
-{
+int takeLock(const QString& stateDirectory) {
     if (::mkdir(QFile::encodeName(stateDirectory).constData(), 0700) != 0 && errno != EEXIST)
-        failSystem(QStringLiteral("Checkpoint folder cannot be created"), QStringLiteral("mkdir"), stateDirectory);
+        failSystem(QStringLiteral("Checkpoint folder cannot be created"), QStringLiteral("mkdir"),
+                   stateDirectory);
     const QString lock = QDir(stateDirectory).filePath(QStringLiteral(".lock"));
     if (isLink(lock))
         throw StateError(QStringLiteral("Checkpoint lock is a link"));
-    const int fd = ::open(QFile::encodeName(lock).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    const int fd = ::open(QFile::encodeName(lock).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         failSystem(QStringLiteral("Checkpoint lock cannot be opened"), QStringLiteral("open"), lock);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -76,40 +71,35 @@ int takeLock(const QString& stateDirectory)
     return fd;
 }
 
-Json copyWith(Json revision, const Json& changes)
-{
+Json copyWith(Json revision, const Json& changes) {
     for (auto it = changes.begin(); it != changes.end(); ++it)
         revision[it.key()] = it.value();
     return revision;
 }
 
-QString stageOf(const Json& revision)
-{
+QString stageOf(const Json& revision) {
     return jsonString(revision["stage"]);
 }
 
-bool isTrue(const Json& revision, const char* key)
-{
+bool isTrue(const Json& revision, const char* key) {
     return revision.contains(key) && revision[key] == true;
 }
 
-const Json& workingSources(const Json& revision)
-{
-    return revision.contains("editedSources") && !revision["editedSources"].is_null() ? revision["editedSources"]
-                                                                                      : revision["sources"];
+const Json& workingSources(const Json& revision) {
+    return revision.contains("editedSources") && !revision["editedSources"].is_null()
+               ? revision["editedSources"]
+               : revision["sources"];
 }
 
-MediaSourceBundle workingBundle(const Json& revision)
-{
-    return MediaSourceBundle::fromJson(revision.contains("editedBundle") && !revision["editedBundle"].is_null()
-                                           ? revision["editedBundle"]
-                                           : revision["bundle"]);
+MediaSourceBundle workingBundle(const Json& revision) {
+    return MediaSourceBundle::fromJson(
+        revision.contains("editedBundle") && !revision["editedBundle"].is_null() ? revision["editedBundle"]
+                                                                                 : revision["bundle"]);
 }
 
 } // namespace
 
-QString toString(MediaRecovery value)
-{
+QString toString(MediaRecovery value) {
     switch (value) {
     case MediaRecovery::absent:
         return QStringLiteral("absent");
@@ -132,14 +122,11 @@ QString toString(MediaRecovery value)
 MediaOutputCheckpoint::MediaOutputCheckpoint(QString workspace, QString stateDirectory, qint64 downloadId)
     : m_workspace(std::move(workspace))
     , m_stateDirectory(std::move(stateDirectory))
-    , m_downloadId(downloadId)
-{
-}
+    , m_downloadId(downloadId) {}
 
 MediaOutputCheckpoint::~MediaOutputCheckpoint() = default;
 
-QCoro::Task<> MediaOutputCheckpoint::withLease(QString workspace, qint64 downloadId, Action action)
-{
+QCoro::Task<> MediaOutputCheckpoint::withLease(QString workspace, qint64 downloadId, Action action) {
     if (downloadId < 0)
         throw ArgumentError(QStringLiteral("Invalid download id"), QStringLiteral("downloadId"),
                             QString::number(downloadId));
@@ -171,7 +158,8 @@ QCoro::Task<> MediaOutputCheckpoint::withLease(QString workspace, qint64 downloa
     held().remove(resolved);
     if (::close(lockFd) != 0 && !failure) {
         try {
-            failSystem(QStringLiteral("Checkpoint lock cannot be closed"), QStringLiteral("close"), stateDirectory);
+            failSystem(QStringLiteral("Checkpoint lock cannot be closed"), QStringLiteral("close"),
+                       stateDirectory);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -180,8 +168,7 @@ QCoro::Task<> MediaOutputCheckpoint::withLease(QString workspace, qint64 downloa
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> MediaOutputCheckpoint::hasState(QString workspace)
-{
+QCoro::Task<bool> MediaOutputCheckpoint::hasState(QString workspace) {
     auto work = [workspace] {
         const QString state = QDir(workspace).filePath(kStateFolder);
         struct stat st {};
@@ -192,11 +179,13 @@ QCoro::Task<bool> MediaOutputCheckpoint::hasState(QString workspace)
         QDir dir(state);
         if (!dir.exists())
             return true;
-        const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QFileInfoList entries =
+            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo& entry : entries) {
             const bool plain = entry.isFile() && !entry.isSymLink();
-            if (!plain || (entry.fileName() != QStringLiteral(".lock")
-                           && !QRegularExpression(QStringLiteral("^\\d{4}\\.write$")).match(entry.fileName()).hasMatch()))
+            if (!plain ||
+                (entry.fileName() != QStringLiteral(".lock") &&
+                 !QRegularExpression(QStringLiteral("^\\d{4}\\.write$")).match(entry.fileName()).hasMatch()))
                 return true;
         }
         return false;
@@ -204,19 +193,16 @@ QCoro::Task<bool> MediaOutputCheckpoint::hasState(QString workspace)
     co_return co_await runOnWorker(std::move(work));
 }
 
-QCoro::Task<bool> MediaOutputCheckpoint::hasCheckpoint(QString workspace)
-{
+QCoro::Task<bool> MediaOutputCheckpoint::hasCheckpoint(QString workspace) {
     co_return isFolderNoFollow(QDir(workspace).filePath(kStateFolder));
 }
 
-void MediaOutputCheckpoint::checkLease() const
-{
+void MediaOutputCheckpoint::checkLease() const {
     if (!m_leaseActive)
         throw StateError(QStringLiteral("Checkpoint lease has ended"));
 }
 
-QCoro::Task<std::optional<Json>> MediaOutputCheckpoint::read()
-{
+QCoro::Task<std::optional<Json>> MediaOutputCheckpoint::read() {
     checkLease();
     auto work = [state = m_stateDirectory, id = m_downloadId, workspace = m_workspace] {
         return CheckpointJournalFiles::readLatest(state, id, workspace);
@@ -224,8 +210,7 @@ QCoro::Task<std::optional<Json>> MediaOutputCheckpoint::read()
     co_return co_await runOnWorker(std::move(work));
 }
 
-QCoro::Task<> MediaOutputCheckpoint::append(Json revision)
-{
+QCoro::Task<> MediaOutputCheckpoint::append(Json revision) {
     auto self = shared_from_this();
     checkLease();
     if (m_pendingMutation)
@@ -251,31 +236,28 @@ QCoro::Task<> MediaOutputCheckpoint::append(Json revision)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<> MediaOutputCheckpoint::advance(Json current, QString stage, Json changes)
-{
+QCoro::Task<> MediaOutputCheckpoint::advance(Json current, QString stage, Json changes) {
     Json next = copyWith(std::move(current), changes);
     next["stage"] = stage.toStdString();
     next["revision"] = next["revision"].get<int>() + 1;
     co_await append(std::move(next));
 }
 
-QCoro::Task<Json> MediaOutputCheckpoint::required(std::set<QString> stages)
-{
+QCoro::Task<Json> MediaOutputCheckpoint::required(std::set<QString> stages) {
     const std::optional<Json> latest = co_await read();
-    if (!latest || !stages.count(stageOf(*latest))
-        || (isTrue(*latest, "retired") && stageOf(*latest) != QStringLiteral("delivered")))
+    if (!latest || !stages.count(stageOf(*latest)) ||
+        (isTrue(*latest, "retired") && stageOf(*latest) != QStringLiteral("delivered")))
         throw StateError(QStringLiteral("Invalid checkpoint transition"));
     co_return *latest;
 }
 
-QCoro::Task<bool> MediaOutputCheckpoint::matches(Json fingerprints)
-{
-    const std::optional<QString> reason = co_await CheckpointFingerprints::mismatch(m_workspace, fingerprints);
+QCoro::Task<bool> MediaOutputCheckpoint::matches(Json fingerprints) {
+    const std::optional<QString> reason =
+        co_await CheckpointFingerprints::mismatch(m_workspace, fingerprints);
     co_return !reason.has_value();
 }
 
-QCoro::Task<bool> MediaOutputCheckpoint::requiredSourcesMatch(Json revision)
-{
+QCoro::Task<bool> MediaOutputCheckpoint::requiredSourcesMatch(Json revision) {
     const MediaSourceBundle bundle = workingBundle(revision);
     const Json& sources = workingSources(revision);
     Json requiredList = Json::array();
@@ -292,8 +274,8 @@ QCoro::Task<bool> MediaOutputCheckpoint::requiredSourcesMatch(Json revision)
     co_return co_await matches(requiredList);
 }
 
-QCoro::Task<std::optional<QString>> MediaOutputCheckpoint::deliveredMismatch(Json revision, QString destination)
-{
+QCoro::Task<std::optional<QString>> MediaOutputCheckpoint::deliveredMismatch(Json revision,
+                                                                             QString destination) {
     const QString resolved = QFileInfo(destination).canonicalFilePath();
     if (resolved.isEmpty())
         co_return QStringLiteral("destination missing");
@@ -308,8 +290,7 @@ QCoro::Task<std::optional<QString>> MediaOutputCheckpoint::deliveredMismatch(Jso
     co_return co_await CheckpointFingerprints::mismatch(resolved, delivered);
 }
 
-QCoro::Task<> MediaOutputCheckpoint::create(MediaSourceBundle bundle)
-{
+QCoro::Task<> MediaOutputCheckpoint::create(MediaSourceBundle bundle) {
     auto self = shared_from_this();
     const std::optional<Json> existing = co_await read();
     if (existing)
@@ -345,11 +326,10 @@ QCoro::Task<> MediaOutputCheckpoint::create(MediaSourceBundle bundle)
     co_await append(std::move(revision));
 }
 
-QCoro::Task<> MediaOutputCheckpoint::beginProcessing()
-{
+QCoro::Task<> MediaOutputCheckpoint::beginProcessing() {
     auto self = shared_from_this();
-    std::set<QString> stages{QStringLiteral("sourceReady"), QStringLiteral("editReady"), QStringLiteral("processing"),
-                             QStringLiteral("outputVerified")};
+    std::set<QString> stages{QStringLiteral("sourceReady"), QStringLiteral("editReady"),
+                             QStringLiteral("processing"), QStringLiteral("outputVerified")};
     const Json latest = co_await required(stages);
     if (stageOf(latest) == QStringLiteral("outputVerified")) {
         const bool reusable = co_await matches(latest["outputs"]);
@@ -367,11 +347,10 @@ QCoro::Task<> MediaOutputCheckpoint::beginProcessing()
     co_await advance(latest, QStringLiteral("processing"), changes);
 }
 
-QCoro::Task<MediaSourceBundle> MediaOutputCheckpoint::processingBundle()
-{
+QCoro::Task<MediaSourceBundle> MediaOutputCheckpoint::processingBundle() {
     auto self = shared_from_this();
-    std::set<QString> stages{QStringLiteral("sourceReady"), QStringLiteral("editReady"), QStringLiteral("processing"),
-                             QStringLiteral("outputVerified")};
+    std::set<QString> stages{QStringLiteral("sourceReady"), QStringLiteral("editReady"),
+                             QStringLiteral("processing"), QStringLiteral("outputVerified")};
     const Json latest = co_await required(stages);
     const MediaSourceBundle bundle = workingBundle(latest);
     const Json& sources = workingSources(latest);
@@ -405,8 +384,8 @@ QCoro::Task<MediaSourceBundle> MediaOutputCheckpoint::processingBundle()
     co_return MediaSourceBundle(assets, bundle.layout(), bundle.request(), bundle.tags(), tracks, options);
 }
 
-QCoro::Task<> MediaOutputCheckpoint::recordOutputs(QStringList names, MediaCheckpointOutcome outcome, bool base)
-{
+QCoro::Task<> MediaOutputCheckpoint::recordOutputs(QStringList names, MediaCheckpointOutcome outcome,
+                                                   bool base) {
     auto self = shared_from_this();
     std::set<QString> stages{QStringLiteral("processing"), QStringLiteral("outputVerified")};
     const Json latest = co_await required(stages);
@@ -422,8 +401,8 @@ QCoro::Task<> MediaOutputCheckpoint::recordOutputs(QStringList names, MediaCheck
         throw StateError(QStringLiteral("Verified output is already finalized"));
     if (!base && verified) {
         const Json fresh = co_await CheckpointFingerprints::take(m_workspace, names);
-        if (isTrue(latest, "writersStopped") && fresh.dump() == latest["outputs"].dump()
-            && outcomeJson.dump() == latest["outcome"].dump())
+        if (isTrue(latest, "writersStopped") && fresh.dump() == latest["outputs"].dump() &&
+            outcomeJson.dump() == latest["outcome"].dump())
             co_return;
         throw StateError(QStringLiteral("Verified output cannot be replaced"));
     }
@@ -442,18 +421,16 @@ QCoro::Task<> MediaOutputCheckpoint::recordOutputs(QStringList names, MediaCheck
     co_await advance(latest, QStringLiteral("outputVerified"), changes);
 }
 
-QCoro::Task<> MediaOutputCheckpoint::recordVerifiedBase(QStringList names, MediaCheckpointOutcome outcome)
-{
+QCoro::Task<> MediaOutputCheckpoint::recordVerifiedBase(QStringList names, MediaCheckpointOutcome outcome) {
     co_await recordOutputs(std::move(names), std::move(outcome), true);
 }
 
-QCoro::Task<> MediaOutputCheckpoint::recordVerifiedOutputs(QStringList names, MediaCheckpointOutcome outcome)
-{
+QCoro::Task<> MediaOutputCheckpoint::recordVerifiedOutputs(QStringList names,
+                                                           MediaCheckpointOutcome outcome) {
     co_await recordOutputs(std::move(names), std::move(outcome), false);
 }
 
-QCoro::Task<> MediaOutputCheckpoint::confirmWritersStopped()
-{
+QCoro::Task<> MediaOutputCheckpoint::confirmWritersStopped() {
     auto self = shared_from_this();
     const std::optional<Json> latest = co_await read();
     if (!latest)
@@ -465,18 +442,16 @@ QCoro::Task<> MediaOutputCheckpoint::confirmWritersStopped()
     co_await advance(*latest, stageOf(*latest), changes);
 }
 
-QCoro::Task<bool> MediaOutputCheckpoint::writersConfirmedStopped()
-{
+QCoro::Task<bool> MediaOutputCheckpoint::writersConfirmedStopped() {
     try {
         const std::optional<Json> latest = co_await read();
-        co_return latest && isTrue(*latest, "writersStopped");
+        co_return latest&& isTrue(*latest, "writersStopped");
     } catch (const std::exception&) {
         co_return false;
     }
 }
 
-QCoro::Task<> MediaOutputCheckpoint::beginDelivery(QString destination, QStringList names)
-{
+QCoro::Task<> MediaOutputCheckpoint::beginDelivery(QString destination, QStringList names) {
     auto self = shared_from_this();
     std::set<QString> stages{QStringLiteral("outputVerified"), QStringLiteral("deliveryPending")};
     const Json latest = co_await required(stages);
@@ -486,8 +461,8 @@ QCoro::Task<> MediaOutputCheckpoint::beginDelivery(QString destination, QStringL
     if (stageOf(latest) == QStringLiteral("deliveryPending") && resolved != jsonString(latest["destination"]))
         throw StateError(QStringLiteral("Pending delivery cannot change its destination authority"));
     const QSet<QString> distinct(names.begin(), names.end());
-    if (size_t(names.size()) != latest["outputs"].size() || distinct.size() != names.size()
-        || !std::all_of(names.begin(), names.end(), CheckpointFingerprints::isSafeName))
+    if (size_t(names.size()) != latest["outputs"].size() || distinct.size() != names.size() ||
+        !std::all_of(names.begin(), names.end(), CheckpointFingerprints::isSafeName))
         throw StateError(QStringLiteral("Invalid delivery manifest"));
     const bool unchanged = co_await matches(latest["outputs"]);
     if (!unchanged)
@@ -501,25 +476,24 @@ QCoro::Task<> MediaOutputCheckpoint::beginDelivery(QString destination, QStringL
     co_await advance(latest, QStringLiteral("deliveryPending"), changes);
 }
 
-QCoro::Task<> MediaOutputCheckpoint::confirmDelivered(QString destination)
-{
+QCoro::Task<> MediaOutputCheckpoint::confirmDelivered(QString destination) {
     auto self = shared_from_this();
     std::set<QString> stages{QStringLiteral("deliveryPending")};
     const Json latest = co_await required(stages);
     const std::optional<QString> reason = co_await deliveredMismatch(latest, destination);
     if (reason)
-        throw StateError(QStringLiteral("Delivered files are missing or changed (") + *reason + QLatin1Char(')'));
+        throw StateError(QStringLiteral("Delivered files are missing or changed (") + *reason +
+                         QLatin1Char(')'));
     co_await advance(latest, QStringLiteral("delivered"), Json::object());
 }
 
-QCoro::Task<QList<MediaCheckpointOutput>> MediaOutputCheckpoint::outputs(QString destination)
-{
+QCoro::Task<QList<MediaCheckpointOutput>> MediaOutputCheckpoint::outputs(QString destination) {
     auto self = shared_from_this();
     std::set<QString> stages{QStringLiteral("outputVerified"), QStringLiteral("deliveryPending"),
                              QStringLiteral("delivered")};
     const Json latest = co_await required(stages);
-    if (latest.contains("destination") && !latest["destination"].is_null()
-        && QFileInfo(destination).canonicalFilePath() != jsonString(latest["destination"]))
+    if (latest.contains("destination") && !latest["destination"].is_null() &&
+        QFileInfo(destination).canonicalFilePath() != jsonString(latest["destination"]))
         throw StateError(QStringLiteral("Destination authority does not match checkpoint"));
     QList<MediaCheckpointOutput> list;
     const Json& recorded = latest["outputs"];
@@ -537,8 +511,7 @@ QCoro::Task<QList<MediaCheckpointOutput>> MediaOutputCheckpoint::outputs(QString
     co_return list;
 }
 
-QCoro::Task<std::optional<MediaCheckpointOutcome>> MediaOutputCheckpoint::outcome()
-{
+QCoro::Task<std::optional<MediaCheckpointOutcome>> MediaOutputCheckpoint::outcome() {
     auto self = shared_from_this();
     std::set<QString> stages{QStringLiteral("outputVerified"), QStringLiteral("deliveryPending"),
                              QStringLiteral("delivered")};
@@ -548,8 +521,7 @@ QCoro::Task<std::optional<MediaCheckpointOutcome>> MediaOutputCheckpoint::outcom
     co_return MediaCheckpointOutcome::fromJson(latest["outcome"]);
 }
 
-QCoro::Task<MediaRecovery> MediaOutputCheckpoint::recover(QString destination)
-{
+QCoro::Task<MediaRecovery> MediaOutputCheckpoint::recover(QString destination) {
     auto self = shared_from_this();
     try {
         const std::optional<Json> latest = co_await read();
@@ -586,22 +558,20 @@ QCoro::Task<MediaRecovery> MediaOutputCheckpoint::recover(QString destination)
     co_return MediaRecovery::invalid;
 }
 
-QCoro::Task<bool> MediaOutputCheckpoint::recordsRetiredSources()
-{
+QCoro::Task<bool> MediaOutputCheckpoint::recordsRetiredSources() {
     try {
         const std::optional<Json> latest = co_await read();
-        co_return latest && isTrue(*latest, "retired") && stageOf(*latest) != QStringLiteral("delivered");
+        co_return latest&& isTrue(*latest, "retired") && stageOf(*latest) != QStringLiteral("delivered");
     } catch (const std::exception&) {
         co_return false;
     }
 }
 
-QCoro::Task<bool> MediaOutputCheckpoint::recordsFinishedDelivery()
-{
+QCoro::Task<bool> MediaOutputCheckpoint::recordsFinishedDelivery() {
     try {
         const std::optional<Json> latest = co_await read();
-        co_return latest && isTrue(*latest, "writersStopped")
-            && (stageOf(*latest) == QStringLiteral("delivered") || isTrue(*latest, "retired"));
+        co_return latest&& isTrue(*latest, "writersStopped") &&
+            (stageOf(*latest) == QStringLiteral("delivered") || isTrue(*latest, "retired"));
     } catch (const std::exception&) {
         co_return false;
     }

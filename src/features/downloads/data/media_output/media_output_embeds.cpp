@@ -22,15 +22,13 @@ using namespace std::chrono_literals;
 constexpr auto kCoverExtractionLimit = 30s;
 const QString kOptionalFolder = QStringLiteral(".media-output-optional");
 
-bool nonEmptyFile(const QString& path)
-{
+bool nonEmptyFile(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && info.size() > 0;
 }
 
 // Keeps only the streams that fit the asset's role, and nothing else of its probe.
-MediaOutputSource stagedSource(const MediaOutputSource& probed, MediaAssetRole role)
-{
+MediaOutputSource stagedSource(const MediaOutputSource& probed, MediaAssetRole role) {
     MediaOutputSource staged;
     staged.path = probed.path;
     staged.formatName = probed.formatName;
@@ -54,8 +52,8 @@ MediaOutputSource stagedSource(const MediaOutputSource& probed, MediaAssetRole r
 // ffmpeg 5.1 drops every cue when these bit-stream filters run on converted
 // subtitles, while they work on copied ones: the window is applied by copying
 // a file that is already in the target format.
-QStringList retimingArguments(const MediaSubtitleWindow& window, const QString& input, const QString& output)
-{
+QStringList retimingArguments(const MediaSubtitleWindow& window, const QString& input,
+                              const QString& output) {
     QStringList arguments = window.arguments(input, output);
     const qsizetype codec = arguments.indexOf(QStringLiteral("-c:s")) + 1;
     if (codec > 0 && codec < arguments.size())
@@ -63,18 +61,25 @@ QStringList retimingArguments(const MediaSubtitleWindow& window, const QString& 
     return arguments;
 }
 
-QStringList conversionArguments(const QString& input, const QString& output)
-{
-    return {QStringLiteral("-nostdin"), QStringLiteral("-v"),   QStringLiteral("error"), QStringLiteral("-n"),
-            QStringLiteral("-i"),       input,                  QStringLiteral("-map"),  QStringLiteral("0:s:0"),
-            QStringLiteral("-c:s"),     QStringLiteral("srt"),  QStringLiteral("-f"),    QStringLiteral("srt"),
+QStringList conversionArguments(const QString& input, const QString& output) {
+    return {QStringLiteral("-nostdin"),
+            QStringLiteral("-v"),
+            QStringLiteral("error"),
+            QStringLiteral("-n"),
+            QStringLiteral("-i"),
+            input,
+            QStringLiteral("-map"),
+            QStringLiteral("0:s:0"),
+            QStringLiteral("-c:s"),
+            QStringLiteral("srt"),
+            QStringLiteral("-f"),
+            QStringLiteral("srt"),
             output};
 }
 
 } // namespace
 
-QCoro::Task<QString> MediaOutputService::assetFolder(Run& run)
-{
+QCoro::Task<QString> MediaOutputService::assetFolder(Run& run) {
     // A copy: what a coroutine returns is moved out of.
     if (run.assetFolder) {
         QString existing = *run.assetFolder;
@@ -87,8 +92,8 @@ QCoro::Task<QString> MediaOutputService::assetFolder(Run& run)
     co_return created;
 }
 
-QCoro::Task<QList<MediaOutputSource>> MediaOutputService::stageAssets(const MediaOutputProcessRequest& request, Run& run)
-{
+QCoro::Task<QList<MediaOutputSource>>
+MediaOutputService::stageAssets(const MediaOutputProcessRequest& request, Run& run) {
     QList<MediaOutputSource> staged;
     for (const auto& [path, role] : request.packagingAssets) {
         checkCancellation();
@@ -107,10 +112,9 @@ QCoro::Task<QList<MediaOutputSource>> MediaOutputService::stageAssets(const Medi
     co_return staged;
 }
 
-QCoro::Task<std::optional<MediaOutputSource>> MediaOutputService::stageAsset(QString path, MediaAssetRole role,
-                                                                             const MediaOutputProcessRequest& request,
-                                                                             Run& run)
-{
+QCoro::Task<std::optional<MediaOutputSource>>
+MediaOutputService::stageAsset(QString path, MediaAssetRole role, const MediaOutputProcessRequest& request,
+                               Run& run) {
     if (role == MediaAssetRole::subtitle && request.subtitleWindow) {
         const QString folder = co_await assetFolder(run);
         const QString number = QString::number(run.assetCounter++);
@@ -120,7 +124,8 @@ QCoro::Task<std::optional<MediaOutputSource>> MediaOutputService::stageAsset(QSt
         checkCancellation();
         if (conversion.exitCode != 0 || !nonEmptyFile(converted))
             co_return std::nullopt;
-        const ProcessResult result = co_await runFfmpeg(retimingArguments(*request.subtitleWindow, converted, target));
+        const ProcessResult result =
+            co_await runFfmpeg(retimingArguments(*request.subtitleWindow, converted, target));
         checkCancellation();
         if (result.exitCode != 0 || !nonEmptyFile(target))
             co_return std::nullopt;
@@ -129,33 +134,45 @@ QCoro::Task<std::optional<MediaOutputSource>> MediaOutputService::stageAsset(QSt
     MediaOutputSource probed = co_await probe(path);
     const QString roleName = toString(role);
     if (!probed.decoderMessages.isEmpty()) {
-        appLogger().warning(QStringLiteral("Optional ") + roleName
-                            + QStringLiteral(" dropped: its probe printed decoder messages"));
+        appLogger().warning(QStringLiteral("Optional ") + roleName +
+                            QStringLiteral(" dropped: its probe printed decoder messages"));
         co_return std::nullopt;
     }
     if (role == MediaAssetRole::cover) {
-        const auto video = std::find_if(probed.streams.begin(), probed.streams.end(), [](const MediaOutputStream& s) {
-            return s.codecType == QStringLiteral("video");
-        });
+        const auto video =
+            std::find_if(probed.streams.begin(), probed.streams.end(),
+                         [](const MediaOutputStream& s) { return s.codecType == QStringLiteral("video"); });
         if (video != probed.streams.end() && video->codecName != QStringLiteral("mjpeg")) {
             const QString folder = co_await assetFolder(run);
-            const QString target =
-                QDir(folder).filePath(QStringLiteral("cover-") + QString::number(run.assetCounter++) + QStringLiteral(".jpg"));
-            QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                                  QStringLiteral("-n"), QStringLiteral("-i"), path, QStringLiteral("-map"),
-                                  QStringLiteral("0:") + QString::number(video->index), QStringLiteral("-frames:v"),
-                                  QStringLiteral("1"), QStringLiteral("-vf"),
-                                  QStringLiteral("scale=w=min(1280\\,iw):h=min(1280\\,ih):force_original_aspect_ratio="
-                                                 "decrease:force_divisible_by=2"),
-                                  QStringLiteral("-q:v"), QStringLiteral("3"), QStringLiteral("-update"),
-                                  QStringLiteral("1"), target};
+            const QString target = QDir(folder).filePath(
+                QStringLiteral("cover-") + QString::number(run.assetCounter++) + QStringLiteral(".jpg"));
+            QStringList arguments{
+                QStringLiteral("-nostdin"),
+                QStringLiteral("-v"),
+                QStringLiteral("error"),
+                QStringLiteral("-n"),
+                QStringLiteral("-i"),
+                path,
+                QStringLiteral("-map"),
+                QStringLiteral("0:") + QString::number(video->index),
+                QStringLiteral("-frames:v"),
+                QStringLiteral("1"),
+                QStringLiteral("-vf"),
+                QStringLiteral("scale=w=min(1280\\,iw):h=min(1280\\,ih):force_original_aspect_ratio="
+                               "decrease:force_divisible_by=2"),
+                QStringLiteral("-q:v"),
+                QStringLiteral("3"),
+                QStringLiteral("-update"),
+                QStringLiteral("1"),
+                target};
             const ProcessResult result = co_await runFfmpeg(arguments);
             checkCancellation();
             if (result.exitCode != 0)
                 co_return std::nullopt;
             MediaOutputSource converted = co_await probe(target);
             if (!converted.decoderMessages.isEmpty()) {
-                appLogger().warning(QStringLiteral("Optional cover dropped: its JPEG probe printed decoder messages"));
+                appLogger().warning(
+                    QStringLiteral("Optional cover dropped: its JPEG probe printed decoder messages"));
                 co_return std::nullopt;
             }
             probed = converted;
@@ -165,28 +182,38 @@ QCoro::Task<std::optional<MediaOutputSource>> MediaOutputService::stageAsset(QSt
 }
 
 QCoro::Task<QString> MediaOutputService::embed(MediaOutputPlan packagingPlan, MediaOutputPlan plan,
-                                               MediaOutputSource packaged, QString outputPath, QString scratch,
-                                               const MediaOutputProcessRequest& request, Run& run)
-{
+                                               MediaOutputSource packaged, QString outputPath,
+                                               QString scratch, const MediaOutputProcessRequest& request,
+                                               Run& run) {
     QMap<int, QString> covers;
     if (const auto pictures = packagingPlan.matroskaPictures()) {
         int extracted = 0;
         for (const MediaOutputMapping& mapping : *pictures) {
             const int mappingIndex = int(packagingPlan.mappings.indexOf(mapping));
             const QString target = QDir(scratch).filePath(
-                QStringLiteral("cover-") + QString::number(extracted)
-                + (mapping.stream.codecName == QStringLiteral("png") ? QStringLiteral(".png") : QStringLiteral(".jpg")));
-            QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-n"), QStringLiteral("-hide_banner"),
-                                  QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"),
-                                  packagingPlan.inputs.value(mapping.input).path, QStringLiteral("-map"),
-                                  QStringLiteral("0:") + QString::number(mapping.stream.index), QStringLiteral("-c"),
-                                  QStringLiteral("copy"), QStringLiteral("-frames:v"), QStringLiteral("1"), target};
+                QStringLiteral("cover-") + QString::number(extracted) +
+                (mapping.stream.codecName == QStringLiteral("png") ? QStringLiteral(".png")
+                                                                   : QStringLiteral(".jpg")));
+            QStringList arguments{QStringLiteral("-nostdin"),
+                                  QStringLiteral("-n"),
+                                  QStringLiteral("-hide_banner"),
+                                  QStringLiteral("-loglevel"),
+                                  QStringLiteral("error"),
+                                  QStringLiteral("-i"),
+                                  packagingPlan.inputs.value(mapping.input).path,
+                                  QStringLiteral("-map"),
+                                  QStringLiteral("0:") + QString::number(mapping.stream.index),
+                                  QStringLiteral("-c"),
+                                  QStringLiteral("copy"),
+                                  QStringLiteral("-frames:v"),
+                                  QStringLiteral("1"),
+                                  target};
             ProcessTimeoutRunOptions options;
             options.cancellation = m_cancelSignal;
             std::optional<ProcessResult> result;
             try {
-                result = co_await ProcessHelper::runDirectWithTimeout(m_ffmpegPath, arguments, kCoverExtractionLimit,
-                                                                      std::move(options));
+                result = co_await ProcessHelper::runDirectWithTimeout(
+                    m_ffmpegPath, arguments, kCoverExtractionLimit, std::move(options));
             } catch (const ProcessTimeoutException&) {
             } catch (const ProcessOutputLimitException&) {
             }
@@ -198,10 +225,11 @@ QCoro::Task<QString> MediaOutputService::embed(MediaOutputPlan packagingPlan, Me
                 continue;
             }
             QFile::remove(target);
-            appLogger().warning(QStringLiteral("Optional cover dropped: the MKV cover could not be extracted (")
-                                + (result ? QStringLiteral("exit ") + QString::number(result->exitCode)
-                                          : QStringLiteral("timed out"))
-                                + QLatin1Char(')'));
+            appLogger().warning(
+                QStringLiteral("Optional cover dropped: the MKV cover could not be extracted (") +
+                (result ? QStringLiteral("exit ") + QString::number(result->exitCode)
+                        : QStringLiteral("timed out")) +
+                QLatin1Char(')'));
         }
     }
     const QDir optional(QDir(scratch).filePath(kOptionalFolder));
@@ -213,7 +241,8 @@ QCoro::Task<QString> MediaOutputService::embed(MediaOutputPlan packagingPlan, Me
         chapterFile = optional.filePath(QStringLiteral("chapters.ffmeta"));
         QFile::remove(*chapterFile);
         QFile::remove(*chapterFile + QStringLiteral(".write"));
-        writeFileDurably(*chapterFile + QStringLiteral(".write"), *chapterFile, chapterMetadata(packagingPlan.chapters));
+        writeFileDurably(*chapterFile + QStringLiteral(".write"), *chapterFile,
+                         chapterMetadata(packagingPlan.chapters));
     }
     const ProcessResult result =
         co_await runFfmpeg(packagingPlan.embeddingArguments(packaged, embeddedPath, chapterFile, covers));

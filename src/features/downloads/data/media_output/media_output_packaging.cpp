@@ -38,19 +38,18 @@ struct WatchedRun {
     QPointer<QProcess> process;
 };
 
-bool isVideoMapping(const MediaOutputMapping& m)
-{
+bool isVideoMapping(const MediaOutputMapping& m) {
     return m.stream.codecType == QStringLiteral("video") && !m.stream.attachedPicture;
 }
 
 } // namespace
 
-QCoro::Task<ProcessResult> MediaOutputService::runFfmpeg(QStringList arguments, FfmpegRunOptions options)
-{
+QCoro::Task<ProcessResult> MediaOutputService::runFfmpeg(QStringList arguments, FfmpegRunOptions options) {
     auto self = shared_from_this();
     if (options.onStdoutLine)
-        arguments = QStringList{QStringLiteral("-progress"), QStringLiteral("pipe:1"), QStringLiteral("-nostats")}
-            + arguments;
+        arguments =
+            QStringList{QStringLiteral("-progress"), QStringLiteral("pipe:1"), QStringLiteral("-nostats")} +
+            arguments;
     ProcessTimeoutRunOptions run;
     run.cancellation = m_cancelSignal;
     run.onStdoutLine = options.onStdoutLine;
@@ -66,10 +65,8 @@ QCoro::Task<ProcessResult> MediaOutputService::runFfmpeg(QStringList arguments, 
                                                            std::move(run));
 }
 
-QCoro::Task<std::pair<ProcessResult, bool>> MediaOutputService::runOutput(QStringList arguments,
-                                                                          MediaOutputPlan plan,
-                                                                          std::optional<QString> encoder)
-{
+QCoro::Task<std::pair<ProcessResult, bool>>
+MediaOutputService::runOutput(QStringList arguments, MediaOutputPlan plan, std::optional<QString> encoder) {
     auto self = shared_from_this();
     if (!plan.encodes()) {
         ProcessResult result = co_await runFfmpeg(arguments);
@@ -149,15 +146,14 @@ QCoro::Task<std::pair<ProcessResult, bool>> MediaOutputService::runOutput(QStrin
 }
 
 QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,
-                                                                 std::function<void()> onVerify, QStringList inputs)
-{
+                                                                 std::function<void()> onVerify,
+                                                                 QStringList inputs) {
     auto self = shared_from_this();
     const std::optional<qint64> id = downloadId();
     struct ClearProgress {
         std::shared_ptr<MediaOutputProgress> progress;
         std::optional<qint64> id;
-        ~ClearProgress()
-        {
+        ~ClearProgress() {
             if (progress && id)
                 progress->clear(*id);
         }
@@ -185,12 +181,13 @@ QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan
         checkCancellation();
         std::optional<StateError> rejected;
         if (stalled && encoder) {
-            rejected = StateError(*encoder + QStringLiteral(" made no progress for ")
-                                  + QString::number(kStallTimeout.count()) + QStringLiteral(" s"));
+            rejected = StateError(*encoder + QStringLiteral(" made no progress for ") +
+                                  QString::number(kStallTimeout.count()) + QStringLiteral(" s"));
             if (m_environment.h264Encoder)
                 m_environment.h264Encoder->retire(*encoder);
         } else if (result.exitCode != 0) {
-            const StateError error = ToolRunFailure::of(QStringLiteral("Media output processing failed"), result);
+            const StateError error =
+                ToolRunFailure::of(QStringLiteral("Media output processing failed"), result);
             if (!encoder || ToolRunFailure::isDiskFull(error))
                 throw error;
             if (m_environment.h264Encoder)
@@ -217,16 +214,15 @@ QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan
                 rejected = error;
             }
         }
-        appLogger().warning(QStringLiteral("[MediaOutput] ") + *encoder + QStringLiteral(" output rejected: ")
-                            + rejected->message());
+        appLogger().warning(QStringLiteral("[MediaOutput] ") + *encoder +
+                            QStringLiteral(" output rejected: ") + rejected->message());
         QFile::remove(outputPath);
         fallback = true;
         encoder.reset();
     }
 }
 
-void MediaOutputService::recordPlan(const MediaOutputPlan& plan)
-{
+void MediaOutputService::recordPlan(const MediaOutputPlan& plan) {
     const std::optional<qint64> id = downloadId();
     if (!id || !m_environment.stepStats)
         return;

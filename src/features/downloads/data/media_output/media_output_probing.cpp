@@ -18,8 +18,7 @@ constexpr int kShownWarnings = 3;
 constexpr int kWarningLength = 200;
 
 // Lines split at line feeds (a carriage return before one goes with it), trimmed, empty ones dropped.
-QStringList nonEmptyLines(const QString& text)
-{
+QStringList nonEmptyLines(const QString& text) {
     QStringList lines;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
@@ -29,19 +28,18 @@ QStringList nonEmptyLines(const QString& text)
     return lines;
 }
 
-std::optional<qint64> fileSize(const QString& path)
-{
+std::optional<qint64> fileSize(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile())
         return std::nullopt;
     return info.size();
 }
 
-bool containerAgrees(const MediaOutputSource& source, const QString& extension)
-{
+bool containerAgrees(const MediaOutputSource& source, const QString& extension) {
     const QStringList formats = source.formats();
     const QString brand = source.majorBrand.value_or(QString()).trimmed();
-    if (extension == QStringLiteral(".mp4") || extension == QStringLiteral(".m4v") || extension == QStringLiteral(".m4a"))
+    if (extension == QStringLiteral(".mp4") || extension == QStringLiteral(".m4v") ||
+        extension == QStringLiteral(".m4a"))
         return source.isMp4();
     if (extension == QStringLiteral(".mov"))
         return formats.contains(QStringLiteral("mov")) && brand == QStringLiteral("qt");
@@ -60,21 +58,25 @@ bool containerAgrees(const MediaOutputSource& source, const QString& extension)
 
 } // namespace
 
-QCoro::Task<ProcessResult> MediaOutputService::runFfprobe(QStringList arguments)
-{
+QCoro::Task<ProcessResult> MediaOutputService::runFfprobe(QStringList arguments) {
     auto self = shared_from_this();
     ProcessTimeoutRunOptions options;
     options.cancellation = m_cancelSignal;
-    co_return co_await ProcessHelper::runDirectWithTimeout(m_ffprobePath, arguments, kProbeTimeout, std::move(options));
+    co_return co_await ProcessHelper::runDirectWithTimeout(m_ffprobePath, arguments, kProbeTimeout,
+                                                           std::move(options));
 }
 
-QCoro::Task<MediaOutputSource> MediaOutputService::probe(QString path)
-{
+QCoro::Task<MediaOutputSource> MediaOutputService::probe(QString path) {
     auto self = shared_from_this();
     checkCancellation();
-    QStringList arguments{QStringLiteral("-v"),          QStringLiteral("error"),         QStringLiteral("-show_streams"),
-                          QStringLiteral("-show_format"), QStringLiteral("-show_chapters"), QStringLiteral("-of"),
-                          QStringLiteral("json"),        path};
+    QStringList arguments{QStringLiteral("-v"),
+                          QStringLiteral("error"),
+                          QStringLiteral("-show_streams"),
+                          QStringLiteral("-show_format"),
+                          QStringLiteral("-show_chapters"),
+                          QStringLiteral("-of"),
+                          QStringLiteral("json"),
+                          path};
     const ProcessResult result = co_await runFfprobe(arguments);
     checkCancellation();
     if (result.exitCode != 0)
@@ -85,8 +87,8 @@ QCoro::Task<MediaOutputSource> MediaOutputService::probe(QString path)
         throw FormatError(QStringLiteral("ffprobe answered no JSON object"));
     const auto format = json.find("format");
     const auto streams = json.find("streams");
-    if (format == json.end() || !format->is_object() || streams == json.end() || !streams->is_array()
-        || !std::all_of(streams->begin(), streams->end(), [](const Json& s) { return s.is_object(); }))
+    if (format == json.end() || !format->is_object() || streams == json.end() || !streams->is_array() ||
+        !std::all_of(streams->begin(), streams->end(), [](const Json& s) { return s.is_object(); }))
         throw JsonFieldTypeError(QStringLiteral("ffprobe JSON has no format object or streams array"));
     const QStringList warnings = nonEmptyLines(result.stderrText);
     MediaOutputSource source = MediaOutputSource::fromFfprobeJson(path, json, warnings);
@@ -98,8 +100,7 @@ QCoro::Task<MediaOutputSource> MediaOutputService::probe(QString path)
     co_return source;
 }
 
-void MediaOutputService::logProbeWarnings(const QString& path, const QStringList& lines)
-{
+void MediaOutputService::logProbeWarnings(const QString& path, const QStringList& lines) {
     if (m_warnedProbePaths.contains(path))
         return;
     m_warnedProbePaths.insert(path);
@@ -116,18 +117,18 @@ void MediaOutputService::logProbeWarnings(const QString& path, const QStringList
     QStringList shown;
     for (const QString& line : kept.mid(0, kShownWarnings))
         shown << (line.size() > kWarningLength ? line.left(kWarningLength) + QStringLiteral("…") : line);
-    const QString suffix = kept.size() > kShownWarnings
-        ? QStringLiteral(" (+") + QString::number(kept.size() - kShownWarnings) + QStringLiteral(" more)")
-        : QString();
+    const QString suffix =
+        kept.size() > kShownWarnings
+            ? QStringLiteral(" (+") + QString::number(kept.size() - kShownWarnings) + QStringLiteral(" more)")
+            : QString();
     const QString suffixOfPath = QFileInfo(path).suffix();
-    appLogger().warning(QStringLiteral("FFprobe printed ") + QString::number(kept.size())
-                        + QStringLiteral(" decoder message(s) reading a ")
-                        + (suffixOfPath.isEmpty() ? QString() : QLatin1Char('.') + suffixOfPath)
-                        + QStringLiteral(" file: ") + shown.join(QStringLiteral(" | ")) + suffix);
+    appLogger().warning(QStringLiteral("FFprobe printed ") + QString::number(kept.size()) +
+                        QStringLiteral(" decoder message(s) reading a ") +
+                        (suffixOfPath.isEmpty() ? QString() : QLatin1Char('.') + suffixOfPath) +
+                        QStringLiteral(" file: ") + shown.join(QStringLiteral(" | ")) + suffix);
 }
 
-QCoro::Task<> MediaOutputService::verifyOutput(MediaOutputPlan plan, MediaOutputSource output)
-{
+QCoro::Task<> MediaOutputService::verifyOutput(MediaOutputPlan plan, MediaOutputSource output) {
     auto self = shared_from_this();
     std::set<int> cleared;
     while (true) {
@@ -151,17 +152,21 @@ QCoro::Task<> MediaOutputService::verifyOutput(MediaOutputPlan plan, MediaOutput
     }
 }
 
-QCoro::Task<std::optional<qint64>> MediaOutputService::decodedFrameCount(QString path, int streamIndex)
-{
+QCoro::Task<std::optional<qint64>> MediaOutputService::decodedFrameCount(QString path, int streamIndex) {
     auto self = shared_from_this();
     checkCancellation();
     if (const std::optional<qint64> id = downloadId(); id && m_environment.stepStats)
         m_environment.stepStats->addFrameDecodes(*id);
-    QStringList arguments{QStringLiteral("-v"),           QStringLiteral("error"),
-                          QStringLiteral("-count_frames"), QStringLiteral("-select_streams"),
-                          QString::number(streamIndex),   QStringLiteral("-show_entries"),
-                          QStringLiteral("stream=nb_read_frames"), QStringLiteral("-of"),
-                          QStringLiteral("csv=p=0"),      path};
+    QStringList arguments{QStringLiteral("-v"),
+                          QStringLiteral("error"),
+                          QStringLiteral("-count_frames"),
+                          QStringLiteral("-select_streams"),
+                          QString::number(streamIndex),
+                          QStringLiteral("-show_entries"),
+                          QStringLiteral("stream=nb_read_frames"),
+                          QStringLiteral("-of"),
+                          QStringLiteral("csv=p=0"),
+                          path};
     ProcessTimeoutRunOptions options;
     options.cancellation = m_cancelSignal;
     std::optional<ProcessResult> result;
@@ -181,16 +186,16 @@ QCoro::Task<std::optional<qint64>> MediaOutputService::decodedFrameCount(QString
     co_return frames;
 }
 
-QCoro::Task<std::optional<qint64>> MediaOutputService::audioBitrateKbps(QString path)
-{
+QCoro::Task<std::optional<qint64>> MediaOutputService::audioBitrateKbps(QString path) {
     auto self = shared_from_this();
     const MediaOutputSource source = co_await probe(path);
     const std::optional<MediaOutputStream> stream = source.audioMeasurableByPackets();
     if (!stream || !source.duration || !std::isfinite(*source.duration) || *source.duration <= 0)
         co_return source.audioBitrateKbps();
-    QStringList arguments{QStringLiteral("-v"),           QStringLiteral("error"),      QStringLiteral("-select_streams"),
-                          QString::number(stream->index), QStringLiteral("-show_entries"), QStringLiteral("packet=size"),
-                          QStringLiteral("-of"),          QStringLiteral("csv=p=0"),    path};
+    QStringList arguments{
+        QStringLiteral("-v"),           QStringLiteral("error"),         QStringLiteral("-select_streams"),
+        QString::number(stream->index), QStringLiteral("-show_entries"), QStringLiteral("packet=size"),
+        QStringLiteral("-of"),          QStringLiteral("csv=p=0"),       path};
     const ProcessResult result = co_await runFfprobe(arguments);
     checkCancellation();
     if (result.exitCode != 0)
@@ -207,15 +212,14 @@ QCoro::Task<std::optional<qint64>> MediaOutputService::audioBitrateKbps(QString 
     co_return std::llround(double(bytes) * 8.0 / *source.duration / 1000.0);
 }
 
-Json MediaOutputService::encodeFacts(bool fallback, const std::optional<QString>& encoder, const QStringList& sources,
-                                     const QString& output, const MediaOutputPlan& plan,
-                                     std::chrono::milliseconds elapsed)
-{
+Json MediaOutputService::encodeFacts(bool fallback, const std::optional<QString>& encoder,
+                                     const QStringList& sources, const QString& output,
+                                     const MediaOutputPlan& plan, std::chrono::milliseconds elapsed) {
     Json facts = Json::object();
     const QList<MediaOutputMapping> media = plan.mediaMappings();
     const bool encodesVideo = std::any_of(media.begin(), media.end(), [](const MediaOutputMapping& m) {
-        return m.stream.codecType == QStringLiteral("video") && !m.stream.attachedPicture
-            && m.codec != QStringLiteral("copy");
+        return m.stream.codecType == QStringLiteral("video") && !m.stream.attachedPicture &&
+               m.codec != QStringLiteral("copy");
     });
     if (encodesVideo) {
         facts["encoder_used"] = encoder.value_or(QStringLiteral("libx264")).toStdString();
@@ -241,8 +245,8 @@ Json MediaOutputService::encodeFacts(bool fallback, const std::optional<QString>
     return facts;
 }
 
-void MediaOutputService::validatePreservedSource(const MediaOutputSource& source, bool audioOnly, bool audioRequired)
-{
+void MediaOutputService::validatePreservedSource(const MediaOutputSource& source, bool audioOnly,
+                                                 bool audioRequired) {
     const QString extension = QLatin1Char('.') + QFileInfo(source.path).suffix().toLower();
     QList<MediaOutputStream> pictures;
     for (const MediaOutputStream& s : source.streams) {
@@ -252,11 +256,12 @@ void MediaOutputService::validatePreservedSource(const MediaOutputSource& source
     const bool sized = std::all_of(pictures.begin(), pictures.end(), [](const MediaOutputStream& s) {
         return s.width && *s.width > 0 && s.height && *s.height > 0;
     });
-    const bool hasAudio = std::any_of(source.streams.begin(), source.streams.end(),
-                                      [](const MediaOutputStream& s) { return s.codecType == QStringLiteral("audio"); });
+    const bool hasAudio =
+        std::any_of(source.streams.begin(), source.streams.end(),
+                    [](const MediaOutputStream& s) { return s.codecType == QStringLiteral("audio"); });
     const std::optional<qint64> size = fileSize(source.path);
-    if (!containerAgrees(source, extension) || (!audioOnly && pictures.isEmpty()) || !sized
-        || (audioRequired && !hasAudio) || !size || *size <= 0)
+    if (!containerAgrees(source, extension) || (!audioOnly && pictures.isEmpty()) || !sized ||
+        (audioRequired && !hasAudio) || !size || *size <= 0)
         throw StateError(QStringLiteral("Source structure is insufficient for preservation"));
 }
 

@@ -13,8 +13,7 @@
 namespace korvel {
 namespace {
 
-MediaPlanRequest planRequest(const MediaOutputProcessRequest& request)
-{
+MediaPlanRequest planRequest(const MediaOutputProcessRequest& request) {
     MediaPlanRequest r;
     r.audioBitrateKbps = request.audioBitrateKbps;
     r.audioOnly = request.audioOnly;
@@ -27,8 +26,7 @@ MediaPlanRequest planRequest(const MediaOutputProcessRequest& request)
 }
 
 std::optional<MediaOutputPlan> planAudioWithoutCodecRequest(const QList<MediaOutputSource>& sources,
-                                                            const MediaOutputProcessRequest& request)
-{
+                                                            const MediaOutputProcessRequest& request) {
     if (!request.audioCodec || *request.audioCodec == QStringLiteral("auto"))
         return std::nullopt;
     MediaPlanRequest r;
@@ -44,8 +42,7 @@ std::optional<MediaOutputPlan> planAudioWithoutCodecRequest(const QList<MediaOut
 
 MediaOutputPlan planWithoutPlaybackProfile(const QList<MediaOutputSource>& sources,
                                            const UnfulfillableMediaOutputException& first,
-                                           const MediaOutputProcessRequest& request, bool retry)
-{
+                                           const MediaOutputProcessRequest& request, bool retry) {
     QString message = first.message();
     if (retry) {
         MediaPlanRequest r;
@@ -58,26 +55,26 @@ MediaOutputPlan planWithoutPlaybackProfile(const QList<MediaOutputSource>& sourc
             message = again.message();
         }
     }
-    throw StateError(QStringLiteral("The chosen ") + request.container.toUpper()
-                     + QStringLiteral(" output cannot be produced from this source: ") + message);
+    throw StateError(QStringLiteral("The chosen ") + request.container.toUpper() +
+                     QStringLiteral(" output cannot be produced from this source: ") + message);
 }
 
 } // namespace
 
-std::optional<MediaOutputPlan> MediaOutputService::planOrFallback(const QList<MediaOutputSource>& sources,
-                                                                  const MediaOutputProcessRequest& request,
-                                                                  bool remux,
-                                                                  std::optional<MediaSourceFallbackReason>& preserve) const
-{
+std::optional<MediaOutputPlan>
+MediaOutputService::planOrFallback(const QList<MediaOutputSource>& sources,
+                                   const MediaOutputProcessRequest& request, bool remux,
+                                   std::optional<MediaSourceFallbackReason>& preserve) const {
     const auto remuxed = [remux](MediaOutputPlan plan) { return remux ? plan.withRemuxRequired() : plan; };
     try {
-        return remuxed(MediaOutputPlan::build(sources, request.container, request.expectAudio, planRequest(request)));
+        return remuxed(
+            MediaOutputPlan::build(sources, request.container, request.expectAudio, planRequest(request)));
     } catch (const UnfulfillableMediaOutputException& unfulfillable) {
         if (!request.allowSourceFallback || sources.size() != 1)
             throw;
         const QString& container = request.container;
-        const bool inContainer = container == QStringLiteral("auto") || container == QStringLiteral("best")
-            || MediaOutputPlan::isInRequestedContainer(sources.first(), container);
+        const bool inContainer = container == QStringLiteral("auto") || container == QStringLiteral("best") ||
+                                 MediaOutputPlan::isInRequestedContainer(sources.first(), container);
         if (request.audioOnly && !inContainer) {
             if (std::optional<MediaOutputPlan> audio = planAudioWithoutCodecRequest(sources, request))
                 return remuxed(*audio);
@@ -92,8 +89,7 @@ std::optional<MediaOutputPlan> MediaOutputService::planOrFallback(const QList<Me
 }
 
 QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
-                                                      const MediaOutputProcessRequest& request, Run& run)
-{
+                                                      const MediaOutputProcessRequest& request, Run& run) {
     if (m_options.admissionGate)
         run.lease = m_options.admissionGate->acquireLightOutput();
     checkCancellation();
@@ -124,9 +120,10 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
 
     run.workParent = QFileInfo(inputs.first()).absolutePath();
     const QList<MediaOutputSource> staged = co_await stageAssets(request, run);
-    const MediaOutputPlan packagingPlan = plan.withPackagingInputs(staged, request.outputTags, request.outputChapters);
-    const bool needsPackaging = packagingPlan.inputs.size() > plan.inputs.size() || !request.outputTags.isEmpty()
-        || !packagingPlan.chapters.isEmpty();
+    const MediaOutputPlan packagingPlan =
+        plan.withPackagingInputs(staged, request.outputTags, request.outputChapters);
+    const bool needsPackaging = packagingPlan.inputs.size() > plan.inputs.size() ||
+                                !request.outputTags.isEmpty() || !packagingPlan.chapters.isEmpty();
 
     if (m_options.reserveOutputSpace) {
         const MediaOutputPlan reserved = needsPackaging ? packagingPlan.withRemuxRequired() : plan;
@@ -146,7 +143,8 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
     const QFileInfo first(inputs.first());
     run.scratch = createWorkFolder(first.absolutePath(), QStringLiteral(".media-output-"));
     co_await registerScratch(*run.scratch);
-    const QString outputPath = QDir(*run.scratch).filePath(first.completeBaseName() + QLatin1Char('.') + plan.container);
+    const QString outputPath =
+        QDir(*run.scratch).filePath(first.completeBaseName() + QLatin1Char('.') + plan.container);
 
     const MediaOutputSource packaged = co_await packageOutput(plan, outputPath, request.onVerify, inputs);
     run.outputRecorded = m_options.checkpoint && request.onVerifiedOutput;
@@ -162,8 +160,7 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
     co_return co_await finish(run, result);
 }
 
-QCoro::Task<QString> MediaOutputService::finish(Run& run, QString result)
-{
+QCoro::Task<QString> MediaOutputService::finish(Run& run, QString result) {
     if (run.assetFolder)
         removeWorkFolder(*run.assetFolder);
     if (m_options.checkpoint)

@@ -6,13 +6,10 @@
 namespace korvel {
 
 MediaOutputProgress::MediaOutputProgress(std::shared_ptr<const Clock> clock)
-    : m_clock(std::move(clock))
-{
-}
+    : m_clock(std::move(clock)) {}
 
-void MediaOutputProgress::report(qint64 downloadId, Microseconds elapsed, const std::optional<QString>& encoder,
-                                 double fraction)
-{
+void MediaOutputProgress::report(qint64 downloadId, Microseconds elapsed,
+                                 const std::optional<QString>& encoder, double fraction) {
     fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
     std::optional<Microseconds> remaining;
     if (fraction >= 0.01 && fraction < 1)
@@ -30,8 +27,7 @@ void MediaOutputProgress::report(qint64 downloadId, Microseconds elapsed, const 
     Q_EMIT reportsChanged(++m_reports);
 }
 
-std::optional<MediaOutputProgressEntry> MediaOutputProgress::of(qint64 downloadId) const
-{
+std::optional<MediaOutputProgressEntry> MediaOutputProgress::of(qint64 downloadId) const {
     for (const auto& [id, entry] : m_byDownload) {
         if (id == downloadId)
             return entry;
@@ -39,8 +35,7 @@ std::optional<MediaOutputProgressEntry> MediaOutputProgress::of(qint64 downloadI
     return std::nullopt;
 }
 
-void MediaOutputProgress::clear(qint64 downloadId)
-{
+void MediaOutputProgress::clear(qint64 downloadId) {
     m_byDownload.removeIf([downloadId](const auto& e) { return e.first == downloadId; });
 }
 

@@ -27,7 +27,8 @@ public:
 
     explicit MediaOutputProgress(std::shared_ptr<const Clock> clock);
 
-    void report(qint64 downloadId, Microseconds elapsed, const std::optional<QString>& encoder, double fraction);
+    void report(qint64 downloadId, Microseconds elapsed, const std::optional<QString>& encoder,
+                double fraction);
     std::optional<MediaOutputProgressEntry> of(qint64 downloadId) const;
     void clear(qint64 downloadId);
     // Raised by one on every report.

@@ -18,24 +18,20 @@ struct Candidate {
 
 } // namespace
 
-std::shared_ptr<MediaOutputRetention> MediaOutputRetention::create(Options options)
-{
+std::shared_ptr<MediaOutputRetention> MediaOutputRetention::create(Options options) {
     return std::shared_ptr<MediaOutputRetention>(new MediaOutputRetention(std::move(options)));
 }
 
 MediaOutputRetention::MediaOutputRetention(Options options)
-    : m_options(std::move(options))
-{
+    : m_options(std::move(options)) {
     m_context.setObjectName(QStringLiteral("MediaOutputRetention"));
 }
 
-void MediaOutputRetention::startSweep()
-{
+void MediaOutputRetention::startSweep() {
     detach(run(), &m_context);
 }
 
-void MediaOutputRetention::start()
-{
+void MediaOutputRetention::start() {
     if (m_disposed || m_timer)
         return;
     startSweep();
@@ -46,14 +42,12 @@ void MediaOutputRetention::start()
     });
 }
 
-void MediaOutputRetention::dispose()
-{
+void MediaOutputRetention::dispose() {
     m_disposed = true;
     m_timer.reset();
 }
 
-QCoro::Task<MediaRetentionReport> MediaOutputRetention::run()
-{
+QCoro::Task<MediaRetentionReport> MediaOutputRetention::run() {
     auto self = shared_from_this();
     MediaRetentionReport report;
     if (m_disposed || m_running) {
@@ -84,7 +78,8 @@ QCoro::Task<MediaRetentionReport> MediaOutputRetention::run()
             seen.insert(resolved);
             try {
                 co_await MediaOutputCheckpoint::withLease(
-                    job.workspace, job.downloadId, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                    job.workspace, job.downloadId,
+                    [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
                         const bool eligible = co_await m_options.isEligible(job);
                         if (!eligible)
                             co_return;
@@ -94,7 +89,8 @@ QCoro::Task<MediaRetentionReport> MediaOutputRetention::run()
                             blocked.insert(job.downloadId);
                             co_return;
                         }
-                        const MediaCleanupResult result = co_await c->cleanupRetention(state.retired || state.delivered);
+                        const MediaCleanupResult result =
+                            co_await c->cleanupRetention(state.retired || state.delivered);
                         report.reclaimedBytes += result.reclaimedBytes;
                         report.retainedBytes += result.retainedBytes;
                         if (result.blocked)
@@ -106,8 +102,9 @@ QCoro::Task<MediaRetentionReport> MediaOutputRetention::run()
                 report.complete = false;
             }
         }
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Candidate& a, const Candidate& b) { return a.job.updatedAt < b.job.updatedAt; });
+        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return a.job.updatedAt < b.job.updatedAt;
+        });
         for (const Candidate& candidate : std::as_const(candidates)) {
             if (m_disposed) {
                 report.complete = false;
@@ -126,8 +123,8 @@ QCoro::Task<MediaRetentionReport> MediaOutputRetention::run()
                         const MediaRetentionState state = co_await c->retentionState();
                         report.retainedBytes += state.bytes - candidate.bytes;
                         const bool old = candidate.job.updatedAt <= m_options.clock->now() - kRetireAfter;
-                        const bool retire = old || state.retired || state.delivered
-                            || report.retainedBytes > m_options.budgetBytes;
+                        const bool retire = old || state.retired || state.delivered ||
+                                            report.retainedBytes > m_options.budgetBytes;
                         const MediaCleanupResult result = co_await c->cleanupRetention(retire);
                         report.reclaimedBytes += result.reclaimedBytes;
                         report.retainedBytes += result.retainedBytes - state.bytes;

@@ -20,8 +20,7 @@ namespace {
 const QString kScratchPrefix = QStringLiteral(".media-output-");
 
 void releaseHeld(const std::shared_ptr<ProcessAdmissionLease>& lease,
-                 const std::shared_ptr<DiskSpaceReservation>& reservation)
-{
+                 const std::shared_ptr<DiskSpaceReservation>& reservation) {
     if (lease)
         lease->release();
     if (reservation)
@@ -30,55 +29,47 @@ void releaseHeld(const std::shared_ptr<ProcessAdmissionLease>& lease,
 
 } // namespace
 
-MediaOutputService::MediaOutputService(QString ffmpegPath, QString ffprobePath, MediaOutputEnvironment environment,
-                                       MediaOutputServiceOptions options)
+MediaOutputService::MediaOutputService(QString ffmpegPath, QString ffprobePath,
+                                       MediaOutputEnvironment environment, MediaOutputServiceOptions options)
     : m_ffmpegPath(std::move(ffmpegPath))
     , m_ffprobePath(std::move(ffprobePath))
     , m_environment(std::move(environment))
     , m_options(std::move(options))
-    , m_cancelSignal(ProcessCancellation::create())
-{
-}
+    , m_cancelSignal(ProcessCancellation::create()) {}
 
 MediaOutputService::~MediaOutputService() = default;
 
 std::shared_ptr<MediaOutputService> MediaOutputService::create(QString ffmpegPath, QString ffprobePath,
                                                                MediaOutputEnvironment environment,
-                                                               MediaOutputServiceOptions options)
-{
+                                                               MediaOutputServiceOptions options) {
     return std::shared_ptr<MediaOutputService>(new MediaOutputService(
         std::move(ffmpegPath), std::move(ffprobePath), std::move(environment), std::move(options)));
 }
 
-QCoro::Task<> MediaOutputService::cancel()
-{
+QCoro::Task<> MediaOutputService::cancel() {
     auto self = shared_from_this();
     m_cancelSignal->cancel();
     if (const std::shared_ptr<Latch> running = m_activeRun)
         co_await running->wait();
 }
 
-void MediaOutputService::checkCancellation() const
-{
+void MediaOutputService::checkCancellation() const {
     if (m_cancelSignal->isCompleted())
         throw ProcessCancelledException();
 }
 
-std::optional<qint64> MediaOutputService::downloadId() const
-{
+std::optional<qint64> MediaOutputService::downloadId() const {
     if (m_options.checkpoint)
         return m_options.checkpoint->downloadId();
     return std::nullopt;
 }
 
-QCoro::Task<> MediaOutputService::registerScratch(QString folder)
-{
+QCoro::Task<> MediaOutputService::registerScratch(QString folder) {
     if (m_options.checkpoint)
         co_await m_options.checkpoint->registerScratch(folder);
 }
 
-QCoro::Task<QString> MediaOutputService::process(QStringList inputs, MediaOutputProcessRequest request)
-{
+QCoro::Task<QString> MediaOutputService::process(QStringList inputs, MediaOutputProcessRequest request) {
     auto self = shared_from_this();
     if (m_activeRun)
         throw StateError(QStringLiteral("Operation already started"));
@@ -96,15 +87,15 @@ QCoro::Task<QString> MediaOutputService::process(QStringList inputs, MediaOutput
     try {
         co_await cleanUpAfterFailure(run, failure, inputs);
     } catch (const std::exception& error) {
-        appLogger().warning(QStringLiteral("[MediaOutput] clean-up after a failed run failed: ")
-                            + QString::fromLocal8Bit(error.what()));
+        appLogger().warning(QStringLiteral("[MediaOutput] clean-up after a failed run failed: ") +
+                            QString::fromLocal8Bit(error.what()));
     }
     done->open();
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<> MediaOutputService::cleanUpAfterFailure(Run& run, std::exception_ptr error, const QStringList& inputs)
-{
+QCoro::Task<> MediaOutputService::cleanUpAfterFailure(Run& run, std::exception_ptr error,
+                                                      const QStringList& inputs) {
     bool unsettled = false;
     try {
         std::rethrow_exception(error);
@@ -123,8 +114,9 @@ QCoro::Task<> MediaOutputService::cleanUpAfterFailure(Run& run, std::exception_p
             // Without a journal the run keys its lease by its own scratch (or
             // first input), so another run's writer never collides with it.
             const QString key = m_options.checkpoint
-                ? m_options.checkpoint->workspace()
-                : QStringLiteral("media-output:") + run.scratch.value_or(QFileInfo(inputs.value(0)).absoluteFilePath());
+                                    ? m_options.checkpoint->workspace()
+                                    : QStringLiteral("media-output:") +
+                                          run.scratch.value_or(QFileInfo(inputs.value(0)).absoluteFilePath());
             m_options.admissionGate->retainUnsettledOutput(key, run.lease, releaseReservation);
         } else {
             releaseHeld(run.lease, run.reservation);
@@ -147,8 +139,7 @@ QCoro::Task<> MediaOutputService::cleanUpAfterFailure(Run& run, std::exception_p
 }
 
 QCoro::Task<std::pair<QList<MediaOutputSource>, bool>>
-MediaOutputService::probeInputs(const QStringList& inputs, const MediaOutputProcessRequest& request)
-{
+MediaOutputService::probeInputs(const QStringList& inputs, const MediaOutputProcessRequest& request) {
     QList<MediaOutputSource> sources;
     bool remux = false;
     for (const QString& path : inputs) {
@@ -161,9 +152,11 @@ MediaOutputService::probeInputs(const QStringList& inputs, const MediaOutputProc
                 throw changed;
             std::set<int> selected;
             for (const MediaSelectedTrack& track : tracks) {
-                const bool found = std::any_of(source.streams.begin(), source.streams.end(), [&](const auto& s) {
-                    return s.index == track.index && s.codecType == toString(track.type) && !s.attachedPicture;
-                });
+                const bool found =
+                    std::any_of(source.streams.begin(), source.streams.end(), [&](const auto& s) {
+                        return s.index == track.index && s.codecType == toString(track.type) &&
+                               !s.attachedPicture;
+                    });
                 if (!found)
                     throw changed;
                 selected.insert(track.index);
@@ -184,8 +177,8 @@ MediaOutputService::probeInputs(const QStringList& inputs, const MediaOutputProc
     co_return std::make_pair(sources, remux);
 }
 
-QCoro::Task<MediaOutputSource> MediaOutputService::probeInput(QString path, const MediaOutputProcessRequest& request)
-{
+QCoro::Task<MediaOutputSource> MediaOutputService::probeInput(QString path,
+                                                              const MediaOutputProcessRequest& request) {
     checkCancellation();
     std::optional<MediaOutputSource> first;
     try {

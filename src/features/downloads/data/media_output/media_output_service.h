@@ -144,7 +144,8 @@ public:
     QCoro::Task<std::optional<qint64>> decodedFrameCount(QString path, int streamIndex);
     QCoro::Task<std::optional<qint64>> audioBitrateKbps(QString path);
     static Json encodeFacts(bool fallback, const std::optional<QString>& encoder, const QStringList& sources,
-                            const QString& output, const MediaOutputPlan& plan, std::chrono::milliseconds elapsed);
+                            const QString& output, const MediaOutputPlan& plan,
+                            std::chrono::milliseconds elapsed);
     // Throws StateError "Source structure is insufficient for preservation".
     static void validatePreservedSource(const MediaOutputSource& source, bool audioOnly, bool audioRequired);
 
@@ -159,12 +160,13 @@ private:
 
     void checkCancellation() const;
     std::optional<qint64> downloadId() const;
-    QCoro::Task<QString> processSteps(const QStringList& inputs, const MediaOutputProcessRequest& request, Run& run);
+    QCoro::Task<QString> processSteps(const QStringList& inputs, const MediaOutputProcessRequest& request,
+                                      Run& run);
     QCoro::Task<QString> finish(Run& run, QString result);
     // The probed sources, narrowed to the selected streams, and whether that
     // left out primary media (the output then has to be remuxed).
-    QCoro::Task<std::pair<QList<MediaOutputSource>, bool>> probeInputs(const QStringList& inputs,
-                                                                       const MediaOutputProcessRequest& request);
+    QCoro::Task<std::pair<QList<MediaOutputSource>, bool>>
+    probeInputs(const QStringList& inputs, const MediaOutputProcessRequest& request);
     QCoro::Task<MediaOutputSource> probeInput(QString path, const MediaOutputProcessRequest& request);
     // The plan of the run; none when the single source is to be delivered
     // unchanged, with the reason in `preserve`.
@@ -183,12 +185,12 @@ private:
 
     // Optional embeds.
     QCoro::Task<QList<MediaOutputSource>> stageAssets(const MediaOutputProcessRequest& request, Run& run);
-    QCoro::Task<std::optional<MediaOutputSource>> stageAsset(QString path, MediaAssetRole role,
-                                                             const MediaOutputProcessRequest& request, Run& run);
+    QCoro::Task<std::optional<MediaOutputSource>>
+    stageAsset(QString path, MediaAssetRole role, const MediaOutputProcessRequest& request, Run& run);
     QCoro::Task<QString> assetFolder(Run& run);
-    QCoro::Task<QString> embed(MediaOutputPlan packagingPlan, MediaOutputPlan plan, MediaOutputSource packaged,
-                               QString outputPath, QString scratch, const MediaOutputProcessRequest& request,
-                               Run& run);
+    QCoro::Task<QString> embed(MediaOutputPlan packagingPlan, MediaOutputPlan plan,
+                               MediaOutputSource packaged, QString outputPath, QString scratch,
+                               const MediaOutputProcessRequest& request, Run& run);
 
     void logProbeWarnings(const QString& path, const QStringList& lines);
 

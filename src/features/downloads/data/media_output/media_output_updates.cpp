@@ -1,8 +1,8 @@
 #include "features/downloads/data/media_output/media_output_service.h"
 
+#include "core/utils/files/worker.h"
 #include "features/downloads/data/media_output/media_checkpoint_outcome.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
-#include "core/utils/files/worker.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,8 +13,7 @@ namespace {
 const QString kOutsideWorkspace = QStringLiteral("Completed media output must be inside its workspace");
 
 QCoro::Task<> recordVerifiedBase(std::shared_ptr<MediaOutputCheckpoint> journal, QString workspace,
-                                 QStringList sidecars, QString path, MediaOutputPlan plan)
-{
+                                 QStringList sidecars, QString path, MediaOutputPlan plan) {
     MediaOutputUpdate update;
     update.outputPath = path;
     update.container = plan.container;
@@ -28,8 +27,7 @@ QCoro::Task<> recordVerifiedBase(std::shared_ptr<MediaOutputCheckpoint> journal,
 
 } // namespace
 
-MediaCheckpointOutcome MediaOutputUpdate::toCheckpointOutcome(const QString& workspace) const
-{
+MediaCheckpointOutcome MediaOutputUpdate::toCheckpointOutcome(const QString& workspace) const {
     if (!outputPath)
         throw StateError(kOutsideWorkspace);
     const QString root = QFileInfo(workspace).canonicalFilePath();
@@ -49,12 +47,13 @@ MediaCheckpointOutcome MediaOutputUpdate::toCheckpointOutcome(const QString& wor
 
 QCoro::Task<MediaOutputUpdate> MediaOutputService::processWithProgress(QStringList inputs,
                                                                        MediaOutputProcessRequest request,
-                                                                       MediaOutputUpdateSink onUpdate)
-{
+                                                                       MediaOutputUpdateSink onUpdate) {
     auto self = shared_from_this();
     auto last = std::make_shared<MediaOutputUpdate>();
     request.allowSourceFallback = true;
-    request.onSourcePreserved = [last](MediaSourceFallbackReason reason) { last->sourceFallbackReason = reason; };
+    request.onSourcePreserved = [last](MediaSourceFallbackReason reason) {
+        last->sourceFallbackReason = reason;
+    };
     request.onPlan = [last, onUpdate](const MediaOutputPlan& plan) {
         if (plan.playbackTuple) {
             last->container = plan.playbackTuple->container;
@@ -88,8 +87,7 @@ QCoro::Task<MediaOutputUpdate> MediaOutputService::processWithProgress(QStringLi
 
 QCoro::Task<MediaOutputUpdate> MediaOutputService::processBundleWithProgress(MediaSourceBundle bundle,
                                                                              QString workspace,
-                                                                             MediaOutputUpdateSink onUpdate)
-{
+                                                                             MediaOutputUpdateSink onUpdate) {
     auto self = shared_from_this();
     const MediaOutputRequest& wanted = bundle.request();
     if (bundle.layout() == MediaSourceLayout::independent)
@@ -111,8 +109,9 @@ QCoro::Task<MediaOutputUpdate> MediaOutputService::processBundleWithProgress(Med
     for (qsizetype i = 0; i < bundle.assets().size(); ++i) {
         const MediaSourceAsset& asset = bundle.assets()[i];
         const QString& path = resolved[i];
-        if ((asset.role == MediaAssetRole::cover && wanted.cover)
-            || (asset.role == MediaAssetRole::subtitle && wanted.subtitleDelivery == MediaSubtitleDelivery::embedded))
+        if ((asset.role == MediaAssetRole::cover && wanted.cover) ||
+            (asset.role == MediaAssetRole::subtitle &&
+             wanted.subtitleDelivery == MediaSubtitleDelivery::embedded))
             request.packagingAssets.append({path, asset.role});
         if (asset.role == MediaAssetRole::media) {
             inputs << path;
@@ -125,9 +124,10 @@ QCoro::Task<MediaOutputUpdate> MediaOutputService::processBundleWithProgress(Med
         }
     }
     request.selectedTracks = selected;
-    request.expectAudio = wanted.audioOnly
-        || std::any_of(bundle.tracks().begin(), bundle.tracks().end(),
-                       [](const MediaSelectedTrack& t) { return t.type == MediaTrackType::audio; });
+    request.expectAudio = wanted.audioOnly || std::any_of(bundle.tracks().begin(), bundle.tracks().end(),
+                                                          [](const MediaSelectedTrack& t) {
+                                                              return t.type == MediaTrackType::audio;
+                                                          });
     if (!bundle.subtitleWindows().empty())
         request.subtitleWindow = bundle.subtitleWindows().begin()->second;
     request.outputTags = bundle.tags();
@@ -145,8 +145,9 @@ QCoro::Task<MediaOutputUpdate> MediaOutputService::processBundleWithProgress(Med
     if (const std::shared_ptr<MediaOutputCheckpoint> journal = m_options.checkpoint) {
         QStringList sidecars;
         for (const MediaSourceAsset& asset : bundle.assets()) {
-            if ((asset.role == MediaAssetRole::cover && wanted.coverSidecar)
-                || (asset.role == MediaAssetRole::subtitle && wanted.subtitleDelivery == MediaSubtitleDelivery::sidecar))
+            if ((asset.role == MediaAssetRole::cover && wanted.coverSidecar) ||
+                (asset.role == MediaAssetRole::subtitle &&
+                 wanted.subtitleDelivery == MediaSubtitleDelivery::sidecar))
                 sidecars << asset.name;
         }
         request.onVerifiedOutput = [journal, workspace, sidecars](QString path, MediaOutputPlan plan) {

@@ -31,9 +31,7 @@ public:
 class ProcessWorkAdmissionClosed final : public std::runtime_error {
 public:
     ProcessWorkAdmissionClosed()
-        : std::runtime_error("Process work admission is closed")
-    {
-    }
+        : std::runtime_error("Process work admission is closed") {}
 };
 
 // What media output work needs of the process work admission gate.

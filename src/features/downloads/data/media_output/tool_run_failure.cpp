@@ -11,8 +11,7 @@ namespace {
 constexpr int kTailLength = 240;
 }
 
-StateError ToolRunFailure::of(const QString& label, const ProcessResult& result)
-{
+StateError ToolRunFailure::of(const QString& label, const ProcessResult& result) {
     if (ConversionDiskFull::matches(result.stderrText))
         return StateError(kDiskFullText);
     QString message = label + QStringLiteral(" (exit ") + QString::number(result.exitCode) + QLatin1Char(')');
@@ -21,8 +20,7 @@ StateError ToolRunFailure::of(const QString& label, const ProcessResult& result)
     return StateError(message);
 }
 
-std::optional<QString> ToolRunFailure::stderrTail(const QString& text)
-{
+std::optional<QString> ToolRunFailure::stderrTail(const QString& text) {
     static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
     QStringList lines;
     for (const QString& line : text.split(breaks)) {
@@ -32,7 +30,8 @@ std::optional<QString> ToolRunFailure::stderrTail(const QString& text)
     }
     if (lines.isEmpty())
         return std::nullopt;
-    QString joined = lines.size() == 1 ? lines.last() : lines[lines.size() - 2] + QStringLiteral(" | ") + lines.last();
+    QString joined =
+        lines.size() == 1 ? lines.last() : lines[lines.size() - 2] + QStringLiteral(" | ") + lines.last();
     if (joined.size() > kTailLength)
         joined = QStringLiteral("…") + joined.right(kTailLength - 1);
     return joined;

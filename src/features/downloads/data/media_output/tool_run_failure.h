@@ -12,9 +12,10 @@ struct ProcessResult;
 // How a failed tool run of the media output is worded.
 class ToolRunFailure final {
 public:
-    static inline const QString kDiskFullText = QStringLiteral(
-        "Disk full. Free up space on the output or temporary drive, then Retry. Conversion will restart from the "
-        "original input.");
+    static inline const QString kDiskFullText =
+        QStringLiteral("Disk full. Free up space on the output or temporary drive, then Retry. Conversion "
+                       "will restart from the "
+                       "original input.");
 
     // The error of a run that ended with a non-zero exit code; never throws it.
     static StateError of(const QString& label, const ProcessResult& result);

@@ -10,19 +10,18 @@
 
 namespace korvel {
 
-QString createWorkFolder(const QString& parent, const QString& prefix)
-{
+QString createWorkFolder(const QString& parent, const QString& prefix) {
     QByteArray pattern = QFile::encodeName(QDir(parent).filePath(prefix + QStringLiteral("XXXXXX")));
     if (!::mkdtemp(pattern.data())) {
         const int error = errno;
-        throw FileSystemException(QStringLiteral("Could not create a work folder"), QFile::decodeName(pattern),
+        throw FileSystemException(QStringLiteral("Could not create a work folder"),
+                                  QFile::decodeName(pattern),
                                   osErrorFromErrno(QStringLiteral("mkdtemp"), error));
     }
     return QFile::decodeName(pattern);
 }
 
-bool removeWorkFolder(const QString& path)
-{
+bool removeWorkFolder(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return true;

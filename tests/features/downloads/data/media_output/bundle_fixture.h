@@ -8,8 +8,8 @@
 namespace korvel::test {
 
 // A frozen bundle of separate video and audio files standing in the workspace.
-inline MediaSourceBundle separateBundle(const QString& workspace, const QString& container = QStringLiteral("mp4"))
-{
+inline MediaSourceBundle separateBundle(const QString& workspace,
+                                        const QString& container = QStringLiteral("mp4")) {
     const QString video = QStringLiteral("video.webm");
     const QString audio = QStringLiteral("audio.webm");
     MediaOutputRequest request;

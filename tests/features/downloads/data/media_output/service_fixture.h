@@ -21,8 +21,7 @@ struct MediaOutputWorld {
     std::shared_ptr<H264HardwareEncoder> encoder;
 
     // Hardware encoding stays off unless a test asks for it.
-    explicit MediaOutputWorld(bool hardware = false)
-    {
+    explicit MediaOutputWorld(bool hardware = false) {
         H264HardwareEncoder::Environment environment;
         environment.loadSwitch = [hardware]() -> QCoro::Task<std::optional<bool>> { co_return !hardware; };
         encoder = std::make_shared<H264HardwareEncoder>(environment);
@@ -32,8 +31,7 @@ struct MediaOutputWorld {
 
     std::shared_ptr<MediaOutputService> service(const QString& ffmpeg = QStringLiteral("/usr/bin/ffmpeg"),
                                                 const QString& ffprobe = QStringLiteral("/usr/bin/ffprobe"),
-                                                MediaOutputServiceOptions options = {}) const
-    {
+                                                MediaOutputServiceOptions options = {}) const {
         return MediaOutputService::create(ffmpeg, ffprobe, environment(), std::move(options));
     }
 };

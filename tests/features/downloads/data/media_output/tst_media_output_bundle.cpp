@@ -1,6 +1,6 @@
+#include "bundle_fixture.h"
 #include "features/downloads/data/media_output/checkpoint_fingerprints.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
-#include "bundle_fixture.h"
 #include "media_clips.h"
 #include "service_fixture.h"
 #include "support/task_wait.h"
@@ -19,8 +19,7 @@ namespace {
 
 constexpr qint64 kDownload = 11;
 
-QStringList scratchFolders(const QString& folder)
-{
+QStringList scratchFolders(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral(".media-output-*")}, QDir::Dirs | QDir::Hidden);
 }
 
@@ -32,8 +31,7 @@ struct Processed {
 
 // Processes the journalled bundle of the workspace, the way the download engine does.
 Processed processJournalled(const QString& workspace, const QString& destination, const QString& ffmpeg,
-                            const MediaOutputWorld& world)
-{
+                            const MediaOutputWorld& world) {
     Processed processed;
     waitTask(MediaOutputCheckpoint::withLease(
         workspace, kDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
@@ -45,7 +43,8 @@ Processed processJournalled(const QString& workspace, const QString& destination
             processed.update = co_await service->processBundleWithProgress(
                 bundle, workspace, [&processed](const MediaOutputUpdate& u) {
                     processed.events << (u.outputPath ? QStringLiteral("final")
-                                                      : u.plan ? QStringLiteral("plan") : QStringLiteral("verifying"));
+                                         : u.plan     ? QStringLiteral("plan")
+                                                      : QStringLiteral("verifying"));
                 });
             co_await service->cancel();
             const MediaCheckpointOutcome outcome = processed.update.toCheckpointOutcome(workspace);
@@ -62,22 +61,20 @@ class TestMediaOutputBundle : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(m_clips.isValid());
         m_video = vp9Video(m_clips.path());
         m_audio = opusAudio(m_clips.path());
     }
 
-    void aJournalledBundleIsProcessedAndReadyToDeliver()
-    {
+    void aJournalledBundleIsProcessedAndReadyToDeliver() {
         QTemporaryDir workspace;
         QTemporaryDir destination;
         stage(workspace.path());
-        waitTask(MediaOutputCheckpoint::withLease(workspace.path(), kDownload,
-                                                  [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
-                                                      co_await c->create(separateBundle(workspace.path()));
-                                                  }));
+        waitTask(MediaOutputCheckpoint::withLease(
+            workspace.path(), kDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                co_await c->create(separateBundle(workspace.path()));
+            }));
         const qint64 hashedBefore = CheckpointFingerprints::hashedBytes();
         MediaOutputWorld world;
         const Processed processed =
@@ -89,14 +86,14 @@ private Q_SLOTS:
         QVERIFY(outcome.primaryOutput.startsWith(QStringLiteral(".media-output-")));
         QVERIFY(outcome.primaryOutput.endsWith(QStringLiteral("/video.mp4")));
         // Unchanged sources are hashed once for the whole run; the output once more.
-        const qint64 sources = QFileInfo(QDir(workspace.path()).filePath(QStringLiteral("video.webm"))).size()
-            + QFileInfo(QDir(workspace.path()).filePath(QStringLiteral("audio.webm"))).size();
+        const qint64 sources =
+            QFileInfo(QDir(workspace.path()).filePath(QStringLiteral("video.webm"))).size() +
+            QFileInfo(QDir(workspace.path()).filePath(QStringLiteral("audio.webm"))).size();
         const qint64 output = QFileInfo(QDir(workspace.path()).filePath(outcome.primaryOutput)).size();
         QVERIFY(CheckpointFingerprints::hashedBytes() - hashedBefore <= sources + output);
     }
 
-    void aRequestThatCannotBeMadeIsRefusedFirst()
-    {
+    void aRequestThatCannotBeMadeIsRefusedFirst() {
         QTemporaryDir workspace;
         stage(workspace.path());
         const MediaSourceBundle plain = separateBundle(workspace.path());
@@ -115,9 +112,9 @@ private Q_SLOTS:
         QCOMPARE(message, QStringLiteral("Video quality transformations are not implemented"));
     }
 
-    void aCrashMidFfmpegIsRecovered()
-    {
-        const QString child = QCoreApplication::applicationDirPath() + QStringLiteral("/media_output_crash_child");
+    void aCrashMidFfmpegIsRecovered() {
+        const QString child =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/media_output_crash_child");
         QVERIFY(QFileInfo(child).isExecutable());
         QTemporaryDir workspace;
         QTemporaryDir destination;
@@ -136,12 +133,12 @@ private Q_SLOTS:
         // A fresh run: the lease is free, the half-written output is scratch.
         MediaRecovery recovered = MediaRecovery::invalid;
         MediaCleanupResult cleaned;
-        waitTask(MediaOutputCheckpoint::withLease(workspace.path(), kDownload,
-                                                  [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
-                                                      recovered = co_await c->recover(destination.path());
-                                                      co_await c->confirmWritersStopped();
-                                                      cleaned = co_await c->cleanupRetention(false);
-                                                  }));
+        waitTask(MediaOutputCheckpoint::withLease(
+            workspace.path(), kDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                recovered = co_await c->recover(destination.path());
+                co_await c->confirmWritersStopped();
+                cleaned = co_await c->cleanupRetention(false);
+            }));
         QCOMPARE(toString(recovered), QStringLiteral("processSources"));
         QVERIFY(!cleaned.blocked);
         QVERIFY(scratchFolders(workspace.path()).isEmpty());
@@ -151,8 +148,7 @@ private Q_SLOTS:
     }
 
 private:
-    void stage(const QString& workspace)
-    {
+    void stage(const QString& workspace) {
         QVERIFY(QFile::copy(m_video, QDir(workspace).filePath(QStringLiteral("video.webm"))));
         QVERIFY(QFile::copy(m_audio, QDir(workspace).filePath(QStringLiteral("audio.webm"))));
     }

@@ -18,8 +18,7 @@ namespace {
 
 constexpr qint64 kDownload = 7;
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -27,28 +26,25 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-MediaSourceBundle bundleOf(const QString& workspace)
-{
+MediaSourceBundle bundleOf(const QString& workspace) {
     const QByteArray bytes(1000, 'v');
     writeFile(QDir(workspace).filePath(QStringLiteral("video.mp4")), bytes);
     MediaOutputRequest request;
     request.container = QStringLiteral("mp4");
-    return MediaSourceBundle({MediaSourceAsset(bytes.size(), QStringLiteral("video.mp4"), MediaAssetRole::media)},
-                             MediaSourceLayout::merged, request, {},
-                             {MediaSelectedTrack{QStringLiteral("video.mp4"), 0, MediaTrackType::video,
-                                                 QStringLiteral("v0"), std::nullopt}});
+    return MediaSourceBundle(
+        {MediaSourceAsset(bytes.size(), QStringLiteral("video.mp4"), MediaAssetRole::media)},
+        MediaSourceLayout::merged, request, {},
+        {MediaSelectedTrack{QStringLiteral("video.mp4"), 0, MediaTrackType::video, QStringLiteral("v0"),
+                            std::nullopt}});
 }
 
 using Step = std::function<QCoro::Task<>(std::shared_ptr<MediaOutputCheckpoint>)>;
 
-void leased(const QString& workspace, Step step, qint64 id = kDownload)
-{
+void leased(const QString& workspace, Step step, qint64 id = kDownload) {
     waitTask(MediaOutputCheckpoint::withLease(workspace, id, std::move(step)));
 }
 
-template <class E>
-QString failure(const std::function<void()>& f)
-{
+template <class E> QString failure(const std::function<void()>& f) {
     try {
         f();
     } catch (const E& e) {
@@ -59,14 +55,12 @@ QString failure(const std::function<void()>& f)
     return QString();
 }
 
-MediaCheckpointOutcome mp4Outcome(const QString& name = QStringLiteral("out/video.mp4"))
-{
+MediaCheckpointOutcome mp4Outcome(const QString& name = QStringLiteral("out/video.mp4")) {
     return {name, QStringLiteral("mp4"), std::nullopt, std::nullopt};
 }
 
 // Runs the journal of a plain download up to verified outputs.
-void verified(const QString& workspace)
-{
+void verified(const QString& workspace) {
     writeFile(QDir(workspace).filePath(QStringLiteral("out/video.mp4")), QByteArray(500, 'o'));
     leased(workspace, [workspace](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
         co_await c->create(bundleOf(workspace));
@@ -76,8 +70,7 @@ void verified(const QString& workspace)
     });
 }
 
-MediaRecovery recovery(const QString& workspace, const QString& destination)
-{
+MediaRecovery recovery(const QString& workspace, const QString& destination) {
     MediaRecovery answer = MediaRecovery::invalid;
     leased(workspace, [&answer, destination](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
         answer = co_await c->recover(destination);
@@ -85,8 +78,7 @@ MediaRecovery recovery(const QString& workspace, const QString& destination)
     return answer;
 }
 
-QString stateFile(const QString& workspace, const QString& name)
-{
+QString stateFile(const QString& workspace, const QString& name) {
     return QDir(workspace).filePath(MediaOutputCheckpoint::kStateFolder + QLatin1Char('/') + name);
 }
 
@@ -96,12 +88,12 @@ class TestMediaOutputCheckpoint : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void aDownloadIsJournalledUpToItsDelivery()
-    {
+    void aDownloadIsJournalledUpToItsDelivery() {
         QTemporaryDir workspace;
         QTemporaryDir destination;
         verified(workspace.path());
-        QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("deliverVerifiedOutput"));
+        QCOMPARE(toString(recovery(workspace.path(), destination.path())),
+                 QStringLiteral("deliverVerifiedOutput"));
         writeFile(QDir(destination.path()).filePath(QStringLiteral("Video.mp4")), QByteArray(500, 'o'));
         QList<MediaCheckpointOutput> outputs;
         bool finished = false;
@@ -119,24 +111,24 @@ private Q_SLOTS:
         QFile::remove(QDir(destination.path()).filePath(QStringLiteral("Video.mp4")));
         QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("invalid"));
         // Revisions 0 to 4, written through staging names that are gone now.
-        QCOMPARE(QDir(stateFile(workspace.path(), QString())).entryList(QDir::Files | QDir::Hidden).size(), 6);
+        QCOMPARE(QDir(stateFile(workspace.path(), QString())).entryList(QDir::Files | QDir::Hidden).size(),
+                 6);
     }
 
-    void recoveryFollowsTheFilesOnDisk()
-    {
+    void recoveryFollowsTheFilesOnDisk() {
         QTemporaryDir workspace;
         QTemporaryDir destination;
         verified(workspace.path());
         QFile::remove(QDir(workspace.path()).filePath(QStringLiteral("out/video.mp4")));
         QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("processSources"));
         writeFile(QDir(workspace.path()).filePath(QStringLiteral("video.mp4")), QByteArray(1000, 'x'));
-        QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("reacquireSources"));
+        QCOMPARE(toString(recovery(workspace.path(), destination.path())),
+                 QStringLiteral("reacquireSources"));
         QTemporaryDir empty;
         QCOMPARE(toString(recovery(empty.path(), destination.path())), QStringLiteral("absent"));
     }
 
-    void verifiedOutputsAreNotReplaced()
-    {
+    void verifiedOutputsAreNotReplaced() {
         QTemporaryDir workspace;
         verified(workspace.path());
         QString replaced;
@@ -146,10 +138,9 @@ private Q_SLOTS:
             // The same record again writes nothing.
             co_await c->recordVerifiedOutputs(names, mp4Outcome());
             try {
-                co_await c->recordVerifiedOutputs(names, MediaCheckpointOutcome{QStringLiteral("out/video.mp4"),
-                                                                                QStringLiteral("mp4"),
-                                                                                MediaSourceFallbackReason::unknownCodec,
-                                                                                std::nullopt});
+                co_await c->recordVerifiedOutputs(
+                    names, MediaCheckpointOutcome{QStringLiteral("out/video.mp4"), QStringLiteral("mp4"),
+                                                  MediaSourceFallbackReason::unknownCodec, std::nullopt});
             } catch (const StateError& e) {
                 replaced = e.message();
             }
@@ -164,19 +155,19 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(stateFile(workspace.path(), QStringLiteral("0003.json"))));
     }
 
-    void damagedJournalsAreRefused_data()
-    {
+    void damagedJournalsAreRefused_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("expected");
         QTest::newRow("gap") << QStringLiteral("gap") << QStringLiteral("Invalid checkpoint sequence");
         QTest::newRow("torn") << QStringLiteral("torn") << QStringLiteral("<type>");
         QTest::newRow("edited") << QStringLiteral("edited") << QStringLiteral("Missing verified outputs");
-        QTest::newRow("foreign file") << QStringLiteral("foreign") << QStringLiteral("Unknown checkpoint artifact");
-        QTest::newRow("too large") << QStringLiteral("large") << QStringLiteral("Invalid checkpoint sequence");
+        QTest::newRow("foreign file")
+            << QStringLiteral("foreign") << QStringLiteral("Unknown checkpoint artifact");
+        QTest::newRow("too large") << QStringLiteral("large")
+                                   << QStringLiteral("Invalid checkpoint sequence");
     }
 
-    void damagedJournalsAreRefused()
-    {
+    void damagedJournalsAreRefused() {
         QFETCH(QString, damage);
         QFETCH(QString, expected);
         QTemporaryDir workspace;
@@ -216,8 +207,7 @@ private Q_SLOTS:
         QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("invalid"));
     }
 
-    void aLeftoverStagingFileIsReplaced()
-    {
+    void aLeftoverStagingFileIsReplaced() {
         QTemporaryDir workspace;
         const QString staging = stateFile(workspace.path(), QStringLiteral("0001.write"));
         writeFile(staging, "half a revision");
@@ -229,8 +219,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(stateFile(workspace.path(), QStringLiteral("0001.json"))));
     }
 
-    void oneHolderPerWorkspace()
-    {
+    void oneHolderPerWorkspace() {
         QTemporaryDir workspace;
         QTemporaryDir links;
         const QString link = QDir(links.path()).filePath(QStringLiteral("link"));
@@ -238,10 +227,9 @@ private Q_SLOTS:
         QString inner;
         leased(workspace.path(), [&inner, link](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> {
             try {
-                co_await MediaOutputCheckpoint::withLease(link, kDownload,
-                                                          [](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> {
-                                                              co_return;
-                                                          });
+                co_await MediaOutputCheckpoint::withLease(
+                    link, kDownload,
+                    [](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> { co_return; });
             } catch (const StateError& e) {
                 inner = e.message();
             }
@@ -251,13 +239,14 @@ private Q_SLOTS:
         // Another process holding the lock file makes the lease fail at once.
         QProcess holder;
         holder.start(QStringLiteral("/bin/sh"),
-                     {QStringLiteral("-c"), QStringLiteral("exec 9>>\"$0\"; flock -n 9 && echo held && exec sleep 60"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("exec 9>>\"$0\"; flock -n 9 && echo held && exec sleep 60"),
                       stateFile(workspace.path(), QStringLiteral(".lock"))});
         QVERIFY(holder.waitForReadyRead(30'000));
-        QVERIFY_THROWS_EXCEPTION(FileSystemException,
-                                 leased(workspace.path(), [](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> {
-                                     co_return;
-                                 }));
+        QVERIFY_THROWS_EXCEPTION(
+            FileSystemException,
+            leased(workspace.path(),
+                   [](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> { co_return; }));
         holder.kill();
         holder.waitForFinished();
         leased(workspace.path(), [](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> { co_return; });
@@ -267,12 +256,12 @@ private Q_SLOTS:
             escaped = c;
             co_return;
         });
-        QCOMPARE(failure<StateError>([&] { waitTask(escaped->read()); }), QStringLiteral("Checkpoint lease has ended"));
+        QCOMPARE(failure<StateError>([&] { waitTask(escaped->read()); }),
+                 QStringLiteral("Checkpoint lease has ended"));
         QVERIFY_THROWS_EXCEPTION(ArgumentError, leased(workspace.path(), {}, -1));
     }
 
-    void scratchIsRegisteredAndCleanedWhenWritersStopped()
-    {
+    void scratchIsRegisteredAndCleanedWhenWritersStopped() {
         QTemporaryDir workspace;
         const QString scratch = QDir(workspace.path()).filePath(QStringLiteral(".media-output-abc"));
         MediaCleanupResult blocked;
@@ -296,16 +285,16 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QDir(workspace.path()).filePath(QStringLiteral("video.mp4"))));
     }
 
-    void theSweepRetiresTheOldestOverBudget()
-    {
+    void theSweepRetiresTheOldestOverBudget() {
         QTemporaryDir older;
         QTemporaryDir newer;
         verified(older.path());
         verified(newer.path());
         const auto clock = std::make_shared<ManualClock>();
         const auto timers = std::make_shared<ManualTimerSource>(clock);
-        const QList<MediaRetentionJob> jobs{{kDownload, newer.path(), clock->now() - std::chrono::minutes(10), false},
-                                            {kDownload, older.path(), clock->now() - std::chrono::hours(1), false}};
+        const QList<MediaRetentionJob> jobs{
+            {kDownload, newer.path(), clock->now() - std::chrono::minutes(10), false},
+            {kDownload, older.path(), clock->now() - std::chrono::hours(1), false}};
         QList<MediaRetentionReport> reports;
         MediaOutputRetention::Options options;
         options.loadJobs = [jobs]() -> QCoro::Task<QList<MediaRetentionJob>> { co_return jobs; };
@@ -332,8 +321,7 @@ private Q_SLOTS:
         QCOMPARE(reports.size(), 2);
     }
 
-    void outcomes_data()
-    {
+    void outcomes_data() {
         QTest::addColumn<QString>("primary");
         QTest::addColumn<QString>("container");
         QTest::addColumn<bool>("valid");
@@ -343,8 +331,7 @@ private Q_SLOTS:
         QTest::newRow("no extension") << QStringLiteral("clip") << QStringLiteral("mp4") << false;
     }
 
-    void outcomes()
-    {
+    void outcomes() {
         QFETCH(QString, primary);
         QFETCH(QString, container);
         QFETCH(bool, valid);

@@ -21,8 +21,7 @@ class TestMediaOutputRegistries : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void progressReports_data()
-    {
+    void progressReports_data() {
         QTest::addColumn<double>("fraction");
         QTest::addColumn<double>("stored");
         QTest::addColumn<qint64>("remainingSeconds");
@@ -32,8 +31,7 @@ private Q_SLOTS:
         QTest::newRow("quarter") << 0.25 << 0.25 << qint64(90);
     }
 
-    void progressReports()
-    {
+    void progressReports() {
         QFETCH(double, fraction);
         QFETCH(double, stored);
         QFETCH(qint64, remainingSeconds);
@@ -42,15 +40,16 @@ private Q_SLOTS:
         const auto entry = progress.of(1);
         QVERIFY(entry);
         QCOMPARE(entry->fraction, stored);
-        QCOMPARE(entry->remaining ? std::chrono::duration_cast<std::chrono::seconds>(*entry->remaining).count() : -1,
+        QCOMPARE(entry->remaining
+                     ? std::chrono::duration_cast<std::chrono::seconds>(*entry->remaining).count()
+                     : -1,
                  remainingSeconds);
         QCOMPARE(progress.reports(), 1);
         progress.clear(1);
         QVERIFY(!progress.of(1));
     }
 
-    void progressKeepsTheYoungest64()
-    {
+    void progressKeepsTheYoungest64() {
         MediaOutputProgress progress(std::make_shared<ManualClock>());
         for (qint64 id = 0; id < 64; ++id)
             progress.report(id, 1s, std::nullopt, 0.5);
@@ -62,8 +61,7 @@ private Q_SLOTS:
         QCOMPARE(progress.reports(), 66);
     }
 
-    void stepStatistics()
-    {
+    void stepStatistics() {
         EngineStepStats stats;
         stats.recordDelivery(1, QStringLiteral("link"));
         stats.recordDelivery(1, QStringLiteral("clone"));
@@ -87,29 +85,30 @@ private Q_SLOTS:
         QVERIFY(!stats.take(1).output.empty());
     }
 
-    void stderrTails_data()
-    {
+    void stderrTails_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tail");
         QTest::newRow("three lines") << QStringLiteral("a\nb\nc") << QStringLiteral("b | c");
         QTest::newRow("crlf and blanks") << QStringLiteral("a\r\n\r\nb\r\nc\r\n") << QStringLiteral("b | c");
         QTest::newRow("blank") << QStringLiteral(" \n\t\n") << QString();
-        QTest::newRow("long") << QString(300, QLatin1Char('x')) << QStringLiteral("…") + QString(239, QLatin1Char('x'));
+        QTest::newRow("long") << QString(300, QLatin1Char('x'))
+                              << QStringLiteral("…") + QString(239, QLatin1Char('x'));
     }
 
-    void stderrTails()
-    {
+    void stderrTails() {
         QFETCH(QString, text);
         QFETCH(QString, tail);
         QCOMPARE(ToolRunFailure::stderrTail(text).value_or(QString()), tail);
     }
 
-    void diskFullDiagnostics_data()
-    {
+    void diskFullDiagnostics_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("full");
-        QTest::newRow("ffmpeg") << QStringLiteral("[out#0/mp4 @ 0x55] Error writing trailer: No space left on device") << true;
-        QTest::newRow("interleave") << QStringLiteral("av_interleaved_write_frame(): No space left on device") << true;
+        QTest::newRow("ffmpeg") << QStringLiteral(
+                                       "[out#0/mp4 @ 0x55] Error writing trailer: No space left on device")
+                                << true;
+        QTest::newRow("interleave") << QStringLiteral("av_interleaved_write_frame(): No space left on device")
+                                    << true;
         QTest::newRow("os error") << QStringLiteral("OSError: [Errno 28] No space left on device") << false;
         QTest::newRow("plain") << QStringLiteral("ENOSPC") << true;
         QTest::newRow("disk full sentence") << QStringLiteral("The disk is full.") << true;
@@ -117,29 +116,29 @@ private Q_SLOTS:
         QTest::newRow("mention") << QStringLiteral("nothing about no space left here") << false;
     }
 
-    void diskFullDiagnostics()
-    {
+    void diskFullDiagnostics() {
         QFETCH(QString, text);
         QFETCH(bool, full);
         QCOMPARE(ConversionDiskFull::matches(text), full);
     }
 
-    void chapterFiles()
-    {
-        const QByteArray text = chapterMetadata({{0.0, 1.5, QStringLiteral("A=B;C#D\\E\nx")}, {1.0, 2.0, std::nullopt}});
+    void chapterFiles() {
+        const QByteArray text =
+            chapterMetadata({{0.0, 1.5, QStringLiteral("A=B;C#D\\E\nx")}, {1.0, 2.0, std::nullopt}});
         QCOMPARE(text, QByteArray(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000000\nSTART=0\nEND=1500000\n"
-                                  "title=A\\=B\\;C\\#D\\\\E\\\nx\n[CHAPTER]\nTIMEBASE=1/1000000\nSTART=1000000\nEND=2000000\n"));
+                                  "title=A\\=B\\;C\\#D\\\\E\\\nx\n[CHAPTER]\nTIMEBASE=1/"
+                                  "1000000\nSTART=1000000\nEND=2000000\n"));
         QVERIFY_THROWS_EXCEPTION(ArgumentError, chapterMetadata({{5.0, 4.0, std::nullopt}}));
     }
 
-    void hardwareEncoderChoice()
-    {
+    void hardwareEncoderChoice() {
         QTemporaryDir tools;
         const QString log = QDir(tools.path()).filePath(QStringLiteral("runs"));
         // nvenc fails its test encode, qsv passes.
-        const QString ffmpeg = writeScript(tools.path(), QStringLiteral("ffmpeg"),
-                                           QStringLiteral("echo \"$*\" >> '%1'\ncase \"$*\" in *h264_nvenc*) exit 1;; esac\nexit 0")
-                                               .arg(log));
+        const QString ffmpeg = writeScript(
+            tools.path(), QStringLiteral("ffmpeg"),
+            QStringLiteral("echo \"$*\" >> '%1'\ncase \"$*\" in *h264_nvenc*) exit 1;; esac\nexit 0")
+                .arg(log));
         H264HardwareEncoder::Environment environment;
         environment.loadSwitch = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
         H264HardwareEncoder encoder(environment);
@@ -153,10 +152,12 @@ private Q_SLOTS:
         encoder.recordFailure(QStringLiteral("h264_qsv"));
         QCOMPARE(waitTask(encoder.resolve(ffmpeg)).value_or(QString()), QStringLiteral("h264_qsv"));
         encoder.retire(QStringLiteral("h264_qsv"));
-        QVERIFY(waitTask(encoder.resolve(ffmpeg)).value_or(QStringLiteral("h264_amf")) == QStringLiteral("h264_amf"));
+        QVERIFY(waitTask(encoder.resolve(ffmpeg)).value_or(QStringLiteral("h264_amf")) ==
+                QStringLiteral("h264_amf"));
         encoder.applySwitch(true);
         QVERIFY(!waitTask(encoder.resolve(ffmpeg)));
-        QVERIFY(!waitTask(H264HardwareEncoder().resolve(QDir(tools.path()).filePath(QStringLiteral("missing")))));
+        QVERIFY(
+            !waitTask(H264HardwareEncoder().resolve(QDir(tools.path()).filePath(QStringLiteral("missing")))));
     }
 };
 

@@ -15,9 +15,7 @@ using namespace korvel::test;
 
 namespace {
 
-template <class E>
-QString messageOf(const std::exception_ptr& error)
-{
+template <class E> QString messageOf(const std::exception_ptr& error) {
     try {
         if (error)
             std::rethrow_exception(error);
@@ -29,26 +27,22 @@ QString messageOf(const std::exception_ptr& error)
     return QString();
 }
 
-Json probed(const QString& path)
-{
+Json probed(const QString& path) {
     return Json::parse(probeJson(path).toStdString());
 }
 
-QStringList codecs(const Json& json)
-{
+QStringList codecs(const Json& json) {
     QStringList names;
     for (const Json& s : json["streams"])
         names << QString::fromStdString(s.value("codec_name", std::string()));
     return names;
 }
 
-QStringList scratchFolders(const QString& folder)
-{
+QStringList scratchFolders(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral(".media-output-*")}, QDir::Dirs | QDir::Hidden);
 }
 
-MediaOutputProcessRequest mp4Request()
-{
+MediaOutputProcessRequest mp4Request() {
     MediaOutputProcessRequest request;
     request.container = QStringLiteral("mp4");
     request.expectAudio = true;
@@ -61,16 +55,14 @@ class TestMediaOutputService : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(m_clips.isValid());
         m_video = vp9Video(m_clips.path());
         m_audio = opusAudio(m_clips.path());
         m_h264 = h264Aac(m_clips.path());
     }
 
-    void separateVideoAndAudioBecomeOneVerifiedMp4()
-    {
+    void separateVideoAndAudioBecomeOneVerifiedMp4() {
         QTemporaryDir work;
         const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
         const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
@@ -78,16 +70,19 @@ private Q_SLOTS:
         MediaOutputWorld world;
         const auto service = world.service();
         QStringList events;
-        const MediaOutputUpdate last = waitTask(service->processWithProgress(
-            {video, audio}, mp4Request(), [&events](const MediaOutputUpdate& u) {
+        const MediaOutputUpdate last = waitTask(
+            service->processWithProgress({video, audio}, mp4Request(), [&events](const MediaOutputUpdate& u) {
                 events << (u.outputPath ? QStringLiteral("final")
-                                        : u.plan ? QStringLiteral("plan") : QStringLiteral("verifying"));
+                           : u.plan     ? QStringLiteral("plan")
+                                        : QStringLiteral("verifying"));
             }));
-        QCOMPARE(events, (QStringList{QStringLiteral("plan"), QStringLiteral("verifying"), QStringLiteral("final")}));
+        QCOMPARE(events,
+                 (QStringList{QStringLiteral("plan"), QStringLiteral("verifying"), QStringLiteral("final")}));
         QVERIFY(last.outputPath);
         const QFileInfo output(*last.outputPath);
         QCOMPARE(output.fileName(), QStringLiteral("video.mp4"));
-        QVERIFY(output.absolutePath().section(QLatin1Char('/'), -1).startsWith(QStringLiteral(".media-output-")));
+        QVERIFY(
+            output.absolutePath().section(QLatin1Char('/'), -1).startsWith(QStringLiteral(".media-output-")));
         const Json json = probed(*last.outputPath);
         QCOMPARE(codecs(json), (QStringList{QStringLiteral("vp9"), QStringLiteral("opus")}));
         QVERIFY(QString::fromStdString(json["format"]["format_name"]).contains(QStringLiteral("mp4")));
@@ -95,8 +90,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(video) && QFileInfo::exists(audio));
     }
 
-    void aSecondRunOnOneInstanceIsRefused()
-    {
+    void aSecondRunOnOneInstanceIsRefused() {
         QTemporaryDir work;
         const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
         QVERIFY(QFile::copy(m_h264, clip));
@@ -106,8 +100,7 @@ private Q_SLOTS:
                  QStringLiteral("Operation already started"));
     }
 
-    void aCancelledInstanceStartsNothing()
-    {
+    void aCancelledInstanceStartsNothing() {
         const auto service = MediaOutputWorld().service();
         waitTask(service->cancel());
         waitTask(service->cancel());
@@ -115,8 +108,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ProcessCancelledException, std::rethrow_exception(error));
     }
 
-    void aSourceThatFitsIsDeliveredItself()
-    {
+    void aSourceThatFitsIsDeliveredItself() {
         QTemporaryDir work;
         const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
         QVERIFY(QFile::copy(m_h264, clip));
@@ -125,8 +117,7 @@ private Q_SLOTS:
         QVERIFY(scratchFolders(work.path()).isEmpty());
     }
 
-    void tagsChaptersAndCoverAreEmbeddedInASecondRun()
-    {
+    void tagsChaptersAndCoverAreEmbeddedInASecondRun() {
         QTemporaryDir work;
         const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
         QVERIFY(QFile::copy(m_h264, clip));
@@ -156,8 +147,7 @@ private Q_SLOTS:
         QCOMPARE(scratchFolders(work.path()).size(), 1);
     }
 
-    void retimedSubtitlesKeepTheirCues()
-    {
+    void retimedSubtitlesKeepTheirCues() {
         QTemporaryDir work;
         const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
         QVERIFY(QFile::copy(m_h264, clip));
@@ -173,33 +163,36 @@ private Q_SLOTS:
         const QString result = waitTask(MediaOutputWorld().service()->process({clip}, request));
         QVERIFY(codecs(probed(result)).contains(QStringLiteral("mov_text")));
         const QString extracted = QDir(work.path()).filePath(QStringLiteral("extracted.srt"));
-        runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                           QStringLiteral("-i"), result, QStringLiteral("-map"), QStringLiteral("0:s:0"),
-                                           QStringLiteral("-c:s"), QStringLiteral("srt"), extracted});
+        runTool(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                 QStringLiteral("-i"), result, QStringLiteral("-map"), QStringLiteral("0:s:0"),
+                 QStringLiteral("-c:s"), QStringLiteral("srt"), extracted});
         QFile cues(extracted);
         QVERIFY(cues.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(cues.readAll());
         // Loud on the ffmpeg fault that silently drops every cue.
-        QVERIFY2(text.contains(QStringLiteral("first")) && text.contains(QStringLiteral("second")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("first")) && text.contains(QStringLiteral("second")),
+                 qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("before")) && !text.contains(QStringLiteral("after")));
         QVERIFY2(text.contains(QStringLiteral("00:00:00,200 --> 00:00:00,800")), qPrintable(text));
     }
 
-    void toolFailuresAreWorded_data()
-    {
+    void toolFailuresAreWorded_data() {
         QTest::addColumn<QString>("stderrText");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("tail of two lines") << QStringLiteral("a\\n\\nb\\r\\nc")
-                                           << QStringLiteral("Media output processing failed (exit 3): b | c");
-        QTest::newRow("blank") << QStringLiteral("  \\n ") << QStringLiteral("Media output processing failed (exit 3)");
+        QTest::newRow("tail of two lines")
+            << QStringLiteral("a\\n\\nb\\r\\nc")
+            << QStringLiteral("Media output processing failed (exit 3): b | c");
+        QTest::newRow("blank") << QStringLiteral("  \\n ")
+                               << QStringLiteral("Media output processing failed (exit 3)");
         QTest::newRow("disk full")
             << QStringLiteral("[mp4 @ 0x1] av_interleaved_write_frame(): No space left on device")
-            << QStringLiteral("Disk full. Free up space on the output or temporary drive, then Retry. Conversion "
-                              "will restart from the original input.");
+            << QStringLiteral(
+                   "Disk full. Free up space on the output or temporary drive, then Retry. Conversion "
+                   "will restart from the original input.");
     }
 
-    void toolFailuresAreWorded()
-    {
+    void toolFailuresAreWorded() {
         QFETCH(QString, stderrText);
         QFETCH(QString, expected);
         QTemporaryDir work;
@@ -214,15 +207,15 @@ private Q_SLOTS:
         QVERIFY(scratchFolders(work.path()).isEmpty());
     }
 
-    void cancellingStopsAnFfmpegThatIgnoresTerm()
-    {
+    void cancellingStopsAnFfmpegThatIgnoresTerm() {
         QTemporaryDir work;
         const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
         const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
         QVERIFY(QFile::copy(m_video, video) && QFile::copy(m_audio, audio));
         const QString started = QDir(work.path()).filePath(QStringLiteral("started"));
-        const QString ffmpeg = writeScript(work.path(), QStringLiteral("ffmpeg"),
-                                           QStringLiteral("trap '' TERM\ntouch '%1'\nexec sleep 600").arg(started));
+        const QString ffmpeg =
+            writeScript(work.path(), QStringLiteral("ffmpeg"),
+                        QStringLiteral("trap '' TERM\ntouch '%1'\nexec sleep 600").arg(started));
         const auto service = MediaOutputWorld().service(ffmpeg);
         std::exception_ptr error;
         bool ended = false;
@@ -243,21 +236,19 @@ private Q_SLOTS:
         QVERIFY(scratchFolders(work.path()).isEmpty());
     }
 
-    void aStalledHardwareEncodeFallsBackToLibx264()
-    {
+    void aStalledHardwareEncodeFallsBackToLibx264() {
         QTemporaryDir work;
         const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.webm"));
         QVERIFY(QFile::copy(m_video, clip));
         const QString stalled = QDir(work.path()).filePath(QStringLiteral("stalled"));
         // Passes the encoder test, hangs in the hardware encode, and hands the
         // libx264 attempt to the real ffmpeg.
-        const QString ffmpeg = writeScript(
-            work.path(), QStringLiteral("ffmpeg"),
-            QStringLiteral("case \"$*\" in\n"
-                           "*testsrc2*) exit 0;;\n"
-                           "*h264_nvenc*) touch '%1'; exec sleep 600;;\n"
-                           "*) exec /usr/bin/ffmpeg \"$@\";;\nesac")
-                .arg(stalled));
+        const QString ffmpeg = writeScript(work.path(), QStringLiteral("ffmpeg"),
+                                           QStringLiteral("case \"$*\" in\n"
+                                                          "*testsrc2*) exit 0;;\n"
+                                                          "*h264_nvenc*) touch '%1'; exec sleep 600;;\n"
+                                                          "*) exec /usr/bin/ffmpeg \"$@\";;\nesac")
+                                               .arg(stalled));
         MediaOutputWorld world(true);
         const auto service = world.service(ffmpeg);
         MediaOutputProcessRequest request;
@@ -288,15 +279,13 @@ private Q_SLOTS:
         QCOMPARE(codecs(probed(result)).value(0), QStringLiteral("h264"));
     }
 
-    void brokenMediaFailsWithoutOutput_data()
-    {
+    void brokenMediaFailsWithoutOutput_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("garbage") << QByteArray("not a media file at all");
     }
 
-    void brokenMediaFailsWithoutOutput()
-    {
+    void brokenMediaFailsWithoutOutput() {
         QFETCH(QByteArray, content);
         QTemporaryDir work;
         const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
@@ -310,17 +299,16 @@ private Q_SLOTS:
         QVERIFY(scratchFolders(work.path()).isEmpty());
     }
 
-    void hostileProbeAnswersFailCleanly_data()
-    {
+    void hostileProbeAnswersFailCleanly_data() {
         QTest::addColumn<QString>("answer");
         QTest::newRow("no json") << QStringLiteral("hello");
         QTest::newRow("wrong shapes") << QStringLiteral("{\"format\": [], \"streams\": {}}");
-        QTest::newRow("wrong field type") << QStringLiteral("{\"format\": {}, \"streams\": [{\"index\": \"x\"}]}");
+        QTest::newRow("wrong field type")
+            << QStringLiteral("{\"format\": {}, \"streams\": [{\"index\": \"x\"}]}");
         QTest::newRow("no streams") << QStringLiteral("{\"format\": {}, \"streams\": []}");
     }
 
-    void hostileProbeAnswersFailCleanly()
-    {
+    void hostileProbeAnswersFailCleanly() {
         QFETCH(QString, answer);
         QTemporaryDir work;
         const QString ffprobe = writeScript(work.path(), QStringLiteral("ffprobe"),
@@ -332,15 +320,15 @@ private Q_SLOTS:
         QVERIFY(messageOf<DomainError>(error) != QStringLiteral("<other error>"));
     }
 
-    void frozenSelectionMustStillMatch()
-    {
+    void frozenSelectionMustStillMatch() {
         QTemporaryDir work;
         const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
         QVERIFY(QFile::copy(m_h264, clip));
         MediaOutputProcessRequest request = mp4Request();
-        request.selectedTracks = SelectedTracks{{clip, {MediaSelectedTrack{QStringLiteral("clip.mp4"), 5,
-                                                                           MediaTrackType::video,
-                                                                           QStringLiteral("v"), std::nullopt}}}};
+        request.selectedTracks =
+            SelectedTracks{{clip,
+                            {MediaSelectedTrack{QStringLiteral("clip.mp4"), 5, MediaTrackType::video,
+                                                QStringLiteral("v"), std::nullopt}}}};
         QCOMPARE(messageOf<StateError>(failureOf(MediaOutputWorld().service()->process({clip}, request))),
                  QStringLiteral("Frozen selected streams are missing or changed"));
     }
