@@ -40,7 +40,8 @@ public:
     std::optional<QString> installedVersion() const override { return QStringLiteral("2023.03.04"); }
     QCoro::Task<std::shared_ptr<const ports::YouTubeAttemptPolicy>> resolveYouTubeAttemptPolicy() override
     {
-        co_return policy;
+        std::shared_ptr<const ports::YouTubeAttemptPolicy> current = policy;
+        co_return current;
     }
     Json takeAnalysisFacts(const QString&) override { return nullptr; }
     void emitYouTubeAttemptOutcome(const ports::YouTubeAttempt& attempt, bool succeeded,

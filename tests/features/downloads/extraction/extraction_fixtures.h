@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 
 namespace korvel::test {
 
@@ -25,6 +26,11 @@ template <class List> QStringList locatorsOf(const List& qualities)
     for (const auto& quality : qualities)
         locators.append(quality.encryptedUrl);
     return locators;
+}
+
+template <class List, class Test> int countWhere(const List& list, Test test)
+{
+    return int(std::count_if(list.cbegin(), list.cend(), test));
 }
 
 template <class List> QStringList labelsOf(const List& qualities)

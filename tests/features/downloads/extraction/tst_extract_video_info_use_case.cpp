@@ -2,6 +2,7 @@
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 using namespace korvel;
@@ -18,6 +19,14 @@ namespace {
 
 using Pending = AsyncValue<Result<VideoInfo>>;
 
+// Signal waits resume through the event loop: let every queued step run.
+void drain()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+
 ports::YtDlpVideoInfo muxedVideo(const QString& title = QStringLiteral("From yt-dlp"))
 {
     ports::YtDlpVideoInfo info;
@@ -25,8 +34,8 @@ ports::YtDlpVideoInfo muxedVideo(const QString& title = QStringLiteral("From yt-
     ports::YtDlpFormat format;
     format.formatId = QStringLiteral("18");
     format.ext = QStringLiteral("mp4");
-    format.width = 640;
-    format.height = 360;
+    format.width = 1280;
+    format.height = 720;
     format.vcodec = QStringLiteral("avc1");
     format.acodec = QStringLiteral("mp4a.40.2");
     info.formats = {format};
@@ -85,8 +94,11 @@ struct Rig {
     Result<VideoInfo> run(const QString& url, std::function<void(ExtractionRequest&)> adjust = {})
     {
         auto pending = start(url, std::move(adjust));
-        for (int i = 0; i < 100 && pending->isLoading(); ++i)
+        drain();
+        for (int i = 0; i < 100 && pending->isLoading(); ++i) {
             timers->advance(1s);
+            drain();
+        }
         return pending->value().value_or(Result<VideoInfo>());
     }
 };
@@ -117,6 +129,7 @@ private Q_SLOTS:
         QCOMPARE(rig.ytdlp->urls.size(), 3);
         QCOMPARE(rig.useCase->inFlightCount(), 3);
         rig.timers->advance(1s);
+        drain();
         QVERIFY(!first->isLoading() && !second->isLoading());
         QCOMPARE(*first->value(), *second->value());
         QCOMPARE(rig.useCase->inFlightCount(), 0);
@@ -231,8 +244,11 @@ private Q_SLOTS:
         rig.gallery->script.delay = std::chrono::milliseconds(galleryMs);
         rig.ytdlp->fallback.delay = std::chrono::milliseconds(ytdlpMs);
         auto pending = rig.start(QStringLiteral("https://www.instagram.com/p/abc/"));
-        for (int i = 0; i < 100 && pending->isLoading(); ++i)
+        drain();
+        for (int i = 0; i < 200 && pending->isLoading(); ++i) {
             rig.timers->advance(50ms);
+            drain();
+        }
         QVERIFY(!pending->isLoading());
         QCOMPARE(methodOf(*pending->value()), method);
         QCOMPARE(rig.ytdlp->cancellations.first()->isCompleted(), ytdlpStopped);
@@ -294,12 +310,12 @@ private Q_SLOTS:
         QCOMPARE(report.platform, QStringLiteral("vimeo"));
         QCOMPARE(report.errorPhase, QStringLiteral("extraction"));
         QCOMPARE(report.errorMessage, QStringLiteral("unknown:ERROR: HTTP Error 403: Forbidden"));
-        QCOMPARE(report.metadata["yt_dlp_version"], Json("engine-1"));
-        QCOMPARE(report.metadata["attempt"], Json(2));
-        QCOMPARE(report.metadata["fallback_chain_length"], Json(2));
-        QCOMPARE(report.metadata["looks_like_http_403"], Json(true));
-        QCOMPARE(report.metadata["looks_like_bot_wall"], Json(false));
-        QCOMPARE(report.metadata["local_cookies_from_browser"], Json("firefox"));
+        QVERIFY(report.metadata["yt_dlp_version"] == Json("engine-1"));
+        QVERIFY(report.metadata["attempt"] == Json(2));
+        QVERIFY(report.metadata["fallback_chain_length"] == Json(2));
+        QVERIFY(report.metadata["looks_like_http_403"] == Json(true));
+        QVERIFY(report.metadata["looks_like_bot_wall"] == Json(false));
+        QVERIFY(report.metadata["local_cookies_from_browser"] == Json("firefox"));
     }
 
     void facebookSignInWallAndTruncation()

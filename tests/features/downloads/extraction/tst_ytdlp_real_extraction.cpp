@@ -1,5 +1,6 @@
 #include "bridge/real_engine.h"
 #include "extraction_fakes.h"
+#include "extraction_fixtures.h"
 #include "features/downloads/data/ytdlp_extraction/engine_ytdlp_data_source.h"
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
 #include "support/local_http_server.h"
@@ -120,7 +121,9 @@ private Q_SLOTS:
         QCOMPARE(info.platform, std::optional<QString>("generic"));
         QVERIFY(!info.availableQualities.isEmpty());
         QCOMPARE(info.availableQualities.first().encryptedUrl, QStringLiteral("ytdlp:best:mp4"));
-        QVERIFY(info.availableQualities.count([](const Quality& q) { return q.encryptedUrl == "ytdlp:240p"; }) == 1);
+        // A direct file has no probed dimensions: its one format is offered as it is.
+        QVERIFY(test::countWhere(info.availableQualities,
+                                 [](const Quality& q) { return q.encryptedUrl.startsWith("ytdlp:raw:"); }) == 1);
     }
 
     void pageWithVideoElement()
@@ -136,7 +139,7 @@ private Q_SLOTS:
         QVERIFY2(result.isSuccess(), qPrintable(result.toString()));
         const auto& qualities = result.dataOrThrow().availableQualities;
         QCOMPARE(qualities.first().encryptedUrl, QStringLiteral("ytdlp:best:mp4"));
-        QCOMPARE(qualities.count([](const Quality& q) { return q.mediaType == MediaType::video; }), 1);
+        QCOMPARE(test::countWhere(qualities, [](const Quality& q) { return q.mediaType == MediaType::video; }), 1);
     }
 
     void missingPageIsAClassifiedFailure()

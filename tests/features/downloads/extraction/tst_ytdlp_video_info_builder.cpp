@@ -131,7 +131,7 @@ private Q_SLOTS:
         auto tall = video("a", 1920, 1088);
         auto exact = video("b", 1920, 1080);
         auto info = built(kSite, {exact, tall});
-        QCOMPARE(info.availableQualities.count([](const Quality& q) { return q.encryptedUrl == "ytdlp:1080p"; }), 1);
+        QCOMPARE(test::countWhere(info.availableQualities, [](const Quality& q) { return q.encryptedUrl == "ytdlp:1080p"; }), 1);
         QCOMPARE(info.availableQualities[1].filesizeBytes, std::nullopt);
         QCOMPARE(info.availableQualities[0].qualityText, QStringLiteral("Best (1080p)"));
         exact.filesize = 1000;
@@ -190,7 +190,7 @@ private Q_SLOTS:
                                 {video("v1", 1280, 720), video("v2", 1920, 1080), audio("a", "mp4a.40.2", 128)});
         const QStringList locators = locatorsOf(info.availableQualities);
         QCOMPARE(locators.first(), QStringLiteral("ytdlp:best:mp4"));
-        QCOMPARE(info.availableQualities.count([](const Quality& q) { return q.mediaType == MediaType::video; }), 1);
+        QCOMPARE(test::countWhere(info.availableQualities, [](const Quality& q) { return q.mediaType == MediaType::video; }), 1);
         QVERIFY(locators.contains("ytdlp:raw:a"));
 
         // Manifests known only from page context are trimmed too; a best entry is added when none is left.

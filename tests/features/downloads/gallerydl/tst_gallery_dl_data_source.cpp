@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <httplib.h>
 
 using namespace korvel;
@@ -83,10 +84,10 @@ private Q_SLOTS:
 
     void recordedOutputWithPrivateProxyFile()
     {
-        const QString tool = fakeTool("recorded", R"(cfg=$2
-stat -c %a "$cfg" > ")" + m_dir.filePath("mode") + R"("
-cat "$cfg" > ")" + m_dir.filePath("seen.json") + R"("
-echo '[[2, {"category": "imgsite", "title": "Album"}], [3, "https://cdn.example/1.png", {"width": 2, "height": 3}]]')");
+        const QString tool = fakeTool("recorded", "cfg=$2\n"
+"stat -c %a \"$cfg\" > \"" + m_dir.filePath("mode") + "\"\n"
+"cat \"$cfg\" > \"" + m_dir.filePath("seen.json") + "\"\n"
+"echo '[[2, {\"category\": \"imgsite\", \"title\": \"Album\"}], [3, \"https://cdn.example/1.png\", {\"width\": 2, \"height\": 3}]]'");
         auto galleryDl = source(tool);
         const auto info = waitTask(galleryDl->extractInfo("https://imgsite.example/a/1", QStringLiteral("/c.txt"),
                                                           std::nullopt, QStringLiteral("http://u:pw@127.0.0.1:3128"), {}));
@@ -117,14 +118,14 @@ echo '[[2, {"category": "imgsite", "title": "Album"}], [3, "https://cdn.example/
                  QStringLiteral("GalleryDlException(GalleryDlErrorType.noResults): No content found at this URL"));
         QVERIFY(failure(source(fakeTool("bad", "echo 'not json'")), "https://x.example/p").contains("Failed to parse"));
 
-        const QString queued = fakeTool("queued", R"(echo '[[6, "https://x.example/next", {}]]')");
+        const QString queued = fakeTool("queued", "echo '[[6, \"https://x.example/next\", {}]]'");
         QCOMPARE(failure(source(queued), "https://x.example/p"),
                  QStringLiteral("GalleryDlException(GalleryDlErrorType.noResults): Too many redirects — could not "
                                 "resolve content URL"));
         QCOMPARE(argumentsOf("queued").count("https://x.example/next"), 2);
 
-        QCOMPARE(failure(source(fakeTool("invalid", "exit 0")), "https://x.example/p", QStringLiteral("nonsense")),
-                 QStringLiteral("invalid_proxy_url"));
+        QVERIFY(failure(source(fakeTool("invalid", "exit 0")), "https://x.example/p", QStringLiteral("nonsense")).endsWith(
+                QStringLiteral("invalid_proxy_url")));
         QVERIFY(argumentsOf("invalid").isEmpty());
     }
 

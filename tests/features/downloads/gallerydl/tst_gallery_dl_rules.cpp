@@ -69,7 +69,7 @@ private Q_SLOTS:
         QFETCH(QString, stderrText);
         QFETCH(bool, photoWithoutCookies);
         QFETCH(GalleryDlErrorType, type);
-        QCOMPARE(GalleryDlErrors::parseError(stderrText, photoWithoutCookies).type(), type);
+        QCOMPARE(toString(GalleryDlErrors::parseError(stderrText, photoWithoutCookies).type()), toString(type));
     }
 
     void decisiveLineAndTruncation()
@@ -107,8 +107,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(FormatException, GalleryDlProxyConfig::buildContents(QStringLiteral("ftp://x")));
         const QString proxy = QStringLiteral("http://user:p%40ss@127.0.0.1:8080");
         QCOMPARE(*GalleryDlProxyConfig::buildContents(proxy),
-                 QByteArray(R"({"extractor":{"proxy":"http://user:p%40ss@127.0.0.1:8080","proxy-env":false},)"
-                            R"("downloader":{"proxy":"http://user:p%40ss@127.0.0.1:8080"}})"));
+                 QByteArray("{\"extractor\":{\"proxy\":\"http://user:p%40ss@127.0.0.1:8080\",\"proxy-env\":false},"
+                            "\"downloader\":{\"proxy\":\"http://user:p%40ss@127.0.0.1:8080\"}}"));
 
         QTemporaryDir root;
         const QString privateFolder = root.filePath("private");
@@ -132,11 +132,11 @@ private Q_SLOTS:
 
     void outputParsing()
     {
-        const auto info = parse(R"([[2, {"category": "instagram", "title": "T", "description": "Caption"}],
-            [3, "https://cdn.example/a.JPG?x=1", {"filesize": "2048", "width": 1080.7, "height": "1350",
-              "_http_headers": {"Host": "h", "Content-Length": "1", "Referer": " https://site.example/ ", "X-Blank": " "}}],
-            [3, "", {}], [3, "https://cdn.example/b"], [3, "https://cdn.example/c.mp4", 5],
-            [3, "https://cdn.example/v", {"extension": "mp4", "filesize": "big", "content_length": 99}]])");
+        const auto info = parse("[[2, {\"category\": \"instagram\", \"title\": \"T\", \"description\": \"Caption\"}],\n"
+"            [3, \"https://cdn.example/a.JPG?x=1\", {\"filesize\": \"2048\", \"width\": 1080.7, \"height\": \"1350\",\n"
+"              \"_http_headers\": {\"Host\": \"h\", \"Content-Length\": \"1\", \"Referer\": \" https://site.example/ \", \"X-Blank\": \" \"}}],\n"
+"            [3, \"\", {}], [3, \"https://cdn.example/b\"], [3, \"https://cdn.example/c.mp4\", 5],\n"
+"            [3, \"https://cdn.example/v\", {\"extension\": \"mp4\", \"filesize\": \"big\", \"content_length\": 99}]]");
         QCOMPARE(info.items.size(), 2);
         QCOMPARE(info.items[0].index, 1);
         QCOMPARE(info.items[0].extension, QStringLiteral("jpg"));
@@ -150,8 +150,8 @@ private Q_SLOTS:
         QCOMPARE(info.category, QStringLiteral("instagram"));
         QCOMPARE(info.thumbnail, std::optional<QString>("https://cdn.example/a.JPG?x=1"));
 
-        QCOMPARE(parse(R"([[3, "https://c/v.mp4", {"username": "ann"}]])").title, std::optional<QString>("Video by ann"));
-        QCOMPARE(parse(R"([[3, "https://c/v.mp4", {}], [3, "https://c/i.png", {}]])").title,
+        QCOMPARE(parse("[[3, \"https://c/v.mp4\", {\"username\": \"ann\"}]]").title, std::optional<QString>("Video by ann"));
+        QCOMPARE(parse("[[3, \"https://c/v.mp4\", {}], [3, \"https://c/i.png\", {}]]").title,
                  std::optional<QString>("Media"));
         QCOMPARE(Parser::guessExtension("https://c/file"), QStringLiteral("jpg"));
         QCOMPARE(Parser::guessExtension("https://c/file.abcdef"), QStringLiteral("jpg"));
@@ -167,24 +167,24 @@ private Q_SLOTS:
         QCOMPARE(Parser::parseDate(Json("2024-02-03 04:05:06"))->time(), QTime(4, 5, 6));
         QCOMPARE(Parser::parseDate(Json(20241399)), std::nullopt);
         QCOMPARE(Parser::parseDate(Json(1e300)), std::nullopt);
-        QCOMPARE(Parser::extractDuration(Json::parse(R"({"duration": -3})")), std::nullopt);
-        QCOMPARE(Parser::extractDuration(Json::parse(R"({"video": {"duration": "12"}})")),
+        QCOMPARE(Parser::extractDuration(Json::parse("{\"duration\": -3}")), std::nullopt);
+        QCOMPARE(Parser::extractDuration(Json::parse("{\"video\": {\"duration\": \"12\"}}")),
                  std::optional<std::chrono::seconds>(12));
     }
 
     void outputFailures()
     {
         QVERIFY(failureOf([] { parse("not json"); }).startsWith("GalleryDlException(GalleryDlErrorType.unknown): Failed to parse"));
-        QCOMPARE(failureOf([] { parse(R"({"a": 1})"); }),
+        QCOMPARE(failureOf([] { parse("{\"a\": 1}"); }),
                  QStringLiteral("GalleryDlException(GalleryDlErrorType.noResults): Unexpected output format from gallery-dl"));
-        QCOMPARE(failureOf([] { parse(R"([[6, "https://next.example/x", {}]])"); }),
+        QCOMPARE(failureOf([] { parse("[[6, \"https://next.example/x\", {}]]"); }),
                  QStringLiteral("redirect:https://next.example/x"));
-        QCOMPARE(failureOf([] { parse(R"([[-1, {"message": "HTTP 401 Unauthorized"}]])"); }),
+        QCOMPARE(failureOf([] { parse("[[-1, {\"message\": \"HTTP 401 Unauthorized\"}]]"); }),
                  QStringLiteral("GalleryDlException(GalleryDlErrorType.loginRequired): Login required: HTTP 401 Unauthorized"));
-        QCOMPARE(failureOf([] { parse(R"([[2, {"category": "TikTok", "isContentClassified": "TRUE"}]])"); }),
+        QCOMPARE(failureOf([] { parse("[[2, {\"category\": \"TikTok\", \"isContentClassified\": \"TRUE\"}]]"); }),
                  QStringLiteral("GalleryDlException(GalleryDlErrorType.loginRequired): TikTok login required to access "
                                 "this classified post"));
-        QCOMPARE(failureOf([] { parse(R"([[2, {}], 7, [], [9, 1]])"); }),
+        QCOMPARE(failureOf([] { parse("[[2, {}], 7, [], [9, 1]]"); }),
                  QStringLiteral("GalleryDlException(GalleryDlErrorType.noResults): No downloadable content found"));
     }
 };

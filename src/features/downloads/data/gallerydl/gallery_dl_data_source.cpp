@@ -27,8 +27,10 @@ QCoro::Task<> GalleryDlDataSource::initialize()
         co_return;
     auto self = shared_from_this();
     std::optional<QString> path;
-    if (m_options.binaryPath)
-        path = co_await m_options.binaryPath();
+    if (m_options.binaryPath) {
+        auto lookup = m_options.binaryPath();
+        path = co_await std::move(lookup);
+    }
     m_galleryDlPath = std::move(path);
     m_pathLookedUp = true;
 }
@@ -81,7 +83,8 @@ QCoro::Task<GalleryDlInfo> GalleryDlDataSource::extractInfo(QString url, std::op
                                                             std::shared_ptr<ProcessCancellation> cancellation)
 {
     auto self = shared_from_this();
-    co_return co_await extractInfoImpl(url, cookiesFile, cookiesFromBrowser, proxyUrl, cancellation, 0);
+    auto extraction = extractInfoImpl(url, cookiesFile, cookiesFromBrowser, proxyUrl, cancellation, 0);
+    co_return co_await std::move(extraction);
 }
 
 QCoro::Task<GalleryDlInfo> GalleryDlDataSource::extractInfoImpl(QString url, std::optional<QString> cookiesFile,
@@ -110,7 +113,8 @@ QCoro::Task<GalleryDlInfo> GalleryDlDataSource::extractInfoImpl(QString url, std
     std::optional<QString> redirect;
     std::exception_ptr failure;
     try {
-        const ProcessResult result = co_await ProcessHelper::runDirectWithTimeout(*m_galleryDlPath, arguments, limit, options);
+        auto run = ProcessHelper::runDirectWithTimeout(*m_galleryDlPath, arguments, limit, options);
+        const ProcessResult result = co_await std::move(run);
         if (result.exitCode != 0) {
             const QString stderrText = GalleryDlProxyConfig::redactCredentials(result.stderrText.trimmed(), proxyUrl);
             appLogger().error(QStringLiteral("[gallery-dl] Exit code: %1, stderr: %2").arg(result.exitCode).arg(stderrText));
@@ -145,7 +149,8 @@ QCoro::Task<GalleryDlInfo> GalleryDlDataSource::extractInfoImpl(QString url, std
         throw GalleryDlException(GalleryDlErrorType::noResults,
                                  QStringLiteral("Too many redirects — could not resolve content URL"));
     }
-    co_return co_await extractInfoImpl(*redirect, cookiesFile, cookiesFromBrowser, proxyUrl, cancellation, depth + 1);
+    auto next = extractInfoImpl(*redirect, cookiesFile, cookiesFromBrowser, proxyUrl, cancellation, depth + 1);
+    co_return co_await std::move(next);
 }
 
 QCoro::Task<GalleryDlInfo> GalleryDlDataSource::resolveTikTokInfo(QString url, std::optional<QString> proxyUrl)
@@ -153,7 +158,8 @@ QCoro::Task<GalleryDlInfo> GalleryDlDataSource::resolveTikTokInfo(QString url, s
     auto self = shared_from_this();
     if (!m_options.tiktokInfoRefresher)
         throw GalleryDlException(GalleryDlErrorType::unknown, QStringLiteral("TikTok resolver not configured"));
-    co_return co_await m_options.tiktokInfoRefresher(url, proxyUrl);
+    auto refreshing = m_options.tiktokInfoRefresher(url, proxyUrl);
+    co_return co_await std::move(refreshing);
 }
 
 } // namespace korvel

@@ -360,7 +360,7 @@ QString truncateRunes(const QString& text, int max)
     const auto points = text.toUcs4();
     if (points.size() <= max)
         return text;
-    return QString::fromUcs4(points.constData(), std::max(0, max - 3)) + QStringLiteral("...");
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), std::max(0, max - 3)) + QStringLiteral("...");
 }
 
 } // namespace GalleryDlOutputParser

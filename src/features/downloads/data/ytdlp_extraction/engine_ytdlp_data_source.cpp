@@ -52,7 +52,8 @@ QCoro::Task<ports::YtDlpVideoInfo> EngineYtDlpDataSource::extractInfo(QString ur
         args.timeoutSecs = static_cast<uint64_t>(*options.timeoutSecs);
     std::optional<QString> failure;
     try {
-        const bridge::YtDlpVideoInfoDto dto = co_await m_engine.ytdlpExtractInfo(args);
+        auto extraction = m_engine.ytdlpExtractInfo(args);
+        const bridge::YtDlpVideoInfoDto dto = co_await std::move(extraction);
         co_return fromDto(dto);
     } catch (const bridge::EngineException& e) {
         failure = QString::fromUtf8(e.what());

@@ -217,7 +217,8 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithYtdlp(YtdlpRo
         options.youtubeAttempt = route.youtubeAttempt;
         options.allowCookieSnapshot = route.allowCookieSnapshot;
         options.cancellation = route.cancellation;
-        const ports::YtDlpVideoInfo info = co_await m_deps.ytdlp->extractInfo(route.url, options);
+        auto extraction = m_deps.ytdlp->extractInfo(route.url, options);
+        const ports::YtDlpVideoInfo info = co_await std::move(extraction);
         built = m_builder.build(route.url, info);
         extracted = true;
     } catch (const YtDlpException& e) {
@@ -311,9 +312,12 @@ ExtractVideoInfoUseCase::runYouTubeAttempt(ExtractionRequest request, ports::You
 QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithClientFallback(ExtractionRequest request)
 {
     auto self = shared_from_this();
-    const auto policy = co_await m_deps.ytdlp->resolveYouTubeAttemptPolicy();
+    auto resolving = m_deps.ytdlp->resolveYouTubeAttemptPolicy();
+    const std::shared_ptr<const ports::YouTubeAttemptPolicy> policy = co_await resolving;
     const ports::YouTubeAttempt first = policy->initialAttempt();
-    auto [firstResult, firstCode] = co_await runYouTubeAttempt(request, first, request.stopOnLoginRequired);
+    auto firstOutcome = co_await runYouTubeAttempt(request, first, request.stopOnLoginRequired);
+    const VideoResult firstResult = firstOutcome.first;
+    const auto firstCode = firstOutcome.second;
     if (firstResult.isSuccess())
         co_return firstResult;
     const DownloadErrorCode firstError = firstCode.value_or(DownloadErrorCode::unknown);
@@ -322,7 +326,9 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithClientFallbac
         co_return firstResult;
     appLogger().warning(QStringLiteral("[yt-dlp] YouTube auth-mode retry: ") + first.authMode + QStringLiteral("->")
                         + retry->authMode + QStringLiteral(" error=") + toString(firstError));
-    auto [retryResult, retryCode] = co_await runYouTubeAttempt(request, *retry, false);
+    auto retryOutcome = co_await runYouTubeAttempt(request, *retry, false);
+    const VideoResult retryResult = retryOutcome.first;
+    const auto retryCode = retryOutcome.second;
     if (retryResult.isSuccess())
         co_return retryResult;
     const DownloadErrorCode retryError = retryCode.value_or(DownloadErrorCode::unknown);
@@ -451,16 +457,17 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithGalleryDl(
     std::optional<QString> proxyUrl, std::shared_ptr<ProcessCancellation> cancellation)
 {
     auto self = shared_from_this();
-    const bool available = co_await m_deps.galleryDl->isAvailable();
+    auto availability = m_deps.galleryDl->isAvailable();
+    const bool available = co_await std::move(availability);
     if (!available) {
         appLogger().debug(QStringLiteral("[gallery-dl] Binary not available, skipping fallback"));
         co_return downloadFailure(QStringLiteral("gallery-dl not available"));
     }
     std::exception_ptr unexpected;
     try {
-        const GalleryDlInfo info = co_await m_deps.galleryDl->extractInfo(url, cookiesFile, cookiesFromBrowser,
-                                                                          hasText(proxyUrl) ? proxyUrl : std::nullopt,
-                                                                          cancellation);
+        auto extraction = m_deps.galleryDl->extractInfo(url, cookiesFile, cookiesFromBrowser,
+                                                        hasText(proxyUrl) ? proxyUrl : std::nullopt, cancellation);
+        const GalleryDlInfo info = co_await std::move(extraction);
         co_return GalleryVideoInfoBuilder::build(url, info);
     } catch (const GalleryDlException& e) {
         appLogger().debug(QStringLiteral("[gallery-dl] Fallback failed: ") + e.message());
@@ -478,8 +485,8 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithTikwm(QString
     appLogger().info(QStringLiteral("[TikTok] Resolving media receipts through TikWM"));
     std::exception_ptr failure;
     try {
-        const GalleryDlInfo info =
-            co_await m_deps.galleryDl->resolveTikTokInfo(url, hasText(proxyUrl) ? proxyUrl : std::nullopt);
+        auto resolving = m_deps.galleryDl->resolveTikTokInfo(url, hasText(proxyUrl) ? proxyUrl : std::nullopt);
+        const GalleryDlInfo info = co_await std::move(resolving);
         co_return GalleryVideoInfoBuilder::build(url, info);
     } catch (...) {
         failure = std::current_exception();
@@ -492,7 +499,8 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithTikwm(QString
 QCoro::Task<std::optional<Result<VideoInfo>>> ExtractVideoInfoUseCase::extractFromArticle(ExtractionRequest request)
 {
     auto self = shared_from_this();
-    const ArticleVisualMetadata metadata = co_await m_deps.articleMetadataLoader(request.url, request.proxyUrl);
+    auto loading = m_deps.articleMetadataLoader(request.url, request.proxyUrl);
+    const ArticleVisualMetadata metadata = co_await std::move(loading);
     if (metadata.structuredMedia.isEmpty())
         co_return std::nullopt;
     const auto selected = ArticleCandidates::select(metadata.structuredMedia, request.preferredResolvedMediaUrl,
