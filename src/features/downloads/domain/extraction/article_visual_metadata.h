@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace korvel {
+
+struct StructuredArticleMediaCandidate {
+    QString contentUrl;
+    std::optional<QString> name;
+    std::optional<QString> description;
+    std::optional<QString> thumbnailUrl;
+    std::optional<std::chrono::milliseconds> duration;
+};
+
+struct ArticleVisualMetadata {
+    QList<std::optional<QString>> videoPosterUrls;
+    QList<StructuredArticleMediaCandidate> structuredMedia;
+    std::optional<QString> title;
+    std::optional<QString> description;
+    std::optional<QString> thumbnailUrl;
+};
+
+// Loads what an article page publishes about its media; never fails (an
+// empty result stands for every problem).
+using ArticleMetadataLoader = std::function<QCoro::Task<ArticleVisualMetadata>(QString url, std::optional<QString> proxyUrl)>;
+
+} // namespace korvel
