@@ -1,6 +1,6 @@
 #include "features/settings/domain/format_preset.h"
 
-#include "features/settings/domain/media_preferences/enum_names.h"
+#include "features/media_types/enum_names.h"
 #include "features/settings/domain/json_fields.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "features/settings/presentation/settings_section.h"
 
-#include "features/settings/domain/media_preferences/enum_names.h"
+#include "features/media_types/enum_names.h"
 #include "features/settings/domain/settings_texts.h"
 
 namespace korvel {

@@ -1,6 +1,6 @@
-#include "features/settings/domain/media_preferences/media_preferences.h"
+#include "features/media_types/media_preferences.h"
 
-#include "features/settings/domain/media_preferences/enum_names.h"
+#include "features/media_types/enum_names.h"
 
 namespace korvel {
 

@@ -1,6 +1,6 @@
-#include "features/settings/domain/media_preferences/playback_policies.h"
+#include "features/media_types/playback_policies.h"
 
-#include "features/settings/domain/media_preferences/enum_names.h"
+#include "features/media_types/enum_names.h"
 
 namespace korvel {
 
