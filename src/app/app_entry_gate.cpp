@@ -4,6 +4,7 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/services/startup/startup_profiler.h"
+#include "core/utils/async/detach.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -141,7 +142,7 @@ bool AppEntryGate::onWindowClose()
     if (!m_ownsWindowClose || m_mainShellReady)
         return false;
     appLogger().warning(QStringLiteral("Quit: close requested (tool setup screen)"));
-    quitDuringSetup();
+    detach(quitDuringSetup(), this);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/detach.h"
 
 namespace korvel {
 
@@ -45,13 +46,13 @@ QStringList PreferenceCredentialPreferences::keys() const { return m_store->getK
 
 bool PreferenceCredentialPreferences::setBool(const QString& key, bool value)
 {
-    reportRefusal(m_store->setBool(key, value), key);
+    detach(reportRefusal(m_store->setBool(key, value), key), nullptr);
     return true;
 }
 
 bool PreferenceCredentialPreferences::remove(const QString& key)
 {
-    reportRefusal(m_store->remove(key), key);
+    detach(reportRefusal(m_store->remove(key), key), nullptr);
     return true;
 }
 

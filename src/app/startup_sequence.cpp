@@ -21,7 +21,7 @@
 #include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_providers.h"
 #include "core/update/ytdlp_update_watch_provider.h"
-#include "core/migrations/startup_migrations.h"
+#include "features/settings/data/startup_migrations.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -34,11 +34,12 @@
 #include "features/support/presentation/contact_support_dialog.h"
 #include "features/support/domain/support_report.h"
 #include "features/settings/data/sealed_secret_store.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/data/settings_local_datasource.h"
-#include "features/settings/domain/media_preferences/media_preferences.h"
+#include "features/media_types/media_preferences.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/settings/presentation/settings_notifier.h"
+#include "core/utils/async/detach.h"
 
 #include <QCoroSignal>
 #include <QDesktopServices>
@@ -244,7 +245,7 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
             const auto store = preferences.lock();
             if (!store)
                 throw std::runtime_error("the preference store is closed");
-            return store->getBool(SettingsKeys::autoUpdateYtdlp).value_or(true);
+            return store->getBool(Settings::autoUpdateYtdlp).value_or(true);
         };
         return environment;
     }));
@@ -390,16 +391,16 @@ void StartupSequence::onFirstFrame()
 {
     m_profiler->mark(QStringLiteral("first_frame_presented"));
     m_profiler->logSummary(QStringLiteral("first_frame"));
-    m_gate->checkBinaries();
+    detach(m_gate->checkBinaries(), m_gate);
     m_profiler->logSummary(QStringLiteral("post_frame"));
-    runPhasedBackgroundStartup();
+    detach(runPhasedBackgroundStartup(), m_gate);
 }
 
 QCoro::Task<> StartupSequence::runPhasedBackgroundStartup()
 {
     // Leftovers of tool runs that a crash interrupted; nothing waits for them.
-    StaleCredentialTempSweeper::run();
-    StaleCredentialTempSweeper::runScratch();
+    detach(StaleCredentialTempSweeper::run(), nullptr);
+    detach(StaleCredentialTempSweeper::runScratch(), nullptr);
     m_profiler->mark(QStringLiteral("user_files_checked"));
     m_profiler->logSummary(QStringLiteral("background"), true);
     m_backgroundDone = true;

@@ -149,6 +149,7 @@ void BinaryManager::forget(BinaryType type)
 
 QCoro::Task<void> BinaryManager::resolveTool(BinaryType type)
 {
+    QPointer<BinaryManager> self(this);
     const QString live = ToolFiles::program(m_binDir, type);
     std::optional<QString> oneDir = bundleProgramFromPointer(m_binDir, type);
     if (oneDir && !(QFileInfo(*oneDir).isFile() && bundleRuntimeIntact(*oneDir)))
@@ -163,11 +164,16 @@ QCoro::Task<void> BinaryManager::resolveTool(BinaryType type)
     }
     if (type == BinaryType::ytDlp)
         co_await promoteStagedUpdate();
+    if (!self)
+        co_return;
 
     const QString backup = ToolFiles::backup(live);
     if (!QFileInfo::exists(live) && QFileInfo::exists(backup)) {
         // A backup goes live only with the content that was installed.
-        if (co_await matchesRecordedDigest(backup, live)) {
+        const bool installedContent = co_await matchesRecordedDigest(backup, live);
+        if (!self)
+            co_return;
+        if (installedContent) {
             try {
                 renameOver(backup, live);
                 console(QStringLiteral("Adopted the backup of %1").arg(displayName(type)));
@@ -203,6 +209,7 @@ QCoro::Task<void> BinaryManager::resolveTool(BinaryType type)
 
 QCoro::Task<void> BinaryManager::promoteStagedUpdate()
 {
+    QPointer<BinaryManager> self(this);
     const QString staged = ToolFiles::stagedUpdates(m_binDir);
     if (!QFileInfo(staged).isDir())
         co_return;
@@ -221,6 +228,8 @@ QCoro::Task<void> BinaryManager::promoteStagedUpdate()
         const QString candidate = QDir(best->second).filePath(name);
         const auto recorded = readRecordedDigest(candidate);
         const auto actual = co_await fileSha256(candidate);
+        if (!self)
+            co_return;
         if (recorded && actual && *recorded == *actual) {
             try {
                 renameOver(candidate, live);
@@ -305,21 +314,26 @@ bool BinaryManager::verifyCachedOnDisk(BinaryType type)
 
 QCoro::Task<std::optional<QString>> BinaryManager::getBinaryPath(BinaryType type)
 {
+    QPointer<BinaryManager> self(this);
     co_await initialize();
-    if (!verifyCachedOnDisk(type))
+    if (!self || !verifyCachedOnDisk(type))
         co_return std::nullopt;
     co_return QString(m_cachedPaths.at(type));
 }
 
 QCoro::Task<bool> BinaryManager::isAvailable(BinaryType type)
 {
+    QPointer<BinaryManager> self(this);
     co_await initialize();
-    co_return verifyCachedOnDisk(type);
+    co_return self && verifyCachedOnDisk(type);
 }
 
 QCoro::Task<bool> BinaryManager::isBundled(BinaryType type)
 {
+    QPointer<BinaryManager> self(this);
     co_await initialize();
+    if (!self)
+        co_return false;
     const auto location = m_cachedLocations.find(type);
     co_return location != m_cachedLocations.end() && location->second == BinaryLocation::bundled
         && verifyCachedOnDisk(type);
@@ -327,7 +341,10 @@ QCoro::Task<bool> BinaryManager::isBundled(BinaryType type)
 
 QCoro::Task<std::optional<QString>> BinaryManager::getVersion(BinaryType type)
 {
+    QPointer<BinaryManager> self(this);
     co_await initialize();
+    if (!self)
+        co_return std::nullopt;
     if (auto cached = m_cachedVersions.find(type); cached != m_cachedVersions.end())
         co_return QString(cached->second);
     auto path = m_cachedPaths.find(type);
@@ -377,7 +394,9 @@ QCoro::Task<std::optional<QString>> BinaryManager::lookUpVersion(BinaryType type
 QCoro::Task<std::optional<QString>> BinaryManager::runVersion(BinaryType type, QString path)
 {
     const QString argument = versionArgument(type);
-    const ToolRunResult result = co_await m_options.runner->run(path, QStringList(argument), std::chrono::seconds(30));
+    // The runner finishes its run even when the manager goes away meanwhile.
+    const std::shared_ptr<ToolProcessRunner> runner = m_options.runner;
+    const ToolRunResult result = co_await runner->run(path, QStringList(argument), std::chrono::seconds(30));
     if (result.outcome == ToolRunResult::Outcome::timedOut) {
         console(QStringLiteral("%1 --version timed out").arg(displayName(type)));
         co_return std::nullopt;

@@ -10,6 +10,7 @@
 #include "core/platform/clock.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
 #include <map>
 #include <memory>
@@ -123,7 +124,8 @@ private:
     QCoro::Task<void> downloadBinaryUnlocked(BinaryType type, std::optional<BinaryInfo> given, ProgressSink sink,
                                              bool oneDirFallback = true,
                                              std::shared_ptr<DownloadCancellation> cancellation = {});
-    QCoro::Task<std::optional<QString>> verifyBundle(QString program);
+    // Static: the downloader may call it after the manager is gone.
+    static QCoro::Task<std::optional<QString>> verifyBundle(QPointer<BinaryManager> manager, QString program);
     QCoro::Task<bool> runRepair(BinaryType type);
     QCoro::Task<bool> runRepairUnlocked(BinaryType type);
     QCoro::Task<void> updateBinarySafelyUnlocked(ProgressSink sink);

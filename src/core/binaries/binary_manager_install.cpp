@@ -6,6 +6,7 @@
 #include "core/binaries/managed_tools_manifest.h"
 #include "core/binaries/tool_bundle.h"
 #include "core/binaries/tool_digest_check.h"
+#include "core/binaries/tool_errors.h"
 #include "core/binaries/tool_preferences.h"
 #include "core/binaries/tool_process_runner.h"
 #include "core/binaries/tools_folder.h"
@@ -31,6 +32,11 @@ QVariantMap rejectionProperties(BinaryType type, const QString& path)
     properties.insert(QStringLiteral("phase"), QStringLiteral("installed"));
     return properties;
 }
+
+QString closedDuringCheck() { return QStringLiteral("The tool manager was closed during the check."); }
+
+// A check whose manager went away has no verdict: it must not read as passed.
+[[noreturn]] void throwClosedDuringCheck() { throw StateError(closedDuringCheck()); }
 
 qint64 secondsBetween(Instant earlier, Instant later)
 {
@@ -59,8 +65,11 @@ bool BinaryManager::isSkipped(BinaryType type) const
 
 QCoro::Task<QList<BinaryType>> BinaryManager::getMissingBinaries()
 {
+    QPointer<BinaryManager> self(this);
     co_await initialize();
     QList<BinaryType> missing;
+    if (!self)
+        co_return missing;
     for (BinaryType type : allBinaryTypes()) {
         if (verifyCachedOnDisk(type))
             continue;
@@ -80,7 +89,10 @@ void BinaryManager::clearOptionalSkipMarks(std::optional<QList<BinaryType>> only
 
 QCoro::Task<void> BinaryManager::downloadAllMissing(SetupProgressSink sink)
 {
+    QPointer<BinaryManager> self(this);
     const QList<BinaryType> missing = co_await getMissingBinaries();
+    if (!self)
+        co_return;
     const int all = static_cast<int>(allBinaryTypes().size());
     if (missing.isEmpty()) {
         sink({std::nullopt, all, all, BinaryManagerStatus::completed, std::nullopt, {}});
@@ -108,6 +120,8 @@ QCoro::Task<void> BinaryManager::downloadAllMissing(SetupProgressSink sink)
             }
         };
         co_await downloadBinary(type, toolSink);
+        if (!self)
+            co_return;
         if (!failed)
             continue;
         if (isRequired(type))
@@ -124,9 +138,14 @@ QCoro::Task<void> BinaryManager::downloadAllMissing(SetupProgressSink sink)
 QCoro::Task<void> BinaryManager::downloadBinary(BinaryType type, ProgressSink sink,
                                                 std::shared_ptr<DownloadCancellation> cancellation)
 {
+    QPointer<BinaryManager> self(this);
     co_await initialize();
+    if (!self)
+        co_return;
     const int generation = m_generations[type];
     MutationLease lease = co_await gate(type).acquire();
+    if (!self)
+        co_return;
     if (lease.waited() && m_generations[type] != generation) {
         sink(BinaryDownloadProgress::completed());
         co_return;
@@ -194,6 +213,8 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
 {
     QPointer<BinaryManager> self(this);
     co_await initialize();
+    if (!self)
+        co_return;
     const auto manifestError = [type](const std::exception& error) {
         return BinaryDownloadProgress::error(
             QStringLiteral("Could not load the managed %1 manifest: %2").arg(displayName(type), describeError(error)));
@@ -235,8 +256,9 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
             co_return;
         }
         BinaryInfo single;
+        const std::shared_ptr<ManagedToolsManifest> catalog = m_options.catalog;
         try {
-            single = co_await m_options.catalog->resolve(type);
+            single = co_await catalog->resolve(type);
         } catch (const std::exception& error) {
             sink(manifestError(error));
             co_return;
@@ -259,8 +281,10 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
     // A single program's pinned digest was checked on download; a one-dir build must also run.
     VerifyHook verify;
     if (info.isOneDir())
-        verify = [this](QString program) { return verifyBundle(std::move(program)); };
-    co_await m_options.downloader->download(info, m_binDir, verify, downloadSink, cancellation);
+        verify = [self](QString program) { return verifyBundle(self, std::move(program)); };
+    // The downloader finishes its run even when the manager goes away meanwhile.
+    const std::shared_ptr<BinaryDownloader> downloader = m_options.downloader;
+    co_await downloader->download(info, m_binDir, verify, downloadSink, cancellation);
     if (!self || !completed)
         co_return;
 
@@ -306,9 +330,12 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
     sink(BinaryDownloadProgress::completed());
 }
 
-QCoro::Task<std::optional<QString>> BinaryManager::verifyBundle(QString program)
+QCoro::Task<std::optional<QString>> BinaryManager::verifyBundle(QPointer<BinaryManager> manager, QString program)
 {
-    const auto failed = co_await probeBinaryExecution(BinaryType::ytDlp, program, displayName(BinaryType::ytDlp));
+    // A build that cannot be checked any more is not taken.
+    if (!manager)
+        co_return closedDuringCheck();
+    const auto failed = co_await manager->probeBinaryExecution(BinaryType::ytDlp, program, displayName(BinaryType::ytDlp));
     if (!failed)
         co_return std::nullopt;
     co_return QStringLiteral("The downloaded %1 does not run (%2).").arg(displayName(BinaryType::ytDlp), *failed);
@@ -325,9 +352,14 @@ QCoro::Task<bool> BinaryManager::triggerRepair(BinaryType type)
 
 QCoro::Task<bool> BinaryManager::runRepair(BinaryType type)
 {
+    QPointer<BinaryManager> self(this);
     co_await initialize();
+    if (!self)
+        co_return false;
     const int generation = m_generations[type];
     MutationLease lease = co_await gate(type).acquire();
+    if (!self)
+        co_return false;
     if (lease.waited() && m_generations[type] != generation)
         co_return true;
     co_return co_await runRepairUnlocked(type);
@@ -450,11 +482,14 @@ bool BinaryManager::readableWithCompanion(BinaryType type, const QString& path) 
 QCoro::Task<std::optional<QString>> BinaryManager::verifyDigestLabelled(BinaryType type, QString path, QString label,
                                                                         std::optional<QString>& inconclusive)
 {
+    QPointer<BinaryManager> self(this);
     DigestVerdict verdict;
     if (isInsideBundles(m_binDir, type, path))
         verdict = co_await checkBundleDigests(path);
     else
         verdict = co_await checkInstalledDigest(path);
+    if (!self)
+        throwClosedDuringCheck();
     switch (verdict.kind) {
     case DigestVerdict::Kind::valid:
         co_return std::nullopt;
@@ -472,6 +507,7 @@ QCoro::Task<std::optional<QString>> BinaryManager::verifyDigestLabelled(BinaryTy
 QCoro::Task<std::optional<QString>> BinaryManager::validateInstalled(BinaryType type, QString path,
                                                                       bool contentJustVerified)
 {
+    QPointer<BinaryManager> self(this);
     std::optional<QString> inconclusive;
     if (!contentJustVerified) {
         if (auto rejected = co_await verifyDigestLabelled(type, path, QString(), inconclusive))
@@ -479,6 +515,8 @@ QCoro::Task<std::optional<QString>> BinaryManager::validateInstalled(BinaryType 
     }
     if (auto failed = co_await probeBinaryExecution(type, path, displayName(type)))
         co_return failed;
+    if (!self)
+        throwClosedDuringCheck();
     if (type == BinaryType::ffmpeg) {
         const QString probe = ToolFiles::ffprobeBeside(path);
         if (QFileInfo(probe).size() < ffprobeMinimumBytes() || !QFileInfo::exists(probe))
@@ -497,10 +535,15 @@ QCoro::Task<std::optional<QString>> BinaryManager::validateInstalled(BinaryType 
 
 QCoro::Task<std::optional<QString>> BinaryManager::probeBinaryExecution(BinaryType type, QString path, QString name)
 {
+    QPointer<BinaryManager> self(this);
     const QString argument = versionArgument(type);
-    ToolRunResult result = co_await m_options.runner->run(path, QStringList(argument), m_options.probeLimit);
-    if (result.outcome == ToolRunResult::Outcome::timedOut) {
-        result = co_await m_options.runner->run(path, QStringList(argument), m_options.probeRetryLimit);
+    const std::shared_ptr<ToolProcessRunner> runner = m_options.runner;
+    const auto retryLimit = m_options.probeRetryLimit;
+    ToolRunResult result = co_await runner->run(path, QStringList(argument), m_options.probeLimit);
+    if (result.outcome == ToolRunResult::Outcome::timedOut && self) {
+        result = co_await runner->run(path, QStringList(argument), retryLimit);
+        if (!self)
+            throwClosedDuringCheck();
         const QString file = QFileInfo(path).fileName().toLower();
         QString slowOutcome = QStringLiteral("timed_out");
         if (result.outcome == ToolRunResult::Outcome::finished)

@@ -16,9 +16,12 @@ void console(const QString& line) { qDebug().noquote() << QStringLiteral("[Binar
 
 QCoro::Task<bool> BinaryManager::hasManagedWindowsUpdate(bool retryLive)
 {
+    QPointer<BinaryManager> self(this);
     if (retryLive)
         m_options.catalog->tryLiveAgain();
     co_await initialize();
+    if (!self)
+        throw StateError(QStringLiteral("The tool manager was closed during the update check."));
     const auto location = m_cachedLocations.find(BinaryType::ytDlp);
     if (location != m_cachedLocations.end() && location->second == BinaryLocation::legacyBundled)
         co_return true;
@@ -26,6 +29,8 @@ QCoro::Task<bool> BinaryManager::hasManagedWindowsUpdate(bool retryLive)
     if (!recorded || recorded->isEmpty())
         co_return true;
     const BinaryInfo info = co_await resolveInfo(BinaryType::ytDlp);
+    if (!self)
+        throw StateError(QStringLiteral("The tool manager was closed during the update check."));
     if (m_options.catalog->usesBackupFor(BinaryType::ytDlp)) {
         if (!m_options.catalog->hasLiveCatalog() && m_options.catalog->hasActiveBackup())
             throw StateError(QStringLiteral("The tools server is out of reach; the update check waits for it."));
@@ -39,6 +44,8 @@ QCoro::Task<bool> BinaryManager::ytDlpLayoutOutdated()
     QPointer<BinaryManager> self(this);
     constexpr BinaryType type = BinaryType::ytDlp;
     co_await initialize();
+    if (!self)
+        co_return false;
     const auto location = m_cachedLocations.find(type);
     if (location == m_cachedLocations.end() || location->second != BinaryLocation::managed)
         co_return false;
@@ -59,9 +66,14 @@ QCoro::Task<bool> BinaryManager::ytDlpMissingOrBroken() { co_return !(co_await g
 
 QCoro::Task<void> BinaryManager::updateBinarySafely(ProgressSink sink)
 {
+    QPointer<BinaryManager> self(this);
     co_await initialize();
+    if (!self)
+        co_return;
     const int generation = m_generations[BinaryType::ytDlp];
     MutationLease lease = co_await gate(BinaryType::ytDlp).acquire();
+    if (!self)
+        co_return;
     if (lease.waited() && m_generations[BinaryType::ytDlp] != generation) {
         sink(BinaryDownloadProgress::completed());
         co_return;
@@ -74,6 +86,8 @@ QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
     QPointer<BinaryManager> self(this);
     constexpr BinaryType type = BinaryType::ytDlp;
     co_await initialize();
+    if (!self)
+        co_return;
     const std::optional<QString> live = m_cachedPaths.contains(type) ? std::optional(m_cachedPaths.at(type)) : std::nullopt;
     const std::optional<BinaryLocation> liveLocation =
         m_cachedLocations.contains(type) ? std::optional(m_cachedLocations.at(type)) : std::nullopt;
@@ -168,7 +182,10 @@ QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
     if (backup && QFileInfo::exists(*backup)) {
         // The backup goes live again only with the content that was installed before.
         bool restored = false;
-        if (co_await matchesRecordedDigest(*backup, target)) {
+        const bool installedContent = co_await matchesRecordedDigest(*backup, target);
+        if (!self)
+            co_return;
+        if (installedContent) {
             QFile::remove(target);
             restored = QFile::copy(*backup, target);
         }

@@ -2,6 +2,7 @@
 
 #include "core/binaries/single_flight.h"
 #include "core/platform/timer_source.h"
+#include "core/utils/async/detach.h"
 
 namespace korvel {
 
@@ -52,7 +53,7 @@ void BinarySetupTelemetry::attemptStarted(const QStringList& missingIds)
     properties.insert(QStringLiteral("missing"), sortedJoined(missingIds));
     properties.insert(QStringLiteral("missing_count"), missingIds.size());
     send(QStringLiteral("binary_setup_shown"), properties);
-    auto detached = flushQuietly(std::nullopt);
+    detach(flushQuietly(std::nullopt), nullptr);
 }
 
 void BinarySetupTelemetry::attemptFinished(const std::optional<QString>& errorCode, const QString& outcome,

@@ -3,6 +3,7 @@
 #include "core/binaries/binary_manager.h"
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
+#include "core/utils/async/detach.h"
 
 #include <QPointer>
 
@@ -50,7 +51,7 @@ QCoro::Task<std::optional<QString>> installedYtdlpVersion(BinaryManager& manager
             Q_EMIT signal->done();
         }
     };
-    auto running = lookup(QPointer<BinaryManager>(&manager), result, settled, done);
+    detach(lookup(QPointer<BinaryManager>(&manager), result, settled, done), &manager);
     if (*settled)
         co_return *result;
     auto limit = timers->singleShot(versionLimit, [settled, done] {

@@ -93,8 +93,6 @@ const Provider<WindowsSignatureCheck> windowsSignatureCheckProvider(
 
 const Provider<BinaryManager> binaryManagerProvider(QStringLiteral("binaryManagerProvider"), [](ProviderRef& ref) {
     const ToolsEnvironment& environment = ref.watch(toolsEnvironmentProvider);
-    // The container disposes the check after the manager that was built from it.
-    WindowsSignatureCheck& signatureCheck = ref.watch(windowsSignatureCheckProvider);
     BinaryManager::Options options{
         environment.supportFolder,
         environment.legacyToolsFolder,
@@ -107,7 +105,7 @@ const Provider<BinaryManager> binaryManagerProvider(QStringLiteral("binaryManage
         environment.timers,
         freeBytesAt,
     };
-    options.signatureCheck = std::shared_ptr<WindowsSignatureCheck>(std::shared_ptr<void>(), &signatureCheck);
+    options.signatureCheck = ref.watchShared(windowsSignatureCheckProvider);
     auto manager = std::make_shared<BinaryManager>(std::move(options));
     manager->setTelemetryHook(environment.track);
     return manager;
@@ -138,9 +136,9 @@ const Provider<YtdlpUpdateProgress> ytdlpUpdateProgressProvider(QStringLiteral("
 const Provider<YtdlpUpdateCoordinator> ytdlpUpdateCoordinatorProvider(
     QStringLiteral("ytdlpUpdateCoordinatorProvider"), [](ProviderRef& ref) {
         const auto& environment = ref.watch(toolsEnvironmentProvider);
-        auto* progress = &ref.watch(ytdlpUpdateProgressProvider);
+        auto progress = ref.watchShared(ytdlpUpdateProgressProvider);
         YtdlpUpdateCoordinator::Options options;
-        options.manager = std::shared_ptr<BinaryManager>(&ref.watch(binaryManagerProvider), [](BinaryManager*) {});
+        options.manager = ref.watchShared(binaryManagerProvider);
         options.schedule = std::make_shared<UpdateScheduleService>(environment.preferences, environment.clock);
         options.history = std::make_shared<BinaryUpdateHistoryService>(environment.preferences);
         options.clock = environment.clock;

@@ -24,11 +24,9 @@ Environment processEnvironment()
 } // namespace
 
 const Provider<AppDatabase> databaseProvider(QStringLiteral("databaseProvider"), [](ProviderRef& ref) {
-    PathService& paths = ref.watch(pathServiceProvider);
-    // The container owns the path service for longer than the database.
-    std::shared_ptr<const PathService> shared(&paths, [](const PathService*) {});
     // Destroying the database (when the container disposes it) closes the connection.
-    return openDatabaseConnection(shared, AppConstants::databaseName(), processEnvironment());
+    return openDatabaseConnection(ref.watchShared(pathServiceProvider), AppConstants::databaseName(),
+                                  processEnvironment());
 });
 
 } // namespace korvel

@@ -8,6 +8,7 @@
 #include "core/network/error_reporter_service.h"
 #include "core/network/json_type_error.h"
 #include "core/network/network_monitor_service.h"
+#include "core/utils/async/detach.h"
 
 #include <QSslCertificate>
 
@@ -164,11 +165,12 @@ BackendClient::BackendClient(std::shared_ptr<CredentialStore> credentials,
     if (m_networkMonitor) {
         m_onlineConnection = connect(m_networkMonitor, &NetworkMonitorService::onlineChanged, this,
                                      [this](bool online) { m_online = online; });
-        [](QPointer<BackendClient> self, QPointer<NetworkMonitorService> monitor) -> QCoro::Task<> {
+        auto readOnline = [](QPointer<BackendClient> self, QPointer<NetworkMonitorService> monitor) -> QCoro::Task<> {
             const bool online = co_await monitor->isOnline();
             if (self && !self->m_online)
                 self->m_online = online;
-        }(this, m_networkMonitor);
+        };
+        detach(readOnline(this, m_networkMonitor), this);
     }
 }
 

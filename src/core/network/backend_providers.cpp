@@ -35,13 +35,10 @@ const Provider<BackendEndpoint> backendEndpointProvider(QStringLiteral("backendE
                                                         [](ProviderRef&) { return BackendEndpoint(); });
 
 const Provider<BackendClient> backendClientProvider(QStringLiteral("backendClientProvider"), [](ProviderRef& ref) {
-    auto& credentials = ref.watch(secureCredentialStoreProvider);
-    auto& reporter = ref.read(errorReporterServiceProvider);
+    // The monitor is a QObject the client watches through a guarded pointer.
     auto& monitor = ref.read(networkMonitorServiceProvider);
-    // The container keeps these alive longer than the client that borrows them.
     auto client = std::make_shared<BackendClient>(
-        std::shared_ptr<CredentialStore>(std::shared_ptr<CredentialStore>(), &credentials),
-        std::shared_ptr<ErrorReporterService>(std::shared_ptr<ErrorReporterService>(), &reporter), &monitor,
+        ref.watchShared(secureCredentialStoreProvider), ref.readShared(errorReporterServiceProvider), &monitor,
         ref.read(backendEndpointProvider), ref.read(deviceIdentityProvider), std::make_shared<SystemClock>());
     ref.onDispose([client] { client->dispose(); });
     return client;

@@ -1,6 +1,7 @@
 #include "core/network/tool_proxy.h"
 
 #include "core/network/proxy_url.h"
+#include "core/utils/async/detach.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -120,7 +121,7 @@ QCoro::Task<> ToolProxy::ready()
     QPointer<ToolProxy> self(this);
     if (!m_systemReadStarted) {
         m_systemReadStarted = true;
-        readSystem();
+        detach(readSystem(), this);
     }
     if (!m_systemReadDone)
         co_await qCoro(this, &ToolProxy::systemReadFinished);
@@ -130,7 +131,7 @@ QCoro::Task<> ToolProxy::ready()
         if (fresh)
             co_return;
         if (!m_probing)
-            probeEach(probeSet(m_system));
+            detach(probeEach(probeSet(m_system)), this);
         if (m_probing)
             co_await qCoro(this, &ToolProxy::probeFinished);
     }

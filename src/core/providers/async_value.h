@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/async/detach.h"
+
 #include <QObject>
 #include <exception>
 #include <memory>
@@ -27,7 +29,7 @@ public:
     explicit AsyncValue(QCoro::Task<T> task)
         : m_state(std::make_shared<State>())
     {
-        auto detached = drive(m_state, std::move(task));
+        detach(drive(m_state, std::move(task)), &m_state->signal);
     }
 
     bool isLoading() const { return !m_state->finished; }

@@ -1,4 +1,5 @@
 #include "core/update/app_update_check_coordinator.h"
+#include "core/utils/async/detach.h"
 
 namespace korvel {
 
@@ -29,7 +30,7 @@ void AppUpdateCheckCoordinator::schedule(std::chrono::seconds delay)
     if (m_pending)
         m_pending->cancel();
     // checkNow drops the fired timer's handle; timer sources allow that from the callback.
-    m_pending = m_timers->singleShot(delay, [this] { auto detached = checkNow(); });
+    m_pending = m_timers->singleShot(delay, [this] { detach(checkNow(), nullptr); });
 }
 
 QCoro::Task<AppUpdateCheckOutcome> AppUpdateCheckCoordinator::checkNow()

@@ -1,6 +1,7 @@
 #include "core/update/ytdlp_update_watch.h"
 
 #include "core/binaries/tool_errors.h"
+#include "core/utils/async/detach.h"
 
 #include <QPointer>
 
@@ -43,7 +44,7 @@ QCoro::Task<void> YtdlpUpdateWatch::launch()
         QPointer<YtdlpUpdateWatch> self(this);
         m_periodic = m_timers->periodic(periodicInterval, [self] {
             if (self)
-                auto detached = self->periodic();
+                detach(self->periodic(), self);
         });
     }
     co_await run(QStringLiteral("launch"), false);

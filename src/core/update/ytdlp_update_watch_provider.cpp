@@ -47,8 +47,8 @@ const Provider<DownloadActivity> downloadActivityProvider(QStringLiteral("downlo
 
 const Provider<YtdlpUpdateWatch> ytdlpUpdateWatchProvider(QStringLiteral("ytdlpUpdateWatchProvider"), [](ProviderRef& ref) {
     const ToolsEnvironment& environment = ref.watch(toolsEnvironmentProvider);
-    auto* coordinator = &ref.watch(ytdlpUpdateCoordinatorProvider);
-    auto* history = &ref.watch(binaryUpdateHistoryServiceProvider);
+    auto coordinator = ref.watchShared(ytdlpUpdateCoordinatorProvider);
+    auto history = ref.watchShared(binaryUpdateHistoryServiceProvider);
     QPointer<BinaryManager> manager(&ref.watch(binaryManagerProvider));
     const DownloadActivity& activity = ref.watch(downloadActivityProvider);
 

@@ -16,14 +16,12 @@ private Q_SLOTS:
     void clientIsBuiltFromTheSeamsAndRebuiltWithTheStore()
     {
         int stores = 0;
-        FixedNetworkMonitor monitor;
         ProviderContainer container({
             secureCredentialStoreProvider.overrideWith([&](ProviderRef&) -> std::shared_ptr<CredentialStore> {
                 ++stores;
                 return std::make_shared<MemoryCredentialStore>();
             }),
-            networkMonitorServiceProvider.overrideWithShared(
-                std::shared_ptr<NetworkMonitorService>(std::shared_ptr<NetworkMonitorService>(), &monitor)),
+            networkMonitorServiceProvider.overrideWithShared(std::make_shared<FixedNetworkMonitor>()),
             deviceIdentityProvider.overrideWithValue(DeviceIdentity{}),
         });
         BackendClient* first = &container.read(backendClientProvider);

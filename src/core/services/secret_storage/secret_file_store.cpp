@@ -120,6 +120,7 @@ QString SecretFileStore::fileNameOf(const QString& key) {
 }
 
 template <class T> QCoro::Task<T> SecretFileStore::serial(std::function<QCoro::Task<T>()> action) {
+    const std::shared_ptr<SecretFileStore> keepAlive = shared_from_this();
     std::shared_ptr<Latch> previous = m_tail;
     auto mine = std::make_shared<Latch>();
     m_tail = mine;
@@ -313,6 +314,7 @@ QCoro::Task<> SecretFileStore::retrying(std::function<void()> step) {
 }
 
 QCoro::Task<std::optional<SecretEntries>> SecretFileStore::readLegacyPluginFile() {
+    const std::shared_ptr<SecretFileStore> keepAlive = shared_from_this();
     const std::optional<QString> legacy = co_await m_legacyFile();
     if (!legacy)
         co_return std::nullopt;
@@ -347,6 +349,7 @@ QCoro::Task<std::optional<SecretEntries>> SecretFileStore::readLegacyPluginFile(
 
 QCoro::Task<> SecretFileStore::copyFromLegacyPluginFile(QString ownerTag,
                                                         std::function<bool(const QString&)> accept) {
+    const std::shared_ptr<SecretFileStore> keepAlive = shared_from_this();
     if (auto found = m_legacyCopies.find(ownerTag); found != m_legacyCopies.end()) {
         std::shared_ptr<Latch> running = found->second;
         co_await running->wait();

@@ -25,8 +25,10 @@ using SecretEntries = std::vector<std::pair<QString, QString>>;
 // Each secret in a file of its own, sealed for the current user:
 // "SCS1", a mode byte ('D' sealed, 'P' plain, still read) and the payload, an
 // inner JSON document {"k": key, "v": value}. Calls run one at a time in call
-// order; a failing call never blocks the next.
-class SecretFileStore final {
+// order; a failing call never blocks the next. Always owned by a shared_ptr:
+// a call started keeps the store alive until it has finished, so no write is
+// cut off half way.
+class SecretFileStore final : public std::enable_shared_from_this<SecretFileStore> {
 public:
     using FolderProvider = std::function<QCoro::Task<QString>()>;
     using LegacyFileProvider = std::function<QCoro::Task<std::optional<QString>>()>;

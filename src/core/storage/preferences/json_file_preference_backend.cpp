@@ -87,8 +87,11 @@ QCoro::Task<PreferenceEntries> JsonFilePreferenceBackend::load() {
     // Waits for saves already asked for, so a reload sees them.
     // A function and its arguments, not a lambda: GCC 12 mishandles lambda
     // captures inside coroutines.
+    const std::weak_ptr<PreferenceBackend> alive = weak_from_this();
     QFuture<Parsed> reading = QtConcurrent::run(&m_writer, &JsonFilePreferenceBackend::parse, path);
     Parsed parsed = co_await reading;
+    if (alive.expired())
+        co_return std::move(parsed.entries);
     m_unreadableValues = std::move(parsed.unreadableValues);
     m_otherMembers = std::move(parsed.otherMembers);
     m_fileVersion = parsed.version;

@@ -108,9 +108,11 @@ QCoro::Task<bool> PreferenceStore::set(const QString& key, OptionalPreference va
 }
 
 QCoro::Task<> PreferenceStore::reload() {
+    const std::weak_ptr<PreferenceStore> alive = weak_from_this();
     auto load = m_backend->load();
     const PreferenceEntries loaded = co_await std::move(load);
-    replaceAll(loaded);
+    if (!alive.expired())
+        replaceAll(loaded);
 }
 
 void PreferenceStore::put(const QString& key, OptionalPreference value) {

@@ -10,7 +10,7 @@ namespace korvel {
 // The typed key-value store of the application's preferences. Reads come
 // from the in-memory view; a write changes that view at once and answers,
 // once the durable copy has been replaced, whether the write was stored.
-class PreferenceStore final {
+class PreferenceStore final : public std::enable_shared_from_this<PreferenceStore> {
 public:
     explicit PreferenceStore(std::unique_ptr<PreferenceBackend> backend);
     ~PreferenceStore();
@@ -49,7 +49,7 @@ private:
     PreferenceEntries entries() const;
     void replaceAll(const PreferenceEntries& entries);
 
-    std::unique_ptr<PreferenceBackend> m_backend;
+    std::shared_ptr<PreferenceBackend> m_backend;
     QStringList m_order;
     QHash<QString, PreferenceValue> m_values;
 };

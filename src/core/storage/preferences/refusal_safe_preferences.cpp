@@ -33,7 +33,7 @@ QCoro::Task<> RefusalSafePreferences::reload() {
 }
 
 int RefusalSafePreferences::pendingWrites(const QString& key) const {
-    return m_inFlight.value(key).pending;
+    return m_inFlight->value(key).pending;
 }
 
 QCoro::Task<bool> RefusalSafePreferences::remove(QString key) {
@@ -41,32 +41,33 @@ QCoro::Task<bool> RefusalSafePreferences::remove(QString key) {
 }
 
 QCoro::Task<bool> RefusalSafePreferences::write(QString key, OptionalPreference value) {
-    const auto existing = m_inFlight.constFind(key);
-    OptionalPreference restore = existing != m_inFlight.constEnd() ? existing->stored : m_store->get(key);
-    m_inFlight.insert(key,
-                      {existing != m_inFlight.constEnd() ? existing->pending + 1 : 1, std::move(restore)});
+    const std::shared_ptr<PreferenceStore> store = m_store;
+    const std::shared_ptr<InFlightTable> inFlight = m_inFlight;
+    const auto existing = inFlight->constFind(key);
+    OptionalPreference restore = existing != inFlight->constEnd() ? existing->stored : store->get(key);
+    inFlight->insert(key, {existing != inFlight->constEnd() ? existing->pending + 1 : 1, std::move(restore)});
 
     bool accepted = false;
     std::exception_ptr error;
     try {
-        accepted = co_await m_store->set(key, value);
+        accepted = co_await store->set(key, value);
     } catch (...) {
         error = std::current_exception();
     }
 
     if (accepted) {
-        m_inFlight[key].stored = value;
-    } else if (m_store->get(key) == value) {
+        (*inFlight)[key].stored = value;
+    } else if (store->get(key) == value) {
         // Only our own value is taken back; a newer write of the key stays.
-        const OptionalPreference back = m_inFlight[key].stored;
+        const OptionalPreference back = (*inFlight)[key].stored;
         try {
-            co_await m_store->set(key, back);
+            co_await store->set(key, back);
         } catch (...) {
         }
     }
-    InFlight& finished = m_inFlight[key];
+    InFlight& finished = (*inFlight)[key];
     if (finished.pending <= 1)
-        m_inFlight.remove(key);
+        inFlight->remove(key);
     else
         --finished.pending;
     if (error)

@@ -42,8 +42,12 @@ private:
         OptionalPreference stored;
     };
 
+    using InFlightTable = QHash<QString, InFlight>;
+
+    // A write holds both until it has put back what was refused, even when
+    // this wrapper goes away meanwhile.
     std::shared_ptr<PreferenceStore> m_store;
-    QHash<QString, InFlight> m_inFlight;
+    std::shared_ptr<InFlightTable> m_inFlight = std::make_shared<InFlightTable>();
 };
 
 } // namespace korvel

@@ -1,7 +1,7 @@
 #include "features/settings/data/browser_cookie_import_service.h"
 
 #include "core/storage/preferences/preference_store.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "core/utils/enum_names.h"
 
 #include <QDir>
@@ -72,7 +72,7 @@ QList<BrowserType> BrowserCookieImportService::detectInstalled() const {
 std::optional<BrowserType> BrowserCookieImportService::selectedBrowser() const {
     std::optional<QString> stored;
     try {
-        stored = m_store->getString(SettingsKeys::cookieImportBrowser);
+        stored = m_store->getString(Settings::cookieImportBrowser);
     } catch (const PreferenceTypeException&) {
         return std::nullopt;
     }
@@ -84,9 +84,9 @@ std::optional<BrowserType> BrowserCookieImportService::selectedBrowser() const {
 
 QCoro::Task<> BrowserCookieImportService::setSelectedBrowser(std::optional<BrowserType> browser) {
     if (browser)
-        co_await m_store->setString(SettingsKeys::cookieImportBrowser, ytdlpName(*browser));
+        co_await m_store->setString(Settings::cookieImportBrowser, ytdlpName(*browser));
     else
-        co_await m_store->remove(SettingsKeys::cookieImportBrowser);
+        co_await m_store->remove(Settings::cookieImportBrowser);
 }
 
 std::optional<QString> BrowserCookieImportService::cookiesFromBrowserArg() const {

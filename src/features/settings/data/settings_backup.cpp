@@ -1,7 +1,7 @@
 #include "features/settings/data/settings_backup.h"
 
 #include "core/storage/preferences/preference_store.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/json_fields.h"
 #include "features/settings/domain/proxy_url.h"
 
@@ -12,89 +12,30 @@
 namespace korvel {
 
 namespace {
-enum class BackupType { text, boolean, integer, textList };
-
-const std::vector<std::pair<QString, BackupType>>& allowList() {
-    namespace K = SettingsKeys;
-    using T = BackupType;
-    static const std::vector<std::pair<QString, BackupType>> list{
-        {K::downloadPath, T::text},
-        {K::maxConcurrentDownloads, T::integer},
-        {K::themeMode, T::text},
-        {K::autoStartDownloads, T::boolean},
-        {K::autoClipboardDetection, T::boolean},
-        {K::usePlatformSubfolders, T::boolean},
-        {K::notificationsEnabled, T::boolean},
-        {K::preferredQuality, T::text},
-        {K::defaultDownloadFileType, T::text},
-        {K::defaultDownloadQualityIntent, T::text},
-        {K::defaultDownloadQualityTarget, T::text},
-        {K::platformPreferences, T::text},
-        {K::downloadEngine, T::text},
-        {K::enableApiFallback, T::boolean},
-        {K::autoUpdateYtdlp, T::boolean},
-        {K::ytdlpTimeout, T::integer},
-        {K::showDownloadMethodBadge, T::boolean},
-        {K::videoCodecPreference, T::text},
-        {K::audioCodecPreference, T::text},
-        {K::containerFormatPreference, T::text},
-        {K::fpsPreference, T::text},
-        {K::maxResolution, T::integer},
-        {K::subtitlesEnabled, T::boolean},
-        {K::subtitlesLanguages, T::textList},
-        {K::subtitlesFormat, T::text},
-        {K::embedSubtitles, T::boolean},
-        {K::includeAutoSubs, T::boolean},
-        {K::writeThumbnail, T::boolean},
-        {K::embedThumbnail, T::boolean},
-        {K::embedMetadata, T::boolean},
-        {K::embedChapters, T::boolean},
-        {K::sponsorBlockEnabled, T::boolean},
-        {K::sponsorBlockAction, T::text},
-        {K::sponsorBlockCategories, T::textList},
-        {K::forceRemux, T::boolean},
-        {K::tiktokRemoveWatermark, T::boolean},
-        {K::socketTimeout, T::integer},
-        {K::maxRetries, T::integer},
-        {K::httpChunkSizeMb, T::integer},
-        {K::filenameTemplate, T::text},
-        {K::downloadsViewMode, T::text},
-        {K::proxyUrl, T::text},
-        {K::proxyList, T::text},
-        {K::geoBypass, T::boolean},
-        {K::geoBypassCountry, T::text},
-        {K::archiveEnabled, T::boolean},
-        {K::autoRetryEnabled, T::boolean},
-        {K::dateAfter, T::text},
-        {K::dateBefore, T::text},
-        {K::minDuration, T::integer},
-        {K::maxDuration, T::integer},
-        {K::formatPresets, T::text},
-        {K::activePresetId, T::text},
-    };
-    return list;
-}
-
-std::optional<BackupType> typeOf(const QString& key) {
-    for (const auto& [name, type] : allowList())
-        if (name == key)
-            return type;
+// The typed allow-list: the portable settings of the key list and the two
+// preset keys, which travel as text.
+std::optional<SettingStorage> typeOf(const QString& key) {
+    if (key == Settings::formatPresets || key == Settings::activePresetId)
+        return SettingStorage::text;
+    for (const SettingRow& row : Settings::keyList())
+        if (row.portable && row.key == key)
+            return row.storage;
     return std::nullopt;
 }
 
 bool isProxyKey(const QString& key) {
-    return key == SettingsKeys::proxyUrl || key == SettingsKeys::proxyList;
+    return key == Settings::proxyUrl || key == Settings::proxyList;
 }
 
 // The value to write when the JSON type matches the accepted type.
-std::optional<PreferenceValue> matching(BackupType type, const Json& value) {
+std::optional<PreferenceValue> matching(SettingStorage type, const Json& value) {
     const std::optional<PreferenceValue> read = preferenceFromJson(value);
     if (!read)
         return std::nullopt;
-    const bool matches = (type == BackupType::text && std::holds_alternative<QString>(*read)) ||
-                         (type == BackupType::boolean && std::holds_alternative<bool>(*read)) ||
-                         (type == BackupType::integer && std::holds_alternative<qint64>(*read)) ||
-                         (type == BackupType::textList && std::holds_alternative<QStringList>(*read));
+    const bool matches = (type == SettingStorage::text && std::holds_alternative<QString>(*read)) ||
+                         (type == SettingStorage::boolean && std::holds_alternative<bool>(*read)) ||
+                         (type == SettingStorage::integer && std::holds_alternative<qint64>(*read)) ||
+                         (type == SettingStorage::textList && std::holds_alternative<QStringList>(*read));
     return matches ? read : std::nullopt;
 }
 } // namespace
@@ -170,7 +111,7 @@ QCoro::Task<SettingsRestoreResult> SettingsBackup::restore(PreferenceStore& stor
         const auto type = typeOf(key);
         if (!type)
             continue;
-        if (key == SettingsKeys::downloadPath && value.is_string() &&
+        if (key == Settings::downloadPath && value.is_string() &&
             !downloadFolderUsableHere(toQString(value.get<std::string>()), allowedRoots)) {
             result.downloadPathSkipped = true;
             continue;

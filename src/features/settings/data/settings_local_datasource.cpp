@@ -4,7 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/refusal_safe_preferences.h"
 #include "features/settings/data/proxy_credentials.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/proxy_url.h"
 
 #include <QRegularExpression>
@@ -12,7 +12,7 @@
 
 namespace korvel {
 
-namespace K = SettingsKeys;
+namespace K = Settings;
 
 namespace {
 int clampToInt(qint64 value) {
@@ -39,7 +39,7 @@ QStringList withoutPasswords(const QStringList& urls) {
 SettingsLocalDatasource::SettingsLocalDatasource(std::shared_ptr<RefusalSafePreferences> prefs,
                                                  std::shared_ptr<SecretStore> secrets)
     : m_prefs(std::move(prefs))
-    , m_proxyCredentials(std::make_unique<ProxyCredentials>(std::move(secrets))) {}
+    , m_proxyCredentials(std::make_shared<ProxyCredentials>(std::move(secrets))) {}
 
 SettingsLocalDatasource::~SettingsLocalDatasource() = default;
 
@@ -69,14 +69,6 @@ std::optional<QStringList> SettingsLocalDatasource::storedList(const QString& ke
     return lenient<QStringList>(key, &RefusalSafePreferences::getStringList);
 }
 
-bool SettingsLocalDatasource::readBool(const QString& key, bool absent) const {
-    return storedBool(key).value_or(absent);
-}
-
-int SettingsLocalDatasource::readInt(const QString& key, int absent) const {
-    return readOptionalInt(key).value_or(absent);
-}
-
 std::optional<int> SettingsLocalDatasource::readOptionalInt(const QString& key) const {
     const auto value = storedInt(key);
     return value ? std::optional<int>(clampToInt(*value)) : std::nullopt;
@@ -86,8 +78,30 @@ QString SettingsLocalDatasource::readText(const QString& key, const QString& abs
     return storedText(key).value_or(absent);
 }
 
+template <class T>
+T SettingsLocalDatasource::value(const Setting<T>& setting) const {
+    if constexpr (std::is_same_v<T, bool>)
+        return storedBool(setting.key).value_or(setting.absent);
+    else if constexpr (std::is_same_v<T, int>)
+        return readOptionalInt(setting.key).value_or(setting.absent);
+    else if constexpr (std::is_same_v<T, QStringList>)
+        return storedList(setting.key).value_or(setting.absent);
+    else
+        return readText(setting.key, setting.absent);
+}
+
+template <class T>
+QCoro::Task<bool> SettingsLocalDatasource::store(const Setting<T>& setting, T value) {
+    if constexpr (std::is_enum_v<T>)
+        return m_prefs->write(setting.key, PreferenceValue(toString(value)));
+    else if constexpr (std::is_same_v<T, int>)
+        return m_prefs->write(setting.key, PreferenceValue(qint64(value)));
+    else
+        return m_prefs->write(setting.key, PreferenceValue(value));
+}
+
 bool SettingsLocalDatasource::getMinimizeToTray() const {
-    return readBool(K::minimizeToTray, true);
+    return value(K::minimizeToTray);
 }
 std::optional<QString> SettingsLocalDatasource::getDownloadPath() const {
     return storedText(K::downloadPath);
@@ -106,16 +120,16 @@ ThemeMode SettingsLocalDatasource::getThemeMode() const {
 }
 
 bool SettingsLocalDatasource::getAutoStartDownloads() const {
-    return readBool(K::autoStartDownloads, true);
+    return value(K::autoStartDownloads);
 }
 bool SettingsLocalDatasource::getAutoClipboardDetection() const {
-    return readBool(K::autoClipboardDetection, true);
+    return value(K::autoClipboardDetection);
 }
 bool SettingsLocalDatasource::getUsePlatformSubfolders() const {
-    return readBool(K::usePlatformSubfolders, true);
+    return value(K::usePlatformSubfolders);
 }
 bool SettingsLocalDatasource::getNotificationsEnabled() const {
-    return readBool(K::notificationsEnabled, true);
+    return value(K::notificationsEnabled);
 }
 QualityPreference SettingsLocalDatasource::getPreferredQuality() const {
     return qualityFromDbString(storedText(K::preferredQuality));
@@ -180,16 +194,16 @@ DownloadEngine SettingsLocalDatasource::getDownloadEngine() const {
 }
 
 bool SettingsLocalDatasource::getEnableApiFallback() const {
-    return readBool(K::enableApiFallback, false);
+    return value(K::enableApiFallback);
 }
 bool SettingsLocalDatasource::getAutoUpdateYtdlp() const {
-    return readBool(K::autoUpdateYtdlp, true);
+    return value(K::autoUpdateYtdlp);
 }
 int SettingsLocalDatasource::getYtdlpTimeout() const {
-    return readInt(K::ytdlpTimeout, 30);
+    return value(K::ytdlpTimeout);
 }
 bool SettingsLocalDatasource::getShowDownloadMethodBadge() const {
-    return readBool(K::showDownloadMethodBadge, true);
+    return value(K::showDownloadMethodBadge);
 }
 VideoCodecPreference SettingsLocalDatasource::getVideoCodecPreference() const {
     return videoCodecFromDbString(storedText(K::videoCodecPreference));
@@ -204,10 +218,10 @@ FpsPreference SettingsLocalDatasource::getFpsPreference() const {
     return fpsFromDbString(storedText(K::fpsPreference));
 }
 int SettingsLocalDatasource::getMaxResolution() const {
-    return readInt(K::maxResolution, 0);
+    return value(K::maxResolution);
 }
 bool SettingsLocalDatasource::getSubtitlesEnabled() const {
-    return readBool(K::subtitlesEnabled, false);
+    return value(K::subtitlesEnabled);
 }
 
 std::optional<QString> SettingsLocalDatasource::uiLanguageCode() const {
@@ -228,40 +242,40 @@ QStringList SettingsLocalDatasource::getSubtitlesLanguages() const {
 }
 
 QString SettingsLocalDatasource::getSubtitlesFormat() const {
-    return readText(K::subtitlesFormat, QStringLiteral("srt"));
+    return value(K::subtitlesFormat);
 }
 bool SettingsLocalDatasource::getEmbedSubtitles() const {
-    return readBool(K::embedSubtitles, true);
+    return value(K::embedSubtitles);
 }
 bool SettingsLocalDatasource::getIncludeAutoSubs() const {
-    return readBool(K::includeAutoSubs, false);
+    return value(K::includeAutoSubs);
 }
 bool SettingsLocalDatasource::getWriteThumbnail() const {
-    return readBool(K::writeThumbnail, false);
+    return value(K::writeThumbnail);
 }
 bool SettingsLocalDatasource::getEmbedThumbnail() const {
-    return readBool(K::embedThumbnail, true);
+    return value(K::embedThumbnail);
 }
 bool SettingsLocalDatasource::getEmbedMetadata() const {
-    return readBool(K::embedMetadata, true);
+    return value(K::embedMetadata);
 }
 bool SettingsLocalDatasource::getEmbedChapters() const {
-    return readBool(K::embedChapters, true);
+    return value(K::embedChapters);
 }
 bool SettingsLocalDatasource::getSponsorBlockEnabled() const {
-    return readBool(K::sponsorBlockEnabled, false);
+    return value(K::sponsorBlockEnabled);
 }
 QString SettingsLocalDatasource::getSponsorBlockAction() const {
-    return readText(K::sponsorBlockAction, QStringLiteral("skip"));
+    return value(K::sponsorBlockAction);
 }
 QStringList SettingsLocalDatasource::getSponsorBlockCategories() const {
-    return storedList(K::sponsorBlockCategories).value_or(QStringList{QStringLiteral("sponsor")});
+    return value(K::sponsorBlockCategories);
 }
 bool SettingsLocalDatasource::getForceRemux() const {
-    return readBool(K::forceRemux, false);
+    return value(K::forceRemux);
 }
 bool SettingsLocalDatasource::getTiktokRemoveWatermark() const {
-    return readBool(K::tiktokRemoveWatermark, true);
+    return value(K::tiktokRemoveWatermark);
 }
 
 std::optional<QString> SettingsLocalDatasource::getProxyUrl() const {
@@ -272,13 +286,13 @@ std::optional<QString> SettingsLocalDatasource::getProxyUrl() const {
 }
 
 bool SettingsLocalDatasource::getGeoBypass() const {
-    return readBool(K::geoBypass, false);
+    return value(K::geoBypass);
 }
 std::optional<QString> SettingsLocalDatasource::getGeoBypassCountry() const {
     return storedText(K::geoBypassCountry);
 }
 bool SettingsLocalDatasource::getArchiveEnabled() const {
-    return readBool(K::archiveEnabled, false);
+    return value(K::archiveEnabled);
 }
 std::optional<QString> SettingsLocalDatasource::getDateAfter() const {
     return storedText(K::dateAfter);
@@ -293,16 +307,16 @@ std::optional<int> SettingsLocalDatasource::getMaxDuration() const {
     return readOptionalInt(K::maxDuration);
 }
 int SettingsLocalDatasource::getSocketTimeout() const {
-    return readInt(K::socketTimeout, 30);
+    return value(K::socketTimeout);
 }
 int SettingsLocalDatasource::getMaxRetries() const {
-    return readInt(K::maxRetries, 5);
+    return value(K::maxRetries);
 }
 int SettingsLocalDatasource::getHttpChunkSizeMb() const {
-    return readInt(K::httpChunkSizeMb, 10);
+    return value(K::httpChunkSizeMb);
 }
 QString SettingsLocalDatasource::getFilenameTemplate() const {
-    return readText(K::filenameTemplate, QStringLiteral("%(title)s.%(ext)s"));
+    return value(K::filenameTemplate);
 }
 
 QString SettingsLocalDatasource::getDownloadsViewMode() const {
@@ -322,36 +336,36 @@ QStringList SettingsLocalDatasource::getProxyList() const {
 }
 
 bool SettingsLocalDatasource::getAutoRetryEnabled() const {
-    return readBool(K::autoRetryEnabled, true);
+    return value(K::autoRetryEnabled);
 }
 int SettingsLocalDatasource::getMaxSegments() const {
-    return readInt(K::maxSegments, 4);
+    return value(K::maxSegments);
 }
 bool SettingsLocalDatasource::getBackgroundAudioEnabled() const {
-    return readBool(K::backgroundAudioEnabled, true);
+    return value(K::backgroundAudioEnabled);
 }
 bool SettingsLocalDatasource::getSystemPipEnabled() const {
     if (const auto current = storedBool(K::systemPipEnabled))
         return *current;
-    return readBool(K::olderSystemPipEnabled, true);
+    return value(K::olderSystemPipEnabled);
 }
 int SettingsLocalDatasource::getGlobalBandwidthLimit() const {
-    return readInt(K::globalBandwidthLimit, 0);
+    return value(K::globalBandwidthLimit);
 }
 bool SettingsLocalDatasource::getWifiOnlyMode() const {
-    return readBool(K::wifiOnlyMode, false);
+    return value(K::wifiOnlyMode);
 }
 bool SettingsLocalDatasource::getAutoThrottle() const {
-    return readBool(K::autoThrottle, true);
+    return value(K::autoThrottle);
 }
 bool SettingsLocalDatasource::getAdaptiveSegments() const {
-    return readBool(K::adaptiveSegments, true);
+    return value(K::adaptiveSegments);
 }
 bool SettingsLocalDatasource::getNetworkAwareQueueReorder() const {
-    return readBool(K::networkAwareQueueReorder, false);
+    return value(K::networkAwareQueueReorder);
 }
 bool SettingsLocalDatasource::getQuietHoursEnabled() const {
-    return readBool(K::quietHoursEnabled, false);
+    return value(K::quietHoursEnabled);
 }
 
 int SettingsLocalDatasource::quietHoursMinute(const QString& minutesKey, const QString& hourKey,
@@ -371,54 +385,48 @@ int SettingsLocalDatasource::getQuietHoursEnd() const {
     return quietHoursMinute(K::quietHoursEnd, K::quietHoursEndHour, 7);
 }
 int SettingsLocalDatasource::getQuietHoursBandwidthKbps() const {
-    return readInt(K::quietHoursBandwidthKbps, 1024);
+    return value(K::quietHoursBandwidthKbps);
 }
 PostDownloadAction SettingsLocalDatasource::getPostDownloadAction() const {
     return postDownloadActionFromString(readText(K::postDownloadAction, QString()));
 }
 QString SettingsLocalDatasource::getPostDownloadTargetFolder() const {
-    return readText(K::postDownloadTargetFolder, QString());
+    return value(K::postDownloadTargetFolder);
 }
 
-QCoro::Task<bool> SettingsLocalDatasource::writeBool(const QString& key, bool value) {
-    return m_prefs->write(key, PreferenceValue(value));
-}
-QCoro::Task<bool> SettingsLocalDatasource::writeInt(const QString& key, int value) {
-    return m_prefs->write(key, PreferenceValue(qint64(value)));
-}
 QCoro::Task<bool> SettingsLocalDatasource::writeText(const QString& key, const QString& value) {
     return m_prefs->write(key, PreferenceValue(value));
 }
 
 QCoro::Task<bool> SettingsLocalDatasource::saveMinimizeToTray(bool v) {
-    return writeBool(K::minimizeToTray, v);
+    return store(K::minimizeToTray, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveDownloadPath(QString v) {
-    return writeText(K::downloadPath, v);
+    return store(K::downloadPath, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveMaxConcurrentDownloads(int v) {
-    return writeInt(K::maxConcurrentDownloads, v);
+    return store(K::maxConcurrentDownloads, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveThemeMode(ThemeMode v) {
-    return writeText(K::themeMode, toString(v));
+    return store(K::themeMode, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveAutoStartDownloads(bool v) {
-    return writeBool(K::autoStartDownloads, v);
+    return store(K::autoStartDownloads, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveAutoClipboardDetection(bool v) {
-    return writeBool(K::autoClipboardDetection, v);
+    return store(K::autoClipboardDetection, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveUsePlatformSubfolders(bool v) {
-    return writeBool(K::usePlatformSubfolders, v);
+    return store(K::usePlatformSubfolders, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveNotificationsEnabled(bool v) {
-    return writeBool(K::notificationsEnabled, v);
+    return store(K::notificationsEnabled, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveDefaultDownloadFileType(DownloadFileType v) {
-    return writeText(K::defaultDownloadFileType, toString(v));
+    return store(K::defaultDownloadFileType, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveDefaultDownloadQualityIntent(DownloadQualityIntent v) {
-    return writeText(K::defaultDownloadQualityIntent, toString(v));
+    return store(K::defaultDownloadQualityIntent, v);
 }
 QCoro::Task<bool>
 SettingsLocalDatasource::saveDefaultDownloadQualityTarget(std::optional<PortableQualityTarget> v) {
@@ -445,80 +453,84 @@ QCoro::Task<bool> SettingsLocalDatasource::savePlatformPreference(VideoPlatform 
 }
 
 QCoro::Task<bool> SettingsLocalDatasource::saveVideoCodecPreference(VideoCodecPreference v) {
-    return writeText(K::videoCodecPreference, toString(v));
+    return store(K::videoCodecPreference, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveAudioCodecPreference(AudioCodecPreference v) {
-    return writeText(K::audioCodecPreference, toString(v));
+    return store(K::audioCodecPreference, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveContainerFormatPreference(ContainerFormatPreference v) {
-    return writeText(K::containerFormatPreference, toString(v));
+    return store(K::containerFormatPreference, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveFpsPreference(FpsPreference v) {
-    return writeText(K::fpsPreference, toString(v));
+    return store(K::fpsPreference, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveMaxResolution(int v) {
-    return writeInt(K::maxResolution, v);
+    return store(K::maxResolution, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveSubtitlesEnabled(bool v) {
-    return writeBool(K::subtitlesEnabled, v);
+    return store(K::subtitlesEnabled, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveSubtitlesLanguages(QStringList v) {
-    return m_prefs->write(K::subtitlesLanguages, PreferenceValue(v));
+    return store(K::subtitlesLanguages, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveSubtitlesFormat(QString v) {
-    return writeText(K::subtitlesFormat, v);
+    return store(K::subtitlesFormat, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveEmbedSubtitles(bool v) {
-    return writeBool(K::embedSubtitles, v);
+    return store(K::embedSubtitles, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveIncludeAutoSubs(bool v) {
-    return writeBool(K::includeAutoSubs, v);
+    return store(K::includeAutoSubs, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveWriteThumbnail(bool v) {
-    return writeBool(K::writeThumbnail, v);
+    return store(K::writeThumbnail, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveEmbedThumbnail(bool v) {
-    return writeBool(K::embedThumbnail, v);
+    return store(K::embedThumbnail, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveEmbedMetadata(bool v) {
-    return writeBool(K::embedMetadata, v);
+    return store(K::embedMetadata, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveEmbedChapters(bool v) {
-    return writeBool(K::embedChapters, v);
+    return store(K::embedChapters, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveSponsorBlockEnabled(bool v) {
-    return writeBool(K::sponsorBlockEnabled, v);
+    return store(K::sponsorBlockEnabled, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveSponsorBlockAction(QString v) {
-    return writeText(K::sponsorBlockAction, v);
+    return store(K::sponsorBlockAction, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveSponsorBlockCategories(QStringList v) {
-    return m_prefs->write(K::sponsorBlockCategories, PreferenceValue(v));
+    return store(K::sponsorBlockCategories, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveForceRemux(bool v) {
-    return writeBool(K::forceRemux, v);
+    return store(K::forceRemux, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveTiktokRemoveWatermark(bool v) {
-    return writeBool(K::tiktokRemoveWatermark, v);
+    return store(K::tiktokRemoveWatermark, v);
 }
 
-QStringList SettingsLocalDatasource::storedProxyUrls() const {
+QStringList SettingsLocalDatasource::storedProxyUrls(const RefusalSafePreferences& prefs) {
     QStringList urls;
-    if (const auto url = m_prefs->get(K::proxyUrl); url && std::holds_alternative<QString>(*url))
+    if (const auto url = prefs.get(K::proxyUrl); url && std::holds_alternative<QString>(*url))
         urls.append(std::get<QString>(*url));
-    if (const auto list = m_prefs->get(K::proxyList); list && std::holds_alternative<QString>(*list))
+    if (const auto list = prefs.get(K::proxyList); list && std::holds_alternative<QString>(*list))
         urls += std::get<QString>(*list).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return urls;
 }
 
 QCoro::Task<bool> SettingsLocalDatasource::writeProxyText(QString key, QString storedText, QStringList urls) {
+    // Held here: the write and its password bookkeeping finish together
+    // even when the datasource goes away meanwhile.
+    const std::shared_ptr<RefusalSafePreferences> prefs = m_prefs;
+    const std::shared_ptr<ProxyCredentials> credentials = m_proxyCredentials;
     // The passwords are kept before the URLs lose them, so no accepted
     // write ever points at a password that was not stored.
-    co_await m_proxyCredentials->remember(urls);
-    const bool accepted = storedText.isEmpty() ? co_await m_prefs->remove(key)
-                                               : co_await m_prefs->write(key, PreferenceValue(storedText));
+    co_await credentials->remember(urls);
+    const bool accepted = storedText.isEmpty() ? co_await prefs->remove(key)
+                                               : co_await prefs->write(key, PreferenceValue(storedText));
     if (accepted)
-        co_await m_proxyCredentials->keepOnly(storedProxyUrls());
+        co_await credentials->keepOnly(storedProxyUrls(*prefs));
     co_return accepted;
 }
 
@@ -542,7 +554,7 @@ QCoro::Task<bool> SettingsLocalDatasource::saveProxyList(QStringList value) {
 }
 
 QCoro::Task<bool> SettingsLocalDatasource::saveGeoBypass(bool v) {
-    return writeBool(K::geoBypass, v);
+    return store(K::geoBypass, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveGeoBypassCountry(std::optional<QString> v) {
     if (!v || v->isEmpty())
@@ -550,43 +562,43 @@ QCoro::Task<bool> SettingsLocalDatasource::saveGeoBypassCountry(std::optional<QS
     return writeText(K::geoBypassCountry, *v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveSocketTimeout(int v) {
-    return writeInt(K::socketTimeout, v);
+    return store(K::socketTimeout, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveMaxRetries(int v) {
-    return writeInt(K::maxRetries, v);
+    return store(K::maxRetries, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveHttpChunkSizeMb(int v) {
-    return writeInt(K::httpChunkSizeMb, v);
+    return store(K::httpChunkSizeMb, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveDownloadsViewMode(QString v) {
-    return writeText(K::downloadsViewMode, v);
+    return store(K::downloadsViewMode, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveBackgroundAudioEnabled(bool v) {
-    return writeBool(K::backgroundAudioEnabled, v);
+    return store(K::backgroundAudioEnabled, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveGlobalBandwidthLimit(int v) {
-    return writeInt(K::globalBandwidthLimit, v);
+    return store(K::globalBandwidthLimit, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveWifiOnlyMode(bool v) {
-    return writeBool(K::wifiOnlyMode, v);
+    return store(K::wifiOnlyMode, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveAdaptiveSegments(bool v) {
-    return writeBool(K::adaptiveSegments, v);
+    return store(K::adaptiveSegments, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveQuietHoursEnabled(bool v) {
-    return writeBool(K::quietHoursEnabled, v);
+    return store(K::quietHoursEnabled, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveQuietHoursStart(int v) {
-    return writeInt(K::quietHoursStart, std::clamp(v, 0, 1439));
+    return store(K::quietHoursStart, std::clamp(v, 0, 1439));
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveQuietHoursEnd(int v) {
-    return writeInt(K::quietHoursEnd, std::clamp(v, 0, 1439));
+    return store(K::quietHoursEnd, std::clamp(v, 0, 1439));
 }
 QCoro::Task<bool> SettingsLocalDatasource::saveQuietHoursBandwidthKbps(int v) {
-    return writeInt(K::quietHoursBandwidthKbps, v);
+    return store(K::quietHoursBandwidthKbps, v);
 }
 QCoro::Task<bool> SettingsLocalDatasource::savePostDownloadAction(PostDownloadAction v) {
-    return writeText(K::postDownloadAction, toString(v));
+    return store(K::postDownloadAction, v);
 }
 
 bool SettingsLocalDatasource::hasStoredSettings() const {
@@ -597,48 +609,53 @@ bool SettingsLocalDatasource::hasStoredSettings() const {
 }
 
 QCoro::Task<bool> SettingsLocalDatasource::clearAll() {
+    const std::shared_ptr<RefusalSafePreferences> prefs = m_prefs;
+    const std::shared_ptr<ProxyCredentials> credentials = m_proxyCredentials;
     bool allRemoved = true;
     std::exception_ptr error;
     for (const QString& key : K::all()) {
         try {
-            if (!co_await m_prefs->remove(key))
+            if (!co_await prefs->remove(key))
                 allRemoved = false;
         } catch (...) {
             error = std::current_exception();
             break;
         }
     }
-    co_await m_prefs->reload();
+    co_await prefs->reload();
     if (error)
         std::rethrow_exception(error);
-    co_await m_proxyCredentials->keepOnly(storedProxyUrls());
+    co_await credentials->keepOnly(storedProxyUrls(*prefs));
     co_return allRemoved;
 }
 
 QCoro::Task<> SettingsLocalDatasource::reload() {
-    co_await m_prefs->reload();
+    const std::shared_ptr<RefusalSafePreferences> prefs = m_prefs;
+    const std::shared_ptr<ProxyCredentials> credentials = m_proxyCredentials;
+    co_await prefs->reload();
     try {
-        co_await m_proxyCredentials->load();
-        co_await moveClearPasswords();
+        co_await credentials->load();
+        co_await moveClearPasswords(prefs, credentials);
     } catch (...) {
         appLogger().warning(QStringLiteral("Proxy passwords could not be read: ") +
                             errorText(std::current_exception()));
     }
 }
 
-QCoro::Task<> SettingsLocalDatasource::moveClearPasswords() {
-    const QStringList urls = storedProxyUrls();
+QCoro::Task<> SettingsLocalDatasource::moveClearPasswords(std::shared_ptr<RefusalSafePreferences> prefs,
+                                                         std::shared_ptr<ProxyCredentials> credentials) {
+    const QStringList urls = storedProxyUrls(*prefs);
     if (withoutPasswords(urls) == urls)
         co_return;
-    co_await m_proxyCredentials->remember(urls);
-    if (const auto url = m_prefs->get(K::proxyUrl); url && std::holds_alternative<QString>(*url))
-        co_await m_prefs->write(K::proxyUrl,
-                                PreferenceValue(splitProxyPassword(std::get<QString>(*url)).withoutPassword));
-    if (const auto list = m_prefs->get(K::proxyList); list && std::holds_alternative<QString>(*list)) {
+    co_await credentials->remember(urls);
+    if (const auto url = prefs->get(K::proxyUrl); url && std::holds_alternative<QString>(*url))
+        co_await prefs->write(K::proxyUrl,
+                              PreferenceValue(splitProxyPassword(std::get<QString>(*url)).withoutPassword));
+    if (const auto list = prefs->get(K::proxyList); list && std::holds_alternative<QString>(*list)) {
         QStringList lines;
         for (const QString& line : std::get<QString>(*list).split(QLatin1Char('\n')))
             lines.append(splitProxyPassword(line).withoutPassword);
-        co_await m_prefs->write(K::proxyList, PreferenceValue(lines.join(QLatin1Char('\n'))));
+        co_await prefs->write(K::proxyList, PreferenceValue(lines.join(QLatin1Char('\n'))));
     }
     appLogger().info(QStringLiteral("Moved stored proxy passwords into the credential store"));
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "features/downloads/domain/entities/download_config.h"
-#include "features/settings/domain/media_preferences/media_preferences.h"
+#include "features/media_types/media_preferences.h"
 #include "features/settings/domain/platform_quality_preference.h"
+#include "features/settings/domain/setting.h"
 
 #include <QStringList>
 #include <map>
@@ -163,21 +164,23 @@ private:
     std::optional<bool> storedBool(const QString& key) const;
     std::optional<qint64> storedInt(const QString& key) const;
     std::optional<QStringList> storedList(const QString& key) const;
-    bool readBool(const QString& key, bool absent) const;
-    int readInt(const QString& key, int absent) const;
     std::optional<int> readOptionalInt(const QString& key) const;
     QString readText(const QString& key, const QString& absent) const;
-    QCoro::Task<bool> writeBool(const QString& key, bool value);
-    QCoro::Task<bool> writeInt(const QString& key, int value);
+    // The stored value of a plain setting, or its absent value.
+    template <class T>
+    T value(const Setting<T>& setting) const;
+    template <class T>
+    QCoro::Task<bool> store(const Setting<T>& setting, T value);
     QCoro::Task<bool> writeText(const QString& key, const QString& value);
     QCoro::Task<bool> writeProxyText(QString key, QString storedText, QStringList urls);
-    QCoro::Task<> moveClearPasswords();
-    QStringList storedProxyUrls() const;
+    static QCoro::Task<> moveClearPasswords(std::shared_ptr<RefusalSafePreferences> prefs,
+                                            std::shared_ptr<ProxyCredentials> credentials);
+    static QStringList storedProxyUrls(const RefusalSafePreferences& prefs);
     int quietHoursMinute(const QString& minutesKey, const QString& hourKey, int absentHour) const;
     std::optional<QString> uiLanguageCode() const;
 
     std::shared_ptr<RefusalSafePreferences> m_prefs;
-    std::unique_ptr<ProxyCredentials> m_proxyCredentials;
+    std::shared_ptr<ProxyCredentials> m_proxyCredentials;
 };
 
 } // namespace korvel

@@ -2,7 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/settings/domain/json_fields.h"
 
@@ -15,7 +15,7 @@ namespace korvel {
 namespace {
 std::optional<QString> storedListText(const PreferenceStore& store) {
     try {
-        return store.getString(SettingsKeys::formatPresets);
+        return store.getString(Settings::formatPresets);
     } catch (const PreferenceTypeException&) {
         return QString();
     }
@@ -76,7 +76,7 @@ QCoro::Task<int> BuiltinPresetsSeeder::ensureSeeded() {
     if (added == 0)
         co_return 0;
     const QString text = toQString(list.dump());
-    auto write = m_store->setString(SettingsKeys::formatPresets, text);
+    auto write = m_store->setString(Settings::formatPresets, text);
     const bool stored = co_await std::move(write);
     if (!stored)
         throw std::runtime_error("The preference store refused the preset list");

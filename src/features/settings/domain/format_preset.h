@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
-#include "features/settings/domain/media_preferences/playback_policies.h"
+#include "features/media_types/playback_policies.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/proxy_url.h"
+#include "core/utils/url/proxy_url_text.h"
 
 #include <QStringList>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/downloads/domain/entities/download_config.h"
-#include "features/settings/domain/media_preferences/media_preferences.h"
+#include "features/media_types/media_preferences.h"
 
 #include <QObject>
 #include <QStringList>
@@ -11,8 +11,8 @@ namespace korvel {
 inline const QString unresolvedDownloadPath = QStringLiteral("~/Downloads");
 
 // The one record of the user's settings. A plain value: changing a field is
-// a copy and an assignment. Two records are the same only when they are
-// one object, so every record the notifier publishes counts as a change.
+// a copy and an assignment. Records compare by value, so publishing an
+// unchanged record tells no listener.
 struct SettingsState {
     Q_GADGET
     Q_PROPERTY(QString downloadPath MEMBER downloadPath)
@@ -128,7 +128,7 @@ public:
     int quietHoursEnd = 420;
     int quietHoursBandwidthKbps = 1024;
 
-    bool operator==(const SettingsState& other) const { return this == &other; }
+    bool operator==(const SettingsState& other) const = default;
 
     QString themeModeName() const { return toString(themeMode); }
     QString videoCodecName() const { return toString(videoCodecPreference); }

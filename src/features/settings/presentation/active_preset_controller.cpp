@@ -3,14 +3,15 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/builtin_presets.h"
+#include "core/utils/async/detach.h"
 
 #include <QPointer>
 
 namespace korvel {
 
-namespace K = SettingsKeys;
+namespace K = Settings;
 
 namespace {
 
@@ -234,8 +235,8 @@ void ActivePresetController::onPresetListChanged(const QList<FormatPresetExtende
     setState(ActivePresetState{fallback.id, fallback, fallback, state().useManualMode});
     if (m_persist) {
         // Started without waiting: the list change is not held up by the store.
-        m_store->setString(K::activePresetId, fallback.id);
-        m_store->remove(K::currentConfig);
+        detach(m_store->setString(K::activePresetId, fallback.id), this);
+        detach(m_store->remove(K::currentConfig), this);
     }
 }
 

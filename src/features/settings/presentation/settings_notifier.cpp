@@ -2,8 +2,9 @@
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/detach.h"
 #include "features/settings/domain/proxy_url.h"
-#include "features/settings/domain/settings_repository.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/settings_texts.h"
 
 #include <QFileInfo>
@@ -13,12 +14,29 @@
 
 namespace korvel {
 
+namespace S = Settings;
+
 namespace {
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
-QString boolText(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
+// How a value reads in the log line of an accepted write.
+template <class T>
+QString describeValue(const T& value) {
+    if constexpr (std::is_same_v<T, bool>)
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    else if constexpr (std::is_same_v<T, int>)
+        return QString::number(value);
+    else if constexpr (std::is_same_v<T, QStringList>)
+        return QStringLiteral("[") + value.join(QStringLiteral(", ")) + u']';
+    else if constexpr (requires { displayName(value); })
+        return displayName(value);
+    else if constexpr (std::is_enum_v<T>)
+        return toString(value);
+    else if constexpr (std::is_convertible_v<T, QString>)
+        return value;
+    else
+        return QString();
 }
 void info(const char* prefix, const QString& value) {
     appLogger().info(text(prefix) + value);
@@ -34,10 +52,13 @@ SettingsNotifier::SettingsNotifier(std::shared_ptr<SettingsRepository> repositor
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     m_initialized = done->future();
-    [](QPointer<SettingsNotifier> self, std::shared_ptr<QPromise<void>> done) -> QCoro::Task<> {
+    detach(start(this, done), this);
+}
+
+QCoro::Task<> SettingsNotifier::start(QPointer<SettingsNotifier> self, std::shared_ptr<QPromise<void>> done) {
+    if (self)
         co_await self->init();
-        done->finish();
-    }(this, done);
+    done->finish();
 }
 
 SettingsNotifier::~SettingsNotifier() {
@@ -70,18 +91,20 @@ void SettingsNotifier::takeBack(T SettingsState::*field, const T& written, const
     bumpSaveFailed();
 }
 
-template <class T, class Arg>
-QCoro::Task<bool> SettingsNotifier::persist(T SettingsState::*field, T value, Save<Arg> save) {
+template <class T>
+QCoro::Task<bool> SettingsNotifier::persist(const Setting<T>& setting, T value) {
     QPointer<SettingsNotifier> self(this);
-    const T previous = state().*field;
+    const T previous = state().*setting.field;
     SettingsState next = state();
-    next.*field = value;
+    next.*setting.field = value;
     publish(std::move(next));
 
+    // The write finishes even when the notifier goes away meanwhile.
+    const std::shared_ptr<SettingsRepository> repository = m_repository;
     bool accepted = false;
     std::exception_ptr error;
     try {
-        accepted = co_await (m_repository.get()->*save)(value);
+        accepted = co_await (repository.get()->*setting.save)(value);
     } catch (...) {
         error = std::current_exception();
     }
@@ -93,16 +116,29 @@ QCoro::Task<bool> SettingsNotifier::persist(T SettingsState::*field, T value, Sa
     if (!error)
         appLogger().warning(text("⚠️ Setting not saved, storage refused the write"));
     if (self)
-        takeBack(field, value, previous);
+        takeBack(setting.field, value, previous);
     if (error)
         std::rethrow_exception(error);
     co_return false;
 }
 
-QCoro::Task<> SettingsNotifier::toggle(bool SettingsState::*field, Save<bool> save, const char* savedText) {
-    const bool value = !(state().*field);
-    if (co_await persist(field, value, save))
-        info(savedText, boolText(value));
+template <class T>
+QCoro::Task<bool> SettingsNotifier::change(const Setting<T>& setting, T value) {
+    T admitted = value;
+    if constexpr (std::is_same_v<T, int>) {
+        const std::optional<int> inBounds = setting.bounds.admit(value);
+        if (!inBounds)
+            co_return false;
+        admitted = *inBounds;
+    }
+    const bool accepted = co_await persist(setting, admitted);
+    if (accepted && setting.savedLog)
+        info(setting.savedLog, setting.describe ? setting.describe(admitted) : describeValue(admitted));
+    co_return accepted;
+}
+
+QCoro::Task<> SettingsNotifier::toggle(const Setting<bool>& setting) {
+    co_await change(setting, !(state().*setting.field));
 }
 
 QCoro::Task<> SettingsNotifier::init() {
@@ -143,51 +179,29 @@ QCoro::Task<> SettingsNotifier::resolveDownloadPath() {
 }
 
 QCoro::Task<bool> SettingsNotifier::updateDownloadPath(QString path) {
-    const bool accepted =
-        co_await persist(&SettingsState::downloadPath, path, &SettingsRepository::saveDownloadPath);
-    if (accepted)
-        info("💾 Saved download path: ", path);
-    co_return accepted;
+    return change(S::downloadPath, std::move(path));
 }
-
 QCoro::Task<> SettingsNotifier::updateMaxConcurrentDownloads(int value) {
-    if (value < 1 || value > 10)
-        co_return;
-    if (co_await persist(&SettingsState::maxConcurrentDownloads, value,
-                         &SettingsRepository::saveMaxConcurrentDownloads))
-        info("💾 Saved max concurrent downloads: ", QString::number(value));
+    co_await change(S::maxConcurrentDownloads, value);
 }
-
 QCoro::Task<> SettingsNotifier::updateThemeMode(ThemeMode mode) {
-    if (co_await persist(&SettingsState::themeMode, mode, &SettingsRepository::saveThemeMode))
-        info("💾 Saved theme mode: ", toString(mode));
+    co_await change(S::themeMode, mode);
 }
-
 QCoro::Task<> SettingsNotifier::toggleAutoStartDownloads() {
-    co_await toggle(&SettingsState::autoStartDownloads, &SettingsRepository::saveAutoStartDownloads,
-                    "💾 Saved auto start downloads: ");
+    return toggle(S::autoStartDownloads);
 }
-
 QCoro::Task<> SettingsNotifier::updateAutoClipboardDetection(bool enabled) {
-    if (enabled == state().autoClipboardDetection)
-        co_return;
-    if (co_await persist(&SettingsState::autoClipboardDetection, enabled,
-                         &SettingsRepository::saveAutoClipboardDetection))
-        info("💾 Saved auto clipboard detection: ", boolText(enabled));
+    if (enabled != state().autoClipboardDetection)
+        co_await change(S::autoClipboardDetection, enabled);
 }
-
 QCoro::Task<> SettingsNotifier::toggleAutoClipboardDetection() {
-    co_await updateAutoClipboardDetection(!state().autoClipboardDetection);
+    return updateAutoClipboardDetection(!state().autoClipboardDetection);
 }
-
 QCoro::Task<> SettingsNotifier::toggleUsePlatformSubfolders() {
-    co_await toggle(&SettingsState::usePlatformSubfolders, &SettingsRepository::saveUsePlatformSubfolders,
-                    "💾 Saved use platform subfolders: ");
+    return toggle(S::usePlatformSubfolders);
 }
-
 QCoro::Task<> SettingsNotifier::toggleNotifications() {
-    co_await toggle(&SettingsState::notificationsEnabled, &SettingsRepository::saveNotificationsEnabled,
-                    "💾 Saved notifications enabled: ");
+    return toggle(S::notificationsEnabled);
 }
 
 QCoro::Task<> SettingsNotifier::setMinimizeToTray(bool value) {
@@ -206,106 +220,61 @@ QCoro::Task<> SettingsNotifier::setMinimizeToTray(bool value) {
 }
 
 QCoro::Task<> SettingsNotifier::updateVideoCodecPreference(VideoCodecPreference value) {
-    if (co_await persist(&SettingsState::videoCodecPreference, value,
-                         &SettingsRepository::saveVideoCodecPreference))
-        info("💾 Saved video codec preference: ", displayName(value));
+    co_await change(S::videoCodecPreference, value);
 }
-
 QCoro::Task<> SettingsNotifier::updateAudioCodecPreference(AudioCodecPreference value) {
-    if (co_await persist(&SettingsState::audioCodecPreference, value,
-                         &SettingsRepository::saveAudioCodecPreference))
-        info("💾 Saved audio codec preference: ", displayName(value));
+    co_await change(S::audioCodecPreference, value);
 }
-
 QCoro::Task<> SettingsNotifier::updateContainerFormatPreference(ContainerFormatPreference value) {
-    if (co_await persist(&SettingsState::containerFormatPreference, value,
-                         &SettingsRepository::saveContainerFormatPreference))
-        info("💾 Saved container format preference: ", displayName(value));
+    co_await change(S::containerFormatPreference, value);
 }
-
 QCoro::Task<> SettingsNotifier::updateFpsPreference(FpsPreference value) {
-    if (co_await persist(&SettingsState::fpsPreference, value, &SettingsRepository::saveFpsPreference))
-        info("💾 Saved FPS preference: ", displayName(value));
+    co_await change(S::fpsPreference, value);
 }
-
 QCoro::Task<> SettingsNotifier::updateMaxResolution(int value) {
-    if (co_await persist(&SettingsState::maxResolution, value, &SettingsRepository::saveMaxResolution))
-        info("💾 Saved max resolution: ",
-             value == 0 ? QStringLiteral("Unlimited") : QString::number(value) + u'p');
+    co_await change(S::maxResolution, value);
 }
-
 QCoro::Task<> SettingsNotifier::toggleSubtitles() {
-    co_await toggle(&SettingsState::subtitlesEnabled, &SettingsRepository::saveSubtitlesEnabled,
-                    "💾 Saved subtitles enabled: ");
+    return toggle(S::subtitlesEnabled);
 }
-
 QCoro::Task<> SettingsNotifier::updateSubtitlesLanguages(QStringList languages) {
-    if (co_await persist(&SettingsState::subtitlesLanguages, languages,
-                         &SettingsRepository::saveSubtitlesLanguages))
-        info("💾 Saved subtitles languages: ",
-             QStringLiteral("[") + languages.join(QStringLiteral(", ")) + u']');
+    co_await change(S::subtitlesLanguages, std::move(languages));
 }
-
 QCoro::Task<> SettingsNotifier::updateSubtitlesFormat(QString format) {
-    if (co_await persist(&SettingsState::subtitlesFormat, format, &SettingsRepository::saveSubtitlesFormat))
-        info("💾 Saved subtitles format: ", format);
+    co_await change(S::subtitlesFormat, std::move(format));
 }
-
 QCoro::Task<> SettingsNotifier::toggleEmbedSubtitles() {
-    co_await toggle(&SettingsState::embedSubtitles, &SettingsRepository::saveEmbedSubtitles,
-                    "💾 Saved embed subtitles: ");
+    return toggle(S::embedSubtitles);
 }
-
 QCoro::Task<> SettingsNotifier::toggleIncludeAutoSubs() {
-    co_await toggle(&SettingsState::includeAutoSubs, &SettingsRepository::saveIncludeAutoSubs,
-                    "💾 Saved include auto subs: ");
+    return toggle(S::includeAutoSubs);
 }
-
 QCoro::Task<> SettingsNotifier::toggleWriteThumbnail() {
-    co_await toggle(&SettingsState::writeThumbnail, &SettingsRepository::saveWriteThumbnail,
-                    "💾 Saved write thumbnail: ");
+    return toggle(S::writeThumbnail);
 }
-
 QCoro::Task<> SettingsNotifier::toggleEmbedThumbnail() {
-    co_await toggle(&SettingsState::embedThumbnail, &SettingsRepository::saveEmbedThumbnail,
-                    "💾 Saved embed thumbnail: ");
+    return toggle(S::embedThumbnail);
 }
-
 QCoro::Task<> SettingsNotifier::toggleEmbedMetadata() {
-    co_await toggle(&SettingsState::embedMetadata, &SettingsRepository::saveEmbedMetadata,
-                    "💾 Saved embed metadata: ");
+    return toggle(S::embedMetadata);
 }
-
 QCoro::Task<> SettingsNotifier::toggleEmbedChapters() {
-    co_await toggle(&SettingsState::embedChapters, &SettingsRepository::saveEmbedChapters,
-                    "💾 Saved embed chapters: ");
+    return toggle(S::embedChapters);
 }
-
 QCoro::Task<> SettingsNotifier::toggleSponsorBlock() {
-    co_await toggle(&SettingsState::sponsorBlockEnabled, &SettingsRepository::saveSponsorBlockEnabled,
-                    "💾 Saved SponsorBlock enabled: ");
+    return toggle(S::sponsorBlockEnabled);
 }
-
 QCoro::Task<> SettingsNotifier::updateSponsorBlockAction(QString action) {
-    if (co_await persist(&SettingsState::sponsorBlockAction, action,
-                         &SettingsRepository::saveSponsorBlockAction))
-        info("💾 Saved SponsorBlock action: ", action);
+    co_await change(S::sponsorBlockAction, std::move(action));
 }
-
 QCoro::Task<> SettingsNotifier::updateSponsorBlockCategories(QStringList categories) {
-    if (co_await persist(&SettingsState::sponsorBlockCategories, categories,
-                         &SettingsRepository::saveSponsorBlockCategories))
-        info("💾 Saved SponsorBlock categories: ",
-             QStringLiteral("[") + categories.join(QStringLiteral(", ")) + u']');
+    co_await change(S::sponsorBlockCategories, std::move(categories));
 }
-
 QCoro::Task<> SettingsNotifier::toggleForceRemux() {
-    co_await toggle(&SettingsState::forceRemux, &SettingsRepository::saveForceRemux, "💾 Saved force remux: ");
+    return toggle(S::forceRemux);
 }
-
 QCoro::Task<> SettingsNotifier::toggleTiktokRemoveWatermark() {
-    co_await toggle(&SettingsState::tiktokRemoveWatermark, &SettingsRepository::saveTiktokRemoveWatermark,
-                    "💾 Saved TikTok remove watermark: ");
+    return toggle(S::tiktokRemoveWatermark);
 }
 
 QCoro::Task<> SettingsNotifier::updateProxyUrl(std::optional<QString> url) {
@@ -315,7 +284,8 @@ QCoro::Task<> SettingsNotifier::updateProxyUrl(std::optional<QString> url) {
         if (!value)
             co_return;
     }
-    if (!co_await persist(&SettingsState::proxyUrl, value, &SettingsRepository::saveProxyUrl))
+    QPointer<SettingsNotifier> self(this);
+    if (!co_await change(S::proxyUrl, value) || !self)
         co_return;
     if (m_applyProxy)
         m_applyProxy(value);
@@ -327,95 +297,54 @@ QCoro::Task<> SettingsNotifier::updateProxyList(QStringList entries) {
     if (!checked)
         co_return;
     const QStringList normalized = *checked;
-    if (co_await persist(&SettingsState::proxyList, normalized, &SettingsRepository::saveProxyList))
+    if (co_await change(S::proxyList, normalized))
         info("💾 Saved proxy list: ", QString::number(normalized.size()) + QStringLiteral(" entries"));
 }
 
 QCoro::Task<> SettingsNotifier::toggleGeoBypass() {
-    co_await toggle(&SettingsState::geoBypass, &SettingsRepository::saveGeoBypass, "💾 Saved geo-bypass: ");
+    return toggle(S::geoBypass);
 }
-
 QCoro::Task<> SettingsNotifier::updateGeoBypassCountry(std::optional<QString> country) {
-    if (co_await persist(&SettingsState::geoBypassCountry, country,
-                         &SettingsRepository::saveGeoBypassCountry))
-        info("💾 Saved geo-bypass country: ", country.value_or(QStringLiteral("auto")));
+    co_await change(S::geoBypassCountry, std::move(country));
 }
-
 QCoro::Task<> SettingsNotifier::updateSocketTimeout(int seconds) {
-    if (seconds < 10 || seconds > 120)
-        co_return;
-    if (co_await persist(&SettingsState::socketTimeout, seconds, &SettingsRepository::saveSocketTimeout))
-        info("💾 Saved socket timeout: ", QString::number(seconds) + u's');
+    co_await change(S::socketTimeout, seconds);
 }
-
 QCoro::Task<> SettingsNotifier::updateMaxRetries(int value) {
-    if (value < 1 || value > 10)
-        co_return;
-    if (co_await persist(&SettingsState::maxRetries, value, &SettingsRepository::saveMaxRetries))
-        info("💾 Saved max retries: ", QString::number(value));
+    co_await change(S::maxRetries, value);
 }
-
 QCoro::Task<> SettingsNotifier::updateHttpChunkSizeMb(int megabytes) {
-    if (megabytes < 1 || megabytes > 50)
-        co_return;
-    if (co_await persist(&SettingsState::httpChunkSizeMb, megabytes,
-                         &SettingsRepository::saveHttpChunkSizeMb))
-        info("💾 Saved HTTP chunk size: ", QString::number(megabytes) + QStringLiteral("MB"));
+    co_await change(S::httpChunkSizeMb, megabytes);
 }
-
 QCoro::Task<> SettingsNotifier::updateDownloadsViewMode(QString mode) {
-    co_await persist(&SettingsState::downloadsViewMode, mode, &SettingsRepository::saveDownloadsViewMode);
+    co_await change(S::downloadsViewMode, std::move(mode));
 }
-
 QCoro::Task<> SettingsNotifier::updatePostDownloadAction(PostDownloadAction action) {
-    co_await persist(&SettingsState::postDownloadAction, action, &SettingsRepository::savePostDownloadAction);
+    co_await change(S::postDownloadAction, action);
 }
-
 QCoro::Task<> SettingsNotifier::toggleBackgroundAudioEnabled() {
-    co_await toggle(&SettingsState::backgroundAudioEnabled, &SettingsRepository::saveBackgroundAudioEnabled,
-                    "💾 Saved background audio enabled: ");
+    return toggle(S::backgroundAudioEnabled);
 }
-
 QCoro::Task<> SettingsNotifier::updateGlobalBandwidthLimit(int kbps) {
-    if (co_await persist(&SettingsState::globalBandwidthLimit, kbps,
-                         &SettingsRepository::saveGlobalBandwidthLimit))
-        info("💾 Saved global bandwidth limit: ",
-             kbps == 0 ? QStringLiteral("unlimited") : QString::number(kbps) + QStringLiteral(" KB/s"));
+    co_await change(S::globalBandwidthLimit, kbps);
 }
-
 QCoro::Task<> SettingsNotifier::updateWifiOnlyMode(bool value) {
-    if (co_await persist(&SettingsState::wifiOnlyMode, value, &SettingsRepository::saveWifiOnlyMode))
-        info("💾 Saved WiFi-only mode: ", boolText(value));
+    co_await change(S::wifiOnlyMode, value);
 }
-
 QCoro::Task<> SettingsNotifier::updateAdaptiveSegments(bool value) {
-    if (co_await persist(&SettingsState::adaptiveSegments, value, &SettingsRepository::saveAdaptiveSegments))
-        info("💾 Saved adaptive segments: ", boolText(value));
+    co_await change(S::adaptiveSegments, value);
 }
-
 QCoro::Task<> SettingsNotifier::updateQuietHoursEnabled(bool value) {
-    if (co_await persist(&SettingsState::quietHoursEnabled, value,
-                         &SettingsRepository::saveQuietHoursEnabled))
-        info("💾 Saved quiet hours enabled: ", boolText(value));
+    co_await change(S::quietHoursEnabled, value);
 }
-
 QCoro::Task<> SettingsNotifier::updateQuietHoursStart(int minute) {
-    const int value = std::clamp(minute, 0, 1439);
-    if (co_await persist(&SettingsState::quietHoursStart, value, &SettingsRepository::saveQuietHoursStart))
-        info("💾 Saved quiet hours start minute: ", QString::number(value));
+    co_await change(S::quietHoursStart, minute);
 }
-
 QCoro::Task<> SettingsNotifier::updateQuietHoursEnd(int minute) {
-    const int value = std::clamp(minute, 0, 1439);
-    if (co_await persist(&SettingsState::quietHoursEnd, value, &SettingsRepository::saveQuietHoursEnd))
-        info("💾 Saved quiet hours end minute: ", QString::number(value));
+    co_await change(S::quietHoursEnd, minute);
 }
-
 QCoro::Task<> SettingsNotifier::updateQuietHoursBandwidthKbps(int kbps) {
-    const int value = std::clamp(kbps, 64, 102400);
-    if (co_await persist(&SettingsState::quietHoursBandwidthKbps, value,
-                         &SettingsRepository::saveQuietHoursBandwidthKbps))
-        info("💾 Saved quiet hours bandwidth: ", QString::number(value) + QStringLiteral(" KB/s"));
+    co_await change(S::quietHoursBandwidthKbps, kbps);
 }
 
 QCoro::Task<> SettingsNotifier::updateDefaultDownloadSelection(DownloadFileType fileType,
@@ -495,7 +424,8 @@ QCoro::Task<bool> SettingsNotifier::writeSelection(const SettingsState& snapshot
                                                    std::optional<PortableQualityTarget> target) {
     const DownloadFileType previousType = snapshot.defaultDownloadFileType;
     const DownloadQualityIntent previousIntent = snapshot.defaultDownloadQualityIntent;
-    SettingsRepository* repo = m_repository.get();
+    // The undo writes must run even when the notifier goes away meanwhile.
+    const std::shared_ptr<SettingsRepository> repo = m_repository;
     bool typeWritten = false;
     bool intentWritten = false;
     bool answer = false;
@@ -553,6 +483,8 @@ QCoro::Task<> SettingsNotifier::resetToDefaults() {
         error = std::current_exception();
     }
     if (error) {
+        if (!self)
+            std::rethrow_exception(error);
         const std::optional<SettingsState> loaded = co_await m_repository->loadSettings();
         if (self && self->m_alive) {
             publish(loaded.value_or(SettingsState{}));
@@ -566,9 +498,11 @@ QCoro::Task<> SettingsNotifier::resetToDefaults() {
         }
         std::rethrow_exception(error);
     }
+    if (!self)
+        co_return;
     if (m_applyProxy)
         m_applyProxy(std::nullopt);
-    if (!self || !self->m_alive)
+    if (!m_alive)
         co_return;
     publish(SettingsState{});
     co_await init();

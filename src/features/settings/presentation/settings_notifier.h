@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/providers/state_notifier.h"
+#include "features/settings/domain/setting.h"
 #include "features/settings/domain/settings_state.h"
 
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 #include <functional>
 #include <memory>
@@ -96,10 +98,13 @@ Q_SIGNALS:
     void saveFailedMarkerChanged(int value);
 
 private:
-    template <class Arg> using Save = QCoro::Task<bool> (SettingsRepository::*)(Arg);
-    template <class T, class Arg> QCoro::Task<bool> persist(T SettingsState::*field, T value, Save<Arg> save);
+    // Shows the value at once, writes it and takes it back when refused.
+    template <class T> QCoro::Task<bool> persist(const Setting<T>& setting, T value);
+    // As persist, within the setting's bounds and with its log line.
+    template <class T> QCoro::Task<bool> change(const Setting<T>& setting, T value);
     template <class T> void takeBack(T SettingsState::*field, const T& written, const T& previous);
-    QCoro::Task<> toggle(bool SettingsState::*field, Save<bool> save, const char* savedText);
+    QCoro::Task<> toggle(const Setting<bool>& setting);
+    static QCoro::Task<> start(QPointer<SettingsNotifier> self, std::shared_ptr<QPromise<void>> done);
     QCoro::Task<> init();
     QCoro::Task<> resolveDownloadPath();
     QCoro::Task<> runSelectionUpdate(std::optional<QFuture<void>> predecessor, DownloadFileType fileType,

@@ -24,12 +24,6 @@
 namespace korvel {
 
 namespace {
-// Shares the store that a provider holds by reference with its users.
-std::shared_ptr<PreferenceStore> sharedStore(ProviderRef& ref) {
-    PreferenceStore& store = ref.watch(sharedPreferencesProvider);
-    return std::shared_ptr<PreferenceStore>(std::shared_ptr<PreferenceStore>(), &store);
-}
-
 // A value picked out of the settings state, recomputed on every new state.
 template <class T>
 std::shared_ptr<T> selectFromSettings(ProviderRef& ref, T (*select)(const SettingsState&)) {
@@ -69,25 +63,21 @@ const Provider<SettingsNotifier::ProxyApplier>
 
 const Provider<SettingsLocalDatasource>
     settingsLocalDatasourceProvider(QStringLiteral("settingsLocalDatasourceProvider"), [](ProviderRef& ref) {
-        SecretStore& secrets = ref.watch(settingsSecretStoreProvider);
         return std::make_shared<SettingsLocalDatasource>(
-            std::make_shared<RefusalSafePreferences>(sharedStore(ref)),
-            std::shared_ptr<SecretStore>(std::shared_ptr<SecretStore>(), &secrets));
+            std::make_shared<RefusalSafePreferences>(ref.watchShared(sharedPreferencesProvider)),
+            ref.watchShared(settingsSecretStoreProvider));
     });
 
 const Provider<SettingsRepository>
     settingsRepositoryProvider(QStringLiteral("settingsRepositoryProvider"), [](ProviderRef& ref) {
-        SettingsLocalDatasource& ds = ref.watch(settingsLocalDatasourceProvider);
         return std::shared_ptr<SettingsRepository>(std::make_shared<SettingsRepositoryImpl>(
-            std::shared_ptr<SettingsLocalDatasource>(std::shared_ptr<SettingsLocalDatasource>(), &ds),
-            BrandConfig::current()));
+            ref.watchShared(settingsLocalDatasourceProvider), BrandConfig::current()));
     });
 
 const Provider<SettingsNotifier> settingsProvider(QStringLiteral("settingsProvider"), [](ProviderRef& ref) {
-    SettingsRepository& repository = ref.watch(settingsRepositoryProvider);
-    auto notifier = std::make_shared<SettingsNotifier>(
-        std::shared_ptr<SettingsRepository>(std::shared_ptr<SettingsRepository>(), &repository),
-        ref.read(firstLaunchFolderProvider), ref.read(appProxyApplierProvider));
+    auto notifier = std::make_shared<SettingsNotifier>(ref.watchShared(settingsRepositoryProvider),
+                                                       ref.read(firstLaunchFolderProvider),
+                                                       ref.read(appProxyApplierProvider));
     SettingsNotifier* raw = notifier.get();
     ref.onDispose([raw] { raw->dispose(); });
     return notifier;
@@ -122,7 +112,7 @@ const Provider<QList<FormatPreset>>
 const Provider<ActivePresetController>
     activePresetProvider(QStringLiteral("activePresetProvider"), [](ProviderRef& ref) {
         std::unique_ptr<ActivePresetController> controller =
-            ActivePresetController::restore(sharedStore(ref), ref.read(availableExtendedPresetsProvider));
+            ActivePresetController::restore(ref.watchShared(sharedPreferencesProvider), ref.read(availableExtendedPresetsProvider));
         ProviderContainer* container = &ref.container();
         ActivePresetController* raw = controller.get();
         // A new preset list reaches the controller, which falls back when its
@@ -136,14 +126,12 @@ const Provider<ActivePresetController>
 
 const Provider<PlatformPreferencesNotifier>
     platformPreferencesProvider(QStringLiteral("platformPreferencesProvider"), [](ProviderRef& ref) {
-        SettingsLocalDatasource& ds = ref.watch(settingsLocalDatasourceProvider);
-        return std::make_unique<PlatformPreferencesNotifier>(
-            std::shared_ptr<SettingsLocalDatasource>(std::shared_ptr<SettingsLocalDatasource>(), &ds));
+        return std::make_unique<PlatformPreferencesNotifier>(ref.watchShared(settingsLocalDatasourceProvider));
     });
 
 const Provider<BrowserCookieImportService> browserCookieImportServiceProvider(
     QStringLiteral("browserCookieImportServiceProvider"),
-    [](ProviderRef& ref) { return std::make_unique<BrowserCookieImportService>(sharedStore(ref)); });
+    [](ProviderRef& ref) { return std::make_unique<BrowserCookieImportService>(ref.watchShared(sharedPreferencesProvider)); });
 
 const Provider<TelemetryPolicy> telemetryPolicyProvider(QStringLiteral("telemetryPolicyProvider"),
                                                         [](ProviderRef&) {
@@ -152,15 +140,13 @@ const Provider<TelemetryPolicy> telemetryPolicyProvider(QStringLiteral("telemetr
 
 const Provider<TelemetryConsentStore>
     telemetryConsentStoreProvider(QStringLiteral("telemetryConsentStoreProvider"), [](ProviderRef& ref) {
-        return std::make_unique<TelemetryConsentStore>(sharedStore(ref));
+        return std::make_unique<TelemetryConsentStore>(ref.watchShared(sharedPreferencesProvider));
     });
 
 const Provider<TelemetrySwitchesNotifier>
     telemetrySwitchesProvider(QStringLiteral("telemetrySwitchesProvider"), [](ProviderRef& ref) {
-        TelemetryConsentStore& consents = ref.watch(telemetryConsentStoreProvider);
-        return std::make_unique<TelemetrySwitchesNotifier>(
-            ref.watch(telemetryPolicyProvider),
-            std::shared_ptr<TelemetryConsentStore>(std::shared_ptr<TelemetryConsentStore>(), &consents));
+        return std::make_unique<TelemetrySwitchesNotifier>(ref.watchShared(telemetryPolicyProvider),
+                                                           ref.watchShared(telemetryConsentStoreProvider));
     });
 
 } // namespace korvel

@@ -2,7 +2,7 @@
 
 #include "core/providers/provider.h"
 #include "features/settings/domain/format_preset.h"
-#include "features/settings/domain/media_preferences/media_preferences.h"
+#include "features/media_types/media_preferences.h"
 #include "features/settings/presentation/settings_notifier.h"
 
 namespace korvel {

@@ -5,23 +5,25 @@
 
 namespace korvel {
 
-TelemetrySwitchesNotifier::TelemetrySwitchesNotifier(TelemetryPolicy& policy,
+TelemetrySwitchesNotifier::TelemetrySwitchesNotifier(std::shared_ptr<TelemetryPolicy> policy,
                                                      std::shared_ptr<TelemetryConsentStore> consents,
                                                      QObject* parent)
-    : StateNotifier<TelemetrySwitches>({policy.crashReportsEnabled(), policy.usageEnabled()}, parent)
-    , m_policy(policy)
+    : StateNotifier<TelemetrySwitches>({policy->crashReportsEnabled(), policy->usageEnabled()}, parent)
+    , m_policy(std::move(policy))
     , m_consents(std::move(consents)) {}
 
 QCoro::Task<> TelemetrySwitchesNotifier::setCrashReports(bool enabled) {
     setState({enabled, state().usage});
-    m_policy.set(enabled, std::nullopt);
-    co_await m_consents->setCrashReportsEnabled(enabled);
+    m_policy->set(enabled, std::nullopt);
+    const std::shared_ptr<TelemetryConsentStore> consents = m_consents;
+    co_await consents->setCrashReportsEnabled(enabled);
 }
 
 QCoro::Task<> TelemetrySwitchesNotifier::setUsage(bool enabled) {
     setState({state().crashReports, enabled});
-    m_policy.set(std::nullopt, enabled);
-    co_await m_consents->setUsageEnabled(enabled);
+    m_policy->set(std::nullopt, enabled);
+    const std::shared_ptr<TelemetryConsentStore> consents = m_consents;
+    co_await consents->setUsageEnabled(enabled);
 }
 
 } // namespace korvel

@@ -26,14 +26,14 @@ class TelemetrySwitchesNotifier final : public StateNotifier<TelemetrySwitches> 
     Q_OBJECT
     Q_PROPERTY(korvel::TelemetrySwitches state READ state NOTIFY stateChanged)
 public:
-    TelemetrySwitchesNotifier(TelemetryPolicy& policy, std::shared_ptr<TelemetryConsentStore> consents,
+    TelemetrySwitchesNotifier(std::shared_ptr<TelemetryPolicy> policy, std::shared_ptr<TelemetryConsentStore> consents,
                               QObject* parent = nullptr);
 
     QCoro::Task<> setCrashReports(bool enabled);
     QCoro::Task<> setUsage(bool enabled);
 
 private:
-    TelemetryPolicy& m_policy;
+    std::shared_ptr<TelemetryPolicy> m_policy;
     std::shared_ptr<TelemetryConsentStore> m_consents;
 };
 

@@ -8,6 +8,7 @@
 #include "core/logging/pii_scrubber.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/process/latch.h"
+#include "core/utils/async/detach.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -128,7 +129,7 @@ void BinarySetupNotifier::logFailure(const QString& text) const
 
 void BinarySetupNotifier::retry()
 {
-    auto detached = m_limited ? retrySkipped() : initializeAndDownload();
+    detach(m_limited ? retrySkipped() : initializeAndDownload(), this);
 }
 
 void BinarySetupNotifier::continueWithout()
@@ -315,7 +316,7 @@ void BinarySetupNotifier::contactSupport()
         if (self)
             self->m_supportDialogOpen = false;
     };
-    auto detached = open(QPointer<BinarySetupNotifier>(this));
+    detach(open(QPointer<BinarySetupNotifier>(this)), this);
 }
 
 QCoro::Task<void> BinarySetupNotifier::showSupportDialog()

@@ -1,6 +1,6 @@
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "features/settings/data/settings_backup.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -8,7 +8,7 @@
 
 using namespace korvel;
 using namespace korvel::test;
-namespace K = SettingsKeys;
+namespace K = Settings;
 
 namespace {
 SettingsRestoreResult restore(PreferenceStore& store, const char* json, const QStringList& roots) {
@@ -54,6 +54,20 @@ private Q_SLOTS:
         QVERIFY(!m.store->containsKey(K::activePresetId));
         QCOMPARE(m.store->getString(K::proxyUrl), QStringLiteral("http://h:1"));
         QCOMPARE(m.store->getStringList(K::sponsorBlockCategories)->size(), 2);
+    }
+
+    void allowListFollowsTheKeyList() {
+        QCOMPARE(K::all().size(), 70);
+        QCOMPARE(K::all().first(), QStringLiteral("minimize_to_tray"));
+        QCOMPARE(K::all().last(), QStringLiteral("settings_post_download_target_folder"));
+        QStringList keys = K::all();
+        QCOMPARE(keys.removeDuplicates(), 0);
+        const auto portable = std::count_if(K::all().begin(), K::all().end(), &SettingsBackup::isPortable);
+        QCOMPARE(portable, 51);
+        QVERIFY(SettingsBackup::isPortable(K::formatPresets) && SettingsBackup::isPortable(K::activePresetId));
+        for (const QString& local : {K::minimizeToTray.key, K::maxSegments.key, K::quietHoursStart.key,
+                                     K::customPostprocessorArgs.key, K::cookieImportBrowser})
+            QVERIFY2(!SettingsBackup::isPortable(local), qPrintable(local));
     }
 
     void downloadFolderMustBeUsableHere_data() {

@@ -1,13 +1,13 @@
 #include "core/errors/app_exception.h"
 #include "features/settings/data/settings_fixture.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
 using namespace korvel;
 using namespace korvel::test;
-namespace K = SettingsKeys;
+namespace K = Settings;
 
 class SettingsDatasourceTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "core/config/brand_config.h"
 #include "features/settings/data/settings_fixture.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/data/settings_repository_impl.h"
 #include "support/test_registry.h"
 
@@ -8,7 +8,7 @@
 
 using namespace korvel;
 using namespace korvel::test;
-namespace K = SettingsKeys;
+namespace K = Settings;
 
 namespace {
 std::optional<SettingsState> load(PreferenceEntries entries, const BrandConfig& brand = KorvelBrand()) {

@@ -1,5 +1,5 @@
 #include "core/storage/preferences/memory_store_fixture.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/data/stored_presets.h"
 #include "support/test_registry.h"
 
@@ -7,7 +7,7 @@
 
 using namespace korvel;
 using namespace korvel::test;
-namespace K = SettingsKeys;
+namespace K = Settings;
 
 namespace {
 QStringList ids(const QList<FormatPresetExtended>& presets) {

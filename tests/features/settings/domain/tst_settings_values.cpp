@@ -1,4 +1,4 @@
-#include "features/settings/domain/media_preferences/media_preferences.h"
+#include "features/media_types/media_preferences.h"
 #include "features/settings/domain/platform_quality_preference.h"
 #include "features/settings/domain/proxy_url.h"
 #include "support/test_registry.h"

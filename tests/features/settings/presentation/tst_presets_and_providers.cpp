@@ -1,6 +1,6 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/memory_store_fixture.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/settings/domain/telemetry_policy.h"
@@ -20,7 +20,7 @@
 
 using namespace korvel;
 using namespace korvel::test;
-namespace K = SettingsKeys;
+namespace K = Settings;
 
 namespace {
 std::unique_ptr<ActivePresetController> restore(const MemoryStore& m) {
@@ -159,6 +159,21 @@ private Q_SLOTS:
         QVERIFY(!container.read(usePlatformSubfoldersProvider));
     }
 
+    void notifierHeldPastInvalidationKeepsItsServices() {
+        QTemporaryDir dir;
+        auto m = makeMemoryStore();
+        ProviderContainer container = containerOver(m, dir.path());
+        // What QML or a coroutine holds outlives the container's own copy.
+        const std::shared_ptr<SettingsNotifier> held = container.readShared(settingsProvider);
+        QFuture<void> loaded = held->initialized();
+        QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
+        container.invalidate(settingsLocalDatasourceProvider);
+        QVERIFY(!container.exists(settingsProvider));
+        QCoro::waitFor(held->toggleForceRemux());
+        QCOMPARE(m.store->getBool(K::forceRemux), true);
+        QVERIFY(&container.read(settingsProvider) != held.get());
+    }
+
     void newPresetListReachesTheActivePreset() {
         QTemporaryDir dir;
         auto m = makeMemoryStore({{K::activePresetId, text("4k_max")}});
@@ -187,9 +202,10 @@ private Q_SLOTS:
 
     void telemetrySwitchesReachThePolicyFirst() {
         auto m = makeMemoryStore();
-        TelemetryPolicy policy(false, true);
+        auto shared = std::make_shared<TelemetryPolicy>(false, true);
+        TelemetryPolicy& policy = *shared;
         auto consents = std::make_shared<TelemetryConsentStore>(m.store);
-        TelemetrySwitchesNotifier switches(policy, consents);
+        TelemetrySwitchesNotifier switches(shared, consents);
         QVERIFY(!switches.state().crashReports && switches.state().usage);
         QList<bool> heard;
         policy.addCategoryListener([&](TelemetryCategory category, bool value) {

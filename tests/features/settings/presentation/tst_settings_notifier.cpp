@@ -1,7 +1,7 @@
 #include "core/config/brand_config.h"
 #include "core/errors/app_exception.h"
 #include "features/settings/data/settings_fixture.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/data/settings_repository_impl.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "support/test_registry.h"
@@ -13,7 +13,7 @@
 
 using namespace korvel;
 using namespace korvel::test;
-namespace K = SettingsKeys;
+namespace K = Settings;
 
 namespace {
 struct NotifierFixture {
@@ -186,6 +186,33 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(pending));
         QVERIFY(f.state().subtitlesEnabled);
         QCOMPARE(f.notifier->saveFailedMarker(), 0);
+    }
+
+    void notifierDestroyedWhileASaveIsInFlight() {
+        NotifierFixture f;
+        // The notifier is the repository's last owner: the save in flight
+        // must keep it until the store has answered.
+        f.repository.reset();
+        f.backend().setHoldWrites(true);
+        auto refused = f.notifier->toggleSubtitles();
+        auto proxy = f.notifier->updateProxyUrl(QStringLiteral("http://proxy:8080"));
+        f.notifier.reset();
+        f.backend().answer(0, false);
+        acceptHeldWrites(f.backend());
+        QCoro::waitFor(std::move(refused));
+        QCoro::waitFor(std::move(proxy));
+        QVERIFY(!f.store().containsKey(K::subtitlesEnabled));
+        QCOMPARE(f.store().getString(K::proxyUrl), QStringLiteral("http://proxy:8080"));
+        QVERIFY(f.appliedProxies.isEmpty());
+    }
+
+    void unchangedStateIsNotPublished() {
+        NotifierFixture f;
+        QSignalSpy changes(f.notifier.get(), &StateNotifierBase::stateChanged);
+        QCoro::waitFor(f.notifier->updateMaxRetries(f.state().maxRetries));
+        QCOMPARE(changes.size(), 0);
+        QCoro::waitFor(f.notifier->updateMaxRetries(7));
+        QCOMPARE(changes.size(), 1);
     }
 
     void geoBypassCountryEmptyRemovesTheKey() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/utils/json.h"
-#include "features/settings/domain/media_preferences/media_preferences.h"
-#include "features/settings/domain/media_preferences/playback_policies.h"
+#include "features/media_types/media_preferences.h"
+#include "features/media_types/playback_policies.h"
 #include "features/downloads/domain/entities/video_info.h"
 
 #include <QList>

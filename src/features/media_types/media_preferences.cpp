@@ -1,4 +1,4 @@
-#include "features/settings/domain/media_preferences/media_preferences.h"
+#include "features/media_types/media_preferences.h"
 
 #include "core/utils/enum_names.h"
 

@@ -60,13 +60,6 @@ public:
     static QCoro::Task<QStringList> removeRetiredKeys(std::shared_ptr<PreferenceStore> store);
 };
 
-// Deletes the retired "preload_cache" folder under the cache folder.
-class RemoveLegacyPreloadCache final {
-public:
-    // Never throws; the deletion runs on a worker thread.
-    static QCoro::Task<> run(QString cacheDirectory);
-};
-
 // The start-up's migration step: the four repairs in order, each guarded,
 // so none of them stops start-up. The cache folder deletion is started and
 // not awaited.

@@ -1,7 +1,7 @@
-#include "core/migrations/startup_migrations.h"
+#include "features/settings/data/startup_migrations.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/utils/json.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -10,7 +10,7 @@
 
 using namespace korvel;
 using namespace korvel::test;
-namespace K = SettingsKeys;
+namespace K = Settings;
 
 namespace {
 FormatPresetMigrationResult migrate(const MemoryStore& m) {

@@ -1,9 +1,11 @@
-#include "core/migrations/startup_migrations.h"
+#include "features/settings/data/startup_migrations.h"
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
+#include "core/migrations/remove_legacy_preload_cache.h"
+#include "core/utils/async/detach.h"
 #include "core/storage/preferences/preference_store.h"
-#include "features/settings/data/settings_keys.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/data/stored_presets.h"
 #include "features/settings/domain/platform_quality_preference.h"
 #include "features/settings/domain/settings_texts.h"
@@ -12,12 +14,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcorofuture.h>
 
 namespace korvel {
 
-namespace K = SettingsKeys;
+namespace K = Settings;
 
 namespace {
 
@@ -335,22 +335,6 @@ QCoro::Task<> ClearHiddenDownloadFilters::run(std::shared_ptr<PreferenceStore> s
     }
 }
 
-namespace {
-void removePreloadCache(const QString& cacheDirectory) {
-    // Only ever an absolute folder named preload_cache: never the working folder.
-    if (!QDir::isAbsolutePath(cacheDirectory))
-        return;
-    QDir folder(QDir(cacheDirectory).filePath(QStringLiteral("preload_cache")));
-    if (folder.dirName() == QLatin1String("preload_cache") && folder.exists())
-        folder.removeRecursively();
-}
-} // namespace
-
-QCoro::Task<> RemoveLegacyPreloadCache::run(QString cacheDirectory) {
-    QFuture<void> removal = QtConcurrent::run(&removePreloadCache, cacheDirectory);
-    co_await removal;
-}
-
 QCoro::Task<> runStartupMigrations(std::shared_ptr<PreferenceStore> store, QString cacheDirectory,
                                    std::function<void(const QString&)> onMark) {
     try {
@@ -372,7 +356,7 @@ QCoro::Task<> runStartupMigrations(std::shared_ptr<PreferenceStore> store, QStri
                           LogError(std::current_exception()));
     }
     co_await ClearHiddenDownloadFilters::run(store);
-    RemoveLegacyPreloadCache::run(cacheDirectory);
+    detach(RemoveLegacyPreloadCache::run(cacheDirectory), nullptr);
 }
 
 } // namespace korvel
