@@ -25,11 +25,36 @@ target_compile_options(korvel_pch PRIVATE ${KORVEL_COMMON_OPTIONS})
 target_compile_definitions(korvel_pch PRIVATE QT_NO_KEYWORDS)
 target_precompile_headers(korvel_pch PRIVATE ${KORVEL_PCH_HEADERS})
 
+# Unity builds: each library and test program compiles as a few large units,
+# so the headers and templates they share are read and instantiated once per
+# unit rather than once per file. A file that cannot share a unit (names that
+# clash in anonymous namespaces) sets SKIP_UNITY_BUILD_INCLUSION.
+option(KORVEL_UNITY_BUILD "Compile every target in batches of its sources" ON)
+set(KORVEL_UNITY_BATCH 12 CACHE STRING "Sources per unity unit")
+
+include(${CMAKE_CURRENT_LIST_DIR}/unity_exclusions.cmake)
+
+function(korvel_apply_unity target)
+  if(NOT KORVEL_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVEL_UNITY_BATCH})
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    get_filename_component(absolute ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${absolute})
+    if(relative IN_LIST KORVEL_UNITY_EXCLUDED)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 function(korvel_apply_defaults target)
   target_compile_options(${target} PRIVATE ${KORVEL_COMMON_OPTIONS})
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_precompile_headers(${target} REUSE_FROM korvel_pch)
+  korvel_apply_unity(${target})
 endfunction()
 
 # korvel_area(<target> [DEPS ...] [EXTRA_SOURCES ...])
@@ -56,6 +81,14 @@ function(korvel_test name)
   set_target_properties(${exe} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   korvel_apply_defaults(${exe})
   add_test(NAME ${name} COMMAND ${exe})
+  # The sanitizer builds run the core and engine tests only (see cmake/sanitizers.cmake).
+  if(name MATCHES "^(core|engine)_")
+    set_property(GLOBAL APPEND PROPERTY KORVEL_SANITIZED_TESTS ${exe})
+    set_property(TEST ${name} APPEND PROPERTY LABELS sanitized)
+  endif()
+  if(name MATCHES "^engine_(process|download|daemon)$")
+    set_property(TEST ${name} APPEND PROPERTY LABELS plain_threads)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()

@@ -27,6 +27,14 @@ AppEntryGate::AppEntryGate(std::optional<QString> bridgeFailure, EntryGateServic
         m_services.captureError(*m_bridgeFailure, QStringLiteral("native_bridge_init"));
 }
 
+void AppEntryGate::setToolSetup(BinarySetupNotifier* setup)
+{
+    if (m_toolSetup == setup)
+        return;
+    m_toolSetup = setup;
+    Q_EMIT toolSetupChanged();
+}
+
 AppEntryGate::Screen AppEntryGate::screen() const
 {
     if (m_bridgeFailure)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "features/tool_setup/presentation/binary_setup_notifier.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,7 +45,11 @@ struct EntryGateServices {
 // start-up splash while tools are checked, the tool setup screen, or the shell.
 class AppEntryGate final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the start-up")
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
+    // The setup run the tool setup screen shows; none until that screen is needed.
+    Q_PROPERTY(korvel::BinarySetupNotifier* toolSetup READ toolSetup NOTIFY toolSetupChanged)
     Q_PROPERTY(QString bridgeFailure READ bridgeFailure CONSTANT)
     Q_PROPERTY(bool ownsWindowClose READ ownsWindowClose NOTIFY screenChanged)
 public:
@@ -58,6 +64,8 @@ public:
     bool ownsWindowClose() const { return m_ownsWindowClose; }
     bool binaryCheckDone() const { return m_binaryCheckDone; }
     bool mainShellReady() const { return m_mainShellReady; }
+    BinarySetupNotifier* toolSetup() const { return m_toolSetup; }
+    void setToolSetup(BinarySetupNotifier* setup);
 
     // Runs after the first frame.
     QCoro::Task<> checkBinaries();
@@ -74,6 +82,7 @@ public:
 
 Q_SIGNALS:
     void screenChanged();
+    void toolSetupChanged();
 
 private:
     void setChecked(bool shellReady);
@@ -90,6 +99,7 @@ private:
     StartupProfiler& m_profiler;
     TimerSource& m_timers;
     std::unique_ptr<TimerSource::Handle> m_warmTimer;
+    QPointer<BinarySetupNotifier> m_toolSetup;
     bool m_binaryCheckDone = false;
     bool m_mainShellReady = false;
     bool m_ownsWindowClose = false;

@@ -4,6 +4,7 @@
 #include "core/network/state_cell.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace korvel {
@@ -12,6 +13,8 @@ namespace korvel {
 // now; a mandatory one is offered by the blocking update gate instead.
 class AppUpdateOffer final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the start-up")
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
 public:
     explicit AppUpdateOffer(StateCell<std::optional<UpdateCheckResponse>>& latest, QObject* parent = nullptr);

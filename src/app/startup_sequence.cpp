@@ -3,22 +3,21 @@
 #include "app/app_entry_gate.h"
 #include "app/app_update_offer.h"
 #include "app/app_provider_observer.h"
-#include "core/config/app_assets.h"
 #include "core/config/app_constants.h"
 #include "core/config/brand_config.h"
 #include "core/config/build_info.h"
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
-#include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"
 #include "core/services/session/session_marker.h"
 #include "core/services/startup/child_window_arguments.h"
 #include "core/storage/windows_data_root.h"
+#include "core/utils/console_line.h"
 #include "core/database/sqlite_fault_signal.h"
 #include "core/utils/files/stale_temp_sweeper.h"
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_setup_telemetry.h"
-#include "core/binaries/presentation/binary_setup_notifier.h"
+#include "features/tool_setup/presentation/binary_setup_notifier.h"
 #include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_providers.h"
 #include "core/update/ytdlp_update_watch_provider.h"
@@ -30,11 +29,10 @@
 #include "core/network/backend_providers.h"
 #include "core/network/shared_http_client.h"
 #include "core/network/tool_proxy.h"
-#include "core/network/sealed_credential_store.h"
 #include "core/services/secret_storage/secret_file_store.h"
 #include "core/services/secret_storage/secure_credential_store.h"
-#include "core/support/presentation/contact_support_dialog.h"
-#include "core/support/support_report.h"
+#include "features/support/presentation/contact_support_dialog.h"
+#include "features/support/domain/support_report.h"
 #include "features/settings/data/sealed_secret_store.h"
 #include "features/settings/data/settings_keys.h"
 #include "features/settings/data/settings_local_datasource.h"
@@ -49,18 +47,20 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
+#include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QTimer>
 #include <clocale>
-#include <cstdio>
 #include <mpv/client.h>
+
+// The views' modules are compiled in; their types register as the engine imports them.
+Q_IMPORT_QML_PLUGIN(Korvel_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ToolSetupPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_SupportPlugin)
 
 namespace korvel {
 
 namespace {
-
-void consoleLine(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
 
 // What a support report tells about this installation and its settings.
 SupportReport installationReport(const SettingsState& settings)
@@ -256,9 +256,7 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     overrides.push_back(settingsSecretStoreProvider.overrideWith(
         [credentials](ProviderRef&) { return std::shared_ptr<SecretStore>(std::make_shared<SealedSecretStore>(credentials)); }));
     overrides.push_back(secureCredentialStoreProvider.overrideWith(
-        [credentials](ProviderRef&) {
-        return std::shared_ptr<CredentialStore>(std::make_shared<SealedCredentialStore>(credentials));
-    }));
+        [credentials](ProviderRef&) { return std::shared_ptr<CredentialStore>(credentials); }));
     m_container = std::make_unique<ProviderContainer>(std::move(overrides), m_observer.get());
 }
 
@@ -294,7 +292,7 @@ void StartupSequence::showToolSetup()
                                           std::nullopt, std::move(subject));
     };
     m_toolSetup = new BinarySetupNotifier(std::move(options), m_engine.get());
-    m_engine->rootContext()->setContextProperty(QStringLiteral("toolSetup"), m_toolSetup);
+    m_gate->setToolSetup(m_toolSetup);
     QObject::connect(m_toolSetup, &BinarySetupNotifier::completed, m_gate, &AppEntryGate::onSetupComplete);
     m_toolSetup->start();
 }
@@ -370,21 +368,11 @@ void StartupSequence::loadRootView()
         if (m_gate->screen() == AppEntryGate::Screen::ToolSetup)
             showToolSetup();
     });
-    qmlRegisterUncreatableType<AppEntryGate>("Korvel.Gate", 1, 0, "AppEntryGate", QStringLiteral("Owned by C++"));
-    QQmlContext* context = m_engine->rootContext();
-    context->setContextProperty(QStringLiteral("entryGate"), m_gate);
-    context->setContextProperty(QStringLiteral("navigation"), &m_container->read(navigationProvider));
-    context->setContextProperty(QStringLiteral("appName"), AppConstants::appName());
-    context->setContextProperty(QStringLiteral("toolSetup"), nullptr);
-    context->setContextProperty(QStringLiteral("usesIllustratedBinarySetup"),
-                                BrandConfig::current().usesIllustratedBinarySetup());
-    context->setContextProperty(QStringLiteral("logoMarkUrl"),
-                                QStringLiteral("qrc:/qt/qml/Korvel/App/") + AppAssets(BrandConfig::current()).logoMark());
-    context->setContextProperty(QStringLiteral("logoUrl"),
-                                QStringLiteral("qrc:/qt/qml/Korvel/App/") + AppAssets(BrandConfig::current()).logo());
-    context->setContextProperty(QStringLiteral("appUpdateOffer"),
-                                new AppUpdateOffer(m_container->read(appUpdateProvider), m_gate));
-    context->setContextProperty(QStringLiteral("startHidden"), m_intent.startsHidden() || !m_options.showWindow);
+    m_engine->setInitialProperties({
+        {QStringLiteral("entryGate"), QVariant::fromValue(m_gate)},
+        {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(m_container->read(appUpdateProvider), m_gate))},
+        {QStringLiteral("startHidden"), m_intent.startsHidden() || !m_options.showWindow},
+    });
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/App/KorvelApp.qml")));
     if (m_engine->rootObjects().isEmpty())
         throw std::runtime_error("the root view could not be loaded");

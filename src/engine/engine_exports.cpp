@@ -1,6 +1,7 @@
 // The C entry points of the library: buffers, the content hash, the reply
 // hook, the shutdown callback and the call dispatcher.
 #include "engine/common/engine_error.h"
+#include "engine/common/work_pool.h"
 #include "engine/engine_operations.h"
 #include "engine/engine_state.h"
 #include "engine/wire/engine_entry_points.h"
@@ -9,7 +10,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #define KORVEL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -70,6 +70,16 @@ void answer(int32_t operation, int64_t port, std::unique_ptr<uint8_t, FreeDelete
     reply(port, panic ? wire::ReplyStatus::panic : wire::ReplyStatus::error, failure, nullptr);
 }
 
+// Calls that do not answer inline: extraction and hashing may take long, so
+// several run side by side, but never more than this many threads at once.
+constexpr size_t kCallThreads = 16;
+
+// Never destroyed, like the engine state: a call may still run while the process exits.
+WorkPool& callPool() {
+    static auto* pool = new WorkPool(kCallThreads);
+    return *pool;
+}
+
 void shutdownEngine() {
     auto& state = engineState();
     state.processes.shutdown();
@@ -117,7 +127,8 @@ KORVEL_EXPORT void korvel_engine_dispatch(int32_t operation, int64_t port, uint8
         answer(operation, port, std::move(owned), length);
         return;
     }
-    std::thread([operation, port, length, raw = owned.release()] {
-        answer(operation, port, std::unique_ptr<uint8_t, FreeDeleter>(raw), length);
-    }).detach();
+    auto shared = std::make_shared<std::unique_ptr<uint8_t, FreeDeleter>>(std::move(owned));
+    // The call pool is never shut down, so it always takes the call.
+    [[maybe_unused]] const bool queued =
+        callPool().post([operation, port, length, shared] { answer(operation, port, std::move(*shared), length); });
 }

@@ -1,5 +1,7 @@
 #include "engine/record_encoding.h"
 
+#include "engine/wire/byte_reader.h"
+
 namespace korvel::engine {
 
 namespace {
@@ -33,7 +35,12 @@ void writePoll(wire::ByteWriter& w, const ContainedPoll& poll) {
     w.u32(static_cast<uint32_t>(poll.lines.size()));
     for (const auto& line : poll.lines) {
         w.text(line.stream == OutputStream::stdoutStream ? "stdout" : "stderr");
-        w.text(line.text);
+        // Tools print what they like; the wire carries only well-formed text.
+        if (wire::isValidUtf8(line.text)) {
+            w.text(line.text);
+        } else {
+            w.text(wire::toValidUtf8(line.text));
+        }
     }
     w.boolean(poll.finished);
     w.boolean(poll.paused);

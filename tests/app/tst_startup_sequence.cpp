@@ -1,18 +1,16 @@
 #include "app/app_entry_gate.h"
 #include "app/startup_sequence.h"
+#include "core/config/brand_config.h"
 #include "core/providers/app/app_providers.h"
 #include "support/test_registry.h"
 
 #include <QFile>
 #include <QQmlApplicationEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcorotask.h>
-
-Q_IMPORT_QML_PLUGIN(Korvel_AppPlugin)
 
 using namespace korvel;
 
@@ -114,6 +112,7 @@ private Q_SLOTS:
         QTRY_COMPARE(startup.entryGate()->screen(), AppEntryGate::Screen::ToolSetup);
         QVERIFY(startup.entryGate()->ownsWindowClose());
         QVERIFY(window->isVisible());
+        QCOMPARE(window->title(), BrandConfig::current().displayName());
         QTest::qWait(300);
         saveScreenshot(window, QStringLiteral("tool-setup"));
     }

@@ -81,8 +81,14 @@ void LocalHttpServer::start()
     if (m_port <= 0)
         throw std::runtime_error("the test server could not bind 127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    while (!m_server->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The socket already listens; waiting for the accept loop only keeps a
+    // stop() right after start() from missing it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!m_server->is_running()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the test server never started accepting");
+        std::this_thread::yield();
+    }
 }
 
 void LocalHttpServer::stop()

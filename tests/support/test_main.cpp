@@ -1,4 +1,5 @@
 #include "support/test_registry.h"
+#include "support/unprivileged_rerun.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -17,10 +18,19 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     int failed = 0;
+    // A child started by rerunUnprivileged runs one function of one class.
+    const QString only = korvel::test::onlyTestFunction();
+    const QByteArray function = only.section(QStringLiteral("::"), 1).toLocal8Bit();
     for (const auto& factory : korvel::test::registeredTests()) {
         auto test = factory();
-        if (QTest::qExec(test.get(), argc, argv) != 0)
-            ++failed;
+        if (only.isEmpty()) {
+            if (QTest::qExec(test.get(), argc, argv) != 0)
+                ++failed;
+        } else if (only.section(QStringLiteral("::"), 0, 0) == QLatin1String(test->metaObject()->className())) {
+            char* single[] = {argv[0], const_cast<char*>(function.constData()), nullptr};
+            if (QTest::qExec(test.get(), 2, single) != 0)
+                ++failed;
+        }
     }
     return failed;
 }

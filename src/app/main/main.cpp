@@ -3,13 +3,10 @@
 #include "core/services/startup/child_window_arguments.h"
 
 #include <QGuiApplication>
-#include <QQmlExtensionPlugin>
 #include <QQuickStyle>
 #include <qcorotask.h>
 
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(Korvel_AppPlugin)
 
 namespace {
 

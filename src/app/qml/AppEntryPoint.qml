@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Window
-import Korvel.Gate
-import Korvel.Binaries
+import Korvel.ToolSetup
+import Korvel.App
 
 // Shows what the entry gate decided: bridge failure, splash, tool setup or the shell.
 Item {
     id: gate
+    required property AppEntryGate entryGate
+    required property AppUpdateOffer updateOffer
 
     readonly property int screen: entryGate.screen
-    readonly property string productName: appName
 
     Loader {
         id: content
@@ -17,7 +18,8 @@ Item {
             switch (gate.screen) {
             case AppEntryGate.BridgeFailure: return bridgeFailure
             case AppEntryGate.Shell: return shell
-            case AppEntryGate.ToolSetup: return toolSetupScreen
+            // The setup run is made as the gate turns to it.
+            case AppEntryGate.ToolSetup: return gate.entryGate.toolSetup ? toolSetupScreen : splash
             default: return splash
             }
         }
@@ -32,10 +34,12 @@ Item {
         enabled: gate.reportAfterFrame
         function onFrameSwapped() {
             gate.reportAfterFrame = false
-            entryGate.reportFirstScreen()
+            gate.entryGate.reportFirstScreen()
         }
     }
 
+    // The linter of Qt 6.4 takes the ids of this file as unknown inside a Component.
+    // qmllint disable unqualified
     Component {
         id: splash
         AppStartupSplash {}
@@ -43,23 +47,25 @@ Item {
     Component {
         id: bridgeFailure
         NativeBridgeFailureScreen {
-            failureText: entryGate.bridgeFailure
-            appName: gate.productName
-            logoSource: logoUrl
-            updateAvailable: appUpdateOffer.available
-            onReinstallRequested: entryGate.openDownloadPage()
-            onQuitRequested: entryGate.quitFromBridgeFailure()
+            failureText: gate.entryGate.bridgeFailure
+            appName: Brand.name
+            logoSource: Brand.logoUrl
+            updateAvailable: gate.updateOffer.available
+            onReinstallRequested: gate.entryGate.openDownloadPage()
+            onQuitRequested: gate.entryGate.quitFromBridgeFailure()
         }
     }
     Component {
         id: toolSetupScreen
         BinarySetupScreen {
-            setup: toolSetup
-            illustrated: usesIllustratedBinarySetup
+            setup: gate.entryGate.toolSetup
+            appName: Brand.name
+            illustrated: Brand.illustratedSetup
         }
     }
     Component {
         id: shell
         ShellHost {}
     }
+    // qmllint enable unqualified
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Korvel.App
 
 // Shown while the managed tools are checked.
 Rectangle {
@@ -17,7 +18,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 72
             height: 72
-            source: logoMarkUrl
+            source: Brand.logoMarkUrl
             fillMode: Image.PreserveAspectFit
             smooth: true
             mipmap: true

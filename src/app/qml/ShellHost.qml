@@ -1,4 +1,5 @@
 import QtQuick
+import Korvel.App
 
 // Hosts the application shell.
 Rectangle {
@@ -6,11 +7,12 @@ Rectangle {
     color: Theme.background
 
     Image {
+        objectName: "app-shell-logo"
         anchors.centerIn: parent
         width: 96
         height: 96
         opacity: 0.35
-        source: logoMarkUrl
+        source: Brand.logoMarkUrl
         fillMode: Image.PreserveAspectFit
         mipmap: true
     }

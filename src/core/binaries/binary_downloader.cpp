@@ -4,7 +4,7 @@
 #include "core/binaries/tool_bundle.h"
 #include "core/binaries/tool_digest_check.h"
 #include "core/binaries/tools_folder.h"
-#include "core/binaries/worker_task.h"
+#include "core/utils/files/worker.h"
 #include "core/platform/timer_source.h"
 
 #include <QDir>

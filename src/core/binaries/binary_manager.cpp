@@ -1,5 +1,7 @@
 #include "core/binaries/binary_manager.h"
 
+#include "core/utils/files/durable_file.h"
+#include "core/utils/files/file_system_exception.h"
 #include "core/binaries/tool_archive.h"
 #include "core/binaries/tool_bundle.h"
 #include "core/binaries/tool_digest_check.h"
@@ -13,7 +15,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace korvel {
 
@@ -412,10 +413,10 @@ void BinaryManager::writeVersionNote(const QString& path, const QString& version
     note["size"] = program.size();
     note["modified"] = modifiedMs(program);
     note["version"] = version.toStdString();
-    QSaveFile file(ToolFiles::versionNote(path));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QByteArray::fromStdString(note.dump()));
-        file.commit();
+    try {
+        writeFileDurably(ToolFiles::versionNote(path), QByteArray::fromStdString(note.dump()));
+    } catch (const FileSystemException&) {
+        // A missing note only means the version is read from the tool again.
     }
 }
 

@@ -1,4 +1,6 @@
 #include "core/binaries/binary_downloader.h"
+#include "core/utils/files/durable_file.h"
+#include "core/utils/files/file_system_exception.h"
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_update_error_code.h"
 #include "core/binaries/managed_tools_manifest.h"
@@ -10,7 +12,6 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace korvel {
 
@@ -154,15 +155,10 @@ std::optional<QString> BinaryManager::toolSpaceShortfall(const BinaryInfo& info,
 
 void BinaryManager::writeManagedVersion(BinaryType type, const QString& version)
 {
-    const QString path = ToolFiles::managedVersion(m_binDir, type);
-    const QString pending = path + QStringLiteral(".pending");
-    QFile file(pending);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write((version + QLatin1Char('\n')).toUtf8());
-    file.close();
-    QFile::remove(path);
-    QFile::rename(pending, path);
+    try {
+        writeFileDurably(ToolFiles::managedVersion(m_binDir, type), (version + QLatin1Char('\n')).toUtf8());
+    } catch (const FileSystemException&) {
+    }
 }
 
 std::optional<QString> BinaryManager::readManagedVersion(BinaryType type) const

@@ -1,5 +1,7 @@
 #include "core/binaries/managed_tools_manifest.h"
 
+#include "core/utils/files/durable_file.h"
+#include "core/utils/files/file_system_exception.h"
 #include "core/binaries/tool_archive.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/timer_source.h"
@@ -10,7 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcorofuture.h>
@@ -471,17 +472,9 @@ void ManagedToolsManifest::save(const QByteArray& text) const
     if (!path)
         return;
     QDir().mkpath(QFileInfo(*path).absolutePath());
-    const QString pending = *path + QStringLiteral(".pending");
-    QFile file(pending);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    const bool written = file.write(text) == text.size() && file.flush();
-    file.close();
-    if (!written)
-        return;
     try {
-        renameOver(pending, *path);
-    } catch (const std::exception&) {
+        writeFileDurably(*path, text);
+    } catch (const FileSystemException&) {
         // The next good fetch writes it again.
     }
 }

@@ -1,8 +1,10 @@
 #include "core/binaries/tool_bundle.h"
 
 #include "core/binaries/tool_archive.h"
-#include "core/binaries/worker_task.h"
+#include "core/utils/files/worker.h"
 #include "core/platform/timer_source.h"
+#include "core/utils/files/durable_file.h"
+#include "core/utils/files/file_system_exception.h"
 #include "core/utils/json.h"
 
 #include <QDir>
@@ -74,15 +76,11 @@ void extractTree(const QString& archivePath, const QString& folder) {
 
 void writePointer(const QString& pointer, const QString& folder, const QString& executable) {
     const Json content = {{"folder", folder.toStdString()}, {"executable", executable.toStdString()}};
-    const QString temporary = pointer + QStringLiteral(".tmp");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(("Cannot write " + temporary + ": " + file.errorString()).toStdString());
-    const QByteArray bytes = QByteArray::fromStdString(content.dump());
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw std::runtime_error(("Cannot write " + temporary + ": " + file.errorString()).toStdString());
-    file.close();
-    renameOver(temporary, pointer);
+    try {
+        writeFileDurably(pointer, QByteArray::fromStdString(content.dump()));
+    } catch (const FileSystemException& e) {
+        throw std::runtime_error(e.what());
+    }
 }
 
 void checkShape(const QString& staging, BinaryType type) {

@@ -1,7 +1,9 @@
 #include "core/binaries/tool_digest_check.h"
 
+#include "core/utils/files/durable_file.h"
+#include "core/utils/files/file_system_exception.h"
 #include "core/binaries/tools_folder.h"
-#include "core/binaries/worker_task.h"
+#include "core/utils/files/worker.h"
 #include "core/crypto/sha256.h"
 
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <map>
 
 namespace korvel {
@@ -19,6 +20,16 @@ DigestVerdict uncheckable(const QString& file, const QString& why)
 {
     return DigestVerdict{DigestVerdict::Kind::inconclusive,
                          QStringLiteral("Could not check the media tool signature of %1: %2.").arg(file, why)};
+}
+
+bool writeRecord(const QString& path, const QByteArray& bytes)
+{
+    try {
+        writeFileDurably(path, bytes);
+        return true;
+    } catch (const FileSystemException&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -47,11 +58,7 @@ QCoro::Task<bool> recordInstalledDigest(QString programPath)
     const auto digest = co_await fileSha256(programPath);
     if (!digest)
         co_return false;
-    QSaveFile record(ToolFiles::digestRecord(programPath));
-    if (!record.open(QIODevice::WriteOnly))
-        co_return false;
-    record.write(digest->toLatin1() + '\n');
-    co_return record.commit();
+    co_return writeRecord(ToolFiles::digestRecord(programPath), digest->toLatin1() + '\n');
 }
 
 std::optional<QString> readRecordedDigest(const QString& programPath)
@@ -145,12 +152,10 @@ QCoro::Task<bool> recordBundleDigests(QString programPath)
     const auto digests = co_await hashProgramFiles(programPath);
     if (!digests)
         co_return false;
-    QSaveFile record(bundleRecordPath(programPath));
-    if (!record.open(QIODevice::WriteOnly))
-        co_return false;
+    QByteArray lines;
     for (const auto& [relative, digest] : *digests)
-        record.write((digest + QStringLiteral("  ") + relative + QLatin1Char('\n')).toUtf8());
-    co_return record.commit();
+        lines += (digest + QStringLiteral("  ") + relative + QLatin1Char('\n')).toUtf8();
+    co_return writeRecord(bundleRecordPath(programPath), lines);
 }
 
 QCoro::Task<DigestVerdict> checkBundleDigests(QString programPath)

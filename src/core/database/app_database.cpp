@@ -9,6 +9,8 @@
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
 
+#include <sqlite3.h>
+
 namespace korvel {
 
 AppDatabase::AppDatabase(std::function<QString()> resolveFile, std::shared_ptr<const Clock> clock,
@@ -27,10 +29,11 @@ AppDatabase::AppDatabase(const QString& filePath)
 
 AppDatabase::~AppDatabase()
 {
-    m_worker.post([this] {
+    const bool queued = m_worker.post([this] {
         m_session.reset();
         m_connection.reset();
     });
+    Q_UNUSED(queued);
     m_worker.stop();
 }
 
@@ -54,12 +57,15 @@ void AppDatabase::ensureOpen()
     try {
         openNow();
     } catch (...) {
-        // A failed open is final for the process: every later statement gets the same error.
-        m_openFailure = std::current_exception();
+        const auto error = std::current_exception();
+        // A failed open is final for the process, except while another
+        // process holds the file: the next statement tries again.
+        if (!isTransientOpenFailure(error))
+            m_openFailure = error;
         m_session.reset();
         m_connection.reset();
         if (m_observer) {
-            QMetaObject::invokeMethod(this, [observer = m_observer, error = m_openFailure] { observer->openFailed(error); },
+            QMetaObject::invokeMethod(this, [observer = m_observer, error] { observer->openFailed(error); },
                                       Qt::QueuedConnection);
         }
         throw;
@@ -68,9 +74,23 @@ void AppDatabase::ensureOpen()
         QMetaObject::invokeMethod(this, [observer = m_observer] { observer->openSucceeded(); }, Qt::QueuedConnection);
 }
 
+bool AppDatabase::isTransientOpenFailure(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SqliteException& e) {
+        return e.primaryCode() == SQLITE_BUSY || e.primaryCode() == SQLITE_LOCKED;
+    } catch (...) {
+        return false;
+    }
+}
+
 void AppDatabase::openNow()
 {
-    const QString file = m_resolveFile();
+    // The file is located (and perhaps restored) once, even when the open is retried.
+    if (!m_file)
+        m_file = m_resolveFile();
+    const QString file = *m_file;
     if (m_observer) {
         QMetaObject::invokeMethod(this, [observer = m_observer, file] { observer->setDatabaseFile(file); }, Qt::QueuedConnection);
     }
@@ -95,7 +115,6 @@ void AppDatabase::openNow()
     }
     connection->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     connection->select(QStringLiteral("PRAGMA journal_mode = WAL"));
-    connection->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
     // With a write-ahead log, NORMAL stays consistent through any crash and only
     // skips the sync of the log on each commit; a power cut may lose the last
     // commits but never damages the file. Progress checkpoints need this to
@@ -140,13 +159,16 @@ void AppDatabase::dispatch(const TableSet& tables)
 
 void AppDatabase::post(std::function<void(DatabaseSession&)> job, std::function<void(std::exception_ptr)> failed)
 {
-    m_worker.post([this, job = std::move(job), failed = std::move(failed)]() mutable {
+    auto deliverFailure = failed;
+    const bool queued = m_worker.post([this, job = std::move(job), failed = std::move(failed)]() mutable {
         try {
             execute<void>(job);
         } catch (...) {
             failed(std::current_exception());
         }
     });
+    if (!queued)
+        deliverFailure(std::make_exception_ptr(DatabaseStateError(QStringLiteral("database_closed"))));
 }
 
 void AppDatabase::reportQueryFailure(std::exception_ptr error)

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace korvel {
@@ -87,6 +88,7 @@ Q_SIGNALS:
 private:
     void ensureOpen();
     void openNow();
+    static bool isTransientOpenFailure(const std::exception_ptr& error);
     void afterJob();
     void dispatch(const TableSet& tables);
     // Queues a job; `failed` gets the error when the database cannot open.
@@ -99,6 +101,7 @@ private:
     class Watch;
 
     std::function<QString()> m_resolveFile;
+    std::optional<QString> m_file;
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<DatabaseOpenObserver> m_observer;
     AppLogger* m_logger;

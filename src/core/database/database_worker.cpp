@@ -21,22 +21,30 @@ DatabaseWorker::~DatabaseWorker()
     delete m_thread;
 }
 
-void DatabaseWorker::post(std::function<void()> job)
+bool DatabaseWorker::post(std::function<void()> job)
 {
+    std::lock_guard lock(m_postMutex);
+    if (m_stopped)
+        return false;
     QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+    return true;
 }
 
 void DatabaseWorker::stop()
 {
-    if (!m_thread->isRunning())
-        return;
-    // Quitting through the queue lets every job posted before it run first;
-    // once the application object is gone nothing is delivered any more.
-    QThread* thread = m_thread;
-    if (QCoreApplication::instance())
-        post([thread] { thread->quit(); });
-    else
-        thread->quit();
+    {
+        std::lock_guard lock(m_postMutex);
+        if (m_stopped)
+            return;
+        m_stopped = true;
+        // Quitting through the queue lets every job posted before it run first;
+        // once the application object is gone nothing is delivered any more.
+        QThread* thread = m_thread;
+        if (QCoreApplication::instance())
+            QMetaObject::invokeMethod(m_context, [thread] { thread->quit(); }, Qt::QueuedConnection);
+        else
+            thread->quit();
+    }
     m_thread->wait();
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/database/database_errors.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 
@@ -14,6 +17,8 @@ namespace korvel {
 
 // A thread of its own that runs jobs one at a time, in the order they were
 // posted; a job awaited from a coroutine resumes it on the awaiting thread.
+// Once stopped it takes no more jobs: a call awaited after stop() fails at
+// once with "database_closed" instead of waiting for a thread that is gone.
 class DatabaseWorker final {
 public:
     DatabaseWorker();
@@ -21,8 +26,8 @@ public:
     DatabaseWorker(const DatabaseWorker&) = delete;
     DatabaseWorker& operator=(const DatabaseWorker&) = delete;
 
-    // Queues a job for the worker thread.
-    void post(std::function<void()> job);
+    // Queues a job for the worker thread; false (and the job dropped) once stopped.
+    [[nodiscard]] bool post(std::function<void()> job);
     // Runs what is queued, then ends the thread. Idempotent.
     void stop();
     bool isWorkerThread() const;
@@ -34,6 +39,9 @@ public:
 private:
     QThread* m_thread;
     QObject* m_context;
+    // Guards the stop flag so that no job is queued behind the quit.
+    std::mutex m_postMutex;
+    bool m_stopped = false;
 };
 
 template <class T>
@@ -54,10 +62,10 @@ public:
     }
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
+    bool await_suspend(std::coroutine_handle<> handle)
     {
         QObject* home = m_home;
-        m_worker.post([this, home, handle] {
+        const bool queued = m_worker.post([this, home, handle] {
             try {
                 if constexpr (std::is_void_v<T>)
                     m_job();
@@ -69,6 +77,10 @@ public:
             // `home` lives on the awaiting thread, so the coroutine resumes there.
             QMetaObject::invokeMethod(home, [handle] { handle.resume(); }, Qt::QueuedConnection);
         });
+        if (queued)
+            return true;
+        m_error = std::make_exception_ptr(DatabaseStateError(QStringLiteral("database_closed")));
+        return false;
     }
     T await_resume()
     {

@@ -142,14 +142,13 @@ void SchemaManager::createV26Indexes()
     run(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_vault_capacity_reservations_download_id ON vault_capacity_reservations(download_id) WHERE download_id IS NOT NULL"));
     run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_vault_capacity_reservations_phase ON vault_capacity_reservations(phase)"));
     run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_vault_capacity_reservations_lease_id ON vault_capacity_reservations(lease_id)"));
+    if (!tableExists(QStringLiteral("vault_items"))) {
+        m_log.warning(QStringLiteral("[AppDatabase] v26 vault_items index skipped: table is not present"));
+        return;
+    }
     try {
         run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_vault_items_status ON vault_items(status)"));
     } catch (const std::exception& e) {
-        const QString text = QString::fromUtf8(e.what()).toLower();
-        if (text.contains(QStringLiteral("no such table")) && text.contains(QStringLiteral("vault_items"))) {
-            m_log.warning(QStringLiteral("[AppDatabase] v26 vault_items index skipped: table is not present"));
-            return;
-        }
         m_log.error(QStringLiteral("[AppDatabase] v26 vault_items index creation failed"), LogError(e), currentStackTrace());
         throw;
     }

@@ -54,7 +54,8 @@ private:
 
     void safeCreateTable(const QString& label, const QString& table);
     void safeAddColumn(const QString& label, const QString& table, const QString& column);
-    void safeDdl(const QString& label, const QString& kind, const QString& sql);
+    // Runs `sql` unless `alreadyApplied`; a repeat of a step already in the file is logged and passed over.
+    void safeDdl(const QString& label, const QString& kind, bool alreadyApplied, const QString& sql);
     // Runs one step in a transaction of its own, so a crash never leaves half of it.
     void step(const std::function<void()>& actions);
 

@@ -1,7 +1,10 @@
 #include "core/database/app_schema.h"
+#include "core/database/database_errors.h"
 #include "core/database/schema_manager.h"
 #include "core/database/sqlite_connection.h"
 #include "core/logging/app_logger.h"
+
+#include <sqlite3.h>
 
 namespace korvel {
 
@@ -21,15 +24,25 @@ void SchemaManager::step(const std::function<void()>& actions)
     inTransaction(m_db, actions);
 }
 
-void SchemaManager::safeDdl(const QString& label, const QString& kind, const QString& sql)
+void SchemaManager::safeDdl(const QString& label, const QString& kind, bool alreadyApplied, const QString& sql)
 {
+    const QString skipped = QStringLiteral("DB migration %1: %2 already applied; continuing safely").arg(label, kind);
+    // The schema is asked first; SQLite's message is read only for a plain
+    // SQL error that the question could not foresee.
+    if (alreadyApplied) {
+        m_log.warning(skipped);
+        return;
+    }
     try {
         run(sql);
-    } catch (const std::exception& e) {
-        if (isAlreadyAppliedDdlError(QString::fromUtf8(e.what()))) {
-            m_log.warning(QStringLiteral("DB migration %1: %2 already applied; continuing safely").arg(label, kind));
+    } catch (const SqliteException& e) {
+        if (e.primaryCode() == SQLITE_ERROR && isAlreadyAppliedDdlError(e.message())) {
+            m_log.warning(skipped);
             return;
         }
+        m_log.error(QStringLiteral("DB migration %1: %2 failed").arg(label, kind), LogError(e), currentStackTrace());
+        throw;
+    } catch (const std::exception& e) {
         m_log.error(QStringLiteral("DB migration %1: %2 failed").arg(label, kind), LogError(e), currentStackTrace());
         throw;
     }
@@ -37,12 +50,12 @@ void SchemaManager::safeDdl(const QString& label, const QString& kind, const QSt
 
 void SchemaManager::safeCreateTable(const QString& label, const QString& table)
 {
-    safeDdl(label, QStringLiteral("createTable"), AppSchema::table(table).createSql());
+    safeDdl(label, QStringLiteral("createTable"), tableExists(table), AppSchema::table(table).createSql());
 }
 
 void SchemaManager::safeAddColumn(const QString& label, const QString& table, const QString& column)
 {
-    safeDdl(label, QStringLiteral("addColumn"), AppSchema::table(table).addColumnSql(column));
+    safeDdl(label, QStringLiteral("addColumn"), hasColumn(table, column), AppSchema::table(table).addColumnSql(column));
 }
 
 void SchemaManager::upgrade(int from, int to)

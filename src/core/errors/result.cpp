@@ -24,6 +24,13 @@ bool exceptionsEqual(const std::exception_ptr& a, const std::exception_ptr& b)
 
 namespace detail {
 
+std::exception_ptr emptyResultException()
+{
+    // One shared object, so that two empty results still compare equal.
+    static const std::exception_ptr empty = std::make_exception_ptr(PlainException(QStringLiteral("Result has no value")));
+    return empty;
+}
+
 std::exception_ptr captureCurrentAsException()
 {
     try {

@@ -11,6 +11,11 @@
 
 namespace korvel {
 
+namespace detail {
+// The error of a result that was never given a value: "Result has no value".
+std::exception_ptr emptyResultException();
+}
+
 // Equal when they are the same object, or equal application errors.
 bool exceptionsEqual(const std::exception_ptr& a, const std::exception_ptr& b);
 
@@ -18,13 +23,18 @@ bool exceptionsEqual(const std::exception_ptr& a, const std::exception_ptr& b);
 template <class T>
 class Result {
 public:
-    // Coroutine tasks need a default; it is a failure without an exception.
+    // Coroutine tasks need a default: a failure that says it never got a value,
+    // so every accessor stays defined on it.
     Result()
-        : m_value(std::in_place_index<1>, nullptr)
+        : m_value(std::in_place_index<1>, detail::emptyResultException())
     {
     }
     static Result success(T data) { return Result(std::in_place_index<0>, std::move(data)); }
-    static Result failure(std::exception_ptr exception) { return Result(std::in_place_index<1>, std::move(exception)); }
+    // A failure always carries an exception; a null one is replaced.
+    static Result failure(std::exception_ptr exception)
+    {
+        return Result(std::in_place_index<1>, exception ? std::move(exception) : detail::emptyResultException());
+    }
     template <class E>
         requires std::derived_from<std::decay_t<E>, std::exception>
     static Result failure(E&& exception)

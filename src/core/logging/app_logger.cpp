@@ -119,12 +119,24 @@ AppLogger::AppLogger(QString brandId, std::function<QString()> supportFolder, st
     , m_clock(std::move(clock))
 {
     if (m_supportFolder)
-        setUpFile();
+        setUpFileLocked();
 }
 
 AppLogger::~AppLogger() = default;
 
-std::optional<QString> AppLogger::logFolder() const
+std::shared_ptr<const Clock> AppLogger::clock() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_clock;
+}
+
+QString AppLogger::todaysFileNameLocked() const
+{
+    const QString date = toLocalDateTime(m_clock->now()).toString(QStringLiteral("yyyy-MM-dd"));
+    return m_brandId + QLatin1Char('_') + date + QStringLiteral(".log");
+}
+
+std::optional<QString> AppLogger::logFolderLocked() const
 {
     if (!m_supportFolder)
         return std::nullopt;
@@ -135,20 +147,23 @@ std::optional<QString> AppLogger::logFolder() const
     }
 }
 
-void AppLogger::setUpFile()
+void AppLogger::setUpFileLocked()
 {
     m_setUpDone = true;
-    const auto folder = logFolder();
+    const auto folder = logFolderLocked();
     if (!folder || !QDir().mkpath(*folder))
         return;
-    const QString date = toLocalDateTime(m_clock->now()).toString(QStringLiteral("yyyy-MM-dd"));
-    auto file = std::make_unique<QFile>(QDir(*folder).filePath(m_brandId + QLatin1Char('_') + date + QStringLiteral(".log")));
+    auto file = std::make_unique<QFile>(QDir(*folder).filePath(todaysFileNameLocked()));
     if (!file->open(QIODevice::Append | QIODevice::WriteOnly))
         return;
     m_file = std::move(file);
 }
 
-QString AppLogger::currentFilePath() const { return m_file ? m_file->fileName() : QString(); }
+QString AppLogger::currentFilePath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_file ? m_file->fileName() : QString();
+}
 
 void AppLogger::debug(const QString& message, const std::optional<LogError>& error,
                       const std::optional<StackTrace>& stackTrace)
@@ -181,12 +196,14 @@ void AppLogger::log(LogLevel level, const QString& message, const std::optional<
         return;
     }
     try {
+        const auto now = clock();
         const QString stamp = QLatin1Char('[')
-            + toLocalDateTime(m_clock ? m_clock->now() : SystemClock().now()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+            + toLocalDateTime(now ? now->now() : SystemClock().now()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
             + QStringLiteral("] ");
         QByteArray block;
         for (const QString& line : LogFormatter::format(level, message, error, stackTrace))
             block += (stamp + LogFormatter::cleanLine(line) + QLatin1Char('\n')).toUtf8();
+        std::lock_guard lock(m_mutex);
         if (!m_setUpDone) {
             // Held until the file is known; a process that never learns it keeps the newest events.
             m_pending += block;
@@ -205,10 +222,11 @@ void AppLogger::log(LogLevel level, const QString& message, const std::optional<
 
 void AppLogger::configure(QString brandId, std::function<QString()> supportFolder, std::shared_ptr<const Clock> clock)
 {
+    std::lock_guard lock(m_mutex);
     m_brandId = std::move(brandId);
     m_supportFolder = std::move(supportFolder);
     m_clock = std::move(clock);
-    setUpFile();
+    setUpFileLocked();
     if (m_file && !m_pending.isEmpty()) {
         m_file->write(m_pending);
         m_file->flush();
@@ -219,11 +237,15 @@ void AppLogger::configure(QString brandId, std::function<QString()> supportFolde
 QCoro::Task<QString> AppLogger::getRecentLogs(LogScrubber scrub, int maxLines) const
 {
     try {
-        const auto folder = logFolder();
-        if (!folder)
-            co_return QString();
-        const QString date = toLocalDateTime(m_clock->now()).toString(QStringLiteral("yyyy-MM-dd"));
-        QFile file(QDir(*folder).filePath(m_brandId + QLatin1Char('_') + date + QStringLiteral(".log")));
+        QString path;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto folder = logFolderLocked();
+            if (!folder)
+                co_return QString();
+            path = QDir(*folder).filePath(todaysFileNameLocked());
+        }
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             co_return QString();
         QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -240,10 +262,15 @@ QCoro::Task<QString> AppLogger::getRecentLogs(LogScrubber scrub, int maxLines) c
 QCoro::Task<> AppLogger::cleanOldLogs() const
 {
     try {
-        const auto folder = logFolder();
+        std::optional<QString> folder;
+        Instant now;
+        {
+            std::lock_guard lock(m_mutex);
+            folder = logFolderLocked();
+            now = m_clock->now();
+        }
         if (!folder || !QFileInfo(*folder).isDir())
             co_return;
-        const auto now = m_clock->now();
         const QFileInfoList entries = QDir(*folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QFileInfo& entry : entries) {
             if (!entry.fileName().endsWith(QLatin1String(".log")))

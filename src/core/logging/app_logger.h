@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
 
 // The application log. Only warnings and above are written, to a daily file
 // "<brand>_<yyyy-MM-dd>.log" in the "logs" folder of the support folder.
+// Any thread may log: worker pools and the database thread write through the
+// same logger, so every member is read and written under one lock.
 class AppLogger {
 public:
     // The support folder comes from `supportFolder`, which may throw.
@@ -75,9 +78,12 @@ public:
 private:
     void log(LogLevel level, const QString& message, const std::optional<LogError>& error,
              const std::optional<StackTrace>& stackTrace);
-    void setUpFile();
-    std::optional<QString> logFolder() const;
+    void setUpFileLocked();
+    std::optional<QString> logFolderLocked() const;
+    QString todaysFileNameLocked() const;
+    std::shared_ptr<const Clock> clock() const;
 
+    mutable std::mutex m_mutex;
     QString m_brandId;
     std::function<QString()> m_supportFolder;
     std::shared_ptr<const Clock> m_clock;

@@ -3,7 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/async_queue.h"
 #include "core/logging/app_logger.h"
-#include "core/network/credential_store.h"
+#include "core/services/secret_storage/credential_store.h"
 #include "core/network/device_registration_gate.h"
 #include "core/network/error_reporter_service.h"
 #include "core/network/json_type_error.h"

@@ -1,6 +1,6 @@
 #include "core/network/backend_providers.h"
 
-#include "core/network/credential_store.h"
+#include "core/services/secret_storage/credential_store.h"
 #include "core/network/error_reporter_service.h"
 #include "core/network/network_monitor_service.h"
 #include "core/platform/clock.h"

@@ -2,18 +2,17 @@
 
 #include "core/errors/app_exception.h"
 #include "core/platform/clock.h"
+#include "core/utils/console_line.h"
+#include "core/utils/files/durable_file.h"
+#include "core/utils/files/file_system_exception.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <cstdio>
-#include <unistd.h>
 
 namespace korvel {
 
 namespace {
-
-void consoleLine(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
 
 bool isNonEmptyDirectory(const QString& folder)
 {
@@ -33,13 +32,12 @@ void writePin(const QString& currentFolder, const QString& company, const QStrin
     pin["company"] = company.toStdString();
     pin["created_utc"] = toUtcDateTime(SystemClock().now()).toString(Qt::ISODateWithMs).toStdString();
     pin["rule"] = "korvel.data_root.decide";
-    QFile file(QDir(currentFolder).filePath(QString::fromLatin1(kDataRootPinFile)));
-    const QByteArray bytes = QByteArray::fromStdString(pin.dump());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()
-        || ::fsync(file.handle()) != 0)
-        throw AppException::storage(QStringLiteral("Could not write ") + file.fileName() + QStringLiteral(": ")
-                                        + file.errorString(),
-                                    file.fileName());
+    const QString path = QDir(currentFolder).filePath(QString::fromLatin1(kDataRootPinFile));
+    try {
+        writeFileDurably(path, QByteArray::fromStdString(pin.dump()), {0644, false});
+    } catch (const FileSystemException& e) {
+        throw AppException::storage(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + e.message(), path);
+    }
 }
 
 } // namespace

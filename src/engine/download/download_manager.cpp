@@ -5,7 +5,6 @@
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
-#include <thread>
 
 namespace korvel::engine {
 
@@ -37,7 +36,7 @@ void DownloadManager::init(uint32_t maxConcurrent) {
         throw EngineError("DownloadManager needs at least one concurrent download");
     }
     m_initialized = true;
-    m_maxConcurrent = maxConcurrent;
+    m_pool = std::make_unique<WorkPool>(maxConcurrent);
 }
 
 std::shared_ptr<DownloadManager::Entry> DownloadManager::find(const std::string& id) {
@@ -77,23 +76,21 @@ void DownloadManager::launch(const std::shared_ptr<Entry>& entry) {
         entry->active = true;
         entry->status = "queued";
     }
-    std::lock_guard lock(m_mutex);
-    ++m_threads;
-    std::thread([this, entry] { run(entry); }).detach();
+    WorkPool* pool = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        pool = m_pool.get();
+    }
+    if (!pool->post([this, entry] { run(entry); })) {
+        // Shut down: the download ends as it would have at its turn.
+        TransferOutcome outcome;
+        outcome.end = TransferOutcome::End::cancelled;
+        outcome.downloadedBytes = entry->downloaded;
+        finish(*entry, outcome);
+    }
 }
 
 void DownloadManager::run(const std::shared_ptr<Entry>& entry) {
-    {
-        // Tickets keep the waiting downloads in start order.
-        std::unique_lock lock(m_mutex);
-        const uint64_t ticket = m_nextTicket++;
-        m_slotFreed.wait(lock, [&] {
-            return m_shuttingDown || (ticket == m_servingTicket && m_running < m_maxConcurrent);
-        });
-        ++m_servingTicket;
-        ++m_running;
-        m_slotFreed.notify_all();
-    }
     TransferOutcome outcome;
     if (entry->control.load() == static_cast<int>(TransferControl::run) && !m_shuttingDown) {
         {
@@ -110,32 +107,30 @@ void DownloadManager::run(const std::shared_ptr<Entry>& entry) {
                           : TransferOutcome::End::cancelled;
         outcome.downloadedBytes = entry->downloaded;
     }
-    {
-        std::lock_guard entryLock(entry->mutex);
-        entry->downloaded = outcome.downloadedBytes;
-        if (outcome.totalBytes > 0) {
-            entry->total = outcome.totalBytes;
-        }
-        switch (outcome.end) {
-        case TransferOutcome::End::completed:
-            entry->status = "completed";
-            break;
-        case TransferOutcome::End::paused:
-            entry->status = "paused";
-            break;
-        case TransferOutcome::End::cancelled:
-            entry->status = "cancelled";
-            break;
-        case TransferOutcome::End::failed:
-            entry->status = failedStatus(outcome.message);
-            break;
-        }
-        entry->active = false;
+    finish(*entry, outcome);
+}
+
+void DownloadManager::finish(Entry& entry, const TransferOutcome& outcome) {
+    std::lock_guard entryLock(entry.mutex);
+    entry.downloaded = outcome.downloadedBytes;
+    if (outcome.totalBytes > 0) {
+        entry.total = outcome.totalBytes;
     }
-    std::lock_guard lock(m_mutex);
-    --m_running;
-    --m_threads;
-    m_slotFreed.notify_all();
+    switch (outcome.end) {
+    case TransferOutcome::End::completed:
+        entry.status = "completed";
+        break;
+    case TransferOutcome::End::paused:
+        entry.status = "paused";
+        break;
+    case TransferOutcome::End::cancelled:
+        entry.status = "cancelled";
+        break;
+    case TransferOutcome::End::failed:
+        entry.status = failedStatus(outcome.message);
+        break;
+    }
+    entry.active = false;
 }
 
 DownloadStatus DownloadManager::progress(const std::string& id) {
@@ -197,13 +192,19 @@ void DownloadManager::cleanup(const std::string& id) {
 }
 
 void DownloadManager::shutdown() {
-    std::unique_lock lock(m_mutex);
-    m_shuttingDown = true;
-    for (auto& [id, entry] : m_entries) {
-        entry->control = static_cast<int>(TransferControl::cancel);
+    WorkPool* pool = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        m_shuttingDown = true;
+        for (auto& [id, entry] : m_entries) {
+            entry->control = static_cast<int>(TransferControl::cancel);
+        }
+        pool = m_pool.get();
     }
-    m_slotFreed.notify_all();
-    m_slotFreed.wait(lock, [this] { return m_threads == 0; });
+    // Queued downloads end at once as cancelled; running ones stop at their next check.
+    if (pool) {
+        pool->shutdown();
+    }
 }
 
 } // namespace korvel::engine

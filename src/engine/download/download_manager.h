@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engine/common/work_pool.h"
 #include "engine/download/http_transfer.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,8 +21,8 @@ struct DownloadStatus {
     std::string status;
 };
 
-// Direct downloads by id, each on its own thread; at most `maxConcurrent`
-// transfer at once and the rest wait in start order.
+// Direct downloads by id on a pool of `maxConcurrent` threads: at most that
+// many transfer at once and the rest wait, without a thread, in start order.
 class DownloadManager final {
 public:
     DownloadManager() = default;
@@ -47,15 +48,12 @@ private:
     void launch(const std::shared_ptr<Entry>& entry);
     void run(const std::shared_ptr<Entry>& entry);
 
+    void finish(Entry& entry, const TransferOutcome& outcome);
+
     std::mutex m_mutex;
-    std::condition_variable m_slotFreed;
     bool m_initialized = false;
-    bool m_shuttingDown = false;
-    uint32_t m_maxConcurrent = 0;
-    uint32_t m_running = 0;
-    uint32_t m_threads = 0;
-    uint64_t m_nextTicket = 0;
-    uint64_t m_servingTicket = 0;
+    std::atomic<bool> m_shuttingDown = false;
+    std::unique_ptr<WorkPool> m_pool;
     std::map<std::string, std::shared_ptr<Entry>> m_entries;
 };
 

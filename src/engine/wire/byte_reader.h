@@ -54,5 +54,7 @@ private:
 };
 
 bool isValidUtf8(std::string_view text);
+// The text with every byte that is not part of well-formed UTF-8 replaced by U+FFFD.
+std::string toValidUtf8(std::string_view text);
 
 } // namespace korvel::wire

@@ -2,12 +2,17 @@
 
 #include "core/database/database_errors.h"
 #include "core/database/database_file_locator.h"
+#include "core/database/database_worker.h"
 #include "core/database/sqlite_connection.h"
 #include "support/test_registry.h"
+#include "support/unprivileged_rerun.h"
 
 #include <QFile>
 #include <QTest>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace korvel;
 using namespace korvel::testing;
@@ -23,6 +28,25 @@ int openFailureCode(const QString& path)
         return e.primaryCode();
     }
     return 0;
+}
+
+// The child's side of the killed-writer test: commits one row, then keeps
+// writing inside a transaction it never commits, and says so once it is in it.
+[[noreturn]] void writeUntilKilled(const QString& path, int readyFd)
+{
+    auto c = SqliteConnection::open(path, SqliteConnection::Mode::readWrite);
+    c->select(QStringLiteral("PRAGMA journal_mode = WAL"));
+    c->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    c->execute(QStringLiteral("CREATE TABLE crash_probe (id INTEGER PRIMARY KEY, payload BLOB)"));
+    c->execute(QStringLiteral("INSERT INTO crash_probe (payload) VALUES (randomblob(100))"));
+    c->execute(QStringLiteral("BEGIN"));
+    // Bounded, so that a parent that died first leaves no writer behind.
+    for (int i = 0; i < 5000; ++i) {
+        c->execute(QStringLiteral("INSERT INTO crash_probe (payload) VALUES (randomblob(4000))"));
+        if (i == 500 && ::write(readyFd, "x", 1) != 1)
+            ::_exit(2);
+    }
+    ::_exit(3);
 }
 } // namespace
 
@@ -93,25 +117,71 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(SqliteException, runSync(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); }));
     }
 
-    void lockedFileFailsBusy()
+    // A file held by another process fails the open with SQLITE_BUSY, but
+    // only for now: once it is let go, the same database opens.
+    void busyOpenIsRetriedLater()
     {
         QTemporaryDir dir;
         const QString path = createFreshFile(dir.path());
         auto holder = SqliteConnection::open(path, SqliteConnection::Mode::readWrite);
         holder->select(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
         holder->execute(QStringLiteral("BEGIN EXCLUSIVE"));
-        QCOMPARE(openFailureCode(path), 5);
+        AppDatabase db(path);
+        const auto read = [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); };
+        try {
+            runSync(db, read);
+            QFAIL("the open went through a held file");
+        } catch (const SqliteException& e) {
+            QCOMPARE(e.primaryCode(), 5);
+        }
         holder->execute(QStringLiteral("ROLLBACK"));
+        holder.reset();
+        QCOMPARE(runSync(db, read), std::optional<QString>());
+        QCOMPARE(db.openedVersion(), AppDatabase::kSchemaVersion);
+    }
+
+    // A writer killed in the middle of a transaction leaves a file that opens
+    // whole: what it committed is there, what it had not committed is not.
+    void writerKilledMidTransactionLeavesSoundFile()
+    {
+        QTemporaryDir dir;
+        const QString path = createFreshFile(dir.path());
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            writeUntilKilled(path, ready[1]);
+            ::_exit(1);
+        }
+        ::close(ready[1]);
+        char signal = 0;
+        const bool midTransaction = ::read(ready[0], &signal, 1) == 1;
+        ::close(ready[0]);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(midTransaction);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        AppDatabase db(path);
+        const auto check = runSync(db, [](DatabaseSession& s) {
+            auto& c = s.connection();
+            return QStringList{c.scalar(QStringLiteral("PRAGMA integrity_check")).toText(),
+                               c.scalar(QStringLiteral("SELECT count(*) FROM crash_probe")).toText()};
+        });
+        QCOMPARE(check, (QStringList{"ok", "1"}));
     }
 
     void readOnlyFolderCannotOpen()
     {
+        KORVEL_RUN_UNPRIVILEGED();
         QTemporaryDir dir;
         const QString folder = QDir(dir.path()).filePath(QStringLiteral("ro"));
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (QFileInfo(folder).isWritable())
-            QSKIP("running with rights that ignore folder permissions");
+        QVERIFY(!QFileInfo(folder).isWritable());
         QCOMPARE(openFailureCode(QDir(folder).filePath(QStringLiteral("k.db"))), 14);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -121,6 +191,23 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QCOMPARE(openFailureCode(QDir(dir.path()).filePath(QStringLiteral("gone/k.db"))), 14);
         QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("gone"))));
+    }
+
+    void stoppedWorkerFailsCallsAtOnce()
+    {
+        DatabaseWorker worker;
+        const auto callWith = [](DatabaseWorker& on, int value) -> QCoro::Task<int> {
+            co_return co_await on.call([value] { return value; });
+        };
+        QCOMPARE(QCoro::waitFor(callWith(worker, 7)), 7);
+        worker.stop();
+        QVERIFY(!worker.post([] { }));
+        try {
+            test::waitTask(callWith(worker, 8));
+            QFAIL("a stopped worker ran a call");
+        } catch (const DatabaseStateError& e) {
+            QCOMPARE(e.code(), QStringLiteral("database_closed"));
+        }
     }
 
     void closedDatabaseRefusesStatements()

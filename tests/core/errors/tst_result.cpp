@@ -53,6 +53,17 @@ private Q_SLOTS:
         QCOMPARE(Result<int>::success(4).fold([](int v) { return v * 2; }, [](auto) { return -1; }), 8);
     }
 
+    void defaultResultIsADefinedFailure()
+    {
+        const Result<int> empty;
+        QVERIFY(empty.isFailure());
+        QVERIFY(empty.exceptionOrNull());
+        QVERIFY_THROWS_EXCEPTION(PlainException, empty.dataOrThrow());
+        QCOMPARE(empty, Result<int>());
+        QVERIFY(Result<int>::failure(std::exception_ptr()).exceptionOrNull());
+        QVERIFY(empty.toString().contains(QStringLiteral("Result has no value")));
+    }
+
     void runCatchingWrapsThrownValues()
     {
         const auto plain = runCatchingSync([]() -> int { throw QStringLiteral("boom"); });

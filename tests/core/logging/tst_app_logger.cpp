@@ -7,6 +7,9 @@
 #include <QTest>
 #include <qcorotask.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace korvel;
 
 namespace {
@@ -152,6 +155,42 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 6);
         QVERIFY(lines[1].endsWith(QStringLiteral("early")));
         QVERIFY(lines[4].endsWith(QStringLiteral("late")));
+    }
+
+    // Writers on several threads while the file becomes known: no event is
+    // lost or torn, whether it was held in memory or written straight away.
+    void writersOnSeveralThreadsKeepEveryBlockWhole()
+    {
+        constexpr int kThreads = 4;
+        constexpr int kEvents = 100;
+        AppLogger logger(QStringLiteral("korvel"), {}, std::make_shared<test::ManualClock>());
+        std::atomic<int> written = 0;
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kThreads; ++t) {
+            writers.emplace_back([&logger, &written, t] {
+                for (int i = 0; i < kEvents; ++i) {
+                    logger.warning(QStringLiteral("writer %1 event %2").arg(t).arg(i));
+                    ++written;
+                }
+            });
+        }
+        QTRY_VERIFY(written.load() >= kThreads * kEvents / 4);
+        const QString root = m_dir.path();
+        logger.configure(QStringLiteral("korvel"), [root] { return root; }, std::make_shared<test::ManualClock>());
+        for (auto& writer : writers)
+            writer.join();
+
+        const QStringList lines = fileLines(logger.currentFilePath());
+        QCOMPARE(lines.size(), kThreads * kEvents * 3);
+        QSet<QString> seen;
+        for (int i = 0; i < lines.size(); i += 3) {
+            QVERIFY(lines[i].contains(QStringLiteral("┌")));
+            QVERIFY(lines[i + 2].contains(QStringLiteral("└")));
+            const QString message = lines[i + 1].section(QStringLiteral("\uFE0F "), 1);
+            QVERIFY2(message.startsWith(QStringLiteral("writer ")), qPrintable(lines[i + 1]));
+            seen.insert(message);
+        }
+        QCOMPARE(seen.size(), kThreads * kEvents);
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/credential_store.h"
+#include "core/services/secret_storage/credential_store.h"
 #include "core/network/error_reporter_service.h"
 #include "core/network/network_monitor_service.h"
 #include "support/task_wait.h"

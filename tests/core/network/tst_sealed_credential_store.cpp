@@ -1,4 +1,3 @@
-#include "core/network/sealed_credential_store.h"
 #include "core/services/secret_storage/secret_fixture.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "support/task_wait.h"
@@ -9,6 +8,7 @@
 using namespace korvel;
 using namespace korvel::test;
 
+// The backend reaches the sealed store through its CredentialStore face.
 class SealedCredentialStoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -20,7 +20,8 @@ private Q_SLOTS:
         auto preferences = std::make_shared<MemoryPreferences>();
         const QString key = QStringLiteral("backend_api_key");
         {
-            SealedCredentialStore store(std::make_shared<SecureCredentialStore>(preferences, files.store));
+            SecureCredentialStore sealed(preferences, files.store);
+            CredentialStore& store = sealed;
             waitTask(store.write(key, QStringLiteral("k-123")));
             QCOMPARE(waitTask(store.read(key)), QStringLiteral("k-123"));
         }
@@ -29,7 +30,8 @@ private Q_SLOTS:
         QVERIFY(!onDisk.isEmpty());
         QVERIFY(!onDisk.contains("k-123"));
 
-        SealedCredentialStore reopened(std::make_shared<SecureCredentialStore>(preferences, files.store));
+        SecureCredentialStore sealedAgain(preferences, files.store);
+        CredentialStore& reopened = sealedAgain;
         QCOMPARE(waitTask(reopened.read(key)), QStringLiteral("k-123"));
         waitTask(reopened.remove(key));
         QCOMPARE(waitTask(reopened.read(key)), std::nullopt);
@@ -41,7 +43,8 @@ private Q_SLOTS:
         auto preferences = std::make_shared<MemoryPreferences>();
         preferences->values.insert(QStringLiteral("device_id"), QStringLiteral("old"));
         preferences->failRemovals = true;
-        SealedCredentialStore store(std::make_shared<SecureCredentialStore>(preferences, files.store));
+        SecureCredentialStore sealed(preferences, files.store);
+        CredentialStore& store = sealed;
         waitTask(store.write(QStringLiteral("device_id"), QStringLiteral("new")));
         QCOMPARE(waitTask(store.read(QStringLiteral("device_id"))), QStringLiteral("new"));
     }

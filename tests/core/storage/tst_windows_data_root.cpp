@@ -2,6 +2,7 @@
 #include "core/storage/brand_download_path_resolver.h"
 #include "core/storage/windows_data_root.h"
 #include "support/test_registry.h"
+#include "support/unprivileged_rerun.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -97,10 +98,10 @@ private Q_SLOTS:
 
     void unwritableRootStillChoosesCurrent()
     {
+        KORVEL_RUN_UNPRIVILEGED();
         QVERIFY(QDir().mkpath(roaming()));
         QFile::setPermissions(roaming(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (QFileInfo(roaming()).isWritable() && QDir().mkdir(roaming() + "/probe"))
-            QSKIP("running with permissions that ignore file modes");
+        QVERIFY(!QDir().mkdir(roaming() + "/probe"));
         QVERIFY(decideWindowsDataRoot("Korvel", "Korvel Desktop", roaming()) == WindowsDataRoot::current);
         const auto install = installWindowsDataRoot(BrandConfig::resolve(Brand::korvel), lookup());
         QVERIFY_THROWS_EXCEPTION(AppException, install->paths->applicationSupportDirectory());

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <fstream>
 #include <future>
 #include <httplib.h>
+#include <unistd.h>
 
 using namespace korvel::engine;
 
@@ -33,6 +36,14 @@ DaemonJob waitForState(DownloadDaemon& daemon, const std::string& id, const std:
         }
     }
     return jobIn(daemon.watch(0, 0), id);
+}
+// The state letter of one of this process's threads ("S" while it sleeps).
+char threadState(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '\0' : line[close + 2];
 }
 } // namespace
 
@@ -125,9 +136,13 @@ private Q_SLOTS:
         DownloadDaemon daemon;
         const auto start = daemon.watch(0, 0);
         QCOMPARE(start.lastSequence, int64_t(0));
-        auto waiting =
-            std::async(std::launch::async, [&] { return daemon.watch(start.lastSequence, 30000); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::atomic<pid_t> watcher = 0;
+        auto waiting = std::async(std::launch::async, [&] {
+            watcher = ::gettid();
+            return daemon.watch(start.lastSequence, 30000);
+        });
+        // The event comes only once the watcher sleeps in its long poll.
+        QVERIFY(QTest::qWaitFor([&] { return watcher != 0 && threadState(watcher) == 'S'; }, 10000));
         daemon.create("qzd-create-w", std::nullopt, url("/stall"), target("w.bin"));
         const auto woken = waiting.get();
         QVERIFY(!woken.events.empty());

@@ -41,15 +41,15 @@ TransferOutcome fetch(TransferRequest request) {
 }
 
 DownloadStatus waitFinal(DownloadManager& manager, const std::string& id) {
-    for (int i = 0; i < 3000; ++i) {
-        auto s = manager.progress(id);
-        if (s.status == "completed" || s.status == "cancelled" || s.status == "paused" ||
-            s.status.rfind("failed", 0) == 0) {
-            return s;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return {};
+    DownloadStatus s;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            s = manager.progress(id);
+            return s.status == "completed" || s.status == "cancelled" || s.status == "paused" ||
+                   s.status.rfind("failed", 0) == 0;
+        },
+        30000);
+    return ended ? s : DownloadStatus{};
 }
 } // namespace
 
@@ -288,9 +288,7 @@ private Q_SLOTS:
         DownloadManager manager;
         manager.init(2);
         manager.start("p", {url("/trickle"), out("paused")});
-        while (manager.progress("p").downloadedBytes < 100000) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        QVERIFY(QTest::qWaitFor([&] { return manager.progress("p").downloadedBytes >= 100000; }, 30000));
         manager.pause("p");
         const auto paused = waitFinal(manager, "p");
         QCOMPARE(QString::fromStdString(paused.status), QStringLiteral("paused"));

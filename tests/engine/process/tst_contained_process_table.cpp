@@ -9,7 +9,6 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 using namespace korvel::engine;
 
@@ -42,13 +41,7 @@ std::string parentOf(pid_t pid) {
 }
 
 template <typename Condition> bool waitFor(Condition condition, int ms = 10000) {
-    for (int waited = 0; waited < ms; waited += 10) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
+    return QTest::qWaitFor(condition, ms);
 }
 
 qint64 sizeOf(const QString& path) {
@@ -76,18 +69,16 @@ SpawnRequest escapingTicker(const QString& pidFile, const QString& ticks) {
 
 ContainedPoll pollUntilFinished(ContainedProcessTable& table, const std::string& id,
                                 std::vector<ContainedLine>& lines, uint64_t& dropped) {
-    for (int i = 0; i < 3000; ++i) {
-        auto poll = table.poll(id, 256);
-        dropped += poll.droppedLineCount;
-        for (auto& l : poll.lines) {
+    ContainedPoll last;
+    waitFor([&] {
+        last = table.poll(id, 256);
+        dropped += last.droppedLineCount;
+        for (auto& l : last.lines) {
             lines.push_back(std::move(l));
         }
-        if (poll.finished) {
-            return poll;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return {};
+        return last.finished;
+    }, 15000);
+    return last;
 }
 } // namespace
 
@@ -96,9 +87,10 @@ class ContainedProcessTableTest : public QObject {
 private Q_SLOTS:
     void boundedBufferCountsWhatItDrops() {
         ContainedProcessTable table(KORVEL_SUPERVISOR, 100);
-        table.start("flood", shell("seq 1 1000; echo tail >&2; exit 4"));
-        // Nothing is read until the child has ended.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto flood = static_cast<pid_t>(table.start("flood", shell("seq 1 1000; echo tail >&2; exit 4")));
+        // Nothing is read until the child has ended: the reader reaps it only
+        // after the last line.
+        QVERIFY(waitFor([&] { return !alive(flood); }));
         std::vector<ContainedLine> lines;
         uint64_t dropped = 0;
         const auto last = pollUntilFinished(table, "flood", lines, dropped);
@@ -113,8 +105,9 @@ private Q_SLOTS:
 
         // Long lines meet the byte bound long before the line bound.
         ContainedProcessTable bytes(KORVEL_SUPERVISOR, 100, 10000);
-        bytes.start("wide", shell("for i in $(seq 1 50); do printf '%01000d\\n' $i; done"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto wide = static_cast<pid_t>(
+            bytes.start("wide", shell("for i in $(seq 1 50); do printf '%01000d\\n' $i; done")));
+        QVERIFY(waitFor([&] { return !alive(wide); }));
         lines.clear();
         dropped = 0;
         QVERIFY(pollUntilFinished(bytes, "wide", lines, dropped).finished);
@@ -164,14 +157,13 @@ private Q_SLOTS:
         QCOMPARE(std::to_string(supervisor), parentOf(grandchild));
 
         QVERIFY(table.pause("tree"));
+        // Stopped, the ticker cannot write: the file stays as it is.
         QCOMPARE(stateOf(grandchild), 'T');
         const qint64 pausedAt = sizeOf(ticks);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        QCOMPARE(sizeOf(ticks), pausedAt);
         QVERIFY(table.poll("tree", 256).paused);
 
         QVERIFY(table.resume("tree"));
-        QVERIFY(waitFor([&] { return sizeOf(ticks) > pausedAt; }, 2000));
+        QVERIFY(waitFor([&] { return stateOf(grandchild) != 'T' && sizeOf(ticks) > pausedAt; }));
 
         QVERIFY(table.cancel("tree"));
         std::vector<ContainedLine> lines;

@@ -10,6 +10,15 @@ using namespace korvel::wire;
 class ByteReaderTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void malformedTextBecomesReplacementCharacters() {
+        using korvel::wire::isValidUtf8;
+        using korvel::wire::toValidUtf8;
+        QCOMPARE(toValidUtf8("plain \xC3\xA9"), std::string("plain \xC3\xA9"));
+        // A stray byte, a sequence cut short and an encoded surrogate each become U+FFFD.
+        const std::string repaired = toValidUtf8("a\xFF" "b\xE2\x82" "c\xED\xA0\x80");
+        QVERIFY(isValidUtf8(repaired));
+        QCOMPARE(repaired.substr(0, 5), std::string("a\xEF\xBF\xBD" "b"));
+    }
     void roundTrip() {
         ByteWriter w;
         w.i32(-2);

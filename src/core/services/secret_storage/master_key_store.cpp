@@ -1,18 +1,16 @@
 #include "core/services/secret_storage/master_key_store.h"
 
 #include "core/services/secret_storage/secret_errors.h"
+#include "core/utils/files/durable_file.h"
+#include "core/utils/files/file_system_exception.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <libsecret/secret.h>
 #include <sodium.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace korvel {
 namespace {
@@ -42,23 +40,14 @@ const SecretSchema* keySchema() {
     throw std::runtime_error(message);
 }
 
+// Never over an existing key: a key file, once made, is the key of every sealed file.
 void writePrivateFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray native = QFile::encodeName(path);
-    const QByteArray temporary = native + ".tmp";
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw std::runtime_error(std::string("cannot create the key file: ") + std::strerror(errno));
-    const bool written =
-        ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    // Never over an existing key: a key file, once made, is the key of every sealed file.
-    if (!written || ::link(temporary.constData(), native.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        throw std::runtime_error(std::string("cannot write the key file: ") + std::strerror(error));
+    try {
+        writeFileDurably(path, bytes, {0600, false});
+    } catch (const FileSystemException& e) {
+        throw std::runtime_error(std::string("cannot write the key file: ") + e.what());
     }
-    ::unlink(temporary.constData());
 }
 
 } // namespace

@@ -9,10 +9,6 @@ namespace korvel::secret_file_io {
 
 // None when there is no file.
 std::optional<QByteArray> readBytes(const QString& path);
-// Creates the file readable by its owner only and flushes it to disk.
-void writeSynced(const QString& path, const QByteArray& bytes);
-// Atomically puts `from` in the place of `to`, replacing it.
-void replace(const QString& from, const QString& to);
 // Renames to a name of its own (the quarantine name carries the time).
 void moveAside(const QString& from, const QString& to);
 // True when a file was removed, false when there was none.

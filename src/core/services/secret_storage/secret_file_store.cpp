@@ -7,12 +7,12 @@
 #include "core/services/secret_storage/master_key_store.h"
 #include "core/services/secret_storage/secret_cipher.h"
 #include "core/services/secret_storage/secret_file_io.h"
+#include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
 #include "core/utils/json.h"
 #include "core/utils/process/latch.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QStringDecoder>
@@ -281,31 +281,8 @@ QCoro::Task<> SecretFileStore::writeNow(QString key, QString value) {
     };
     co_await runOnWorker(std::move(prepare));
 
-    const QString temporary =
-        path + u'.' + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".tmp");
-    std::exception_ptr failure;
-    try {
-        auto writeTemporary = [temporary, content] {
-            secret_file_io::writeSynced(temporary, content);
-            return true;
-        };
-        co_await runOnWorker(std::move(writeTemporary));
-        std::function<void()> replaceTarget = [temporary, path] { secret_file_io::replace(temporary, path); };
-        co_await retrying(std::move(replaceTarget));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        auto cleanUp = [temporary] {
-            try {
-                secret_file_io::remove(temporary);
-            } catch (...) {
-            }
-            return true;
-        };
-        co_await runOnWorker(std::move(cleanUp));
-        std::rethrow_exception(failure);
-    }
+    std::function<void()> writeFile = [path, content] { writeFileDurably(path, content, {0600}); };
+    co_await retrying(std::move(writeFile));
 }
 
 QCoro::Task<> SecretFileStore::removeNow(QString key) {

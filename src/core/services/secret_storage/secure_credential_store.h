@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/secret_storage/credential_store.h"
 #include "core/services/secret_storage/secret_errors.h"
 #include "core/utils/json.h"
 
@@ -17,7 +18,7 @@ class SecretFileStore;
 // Small secrets by key (the backend API key, the device id, ...). Every value
 // rests in a sealed secret file; a plain preference of the same key left by
 // an earlier version still answers until the key is written or deleted.
-class SecureCredentialStore final {
+class SecureCredentialStore final : public CredentialStore {
 public:
     using Breadcrumb = std::function<void(const QString& message, const Json& data)>;
     using TelemetrySink = std::function<void(const QString& event, const Json& data)>;
@@ -28,11 +29,11 @@ public:
     SecureCredentialStore(std::shared_ptr<CredentialPreferences> preferences,
                           std::shared_ptr<SecretFileStore> files, Breadcrumb breadcrumb = {});
 
-    QCoro::Task<std::optional<QString>> read(QString key);
+    QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<std::optional<QString>> readKnown(QString key);
-    QCoro::Task<> write(QString key, QString value);
+    QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> writeVerified(QString key, QString value);
-    QCoro::Task<> remove(QString key);
+    QCoro::Task<> remove(QString key) override;
     QCoro::Task<> removeVerified(QString key);
     QCoro::Task<bool> containsKey(QString key);
     QCoro::Task<> migrateIfNeeded();

@@ -1,5 +1,8 @@
 #include "core/services/session/session_marker.h"
 
+#include "core/utils/files/durable_file.h"
+#include "core/utils/files/file_system_exception.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -24,20 +27,13 @@ constexpr int kMaxPending = 10;
 
 QString stampInfix() { return QStringLiteral("_session_end_"); }
 
-// Writes beside the target, flushed to disk, then renames over it; a failure
-// leaves the old file as it was.
+// A failure leaves the old file as it was; the marker is best effort.
 void writeJsonFile(const QString& path, const Json& value)
 {
-    const QString temp = path + QStringLiteral(".tmp");
-    QFile file(temp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    const std::string text = value.dump();
-    const bool written = file.write(text.data(), qint64(text.size())) == qint64(text.size()) && file.flush()
-                         && ::fsync(file.handle()) == 0;
-    file.close();
-    if (!written || std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
-        QFile::remove(temp);
+    try {
+        writeFileDurably(path, QByteArray::fromStdString(value.dump()));
+    } catch (const FileSystemException&) {
+    }
 }
 
 std::optional<Json> readJsonFile(const QString& path)

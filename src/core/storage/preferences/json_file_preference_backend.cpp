@@ -1,12 +1,13 @@
 #include "core/storage/preferences/json_file_preference_backend.h"
 
 #include "core/logging/app_logger.h"
+#include "core/utils/files/durable_file.h"
+#include "core/utils/files/file_system_exception.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcorofuture.h>
 
@@ -115,28 +116,12 @@ QByteArray JsonFilePreferenceBackend::encode(const PreferenceEntries& entries) c
 
 bool JsonFilePreferenceBackend::write(const QString& filePath, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    // QSaveFile renames without syncing; the data must be on disk before the
-    // rename makes it the only copy.
-    if (::fsync(file.handle()) != 0) {
-        file.cancelWriting();
+    try {
+        writeFileDurably(filePath, bytes);
+        return true;
+    } catch (const FileSystemException&) {
         return false;
     }
-    if (!file.commit())
-        return false;
-    const int dir =
-        ::open(QFile::encodeName(QFileInfo(filePath).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
 }
 
 QCoro::Task<bool> JsonFilePreferenceBackend::save(PreferenceEntries entries) {

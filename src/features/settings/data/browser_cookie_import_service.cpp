@@ -2,7 +2,7 @@
 
 #include "core/storage/preferences/preference_store.h"
 #include "features/settings/data/settings_keys.h"
-#include "features/settings/domain/media_preferences/enum_names.h"
+#include "core/utils/enum_names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,9 +10,9 @@
 namespace korvel {
 
 namespace {
-constexpr std::array<const char*, 8> browserNames{"chrome", "firefox", "edge",     "safari",
+constexpr EnumNameTable<BrowserType, 8> browserNames{"chrome", "firefox", "edge",     "safari",
                                                   "brave",  "opera",   "chromium", "vivaldi"};
-constexpr std::array<const char*, 8> browserLabels{"Google Chrome", "Firefox", "Microsoft Edge", "Safari",
+constexpr EnumNameTable<BrowserType, 8> browserLabels{"Google Chrome", "Firefox", "Microsoft Edge", "Safari",
                                                    "Brave",         "Opera",   "Chromium",       "Vivaldi"};
 
 enum class Base { config, home };

@@ -1,6 +1,6 @@
 #include "features/settings/domain/format_preset.h"
 
-#include "features/settings/domain/media_preferences/enum_names.h"
+#include "core/utils/enum_names.h"
 #include "features/settings/domain/json_fields.h"
 
 #include <algorithm>
@@ -8,10 +8,10 @@
 namespace korvel {
 
 namespace {
-constexpr std::array<const char*, 3> intentNames{"boundedAutomatic", "explicitBitrate", "bestAvailable"};
+constexpr EnumNameTable<AudioQualityIntent, 3> intentNames{"boundedAutomatic", "explicitBitrate", "bestAvailable"};
 
 template <class E, size_t N>
-std::optional<E> fromJsonName(const std::array<const char*, N>& names, const Json& value) {
+std::optional<E> fromJsonName(const EnumNameTable<E, N>& names, const Json& value) {
     if (!value.is_string())
         return std::nullopt;
     return enumFromName<E>(names, jsonString(value));

@@ -1,14 +1,14 @@
 #include "features/settings/presentation/settings_section.h"
 
-#include "features/settings/domain/media_preferences/enum_names.h"
+#include "core/utils/enum_names.h"
 #include "features/settings/domain/settings_texts.h"
 
 namespace korvel {
 
 namespace {
-constexpr std::array<const char*, 6> sectionNames{"general", "downloads", "files",
+constexpr EnumNameTable<SettingsSection, 6> sectionNames{"general", "downloads", "files",
                                                   "player",  "browser",   "advanced"};
-constexpr std::array<const char*, 6> sectionKeys{"settingsSection.general",      "settingsSection.downloads",
+constexpr EnumNameTable<SettingsSection, 6> sectionKeys{"settingsSection.general",      "settingsSection.downloads",
                                                  "settingsSection.filesStorage", "settingsPlayer.cardTitle",
                                                  "settingsSection.browser",      "settings.sectionAdvanced"};
 } // namespace

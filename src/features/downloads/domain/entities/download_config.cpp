@@ -1,7 +1,7 @@
 #include "features/downloads/domain/entities/download_config.h"
 
 #include "features/downloads/domain/entities/domain_errors.h"
-#include "features/downloads/domain/entities/enum_names.h"
+#include "core/utils/enum_names.h"
 #include "features/downloads/domain/entities/hash_util.h"
 #include "features/downloads/domain/entities/json_read.h"
 

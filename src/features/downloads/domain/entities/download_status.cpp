@@ -1,6 +1,6 @@
 #include "features/downloads/domain/entities/download_status.h"
 
-#include "features/downloads/domain/entities/enum_names.h"
+#include "core/utils/enum_names.h"
 
 namespace korvel {
 namespace {

@@ -1,7 +1,7 @@
 #include "features/downloads/domain/entities/recurrence_rule.h"
 
 #include "core/utils/json.h"
-#include "features/downloads/domain/entities/enum_names.h"
+#include "core/utils/enum_names.h"
 #include "features/downloads/domain/entities/hash_util.h"
 
 #include <QStringList>

@@ -1,39 +1,49 @@
 #include "features/downloads/domain/entities/tiktok_catalog.h"
 
+#include <array>
+
 namespace korvel {
 
-QString TikTokVariantIdentity::displayLabel() const
+namespace {
+struct SelectorTexts {
+    const char* replaySelector;
+    const char* catalogLabel;
+    const char* stableLabel;
+};
+
+// By TikTokMediaSelector, photos last: a photo's texts carry its number.
+constexpr std::array<SelectorTexts, 5> kTexts{{
+    {"tiktok:video:hd", "HD video", "HD video"},
+    {"tiktok:video:sd", "SD video", "SD video"},
+    {"tiktok:video:watermark", "Video with watermark", "Watermarked video"},
+    {"tiktok:audio", "MP3 audio", "Original audio"},
+    {"tiktok:photo:", "Photo ", "Photo "},
+}};
+
+QString text(const char* SelectorTexts::*column, TikTokMediaSelector selector, std::optional<int> photoIndex)
 {
-    switch (selector) {
-    case TikTokMediaSelector::hdVideoNoWatermark:
-        return QStringLiteral("HD video");
-    case TikTokMediaSelector::sdVideoNoWatermark:
-        return QStringLiteral("SD video");
-    case TikTokMediaSelector::videoWithWatermark:
-        return QStringLiteral("Video with watermark");
-    case TikTokMediaSelector::originalAudio:
-        return QStringLiteral("MP3 audio");
-    case TikTokMediaSelector::photo:
-        break;
-    }
-    return QStringLiteral("Photo ") + QString::number(photoIndex.value_or(0));
+    const QString base = QString::fromLatin1(kTexts.at(static_cast<std::size_t>(selector)).*column);
+    return selector == TikTokMediaSelector::photo ? base + QString::number(photoIndex.value_or(0)) : base;
+}
+} // namespace
+
+QString tiktokReplaySelector(TikTokMediaSelector selector, std::optional<int> photoIndex)
+{
+    return text(&SelectorTexts::replaySelector, selector, photoIndex);
 }
 
-QString TikTokVariantIdentity::replaySelector() const
+QString tiktokCatalogLabel(TikTokMediaSelector selector, std::optional<int> photoIndex)
 {
-    switch (selector) {
-    case TikTokMediaSelector::hdVideoNoWatermark:
-        return QStringLiteral("tiktok:video:hd");
-    case TikTokMediaSelector::sdVideoNoWatermark:
-        return QStringLiteral("tiktok:video:sd");
-    case TikTokMediaSelector::videoWithWatermark:
-        return QStringLiteral("tiktok:video:watermark");
-    case TikTokMediaSelector::originalAudio:
-        return QStringLiteral("tiktok:audio");
-    case TikTokMediaSelector::photo:
-        break;
-    }
-    return QStringLiteral("tiktok:photo:") + QString::number(photoIndex.value_or(0));
+    return text(&SelectorTexts::catalogLabel, selector, photoIndex);
 }
+
+QString tiktokStableLabel(TikTokMediaSelector selector, std::optional<int> photoIndex)
+{
+    return text(&SelectorTexts::stableLabel, selector, photoIndex);
+}
+
+QString TikTokVariantIdentity::displayLabel() const { return tiktokCatalogLabel(selector, photoIndex); }
+
+QString TikTokVariantIdentity::replaySelector() const { return tiktokReplaySelector(selector, photoIndex); }
 
 } // namespace korvel

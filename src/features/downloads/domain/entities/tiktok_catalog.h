@@ -10,6 +10,14 @@ namespace korvel {
 
 enum class TikTokMediaSelector { hdVideoNoWatermark, sdVideoNoWatermark, videoWithWatermark, originalAudio, photo };
 
+// The texts of a post's variant, in one table so they change together. The
+// catalog's label (what the resolver found) and the downloads list's stable
+// label (what a download produced) are worded apart on purpose: "MP3 audio"
+// names the file offered, "Original audio" the post's own sound.
+QString tiktokReplaySelector(TikTokMediaSelector selector, std::optional<int> photoIndex);
+QString tiktokCatalogLabel(TikTokMediaSelector selector, std::optional<int> photoIndex);
+QString tiktokStableLabel(TikTokMediaSelector selector, std::optional<int> photoIndex);
+
 struct TikTokVariantIdentity {
     TikTokMediaSelector selector = TikTokMediaSelector::hdVideoNoWatermark;
     QString sourceField;

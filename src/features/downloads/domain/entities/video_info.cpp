@@ -1,6 +1,6 @@
 #include "features/downloads/domain/entities/video_info.h"
 
-#include "features/downloads/domain/entities/enum_names.h"
+#include "core/utils/enum_names.h"
 #include "features/downloads/domain/entities/hash_util.h"
 
 #include <QUrl>

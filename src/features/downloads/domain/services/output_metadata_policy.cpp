@@ -191,7 +191,7 @@ std::optional<TikTokPostOutput> TikTokPostOutput::fromReplaySelector(const std::
         return std::nullopt;
     for (const auto kind : {TikTokMediaSelector::hdVideoNoWatermark, TikTokMediaSelector::sdVideoNoWatermark,
                             TikTokMediaSelector::videoWithWatermark, TikTokMediaSelector::originalAudio}) {
-        if (*selector == TikTokVariantIdentity{kind, QString(), std::nullopt}.replaySelector())
+        if (*selector == tiktokReplaySelector(kind, std::nullopt))
             return TikTokPostOutput{kind, std::nullopt};
     }
     static const QRegularExpression photo(QStringLiteral("^tiktok:photo:([1-9][0-9]*)\\z"));
@@ -203,22 +203,7 @@ std::optional<TikTokPostOutput> TikTokPostOutput::fromReplaySelector(const std::
     return TikTokPostOutput{TikTokMediaSelector::photo, index};
 }
 
-QString TikTokPostOutput::stableLabel() const
-{
-    switch (selector) {
-    case TikTokMediaSelector::hdVideoNoWatermark:
-        return QStringLiteral("HD video");
-    case TikTokMediaSelector::sdVideoNoWatermark:
-        return QStringLiteral("SD video");
-    case TikTokMediaSelector::videoWithWatermark:
-        return QStringLiteral("Watermarked video");
-    case TikTokMediaSelector::originalAudio:
-        return QStringLiteral("Original audio");
-    case TikTokMediaSelector::photo:
-        break;
-    }
-    return QStringLiteral("Photo ") + QString::number(photoIndex.value_or(0));
-}
+QString TikTokPostOutput::stableLabel() const { return tiktokStableLabel(selector, photoIndex); }
 
 bool TikTokPostOutput::isVideo() const { return family(selector) == 0; }
 

@@ -1,20 +1,20 @@
 #include "features/settings/domain/media_preferences/media_preferences.h"
 
-#include "features/settings/domain/media_preferences/enum_names.h"
+#include "core/utils/enum_names.h"
 
 namespace korvel {
 
 namespace {
-constexpr std::array<const char*, 7> containerNames{"mp4", "mkv", "webm", "avi", "mov", "m4v", "flv"};
-constexpr std::array<const char*, 5> videoCodecNames{"auto", "h264", "h265", "vp9", "av1"};
-constexpr std::array<const char*, 4> audioCodecNames{"auto", "aac", "opus", "mp3"};
-constexpr std::array<const char*, 3> fpsNames{"auto", "prefer60", "prefer30"};
-constexpr std::array<const char*, 6> qualityNames{"auto", "best", "p1080", "p720", "p480", "audioOnly"};
-constexpr std::array<const char*, 2> engineNames{"auto", "ytdlpOnly"};
-constexpr std::array<const char*, 3> themeNames{"system", "light", "dark"};
+constexpr EnumNameTable<ContainerFormatPreference, 7> containerNames{"mp4", "mkv", "webm", "avi", "mov", "m4v", "flv"};
+constexpr EnumNameTable<VideoCodecPreference, 5> videoCodecNames{"auto", "h264", "h265", "vp9", "av1"};
+constexpr EnumNameTable<AudioCodecPreference, 4> audioCodecNames{"auto", "aac", "opus", "mp3"};
+constexpr EnumNameTable<FpsPreference, 3> fpsNames{"auto", "prefer60", "prefer30"};
+constexpr EnumNameTable<QualityPreference, 6> qualityNames{"auto", "best", "p1080", "p720", "p480", "audioOnly"};
+constexpr EnumNameTable<DownloadEngine, 2> engineNames{"auto", "ytdlpOnly"};
+constexpr EnumNameTable<ThemeMode, 3> themeNames{"system", "light", "dark"};
 
 template <class E, size_t N>
-E fromDb(const std::array<const char*, N>& names, const std::optional<QString>& text, E fallback) {
+E fromDb(const EnumNameTable<E, N>& names, const std::optional<QString>& text, E fallback) {
     return text ? enumFromName<E>(names, *text).value_or(fallback) : fallback;
 }
 

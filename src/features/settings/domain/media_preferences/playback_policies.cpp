@@ -1,16 +1,16 @@
 #include "features/settings/domain/media_preferences/playback_policies.h"
 
-#include "features/settings/domain/media_preferences/enum_names.h"
+#include "core/utils/enum_names.h"
 
 namespace korvel {
 
 namespace {
-constexpr std::array<const char*, 3> fallbackNames{"nearest", "higher", "block"};
-constexpr std::array<const char*, 2> policyNames{"sourceDefault", "preferredIfAvailable"};
-constexpr std::array<const char*, 3> audioFallbackNames{"original", "any", "block"};
-constexpr std::array<const char*, 3> subtitleFallbackNames{"skip", "automatic", "block"};
-constexpr std::array<const char*, 2> conversionNames{"compatible", "block"};
-constexpr std::array<const char*, 4> targetNames{"windows", "macos", "ios", "android"};
+constexpr EnumNameTable<FormatPresetFallback, 3> fallbackNames{"nearest", "higher", "block"};
+constexpr EnumNameTable<LanguagePreferencePolicy, 2> policyNames{"sourceDefault", "preferredIfAvailable"};
+constexpr EnumNameTable<AudioTrackFallback, 3> audioFallbackNames{"original", "any", "block"};
+constexpr EnumNameTable<SubtitleTrackFallback, 3> subtitleFallbackNames{"skip", "automatic", "block"};
+constexpr EnumNameTable<ConversionFallback, 2> conversionNames{"compatible", "block"};
+constexpr EnumNameTable<PlaybackPlatformTarget, 4> targetNames{"windows", "macos", "ios", "android"};
 } // namespace
 
 QString toString(FormatPresetFallback value) {

@@ -1,0 +1,172 @@
+// Journal reads and the overhead of the service over a bare ffmpeg remux.
+#include "core/platform/timer_source.h"
+#include "features/downloads/data/media_output/checkpoint_journal_files.h"
+#include "features/downloads/data/media_output/engine_step_stats.h"
+#include "features/downloads/data/media_output/h264_hardware_encoder.h"
+#include "features/downloads/data/media_output/media_output_checkpoint.h"
+#include "features/downloads/data/media_output/media_output_progress.h"
+#include "features/downloads/data/media_output/media_output_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <qcorotask.h>
+
+using namespace korvel;
+
+namespace {
+
+template <class T>
+T wait(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+void runFfmpeg(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/ffmpeg"), arguments);
+    process.waitForFinished(-1);
+    if (process.exitCode() != 0)
+        qFatal("ffmpeg failed: %s", process.readAllStandardError().constData());
+}
+
+// A workspace whose journal holds 256 revisions.
+QTemporaryDir& journalled()
+{
+    static QTemporaryDir workspace;
+    static bool ready = false;
+    if (ready)
+        return workspace;
+    QFile source(QDir(workspace.path()).filePath(QStringLiteral("video.mp4")));
+    source.open(QIODevice::WriteOnly);
+    source.write(QByteArray(4096, 'v'));
+    source.close();
+    MediaOutputRequest request;
+    request.container = QStringLiteral("mp4");
+    const MediaSourceBundle bundle({MediaSourceAsset(4096, QStringLiteral("video.mp4"), MediaAssetRole::media)},
+                                   MediaSourceLayout::merged, request, {},
+                                   {MediaSelectedTrack{QStringLiteral("video.mp4"), 0, MediaTrackType::video,
+                                                       QStringLiteral("v"), std::nullopt}});
+    wait(MediaOutputCheckpoint::withLease(workspace.path(), 1, [bundle](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+        co_await c->create(bundle);
+        for (int i = 0; i < 255; ++i) {
+            if (i % 2 == 0)
+                co_await c->beginProcessing();
+            else
+                co_await c->confirmWritersStopped();
+        }
+    }));
+    ready = true;
+    return workspace;
+}
+
+void BM_ReadJournalOf256Revisions(benchmark::State& state)
+{
+    const QString workspace = journalled().path();
+    for (auto _ : state) {
+        wait(MediaOutputCheckpoint::withLease(workspace, 1, [](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            const std::optional<Json> latest = co_await c->read();
+            benchmark::DoNotOptimize(latest);
+        }));
+    }
+}
+
+// The same read without the lease and the hop to a worker thread.
+void BM_ValidateJournalOf256Revisions(benchmark::State& state)
+{
+    const QString workspace = QFileInfo(journalled().path()).canonicalFilePath();
+    const QString folder = QDir(workspace).filePath(MediaOutputCheckpoint::kStateFolder);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CheckpointJournalFiles::readLatest(folder, 1, workspace));
+}
+
+// Separate video and audio of about KORVEL_BENCH_REMUX_MB megabytes (1024 by default).
+struct RemuxSources {
+    QTemporaryDir folder;
+    QString video;
+    QString audio;
+};
+
+RemuxSources& remuxSources()
+{
+    static RemuxSources sources;
+    if (!sources.video.isEmpty())
+        return sources;
+    const int megabytes = qEnvironmentVariableIntValue("KORVEL_BENCH_REMUX_MB") > 0
+        ? qEnvironmentVariableIntValue("KORVEL_BENCH_REMUX_MB")
+        : 1024;
+    // mpeg4 at a fixed bit rate makes the size predictable and encodes fast.
+    const int seconds = 60;
+    const qint64 bitrate = qint64(megabytes) * 8 * 1024 * 1024 / seconds;
+    sources.video = QDir(sources.folder.path()).filePath(QStringLiteral("video.mkv"));
+    sources.audio = QDir(sources.folder.path()).filePath(QStringLiteral("audio.mka"));
+    runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(seconds), QStringLiteral("-c:v"),
+               QStringLiteral("mpeg4"), QStringLiteral("-b:v"), QString::number(bitrate), QStringLiteral("-minrate"),
+               QString::number(bitrate), QStringLiteral("-maxrate"), QString::number(bitrate), QStringLiteral("-bufsize"),
+               QString::number(bitrate), sources.video});
+    runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("sine=duration=%1").arg(seconds), QStringLiteral("-c:a"), QStringLiteral("aac"), sources.audio});
+    return sources;
+}
+
+void BM_BareFfmpegRemux(benchmark::State& state)
+{
+    RemuxSources& sources = remuxSources();
+    for (auto _ : state) {
+        QTemporaryDir out;
+        runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-n"), QStringLiteral("-hide_banner"),
+                   QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"), sources.video,
+                   QStringLiteral("-i"), sources.audio, QStringLiteral("-map"), QStringLiteral("0:0"),
+                   QStringLiteral("-map"), QStringLiteral("1:0"), QStringLiteral("-c"), QStringLiteral("copy"),
+                   QDir(out.path()).filePath(QStringLiteral("video.mkv"))});
+    }
+}
+
+void BM_ServiceRemux(benchmark::State& state)
+{
+    RemuxSources& sources = remuxSources();
+    const auto clock = std::make_shared<SystemClock>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir work;
+        const QString video = QDir(work.path()).filePath(QStringLiteral("video.mkv"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.mka"));
+        QFile::link(sources.video, video);
+        QFile::link(sources.audio, audio);
+        MediaOutputEnvironment environment{clock, std::make_shared<QtTimerSource>(),
+                                           std::make_shared<MediaOutputProgress>(clock),
+                                           std::make_shared<H264HardwareEncoder>(), std::make_shared<EngineStepStats>()};
+        const auto service = MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"),
+                                                        QStringLiteral("/usr/bin/ffprobe"), environment);
+        MediaOutputProcessRequest request;
+        request.container = QStringLiteral("mkv");
+        request.expectAudio = true;
+        const QStringList inputs{video, audio};
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(wait(service->process(inputs, request)));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadJournalOf256Revisions)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ValidateJournalOf256Revisions)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareFfmpegRemux)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ServiceRemux)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

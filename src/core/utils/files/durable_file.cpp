@@ -1,0 +1,108 @@
+#include "core/utils/files/durable_file.h"
+
+#include "core/utils/files/file_system_exception.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvel {
+
+namespace {
+
+[[noreturn]] void fail(const QString& message, const QString& path, const char* call, int error)
+{
+    throw FileSystemException(message, path, osErrorFromErrno(QString::fromLatin1(call), error));
+}
+
+// Removes the temporary on every way out unless it was handed over.
+class TemporaryFile final {
+public:
+    explicit TemporaryFile(const QString& target)
+        : m_name(QFile::encodeName(target) + ".XXXXXX.tmp")
+    {
+        m_fd = ::mkostemps(m_name.data(), 4, O_CLOEXEC);
+        if (m_fd < 0)
+            fail(QStringLiteral("Cannot create file"), target, "open", errno);
+    }
+    ~TemporaryFile()
+    {
+        closeFile();
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int fd() const { return m_fd; }
+    const QByteArray& name() const { return m_name; }
+    int closeFile()
+    {
+        const int result = m_fd >= 0 ? ::close(m_fd) : 0;
+        m_fd = -1;
+        return result;
+    }
+    void handedOver() { m_name.clear(); }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+};
+
+void writeAll(int fd, const QByteArray& bytes, const QString& path)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(QStringLiteral("Cannot write file"), path, "write", errno);
+        written += n;
+    }
+}
+
+void syncFolderOf(const QString& path)
+{
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    ::fsync(dir);
+    ::close(dir);
+}
+
+} // namespace
+
+void writeFileDurably(const QString& path, const QByteArray& bytes, DurableWriteOptions options)
+{
+    TemporaryFile temporary(path);
+    // mkostemps makes the file 0600. The umask is not read: reading it means
+    // setting it, which races with every other thread that creates files.
+    if (::fchmod(temporary.fd(), mode_t(options.mode)) != 0)
+        fail(QStringLiteral("Cannot create file"), path, "fchmod", errno);
+    writeAll(temporary.fd(), bytes, path);
+    if (::fsync(temporary.fd()) != 0)
+        fail(QStringLiteral("Cannot flush file"), path, "fsync", errno);
+    if (temporary.closeFile() != 0)
+        fail(QStringLiteral("Cannot write file"), path, "close", errno);
+
+    const QByteArray target = QFile::encodeName(path);
+    if (options.replaceExisting) {
+        if (::rename(temporary.name().constData(), target.constData()) != 0)
+            fail(QStringLiteral("Cannot replace file"), path, "rename", errno);
+        temporary.handedOver();
+    } else if (::link(temporary.name().constData(), target.constData()) != 0) {
+        // The temporary goes with its guard; the target keeps whatever it holds.
+        fail(QStringLiteral("Cannot create file"), path, "link", errno);
+    }
+    syncFolderOf(path);
+}
+
+} // namespace korvel

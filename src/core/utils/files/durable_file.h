@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace korvel {
+
+struct DurableWriteOptions {
+    // Permission bits of the new file, as they stand (the umask is not applied).
+    unsigned mode = 0644;
+    // False: the write fails with code 80 when the target exists, and an
+    // existing file is never touched.
+    bool replaceExisting = true;
+};
+
+// Writes the whole file so that a crash leaves either the old content or the
+// new, never a mix: a temporary file beside the target ("<name>.<random>.tmp"),
+// flushed to disk, renamed (or linked) onto the target, then the folder flushed
+// so the new name survives too. A failure throws FileSystemException and leaves
+// the target as it was and no temporary behind.
+void writeFileDurably(const QString& path, const QByteArray& bytes, DurableWriteOptions options = {});
+
+} // namespace korvel

@@ -1,0 +1,133 @@
+#include "features/downloads/data/media_output/checkpoint_journal_files.h"
+
+#include "core/utils/files/file_system_exception.h"
+#include "features/downloads/data/media_output/checkpoint_revision_rules.h"
+#include "features/downloads/data/media_output/durable_write.h"
+#include "features/downloads/data/media_output/media_output_checkpoint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvel::CheckpointJournalFiles {
+namespace {
+
+constexpr int kOrdinaryLimit = 256;
+
+[[noreturn]] void failSystem(const QString& call, const QString& path)
+{
+    const int error = errno;
+    throw FileSystemException(QStringLiteral("Checkpoint journal is not readable"), path, osErrorFromErrno(call, error));
+}
+
+QString numbered(int number, const char* suffix)
+{
+    return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')) + QLatin1String(suffix);
+}
+
+QByteArray readNoFollow(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        failSystem(QStringLiteral("open"), path);
+    QByteArray bytes;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            failSystem(QStringLiteral("read"), path);
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+        if (bytes.size() > MediaOutputCheckpoint::kMaxRevisionBytes)
+            break;
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+std::optional<Json> readLatest(const QString& stateDirectory, qint64 downloadId, const QString& workspace)
+{
+    static const QRegularExpression revisionName(QStringLiteral("^\\d{4}\\.json$"));
+    static const QRegularExpression stagingName(QStringLiteral("^\\d{4}\\.write$"));
+    const QByteArray folder = QFile::encodeName(stateDirectory);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), ::closedir);
+    if (!dir)
+        failSystem(QStringLiteral("opendir"), stateDirectory);
+    QStringList revisions;
+    int entries = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name == QStringLiteral(".") || name == QStringLiteral(".."))
+            continue;
+        if (++entries > MediaOutputCheckpoint::kMaxEntries)
+            throw FormatError(QStringLiteral("Too many checkpoint artifacts"));
+        if (name == QStringLiteral(".lock") || stagingName.match(name).hasMatch())
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            failSystem(QStringLiteral("fstatat"), stateDirectory);
+        if (!S_ISREG(st.st_mode) || !revisionName.match(name).hasMatch())
+            throw FormatError(QStringLiteral("Unknown checkpoint artifact"));
+        if (revisions.size() >= MediaOutputCheckpoint::kMaxRevisionFiles)
+            throw FormatError(QStringLiteral("Too many revisions"));
+        revisions << name;
+    }
+    std::sort(revisions.begin(), revisions.end());
+    std::optional<Json> previous;
+    for (int i = 0; i < revisions.size(); ++i) {
+        if (revisions[i] != numbered(i, ".json"))
+            throw FormatError(QStringLiteral("Invalid checkpoint sequence"));
+        const QByteArray bytes = readNoFollow(QDir(stateDirectory).filePath(revisions[i]));
+        if (bytes.size() > MediaOutputCheckpoint::kMaxRevisionBytes)
+            throw FormatError(QStringLiteral("Invalid checkpoint sequence"));
+        const Json revision = parseJsonLenient(bytes);
+        if (revision.is_discarded() || !revision.is_object())
+            throw JsonFieldTypeError(QStringLiteral("A checkpoint revision must be a JSON object"));
+        CheckpointRevisionRules::validate(revision, i, previous, downloadId, workspace);
+        previous = revision;
+    }
+    return previous;
+}
+
+void writeRevision(const QString& stateDirectory, int number, const Json& revision)
+{
+    const std::string text = revision.dump();
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    const bool settling = revision.value("retired", false) == true
+        || (revision.value("writersStopped", false) == true
+            && (revision.value("stage", "") == "processing" || revision.value("stage", "") == "outputVerified"));
+    const int limit = settling ? MediaOutputCheckpoint::kMaxRevisionFiles : kOrdinaryLimit;
+    if (number >= limit || bytes.size() > MediaOutputCheckpoint::kMaxRevisionBytes)
+        throw StateError(QStringLiteral("Checkpoint limit exceeded"));
+    const QDir dir(stateDirectory);
+    const QString finalPath = dir.filePath(numbered(number, ".json"));
+    const QString stagingPath = dir.filePath(numbered(number, ".write"));
+    struct stat st {};
+    if (::lstat(QFile::encodeName(finalPath).constData(), &st) == 0)
+        throw StateError(QStringLiteral("Checkpoint revision exists"));
+    if (::lstat(QFile::encodeName(stagingPath).constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            throw StateError(QStringLiteral("Invalid staging artifact"));
+        if (::unlink(QFile::encodeName(stagingPath).constData()) != 0)
+            failSystem(QStringLiteral("unlink"), stagingPath);
+    }
+    writeFileDurably(stagingPath, finalPath, bytes);
+}
+
+} // namespace korvel::CheckpointJournalFiles

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "features/downloads/data/media_output/media_output_service.h"
+
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class ProcessAdmissionLease;
+class DiskSpaceReservation;
+
+// What one `process` run holds and has created, for its clean-up.
+struct MediaOutputService::Run {
+    std::shared_ptr<ProcessAdmissionLease> lease;
+    std::shared_ptr<DiskSpaceReservation> reservation;
+    // The folder of the first input, where the work folders are made.
+    QString workParent;
+    std::optional<QString> scratch;
+    std::optional<QString> assetFolder;
+    bool outputRecorded = false;
+    // Names the re-timed subtitles and converted covers of the run.
+    int assetCounter = 0;
+    QStringList extractedCovers;
+};
+
+} // namespace korvel

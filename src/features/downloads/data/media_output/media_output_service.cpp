@@ -1,0 +1,214 @@
+#include "features/downloads/data/media_output/media_output_service.h"
+
+#include "core/logging/app_logger.h"
+#include "core/utils/process/latch.h"
+#include "core/utils/process/process_cancellation.h"
+#include "core/utils/process/process_errors.h"
+#include "features/downloads/data/media_output/media_output_checkpoint.h"
+#include "features/downloads/data/media_output/media_output_run.h"
+#include "features/downloads/data/media_output/process_work_admission.h"
+#include "features/downloads/data/media_output/work_folders.h"
+#include "features/downloads/domain/media_output/playback_output_policy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace korvel {
+namespace {
+
+const QString kScratchPrefix = QStringLiteral(".media-output-");
+
+void releaseHeld(const std::shared_ptr<ProcessAdmissionLease>& lease,
+                 const std::shared_ptr<DiskSpaceReservation>& reservation)
+{
+    if (lease)
+        lease->release();
+    if (reservation)
+        reservation->release();
+}
+
+} // namespace
+
+MediaOutputService::MediaOutputService(QString ffmpegPath, QString ffprobePath, MediaOutputEnvironment environment,
+                                       MediaOutputServiceOptions options)
+    : m_ffmpegPath(std::move(ffmpegPath))
+    , m_ffprobePath(std::move(ffprobePath))
+    , m_environment(std::move(environment))
+    , m_options(std::move(options))
+    , m_cancelSignal(ProcessCancellation::create())
+{
+}
+
+MediaOutputService::~MediaOutputService() = default;
+
+std::shared_ptr<MediaOutputService> MediaOutputService::create(QString ffmpegPath, QString ffprobePath,
+                                                               MediaOutputEnvironment environment,
+                                                               MediaOutputServiceOptions options)
+{
+    return std::shared_ptr<MediaOutputService>(new MediaOutputService(
+        std::move(ffmpegPath), std::move(ffprobePath), std::move(environment), std::move(options)));
+}
+
+QCoro::Task<> MediaOutputService::cancel()
+{
+    auto self = shared_from_this();
+    m_cancelSignal->cancel();
+    if (const std::shared_ptr<Latch> running = m_activeRun)
+        co_await running->wait();
+}
+
+void MediaOutputService::checkCancellation() const
+{
+    if (m_cancelSignal->isCompleted())
+        throw ProcessCancelledException();
+}
+
+std::optional<qint64> MediaOutputService::downloadId() const
+{
+    if (m_options.checkpoint)
+        return m_options.checkpoint->downloadId();
+    return std::nullopt;
+}
+
+QCoro::Task<> MediaOutputService::registerScratch(QString folder)
+{
+    if (m_options.checkpoint)
+        co_await m_options.checkpoint->registerScratch(folder);
+}
+
+QCoro::Task<QString> MediaOutputService::process(QStringList inputs, MediaOutputProcessRequest request)
+{
+    auto self = shared_from_this();
+    if (m_activeRun)
+        throw StateError(QStringLiteral("Operation already started"));
+    const auto done = std::make_shared<Latch>();
+    m_activeRun = done;
+    Run run;
+    std::exception_ptr failure;
+    try {
+        QString result = co_await processSteps(inputs, request, run);
+        done->open();
+        co_return result;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await cleanUpAfterFailure(run, failure, inputs);
+    } catch (const std::exception& error) {
+        appLogger().warning(QStringLiteral("[MediaOutput] clean-up after a failed run failed: ")
+                            + QString::fromLocal8Bit(error.what()));
+    }
+    done->open();
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> MediaOutputService::cleanUpAfterFailure(Run& run, std::exception_ptr error, const QStringList& inputs)
+{
+    bool unsettled = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ProcessTerminationException&) {
+        unsettled = true;
+    } catch (...) {
+    }
+    if (unsettled) {
+        // A writer that would not stop may still write: its scratch stays and
+        // its lease stays taken until it settles.
+        if (run.lease && m_options.admissionGate) {
+            const std::shared_ptr<DiskSpaceReservation> reservation = run.reservation;
+            std::function<void()> releaseReservation;
+            if (reservation)
+                releaseReservation = [reservation] { reservation->release(); };
+            // Without a journal the run keys its lease by its own scratch (or
+            // first input), so another run's writer never collides with it.
+            const QString key = m_options.checkpoint
+                ? m_options.checkpoint->workspace()
+                : QStringLiteral("media-output:") + run.scratch.value_or(QFileInfo(inputs.value(0)).absoluteFilePath());
+            m_options.admissionGate->retainUnsettledOutput(key, run.lease, releaseReservation);
+        } else {
+            releaseHeld(run.lease, run.reservation);
+        }
+        co_return;
+    }
+    if (run.scratch && !run.outputRecorded)
+        removeWorkFolder(*run.scratch);
+    std::exception_ptr confirmFailure;
+    if (m_options.checkpoint) {
+        try {
+            co_await m_options.checkpoint->confirmWritersStopped();
+        } catch (...) {
+            confirmFailure = std::current_exception();
+        }
+    }
+    releaseHeld(run.lease, run.reservation);
+    if (confirmFailure)
+        std::rethrow_exception(confirmFailure);
+}
+
+QCoro::Task<std::pair<QList<MediaOutputSource>, bool>>
+MediaOutputService::probeInputs(const QStringList& inputs, const MediaOutputProcessRequest& request)
+{
+    QList<MediaOutputSource> sources;
+    bool remux = false;
+    for (const QString& path : inputs) {
+        MediaOutputSource source = co_await probeInput(path, request);
+        checkCancellation();
+        if (request.selectedTracks) {
+            const QList<MediaSelectedTrack> tracks = request.selectedTracks->value(path);
+            const StateError changed(QStringLiteral("Frozen selected streams are missing or changed"));
+            if (tracks.isEmpty())
+                throw changed;
+            std::set<int> selected;
+            for (const MediaSelectedTrack& track : tracks) {
+                const bool found = std::any_of(source.streams.begin(), source.streams.end(), [&](const auto& s) {
+                    return s.index == track.index && s.codecType == toString(track.type) && !s.attachedPicture;
+                });
+                if (!found)
+                    throw changed;
+                selected.insert(track.index);
+            }
+            QList<MediaOutputStream> kept;
+            for (const MediaOutputStream& s : source.streams) {
+                if (!s.isPrimaryMedia() || selected.count(s.index))
+                    kept << s;
+                else
+                    remux = true;
+            }
+            if (kept.size() != source.streams.size())
+                source.bitRate.reset();
+            source.streams = kept;
+        }
+        sources << source;
+    }
+    co_return std::make_pair(sources, remux);
+}
+
+QCoro::Task<MediaOutputSource> MediaOutputService::probeInput(QString path, const MediaOutputProcessRequest& request)
+{
+    checkCancellation();
+    std::optional<MediaOutputSource> first;
+    try {
+        first = co_await probe(path);
+    } catch (const ProcessCancelledException&) {
+        throw;
+    } catch (const ProcessTerminationException&) {
+        throw;
+    } catch (...) {
+    }
+    checkCancellation();
+    if (!first)
+        co_return co_await probe(path);
+    const bool unknownCodec = std::any_of(first->streams.begin(), first->streams.end(), [](const auto& s) {
+        return !s.isOptionalContent() && s.hasUnknownCodec();
+    });
+    const bool lacksPlaybackDetail =
+        request.playbackTarget && PlaybackOutputPolicy::needsProbe(*first, *request.playbackTarget);
+    if (unknownCodec || lacksPlaybackDetail) {
+        MediaOutputSource again = co_await probe(path);
+        co_return again;
+    }
+    co_return *first;
+}
+
+} // namespace korvel

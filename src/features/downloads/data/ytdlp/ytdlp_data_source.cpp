@@ -1,0 +1,634 @@
+#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+
+#include "bridge/contained_process_runner.h"
+#include "bridge/engine_exceptions.h"
+#include "bridge/engine_lib_api.h"
+#include "core/logging/app_logger.h"
+#include "core/network/proxy_url.h"
+#include "core/utils/async/detach.h"
+#include "features/downloads/data/ytdlp/ytdlp_arguments.h"
+#include "features/downloads/data/ytdlp/ytdlp_output_lines.h"
+#include "features/downloads/data/ytdlp/ytdlp_output_publisher.h"
+#include "features/downloads/data/ytdlp/ytdlp_private_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QUuid>
+#include <cmath>
+
+namespace korvel {
+
+namespace {
+constexpr int kKeptErrorLines = 20;
+constexpr int kErrorLineChars = 4096;
+const QString kFinalPathFile = QStringLiteral(".korvel-final-path");
+const QString kInfoJsonFile = QStringLiteral(".korvel-info.json");
+
+bool blank(const std::optional<QString>& text) {
+    return !text || text->trimmed().isEmpty();
+}
+
+YtDlpProgress progressOf(const bridge::YtDlpProgressDto& dto) {
+    YtDlpProgress p;
+    p.percent = dto.percent;
+    if (dto.downloadedBytes) {
+        p.downloadedBytes = static_cast<qint64>(*dto.downloadedBytes);
+    }
+    if (dto.totalBytes) {
+        p.totalBytes = static_cast<qint64>(*dto.totalBytes);
+    }
+    p.speed = dto.speed;
+    if (dto.etaSeconds) {
+        p.eta = std::chrono::seconds(*dto.etaSeconds);
+    }
+    if (dto.status == QLatin1String("postprocessing")) {
+        p.status = YtDlpDownloadStatus::postProcessing;
+    } else if (dto.status == QLatin1String("finished")) {
+        p.status = YtDlpDownloadStatus::finished;
+    } else if (dto.status == QLatin1String("error")) {
+        p.status = YtDlpDownloadStatus::error;
+    }
+    // Without any byte count yt-dlp knows no share of the whole.
+    if (!dto.downloadedBytes && !dto.totalBytes && dto.percent == 0 && p.status == YtDlpDownloadStatus::downloading) {
+        p.percent = std::nan("");
+    }
+    return p;
+}
+
+YtDlpProgressUpdate stageUpdate(YtDlpDownloadStatus status) {
+    YtDlpProgress p;
+    p.percent = 100;
+    p.status = status;
+    return {p};
+}
+
+// The last path yt-dlp wrote after moving its output into place.
+QString reportedFinalPath(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const auto lines = QString::fromUtf8(f.read(1 << 20)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
+void writePrivateText(const QString& path, const QString& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(text.toUtf8()) < 0) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("Could not keep the media information for yt-dlp"));
+    }
+}
+
+QList<std::pair<QString, QString>> runEnvironment() {
+    return {{QStringLiteral("PYTHONUTF8"), QStringLiteral("1")}, {QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8")}};
+}
+
+QByteArray readCookieFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw YtDlpException(YtDlpErrorType::loginRequired, QStringLiteral("The cookie file could not be read"));
+    }
+    return file.readAll();
+}
+} // namespace
+
+struct YtDlpDataSource::Run {
+    qint64 downloadId = 0;
+    QString attemptId;
+    QString workspace;
+    std::shared_ptr<bridge::ContainedProcessHandle> handle;
+    bool cancelled = false;
+    bool preserveWorkspace = false;
+    bool stopped = false;
+    bool awaitingPermit = false;
+    bool releasedNetwork = false;
+};
+
+struct YtDlpDataSource::PreparedRun {
+    YtDlpRunFiles files;
+    std::unique_ptr<YtDlpPrivateFile> cookieLease;
+    std::unique_ptr<YtDlpPrivateFile> privateConfig;
+    QStringList arguments;
+};
+
+struct YtDlpDataSource::Outcome {
+    bool exited = false;
+    std::optional<int32_t> exitCode;
+    QStringList errorLines;
+    // Why the run's output could not be followed to its end.
+    std::optional<QString> streamFailure;
+};
+
+YtDlpDataSource::YtDlpDataSource(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_workspaces(m_deps.tempFolder.isEmpty() ? QDir::tempPath() : m_deps.tempFolder, brandName(m_deps.brand), m_deps.clock, m_deps.timers)
+    , m_runner(std::make_unique<bridge::ContainedProcessRunner>(
+          bridge::BridgeContainedProcessGateway(m_deps.engine), m_deps.timers)) {
+    if (!m_deps.mediaOutput) {
+        m_deps.mediaOutput = std::make_shared<YtDlpMediaOutput>();
+    }
+    if (!m_deps.admission) {
+        m_deps.admission = std::make_shared<YtDlpWorkAdmission>();
+    }
+    if (!m_deps.classifier) {
+        m_deps.classifier = std::make_shared<YtDlpFailureClassifier>();
+    }
+    if (!m_deps.recoveryRecords) {
+        m_deps.recoveryRecords = std::make_shared<YtDlpRecoveryRecords>();
+    }
+    if (!m_deps.breaker) {
+        m_deps.breaker = std::make_shared<YtDlpRequestBreaker>();
+    }
+    if (!m_deps.httpRecovery) {
+        m_deps.httpRecovery = std::make_shared<YouTubeHttpRecovery>();
+    }
+}
+
+YtDlpDataSource::~YtDlpDataSource() {
+    // The application is shutting down: every tree ends, and each run reports the interruption.
+    for (const auto& [id, run] : m_runs) {
+        if (run->handle) {
+            detach(run->handle->cancelAndWait([] {}), QCoreApplication::instance());
+        }
+    }
+}
+
+QCoro::Task<> YtDlpDataSource::initialize() {
+    QPointer<YtDlpDataSource> self(this);
+    const auto tools = m_deps.tools;
+    auto findYtdlp = tools->binaryPath(BinaryType::ytDlp);
+    const auto ytdlp = co_await std::move(findYtdlp);
+    if (!self) {
+        co_return;
+    }
+    m_ytdlpPath = ytdlp;
+    auto findFfmpeg = tools->binaryPath(BinaryType::ffmpeg);
+    const auto ffmpeg = co_await std::move(findFfmpeg);
+    if (!self) {
+        co_return;
+    }
+    m_ffmpegPath = ffmpeg;
+    if (m_ytdlpPath) {
+        auto readVersion = tools->version(BinaryType::ytDlp);
+        const auto version = co_await std::move(readVersion);
+        if (!self) {
+            co_return;
+        }
+        m_version = version;
+    }
+}
+
+QCoro::Task<bool> YtDlpDataSource::ensureFFmpegOrRepair() {
+    QPointer<YtDlpDataSource> self(this);
+    const auto tools = m_deps.tools;
+    auto path = co_await tools->binaryPath(BinaryType::ffmpeg);
+    if (!path) {
+        appLogger().warning(QStringLiteral("[yt-dlp] FFmpeg is missing; repairing the managed tools"));
+        co_await tools->repair(BinaryType::ffmpeg);
+        path = co_await tools->binaryPath(BinaryType::ffmpeg);
+    }
+    if (self) {
+        m_ffmpegPath = path;
+    }
+    if (!path) {
+        appLogger().error(QStringLiteral("[yt-dlp] FFmpeg is still missing after the repair"));
+    }
+    co_return path.has_value();
+}
+
+QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtractOptions options) {
+    QPointer<YtDlpDataSource> self(this);
+    if (!m_deps.breaker->isRequestAllowed(url)) {
+        throw YtDlpException(YtDlpErrorType::circuitBreakerOpen,
+                             QStringLiteral("Requests to this site are paused after repeated failures"));
+    }
+    if (!m_ytdlpPath) {
+        co_await initialize();
+        if (!self) {
+            throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
+        }
+    }
+    if (!m_ytdlpPath) {
+        throw YtDlpException(YtDlpErrorType::binaryNotFound, QStringLiteral("yt-dlp is not installed"));
+    }
+    if (ytdlpProxyWithCredentials(options.proxyUrl)) {
+        throw YtDlpException(YtDlpErrorType::networkError,
+                             QStringLiteral("Extraction through a proxy with credentials is not supported"));
+    }
+    auto leasing = leaseCookies(url, options.cookiesFile, !blank(options.cookiesFromBrowser),
+                                options.allowCookieSnapshot);
+    const std::unique_ptr<YtDlpPrivateFile> cookieLease = co_await std::move(leasing);
+    if (!self) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
+    }
+    bridge::YtdlpExtractArgs args;
+    if (cookieLease) {
+        args.tool.cookiesFile = cookieLease->path();
+    }
+    args.tool.binaryPath = *m_ytdlpPath;
+    args.tool.cookiesFromBrowser = blank(options.cookiesFromBrowser) ? std::nullopt : options.cookiesFromBrowser;
+    args.tool.proxyUrl = normalizeProxyUrl(options.proxyUrl);
+    args.url = url;
+    args.extractorClient = blank(options.extractorClient) ? std::nullopt : options.extractorClient;
+    if (options.timeoutSecs && *options.timeoutSecs > 0) {
+        args.timeoutSecs = static_cast<uint64_t>(*options.timeoutSecs);
+    }
+    const auto classifier = m_deps.classifier;
+    const auto engine = m_deps.engine;
+    std::optional<QString> failure;
+    std::optional<bridge::YtDlpVideoInfoDto> dto;
+    try {
+        auto extraction = engine().ytdlpExtractInfo(args);
+        dto = co_await std::move(extraction);
+    } catch (const bridge::EngineException& error) {
+        // Failures to start and time-outs are not yt-dlp's verdict on the page.
+        if (!error.message().contains(QLatin1String("yt-dlp error"))) {
+            throw;
+        }
+        failure = error.message();
+    }
+    if (failure) {
+        const auto type = classifier->classify(*failure).value_or(classifyYtDlpFailure(*failure));
+        throw YtDlpException(type, *failure);
+    }
+    co_return YtDlpVideoInfo::fromDto(*dto);
+}
+
+std::shared_ptr<YtDlpEventStream> YtDlpDataSource::downloadWithProgress(YtDlpDownloadRequest request) {
+    auto stream = std::make_shared<YtDlpEventStream>();
+    const qint64 id = request.downloadId;
+    if (m_runs.count(id) > 0) {
+        stream->push(YtDlpDownloadError{YtDlpException(
+            YtDlpErrorType::unknown, QStringLiteral("A yt-dlp run is already active for this download"))});
+        stream->close();
+        return stream;
+    }
+    auto run = std::make_shared<Run>();
+    run->downloadId = id;
+    // Unique in the engine, which outlives any one data source.
+    run->attemptId = QStringLiteral("ytdlp-%1-%2").arg(id).arg(QUuid::createUuid().toString(QUuid::Id128));
+    // A cancelled download stays cancelled until its retry is prepared.
+    run->cancelled = m_cancelledIds.contains(id);
+    m_runs[id] = run;
+    QPointer<YtDlpDataSource> self(this);
+    stream->setOnCancel([self, id] {
+        if (self) {
+            detach(self->cancelByDownloadId(id), self);
+        }
+    });
+    detach(runAttempt(stream, std::move(request), run), this);
+    return stream;
+}
+
+QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stream, YtDlpDownloadRequest request,
+                                          std::shared_ptr<Run> run) {
+    QPointer<YtDlpDataSource> self(this);
+    const qint64 id = request.downloadId;
+    const auto recovery = m_deps.recoveryRecords;
+    std::optional<YtDlpException> failure;
+    std::exception_ptr streamError;
+    bool discard = false;
+    bool interrupted = false;
+    // Holds the run's secrets; reset as soon as yt-dlp has ended.
+    std::optional<PreparedRun> prepared;
+    try {
+        if (!m_ytdlpPath) {
+            co_await initialize();
+            interrupted = !self;
+        }
+        if (!interrupted) {
+            if (!m_ytdlpPath) {
+                throw YtDlpException(YtDlpErrorType::binaryNotFound, QStringLiteral("yt-dlp is not installed"));
+            }
+            m_workspaces.ensureRoot();
+            const auto& existing = request.options.existingTempDir;
+            const bool reuse = existing && m_workspaces.belongsTo(id, *existing) && QFileInfo(*existing).isDir() &&
+                               !QFileInfo(*existing).isSymLink();
+            run->workspace = reuse ? *existing : m_workspaces.createAttemptFolder(id);
+            if (request.onWorkspace) {
+                auto telling = request.onWorkspace(run->workspace);
+                co_await std::move(telling);
+                interrupted = !self;
+            }
+        }
+        if (!interrupted && !run->cancelled) {
+            auto preparing = prepareRun(request, run);
+            prepared = co_await std::move(preparing);
+            interrupted = !self;
+        }
+        if (!interrupted && prepared) {
+            co_await recovery->attemptStarting(id, run->workspace);
+            interrupted = !self;
+        }
+        if (!interrupted && prepared) {
+            auto supervising = superviseProcess(stream, run, prepared->arguments);
+            const Outcome outcome = co_await std::move(supervising);
+            interrupted = !self;
+            prepared.reset();
+            if (!interrupted && !run->cancelled && !run->stopped) {
+                if (outcome.exited && outcome.exitCode == 0 && !outcome.streamFailure) {
+                    auto finishing = finishSuccess(stream, request, run);
+                    co_await std::move(finishing);
+                    interrupted = !self;
+                    discard = true;
+                } else {
+                    failure = failureOf(outcome, *run);
+                }
+            }
+        }
+    } catch (const YtDlpException& error) {
+        failure = error;
+    } catch (...) {
+        streamError = std::current_exception();
+    }
+    prepared.reset();
+    if (interrupted) {
+        stream->push(YtDlpDownloadInterrupted{});
+    } else if (run->cancelled) {
+        stream->push(YtDlpDownloadCancelled{});
+        discard = !run->preserveWorkspace;
+    } else if (run->stopped) {
+        stream->push(YtDlpDownloadPaused{});
+        discard = false;
+    } else if (failure) {
+        stream->push(YtDlpDownloadError{*failure});
+    }
+    if (!interrupted) {
+        co_await recovery->attemptEnded(id, run->workspace, !failure && !streamError);
+    }
+    if (self && discard && !run->workspace.isEmpty()) {
+        co_await m_workspaces.discardTempDownload(id, run->workspace);
+    }
+    if (self) {
+        const auto it = m_runs.find(id);
+        if (it != m_runs.end() && it->second == run) {
+            m_runs.erase(it);
+        }
+    }
+    stream->close(streamError);
+}
+
+QCoro::Task<std::optional<YtDlpDataSource::PreparedRun>>
+YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> run) {
+    QPointer<YtDlpDataSource> self(this);
+    PreparedRun prepared;
+    auto& files = prepared.files;
+    files.workspace = run->workspace;
+    files.finalPathFile = QDir(run->workspace).filePath(kFinalPathFile);
+    QFile::remove(files.finalPathFile);
+    files.ffmpegPath = m_ffmpegPath;
+    files.brand = m_deps.brand;
+    auto leasing = leaseCookies(request.url, request.cookiesFile, !blank(request.cookiesFromBrowser),
+                                request.options.allowCookieSnapshot);
+    prepared.cookieLease = co_await std::move(leasing);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    if (prepared.cookieLease) {
+        files.cookieLease = prepared.cookieLease->path();
+    }
+    if (const auto config = ytdlpPrivateConfigText(request)) {
+        prepared.privateConfig = YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kConfigPrefix,
+                                                          YtDlpPrivateFile::kConfigName, config->toUtf8());
+        files.privateConfig = prepared.privateConfig->path();
+    }
+    if (!blank(request.options.resolvedMediaInfoJson)) {
+        files.infoJson = QDir(run->workspace).filePath(kInfoJsonFile);
+        writePrivateText(*files.infoJson, *request.options.resolvedMediaInfoJson);
+    }
+    if (blank(request.options.userAgent) && m_deps.userAgent) {
+        request.options.userAgent = m_deps.userAgent();
+    }
+    prepared.arguments = ytdlpDownloadArguments(request, files);
+    co_return std::move(prepared);
+}
+
+QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::shared_ptr<YtDlpEventStream> stream,
+                                                                       std::shared_ptr<Run> run,
+                                                                       QStringList arguments) {
+    QPointer<YtDlpDataSource> self(this);
+    const auto engine = m_deps.engine;
+    const QString executable = *m_ytdlpPath;
+    auto starting = m_runner->start(arguments, run->attemptId, runEnvironment(), executable);
+    auto handle = co_await std::move(starting);
+    run->handle = handle;
+    auto events = handle->events();
+    Outcome outcome;
+    if (run->cancelled || run->stopped) {
+        auto cancelling = engine().containedProcessCancel(run->attemptId);
+        co_await std::move(cancelling);
+    }
+    try {
+        while (true) {
+            auto nextEvent = events.next();
+            auto event = co_await std::move(nextEvent);
+            if (!self) {
+                co_await events.cancel();
+                co_return outcome;
+            }
+            if (!event) {
+                break;
+            }
+            if (const auto* exit = std::get_if<bridge::ContainedProcessExit>(&*event)) {
+                outcome.exited = true;
+                outcome.exitCode = exit->exitCode;
+                continue;
+            }
+            const QString& line = std::get<bridge::ContainedProcessOutput>(*event).text;
+            if (isErrorLine(line)) {
+                outcome.errorLines.append(line.left(kErrorLineChars));
+                if (outcome.errorLines.size() > kKeptErrorLines) {
+                    outcome.errorLines.removeFirst();
+                }
+                continue;
+            }
+            if (const auto stage = stageOfLine(line)) {
+                stream->push(stageUpdate(*stage));
+                continue;
+            }
+            // Progress lines are all tagged; the rest is yt-dlp's narration.
+            if (!line.startsWith(QLatin1Char('['))) {
+                continue;
+            }
+            auto parsing = engine().ytdlpParseProgress(line.left(kErrorLineChars));
+            const auto parsed = co_await std::move(parsing);
+            if (parsed) {
+                stream->push(YtDlpProgressUpdate{progressOf(*parsed)});
+            }
+        }
+    } catch (const bridge::ContainedProcessOutputOverflow& overflow) {
+        outcome.streamFailure = overflow.toString();
+    }
+    co_return outcome;
+}
+
+QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> stream,
+                                             const YtDlpDownloadRequest& request, std::shared_ptr<Run> run) {
+    QPointer<YtDlpDataSource> self(this);
+    const QString produced = reportedFinalPath(QDir(run->workspace).filePath(kFinalPathFile));
+    if (produced.isEmpty()) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("yt-dlp finished without an output file"));
+    }
+    if (!isInsideFolder(produced, run->workspace)) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("yt-dlp reported an output outside its workspace"));
+    }
+    const auto admission = m_deps.admission;
+    const auto mediaOutput = m_deps.mediaOutput;
+    run->awaitingPermit = true;
+    auto admitting = admission->acquireOutputPermit(run->downloadId);
+    const auto permit = co_await std::move(admitting);
+    run->awaitingPermit = false;
+    run->releasedNetwork = true;
+    YtDlpProgress starting;
+    starting.percent = 100;
+    starting.status = YtDlpDownloadStatus::finished;
+    starting.startsAppOutput = true;
+    stream->push(YtDlpProgressUpdate{starting});
+    auto preparing = mediaOutput->prepare(produced, run->workspace, request);
+    const QString prepared = co_await std::move(preparing);
+    if (!isInsideFolder(prepared, run->workspace)) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The packaged output is outside its workspace"));
+    }
+    auto publishing = publishIntoSaveFolder(prepared, request.outputFolder);
+    const QString published = co_await std::move(publishing);
+    YtDlpDownloadComplete complete;
+    complete.outputPath = published;
+    stream->push(complete);
+}
+
+YtDlpException YtDlpDataSource::failureOf(const Outcome& outcome, const Run& run) const {
+    QString line;
+    if (outcome.streamFailure) {
+        line = *outcome.streamFailure;
+    } else if (!outcome.errorLines.isEmpty()) {
+        line = outcome.errorLines.last();
+    } else if (outcome.exitCode) {
+        line = QStringLiteral("yt-dlp exited with code %1").arg(*outcome.exitCode);
+    } else {
+        line = QStringLiteral("yt-dlp ended without an exit code");
+    }
+    const QString joined = outcome.errorLines.join(QLatin1Char('\n'));
+    const auto type = m_deps.classifier->classify(line).value_or(classifyYtDlpFailure(joined.isEmpty() ? line : joined));
+    QString message = line;
+    if (message.startsWith(QLatin1String("ERROR:"))) {
+        message = message.mid(6).trimmed();
+    }
+    QVariantMap metadata;
+    metadata.insert(QStringLiteral("partial_bytes"), YtDlpWorkspaces::partialBytesInDirectory(run.workspace));
+    metadata.insert(QStringLiteral("looks_like_http_403"), joined.contains(QLatin1String("HTTP Error 403")));
+    metadata.insert(QStringLiteral("yt_dlp_version"), m_version.value_or(QString()));
+    return YtDlpException(type, message, metadata);
+}
+
+void YtDlpDataSource::emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& outcome) const {
+    if (!m_deps.analytics || !isRecordableOutcome(outcome)) {
+        return;
+    }
+    m_deps.analytics(QStringLiteral("youtube_attempt_outcome"), outcomeProperties(outcome));
+}
+
+QCoro::Task<std::unique_ptr<YtDlpPrivateFile>>
+YtDlpDataSource::leaseCookies(QString url, std::optional<QString> cookiesFile, bool fromBrowser, bool allowSnapshot) {
+    QPointer<YtDlpDataSource> self(this);
+    QByteArray text;
+    if (!blank(cookiesFile)) {
+        text = readCookieFile(*cookiesFile);
+    } else if (!fromBrowser && allowSnapshot && m_deps.cookieTextForUrl) {
+        auto asking = m_deps.cookieTextForUrl(url);
+        const auto snapshot = co_await std::move(asking);
+        if (!self || !snapshot || snapshot->trimmed().isEmpty()) {
+            co_return std::unique_ptr<YtDlpPrivateFile>();
+        }
+        text = snapshot->toUtf8();
+    } else {
+        co_return std::unique_ptr<YtDlpPrivateFile>();
+    }
+    m_workspaces.ensureRoot();
+    co_return YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kCookiesPrefix,
+                                       YtDlpPrivateFile::kCookiesName, text);
+}
+
+std::shared_ptr<YtDlpDataSource::Run> YtDlpDataSource::runOf(qint64 downloadId) const {
+    const auto it = m_runs.find(downloadId);
+    return it == m_runs.end() ? nullptr : it->second;
+}
+
+QCoro::Task<bool> YtDlpDataSource::cancelByDownloadId(qint64 downloadId, bool preserveWorkspace) {
+    m_cancelledIds.insert(downloadId);
+    const auto run = runOf(downloadId);
+    if (!run) {
+        co_return false;
+    }
+    run->cancelled = true;
+    run->preserveWorkspace = preserveWorkspace;
+    if (run->handle) {
+        const auto handle = run->handle;
+        auto cancelling = handle->cancelAndWait([] {});
+        co_await std::move(cancelling);
+    }
+    co_return true;
+}
+
+bool YtDlpDataSource::canStopForRestart(qint64 downloadId) const {
+    const auto run = runOf(downloadId);
+    return run && run->handle && !run->handle->isTerminal();
+}
+
+QCoro::Task<bool> YtDlpDataSource::stopForRestartByDownloadId(qint64 downloadId) {
+    const auto run = runOf(downloadId);
+    if (!run || !run->handle) {
+        co_return false;
+    }
+    run->stopped = true;
+    const auto handle = run->handle;
+    auto cancelling = handle->cancelAndWait([] {});
+    co_return co_await std::move(cancelling);
+}
+
+QCoro::Task<bool> YtDlpDataSource::pauseByDownloadId(qint64 downloadId) {
+    const auto run = runOf(downloadId);
+    if (!run || !run->handle) {
+        co_return false;
+    }
+    const auto handle = run->handle;
+    auto pausing = handle->pause();
+    co_return co_await std::move(pausing);
+}
+
+QCoro::Task<bool> YtDlpDataSource::resumeByDownloadId(qint64 downloadId) {
+    const auto run = runOf(downloadId);
+    if (!run || !run->handle) {
+        co_return false;
+    }
+    const auto handle = run->handle;
+    auto resuming = handle->resume();
+    co_return co_await std::move(resuming);
+}
+
+bool YtDlpDataSource::prepareRetryAfterCancellation(qint64 downloadId) {
+    if (ownsDownloadWork(downloadId)) {
+        return false;
+    }
+    m_cancelledIds.remove(downloadId);
+    return true;
+}
+
+bool YtDlpDataSource::ownsDownloadWork(qint64 downloadId) const {
+    return m_runs.count(downloadId) > 0;
+}
+
+bool YtDlpDataSource::isAwaitingMediaOutputSlot(qint64 downloadId) const {
+    const auto run = runOf(downloadId);
+    return run && run->awaitingPermit;
+}
+
+bool YtDlpDataSource::hasReleasedNetworkSlot(qint64 downloadId) const {
+    const auto run = runOf(downloadId);
+    return run && run->releasedNetwork;
+}
+
+} // namespace korvel

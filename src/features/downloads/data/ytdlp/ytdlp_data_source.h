@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/config/brand_config.h"
+#include "core/platform/clock.h"
+#include "features/downloads/data/ytdlp/ytdlp_attempt_rules.h"
+#include "features/downloads/data/ytdlp/ytdlp_collaborators.h"
+#include "features/downloads/data/ytdlp/ytdlp_download_request.h"
+#include "features/downloads/data/ytdlp/ytdlp_event_stream.h"
+#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
+#include "features/downloads/data/ytdlp/ytdlp_workspaces.h"
+
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace korvel {
+
+class TimerSource;
+class YtDlpPrivateFile;
+
+namespace bridge {
+class EngineLibApi;
+class ContainedProcessHandle;
+class ContainedProcessRunner;
+} // namespace bridge
+
+struct YtDlpExtractOptions {
+    std::optional<QString> cookiesFile;
+    std::optional<QString> cookiesFromBrowser;
+    std::optional<QString> proxyUrl;
+    std::optional<QString> extractorClient;
+    std::optional<int> timeoutSecs;
+    bool allowCookieSnapshot = true;
+};
+
+// The yt-dlp download engine: extraction, downloads with progress events,
+// process control by download id and the workspaces the runs use. Every run
+// is a contained process tree in the native engine. One per process.
+class YtDlpDataSource final : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        std::shared_ptr<YtDlpToolRegistry> tools;
+        std::function<bridge::EngineLibApi&()> engine;
+        std::shared_ptr<TimerSource> timers;
+        std::shared_ptr<const Clock> clock;
+        // The system's temporary folder; the workspace root lives in it.
+        QString tempFolder;
+        Brand brand = Brand::korvel;
+        std::shared_ptr<YtDlpMediaOutput> mediaOutput;
+        std::shared_ptr<YtDlpWorkAdmission> admission;
+        std::shared_ptr<YtDlpFailureClassifier> classifier;
+        std::shared_ptr<YtDlpRecoveryRecords> recoveryRecords;
+        std::shared_ptr<YtDlpRequestBreaker> breaker;
+        // The Netscape cookie text for a URL (the in-app browser's snapshot),
+        // used when a run allows it and brings no cookies of its own.
+        std::function<QCoro::Task<std::optional<QString>>(QString url)> cookieTextForUrl;
+        // The browser identity runs present; none leaves yt-dlp's own.
+        std::function<std::optional<QString>()> userAgent;
+        // Telemetry events: a name and its properties.
+        std::function<void(const QString&, const QVariantMap&)> analytics;
+        // The process-wide map of running HTTP 403 recoveries.
+        std::shared_ptr<YouTubeHttpRecovery> httpRecovery;
+    };
+
+    explicit YtDlpDataSource(Dependencies dependencies, QObject* parent = nullptr);
+    ~YtDlpDataSource() override;
+
+    // Resolves the tool paths and reads the installed yt-dlp version.
+    QCoro::Task<> initialize();
+    // Null until known.
+    const std::optional<QString>& installedVersion() const { return m_version; }
+    const std::optional<QString>& ffmpegPath() const { return m_ffmpegPath; }
+    // Looks ffmpeg up again, repairing it once when it is missing.
+    QCoro::Task<bool> ensureFFmpegOrRepair();
+
+    // Throws YtDlpException for a classified failure, other errors as they are.
+    QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options = {});
+
+    // Starts one attempt; its events end with at most one terminal event.
+    std::shared_ptr<YtDlpEventStream> downloadWithProgress(YtDlpDownloadRequest request);
+
+    QCoro::Task<bool> cancelByDownloadId(qint64 downloadId, bool preserveWorkspace = false);
+    bool canStopForRestart(qint64 downloadId) const;
+    // Ends the run as paused, keeping its workspace.
+    QCoro::Task<bool> stopForRestartByDownloadId(qint64 downloadId);
+    // Suspends the run's whole process tree.
+    QCoro::Task<bool> pauseByDownloadId(qint64 downloadId);
+    QCoro::Task<bool> resumeByDownloadId(qint64 downloadId);
+    bool prepareRetryAfterCancellation(qint64 downloadId);
+    bool ownsDownloadWork(qint64 downloadId) const;
+    bool isAwaitingMediaOutputSlot(qint64 downloadId) const;
+    bool hasReleasedNetworkSlot(qint64 downloadId) const;
+
+    // Records the outcome unless one of its values is out of range.
+    void emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& outcome) const;
+    const std::shared_ptr<YouTubeHttpRecovery>& httpRecovery() const { return m_deps.httpRecovery; }
+
+    const YtDlpWorkspaces& workspaces() const { return m_workspaces; }
+
+private:
+    struct Run;
+    struct Outcome;
+    struct PreparedRun;
+    QCoro::Task<> runAttempt(std::shared_ptr<YtDlpEventStream> stream, YtDlpDownloadRequest request,
+                             std::shared_ptr<Run> run);
+    // The run's files and command line; none when the source went away meanwhile.
+    QCoro::Task<std::optional<PreparedRun>> prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> run);
+    QCoro::Task<Outcome> superviseProcess(std::shared_ptr<YtDlpEventStream> stream, std::shared_ptr<Run> run,
+                                          QStringList arguments);
+    QCoro::Task<> finishSuccess(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
+                                std::shared_ptr<Run> run);
+    YtDlpException failureOf(const Outcome& outcome, const Run& run) const;
+    std::shared_ptr<Run> runOf(qint64 downloadId) const;
+    // A private copy of the run's cookies: the given file, else the snapshot
+    // when allowed; none without cookies.
+    QCoro::Task<std::unique_ptr<YtDlpPrivateFile>> leaseCookies(QString url, std::optional<QString> cookiesFile,
+                                                                bool fromBrowser, bool allowSnapshot);
+
+    Dependencies m_deps;
+    YtDlpWorkspaces m_workspaces;
+    std::unique_ptr<bridge::ContainedProcessRunner> m_runner;
+    std::optional<QString> m_ytdlpPath;
+    std::optional<QString> m_ffmpegPath;
+    std::optional<QString> m_version;
+    std::map<qint64, std::shared_ptr<Run>> m_runs;
+    QSet<qint64> m_cancelledIds;
+};
+
+} // namespace korvel

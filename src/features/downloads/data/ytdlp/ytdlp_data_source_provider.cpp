@@ -1,0 +1,24 @@
+#include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
+
+#include "bridge/engine_lib.h"
+#include "core/binaries/tool_providers.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+
+#include <QDir>
+
+namespace korvel {
+
+const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDataSourceProvider"), [](ProviderRef& ref) {
+    YtDlpDataSource::Dependencies deps;
+    deps.tools = toolRegistryOver(ref.watchShared(binaryManagerProvider));
+    deps.engine = []() -> bridge::EngineLibApi& { return bridge::engineApi(); };
+    deps.timers = ref.watchShared(timerSourceProvider);
+    deps.clock = ref.watchShared(clockProvider);
+    deps.tempFolder = QDir::tempPath();
+    deps.brand = BrandConfig::current().brand();
+    return std::make_shared<YtDlpDataSource>(std::move(deps));
+});
+
+} // namespace korvel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace korvel {
+
+// One secret-bearing file of one yt-dlp run (a cookie lease, the private
+// configuration): a 0600 file alone in its own 0700 folder inside a private
+// root, removed with its folder when the lease is destroyed.
+class YtDlpPrivateFile final {
+public:
+    static constexpr const char* kCookiesPrefix = ".korvel-ytdlp-cookies-";
+    static constexpr const char* kCookiesName = "cookies.txt";
+    static constexpr const char* kConfigPrefix = ".korvel-ytdlp-auth-";
+    static constexpr const char* kConfigName = "headers.conf";
+
+    // Throws YtDlpException (unknown) when the folder or file cannot be made.
+    static std::unique_ptr<YtDlpPrivateFile> create(const QString& privateRoot, const char* folderPrefix,
+                                                    const char* fileName, const QByteArray& content);
+    ~YtDlpPrivateFile();
+    YtDlpPrivateFile(const YtDlpPrivateFile&) = delete;
+    YtDlpPrivateFile& operator=(const YtDlpPrivateFile&) = delete;
+
+    const QString& path() const { return m_path; }
+
+private:
+    YtDlpPrivateFile(QString folder, QString path);
+    QString m_folder;
+    QString m_path;
+};
+
+} // namespace korvel

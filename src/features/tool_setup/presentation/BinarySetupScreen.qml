@@ -1,0 +1,178 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvel.ToolSetup
+
+// First-run tool setup: hero, title, overall progress and, on failure, the
+// reason with its hint, Retry and Contact support.
+Rectangle {
+    id: screen
+    objectName: "binary-setup-screen"
+    required property BinarySetupNotifier setup
+    // The brand's product name.
+    required property string appName
+    property bool illustrated: false
+    property bool dark: false
+    readonly property int visualState: setup.visualState
+
+    color: dark ? "#101318" : "#ffffff"
+
+    MurelloSetupBackground {
+        anchors.fill: parent
+        visible: screen.illustrated
+        dark: screen.dark
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 64, 440)
+        spacing: 0
+
+        Loader {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 32
+            sourceComponent: screen.illustrated ? illustratedHero : plainHero
+        }
+
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: qsTr("Setting up your media tools")
+            font.pixelSize: 22
+            font.bold: true
+            color: screen.dark ? "#f1f3f7" : "#111827"
+            wrapMode: Text.Wrap
+        }
+
+        Label {
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            horizontalAlignment: Text.AlignHCenter
+            text: qsTr("%1 downloads yt-dlp, FFmpeg and gallery-dl once, checks them and keeps them up to date.").arg(screen.appName)
+            color: screen.dark ? "#aab1bd" : "#4b5563"
+            wrapMode: Text.Wrap
+        }
+
+        Item {
+            id: status
+            objectName: screen.visualState === BinarySetupNotifier.Failed ? "binary-setup-error"
+                       : screen.visualState === BinarySetupNotifier.Limited ? "binary-setup-limited" : "binary-setup-status"
+            Layout.fillWidth: true
+            Layout.topMargin: 28
+            implicitHeight: content.implicitHeight
+            Accessible.role: Accessible.StatusBar
+            Accessible.name: screen.setup.statusText
+
+            ColumnLayout {
+                id: content
+                width: parent.width
+                spacing: 8
+
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: screen.setup.statusText
+                    color: screen.dark ? "#d8dce3" : "#374151"
+                    wrapMode: Text.Wrap
+                }
+
+                ProgressBar {
+                    objectName: "binary-setup-progress"
+                    Layout.fillWidth: true
+                    visible: screen.visualState === BinarySetupNotifier.Preparing
+                    indeterminate: screen.setup.indeterminate
+                    value: screen.setup.progress
+                    background: Rectangle {
+                        implicitHeight: 8
+                        radius: 4
+                        color: screen.dark ? "#2a2f38" : "#e5e7eb"
+                    }
+                }
+
+                Label {
+                    objectName: "binary-setup-complete-icon"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: screen.visualState === BinarySetupNotifier.Complete
+                    text: "✔"
+                    color: "#16a34a"
+                    font.pixelSize: 36
+                }
+
+                Label {
+                    Layout.fillWidth: true
+                    visible: screen.visualState === BinarySetupNotifier.Failed
+                    horizontalAlignment: Text.AlignHCenter
+                    text: screen.setup.errorText
+                    color: "#b91c1c"
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
+                }
+
+                Label {
+                    Layout.fillWidth: true
+                    visible: screen.visualState === BinarySetupNotifier.Failed
+                    horizontalAlignment: Text.AlignHCenter
+                    text: screen.setup.hint
+                    color: screen.dark ? "#aab1bd" : "#4b5563"
+                    wrapMode: Text.Wrap
+                }
+
+                Button {
+                    objectName: "binary-setup-retry"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 16
+                    visible: screen.visualState === BinarySetupNotifier.Failed
+                    focus: visible
+                    highlighted: true
+                    text: "⟳ " + qsTr("Retry")
+                    enabled: screen.setup.canRetry
+                    onClicked: screen.setup.retry()
+                }
+
+                Button {
+                    objectName: "binary-setup-contact-support"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: screen.visualState === BinarySetupNotifier.Failed
+                    flat: true
+                    text: qsTr("Contact support")
+                    onClicked: screen.setup.contactSupport()
+                }
+
+                Flow {
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: screen.visualState === BinarySetupNotifier.Limited
+                    spacing: 12
+                    Button {
+                        objectName: "binary-setup-retry-optional"
+                        text: "⟳ " + qsTr("Retry")
+                        enabled: screen.setup.canRetry
+                        onClicked: screen.setup.retry()
+                    }
+                    Button {
+                        objectName: "binary-setup-continue"
+                        highlighted: true
+                        text: qsTr("Continue")
+                        enabled: screen.setup.canContinue
+                        onClicked: screen.setup.continueWithout()
+                    }
+                }
+            }
+        }
+    }
+
+    // The linter of Qt 6.4 takes the ids of this file as unknown inside a Component.
+    // qmllint disable unqualified
+    Component {
+        id: plainHero
+        SetupHeroMark {
+            dark: screen.dark
+            initial: screen.appName.charAt(0)
+        }
+    }
+    Component {
+        id: illustratedHero
+        MurelloSetupArtwork { dark: screen.dark }
+    }
+    // qmllint enable unqualified
+}

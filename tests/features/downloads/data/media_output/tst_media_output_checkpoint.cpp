@@ -1,0 +1,359 @@
+#include "core/utils/files/file_system_exception.h"
+#include "features/downloads/data/media_output/media_output_checkpoint.h"
+#include "features/downloads/data/media_output/media_output_retention.h"
+#include "support/manual_clock.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+constexpr qint64 kDownload = 7;
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes);
+}
+
+MediaSourceBundle bundleOf(const QString& workspace)
+{
+    const QByteArray bytes(1000, 'v');
+    writeFile(QDir(workspace).filePath(QStringLiteral("video.mp4")), bytes);
+    MediaOutputRequest request;
+    request.container = QStringLiteral("mp4");
+    return MediaSourceBundle({MediaSourceAsset(bytes.size(), QStringLiteral("video.mp4"), MediaAssetRole::media)},
+                             MediaSourceLayout::merged, request, {},
+                             {MediaSelectedTrack{QStringLiteral("video.mp4"), 0, MediaTrackType::video,
+                                                 QStringLiteral("v0"), std::nullopt}});
+}
+
+using Step = std::function<QCoro::Task<>(std::shared_ptr<MediaOutputCheckpoint>)>;
+
+void leased(const QString& workspace, Step step, qint64 id = kDownload)
+{
+    waitTask(MediaOutputCheckpoint::withLease(workspace, id, std::move(step)));
+}
+
+template <class E>
+QString failure(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QStringLiteral("<other: %1>").arg(QString::fromLocal8Bit(e.what()));
+    }
+    return QString();
+}
+
+MediaCheckpointOutcome mp4Outcome(const QString& name = QStringLiteral("out/video.mp4"))
+{
+    return {name, QStringLiteral("mp4"), std::nullopt, std::nullopt};
+}
+
+// Runs the journal of a plain download up to verified outputs.
+void verified(const QString& workspace)
+{
+    writeFile(QDir(workspace).filePath(QStringLiteral("out/video.mp4")), QByteArray(500, 'o'));
+    leased(workspace, [workspace](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+        co_await c->create(bundleOf(workspace));
+        co_await c->beginProcessing();
+        QStringList names{QStringLiteral("out/video.mp4")};
+        co_await c->recordVerifiedOutputs(names, mp4Outcome());
+    });
+}
+
+MediaRecovery recovery(const QString& workspace, const QString& destination)
+{
+    MediaRecovery answer = MediaRecovery::invalid;
+    leased(workspace, [&answer, destination](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+        answer = co_await c->recover(destination);
+    });
+    return answer;
+}
+
+QString stateFile(const QString& workspace, const QString& name)
+{
+    return QDir(workspace).filePath(MediaOutputCheckpoint::kStateFolder + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+class TestMediaOutputCheckpoint : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aDownloadIsJournalledUpToItsDelivery()
+    {
+        QTemporaryDir workspace;
+        QTemporaryDir destination;
+        verified(workspace.path());
+        QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("deliverVerifiedOutput"));
+        writeFile(QDir(destination.path()).filePath(QStringLiteral("Video.mp4")), QByteArray(500, 'o'));
+        QList<MediaCheckpointOutput> outputs;
+        bool finished = false;
+        leased(workspace.path(), [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            QStringList names{QStringLiteral("Video.mp4")};
+            co_await c->beginDelivery(destination.path(), names);
+            co_await c->confirmDelivered(destination.path());
+            outputs = co_await c->outputs(destination.path());
+            finished = co_await c->recordsFinishedDelivery();
+        });
+        QCOMPARE(outputs.size(), 1);
+        QCOMPARE(outputs[0].deliveredName.value_or(QString()), QStringLiteral("Video.mp4"));
+        QVERIFY(finished);
+        QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("delivered"));
+        QFile::remove(QDir(destination.path()).filePath(QStringLiteral("Video.mp4")));
+        QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("invalid"));
+        // Revisions 0 to 4, written through staging names that are gone now.
+        QCOMPARE(QDir(stateFile(workspace.path(), QString())).entryList(QDir::Files | QDir::Hidden).size(), 6);
+    }
+
+    void recoveryFollowsTheFilesOnDisk()
+    {
+        QTemporaryDir workspace;
+        QTemporaryDir destination;
+        verified(workspace.path());
+        QFile::remove(QDir(workspace.path()).filePath(QStringLiteral("out/video.mp4")));
+        QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("processSources"));
+        writeFile(QDir(workspace.path()).filePath(QStringLiteral("video.mp4")), QByteArray(1000, 'x'));
+        QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("reacquireSources"));
+        QTemporaryDir empty;
+        QCOMPARE(toString(recovery(empty.path(), destination.path())), QStringLiteral("absent"));
+    }
+
+    void verifiedOutputsAreNotReplaced()
+    {
+        QTemporaryDir workspace;
+        verified(workspace.path());
+        QString replaced;
+        QString reprocessed;
+        leased(workspace.path(), [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            QStringList names{QStringLiteral("out/video.mp4")};
+            // The same record again writes nothing.
+            co_await c->recordVerifiedOutputs(names, mp4Outcome());
+            try {
+                co_await c->recordVerifiedOutputs(names, MediaCheckpointOutcome{QStringLiteral("out/video.mp4"),
+                                                                                QStringLiteral("mp4"),
+                                                                                MediaSourceFallbackReason::unknownCodec,
+                                                                                std::nullopt});
+            } catch (const StateError& e) {
+                replaced = e.message();
+            }
+            try {
+                co_await c->beginProcessing();
+            } catch (const StateError& e) {
+                reprocessed = e.message();
+            }
+        });
+        QCOMPARE(replaced, QStringLiteral("Verified output cannot be replaced"));
+        QCOMPARE(reprocessed, QStringLiteral("Reuse the already verified output"));
+        QVERIFY(!QFileInfo::exists(stateFile(workspace.path(), QStringLiteral("0003.json"))));
+    }
+
+    void damagedJournalsAreRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("gap") << QStringLiteral("gap") << QStringLiteral("Invalid checkpoint sequence");
+        QTest::newRow("torn") << QStringLiteral("torn") << QStringLiteral("<type>");
+        QTest::newRow("edited") << QStringLiteral("edited") << QStringLiteral("Missing verified outputs");
+        QTest::newRow("foreign file") << QStringLiteral("foreign") << QStringLiteral("Unknown checkpoint artifact");
+        QTest::newRow("too large") << QStringLiteral("large") << QStringLiteral("Invalid checkpoint sequence");
+    }
+
+    void damagedJournalsAreRefused()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, expected);
+        QTemporaryDir workspace;
+        QTemporaryDir destination;
+        verified(workspace.path());
+        const QString second = stateFile(workspace.path(), QStringLiteral("0001.json"));
+        if (damage == QStringLiteral("gap")) {
+            QVERIFY(QFile::rename(second, stateFile(workspace.path(), QStringLiteral("0005.json"))));
+        } else if (damage == QStringLiteral("torn")) {
+            QFile file(second);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.resize(file.size() / 2);
+        } else if (damage == QStringLiteral("edited")) {
+            QFile file(second);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QByteArray text = file.readAll();
+            file.close();
+            text.replace("\"processing\"", "\"delivered\"");
+            QFile::remove(second);
+            writeFile(second, text);
+        } else if (damage == QStringLiteral("foreign")) {
+            writeFile(stateFile(workspace.path(), QStringLiteral("notes.txt")), "x");
+        } else {
+            writeFile(stateFile(workspace.path(), QStringLiteral("0003.json")), QByteArray(262'145, ' '));
+        }
+        QString message;
+        leased(workspace.path(), [&message](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            try {
+                co_await c->read();
+            } catch (const JsonFieldTypeError&) {
+                message = QStringLiteral("<type>");
+            } catch (const DomainError& e) {
+                message = e.message();
+            }
+        });
+        QCOMPARE(message, expected);
+        QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("invalid"));
+    }
+
+    void aLeftoverStagingFileIsReplaced()
+    {
+        QTemporaryDir workspace;
+        const QString staging = stateFile(workspace.path(), QStringLiteral("0001.write"));
+        writeFile(staging, "half a revision");
+        leased(workspace.path(), [&workspace](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            co_await c->create(bundleOf(workspace.path()));
+            co_await c->beginProcessing();
+        });
+        QVERIFY(!QFileInfo::exists(staging));
+        QVERIFY(QFileInfo::exists(stateFile(workspace.path(), QStringLiteral("0001.json"))));
+    }
+
+    void oneHolderPerWorkspace()
+    {
+        QTemporaryDir workspace;
+        QTemporaryDir links;
+        const QString link = QDir(links.path()).filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(workspace.path(), link));
+        QString inner;
+        leased(workspace.path(), [&inner, link](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> {
+            try {
+                co_await MediaOutputCheckpoint::withLease(link, kDownload,
+                                                          [](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> {
+                                                              co_return;
+                                                          });
+            } catch (const StateError& e) {
+                inner = e.message();
+            }
+        });
+        QCOMPARE(inner, QStringLiteral("Workspace is already leased"));
+
+        // Another process holding the lock file makes the lease fail at once.
+        QProcess holder;
+        holder.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("exec 9>>\"$0\"; flock -n 9 && echo held && exec sleep 60"),
+                      stateFile(workspace.path(), QStringLiteral(".lock"))});
+        QVERIFY(holder.waitForReadyRead(30'000));
+        QVERIFY_THROWS_EXCEPTION(FileSystemException,
+                                 leased(workspace.path(), [](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> {
+                                     co_return;
+                                 }));
+        holder.kill();
+        holder.waitForFinished();
+        leased(workspace.path(), [](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> { co_return; });
+
+        std::shared_ptr<MediaOutputCheckpoint> escaped;
+        leased(workspace.path(), [&escaped](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            escaped = c;
+            co_return;
+        });
+        QCOMPARE(failure<StateError>([&] { waitTask(escaped->read()); }), QStringLiteral("Checkpoint lease has ended"));
+        QVERIFY_THROWS_EXCEPTION(ArgumentError, leased(workspace.path(), {}, -1));
+    }
+
+    void scratchIsRegisteredAndCleanedWhenWritersStopped()
+    {
+        QTemporaryDir workspace;
+        const QString scratch = QDir(workspace.path()).filePath(QStringLiteral(".media-output-abc"));
+        MediaCleanupResult blocked;
+        MediaCleanupResult cleaned;
+        leased(workspace.path(), [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            co_await c->create(bundleOf(workspace.path()));
+            co_await c->beginProcessing();
+            QDir().mkdir(scratch);
+            co_await c->registerScratch(scratch);
+            writeFile(QDir(scratch).filePath(QStringLiteral("half.mp4")), QByteArray(300, 'h'));
+            blocked = co_await c->cleanupRetention(false);
+            co_await c->confirmWritersStopped();
+            cleaned = co_await c->cleanupRetention(false);
+        });
+        QVERIFY(blocked.blocked);
+        QCOMPARE(blocked.reclaimedBytes, 0);
+        QVERIFY(!cleaned.blocked);
+        QCOMPARE(cleaned.reclaimedBytes, 300);
+        QVERIFY(!QFileInfo::exists(scratch));
+        // The source is kept: the journal was not retired.
+        QVERIFY(QFileInfo::exists(QDir(workspace.path()).filePath(QStringLiteral("video.mp4"))));
+    }
+
+    void theSweepRetiresTheOldestOverBudget()
+    {
+        QTemporaryDir older;
+        QTemporaryDir newer;
+        verified(older.path());
+        verified(newer.path());
+        const auto clock = std::make_shared<ManualClock>();
+        const auto timers = std::make_shared<ManualTimerSource>(clock);
+        const QList<MediaRetentionJob> jobs{{kDownload, newer.path(), clock->now() - std::chrono::minutes(10), false},
+                                            {kDownload, older.path(), clock->now() - std::chrono::hours(1), false}};
+        QList<MediaRetentionReport> reports;
+        MediaOutputRetention::Options options;
+        options.loadJobs = [jobs]() -> QCoro::Task<QList<MediaRetentionJob>> { co_return jobs; };
+        options.isEligible = [](MediaRetentionJob) -> QCoro::Task<bool> { co_return true; };
+        options.clock = clock;
+        options.timers = timers;
+        options.budgetBytes = 2000;
+        options.onReport = [&reports](const MediaRetentionReport& r) { reports << r; };
+        const auto retention = MediaOutputRetention::create(options);
+        retention->start();
+        QTRY_COMPARE(reports.size(), 1);
+        QCOMPARE(reports[0].reclaimedBytes, 1500);
+        QCOMPARE(reports[0].retainedBytes, 1500);
+        QVERIFY(reports[0].complete);
+        QVERIFY(!QFileInfo::exists(QDir(older.path()).filePath(QStringLiteral("out/video.mp4"))));
+        QVERIFY(QFileInfo::exists(QDir(newer.path()).filePath(QStringLiteral("out/video.mp4"))));
+        QTemporaryDir destination;
+        QCOMPARE(toString(recovery(older.path(), destination.path())), QStringLiteral("reacquireSources"));
+
+        timers->advance(MediaOutputRetention::kInterval);
+        QTRY_COMPARE(reports.size(), 2);
+        retention->dispose();
+        timers->advance(MediaOutputRetention::kInterval);
+        QCOMPARE(reports.size(), 2);
+    }
+
+    void outcomes_data()
+    {
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("upper-case extension") << QStringLiteral("clip.MP4") << QStringLiteral("mp4") << true;
+        QTest::newRow("other container") << QStringLiteral("clip.mp4") << QStringLiteral("mkv") << false;
+        QTest::newRow("auto") << QStringLiteral("clip.auto") << QStringLiteral("auto") << false;
+        QTest::newRow("no extension") << QStringLiteral("clip") << QStringLiteral("mp4") << false;
+    }
+
+    void outcomes()
+    {
+        QFETCH(QString, primary);
+        QFETCH(QString, container);
+        QFETCH(bool, valid);
+        const MediaCheckpointOutcome outcome{primary, container, std::nullopt, std::nullopt};
+        QCOMPARE(failure<FormatError>([&] { outcome.toJson(); }).isEmpty(), valid);
+        if (valid)
+            QCOMPARE(MediaCheckpointOutcome::fromJson(outcome.toJson()), outcome);
+    }
+};
+
+KORVEL_TEST_CLASS(TestMediaOutputCheckpoint);
+#include "tst_media_output_checkpoint.moc"

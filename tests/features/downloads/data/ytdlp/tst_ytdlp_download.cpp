@@ -1,0 +1,276 @@
+#include "support/local_http_server.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+#include "ytdlp_fixture.h"
+
+#include <QDirIterator>
+#include <QTest>
+#include <atomic>
+#include <httplib.h>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+// 'T' when the process is stopped.
+char processState(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return '?';
+    }
+    const QByteArray stat = file.readAll();
+    const auto close = stat.lastIndexOf(')');
+    return close > 0 && close + 2 < stat.size() ? stat.at(close + 2) : '?';
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+} // namespace
+
+class YtDlpDownloadTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_media;
+    QByteArray m_clip;
+    LocalHttpServer m_server;
+    std::atomic<int> m_slowTransfers{0};
+
+    QString url(const char* path) const { return m_server.baseUrl() + QString::fromLatin1(path); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_clip = makeClip(m_media.path());
+        QVERIFY2(!m_clip.isEmpty(), "ffmpeg could not make the test clip");
+        const QByteArray clip = m_clip;
+        m_server.server().Get("/clip.mp4", [clip](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Last-Modified", "Mon, 01 Jan 2001 00:00:00 GMT");
+            res.set_content(clip.toStdString(), "video/mp4");
+        });
+        m_server.server().Get("/missing.mp4", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("gone", "text/plain");
+        });
+        // A larger body served slowly, so a run is still transferring while the test acts on it.
+        auto slow = std::make_shared<std::string>();
+        for (int i = 0; i < 40; ++i) {
+            slow->append(clip.toStdString());
+        }
+        m_server.server().Get("/slow.mp4", [this, slow](const httplib::Request& req, httplib::Response& res) {
+            // Transfers ask for byte ranges (chunked HTTP); the extractor's probe does not.
+            if (req.has_header("Range")) {
+                ++m_slowTransfers;
+            }
+            res.set_content_provider(slow->size(), "video/mp4",
+                                     [slow](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                         sink.write(slow->data() + offset, std::min<size_t>(length, 16384));
+                                         return true;
+                                     });
+        });
+        m_server.start();
+    }
+
+    // The acceptance: a local clip through real yt-dlp, published
+    // under its template name, and a second run never replacing it.
+    void downloadsAndPublishesWithoutReplacing() {
+        YtDlpFixture fx;
+        const auto first = drain(fx.source->downloadWithProgress(fx.request(url("/clip.mp4"), 1)));
+        QCOMPARE(first.streamError, QString());
+        QCOMPARE(first.terminalCount(), 1);
+        QVERIFY2(first.complete(), first.error() ? qPrintable(first.error()->toString()) : "no completion");
+        const QString expected = QDir(fx.saveFolder).filePath(QStringLiteral("clip.mp4"));
+        QCOMPARE(first.complete()->outputPath, expected);
+        QFile published(expected);
+        QVERIFY(published.open(QIODevice::ReadOnly));
+        QCOMPARE(published.readAll(), m_clip);
+        // --no-mtime: the server's 2001 date never reaches the file.
+        QVERIFY(QFileInfo(expected).lastModified().date().year() > 2020);
+        QVERIFY(first.has<YtDlpProgressUpdate>());
+        // The workspace and every private folder are gone.
+        QCOMPARE(entriesOf(fx.source->workspaces().root()), QStringList());
+
+        const auto second = drain(fx.source->downloadWithProgress(fx.request(url("/clip.mp4"), 2)));
+        QVERIFY(second.complete());
+        QCOMPARE(second.complete()->outputPath, QDir(fx.saveFolder).filePath(QStringLiteral("clip (1).mp4")));
+        QCOMPARE(published.size(), qint64(m_clip.size()));
+        QCOMPARE(QFileInfo(expected).size(), qint64(m_clip.size()));
+    }
+
+    void takenNameIsNeverReplaced() {
+        YtDlpFixture fx;
+        const QString taken = QDir(fx.saveFolder).filePath(QStringLiteral("clip.mp4"));
+        QFile sentinel(taken);
+        QVERIFY(sentinel.open(QIODevice::WriteOnly));
+        sentinel.write("keep me");
+        sentinel.close();
+        const auto run = drain(fx.source->downloadWithProgress(fx.request(url("/clip.mp4"), 3)));
+        QVERIFY(run.complete());
+        QVERIFY(run.complete()->outputPath != taken);
+        QVERIFY(sentinel.open(QIODevice::ReadOnly));
+        QCOMPARE(sentinel.readAll(), QByteArray("keep me"));
+    }
+
+    void hostileTemplateStaysInTheSaveFolder() {
+        YtDlpFixture fx;
+        auto request = fx.request(url("/clip.mp4"), 4);
+        request.outputTemplate = QStringLiteral("../../%(title)s.%(ext)s");
+        const auto run = drain(fx.source->downloadWithProgress(request));
+        QVERIFY(run.complete());
+        QCOMPARE(QFileInfo(run.complete()->outputPath).absolutePath(), QFileInfo(fx.saveFolder).absoluteFilePath());
+        QCOMPARE(QDir(fx.temp.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void failuresAreClassified_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("type");
+        QTest::newRow("404") << url("/missing.mp4") << int(YtDlpErrorType::notFound);
+        // Nothing listens on port 1.
+        QTest::newRow("closed port") << QStringLiteral("http://127.0.0.1:1/clip.mp4")
+                                     << int(YtDlpErrorType::networkError);
+    }
+    void failuresAreClassified() {
+        QFETCH(QString, target);
+        QFETCH(int, type);
+        YtDlpFixture fx;
+        const auto run = drain(fx.source->downloadWithProgress(fx.request(target, 5)));
+        QCOMPARE(run.terminalCount(), 1);
+        QVERIFY(run.error());
+        QCOMPARE(toString(run.error()->type()), toString(YtDlpErrorType(type)));
+        QCOMPARE(run.error()->metadata().value("yt_dlp_version").toString(), QStringLiteral("2023.03.04"));
+        QVERIFY(!fx.source->ownsDownloadWork(5));
+    }
+
+    void extractsThroughTheEngine() {
+        YtDlpFixture fx;
+        const auto info = waitTask(fx.source->extractInfo(url("/clip.mp4")));
+        QCOMPARE(info.id, QStringLiteral("clip"));
+        QCOMPARE(info.title, QStringLiteral("clip"));
+        QCOMPARE(info.platform, QStringLiteral("generic"));
+        QCOMPARE(info.formats.size(), 1);
+        QCOMPARE(fx.source->installedVersion(), std::optional<QString>(QStringLiteral("2023.03.04")));
+        try {
+            waitTask(fx.source->extractInfo(url("/missing.mp4")));
+            QFAIL("a missing page was extracted");
+        } catch (const YtDlpException& error) {
+            QCOMPARE(toString(error.type()), QStringLiteral("notFound"));
+        }
+    }
+
+    void cancelLeavesNoProcessAndNoWorkspace() {
+        YtDlpFixture fx;
+        QString workspace;
+        auto request = fx.request(url("/slow.mp4"), 6);
+        request.onWorkspace = [&workspace](QString folder) -> QCoro::Task<> {
+            workspace = folder;
+            co_return;
+        };
+        const auto stream = fx.source->downloadWithProgress(request);
+        auto first = waitTask(stream->next());
+        while (first && !std::holds_alternative<YtDlpProgressUpdate>(*first)) {
+            first = waitTask(stream->next());
+        }
+        QVERIFY(first);
+        QVERIFY(!processesWith(workspace).isEmpty());
+        QVERIFY(waitTask(fx.source->cancelByDownloadId(6)));
+        const auto rest = drain(stream);
+        QCOMPARE(rest.terminalCount(), 1);
+        QVERIFY(rest.has<YtDlpDownloadCancelled>());
+        QTRY_VERIFY(processesWith(workspace).isEmpty());
+        QVERIFY(!QFileInfo::exists(workspace));
+        QVERIFY(QDir(fx.saveFolder).isEmpty());
+        // A cancelled download stays cancelled until its retry is prepared.
+        QVERIFY(fx.source->prepareRetryAfterCancellation(6));
+    }
+
+    void pauseAndResumeKeepOneTransfer() {
+        YtDlpFixture fx;
+        QString workspace;
+        auto request = fx.request(url("/slow.mp4"), 7);
+        request.onWorkspace = [&workspace](QString folder) -> QCoro::Task<> {
+            workspace = folder;
+            co_return;
+        };
+        const int before = m_slowTransfers.load();
+        const auto stream = fx.source->downloadWithProgress(request);
+        auto event = waitTask(stream->next());
+        while (event && !std::holds_alternative<YtDlpProgressUpdate>(*event)) {
+            event = waitTask(stream->next());
+        }
+        QVERIFY(event);
+        QVERIFY(waitTask(fx.source->pauseByDownloadId(7)));
+        // Every process of the tree below the supervisor is stopped.
+        const auto pids = processesWith(workspace);
+        int stopped = 0;
+        for (const auto pid : pids) {
+            if (!commandLineOf(pid).contains("korvel-supervisor")) {
+                QTRY_COMPARE(processState(pid), 'T');
+                ++stopped;
+            }
+        }
+        QVERIFY(stopped > 0);
+        QVERIFY(waitTask(fx.source->resumeByDownloadId(7)));
+        QVERIFY(!waitTask(fx.source->resumeByDownloadId(7)));
+        const auto rest = drain(stream);
+        QVERIFY2(rest.complete(), rest.error() ? qPrintable(rest.error()->toString()) : "no completion");
+        QCOMPARE(QFileInfo(rest.complete()->outputPath).size(), qint64(m_clip.size()) * 40);
+        // The pause never restarted the transfer.
+        QCOMPARE(m_slowTransfers.load() - before, 1);
+    }
+
+    void secretsNeverReachTheCommandLine() {
+        YtDlpFixture fx;
+        const QString cookies = QDir(fx.temp.path()).filePath(QStringLiteral("cookies.txt"));
+        QFile cookieFile(cookies);
+        QVERIFY(cookieFile.open(QIODevice::WriteOnly));
+        cookieFile.write("# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tcookie-secret-value\n");
+        cookieFile.close();
+        QString workspace;
+        auto request = fx.request(url("/slow.mp4"), 8);
+        request.cookiesFile = cookies;
+        request.options.headers = QStringList{QStringLiteral("Authorization: Bearer header-secret-value")};
+        request.onWorkspace = [&workspace](QString folder) -> QCoro::Task<> {
+            workspace = folder;
+            co_return;
+        };
+        const auto stream = fx.source->downloadWithProgress(request);
+        auto event = waitTask(stream->next());
+        while (event && !std::holds_alternative<YtDlpProgressUpdate>(*event)) {
+            event = waitTask(stream->next());
+        }
+        QVERIFY(event);
+        const auto pids = processesWith(workspace);
+        QVERIFY(!pids.isEmpty());
+        for (const auto pid : pids) {
+            const QByteArray cmdline = commandLineOf(pid);
+            QVERIFY(!cmdline.contains("secret-value"));
+            QVERIFY(!cmdline.contains(cookies.toUtf8()));
+        }
+        // The lease and the configuration: 0600 files alone in 0700 folders.
+        QStringList privateFolders;
+        for (const auto& name : entriesOf(fx.source->workspaces().root())) {
+            if (name.startsWith(QLatin1String(".korvel-ytdlp-"))) {
+                privateFolders << name;
+                const QString folder = QDir(fx.source->workspaces().root()).filePath(name);
+                struct stat st {};
+                QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+                QCOMPARE(st.st_mode & 0777, mode_t(0700));
+                const auto files = entriesOf(folder);
+                QCOMPARE(files.size(), 1);
+                QCOMPARE(::stat(QFile::encodeName(QDir(folder).filePath(files.first())).constData(), &st), 0);
+                QCOMPARE(st.st_mode & 0777, mode_t(0600));
+            }
+        }
+        QCOMPARE(privateFolders.size(), 2);
+        QVERIFY(waitTask(fx.source->cancelByDownloadId(8)));
+        drain(stream);
+        for (const auto& name : privateFolders) {
+            QVERIFY(!QFileInfo::exists(QDir(fx.source->workspaces().root()).filePath(name)));
+        }
+    }
+};
+
+KORVEL_TEST_CLASS(YtDlpDownloadTest);
+#include "tst_ytdlp_download.moc"

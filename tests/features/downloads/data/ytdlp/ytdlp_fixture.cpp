@@ -1,0 +1,104 @@
+#include "ytdlp_fixture.h"
+
+#include "core/platform/timer_source.h"
+#include "real_engine.h"
+#include "support/task_wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace korvel::test {
+
+YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry, CookieText cookieText)
+    : tools(std::move(registry)) {
+    saveFolder = QDir(temp.path()).filePath(QStringLiteral("Videos"));
+    QDir().mkpath(saveFolder);
+    const QString tempFolder = QDir(temp.path()).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tempFolder);
+    YtDlpDataSource::Dependencies deps;
+    deps.tools = tools;
+    deps.engine = []() -> bridge::EngineLibApi& { return realEngine(); };
+    deps.timers = std::make_shared<QtTimerSource>();
+    deps.clock = std::make_shared<SystemClock>();
+    deps.tempFolder = tempFolder;
+    deps.cookieTextForUrl = std::move(cookieText);
+    source = std::make_unique<YtDlpDataSource>(std::move(deps));
+}
+
+YtDlpDownloadRequest YtDlpFixture::request(const QString& url, qint64 id) const {
+    YtDlpDownloadRequest r;
+    r.downloadId = id;
+    r.url = url;
+    r.outputFolder = saveFolder;
+    return r;
+}
+
+int Drained::terminalCount() const {
+    return int(std::count_if(events.begin(), events.end(), [](const auto& e) { return isTerminal(e); }));
+}
+
+const YtDlpDownloadComplete* Drained::complete() const {
+    for (const auto& e : events) {
+        if (const auto* c = std::get_if<YtDlpDownloadComplete>(&e)) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+const YtDlpException* Drained::error() const {
+    for (const auto& e : events) {
+        if (const auto* c = std::get_if<YtDlpDownloadError>(&e)) {
+            return &c->exception;
+        }
+    }
+    return nullptr;
+}
+
+Drained drain(const std::shared_ptr<YtDlpEventStream>& stream) {
+    Drained out;
+    try {
+        while (auto event = waitTask(stream->next())) {
+            out.events.append(std::move(*event));
+        }
+    } catch (const std::exception& error) {
+        out.streamError = QString::fromUtf8(error.what());
+    }
+    return out;
+}
+
+QByteArray makeClip(const QString& folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("source-clip.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=15",
+                  "-f", "lavfi", "-i", "sine=frequency=440", "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                  "-c:a", "aac", "-shortest", path});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        return {};
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray commandLineOf(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<qint64> processesWith(const QString& needle) {
+    QList<qint64> pids;
+    const QByteArray wanted = needle.toUtf8();
+    for (const auto& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (ok && commandLineOf(pid).contains(wanted)) {
+            pids.append(pid);
+        }
+    }
+    return pids;
+}
+
+} // namespace korvel::test
