@@ -20,4 +20,5 @@ set(KORVEL_UNITY_EXCLUDED
   src/features/downloads/domain/media_output/media_output_plan.cpp
   src/features/downloads/domain/services/output_metadata_policy.cpp
   src/features/settings/domain/json_fields.cpp
+  tests/features/downloads/domain/runtime/tst_slot_admission.cpp
 )

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/downloads/domain/entities/audio_track.h"
+#include "features/downloads/domain/entities/youtube_extraction_receipt.h"
 
 #include <QDateTime>
 #include <QList>
@@ -82,14 +83,6 @@ struct GalleryItem {
     std::optional<QString> label;
     QList<Resource> resources;
     bool operator==(const GalleryItem&) const = default;
-};
-
-// The receipt of the YouTube attempt behind an extraction; compared by identity.
-struct YouTubeExtractionReceipt {
-    QString authMode;
-    QString executionKey;
-    QString policyRevision;
-    QString policySource;
 };
 
 struct VideoInfo {

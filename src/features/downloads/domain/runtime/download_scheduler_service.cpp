@@ -1,5 +1,7 @@
 #include "features/downloads/domain/runtime/download_scheduler_service.h"
 
+#include "core/utils/async/detach.h"
+
 namespace korvel {
 
 DownloadSchedulerService::DownloadSchedulerService(std::shared_ptr<TimerSource> timers,
@@ -8,6 +10,7 @@ DownloadSchedulerService::DownloadSchedulerService(std::shared_ptr<TimerSource> 
     , m_clock(std::move(clock))
     , m_onError(std::move(onError))
 {
+    m_context.setObjectName(QStringLiteral("DownloadSchedulerService"));
 }
 
 void DownloadSchedulerService::start(DueWork task)
@@ -42,11 +45,9 @@ void DownloadSchedulerService::stop()
 void DownloadSchedulerService::arm(Microseconds delay, int generation)
 {
     m_timer = m_timers->singleShot(delay, [weak = weak_from_this(), generation] {
-        if (const auto self = weak.lock()) {
-            // The run outlives this callback; it keeps the scheduler only weakly.
-            auto run = self->runAndRearm(generation);
-            Q_UNUSED(run);
-        }
+        // The run outlives this callback; it keeps the scheduler only weakly.
+        if (const auto self = weak.lock())
+            detach(self->runAndRearm(generation), &self->m_context);
     });
 }
 

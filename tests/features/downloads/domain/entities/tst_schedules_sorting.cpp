@@ -2,6 +2,7 @@
 #include "features/downloads/domain/entities/recurrence_rule.h"
 #include "features/downloads/domain/entities/sorting_rule.h"
 #include "features/downloads/domain/enum_compare.h"
+#include "optional_text_metatype.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -10,7 +11,6 @@
 
 using namespace korvel;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 // 2026-01-02 is a Friday.

@@ -3,13 +3,13 @@
 #include "features/downloads/domain/entities/video_info.h"
 #include "features/downloads/domain/entities/video_preview.h"
 #include "features/downloads/domain/enum_compare.h"
+#include "optional_text_metatype.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
 using namespace korvel;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class VideoInfoTest : public QObject {
     Q_OBJECT
