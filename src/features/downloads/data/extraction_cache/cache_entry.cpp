@@ -183,10 +183,7 @@ Json receiptJson(const std::shared_ptr<const YouTubeExtractionReceipt>& receipt)
 {
     if (!receipt)
         return nullptr;
-    return {{"authMode", toStdString(receipt->authMode)},
-            {"executionKey", toStdString(receipt->executionKey)},
-            {"policyRevision", toStdString(receipt->policyRevision)},
-            {"policySource", toStdString(receipt->policySource)}};
+    return receipt->toJson();
 }
 
 std::shared_ptr<const YouTubeExtractionReceipt> receiptFrom(const Json& object)
@@ -194,16 +191,10 @@ std::shared_ptr<const YouTubeExtractionReceipt> receiptFrom(const Json& object)
     const Json* value = field(object, "youtubeExtractionReceipt");
     if (!value || !value->is_object())
         return nullptr;
-    try {
-        auto receipt = std::make_shared<YouTubeExtractionReceipt>();
-        receipt->authMode = textOr(*value, "authMode");
-        receipt->executionKey = textOr(*value, "executionKey");
-        receipt->policyRevision = textOr(*value, "policyRevision");
-        receipt->policySource = textOr(*value, "policySource");
-        return receipt;
-    } catch (const FormatError&) {
+    std::optional<YouTubeExtractionReceipt> receipt = YouTubeExtractionReceipt::tryFromJson(*value);
+    if (!receipt)
         return nullptr;
-    }
+    return std::make_shared<const YouTubeExtractionReceipt>(std::move(*receipt));
 }
 
 Json videoInfoJson(const VideoInfo& info)
