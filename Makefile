@@ -14,7 +14,7 @@ JOBS ?= $(shell nproc)
 # report that lies in system headers.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(abspath .ci/ubsan.supp) \
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(abspath .ci/tsan.supp) \
 	QT_QPA_PLATFORM=offscreen
 
 .PHONY: all deps configure build run test test-asan test-tsan bench clean
