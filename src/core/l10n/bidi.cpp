@@ -2,13 +2,11 @@
 
 namespace korvel {
 
-QString ltrIsolate(const QString& text)
-{
+QString ltrIsolate(const QString& text) {
     return QChar(0x2066) + text + QChar(0x2069);
 }
 
-QString fsiIsolate(const QString& text)
-{
+QString fsiIsolate(const QString& text) {
     return QChar(0x2068) + text + QChar(0x2069);
 }
 

@@ -7,8 +7,7 @@ namespace korvel::l10n {
 namespace {
 // The rules read the operands of a whole number only: i (the integer value),
 // with v = 0 and no fraction digits. The exponent operand is 0.
-QString category(const QString& language, quint64 i)
-{
+QString category(const QString& language, quint64 i) {
     const quint64 mod10 = i % 10;
     const quint64 mod100 = i % 100;
     const bool millions = i != 0 && i % 1000000 == 0;
@@ -51,8 +50,7 @@ QString category(const QString& language, quint64 i)
 }
 } // namespace
 
-QString pluralCategory(const QString& language, qint64 count)
-{
+QString pluralCategory(const QString& language, qint64 count) {
     // The rules take the absolute value of the number.
     const quint64 magnitude = count < 0 ? quint64(0) - quint64(count) : quint64(count);
     return category(currentLanguageCode(language), magnitude);

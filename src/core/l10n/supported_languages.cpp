@@ -8,8 +8,7 @@ namespace korvel::l10n {
 namespace {
 // The two-letter language subtags the IANA registry deprecated, with their
 // preferred values; either form may reach us from a preference or the system.
-const QHash<QString, QString>& deprecatedLanguageCodes()
-{
+const QHash<QString, QString>& deprecatedLanguageCodes() {
     static const QHash<QString, QString> codes{
         {QStringLiteral("in"), QStringLiteral("id")}, {QStringLiteral("iw"), QStringLiteral("he")},
         {QStringLiteral("ji"), QStringLiteral("yi")}, {QStringLiteral("jw"), QStringLiteral("jv")},
@@ -19,18 +18,17 @@ const QHash<QString, QString>& deprecatedLanguageCodes()
 }
 } // namespace
 
-const QStringList& supportedLanguages()
-{
+const QStringList& supportedLanguages() {
     static const QStringList languages{
-        QStringLiteral("en"), QStringLiteral("vi"), QStringLiteral("es"), QStringLiteral("pt"), QStringLiteral("ja"),
-        QStringLiteral("ar"), QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("hi"), QStringLiteral("id"),
-        QStringLiteral("ko"), QStringLiteral("ru"), QStringLiteral("th"), QStringLiteral("tr"), QStringLiteral("zh"),
+        QStringLiteral("en"), QStringLiteral("vi"), QStringLiteral("es"), QStringLiteral("pt"),
+        QStringLiteral("ja"), QStringLiteral("ar"), QStringLiteral("de"), QStringLiteral("fr"),
+        QStringLiteral("hi"), QStringLiteral("id"), QStringLiteral("ko"), QStringLiteral("ru"),
+        QStringLiteral("th"), QStringLiteral("tr"), QStringLiteral("zh"),
     };
     return languages;
 }
 
-const QList<LanguageMenuEntry>& languageMenu()
-{
+const QList<LanguageMenuEntry>& languageMenu() {
     static const QList<LanguageMenuEntry> menu{
         {QStringLiteral("en"), QStringLiteral("English")},
         {QStringLiteral("id"), QStringLiteral("Bahasa Indonesia")},
@@ -51,8 +49,7 @@ const QList<LanguageMenuEntry>& languageMenu()
     return menu;
 }
 
-QString nativeLanguageName(const QString& code)
-{
+QString nativeLanguageName(const QString& code) {
     for (const LanguageMenuEntry& entry : languageMenu()) {
         if (entry.code == code)
             return entry.nativeName;
@@ -60,8 +57,7 @@ QString nativeLanguageName(const QString& code)
     return code;
 }
 
-QString canonicalLocaleName(const QString& name)
-{
+QString canonicalLocaleName(const QString& name) {
     QString trimmed = name.trimmed();
     trimmed = trimmed.left(trimmed.indexOf(QLatin1Char('.')));
     trimmed = trimmed.left(trimmed.indexOf(QLatin1Char('@')));
@@ -80,15 +76,13 @@ QString canonicalLocaleName(const QString& name)
     return canonical.join(QLatin1Char('_'));
 }
 
-QString currentLanguageCode(const QString& localeName)
-{
+QString currentLanguageCode(const QString& localeName) {
     const QString canonical = canonicalLocaleName(localeName);
     const QString language = canonical.left(canonical.indexOf(QLatin1Char('_')));
     return deprecatedLanguageCodes().value(language, language);
 }
 
-QString matchSupportedLanguage(const QString& candidate)
-{
+QString matchSupportedLanguage(const QString& candidate) {
     const QString language = currentLanguageCode(candidate);
     for (const QString& supported : supportedLanguages()) {
         if (currentLanguageCode(supported) == language)
@@ -97,13 +91,11 @@ QString matchSupportedLanguage(const QString& candidate)
     return fallbackLanguage();
 }
 
-bool isSupportedLanguage(const QString& code)
-{
+bool isSupportedLanguage(const QString& code) {
     return supportedLanguages().contains(code);
 }
 
-bool isRightToLeft(const QString& code)
-{
+bool isRightToLeft(const QString& code) {
     return currentLanguageCode(code) == QStringLiteral("ar");
 }
 

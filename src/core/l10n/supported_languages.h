@@ -16,7 +16,9 @@ struct LanguageMenuEntry {
 const QStringList& supportedLanguages();
 // The same languages in the order the language menu shows them.
 const QList<LanguageMenuEntry>& languageMenu();
-inline QString fallbackLanguage() { return QStringLiteral("en"); }
+inline QString fallbackLanguage() {
+    return QStringLiteral("en");
+}
 
 // The language's own name from the menu, or the bare code when it is not one of the 15.
 QString nativeLanguageName(const QString& code);

@@ -3,8 +3,7 @@
 namespace korvel::l10n {
 
 namespace {
-const QString* namedValue(const NamedArgs& named, QStringView name)
-{
+const QString* namedValue(const NamedArgs& named, QStringView name) {
     for (const auto& [argument, value] : named) {
         if (argument == name)
             return &value;
@@ -13,8 +12,7 @@ const QString* namedValue(const NamedArgs& named, QStringView name)
 }
 } // namespace
 
-QString substitute(const QString& text, const QStringList& positional, const NamedArgs& named)
-{
+QString substitute(const QString& text, const QStringList& positional, const NamedArgs& named) {
     if (!text.contains(QLatin1Char('{')) || (positional.isEmpty() && named.isEmpty()))
         return text;
     QString result;

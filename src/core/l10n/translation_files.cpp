@@ -7,13 +7,11 @@
 
 namespace korvel::l10n {
 
-QString bundledTranslationsFolder()
-{
+QString bundledTranslationsFolder() {
     return QStringLiteral(":/assets/translations");
 }
 
-TranslationFileReader translationFolderReader(const QString& folder)
-{
+TranslationFileReader translationFolderReader(const QString& folder) {
     return [folder](const QString& code) {
         QFile file(QDir(folder).filePath(code + QStringLiteral(".json")));
         if (!file.open(QIODevice::ReadOnly))

@@ -13,10 +13,11 @@
 namespace korvel::l10n {
 
 namespace {
-QString localePreference() { return QString::fromLatin1(TranslationService::localePreferenceKey); }
+QString localePreference() {
+    return QString::fromLatin1(TranslationService::localePreferenceKey);
+}
 
-std::optional<QString> savedLanguage(const PreferenceStore& preferences)
-{
+std::optional<QString> savedLanguage(const PreferenceStore& preferences) {
     try {
         const std::optional<QString> saved = preferences.getString(localePreference());
         if (saved && !saved->trimmed().isEmpty())
@@ -28,32 +29,34 @@ std::optional<QString> savedLanguage(const PreferenceStore& preferences)
     return std::nullopt;
 }
 
-QString pluralKey(const QString& key, const QString& form) { return key + QLatin1Char('.') + form; }
+QString pluralKey(const QString& key, const QString& form) {
+    return key + QLatin1Char('.') + form;
+}
 
-QString countForm(qint64 count)
-{
+QString countForm(qint64 count) {
     switch (count) {
-    case 0: return QStringLiteral("zero");
-    case 1: return QStringLiteral("one");
-    case 2: return QStringLiteral("two");
-    default: return QStringLiteral("other");
+    case 0:
+        return QStringLiteral("zero");
+    case 1:
+        return QStringLiteral("one");
+    case 2:
+        return QStringLiteral("two");
+    default:
+        return QStringLiteral("other");
     }
 }
 } // namespace
 
-TranslationService::TranslationService(TranslationFileReader files, std::shared_ptr<PreferenceStore> preferences,
-                                       QObject* parent)
+TranslationService::TranslationService(TranslationFileReader files,
+                                       std::shared_ptr<PreferenceStore> preferences, QObject* parent)
     : QObject(parent)
     , m_files(std::move(files))
     , m_preferences(std::move(preferences))
-    , m_language(fallbackLanguage())
-{
-}
+    , m_language(fallbackLanguage()) {}
 
 TranslationService::~TranslationService() = default;
 
-TranslationService::Loaded TranslationService::load(const TranslationFileReader& files, const QString& code)
-{
+TranslationService::Loaded TranslationService::load(const TranslationFileReader& files, const QString& code) {
     try {
         return {TranslationTable::parse(files(code)), {}};
     } catch (const TranslationFileException& error) {
@@ -63,8 +66,7 @@ TranslationService::Loaded TranslationService::load(const TranslationFileReader&
     }
 }
 
-QCoro::Task<> TranslationService::initialise(const QString& systemLocaleName)
-{
+QCoro::Task<> TranslationService::initialise(const QString& systemLocaleName) {
     QPointer<TranslationService> self(this);
     m_systemLocale = canonicalLocaleName(systemLocaleName);
     QLocale::setDefault(QLocale(m_systemLocale));
@@ -77,8 +79,7 @@ QCoro::Task<> TranslationService::initialise(const QString& systemLocaleName)
     apply(language, std::move(loaded));
 }
 
-QCoro::Task<> TranslationService::setLanguage(const QString& code)
-{
+QCoro::Task<> TranslationService::setLanguage(const QString& code) {
     QPointer<TranslationService> self(this);
     const QString language = matchSupportedLanguage(code);
     const QString target = m_pendingLanguage.isEmpty() ? m_language : m_pendingLanguage;
@@ -102,27 +103,27 @@ QCoro::Task<> TranslationService::setLanguage(const QString& code)
         appLogger().warning(QStringLiteral("Localization: the chosen language could not be saved"));
 }
 
-void TranslationService::apply(const QString& code, Loaded loaded)
-{
+void TranslationService::apply(const QString& code, Loaded loaded) {
     m_language = code;
     m_table = std::move(loaded.table);
     m_loadError = std::move(loaded.error);
     if (!m_loadError.isEmpty())
-        appLogger().warning(QStringLiteral("Localization: ") + code + QStringLiteral(" not loaded: ") + m_loadError);
+        appLogger().warning(QStringLiteral("Localization: ") + code + QStringLiteral(" not loaded: ") +
+                            m_loadError);
     if (!m_table.ignoredKeys().isEmpty())
-        appLogger().warning(QStringLiteral("Localization: ") + code + QStringLiteral(" has values that are not texts: ") +
+        appLogger().warning(QStringLiteral("Localization: ") + code +
+                            QStringLiteral(" has values that are not texts: ") +
                             m_table.ignoredKeys().mid(0, 10).join(QStringLiteral(", ")));
     Q_EMIT languageChanged();
 }
 
-QString TranslationService::translate(const QString& key, const QStringList& positional, const NamedArgs& named) const
-{
+QString TranslationService::translate(const QString& key, const QStringList& positional,
+                                      const NamedArgs& named) const {
     const QString* text = m_table.find(key);
     return text ? substitute(*text, positional, named) : key;
 }
 
-QString TranslationService::translatePlural(const QString& key, qint64 count, const NamedArgs& named) const
-{
+QString TranslationService::translatePlural(const QString& key, qint64 count, const NamedArgs& named) const {
     const QString form = countForm(count);
     QString chosen = pluralKey(key, form);
     if (form == QLatin1String("other") || !m_table.contains(chosen))
@@ -130,16 +131,15 @@ QString TranslationService::translatePlural(const QString& key, qint64 count, co
     return translate(chosen, {QString::number(count)}, named);
 }
 
-QString TranslationService::translateCldrPlural(const QString& key, qint64 count, const NamedArgs& named) const
-{
+QString TranslationService::translateCldrPlural(const QString& key, qint64 count,
+                                                const NamedArgs& named) const {
     QString chosen = pluralKey(key, pluralCategory(m_language, count));
     if (!m_table.contains(chosen))
         chosen = pluralKey(key, QStringLiteral("other"));
     return translate(chosen, {}, named);
 }
 
-bool TranslationService::keyExists(const QString& key) const
-{
+bool TranslationService::keyExists(const QString& key) const {
     return m_table.contains(key);
 }
 

@@ -32,7 +32,8 @@ public:
     // locale name, and loads its file. Runs once, before the first view.
     QCoro::Task<> initialise(const QString& systemLocaleName);
 
-    QString translate(const QString& key, const QStringList& positional = {}, const NamedArgs& named = {}) const;
+    QString translate(const QString& key, const QStringList& positional = {},
+                      const NamedArgs& named = {}) const;
     // The form chosen by the count alone: 0 "zero", 1 "one", 2 "two", else
     // "other"; a missing form falls back to "other". The count fills "{}".
     QString translatePlural(const QString& key, qint64 count, const NamedArgs& named = {}) const;

@@ -8,8 +8,8 @@ namespace {
 // Walks the nested objects below a top-level member. A member whose own name
 // holds a dot can never be reached by splitting a key at its dots, so it is
 // left out.
-void collectNested(const Json& object, const QString& prefix, QHash<QString, QString>& texts, QStringList& ignored)
-{
+void collectNested(const Json& object, const QString& prefix, QHash<QString, QString>& texts,
+                   QStringList& ignored) {
     for (const auto& [name, value] : object.items()) {
         const QString member = toQString(name);
         if (member.contains(QLatin1Char('.')))
@@ -26,12 +26,9 @@ void collectNested(const Json& object, const QString& prefix, QHash<QString, QSt
 } // namespace
 
 TranslationFileException::TranslationFileException(const QString& message)
-    : std::runtime_error(message.toStdString())
-{
-}
+    : std::runtime_error(message.toStdString()) {}
 
-TranslationTable TranslationTable::parse(const QByteArray& bytes)
-{
+TranslationTable TranslationTable::parse(const QByteArray& bytes) {
     Json root;
     try {
         root = Json::parse(bytes.constBegin(), bytes.constEnd());
@@ -70,8 +67,7 @@ TranslationTable TranslationTable::parse(const QByteArray& bytes)
     return table;
 }
 
-const QString* TranslationTable::find(const QString& key) const
-{
+const QString* TranslationTable::find(const QString& key) const {
     const auto found = m_texts.constFind(key);
     return found == m_texts.constEnd() ? nullptr : &found.value();
 }

@@ -17,15 +17,13 @@ struct L10nFixture {
     MemoryStore preferences = makeMemoryStore();
     std::shared_ptr<l10n::TranslationService> service;
 
-    void writeFile(const QString& code, const QByteArray& bytes) const
-    {
+    void writeFile(const QString& code, const QByteArray& bytes) const {
         QFile file(QDir(folder.path()).filePath(code + QStringLiteral(".json")));
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
     }
 
-    l10n::TranslationService& start(const QString& systemLocale = QStringLiteral("en_US"))
-    {
+    l10n::TranslationService& start(const QString& systemLocale = QStringLiteral("en_US")) {
         service = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(folder.path()),
                                                              preferences.store);
         waitTask(service->initialise(systemLocale));
@@ -34,8 +32,7 @@ struct L10nFixture {
 
     void switchTo(const QString& code) { waitTask(service->setLanguage(code)); }
 
-    std::optional<QString> savedLocale() const
-    {
+    std::optional<QString> savedLocale() const {
         return preferences.store->getString(QStringLiteral("locale"));
     }
 };

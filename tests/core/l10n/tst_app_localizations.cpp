@@ -10,7 +10,9 @@ using namespace korvel::l10n;
 using namespace korvel::test;
 
 namespace {
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // Texts that show which key and which arguments a method used.
 const QByteArray english = R"({
@@ -44,8 +46,7 @@ class AppLocalizationsTest : public QObject {
     L10nFixture m_fixture;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         m_fixture.writeFile(s("en"), english);
         m_fixture.writeFile(s("vi"), R"({"settings": {"title": "Cài đặt"}})");
         m_fixture.start();
@@ -56,20 +57,18 @@ private Q_SLOTS:
 
     void init() { m_fixture.switchTo(s("en")); }
 
-    void argumentsReachTheirPlaceholders()
-    {
+    void argumentsReachTheirPlaceholders() {
         QCOMPARE(AppLocalizations::downloadsStartedPartial(2, 5, 3), s("2/5/3"));
         QCOMPARE(AppLocalizations::paginationPageOf(2, 7), s("2/7"));
         QCOMPARE(AppLocalizations::vaultTooShort(8), s("min 8"));
         QCOMPARE(AppLocalizations::findInPageMatchCount(1, 12), s("1 of 12"));
         // Placeholders the text leaves out are simply not used; unknown ones stay.
-        QCOMPARE(AppLocalizations::homeInsufficientSpaceBoth(s("1 GB"), s("/save"), s("2 GB"), s("3 GB"), s("/tmp"),
-                                                             s("4 GB")),
+        QCOMPARE(AppLocalizations::homeInsufficientSpaceBoth(s("1 GB"), s("/save"), s("2 GB"), s("3 GB"),
+                                                             s("/tmp"), s("4 GB")),
                  s("/save 1 GB 4 GB {unknown}"));
     }
 
-    void pluralTexts()
-    {
+    void pluralTexts() {
         // The form follows the total, not the number done.
         QCOMPARE(AppLocalizations::homeMediaProgressVideo(3, 1), s("one: 3/1"));
         QCOMPARE(AppLocalizations::homeMediaProgressVideo(1, 4), s("other: 1/4"));
@@ -79,22 +78,19 @@ private Q_SLOTS:
         QCOMPARE(AppLocalizations::itemsSkipped(3), s("· 3 skipped"));
     }
 
-    void brandArgument()
-    {
+    void brandArgument() {
         const QString brand = AppConstants::appName();
         QCOMPARE(AppLocalizations::trayActiveDownloads(1), brand + s(": 1 download"));
         QCOMPARE(AppLocalizations::trayActiveDownloads(4), brand + s(": 4 downloads"));
         QCOMPARE(AppLocalizations::mixedBatchPlaylistNameTitle(), s("Name in ") + brand);
     }
 
-    void cldrPluralFollowsTheLanguage()
-    {
+    void cldrPluralFollowsTheLanguage() {
         QCOMPARE(AppLocalizations::signalsStallLine(1), s("1 minute"));
         QCOMPARE(AppLocalizations::signalsStallLine(0), s("0 minutes"));
     }
 
-    void keysChosenByArguments()
-    {
+    void keysChosenByArguments() {
         QCOMPARE(AppLocalizations::playlistExecutionCancelCount(4, true), s("posts 4"));
         QCOMPARE(AppLocalizations::playlistExecutionCancelCount(4, false), s("items 4"));
         QCOMPARE(AppLocalizations::diagnosticsTimeSpan(0, 0, 59), s("59 min"));
@@ -103,8 +99,7 @@ private Q_SLOTS:
         QCOMPARE(AppLocalizations::diagnosticsTimeSpan(1, 24, 1440), s("1 d"));
     }
 
-    void keysBuiltAtRunTime()
-    {
+    void keysBuiltAtRunTime() {
         QCOMPARE(AppLocalizations::contextMenuLabel(s("copyUrl")), s("Copy link"));
         QCOMPARE(AppLocalizations::contextMenuLabel(s("common.playlist")), s("Playlist"));
         QCOMPARE(AppLocalizations::errorFeedbackTitle(s("diskFull")), s("Disk full"));
@@ -119,24 +114,25 @@ private Q_SLOTS:
         QCOMPARE(AppLocalizations::youtubeExploreTopic(s("Unknown Topic")), s("Unknown Topic"));
     }
 
-    void builtInFallbacksOnlyWhenTheKeyIsMissing()
-    {
+    void builtInFallbacksOnlyWhenTheKeyIsMissing() {
         QCOMPARE(AppLocalizations::downloadsCookieRefreshTimedOut(), s("own text"));
         m_fixture.switchTo(s("vi"));
         QCOMPARE(AppLocalizations::settingsTitle(), s("Cài đặt"));
         QCOMPARE(AppLocalizations::settingsLanguage(), s("settings.language"));
         QCOMPARE(AppLocalizations::downloadsCookieRefreshTimedOut(),
                  s("Couldn't refresh the browser sign-in in time. Please try again."));
-        QCOMPARE(AppLocalizations::settingsCloseToTray(), s("Keep running in the system tray when closing the window"));
+        QCOMPARE(AppLocalizations::settingsCloseToTray(),
+                 s("Keep running in the system tray when closing the window"));
         QCOMPARE(AppLocalizations::downloadsSavedPlanIncompatible(),
-                 s("This download's saved settings can't be read by this app version. Create the download again."));
-        QCOMPARE(AppLocalizations::downloadsMoveNotRecorded(),
-                 s("The file was moved, but Library could not save its new location. Move the file again from "
-                   "Download history."));
+                 s("This download's saved settings can't be read by this app version. Create the download "
+                   "again."));
+        QCOMPARE(
+            AppLocalizations::downloadsMoveNotRecorded(),
+            s("The file was moved, but Library could not save its new location. Move the file again from "
+              "Download history."));
     }
 
-    void isolates()
-    {
+    void isolates() {
         QCOMPARE(ltrIsolate(s("1.2.3")), QChar(0x2066) + s("1.2.3") + QChar(0x2069));
         QCOMPARE(fsiIsolate(s("17 Dec")), QChar(0x2068) + s("17 Dec") + QChar(0x2069));
     }

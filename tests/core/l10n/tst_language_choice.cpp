@@ -12,26 +12,29 @@ using namespace korvel::test;
 class LanguageChoiceTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void startLanguage_data()
-    {
+    void startLanguage_data() {
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QString>("system");
         QTest::addColumn<QString>("expected");
         QTest::newRow("system pt_BR") << QString() << QStringLiteral("pt_BR") << QStringLiteral("pt");
         QTest::newRow("deprecated in") << QString() << QStringLiteral("in_ID") << QStringLiteral("id");
         QTest::newRow("unsupported sv") << QString() << QStringLiteral("sv_SE") << QStringLiteral("en");
-        QTest::newRow("saved wins") << QStringLiteral("ja") << QStringLiteral("de_DE") << QStringLiteral("ja");
-        QTest::newRow("saved with country") << QStringLiteral("de_AT") << QStringLiteral("fr_FR") << QStringLiteral("de");
-        QTest::newRow("script and country ignored") << QString() << QStringLiteral("zh_Hant_TW") << QStringLiteral("zh");
-        QTest::newRow("hyphenated, lower case") << QString() << QStringLiteral("ru-ru") << QStringLiteral("ru");
+        QTest::newRow("saved wins") << QStringLiteral("ja") << QStringLiteral("de_DE")
+                                    << QStringLiteral("ja");
+        QTest::newRow("saved with country")
+            << QStringLiteral("de_AT") << QStringLiteral("fr_FR") << QStringLiteral("de");
+        QTest::newRow("script and country ignored")
+            << QString() << QStringLiteral("zh_Hant_TW") << QStringLiteral("zh");
+        QTest::newRow("hyphenated, lower case")
+            << QString() << QStringLiteral("ru-ru") << QStringLiteral("ru");
         QTest::newRow("POSIX name") << QString() << QStringLiteral("ko_KR.UTF-8") << QStringLiteral("ko");
         QTest::newRow("C locale") << QString() << QStringLiteral("C") << QStringLiteral("en");
         QTest::newRow("empty system") << QString() << QString() << QStringLiteral("en");
-        QTest::newRow("unknown saved code") << QStringLiteral("xx") << QStringLiteral("de_DE") << QStringLiteral("en");
+        QTest::newRow("unknown saved code")
+            << QStringLiteral("xx") << QStringLiteral("de_DE") << QStringLiteral("en");
     }
 
-    void startLanguage()
-    {
+    void startLanguage() {
         QFETCH(QString, saved);
         QFETCH(QString, system);
         QFETCH(QString, expected);
@@ -46,16 +49,14 @@ private Q_SLOTS:
         QVERIFY(service.loadError().isEmpty());
     }
 
-    void canonicalSystemLocale()
-    {
+    void canonicalSystemLocale() {
         QCOMPARE(canonicalLocaleName(QStringLiteral("vi-vn")), QStringLiteral("vi_VN"));
         QCOMPARE(canonicalLocaleName(QStringLiteral("zh_hant_tw")), QStringLiteral("zh_Hant_TW"));
         QCOMPARE(canonicalLocaleName(QStringLiteral("de_DE.UTF-8@euro")), QStringLiteral("de_DE"));
         QCOMPARE(currentLanguageCode(QStringLiteral("iw_IL")), QStringLiteral("he"));
     }
 
-    void menuListsEveryLanguageByItsOwnName()
-    {
+    void menuListsEveryLanguageByItsOwnName() {
         QCOMPARE(languageMenu().size(), supportedLanguages().size());
         QStringList menuCodes;
         for (const LanguageMenuEntry& entry : languageMenu())
@@ -73,8 +74,7 @@ private Q_SLOTS:
         QVERIFY(!isRightToLeft(QStringLiteral("en")));
     }
 
-    void pluralRules_data()
-    {
+    void pluralRules_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<qint64>("count");
         QTest::addColumn<QString>("category");
@@ -107,8 +107,7 @@ private Q_SLOTS:
         row("deprecated in", "in", 1, "other");
     }
 
-    void pluralRules()
-    {
+    void pluralRules() {
         QFETCH(QString, language);
         QFETCH(qint64, count);
         QFETCH(QString, category);

@@ -14,7 +14,9 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 const QByteArray boundTexts = R"(
 import QtQuick
@@ -42,11 +44,12 @@ class LocalizationQmlTest : public QObject {
     L10nFixture m_fixture;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_fixture.writeFile(s("en"), R"({"row": {"label": "Row {index}"}, "home": {"cleared": {"other": "{count} cleared"}},
+    void initTestCase() {
+        m_fixture.writeFile(
+            s("en"), R"({"row": {"label": "Row {index}"}, "home": {"cleared": {"other": "{count} cleared"}},
                                          "find": {"matchCount": "{} of {}"}})");
-        m_fixture.writeFile(s("ar"), R"({"row": {"label": "الصف {index}"}, "home": {"cleared": {"other": "تم مسح {count}"}},
+        m_fixture.writeFile(
+            s("ar"), R"({"row": {"label": "الصف {index}"}, "home": {"cleared": {"other": "تم مسح {count}"}},
                                          "find": {"matchCount": "{} من {}"}})");
         m_fixture.start();
         AppLocalizations::install(m_fixture.service);
@@ -54,8 +57,7 @@ private Q_SLOTS:
 
     void cleanupTestCase() { AppLocalizations::install(nullptr); }
 
-    void everyBoundTextFollowsTheLanguage()
-    {
+    void everyBoundTextFollowsTheLanguage() {
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData(boundTexts, QUrl());

@@ -13,25 +13,22 @@ using namespace korvel;
 using namespace korvel::l10n;
 
 namespace {
-const QStringList pluralForms{QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two"),
-                              QStringLiteral("few"), QStringLiteral("many"), QStringLiteral("other")};
+const QStringList pluralForms{QStringLiteral("zero"), QStringLiteral("one"),  QStringLiteral("two"),
+                              QStringLiteral("few"),  QStringLiteral("many"), QStringLiteral("other")};
 
 // Tokens in braces that no caller fills: the rename pattern's own placeholders.
 const QSet<QString> literalTokenKeys{QStringLiteral("batchOps.renamePatternHelp"),
                                      QStringLiteral("batchOps.renamePatternHint")};
 
-bool bundled(const QString& code)
-{
+bool bundled(const QString& code) {
     return QFile::exists(bundledTranslationsFolder() + QLatin1Char('/') + code + QStringLiteral(".json"));
 }
 
-TranslationTable bundledTable(const QString& code)
-{
+TranslationTable bundledTable(const QString& code) {
     return TranslationTable::parse(translationFolderReader(bundledTranslationsFolder())(code));
 }
 
-QSet<QString> placeholdersOf(const QString& text)
-{
+QSet<QString> placeholdersOf(const QString& text) {
     static const QRegularExpression placeholder(QStringLiteral("\\{(\\w*)\\}"));
     QSet<QString> names;
     for (const QRegularExpressionMatch& match : placeholder.globalMatch(text))
@@ -40,8 +37,7 @@ QSet<QString> placeholdersOf(const QString& text)
 }
 
 // The texts of a key: its own, or those of each plural form present.
-QStringList textsOf(const TranslationTable& table, const CatalogueKey& entry)
-{
+QStringList textsOf(const TranslationTable& table, const CatalogueKey& entry) {
     const QString key = QString::fromLatin1(entry.key);
     if (entry.plural == PluralKind::None) {
         const QString* text = table.find(key);
@@ -55,16 +51,14 @@ QStringList textsOf(const TranslationTable& table, const CatalogueKey& entry)
     return texts;
 }
 
-QSet<QString> placeholdersOf(const QStringList& texts)
-{
+QSet<QString> placeholdersOf(const QStringList& texts) {
     QSet<QString> names;
     for (const QString& text : texts)
         names += placeholdersOf(text);
     return names;
 }
 
-void addLanguageRows()
-{
+void addLanguageRows() {
     QTest::addColumn<QString>("code");
     for (const QString& code : supportedLanguages()) {
         if (bundled(code))
@@ -76,8 +70,7 @@ void addLanguageRows()
 class TranslationFilesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void catalogueHasItsFixedSize()
-    {
+    void catalogueHasItsFixedSize() {
         QCOMPARE(int(fixedKeys().size()), 1624);
         QCOMPARE(fixedSectionCount(), 110);
         QSet<QString> unique;
@@ -90,15 +83,13 @@ private Q_SLOTS:
 
     // Lists the languages that have no translation file yet instead of
     // passing over them in silence.
-    void everySupportedLanguageHasAFile_data()
-    {
+    void everySupportedLanguageHasAFile_data() {
         QTest::addColumn<QString>("code");
         for (const QString& code : supportedLanguages())
             QTest::newRow(code.toLatin1()) << code;
     }
 
-    void everySupportedLanguageHasAFile()
-    {
+    void everySupportedLanguageHasAFile() {
         QFETCH(QString, code);
         if (!bundled(code))
             QSKIP(qPrintable(QStringLiteral("no translation file yet for \"") + code + QStringLiteral("\"")));
@@ -107,8 +98,7 @@ private Q_SLOTS:
 
     void fileHoldsEveryKey_data() { addLanguageRows(); }
 
-    void fileHoldsEveryKey()
-    {
+    void fileHoldsEveryKey() {
         QFETCH(QString, code);
         const TranslationTable table = bundledTable(code);
         QVERIFY2(table.ignoredKeys().isEmpty(), qPrintable(table.ignoredKeys().join(QStringLiteral(", "))));
@@ -123,14 +113,14 @@ private Q_SLOTS:
             if (!table.contains(QString::fromLatin1(entry.key)))
                 missing << QString::fromLatin1(entry.key);
         }
-        QVERIFY2(missing.isEmpty(), qPrintable(QString::number(missing.size()) + QStringLiteral(" missing: ") +
-                                                missing.mid(0, 20).join(QStringLiteral(", "))));
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QString::number(missing.size()) + QStringLiteral(" missing: ") +
+                            missing.mid(0, 20).join(QStringLiteral(", "))));
     }
 
     void placeholdersMatchEnglish_data() { addLanguageRows(); }
 
-    void placeholdersMatchEnglish()
-    {
+    void placeholdersMatchEnglish() {
         QFETCH(QString, code);
         const TranslationTable english = bundledTable(QStringLiteral("en"));
         const TranslationTable table = bundledTable(code);
@@ -153,15 +143,15 @@ private Q_SLOTS:
 
     // English names only what its callers pass, so no translation copies a
     // placeholder that would show as typed.
-    void englishUsesOnlyTheCallersArguments()
-    {
+    void englishUsesOnlyTheCallersArguments() {
         const TranslationTable english = bundledTable(QStringLiteral("en"));
         QStringList unfilled;
         for (const CatalogueKey& entry : fixedKeys()) {
             const QString key = QString::fromLatin1(entry.key);
             if (literalTokenKeys.contains(key))
                 continue;
-            const QStringList passedList = QString::fromLatin1(entry.placeholders).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList passedList =
+                QString::fromLatin1(entry.placeholders).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             const QSet<QString> passed(passedList.begin(), passedList.end());
             if (!placeholdersOf(textsOf(english, entry)).subtract(passed).isEmpty())
                 unfilled << key;

@@ -11,14 +11,15 @@ using namespace korvel::l10n;
 using namespace korvel::test;
 
 namespace {
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 } // namespace
 
 class TranslationServiceTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void lookupFindsFlatMembersBeforeNestedPaths()
-    {
+    void lookupFindsFlatMembersBeforeNestedPaths() {
         const TranslationTable table = TranslationTable::parse(R"({
             "home.title": "flat",
             "home": {"title": "nested", "sub": {"deep": "three levels"}, "n": 5, "dotted.name": "unreachable"},
@@ -36,8 +37,7 @@ private Q_SLOTS:
         QVERIFY(table.ignoredKeys().contains(s("home.n")));
     }
 
-    void unreadableFilesAreRefused_data()
-    {
+    void unreadableFilesAreRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("not JSON") << QByteArray("{\"a\": ");
         QTest::newRow("an array") << QByteArray("[\"a\"]");
@@ -45,14 +45,12 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray();
     }
 
-    void unreadableFilesAreRefused()
-    {
+    void unreadableFilesAreRefused() {
         QFETCH(QByteArray, bytes);
         QVERIFY_THROWS_EXCEPTION(TranslationFileException, TranslationTable::parse(bytes));
     }
 
-    void substitution_data()
-    {
+    void substitution_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("positional");
         QTest::addColumn<QStringList>("named");
@@ -60,25 +58,24 @@ private Q_SLOTS:
         QTest::newRow("named, every occurrence")
             << s("{count} of {total}, {count} left") << QStringList()
             << QStringList{s("count"), s("2"), s("total"), s("7")} << s("2 of 7, 2 left");
-        QTest::newRow("positional in order") << s("{} of {}") << QStringList{s("1"), s("12")} << QStringList()
-                                             << s("1 of 12");
-        QTest::newRow("named then positional") << s("{n}: {}") << QStringList{s("5")}
-                                               << QStringList{s("n"), s("x")} << s("x: 5");
-        QTest::newRow("missing argument stays") << s("{a} and {b}") << QStringList() << QStringList{s("a"), s("1")}
-                                                << s("1 and {b}");
+        QTest::newRow("positional in order")
+            << s("{} of {}") << QStringList{s("1"), s("12")} << QStringList() << s("1 of 12");
+        QTest::newRow("named then positional")
+            << s("{n}: {}") << QStringList{s("5")} << QStringList{s("n"), s("x")} << s("x: 5");
+        QTest::newRow("missing argument stays")
+            << s("{a} and {b}") << QStringList() << QStringList{s("a"), s("1")} << s("1 and {b}");
         QTest::newRow("more placeholders than positional")
             << s("{} {} {}") << QStringList{s("a")} << QStringList() << s("a {} {}");
         QTest::newRow("inserted values are not scanned again")
             << s("{title} ({count})") << QStringList()
             << QStringList{s("title"), s("My {count} {}"), s("count"), s("3")} << s("My {count} {} (3)");
-        QTest::newRow("unclosed brace") << s("{count") << QStringList() << QStringList{s("count"), s("1")}
-                                        << s("{count");
-        QTest::newRow("nested braces") << s("{{count}}") << QStringList() << QStringList{s("count"), s("1")}
-                                       << s("{1}");
+        QTest::newRow("unclosed brace")
+            << s("{count") << QStringList() << QStringList{s("count"), s("1")} << s("{count");
+        QTest::newRow("nested braces")
+            << s("{{count}}") << QStringList() << QStringList{s("count"), s("1")} << s("{1}");
     }
 
-    void substitution()
-    {
+    void substitution() {
         QFETCH(QString, text);
         QFETCH(QStringList, positional);
         QFETCH(QStringList, named);
@@ -89,8 +86,7 @@ private Q_SLOTS:
         QCOMPARE(substitute(text, positional, args), expected);
     }
 
-    void missingKeysShowTheKey()
-    {
+    void missingKeysShowTheKey() {
         L10nFixture fixture;
         fixture.writeFile(s("en"), R"({"a": {"b": "text"}, "n": 3})");
         TranslationService& service = fixture.start();
@@ -101,8 +97,7 @@ private Q_SLOTS:
         QVERIFY(!service.keyExists(s("n")));
     }
 
-    void pluralByCount()
-    {
+    void pluralByCount() {
         L10nFixture fixture;
         fixture.writeFile(s("en"), R"({
             "withZero": {"zero": "none", "one": "one {count}", "two": "a pair", "other": "{count} or {}"},
@@ -121,10 +116,10 @@ private Q_SLOTS:
         QCOMPARE(service.translatePlural(s("noOther"), 4), s("noOther.other"));
     }
 
-    void pluralByLanguageRules()
-    {
+    void pluralByLanguageRules() {
         L10nFixture fixture;
-        fixture.writeFile(s("en"), R"({"line": {"zero": "zero", "one": "{m} minute", "other": "{m} minutes"}})");
+        fixture.writeFile(s("en"),
+                          R"({"line": {"zero": "zero", "one": "{m} minute", "other": "{m} minutes"}})");
         fixture.writeFile(s("ru"), R"({"line": {"one": "one", "few": "few {m}", "other": "other {m}"}})");
         TranslationService& service = fixture.start();
         QCOMPARE(service.translateCldrPlural(s("line"), 0, {{s("m"), s("0")}}), s("0 minutes"));
@@ -135,8 +130,7 @@ private Q_SLOTS:
         QCOMPARE(service.translateCldrPlural(s("line"), 5, {{s("m"), s("5")}}), s("other 5"));
     }
 
-    void switchingLoadsNotifiesThenSaves()
-    {
+    void switchingLoadsNotifiesThenSaves() {
         L10nFixture fixture;
         fixture.writeFile(s("en"), R"({"hello": "Hello"})");
         fixture.writeFile(s("vi"), R"({"hello": "Xin chào"})");
@@ -154,8 +148,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.savedLocale(), std::optional<QString>(s("vi")));
     }
 
-    void choosingTheCurrentLanguageDoesNothing()
-    {
+    void choosingTheCurrentLanguageDoesNothing() {
         L10nFixture fixture;
         fixture.writeFile(s("en"), R"({"hello": "Hello"})");
         TranslationService& service = fixture.start();
@@ -165,8 +158,7 @@ private Q_SLOTS:
         QVERIFY(!fixture.savedLocale());
     }
 
-    void unknownCodeSwitchesToEnglish()
-    {
+    void unknownCodeSwitchesToEnglish() {
         L10nFixture fixture;
         fixture.writeFile(s("en"), R"({"hello": "Hello"})");
         fixture.writeFile(s("de"), R"({"hello": "Hallo"})");
@@ -177,8 +169,7 @@ private Q_SLOTS:
         QCOMPARE(service.translate(s("hello")), s("Hello"));
     }
 
-    void unloadableFileShowsItsErrorAndIsNotSaved_data()
-    {
+    void unloadableFileShowsItsErrorAndIsNotSaved_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("present");
         QTest::newRow("missing file") << QByteArray() << false;
@@ -186,8 +177,7 @@ private Q_SLOTS:
         QTest::newRow("not an object") << QByteArray("[1, 2]") << true;
     }
 
-    void unloadableFileShowsItsErrorAndIsNotSaved()
-    {
+    void unloadableFileShowsItsErrorAndIsNotSaved() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, present);
         L10nFixture fixture;
@@ -206,8 +196,7 @@ private Q_SLOTS:
         QCOMPARE(service.translate(s("hello")), s("Hello"));
     }
 
-    void unloadableStartFileReportsTheError()
-    {
+    void unloadableStartFileReportsTheError() {
         L10nFixture fixture;
         fixture.writeFile(s("en"), "not json at all");
         TranslationService& service = fixture.start();
@@ -215,8 +204,7 @@ private Q_SLOTS:
         QCOMPARE(service.translate(s("any.key")), s("any.key"));
     }
 
-    void theLastOfQuickSwitchesWins()
-    {
+    void theLastOfQuickSwitchesWins() {
         L10nFixture fixture;
         fixture.writeFile(s("en"), R"({"hello": "Hello"})");
         fixture.writeFile(s("de"), R"({"hello": "Hallo"})");
