@@ -81,8 +81,8 @@ private Q_SLOTS:
         QCOMPARE(unique.size(), qsizetype(fixedKeys().size() + runtimeKeys().size()));
     }
 
-    // Lists the languages that have no translation file yet instead of
-    // passing over them in silence.
+    // A language offered in the menu without a bundled file would fall back
+    // to English for every text, so a missing file is a failure.
     void everySupportedLanguageHasAFile_data() {
         QTest::addColumn<QString>("code");
         for (const QString& code : supportedLanguages())
@@ -91,9 +91,8 @@ private Q_SLOTS:
 
     void everySupportedLanguageHasAFile() {
         QFETCH(QString, code);
-        if (!bundled(code))
-            QSKIP(qPrintable(QStringLiteral("no translation file yet for \"") + code + QStringLiteral("\"")));
-        QVERIFY(bundled(code));
+        QVERIFY2(bundled(code),
+                 qPrintable(QStringLiteral("no translation file for \"") + code + QStringLiteral("\"")));
     }
 
     void fileHoldsEveryKey_data() { addLanguageRows(); }
