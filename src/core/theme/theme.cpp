@@ -47,11 +47,32 @@ void Theme::setLanguage(const QString& code) {
 }
 
 QString Theme::brandId() const {
-    return brandName(m_brand);
+    return korvel::brandName(m_brand);
 }
 
 ColorScheme Theme::scheme() const {
     return m_highContrast ? highContrastColorScheme(m_dark) : colorScheme(m_brand, m_dark);
+}
+
+namespace {
+
+// The scheme's on-surface colour at the given alpha over its surface, opaque.
+QColor composited(const ColorScheme& scheme, double alpha) {
+    const QColor& over = scheme.onSurface;
+    const QColor& under = scheme.surface;
+    const auto mix = [alpha](float top, float bottom) { return float(top * alpha + bottom * (1 - alpha)); };
+    return QColor::fromRgbF(mix(over.redF(), under.redF()), mix(over.greenF(), under.greenF()),
+                            mix(over.blueF(), under.blueF()));
+}
+
+} // namespace
+
+QColor Theme::shimmerBone() const {
+    return composited(scheme(), m_dark ? 0.08 : 0.12);
+}
+
+QColor Theme::shimmerHighlight() const {
+    return composited(scheme(), m_dark ? 0.15 : 0.06);
 }
 
 AppSemanticColors Theme::rolesFor(bool dark, bool highContrast) const {

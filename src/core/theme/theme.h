@@ -24,6 +24,8 @@ class Theme final : public QObject {
                    animationsDisabledChanged)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(QString brandId READ brandId CONSTANT)
+    // The brand's product name, for texts that name the product.
+    Q_PROPERTY(QString brandName READ brandName CONSTANT)
     Q_PROPERTY(korvel::AppSemanticColors roles READ roles NOTIFY appearanceChanged)
     Q_PROPERTY(korvel::ColorScheme scheme READ scheme NOTIFY appearanceChanged)
     Q_PROPERTY(korvel::ToneColors tone READ tone NOTIFY appearanceChanged)
@@ -34,6 +36,9 @@ class Theme final : public QObject {
     Q_PROPERTY(QStringList fallbackFontFamilies READ fallbackFontFamilies NOTIFY languageChanged)
     // Focus rings drawn on surfaces that are dark in either theme.
     Q_PROPERTY(QColor onDarkFocusColor READ onDarkFocusColor NOTIFY appearanceChanged)
+    // Placeholder shapes and their shimmer highlight.
+    Q_PROPERTY(QColor shimmerBone READ shimmerBone NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor shimmerHighlight READ shimmerHighlight NOTIFY appearanceChanged)
     Q_PROPERTY(int duration READ duration NOTIFY animationsDisabledChanged)
     Q_PROPERTY(int pageForwardDuration READ pageForwardDuration CONSTANT)
     Q_PROPERTY(int pageReverseDuration READ pageReverseDuration CONSTANT)
@@ -52,6 +57,7 @@ public:
     void setLanguage(const QString& code);
 
     QString brandId() const;
+    QString brandName() const { return BrandConfig::resolve(m_brand).displayName(); }
     AppSemanticColors roles() const { return m_roles[index(m_dark, m_highContrast)]; }
     ColorScheme scheme() const;
     ToneColors tone() const { return m_tone[m_dark ? 1 : 0]; }
@@ -61,6 +67,8 @@ public:
     QString fontFamily() const { return AppTypography::fontFamily(); }
     QStringList fallbackFontFamilies() const { return m_typography.fallbackFontFamilies(); }
     QColor onDarkFocusColor() const { return m_roles[index(true, m_highContrast)].focus; }
+    QColor shimmerBone() const;
+    QColor shimmerHighlight() const;
     int duration() const { return AppTransitions::durationMs(m_animationsDisabled); }
     int pageForwardDuration() const { return AppTransitions::PageForwardMs; }
     int pageReverseDuration() const { return AppTransitions::PageReverseMs; }
