@@ -15,8 +15,9 @@ T.Popup {
     readonly property var toast: AppSnackBar.current
     readonly property bool dialogOpen: AppSnackBar.openDialogs > 0
     readonly property bool isProgress: toast.kind === AppSnackBar.Progress
-    // Popups lie outside the page, so the page's mirroring does not reach them.
-    property bool mirroredLayout: Qt.application.layoutDirection === Qt.RightToLeft
+    // Popups lie outside the page, so the page's mirroring does not reach
+    // them: the root sets this for right-to-left languages.
+    property bool mirroredLayout: false
     readonly property real available: parent ? parent.width - 32 : 420
 
     parent: T.Overlay.overlay
