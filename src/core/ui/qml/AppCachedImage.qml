@@ -4,7 +4,7 @@ import Korvel.Ui.Core
 
 // A thumbnail from a web address or a local file, decoded at no more than
 // the device pixels it is shown at: a shimmer while it loads, the image
-// clipped to rounded corners, and a fallback when there is nothing to show
+// in its box, and a fallback when there is nothing to show
 // (a second address tried once, the caller's `errorView`, or a neutral tile).
 Item {
     id: view
@@ -23,6 +23,9 @@ Item {
     readonly property bool failed: url.length === 0 || image.status === Image.Error
     readonly property bool useFallbackAddress: failed && tryFallback && trimmedFallback.length > 0
                                                && trimmedFallback !== url
+
+    // Emitted whenever the image's loading state moves on.
+    signal statusChanged()
 
     implicitWidth: 160
     implicitHeight: 90
@@ -43,39 +46,7 @@ Item {
             asynchronous: true
             cache: true
             smooth: true
-            // With rounded corners the canvas below draws the image clipped.
-            visible: view.borderRadius <= 0
-            onStatusChanged: rounded.requestPaint()
-        }
-
-        Canvas {
-            id: rounded
-            anchors.fill: parent
-            visible: view.borderRadius > 0 && image.status === Image.Ready
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d");
-                ctx.reset();
-                if (image.status !== Image.Ready)
-                    return;
-                const r = Math.min(view.borderRadius, width / 2, height / 2);
-                ctx.beginPath();
-                ctx.roundedRect(0, 0, width, height, r, r);
-                ctx.clip();
-                const iw = image.implicitWidth, ih = image.implicitHeight;
-                if (view.fillMode === Image.PreserveAspectCrop) {
-                    const scale = Math.max(width / iw, height / ih);
-                    const sw = width / scale, sh = height / scale;
-                    ctx.drawImage(image, (iw - sw) / 2, (ih - sh) / 2, sw, sh, 0, 0, width, height);
-                } else if (view.fillMode === Image.PreserveAspectFit) {
-                    const scale = Math.min(width / iw, height / ih);
-                    const dw = iw * scale, dh = ih * scale;
-                    ctx.drawImage(image, 0, 0, iw, ih, (width - dw) / 2, (height - dh) / 2, dw, dh);
-                } else {
-                    ctx.drawImage(image, 0, 0, iw, ih, 0, 0, width, height);
-                }
-            }
+            onStatusChanged: view.statusChanged()
         }
 
         ShimmerPlaceholder {
