@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Templates as T
+import Korvel.Theme
+
+// The application's button. `variant` is "filled" (accent fill), "elevated",
+// "text" or "outlined"; `fillColor` and `labelColor` override the filled
+// colours (the confirm dialog's destructive button). The keyboard focus ring
+// lies 2 to 4 px outside the button.
+T.Button {
+    id: control
+    property string variant: "filled"
+    property string iconName
+    property color fillColor: Theme.roles.accent
+    property color labelColor: Theme.roles.onAccent
+    readonly property bool filled: variant === "filled"
+    readonly property color foreground: filled ? labelColor : Theme.roles.utilityAction
+
+    implicitWidth: Math.max(80, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 6
+    bottomPadding: 6
+    opacity: enabled ? 1 : 0.45
+    focusPolicy: Qt.StrongFocus
+
+    font: variant === "filled" || variant === "elevated" ? Theme.type.buttonPrimary.font
+                                                         : Theme.type.buttonSecondary.font
+
+    contentItem: Row {
+        spacing: 6
+        AppIcon {
+            visible: control.iconName.length > 0
+            name: control.iconName
+            size: 18
+            color: control.foreground
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: control.text
+            font: control.font
+            color: control.foreground
+            elide: Text.ElideRight
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    background: Rectangle {
+        radius: Math.min(Theme.radius.button, height / 2)
+        color: control.filled ? control.fillColor
+               : control.variant === "elevated" ? Theme.roles.surface1 : "transparent"
+        border.width: control.variant === "outlined" ? 1 : 0
+        border.color: Theme.highContrast ? Theme.roles.outline : Theme.tone.border
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: control.filled ? "#000000" : Theme.roles.utilityAction
+            opacity: !control.enabled ? 0 : control.down ? 0.12 : control.hovered ? 0.08 : 0
+        }
+
+        FocusRingFrame {
+            shown: control.visualFocus && FocusVisible.value
+            ringRadius: parent.radius
+        }
+    }
+
+    HoverHandler {
+        cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Templates as T
+import Korvel.Theme
+import Korvel.Ui.Core
+
+// Every dialog of the application: themed frame, dimmed barrier, and the
+// toast host told while it is open so toasts move clear of it.
+T.Dialog {
+    id: control
+    property real minimumWidth: 360
+    property real maximumWidth: 540
+
+    parent: T.Overlay.overlay
+    x: Math.round((parent ? parent.width - width : 0) / 2)
+    y: Math.round((parent ? parent.height - height : 0) / 2)
+    width: Math.max(minimumWidth, Math.min(maximumWidth, implicitContentWidth + leftPadding + rightPadding,
+                                           (parent ? parent.width : maximumWidth) - 80))
+    height: Math.min(implicitHeight, (parent ? parent.height : implicitHeight + 48) - 48)
+    padding: 24
+    topPadding: 20
+    modal: true
+    focus: true
+
+    onOpened: AppSnackBar.dialogOpened()
+    onClosed: AppSnackBar.dialogClosed()
+
+    header: AppText {
+        visible: control.title.length > 0
+        text: control.title
+        textStyle: Theme.type.titleLarge
+        leftPadding: 24
+        rightPadding: 24
+        topPadding: 24
+    }
+
+    background: Rectangle {
+        radius: Theme.radius.dialog
+        color: Theme.roles.surface1
+        border.width: Theme.highContrast ? 1 : 0
+        border.color: Theme.roles.outline
+
+        Rectangle {
+            // Elevation 4.
+            anchors.fill: parent
+            anchors.topMargin: 4
+            anchors.bottomMargin: -6
+            z: -1
+            radius: parent.radius
+            color: Theme.highContrast ? "#000000" : Qt.rgba(0, 0, 0, Theme.dark ? 0.5 : 0.25)
+        }
+    }
+
+    T.Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.5)
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Templates as T
+import Korvel.Theme
+
+T.Menu {
+    id: control
+    implicitWidth: Math.max(200, contentWidth + leftPadding + rightPadding)
+    implicitHeight: contentHeight + topPadding + bottomPadding
+    topPadding: 4
+    bottomPadding: 4
+    margins: 0
+    overlap: 1
+
+    delegate: AppMenuItem {}
+
+    contentItem: ListView {
+        implicitHeight: contentHeight
+        implicitWidth: contentItem.childrenRect.width
+        model: control.contentModel
+        interactive: Window.window ? contentHeight > Window.window.height : false
+        clip: true
+        currentIndex: control.currentIndex
+    }
+
+    background: Rectangle {
+        implicitWidth: 200
+        radius: Theme.radius.input
+        color: Theme.highContrast ? Theme.roles.surface1 : Theme.dark ? Theme.tone.surface2 : Theme.tone.surface1
+        border.width: 1
+        border.color: Theme.highContrast ? Theme.roles.outline : Theme.withAlpha(Theme.tone.border, 0.5)
+
+        Rectangle {
+            // Elevation 4.
+            anchors.fill: parent
+            anchors.topMargin: 2
+            anchors.bottomMargin: -4
+            z: -1
+            radius: parent.radius
+            color: Qt.rgba(0, 0, 0, Theme.dark ? 0.5 : 0.15)
+        }
+    }
+}

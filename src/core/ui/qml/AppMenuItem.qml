@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Templates as T
+import Korvel.Theme
+
+T.MenuItem {
+    id: control
+    implicitWidth: Math.max(200, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: 40
+    leftPadding: 16
+    rightPadding: 16
+    font: Theme.type.bodyMedium.font
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: control.enabled ? Theme.roles.text : Theme.roles.textMuted
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: Rectangle {
+        color: Theme.roles.utilityAction
+        opacity: control.down ? 0.12 : control.highlighted || control.hovered ? 0.08 : 0
+        FocusRingFrame {
+            shown: control.visualFocus && FocusVisible.value
+            outset: 0
+        }
+    }
+
+    HoverHandler {
+        cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+}
