@@ -118,16 +118,26 @@ QCoro::Task<> DownloadRepositoryImpl::guardVaultDispatch(DownloadEntity row)
 
 QCoro::Task<Result<DownloadEntity>> DownloadRepositoryImpl::createDownload(NewDownload download)
 {
-    co_return co_await runCatching<DownloadEntity>([self = shared_from_this(), download]() -> QCoro::Task<DownloadEntity> {
-        const qint64 id = co_await self->insertRow(download);
-        const auto read = [self, id]() -> QCoro::Task<std::optional<Download>> {
-            co_return co_await self->m_deps.localDataSource->getDownloadById(id);
-        };
-        const auto row = co_await self->withTransientSqliteRetry<std::optional<Download>>(QStringLiteral("read created download row"), read);
-        if (!row)
-            throw AppException::download(QStringLiteral("Failed to create download"));
-        co_return DownloadMapper::toDomain(*row);
-    });
+    return runCatching<DownloadEntity>([self = shared_from_this(), download] { return self->createRow(download); });
+}
+
+QCoro::Task<DownloadEntity> DownloadRepositoryImpl::createRow(NewDownload download)
+{
+    const qint64 id = co_await insertRow(download);
+    const auto row = co_await withTransientSqliteRetry<std::optional<Download>>(QStringLiteral("read created download row"), readAction(id));
+    if (!row)
+        throw AppException::download(QStringLiteral("Failed to create download"));
+    co_return DownloadMapper::toDomain(*row);
+}
+
+std::function<QCoro::Task<std::optional<Download>>()> DownloadRepositoryImpl::readAction(qint64 id)
+{
+    return [local = m_deps.localDataSource, id] { return local->getDownloadById(id); };
+}
+
+std::function<QCoro::Task<qint64>()> DownloadRepositoryImpl::insertAction(DownloadInsert row)
+{
+    return [local = m_deps.localDataSource, row] { return local->insertDownload(row); };
 }
 
 QCoro::Task<qint64> DownloadRepositoryImpl::insertRow(NewDownload d)
@@ -157,11 +167,7 @@ QCoro::Task<qint64> DownloadRepositoryImpl::insertRow(NewDownload d)
     DownloadInsert row = insertFor(d);
     addSourceContext(row, playlist, scopes ? scopes->currentSourceIdentity() : std::nullopt,
                      scopes ? scopes->currentLibraryOrganization() : std::nullopt, isVault);
-
-    const auto insert = [self = shared_from_this(), row]() -> QCoro::Task<qint64> {
-        co_return co_await self->m_deps.localDataSource->insertDownload(row);
-    };
-    const qint64 id = co_await withTransientSqliteRetry<qint64>(QStringLiteral("insert download row"), insert);
+    const qint64 id = co_await withTransientSqliteRetry<qint64>(QStringLiteral("insert download row"), insertAction(row));
     if (playlist)
         holder->consume(d.url);
     co_return id;
@@ -170,7 +176,7 @@ QCoro::Task<qint64> DownloadRepositoryImpl::insertRow(NewDownload d)
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::completeDownload(qint64 id, qint64 downloadedBytes, qint64 totalBytes,
                                                                    std::optional<QString> filename)
 {
-    co_return co_await unitResult([this, id, downloadedBytes, totalBytes, filename]() -> QCoro::Task<> {
+    return unitResult([this, id, downloadedBytes, totalBytes, filename]() -> QCoro::Task<> {
         const auto row = co_await readRow(id);
         if (row && row->downloadMethod == DownloadMethod::galleryDl && m_deps.fileIntegrityService) {
             const QString path = QDir(row->savePath).filePath(filename.value_or(row->filename));
@@ -214,7 +220,7 @@ QCoro::Task<bool> DownloadRepositoryImpl::commitCompletionIfActive(qint64 downlo
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::failDownload(qint64 id, QString errorMessage, std::optional<DownloadErrorCode> errorCode,
                                                                std::optional<QString> classificationMessage)
 {
-    co_return co_await unitResult([this, id, errorMessage, errorCode, classificationMessage]() -> QCoro::Task<> {
+    return unitResult([this, id, errorMessage, errorCode, classificationMessage]() -> QCoro::Task<> {
         const auto row = co_await readRow(id);
         DownloadErrorCode code;
         if (errorCode)
@@ -263,7 +269,7 @@ QCoro::Task<bool> DownloadRepositoryImpl::settledDuringProbe(qint64 id, Download
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateDownloadStatus(qint64 id, DownloadStatus status, std::optional<QString> errorMessage)
 {
-    co_return co_await unitResult([this, id, status, errorMessage]() -> QCoro::Task<> {
+    return unitResult([this, id, status, errorMessage]() -> QCoro::Task<> {
         if (status != DownloadStatus::downloading) {
             co_await m_deps.localDataSource->updateDownloadStatus(id, status, errorMessage);
             co_return;
@@ -275,7 +281,7 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateDownloadStatus(qint64 id
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateDownloadProgress(qint64 id, qint64 downloadedBytes, qint64 speed, qint64 totalBytes)
 {
-    co_return co_await unitResult([this, id, downloadedBytes, speed, totalBytes]() -> QCoro::Task<> {
+    return unitResult([this, id, downloadedBytes, speed, totalBytes]() -> QCoro::Task<> {
         co_await m_deps.localDataSource->updateDownloadProgressWithTotal(id, downloadedBytes, speed, totalBytes);
     });
 }
@@ -286,19 +292,19 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateDownloadMetadata(qint64 
                                                                          std::optional<QString> qualityLabel)
 {
     DownloadMetadataUpdate metadata{title, thumbnail, uploader, qualityLabel};
-    co_return co_await unitResult(
+    return unitResult(
         [this, id, metadata]() -> QCoro::Task<> { co_await m_deps.localDataSource->updateDownloadMetadata(id, metadata); });
 }
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateTempDirPath(qint64 id, std::optional<QString> tempDirPath)
 {
-    co_return co_await unitResult(
+    return unitResult(
         [this, id, tempDirPath]() -> QCoro::Task<> { co_await m_deps.localDataSource->updateTempDirPath(id, tempDirPath); });
 }
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateLocation(qint64 id, QString filename, QString savePath)
 {
-    co_return co_await unitResult([this, id, filename, savePath]() -> QCoro::Task<> {
+    return unitResult([this, id, filename, savePath]() -> QCoro::Task<> {
         co_await requireRow(id);
         co_await m_deps.vaultAdmission->validateBound(id, savePath);
         co_await m_deps.localDataSource->updateLocation(id, filename, savePath);
@@ -307,13 +313,13 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateLocation(qint64 id, QStr
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateScheduledAt(qint64 id, std::optional<QDateTime> scheduledAt)
 {
-    co_return co_await unitResult(
+    return unitResult(
         [this, id, scheduledAt]() -> QCoro::Task<> { co_await m_deps.localDataSource->updateScheduledAt(id, scheduledAt); });
 }
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateRecurrenceRuleJson(qint64 id, std::optional<QString> recurrenceRuleJson)
 {
-    co_return co_await unitResult([this, id, recurrenceRuleJson]() -> QCoro::Task<> {
+    return unitResult([this, id, recurrenceRuleJson]() -> QCoro::Task<> {
         // Clearing a rule is always allowed; only a new rule must not schedule a vault download.
         if (recurrenceRuleJson && !recurrenceRuleJson->isEmpty()) {
             const DownloadEntity row = co_await requireRow(id);
@@ -326,12 +332,12 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateRecurrenceRuleJson(qint6
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateUrl(qint64 id, QString url)
 {
-    co_return co_await unitResult([this, id, url]() -> QCoro::Task<> { co_await m_deps.localDataSource->updateUrl(id, url); });
+    return unitResult([this, id, url]() -> QCoro::Task<> { co_await m_deps.localDataSource->updateUrl(id, url); });
 }
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateIsWatched(qint64 id, bool watched)
 {
-    co_return co_await unitResult([this, id, watched]() -> QCoro::Task<> {
+    return unitResult([this, id, watched]() -> QCoro::Task<> {
         // The flag is only ever set: an unwatched download is one nobody opened yet.
         if (watched)
             co_await m_deps.localDataSource->updateIsWatched(id);
@@ -340,7 +346,7 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateIsWatched(qint64 id, boo
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updatePriority(qint64 id, int priority)
 {
-    co_return co_await unitResult([this, id, priority]() -> QCoro::Task<> {
+    return unitResult([this, id, priority]() -> QCoro::Task<> {
         if (co_await m_deps.localDataSource->getDaemonOwnership(id)) {
             if (!m_deps.daemonOwnership)
                 throw AppException::download(QStringLiteral("The download daemon service is unavailable"));

@@ -16,6 +16,20 @@
 
 namespace korvel {
 
+// Races the reachability answer against the limit; the first to arrive decides.
+struct DownloadRepositoryImpl::ReachabilityRace {
+    std::optional<bool> reachable;
+    FlightSignal settled;
+
+    void settle(bool value)
+    {
+        if (reachable)
+            return;
+        reachable = value;
+        Q_EMIT settled.done();
+    }
+};
+
 namespace {
 
 bool isTransientCode(int extendedCode)
@@ -35,21 +49,7 @@ bool hasTransientText(const QString& text)
     return std::any_of(markers.begin(), markers.end(), [&](const QString& marker) { return lower.contains(marker); });
 }
 
-// Races the reachability answer against the limit; the first to arrive decides.
-struct ReachabilityRace {
-    std::optional<bool> reachable;
-    FlightSignal settled;
-
-    void settle(bool value)
-    {
-        if (reachable)
-            return;
-        reachable = value;
-        Q_EMIT settled.done();
-    }
-};
-
-QCoro::Task<> askReachability(std::shared_ptr<ReachabilityRace> race, std::function<QCoro::Task<bool>()> ask)
+QCoro::Task<> askReachability(std::shared_ptr<DownloadRepositoryImpl::ReachabilityRace> race, std::function<QCoro::Task<bool>()> ask)
 {
     bool reachable = true;
     try {
@@ -142,15 +142,20 @@ QCoro::Task<DownloadEntity> DownloadRepositoryImpl::requireRow(qint64 id)
 QCoro::Task<bool> DownloadRepositoryImpl::internetReachableWithin(int limitMs)
 {
     auto race = std::make_shared<ReachabilityRace>();
-    const auto timer = m_deps.timers->singleShot(std::chrono::milliseconds(limitMs), [weak = std::weak_ptr(race)] {
-        // No answer in time: the internet counts as reachable, so the failure is stored.
-        if (const auto pending = weak.lock())
-            pending->settle(true);
-    });
+    const auto timer = armProbeLimit(race, limitMs);
     detach(askReachability(race, m_deps.isInternetReachable), &race->settled);
     if (!race->reachable)
         co_await qCoro(&race->settled, &FlightSignal::done);
     co_return *race->reachable;
+}
+
+std::unique_ptr<TimerSource::Handle> DownloadRepositoryImpl::armProbeLimit(std::shared_ptr<ReachabilityRace> race, int limitMs)
+{
+    return m_deps.timers->singleShot(std::chrono::milliseconds(limitMs), [weak = std::weak_ptr(race)] {
+        // No answer in time: the internet counts as reachable, so the failure is stored.
+        if (const auto pending = weak.lock())
+            pending->settle(true);
+    });
 }
 
 const Provider<DownloadRepositoryImpl> downloadRepositoryProvider(QStringLiteral("downloadRepositoryProvider"), [](ProviderRef& ref) {

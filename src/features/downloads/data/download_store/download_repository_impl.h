@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/errors/app_exception.h"
+#include "core/platform/timer_source.h"
 #include "core/providers/provider.h"
+#include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/downloads/data/download_store/download_store_collaborators.h"
 #include "features/downloads/domain/runtime/runtime_log.h"
@@ -14,12 +16,10 @@
 
 namespace korvel {
 
-class DownloadLocalDataSource;
 class DownloadProgressRegistry;
 class DownloadRefererHolder;
 class FileIntegrityService;
 class ProcessWorkAdmissionGate;
-class TimerSource;
 
 // The collaborators of the repository, fixed at construction. Those marked
 // optional may be null; the others are required.
@@ -139,6 +139,8 @@ public:
 
     DownloadLocalDataSource& localDataSource() { return *m_deps.localDataSource; }
 
+    struct ReachabilityRace;
+
     // Per-download bookkeeping of running engine work, changed only on the
     // event loop; each check-and-insert happens before the operation's first
     // wait, so the sets serve as race-free gates.
@@ -157,8 +159,13 @@ public:
 private:
     QCoro::Task<std::optional<DownloadEntity>> readRow(qint64 id);
     QCoro::Task<DownloadEntity> requireRow(qint64 id);
+    QCoro::Task<DownloadEntity> createRow(NewDownload download);
     QCoro::Task<qint64> insertRow(NewDownload download);
+    // Database actions for the transient retry, made outside any coroutine body.
+    std::function<QCoro::Task<std::optional<Download>>()> readAction(qint64 id);
+    std::function<QCoro::Task<qint64>()> insertAction(DownloadInsert row);
     QCoro::Task<bool> internetReachableWithin(int limitMs);
+    std::unique_ptr<TimerSource::Handle> armProbeLimit(std::shared_ptr<ReachabilityRace> race, int limitMs);
     QCoro::Task<Result<Unit>> unitResult(std::function<QCoro::Task<>()> action);
     void warn(const QString& line);
 

@@ -31,6 +31,14 @@ AppException playlistGone(const QString& playlistId, bool withFieldError)
     return AppException::validation(message, ValidationErrors{{QStringLiteral("playlist"), QStringLiteral("notFound")}});
 }
 
+std::optional<QString> titleOf(const std::vector<UserPlaylistSummary>& summaries, const QString& playlistId)
+{
+    for (const auto& summary : summaries)
+        if (summary.playlistId == playlistId)
+            return summary.title;
+    return std::nullopt;
+}
+
 template <class T>
 QList<T> toList(std::vector<T> values)
 {
@@ -41,19 +49,19 @@ QList<T> toList(std::vector<T> values)
 
 QCoro::Task<Result<DownloadEntity>> DownloadRepositoryImpl::getDownloadById(qint64 id)
 {
-    co_return co_await runCatching<DownloadEntity>([self = shared_from_this(), id] { return self->requireRow(id); });
+    return runCatching<DownloadEntity>([self = shared_from_this(), id] { return self->requireRow(id); });
 }
 
 QCoro::Task<Result<QList<DownloadEntity>>> DownloadRepositoryImpl::getAllDownloads()
 {
-    co_return co_await runCatching<QList<DownloadEntity>>([self = shared_from_this()]() -> QCoro::Task<QList<DownloadEntity>> {
+    return runCatching<QList<DownloadEntity>>([self = shared_from_this()]() -> QCoro::Task<QList<DownloadEntity>> {
         co_return DownloadMapper::toDomainList(co_await self->m_deps.localDataSource->getAllDownloads());
     });
 }
 
 QCoro::Task<Result<std::optional<DownloadEntity>>> DownloadRepositoryImpl::getDownloadByBrowserIntentId(QString browserIntentId)
 {
-    co_return co_await runCatching<std::optional<DownloadEntity>>(
+    return runCatching<std::optional<DownloadEntity>>(
         [self = shared_from_this(), browserIntentId]() -> QCoro::Task<std::optional<DownloadEntity>> {
             const auto row = co_await self->m_deps.localDataSource->getDownloadByBrowserIntentId(browserIntentId);
             co_return row ? std::optional(DownloadMapper::toDomain(*row)) : std::nullopt;
@@ -62,7 +70,7 @@ QCoro::Task<Result<std::optional<DownloadEntity>>> DownloadRepositoryImpl::getDo
 
 QCoro::Task<Result<QSet<qint64>>> DownloadRepositoryImpl::getDownloadIdsHeldByPausedExecutions()
 {
-    co_return co_await runCatching<QSet<qint64>>(
+    return runCatching<QSet<qint64>>(
         [self = shared_from_this()] { return self->m_deps.localDataSource->getDownloadIdsHeldByPausedExecutions(); });
 }
 
@@ -76,24 +84,24 @@ AppDatabase::WatchHandle DownloadRepositoryImpl::watchAllDownloads(std::function
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::saveUserNote(qint64 id, QString note)
 {
-    co_return co_await unitResult([this, id, note]() -> QCoro::Task<> { co_await m_deps.localDataSource->saveUserNote(id, note); });
+    return unitResult([this, id, note]() -> QCoro::Task<> { co_await m_deps.localDataSource->saveUserNote(id, note); });
 }
 
 QCoro::Task<Result<bool>> DownloadRepositoryImpl::isDaemonOwned(qint64 id)
 {
-    co_return co_await runCatching<bool>([self = shared_from_this(), id]() -> QCoro::Task<bool> {
+    return runCatching<bool>([self = shared_from_this(), id]() -> QCoro::Task<bool> {
         co_return (co_await self->m_deps.localDataSource->getDaemonOwnership(id)).has_value();
     });
 }
 
 QCoro::Task<Result<QSet<qint64>>> DownloadRepositoryImpl::getDaemonOwnedDownloadIds()
 {
-    co_return co_await runCatching<QSet<qint64>>([self = shared_from_this()] { return self->m_deps.localDataSource->getDaemonOwnedDownloadIds(); });
+    return runCatching<QSet<qint64>>([self = shared_from_this()] { return self->m_deps.localDataSource->getDaemonOwnedDownloadIds(); });
 }
 
 QCoro::Task<Result<QList<UserPlaylistSummary>>> DownloadRepositoryImpl::getUserPlaylists()
 {
-    co_return co_await runCatching<QList<UserPlaylistSummary>>([self = shared_from_this()]() -> QCoro::Task<QList<UserPlaylistSummary>> {
+    return runCatching<QList<UserPlaylistSummary>>([self = shared_from_this()]() -> QCoro::Task<QList<UserPlaylistSummary>> {
         co_return toList(co_await self->m_deps.localDataSource->getUserPlaylistSummaries());
     });
 }
@@ -105,7 +113,7 @@ AppDatabase::WatchHandle DownloadRepositoryImpl::watchUserPlaylistChanges(std::f
 
 QCoro::Task<Result<QList<UserPlaylistMembership>>> DownloadRepositoryImpl::getUserPlaylistMemberships()
 {
-    co_return co_await runCatching<QList<UserPlaylistMembership>>(
+    return runCatching<QList<UserPlaylistMembership>>(
         [self = shared_from_this()]() -> QCoro::Task<QList<UserPlaylistMembership>> {
             co_return toList(co_await self->m_deps.localDataSource->getUserPlaylistMemberships());
         });
@@ -113,7 +121,7 @@ QCoro::Task<Result<QList<UserPlaylistMembership>>> DownloadRepositoryImpl::getUs
 
 QCoro::Task<Result<UserPlaylistAddition>> DownloadRepositoryImpl::createUserPlaylist(QString title)
 {
-    co_return co_await runCatching<UserPlaylistAddition>([self = shared_from_this(), title]() -> QCoro::Task<UserPlaylistAddition> {
+    return runCatching<UserPlaylistAddition>([self = shared_from_this(), title]() -> QCoro::Task<UserPlaylistAddition> {
         const QString trimmed = requireTitle(title, "Playlist title cannot be empty");
         const QString playlistId = kUserPlaylistPrefix + uuidV4();
         co_await self->m_deps.localDataSource->upsertUserPlaylist(playlistId, trimmed);
@@ -124,7 +132,7 @@ QCoro::Task<Result<UserPlaylistAddition>> DownloadRepositoryImpl::createUserPlay
 QCoro::Task<Result<UserPlaylistAddition>> DownloadRepositoryImpl::addToUserPlaylist(QList<qint64> downloadIds, std::optional<QString> playlistId,
                                                                                      std::optional<QString> newPlaylistTitle)
 {
-    co_return co_await runCatching<UserPlaylistAddition>(
+    return runCatching<UserPlaylistAddition>(
         [self = shared_from_this(), downloadIds, playlistId, newPlaylistTitle]() -> QCoro::Task<UserPlaylistAddition> {
             auto& local = *self->m_deps.localDataSource;
             if (downloadIds.isEmpty())
@@ -135,19 +143,17 @@ QCoro::Task<Result<UserPlaylistAddition>> DownloadRepositoryImpl::addToUserPlayl
                 const qint64 added = co_await local.createUserPlaylistWithDownloads(downloadIds, newId, title);
                 co_return UserPlaylistAddition{added, newId, title};
             }
-            const auto summaries = co_await local.getUserPlaylistSummaries();
-            const auto found = std::find_if(summaries.begin(), summaries.end(),
-                                            [&](const UserPlaylistSummary& s) { return s.playlistId == *playlistId; });
-            if (found == summaries.end())
+            const auto title = titleOf(co_await local.getUserPlaylistSummaries(), *playlistId);
+            if (!title)
                 throw playlistGone(*playlistId, false);
             const qint64 added = co_await local.addDownloadsToUserPlaylist(downloadIds, *playlistId);
-            co_return UserPlaylistAddition{added, *playlistId, found->title};
+            co_return UserPlaylistAddition{added, *playlistId, *title};
         });
 }
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::renameUserPlaylist(QString playlistId, QString title)
 {
-    co_return co_await unitResult([this, playlistId, title]() -> QCoro::Task<> {
+    return unitResult([this, playlistId, title]() -> QCoro::Task<> {
         validateUserPlaylistId(playlistId);
         const QString trimmed = requireTitle(title, "Playlist title cannot be empty");
         if (co_await m_deps.localDataSource->renameUserPlaylist(playlistId, trimmed) == 0)
@@ -157,7 +163,7 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::renameUserPlaylist(QString pla
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::reorderUserPlaylist(QList<qint64> orderedDownloadIds, QString playlistId)
 {
-    co_return co_await unitResult([this, orderedDownloadIds, playlistId]() -> QCoro::Task<> {
+    return unitResult([this, orderedDownloadIds, playlistId]() -> QCoro::Task<> {
         validateUserPlaylistId(playlistId);
         if (!orderedDownloadIds.isEmpty())
             co_await m_deps.localDataSource->reorderUserPlaylist(orderedDownloadIds, playlistId);
@@ -166,7 +172,7 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::reorderUserPlaylist(QList<qint
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::removeFromUserPlaylist(qint64 id, QString playlistId)
 {
-    co_return co_await unitResult([this, id, playlistId]() -> QCoro::Task<> {
+    return unitResult([this, id, playlistId]() -> QCoro::Task<> {
         validateUserPlaylistId(playlistId);
         co_await m_deps.localDataSource->removeDownloadFromUserPlaylist(id, playlistId);
     });
@@ -174,7 +180,7 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::removeFromUserPlaylist(qint64 
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::removeMediaItemFromUserPlaylist(QString mediaItemId, QString playlistId)
 {
-    co_return co_await unitResult([this, mediaItemId, playlistId]() -> QCoro::Task<> {
+    return unitResult([this, mediaItemId, playlistId]() -> QCoro::Task<> {
         validateUserPlaylistId(playlistId);
         co_await m_deps.localDataSource->removeMediaItemFromUserPlaylist(mediaItemId, playlistId);
     });
@@ -182,7 +188,7 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::removeMediaItemFromUserPlaylis
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::deleteUserPlaylist(QString playlistId)
 {
-    co_return co_await unitResult([this, playlistId]() -> QCoro::Task<> {
+    return unitResult([this, playlistId]() -> QCoro::Task<> {
         validateUserPlaylistId(playlistId);
         co_await m_deps.localDataSource->deleteUserPlaylist(playlistId);
     });
