@@ -4,8 +4,7 @@
 
 namespace korvel::test {
 
-NewDownload newDownload(const QString& savePath, const QString& url)
-{
+NewDownload newDownload(const QString& savePath, const QString& url) {
     NewDownload d;
     d.url = url;
     d.filename = QStringLiteral("clip.mp4");
@@ -16,8 +15,7 @@ NewDownload newDownload(const QString& savePath, const QString& url)
     return d;
 }
 
-const AppException* appError(const std::exception_ptr& error)
-{
+const AppException* appError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const AppException& e) {
@@ -28,8 +26,7 @@ const AppException* appError(const std::exception_ptr& error)
     }
 }
 
-QCoro::Task<bool> silentProbe(std::shared_ptr<FlightSignal> release)
-{
+QCoro::Task<bool> silentProbe(std::shared_ptr<FlightSignal> release) {
     co_await qCoro(release.get(), &FlightSignal::done);
     co_return true;
 }

@@ -12,12 +12,10 @@ namespace korvel::test {
 class FakePlaylistContextHolder final : public PlaylistContextHolder {
 public:
     QHash<QString, PlaylistContextEntry> entries;
-    std::optional<PlaylistContextEntry> peek(const QString& url) override
-    {
+    std::optional<PlaylistContextEntry> peek(const QString& url) override {
         return entries.contains(url) ? std::optional(entries.value(url)) : std::nullopt;
     }
-    std::optional<PlaylistContextEntry> consume(const QString& url) override
-    {
+    std::optional<PlaylistContextEntry> consume(const QString& url) override {
         auto entry = peek(url);
         entries.remove(url);
         return entry;
@@ -40,18 +38,15 @@ public:
     QList<qint64> removedRequests;
     QStringList removedIntents;
     QList<std::pair<qint64, int>> priorities;
-    QCoro::Task<> remove(qint64 downloadId) override
-    {
+    QCoro::Task<> remove(qint64 downloadId) override {
         removedRequests << downloadId;
         co_return;
     }
-    QCoro::Task<> remove(QString browserIntentId) override
-    {
+    QCoro::Task<> remove(QString browserIntentId) override {
         removedIntents << browserIntentId;
         co_return;
     }
-    QCoro::Task<> setPriority(qint64 downloadId, int daemonPriority) override
-    {
+    QCoro::Task<> setPriority(qint64 downloadId, int daemonPriority) override {
         priorities.push_back({downloadId, daemonPriority});
         co_return;
     }
@@ -63,24 +58,24 @@ struct RepositoryFixture : StoreFixture {
     QStringList warnings;
     DownloadRepositoryDeps deps;
 
-    RepositoryFixture()
-    {
+    RepositoryFixture() {
         deps.localDataSource = local;
         deps.timers = timers;
         deps.log = [this](LogLevel, const QString& line) { warnings << line; };
     }
-    std::shared_ptr<DownloadRepositoryImpl> repository() { return std::make_shared<DownloadRepositoryImpl>(deps); }
+    std::shared_ptr<DownloadRepositoryImpl> repository() {
+        return std::make_shared<DownloadRepositoryImpl>(deps);
+    }
 };
 
-NewDownload newDownload(const QString& savePath, const QString& url = QStringLiteral("http://127.0.0.1/clip.mp4"));
+NewDownload newDownload(const QString& savePath,
+                        const QString& url = QStringLiteral("http://127.0.0.1/clip.mp4"));
 
 // The AppException a failure carries, or null.
 const AppException* appError(const std::exception_ptr& error);
 
 // "success", the message of the AppException a failure carries, or the error's text.
-template <class T>
-QString outcome(const Result<T>& result)
-{
+template <class T> QString outcome(const Result<T>& result) {
     if (result.isSuccess())
         return QStringLiteral("success");
     const auto* app = appError(result.exceptionOrNull());
