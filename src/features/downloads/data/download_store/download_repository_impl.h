@@ -21,15 +21,16 @@ class DownloadRefererHolder;
 class FileIntegrityService;
 class ProcessWorkAdmissionGate;
 
-// The collaborators of the repository, fixed at construction. Those marked
-// optional may be null; the others are required.
+// The collaborators of the repository, fixed at construction. The local
+// datasource is required; the timers (Qt's), the referer holder (an empty
+// one) and the vault admission (no vault) fall back when null; the rest may
+// stay null.
 struct DownloadRepositoryDeps {
     std::shared_ptr<DownloadLocalDataSource> localDataSource;
-    // Delays of the transient SQLite retry.
+    // Delays of the transient SQLite retry and the limit of the reachability probe.
     std::shared_ptr<TimerSource> timers;
     std::shared_ptr<DownloadRefererHolder> refererHolder;
     std::shared_ptr<VaultDirectDownloadAdmission> vaultAdmission;
-    // Optional.
     std::shared_ptr<FileIntegrityService> fileIntegrityService;
     std::shared_ptr<PlaylistContextHolder> playlistContextHolder;
     std::shared_ptr<DownloadCreationScopes> creationScopes;
