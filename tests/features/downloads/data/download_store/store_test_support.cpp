@@ -39,7 +39,7 @@ QString StoreFixture::folder() const {
     return QDir(dir.path()).filePath(QStringLiteral("out"));
 }
 
-qint64 StoreFixture::insert(DownloadStatus status, DownloadInsert extra) {
+DownloadInsert StoreFixture::withDefaults(DownloadInsert extra) const {
     if (extra.url.isEmpty())
         extra.url = QStringLiteral("http://127.0.0.1/clip.mp4");
     if (extra.filename.isEmpty())
@@ -50,8 +50,12 @@ qint64 StoreFixture::insert(DownloadStatus status, DownloadInsert extra) {
         extra.downloadMethod = QStringLiteral("ytdlp");
     if (extra.platform.isEmpty())
         extra.platform = QStringLiteral("unknown");
+    return extra;
+}
+
+qint64 StoreFixture::insert(DownloadStatus status, DownloadInsert extra) {
     extra.status = status;
-    return waitTask(local->insertDownload(extra));
+    return waitTask(local->insertDownload(withDefaults(extra)));
 }
 
 Download StoreFixture::row(qint64 id) {

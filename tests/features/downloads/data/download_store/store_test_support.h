@@ -21,6 +21,8 @@ struct StoreFixture {
     StoreFixture();
     // The save folder of the rows made here.
     QString folder() const;
+    // The values with a URL, file name, save folder and method filled in where missing.
+    DownloadInsert withDefaults(DownloadInsert values) const;
     qint64 insert(DownloadStatus status = DownloadStatus::pending, DownloadInsert extra = {});
     Download row(qint64 id);
     DownloadStatus statusOf(qint64 id);

@@ -168,13 +168,7 @@ private Q_SLOTS:
         DownloadInsert blank;
         blank.newUserPlaylistId = QStringLiteral("user_new");
         blank.newUserPlaylistTitle = QStringLiteral("   ");
-        QVERIFY(failureOf(f.local->insertDownload([&] {
-            DownloadInsert row = blank;
-            row.url = QStringLiteral("u");
-            row.filename = QStringLiteral("f");
-            row.savePath = f.folder();
-            return row;
-        }())));
+        QVERIFY(failureOf(f.local->insertDownload(f.withDefaults(blank))));
         QCOMPARE(f.integer(QStringLiteral("SELECT COUNT(*) FROM downloads")), 0);
 
         waitTask(f.local->upsertUserPlaylist(QStringLiteral("user_old"), QStringLiteral("Old")));
@@ -190,6 +184,30 @@ private Q_SLOTS:
         QCOMPARE(f.integer(QStringLiteral(
                      "SELECT COUNT(*) FROM user_playlists WHERE id = 'user_new' AND title = 'New'")),
                  1);
+    }
+
+    void insertionFilesTheRowInItsCollection() {
+        StoreFixture f;
+        f.exec(QStringLiteral(
+            "INSERT INTO library_collections (id, name, name_key) VALUES ('c1', 'Films', 'films')"));
+        f.exec(QStringLiteral("INSERT INTO library_file_operations (id, kind, collection_id, phase) VALUES "
+                              "('op1', 'organization_collection_prepare', 'c1', 'pending'), ('op2', 'other', "
+                              "'c1', 'pending')"));
+        DownloadInsert extra;
+        extra.libraryCollectionId = QStringLiteral("c1");
+        const qint64 id = f.insert(DownloadStatus::pending, extra);
+        QCOMPARE(f.integer(QStringLiteral(
+                               "SELECT COUNT(*) FROM library_collection_assignments WHERE download_id = ?1 "
+                               "AND collection_id = 'c1' AND media_item_id = (SELECT media_item_id FROM "
+                               "downloads WHERE id = ?1)"),
+                           {id}),
+                 1);
+        QCOMPARE(f.integer(QStringLiteral("SELECT COUNT(*) FROM library_file_operations")), 1);
+
+        // A collection that does not exist leaves no row behind.
+        extra.libraryCollectionId = QStringLiteral("missing");
+        QVERIFY(failureOf(f.local->insertDownload(f.withDefaults(extra))));
+        QCOMPARE(f.integer(QStringLiteral("SELECT COUNT(*) FROM downloads")), 1);
     }
 
     void visibilityOfTheReads() {
