@@ -36,6 +36,8 @@ ApplicationWindow {
         }
     }
 
+    // The linter of Qt 6.4 takes the ids of this file as unknown inside a Component.
+    // qmllint disable unqualified
     Component {
         id: entryPoint
         AppEntryPoint {
@@ -49,4 +51,5 @@ ApplicationWindow {
             errorText: L10n.loadError
         }
     }
+    // qmllint enable unqualified
 }
