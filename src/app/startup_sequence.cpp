@@ -7,6 +7,10 @@
 #include "core/config/brand_config.h"
 #include "core/config/build_info.h"
 #include "core/errors/app_exception.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_files.h"
+#include "core/l10n/translation_lookups.h"
+#include "core/l10n/translation_service_provider.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/app/app_providers.h"
 #include "core/services/session/session_marker.h"
@@ -38,6 +42,7 @@
 #include "features/settings/data/settings_local_datasource.h"
 #include "features/media_types/media_preferences.h"
 #include "features/settings/domain/settings_state.h"
+#include "features/settings/domain/settings_texts.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "core/utils/async/detach.h"
 
@@ -58,6 +63,7 @@
 Q_IMPORT_QML_PLUGIN(Korvel_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_ToolSetupPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_SupportPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
 
 namespace korvel {
 
@@ -98,6 +104,10 @@ StartupSequence::~StartupSequence()
 {
     // The root view goes before the container whose notifiers it shows.
     m_engine.reset();
+    if (AppLocalizations::service() == m_translations) {
+        setSettingsTranslationLookup({});
+        AppLocalizations::install(nullptr);
+    }
     if (m_container)
         m_container->dispose();
 }
@@ -182,6 +192,7 @@ QCoro::Task<> StartupSequence::runMainWindow()
     appLogger().info(AppConstants::appName() + QStringLiteral(" starting..."));
     // Old logs go in the background; nothing waits for it.
     appLogger().cleanOldLogs();
+    co_await initLocalization();
     m_profiler->mark(QStringLiteral("bootstrap_io_ready"));
 
     QString cacheFolder;
@@ -258,7 +269,19 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
         [credentials](ProviderRef&) { return std::shared_ptr<SecretStore>(std::make_shared<SealedSecretStore>(credentials)); }));
     overrides.push_back(secureCredentialStoreProvider.overrideWith(
         [credentials](ProviderRef&) { return std::shared_ptr<CredentialStore>(credentials); }));
+    overrides.push_back(translationServiceProvider.overrideWithShared(m_translations));
     m_container = std::make_unique<ProviderContainer>(std::move(overrides), m_observer.get());
+}
+
+QCoro::Task<> StartupSequence::initLocalization()
+{
+    // Made before the container, which is handed this one service.
+    m_translations = std::make_shared<l10n::TranslationService>(
+        l10n::translationFolderReader(l10n::bundledTranslationsFolder()), m_preferences);
+    AppLocalizations::install(m_translations);
+    setSettingsTranslationLookup(l10n::translationLookup());
+    // The start language is settled before the first view reads a text.
+    co_await m_translations->initialise(QLocale::system().name());
 }
 
 QCoro::Task<bool> StartupSequence::allToolsPresent()

@@ -23,6 +23,9 @@ namespace korvel {
 class AppEntryGate;
 
 class BinarySetupNotifier;
+namespace l10n {
+class TranslationService;
+}
 class PreferenceStore;
 
 // What the engine needs to start; the starter throws what stops it.
@@ -84,6 +87,7 @@ private:
     void initPlayerLibrary();
     QCoro::Task<> initEngineBridge();
     QCoro::Task<> openPreferences(std::optional<QString> supportFolder);
+    QCoro::Task<> initLocalization();
     void createContainer(const std::optional<QString>& supportFolder);
     void loadRootView();
     void onFirstFrame();
@@ -100,6 +104,7 @@ private:
     BinarySetupNotifier* m_toolSetup = nullptr;
     std::unique_ptr<ProviderObserver> m_observer;
     std::unique_ptr<ProviderContainer> m_container;
+    std::shared_ptr<l10n::TranslationService> m_translations;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     AppEntryGate* m_gate = nullptr;
     bool m_backgroundDone = false;

@@ -1,7 +1,10 @@
 #include "app/app_entry_gate.h"
 #include "app/startup_sequence.h"
 #include "core/config/brand_config.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_service_provider.h"
 #include "core/providers/app/app_providers.h"
+#include "features/settings/domain/settings_texts.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -61,6 +64,13 @@ private Q_SLOTS:
         QVERIFY(startup.bridgeFailure()->contains(QStringLiteral("libkorvel_native.so is missing beside the executable")));
         QVERIFY(startup.container());
         QCOMPARE(startup.container()->read(nativeBridgeFailureProvider)->message, *startup.bridgeFailure());
+        // The container's one translation service answers every text lookup.
+        QVERIFY(AppLocalizations::service());
+        QCOMPARE(AppLocalizations::service(), startup.container()->readShared(translationServiceProvider));
+        QVERIFY(AppLocalizations::service()->loadError().isEmpty());
+        QCOMPARE(settingsText(QStringLiteral("common.close")), AppLocalizations::tr(QStringLiteral("common.close")));
+        QVERIFY(settingsText(QStringLiteral("common.close")) != QStringLiteral("common.close"));
+        QCOMPARE(settingsText(QStringLiteral("common.noSuchText")), QStringLiteral("common.noSuchText"));
         QCOMPARE(startup.entryGate()->screen(), AppEntryGate::Screen::BridgeFailure);
         QTRY_VERIFY(startup.backgroundDone());
         const QStringList marks = markNames(startup);

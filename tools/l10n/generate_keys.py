@@ -49,6 +49,8 @@ class Catalogue:
         self.methods = []  # dicts
         self.hand_placeholders = {}  # key -> [names]
         self.families = []  # (method, prefix, suffix, [values])
+        self.extra_keys = []  # keys other subsystems name beyond the fixed catalogue
+        self.extra_placeholders = {}  # key -> [names]
 
     def parse(self, text):
         heading = None
@@ -85,6 +87,8 @@ class Catalogue:
                 self.hand_placeholders[quoted(key)[0]] = [n.strip() for n in names.split(",") if n.strip()]
             elif heading == "Methods" and self._row(line):
                 self._method(table_cells(line))
+            elif heading == "Extra keys" and self._row(line):
+                self._extra(table_cells(line))
             elif heading == "Families" and line.startswith("- "):
                 method, prefix, suffix, values = [p.strip() for p in line[2:].split("|")]
                 self.families.append((method, quoted(prefix)[0], quoted(suffix)[0],
@@ -109,6 +113,20 @@ class Catalogue:
             if key in self.keys:
                 raise CatalogueError("key defined twice: " + key)
             self.keys.append(key)
+
+    def _extra(self, cells):
+        key_cell, plural_cell, names_cell = cells
+        key = quoted(key_cell)[0]
+        if key in self.keys or key in self.extra_keys:
+            raise CatalogueError("key defined twice: " + key)
+        self.extra_keys.append(key)
+        if plural_cell == "by count":
+            self.plural[key] = PLURAL_COUNT
+        names = [n.strip() for n in names_cell.split(",") if n.strip()]
+        self.extra_placeholders[key] = names + (["{}"] if plural_cell == "by count" else [])
+
+    def all_keys(self):
+        return self.keys + self.extra_keys
 
     def _method(self, cells):
         name, key_cell, params_cell, args_cell = cells
@@ -135,7 +153,9 @@ class Catalogue:
     def check(self):
         if len(self.keys) != 1624 or len(self.sections) != 110:
             raise CatalogueError(f"{len(self.keys)} keys in {len(self.sections)} sections")
-        known = set(self.keys)
+        known = set(self.all_keys())
+        if len(known) != len(self.keys) + len(self.extra_keys):
+            raise CatalogueError("an extra key repeats a fixed one")
         for key in list(self.plural) + list(self.getter_names) + list(self.fallback_texts):
             if key not in known:
                 raise CatalogueError("unknown key in a table: " + key)
@@ -167,6 +187,7 @@ def placeholders(catalogue):
         result[method["key"]] = names
     for key, names in catalogue.hand_placeholders.items():
         result[key] = names + (["{}"] if catalogue.plural.get(key) == PLURAL_COUNT else [])
+    result.update(catalogue.extra_placeholders)
     return result
 
 
@@ -215,6 +236,11 @@ def getter_bodies(catalogue):
             body = f"return tr({cpp_literal(key)});"
         add(name, "", body)
 
+    for key in catalogue.extra_keys:
+        # Texts with arguments are read through tr by the code that fills them.
+        if not catalogue.extra_placeholders[key]:
+            add(getter_name(catalogue, key), "", f"return tr({cpp_literal(key)});")
+
     for method in catalogue.methods:
         if method["hand_written"]:
             continue
@@ -240,7 +266,7 @@ def getter_bodies(catalogue):
 
 def constant_names(catalogue):
     names = {}
-    for key in catalogue.keys:
+    for key in catalogue.all_keys():
         name = getter_name(catalogue, key)
         if name in names.values():
             raise CatalogueError("two keys share the constant " + name)
@@ -264,14 +290,14 @@ def write_outputs(catalogue, folder):
     holders = placeholders(catalogue)
 
     constants = [GENERATED, "#pragma once\n\nnamespace korvel::l10n::keys {\n"]
-    for key in catalogue.keys:
+    for key in catalogue.all_keys():
         constants.append(f"inline constexpr char {names[key]}[] = {cpp_string(key)};\n")
     constants.append("} // namespace korvel::l10n::keys\n")
     write_if_changed(os.path.join(folder, "translation_keys.h"), "".join(constants))
 
     data = [GENERATED, '#include "core/l10n/translation_catalogue.h"\n\nnamespace korvel::l10n {\n\n']
     data.append("const std::vector<CatalogueKey>& fixedKeys()\n{\n    static const std::vector<CatalogueKey> keys{\n")
-    for key in catalogue.keys:
+    for key in catalogue.all_keys():
         kind = catalogue.plural.get(key, PLURAL_NONE)
         data.append(f"        {{{cpp_string(key)}, PluralKind::{kind}, {cpp_string(' '.join(holders[key]))}}},\n")
     data.append("    };\n    return keys;\n}\n\n")
@@ -281,6 +307,7 @@ def write_outputs(catalogue, folder):
             data.append(f"        {{{cpp_string(method)}, {cpp_string(value)}, {cpp_string(prefix + value + suffix)}}},\n")
     data.append("    };\n    return keys;\n}\n\n")
     data.append(f"int fixedSectionCount()\n{{\n    return {len(catalogue.sections)};\n}}\n\n")
+    data.append(f"int extraKeyCount()\n{{\n    return {len(catalogue.extra_keys)};\n}}\n\n")
     data.append("} // namespace korvel::l10n\n")
     write_if_changed(os.path.join(folder, "translation_catalogue_data.cpp"), "".join(data))
 
@@ -292,7 +319,7 @@ def write_outputs(catalogue, folder):
                      + "\n".join(body for _, body in getters) + "\n} // namespace korvel\n")
 
     lines = []
-    for key in catalogue.keys:
+    for key in catalogue.all_keys():
         kind = catalogue.plural.get(key)
         lines.append(key + ("  (plural)" if kind == PLURAL_COUNT else "  (plural, language rules)" if kind else ""))
     for _, prefix, suffix, values in catalogue.families:

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvel.App
+import Korvel.L10n
 
 // Shown while the managed tools are checked.
 Rectangle {
@@ -11,7 +12,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 20
         Accessible.role: Accessible.StaticText
-        Accessible.name: qsTr("Preparing…")
+        Accessible.name: L10n.tr.text("firstRunSetup.preparing")
 
         Image {
             objectName: "app-startup-splash-logo"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvel.App
+import Korvel.L10n
 
 // The root view: the main window and its entry gate.
 ApplicationWindow {
@@ -22,9 +23,33 @@ ApplicationWindow {
             close.accepted = false
     }
 
-    AppEntryPoint {
+    // Arabic lays the whole interface out from right to left.
+    Item {
         anchors.fill: parent
-        entryGate: root.entryGate
-        updateOffer: root.updateOffer
+        LayoutMirroring.enabled: L10n.rightToLeft
+        LayoutMirroring.childrenInherit: true
+
+        // A translation file that cannot be read replaces the whole application.
+        Loader {
+            anchors.fill: parent
+            sourceComponent: L10n.loadError.length > 0 ? localizationError : entryPoint
+        }
     }
+
+    // The linter of Qt 6.4 takes the ids of this file as unknown inside a Component.
+    // qmllint disable unqualified
+    Component {
+        id: entryPoint
+        AppEntryPoint {
+            entryGate: root.entryGate
+            updateOffer: root.updateOffer
+        }
+    }
+    Component {
+        id: localizationError
+        LocalizationErrorView {
+            errorText: L10n.loadError
+        }
+    }
+    // qmllint enable unqualified
 }

@@ -27,9 +27,11 @@ struct RuntimeKey {
     const char* key;
 };
 
-// Generated from the catalogue (tools/l10n).
+// Generated from the catalogue (tools/l10n). The fixed keys come first,
+// followed by the extra keys that other subsystems name.
 const std::vector<CatalogueKey>& fixedKeys();
 const std::vector<RuntimeKey>& runtimeKeys();
 int fixedSectionCount();
+int extraKeyCount();
 
 } // namespace korvel::l10n

@@ -71,7 +71,8 @@ class TranslationFilesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void catalogueHasItsFixedSize() {
-        QCOMPARE(int(fixedKeys().size()), 1624);
+        QCOMPARE(int(fixedKeys().size()), 1624 + extraKeyCount());
+        QVERIFY(extraKeyCount() > 0);
         QCOMPARE(fixedSectionCount(), 110);
         QSet<QString> unique;
         for (const CatalogueKey& entry : fixedKeys())

@@ -13,6 +13,7 @@
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Korvel_SupportPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
 
 using namespace korvel;
 

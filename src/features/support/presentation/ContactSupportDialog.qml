@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvel.Support
+import Korvel.L10n
 
 // Writing to support: the subject, the user's message and the diagnostics
 // report, handed to the mail client by Send.
@@ -59,7 +60,7 @@ Dialog {
 
             Label {
                 Layout.topMargin: 8
-                text: qsTr("Subject")
+                text: L10n.tr.text("support.subject")
                 font.bold: true
             }
             TextField {
@@ -68,12 +69,12 @@ Dialog {
                 text: dialog.model.subject
                 selectByMouse: true
                 onTextEdited: dialog.model.subject = text
-                Accessible.name: qsTr("Subject")
+                Accessible.name: L10n.tr.text("support.subject")
             }
 
             Label {
                 Layout.topMargin: 8
-                text: qsTr("Message")
+                text: L10n.tr.text("support.message")
                 font.bold: true
             }
             TextArea {
@@ -86,7 +87,7 @@ Dialog {
                 placeholderText: qsTr("What were you doing when it went wrong?")
                 text: dialog.model.message
                 onTextChanged: if (text !== dialog.model.message) dialog.model.message = text
-                Accessible.name: qsTr("Message")
+                Accessible.name: L10n.tr.text("support.message")
                 background: Rectangle {
                     radius: 3
                     color: "#ffffff"
@@ -149,7 +150,7 @@ Dialog {
         topPadding: 0
         Button {
             objectName: "contact-support-cancel"
-            text: qsTr("Cancel")
+            text: L10n.tr.text("common.cancel")
             // qmllint disable
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             // qmllint enable
@@ -157,7 +158,7 @@ Dialog {
         }
         Button {
             objectName: "contact-support-send"
-            text: qsTr("Send")
+            text: L10n.tr.text("common.send")
             highlighted: true
             // qmllint disable
             DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvel.ToolSetup
+import Korvel.L10n
 
 // First-run tool setup: hero, title, overall progress and, on failure, the
 // reason with its hint, Retry and Contact support.
@@ -14,6 +15,24 @@ Rectangle {
     property bool illustrated: false
     property bool dark: false
     readonly property int visualState: setup.visualState
+    readonly property string title: {
+        switch (visualState) {
+        case BinarySetupNotifier.Failed: return L10n.tr.text("firstRunSetup.failed")
+        case BinarySetupNotifier.Limited: return L10n.tr.text("firstRunSetup.completeWithLimits")
+        case BinarySetupNotifier.Complete: return L10n.tr.text("firstRunSetup.complete")
+        default: return L10n.tr.named("firstRunSetup.title", {appName: appName})
+        }
+    }
+    readonly property string subtitle: {
+        switch (visualState) {
+        case BinarySetupNotifier.Failed:
+            return setup.errorCode === "" || setup.errorCode === "unknown"
+                    ? L10n.tr.text("firstRunSetup.failureHint") : setup.hint
+        case BinarySetupNotifier.Limited: return L10n.tr.text("firstRunSetup.limitsHint")
+        case BinarySetupNotifier.Complete: return L10n.tr.named("firstRunSetup.opening", {appName: appName})
+        default: return L10n.tr.text("firstRunSetup.preparing")
+        }
+    }
 
     color: dark ? "#101318" : "#ffffff"
 
@@ -37,7 +56,8 @@ Rectangle {
         Label {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: qsTr("Setting up your media tools")
+            objectName: "binary-setup-title"
+            text: screen.title
             font.pixelSize: 22
             font.bold: true
             color: screen.dark ? "#f1f3f7" : "#111827"
@@ -45,10 +65,11 @@ Rectangle {
         }
 
         Label {
+            objectName: "binary-setup-subtitle"
             Layout.fillWidth: true
             Layout.topMargin: 12
             horizontalAlignment: Text.AlignHCenter
-            text: qsTr("%1 downloads yt-dlp, FFmpeg and gallery-dl once, checks them and keeps them up to date.").arg(screen.appName)
+            text: screen.subtitle
             color: screen.dark ? "#aab1bd" : "#4b5563"
             wrapMode: Text.Wrap
         }
@@ -61,20 +82,12 @@ Rectangle {
             Layout.topMargin: 28
             implicitHeight: content.implicitHeight
             Accessible.role: Accessible.StatusBar
-            Accessible.name: screen.setup.statusText
+            Accessible.name: screen.subtitle
 
             ColumnLayout {
                 id: content
                 width: parent.width
                 spacing: 8
-
-                Label {
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    text: screen.setup.statusText
-                    color: screen.dark ? "#d8dce3" : "#374151"
-                    wrapMode: Text.Wrap
-                }
 
                 ProgressBar {
                     objectName: "binary-setup-progress"
@@ -109,15 +122,6 @@ Rectangle {
                     elide: Text.ElideRight
                 }
 
-                Label {
-                    Layout.fillWidth: true
-                    visible: screen.visualState === BinarySetupNotifier.Failed
-                    horizontalAlignment: Text.AlignHCenter
-                    text: screen.setup.hint
-                    color: screen.dark ? "#aab1bd" : "#4b5563"
-                    wrapMode: Text.Wrap
-                }
-
                 Button {
                     objectName: "binary-setup-retry"
                     Layout.alignment: Qt.AlignHCenter
@@ -125,7 +129,7 @@ Rectangle {
                     visible: screen.visualState === BinarySetupNotifier.Failed
                     focus: visible
                     highlighted: true
-                    text: "⟳ " + qsTr("Retry")
+                    text: "⟳ " + L10n.tr.text("common.retry")
                     enabled: screen.setup.canRetry
                     onClicked: screen.setup.retry()
                 }
@@ -135,7 +139,7 @@ Rectangle {
                     Layout.alignment: Qt.AlignHCenter
                     visible: screen.visualState === BinarySetupNotifier.Failed
                     flat: true
-                    text: qsTr("Contact support")
+                    text: L10n.tr.text("firstRunSetup.contactSupport")
                     onClicked: screen.setup.contactSupport()
                 }
 
@@ -145,14 +149,14 @@ Rectangle {
                     spacing: 12
                     Button {
                         objectName: "binary-setup-retry-optional"
-                        text: "⟳ " + qsTr("Retry")
+                        text: "⟳ " + L10n.tr.text("common.retry")
                         enabled: screen.setup.canRetry
                         onClicked: screen.setup.retry()
                     }
                     Button {
                         objectName: "binary-setup-continue"
                         highlighted: true
-                        text: qsTr("Continue")
+                        text: L10n.tr.text("firstRunSetup.continue")
                         enabled: screen.setup.canContinue
                         onClicked: screen.setup.continueWithout()
                     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Korvel.L10n
 
 // Shown instead of the application when the engine library did not come up.
 Rectangle {
@@ -58,7 +59,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.topMargin: 32
                 horizontalAlignment: Text.AlignHCenter
-                text: qsTr("%1 could not start its engine").arg(screen.appName)
+                text: L10n.tr.text("nativeBridgeFailure.title")
                 font.pixelSize: 22
                 font.bold: true
                 color: "#111827"
@@ -69,7 +70,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
                 horizontalAlignment: Text.AlignHCenter
-                text: qsTr("A part of %1 is missing or belongs to another version. Update or reinstall %1 to fix it.").arg(screen.appName)
+                text: L10n.tr.named("nativeBridgeFailure.body", {appName: screen.appName})
                 color: "#4b5563"
                 wrapMode: Text.Wrap
             }
@@ -82,18 +83,18 @@ Rectangle {
                     objectName: "native-bridge-failure-update"
                     visible: screen.updateAvailable
                     highlighted: true
-                    text: qsTr("Update now")
+                    text: L10n.tr.text("update.updateNow")
                     onClicked: screen.updateRequested()
                 }
                 Button {
                     objectName: "native-bridge-failure-reinstall"
                     highlighted: true
-                    text: qsTr("Reinstall")
+                    text: L10n.tr.text("nativeBridgeFailure.reinstall")
                     onClicked: screen.reinstallRequested()
                 }
                 Button {
                     objectName: "native-bridge-failure-quit"
-                    text: qsTr("Quit")
+                    text: L10n.tr.text("nativeBridgeFailure.quit")
                     onClicked: screen.quitRequested()
                 }
             }

@@ -22,6 +22,7 @@
 
 Q_IMPORT_QML_PLUGIN(Korvel_ToolSetupPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_SupportPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
 
 using namespace korvel;
 using namespace korvel::test;
