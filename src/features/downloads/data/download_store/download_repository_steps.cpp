@@ -1,0 +1,58 @@
+#include "core/utils/files/file_utils.h"
+#include "features/downloads/data/download_store/download_local_datasource.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/downloads/domain/runtime/download_referer_holder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace korvel {
+
+namespace {
+// A file older than the row by more than this was there before the download.
+constexpr auto kPreExistingSlack = std::chrono::seconds(2);
+const QList<DownloadStatus> kPausable = {DownloadStatus::downloading};
+} // namespace
+
+QCoro::Task<bool> DownloadRepositoryImpl::commitPauseUnlessCompleted(qint64 id)
+{
+    if (co_await m_deps.localDataSource->transitionDownloadStatusIfCurrent(kPausable, id, DownloadStatus::paused))
+        co_return true;
+    const auto row = co_await readRow(id);
+    if (row && row->status == DownloadStatus::completed)
+        co_return false;
+    if (row && row->status == DownloadStatus::paused)
+        co_return true;
+    throw AppException::download(QStringLiteral("This download can no longer be paused."));
+}
+
+QCoro::Task<> DownloadRepositoryImpl::deleteBrowserSecrets(std::optional<QString> browserIntentId, qint64 id, std::optional<QString> url)
+{
+    if (m_deps.directRequestVault && id >= 1)
+        co_await m_deps.directRequestVault->remove(id);
+    if (m_deps.sessionCookieVault && browserIntentId)
+        co_await m_deps.sessionCookieVault->remove(*browserIntentId);
+    if (url)
+        m_deps.refererHolder->remove(*url);
+}
+
+QCoro::Task<> DownloadRepositoryImpl::deleteCancelledOperationOutput(DownloadEntity row, QString outputPath)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(outputPath).absoluteFilePath());
+    const auto resolved = FileUtils::resolvePathWithinRoot(QDir(row.savePath).relativeFilePath(absolute), row.savePath);
+    if (!resolved || QDir::cleanPath(*resolved) != absolute) {
+        warn(QStringLiteral("Refused to remove cancelled output outside its save directory: #%1").arg(row.id));
+        co_return;
+    }
+    const QFileInfo file(absolute);
+    if (!file.exists())
+        co_return;
+    if (fromDateTime(file.lastModified()) < row.createdAt - kPreExistingSlack) {
+        warn(QStringLiteral("Preserved pre-existing output while finalizing cancellation for download %1.").arg(row.id));
+        co_return;
+    }
+    if (!co_await FileUtils::deleteFile(absolute))
+        warn(QStringLiteral("Could not remove output produced after cancellation for download %1: the file could not be deleted").arg(row.id));
+}
+
+} // namespace korvel

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+// What the download repository needs of services that live elsewhere: each is
+// a narrow interface here, and the composition root binds the real service.
+namespace korvel {
+
+// The playlist a URL is being downloaded for, so that the row created for it
+// carries the playlist.
+struct PlaylistContextEntry {
+    QString playlistId;
+    std::optional<QString> playlistTitle;
+    std::optional<qint64> playlistIndex;
+};
+
+class PlaylistContextHolder {
+public:
+    virtual ~PlaylistContextHolder() = default;
+    // The entry of the URL, without taking it.
+    virtual std::optional<PlaylistContextEntry> peek(const QString& url) = 0;
+    // Takes the entry: a held entry serves one row; a scoped one stays for its scope.
+    virtual std::optional<PlaylistContextEntry> consume(const QString& url) = 0;
+};
+
+// The TikTok post a download is created for.
+struct DownloadSourceIdentityScope {
+    QString kind;
+    QString sourceId;
+    QString selectionId;
+    QString collectionUrl;
+};
+
+// Where a new download is filed in the library.
+struct LibraryOrganizationScope {
+    std::optional<QString> collectionId;
+    std::optional<QString> userPlaylistId;
+    std::optional<QString> newUserPlaylistId;
+    std::optional<QString> newUserPlaylistTitle;
+};
+
+// The scopes that the caller of a creation runs in; none outside of one.
+class DownloadCreationScopes {
+public:
+    virtual ~DownloadCreationScopes() = default;
+    virtual std::optional<DownloadSourceIdentityScope> currentSourceIdentity() = 0;
+    virtual std::optional<LibraryOrganizationScope> currentLibraryOrganization() = 0;
+};
+
+// The rules of downloads saved straight into the vault inbox. Each check
+// throws the validation error that names the broken rule.
+class VaultDirectDownloadAdmission {
+public:
+    virtual ~VaultDirectDownloadAdmission() = default;
+    virtual QCoro::Task<> validate(std::optional<QString> reservationId, QString savePath) = 0;
+    virtual QCoro::Task<> validateBound(qint64 downloadId, QString savePath) = 0;
+    virtual QCoro::Task<bool> hasDirectBinding(qint64 downloadId) = 0;
+};
+
+// Without a vault, no reservation exists: a reservation or an inbox path is refused.
+class NoVaultDirectDownloadAdmission final : public VaultDirectDownloadAdmission {
+public:
+    QCoro::Task<> validate(std::optional<QString> reservationId, QString savePath) override;
+    QCoro::Task<> validateBound(qint64 downloadId, QString savePath) override;
+    QCoro::Task<bool> hasDirectBinding(qint64 downloadId) override;
+};
+
+// True when the path has a "vault" segment directly followed by an "inbox" segment.
+bool looksLikeVaultInboxPath(const QString& path);
+
+// Request contexts that the companion browser handed over, per download id.
+class BrowserDirectRequestVault {
+public:
+    virtual ~BrowserDirectRequestVault() = default;
+    // Never fails; ids below 1 are ignored.
+    virtual QCoro::Task<> remove(qint64 downloadId) = 0;
+};
+
+// Browser session cookies kept per browser intent.
+class BrowserSessionCookieVault {
+public:
+    virtual ~BrowserSessionCookieVault() = default;
+    // Never fails; does nothing unless the text has the form of an intent id.
+    virtual QCoro::Task<> remove(QString browserIntentId) = 0;
+};
+
+// Commands to the native download daemon for the rows it owns.
+class DaemonDownloadOwnershipService {
+public:
+    virtual ~DaemonDownloadOwnershipService() = default;
+    virtual QCoro::Task<> setPriority(qint64 downloadId, int daemonPriority) = 0;
+};
+
+} // namespace korvel
