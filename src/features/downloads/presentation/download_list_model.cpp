@@ -7,15 +7,13 @@ namespace korvel {
 
 namespace {
 
-bool canProgress(DownloadStatus status)
-{
-    return DownloadStatusFamily::occupiesSlot(status) || status == DownloadStatus::queued
-        || status == DownloadStatus::paused || status == DownloadStatus::waitingForNetwork;
+bool canProgress(DownloadStatus status) {
+    return DownloadStatusFamily::occupiesSlot(status) || status == DownloadStatus::queued ||
+           status == DownloadStatus::paused || status == DownloadStatus::waitingForNetwork;
 }
 
 // Two versions of one row that differ only in what the progress roles show.
-bool sameApartFromProgress(const DownloadEntity& a, const DownloadEntity& b)
-{
+bool sameApartFromProgress(const DownloadEntity& a, const DownloadEntity& b) {
     DownloadEntity left = a;
     left.downloadedBytes = b.downloadedBytes;
     left.totalBytes = b.totalBytes;
@@ -31,22 +29,21 @@ const QList<int> progressRoles{DownloadListModel::DownloadedBytesRole, DownloadL
 
 DownloadListModel::DownloadListModel(std::shared_ptr<DownloadProgressRegistry> progress, QObject* parent)
     : QAbstractListModel(parent)
-    , m_progress(std::move(progress))
-{
+    , m_progress(std::move(progress)) {
     if (m_progress)
         m_progressListener = m_progress->addListener([this] { onProgress(); });
 }
 
-DownloadListModel::~DownloadListModel()
-{
+DownloadListModel::~DownloadListModel() {
     if (m_progress)
         m_progress->removeListener(m_progressListener);
 }
 
-int DownloadListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int DownloadListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
-DownloadListModel::Progress DownloadListModel::progressOf(const DownloadEntity& row) const
-{
+DownloadListModel::Progress DownloadListModel::progressOf(const DownloadEntity& row) const {
     if (m_progress) {
         if (const auto live = m_progress->snapshotFor(row.id))
             return {live->downloadedBytes, live->totalBytes, live->speed};
@@ -54,8 +51,7 @@ DownloadListModel::Progress DownloadListModel::progressOf(const DownloadEntity& 
     return {row.downloadedBytes, row.totalBytes, row.speed};
 }
 
-QVariant DownloadListModel::data(const QModelIndex& index, int role) const
-{
+QVariant DownloadListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const DownloadEntity& row = m_rows[index.row()];
@@ -91,15 +87,15 @@ QVariant DownloadListModel::data(const QModelIndex& index, int role) const
         return progressOf(row).speed;
     case ProgressRole: {
         const Progress p = progressOf(row);
-        return p.totalBytes > 0 ? std::clamp(double(p.downloadedBytes) / double(p.totalBytes), 0.0, 1.0) : 0.0;
+        return p.totalBytes > 0 ? std::clamp(double(p.downloadedBytes) / double(p.totalBytes), 0.0, 1.0)
+                                : 0.0;
     }
     default:
         return {};
     }
 }
 
-QHash<int, QByteArray> DownloadListModel::roleNames() const
-{
+QHash<int, QByteArray> DownloadListModel::roleNames() const {
     return {{IdRole, "downloadId"},         {TitleRole, "title"},
             {FilenameRole, "filename"},     {StatusRole, "status"},
             {StatusNameRole, "statusName"}, {PlatformRole, "platform"},
@@ -110,8 +106,7 @@ QHash<int, QByteArray> DownloadListModel::roleNames() const
             {ProgressRole, "progress"}};
 }
 
-void DownloadListModel::reindex()
-{
+void DownloadListModel::reindex() {
     m_indexById.clear();
     m_indexById.reserve(m_rows.size());
     m_shownProgress.clear();
@@ -122,8 +117,7 @@ void DownloadListModel::reindex()
     }
 }
 
-bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows)
-{
+bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows) {
     // Removals first, from the end so indexes stay valid.
     QSet<qint64> wanted;
     wanted.reserve(rows.size());
@@ -180,8 +174,7 @@ bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows)
     return true;
 }
 
-void DownloadListModel::setRows(const QList<DownloadEntity>& rows)
-{
+void DownloadListModel::setRows(const QList<DownloadEntity>& rows) {
     const int before = count();
     if (!applyInPlace(rows)) {
         beginResetModel();
@@ -193,8 +186,7 @@ void DownloadListModel::setRows(const QList<DownloadEntity>& rows)
         Q_EMIT countChanged();
 }
 
-void DownloadListModel::onProgress()
-{
+void DownloadListModel::onProgress() {
     for (auto it = m_shownProgress.begin(); it != m_shownProgress.end(); ++it) {
         const int at = m_indexById.value(it.key(), -1);
         if (at < 0)

@@ -40,7 +40,8 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit DownloadListModel(std::shared_ptr<DownloadProgressRegistry> progress = {}, QObject* parent = nullptr);
+    explicit DownloadListModel(std::shared_ptr<DownloadProgressRegistry> progress = {},
+                               QObject* parent = nullptr);
     ~DownloadListModel() override;
 
     void setRows(const QList<DownloadEntity>& rows);

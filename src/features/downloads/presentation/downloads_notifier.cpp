@@ -20,8 +20,7 @@ using namespace std::chrono_literals;
 DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent)
     : StateNotifier<DownloadsState>(DownloadsState{}, parent)
     , m_deps(std::move(deps))
-    , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log))
-{
+    , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {
     if (m_deps.gate) {
         m_gateConnection = connect(m_deps.gate.get(), &ProcessWorkAdmissionGate::changed, this,
                                    &DownloadsNotifier::onWorkAdmissionChanged);
@@ -29,10 +28,11 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     subscribe();
 }
 
-DownloadsNotifier::~DownloadsNotifier() { dispose(); }
+DownloadsNotifier::~DownloadsNotifier() {
+    dispose();
+}
 
-void DownloadsNotifier::subscribe()
-{
+void DownloadsNotifier::subscribe() {
     QPointer<DownloadsNotifier> self(this);
     m_downloadsSubscription = m_deps.store->watchAllDownloads(
         [self](const QList<DownloadEntity>& rows) {
@@ -45,8 +45,7 @@ void DownloadsNotifier::subscribe()
         });
 }
 
-void DownloadsNotifier::dispose()
-{
+void DownloadsNotifier::dispose() {
     if (m_disposed)
         return;
     m_disposed = true;
@@ -59,28 +58,26 @@ void DownloadsNotifier::dispose()
     m_retryScheduler->cancelAll();
 }
 
-void DownloadsNotifier::logLine(LogLevel level, const QString& line) const
-{
+void DownloadsNotifier::logLine(LogLevel level, const QString& line) const {
     if (m_deps.log)
         m_deps.log(level, line);
 }
 
-void DownloadsNotifier::publish(DownloadsState::Change change) { setState(state().copyWith(std::move(change))); }
+void DownloadsNotifier::publish(DownloadsState::Change change) {
+    setState(state().copyWith(std::move(change)));
+}
 
-void DownloadsNotifier::publishKeepingError(DownloadsState::Change change)
-{
+void DownloadsNotifier::publishKeepingError(DownloadsState::Change change) {
     change.error = state().error;
     publish(std::move(change));
 }
 
-void DownloadsNotifier::onWatchError(std::exception_ptr error)
-{
+void DownloadsNotifier::onWatchError(std::exception_ptr error) {
     logLine(LogLevel::error, QStringLiteral("Error watching downloads: ") + LogError(error).text());
     publish(DownloadsState::Change::showing(userTextOf(error)));
 }
 
-void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next)
-{
+void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next) {
     const QList<DownloadEntity> previous = state().downloads;
     if (m_deps.progressRegistry)
         m_deps.progressRegistry->syncPersisted(next);
@@ -93,7 +90,8 @@ void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next)
             before.insert(row.id, &row);
         for (const DownloadEntity& row : next) {
             const DownloadEntity* old = before.value(row.id);
-            if (row.status == DownloadStatus::completed && flagged.contains(row.id) && (!old || !(*old == row)))
+            if (row.status == DownloadStatus::completed && flagged.contains(row.id) &&
+                (!old || !(*old == row)))
                 rewritten = true;
         }
     }
@@ -113,8 +111,7 @@ void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next)
     }
 }
 
-void DownloadsNotifier::onSettingsChanged(const SettingsState& previous, const SettingsState& next)
-{
+void DownloadsNotifier::onSettingsChanged(const SettingsState& previous, const SettingsState& next) {
     if (m_disposed)
         return;
     const int before = effectiveMaxConcurrent(previous.maxConcurrentDownloads);
@@ -127,8 +124,7 @@ void DownloadsNotifier::onSettingsChanged(const SettingsState& previous, const S
         runQueuePass();
 }
 
-void DownloadsNotifier::onWorkAdmissionChanged()
-{
+void DownloadsNotifier::onWorkAdmissionChanged() {
     if (m_disposed || gateClosed())
         return;
     // Deferred so the gate finishes its own notification before the pass
@@ -139,26 +135,22 @@ void DownloadsNotifier::onWorkAdmissionChanged()
     });
 }
 
-bool DownloadsNotifier::gateClosed() const
-{
+bool DownloadsNotifier::gateClosed() const {
     const auto& gate = m_deps.gate;
     return gate && (gate->installLeaseHeld() || gate->quitLeaseHeld() || gate->updateRequired());
 }
 
-void DownloadsNotifier::wakeQueue()
-{
+void DownloadsNotifier::wakeQueue() {
     if (!m_disposed)
         runQueuePass();
 }
 
-void DownloadsNotifier::beginAutomaticDispatchHold()
-{
+void DownloadsNotifier::beginAutomaticDispatchHold() {
     ++m_automaticDispatchGeneration;
     ++m_automaticDispatchHolds;
 }
 
-void DownloadsNotifier::endAutomaticDispatchHold()
-{
+void DownloadsNotifier::endAutomaticDispatchHold() {
     if (m_automaticDispatchHolds <= 0)
         return;
     --m_automaticDispatchHolds;
@@ -166,41 +158,35 @@ void DownloadsNotifier::endAutomaticDispatchHold()
         runQueuePass();
 }
 
-void DownloadsNotifier::parkForSlot(qint64 id, DownloadStatus status, Replay replay)
-{
+void DownloadsNotifier::parkForSlot(qint64 id, DownloadStatus status, Replay replay) {
     std::erase_if(m_waitingReplays, [id](const auto& entry) { return entry.first == id; });
     m_waitingReplays.emplace_back(id, ParkedReplay{m_nextReplaySerial++, std::move(replay), status});
     publishWaitingForSlot();
 }
 
-void DownloadsNotifier::startWhenSlotFree(qint64 id)
-{
+void DownloadsNotifier::startWhenSlotFree(qint64 id) {
     if (std::find(m_startWhenSlotFree.begin(), m_startWhenSlotFree.end(), id) == m_startWhenSlotFree.end())
         m_startWhenSlotFree.push_back(id);
 }
 
-std::optional<UserText> DownloadsNotifier::queuedStartError(qint64 id) const
-{
+std::optional<UserText> DownloadsNotifier::queuedStartError(qint64 id) const {
     const auto found = m_queuedStartErrors.constFind(id);
     return found == m_queuedStartErrors.cend() ? std::nullopt : std::optional<UserText>(*found);
 }
 
-std::optional<Instant> DownloadsNotifier::postProcessStartedAt(qint64 id) const
-{
+std::optional<Instant> DownloadsNotifier::postProcessStartedAt(qint64 id) const {
     const auto found = m_postProcessStartedAt.constFind(id);
     return found == m_postProcessStartedAt.cend() ? std::nullopt : std::optional<Instant>(*found);
 }
 
-std::optional<QString> DownloadsNotifier::nonEmpty(const std::optional<QString>& text)
-{
+std::optional<QString> DownloadsNotifier::nonEmpty(const std::optional<QString>& text) {
     if (!text)
         return std::nullopt;
     const QString trimmed = text->trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-void DownloadsNotifier::publishWaitingForSlot()
-{
+void DownloadsNotifier::publishWaitingForSlot() {
     if (m_disposed)
         return;
     QSet<qint64> keys;
@@ -210,26 +196,26 @@ void DownloadsNotifier::publishWaitingForSlot()
         publishKeepingError({.waitingForSlotIds = keys});
 }
 
-void DownloadsNotifier::applySmartQueuePriority(const DownloadEntity& row)
-{
+void DownloadsNotifier::applySmartQueuePriority(const DownloadEntity& row) {
     const auto frequency = SmartQueueService::computePlatformFrequency(state().downloads);
     if (SmartQueueService::suggestPriority(row.platform, frequency) != DownloadPriority::high)
         return;
     QSet<qint64> boosted = state().smartBoostedIds;
     boosted.insert(row.id);
     publish({.smartBoostedIds = boosted});
-    logLine(LogLevel::info, QStringLiteral("⚡ Smart Queue: boosted download ") + QString::number(row.id)
-                                + QStringLiteral(" (platform: ") + row.platform + QStringLiteral(")"));
+    logLine(LogLevel::info, QStringLiteral("⚡ Smart Queue: boosted download ") + QString::number(row.id) +
+                                QStringLiteral(" (platform: ") + row.platform + QStringLiteral(")"));
 }
 
-void DownloadsNotifier::kickQueue(Microseconds delay)
-{
+void DownloadsNotifier::kickQueue(Microseconds delay) {
     m_queueKickTimer = m_deps.timers->singleShot(delay, [this] {
         if (!m_disposed)
             runQueuePass();
     });
 }
 
-void DownloadsNotifier::runQueuePass() { detach(processQueue(), this); }
+void DownloadsNotifier::runQueuePass() {
+    detach(processQueue(), this);
+}
 
 } // namespace korvel

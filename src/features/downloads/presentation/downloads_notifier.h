@@ -121,7 +121,8 @@ private:
     QCoro::Task<> dispatchAutomatically(PassContext& pass);
     std::optional<std::chrono::seconds> holdFor(PassContext& pass, const DownloadEntity& row);
     QCoro::Task<bool> startQueuedDownload(DownloadEntity row, std::optional<quint64> automaticGeneration,
-                                          bool exposeNetworkError, std::optional<int> maxConcurrentForAdmission);
+                                          bool exposeNetworkError,
+                                          std::optional<int> maxConcurrentForAdmission);
     QCoro::Task<bool> networkAllowsDispatch(QString reason, bool exposeError);
     QCoro::Task<QSet<qint64>> downloadIdsHeldByPause();
     QCoro::Task<> rejectIncompatibleSavedPlan(DownloadEntity row, bool exposeError);

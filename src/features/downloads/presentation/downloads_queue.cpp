@@ -27,26 +27,26 @@ namespace {
 const QString wifiOnlyKey = QStringLiteral("downloads.wifiOnlyBlocked");
 const QString wifiOnlyText = QStringLiteral("Wi-Fi-only mode requires a Wi-Fi connection.");
 const QString cookieTimeoutKey = QStringLiteral("downloads.cookieRefreshTimedOut");
-const QString cookieTimeoutText = QStringLiteral("Couldn't refresh the browser sign-in in time. Please try again.");
+const QString cookieTimeoutText =
+    QStringLiteral("Couldn't refresh the browser sign-in in time. Please try again.");
 const QString savedPlanKey = QStringLiteral("downloads.savedPlanIncompatible");
-const QString savedPlanText =
-    QStringLiteral("This download's saved settings can't be read by this app version. Create the download again.");
+const QString savedPlanText = QStringLiteral(
+    "This download's saved settings can't be read by this app version. Create the download again.");
 
-std::optional<DownloadEntity> rowOf(const Result<DownloadEntity>& read)
-{
+std::optional<DownloadEntity> rowOf(const Result<DownloadEntity>& read) {
     return read.isSuccess() ? read.dataOrNull() : std::nullopt;
 }
 
 } // namespace
 
-std::optional<std::chrono::seconds> DownloadsNotifier::holdFor(PassContext& pass, const DownloadEntity& row)
-{
+std::optional<std::chrono::seconds> DownloadsNotifier::holdFor(PassContext& pass, const DownloadEntity& row) {
     if (!m_deps.breaker)
         return std::nullopt;
     const QString key = PlatformDetector::circuitKey(row.url);
     const CircuitBreakerState circuit = m_deps.breaker->getState(key);
     const bool probeInFlight = pass.probeKeys.contains(key) || m_deps.breaker->hasHalfOpenProbeInFlight(key);
-    const auto hold = breakerDispatchHold(probeInFlight, m_deps.breaker->getRemainingCooldownSeconds(key), circuit);
+    const auto hold =
+        breakerDispatchHold(probeInFlight, m_deps.breaker->getRemainingCooldownSeconds(key), circuit);
     if (!hold) {
         if (circuit == CircuitBreakerState::halfOpen)
             pass.probeKeys.insert(key);
@@ -57,8 +57,7 @@ std::optional<std::chrono::seconds> DownloadsNotifier::holdFor(PassContext& pass
     return hold;
 }
 
-QCoro::Task<> DownloadsNotifier::processQueue()
-{
+QCoro::Task<> DownloadsNotifier::processQueue() {
     if (m_disposed || gateClosed())
         co_return;
     if (m_processingQueue) {
@@ -77,8 +76,7 @@ QCoro::Task<> DownloadsNotifier::processQueue()
     struct PassEnd {
         QPointer<DownloadsNotifier> self;
         PassContext& pass;
-        ~PassEnd()
-        {
+        ~PassEnd() {
             if (!self)
                 return;
             DownloadsNotifier& n = *self;
@@ -104,8 +102,10 @@ QCoro::Task<> DownloadsNotifier::processQueue()
         co_return;
 
     pass.limit = effectiveMaxConcurrent(settings.maxConcurrentDownloads);
-    const auto active = std::count_if(state().downloads.cbegin(), state().downloads.cend(),
-                                      [](const DownloadEntity& row) { return DownloadStatusFamily::occupiesSlot(row.status); });
+    const auto active =
+        std::count_if(state().downloads.cbegin(), state().downloads.cend(), [](const DownloadEntity& row) {
+            return DownloadStatusFamily::occupiesSlot(row.status);
+        });
     if (active >= pass.limit)
         co_return;
     pass.budget = pass.limit - int(active);
@@ -114,7 +114,8 @@ QCoro::Task<> DownloadsNotifier::processQueue()
     if (!self || m_disposed)
         co_return;
     if (owned.isFailure()) {
-        logLine(LogLevel::warning, QStringLiteral("[QZD] Queue ownership lookup failed; legacy auto-start is paused."));
+        logLine(LogLevel::warning,
+                QStringLiteral("[QZD] Queue ownership lookup failed; legacy auto-start is paused."));
         co_return;
     }
     pass.daemonOwned = *owned.dataOrNull();
@@ -126,8 +127,7 @@ QCoro::Task<> DownloadsNotifier::processQueue()
     co_await dispatchAutomatically(pass);
 }
 
-QCoro::Task<bool> DownloadsNotifier::replayParked(PassContext& pass)
-{
+QCoro::Task<bool> DownloadsNotifier::replayParked(PassContext& pass) {
     QPointer<DownloadsNotifier> self(this);
     const auto snapshot = m_waitingReplays;
     for (const auto& [id, entry] : snapshot) {
@@ -174,22 +174,22 @@ QCoro::Task<bool> DownloadsNotifier::replayParked(PassContext& pass)
     co_return true;
 }
 
-QCoro::Task<bool> DownloadsNotifier::startRequested(PassContext& pass)
-{
+QCoro::Task<bool> DownloadsNotifier::startRequested(PassContext& pass) {
     QPointer<DownloadsNotifier> self(this);
     const auto snapshot = m_startWhenSlotFree;
     const auto forget = [this](qint64 id) { std::erase(m_startWhenSlotFree, id); };
     for (const qint64 id : snapshot) {
         if (!self || m_disposed || pass.budget < 1)
             co_return false;
-        if (std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(), [id](const auto& e) { return e.first == id; }))
+        if (std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
+                        [id](const auto& e) { return e.first == id; }))
             continue;
         const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
         if (!self || m_disposed)
             co_return false;
         const std::optional<DownloadEntity> row = rowOf(read);
-        if (!row || (row->status != DownloadStatus::queued && row->status != DownloadStatus::pending)
-            || pass.daemonOwned.contains(id)) {
+        if (!row || (row->status != DownloadStatus::queued && row->status != DownloadStatus::pending) ||
+            pass.daemonOwned.contains(id)) {
             forget(id);
             continue;
         }
@@ -206,8 +206,7 @@ QCoro::Task<bool> DownloadsNotifier::startRequested(PassContext& pass)
     co_return true;
 }
 
-QCoro::Task<> DownloadsNotifier::dispatchAutomatically(PassContext& pass)
-{
+QCoro::Task<> DownloadsNotifier::dispatchAutomatically(PassContext& pass) {
     QPointer<DownloadsNotifier> self(this);
     if (!m_deps.settings().autoStartDownloads || pass.budget <= 0)
         co_return;
@@ -215,13 +214,14 @@ QCoro::Task<> DownloadsNotifier::dispatchAutomatically(PassContext& pass)
     for (const DownloadEntity& row : state().downloads) {
         const bool parked = std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
                                         [&row](const auto& e) { return e.first == row.id; });
-        const bool requested = std::find(m_startWhenSlotFree.cbegin(), m_startWhenSlotFree.cend(), row.id)
-                            != m_startWhenSlotFree.cend();
+        const bool requested = std::find(m_startWhenSlotFree.cbegin(), m_startWhenSlotFree.cend(), row.id) !=
+                               m_startWhenSlotFree.cend();
         if (!parked && !requested)
             candidates.append(row);
     }
-    const bool anyQueued = std::any_of(candidates.cbegin(), candidates.cend(),
-                                       [](const DownloadEntity& row) { return row.status == DownloadStatus::queued; });
+    const bool anyQueued = std::any_of(candidates.cbegin(), candidates.cend(), [](const DownloadEntity& row) {
+        return row.status == DownloadStatus::queued;
+    });
     QSet<qint64> pausedIds;
     if (anyQueued) {
         pausedIds = co_await downloadIdsHeldByPause();
@@ -229,11 +229,12 @@ QCoro::Task<> DownloadsNotifier::dispatchAutomatically(PassContext& pass)
             co_return;
     }
     const auto held = [&](const DownloadEntity& row) {
-        return pausedIds.contains(row.id)
-            || (m_deps.breaker
-                && m_deps.breaker->getState(PlatformDetector::circuitKey(row.url)) == CircuitBreakerState::open);
+        return pausedIds.contains(row.id) ||
+               (m_deps.breaker &&
+                m_deps.breaker->getState(PlatformDetector::circuitKey(row.url)) == CircuitBreakerState::open);
     };
-    const QList<DownloadEntity> selected = selectQueuedDownloadsForDispatch(pass.daemonOwned, candidates, held, pass.budget);
+    const QList<DownloadEntity> selected =
+        selectQueuedDownloadsForDispatch(pass.daemonOwned, candidates, held, pass.budget);
     for (const DownloadEntity& chosen : selected) {
         if (!self || m_disposed)
             co_return;
@@ -264,28 +265,28 @@ QCoro::Task<> DownloadsNotifier::dispatchAutomatically(PassContext& pass)
     }
 }
 
-QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row, std::optional<quint64> automaticGeneration,
+QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
+                                                         std::optional<quint64> automaticGeneration,
                                                          bool exposeNetworkError,
-                                                         std::optional<int> maxConcurrentForAdmission)
-{
+                                                         std::optional<int> maxConcurrentForAdmission) {
     QPointer<DownloadsNotifier> self(this);
     const qint64 id = row.id;
     if (gateClosed())
         co_return false;
-    const bool networkAllowed =
-        co_await networkAllowsDispatch(QStringLiteral("queued download ") + QString::number(id), exposeNetworkError);
+    const bool networkAllowed = co_await networkAllowsDispatch(
+        QStringLiteral("queued download ") + QString::number(id), exposeNetworkError);
     if (!self || m_disposed || !networkAllowed || gateClosed())
         co_return false;
     if (m_dispatchingIds.contains(id)) {
-        logLine(LogLevel::info, QStringLiteral("[Queue] Duplicate dispatch ignored for download ") + QString::number(id));
+        logLine(LogLevel::info,
+                QStringLiteral("[Queue] Duplicate dispatch ignored for download ") + QString::number(id));
         co_return false;
     }
     m_dispatchingIds.insert(id);
     struct Leave {
         QPointer<DownloadsNotifier> self;
         qint64 id;
-        ~Leave()
-        {
+        ~Leave() {
             if (self)
                 self->m_dispatchingIds.remove(id);
         }
@@ -314,18 +315,20 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row, std
         co_await start();
     } else {
         const auto limit = [self]() {
-            return !self || self->m_disposed ? 1 : effectiveMaxConcurrent(self->m_deps.settings().maxConcurrentDownloads);
+            return !self || self->m_disposed
+                       ? 1
+                       : effectiveMaxConcurrent(self->m_deps.settings().maxConcurrentDownloads);
         };
         std::function<bool()> canStart;
         if (automaticGeneration) {
             const quint64 generation = *automaticGeneration;
             canStart = [self, generation]() {
-                return self && !self->m_disposed && self->m_automaticDispatchHolds == 0
-                    && self->m_automaticDispatchGeneration == generation;
+                return self && !self->m_disposed && self->m_automaticDispatchHolds == 0 &&
+                       self->m_automaticDispatchGeneration == generation;
             };
         }
-        const Result<bool> result = co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, state().downloads,
-                                                                                      start, canStart);
+        const Result<bool> result =
+            co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, state().downloads, start, canStart);
         if (!self || m_disposed)
             co_return false;
         admitted = result.isSuccess() && *result.dataOrNull();
@@ -342,8 +345,9 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row, std
         } catch (const SavedPlanIncompatible&) {
             incompatiblePlan = true;
         } catch (const CookieSnapshotTimedOut& e) {
-            logLine(LogLevel::info, QStringLiteral("Cookie refresh timed out for queued download ") + QString::number(id)
-                                        + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            logLine(LogLevel::info, QStringLiteral("Cookie refresh timed out for queued download ") +
+                                        QString::number(id) + QStringLiteral(": ") +
+                                        QString::fromUtf8(e.what()));
             publish(DownloadsState::Change::showing(UserText{cookieTimeoutKey, cookieTimeoutText}));
             m_queuedStartErrors.insert(id, UserText{cookieTimeoutKey, cookieTimeoutText});
             co_return false;
@@ -354,8 +358,8 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row, std
             co_return false;
         }
         const UserText reason = userTextOf(failure);
-        logLine(LogLevel::error, QStringLiteral("❌ [Queue] Failed to start queued download ") + QString::number(id)
-                                     + QStringLiteral(": ") + LogError(failure).text());
+        logLine(LogLevel::error, QStringLiteral("❌ [Queue] Failed to start queued download ") +
+                                     QString::number(id) + QStringLiteral(": ") + LogError(failure).text());
         m_queuedStartErrors.insert(id, reason);
         if (row.downloadMethod == DownloadMethod::directPostOnce || shouldTerminallyFailQueuedStart(failure))
             co_await m_deps.store->failDownload(id, reason.text);
@@ -363,16 +367,16 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row, std
     }
     if (!admitted)
         co_return false;
-    logLine(LogLevel::info, QStringLiteral("✅ [Queue] Queued download ") + QString::number(id)
-                                + QStringLiteral(" started (container=")
-                                + (container && !container->isEmpty() ? *container : QStringLiteral("default"))
-                                + QStringLiteral(")"));
+    logLine(LogLevel::info,
+            QStringLiteral("✅ [Queue] Queued download ") + QString::number(id) +
+                QStringLiteral(" started (container=") +
+                (container && !container->isEmpty() ? *container : QStringLiteral("default")) +
+                QStringLiteral(")"));
     m_queuedStartErrors.remove(id);
     co_return true;
 }
 
-QCoro::Task<bool> DownloadsNotifier::networkAllowsDispatch(QString reason, bool exposeError)
-{
+QCoro::Task<bool> DownloadsNotifier::networkAllowsDispatch(QString reason, bool exposeError) {
     if (!m_deps.dispatchGuard)
         co_return true;
     QPointer<DownloadsNotifier> self(this);
@@ -387,29 +391,27 @@ QCoro::Task<bool> DownloadsNotifier::networkAllowsDispatch(QString reason, bool 
     co_return false;
 }
 
-QCoro::Task<QSet<qint64>> DownloadsNotifier::downloadIdsHeldByPause()
-{
+QCoro::Task<QSet<qint64>> DownloadsNotifier::downloadIdsHeldByPause() {
     const Result<QSet<qint64>> held = co_await m_deps.store->getDownloadIdsHeldByPausedExecutions();
     if (held.isFailure()) {
-        logLine(LogLevel::warning,
-                QStringLiteral("[Queue] Paused-playlist hold lookup failed: ") + LogError(held.exceptionOrNull()).text());
+        logLine(LogLevel::warning, QStringLiteral("[Queue] Paused-playlist hold lookup failed: ") +
+                                       LogError(held.exceptionOrNull()).text());
         co_return QSet<qint64>{};
     }
     co_return *held.dataOrNull();
 }
 
-QCoro::Task<> DownloadsNotifier::rejectIncompatibleSavedPlan(DownloadEntity row, bool exposeError)
-{
+QCoro::Task<> DownloadsNotifier::rejectIncompatibleSavedPlan(DownloadEntity row, bool exposeError) {
     QPointer<DownloadsNotifier> self(this);
-    logLine(LogLevel::warning,
-            QStringLiteral("[Retry] Refusing incompatible saved plan for download ") + QString::number(row.id));
+    logLine(LogLevel::warning, QStringLiteral("[Retry] Refusing incompatible saved plan for download ") +
+                                   QString::number(row.id));
     const Result<std::monostate> failed = co_await m_deps.store->failDownload(row.id, savedPlanText);
     if (!self || m_disposed)
         co_return;
     if (failed.isFailure()) {
-        logLine(LogLevel::error, QStringLiteral("Failed to record incompatible plan for download ")
-                                     + QString::number(row.id) + QStringLiteral(": ")
-                                     + LogError(failed.exceptionOrNull()).text());
+        logLine(LogLevel::error, QStringLiteral("Failed to record incompatible plan for download ") +
+                                     QString::number(row.id) + QStringLiteral(": ") +
+                                     LogError(failed.exceptionOrNull()).text());
         publish(DownloadsState::Change::showing(userTextOf(failed.exceptionOrNull())));
     } else if (exposeError) {
         publish(DownloadsState::Change::showing(UserText{savedPlanKey, savedPlanText}));

@@ -7,16 +7,14 @@
 namespace korvel {
 
 namespace {
-QList<qint64> sorted(const QSet<qint64>& ids)
-{
+QList<qint64> sorted(const QSet<qint64>& ids) {
     QList<qint64> list(ids.cbegin(), ids.cend());
     std::sort(list.begin(), list.end());
     return list;
 }
 } // namespace
 
-UserText userTextOf(const std::exception_ptr& error)
-{
+UserText userTextOf(const std::exception_ptr& error) {
     QString key;
     const QString text = AppExceptionX::readableMessage(error, [&key](const QString& wanted) {
         key = wanted;
@@ -25,8 +23,7 @@ UserText userTextOf(const std::exception_ptr& error)
     return {key, text};
 }
 
-DownloadsState DownloadsState::copyWith(Change change) const
-{
+DownloadsState DownloadsState::copyWith(Change change) const {
     DownloadsState next = *this;
     if (change.downloads)
         next.downloads = std::move(*change.downloads);
@@ -42,14 +39,17 @@ DownloadsState DownloadsState::copyWith(Change change) const
     return next;
 }
 
-int DownloadsState::clearableFailedCount() const
-{
+int DownloadsState::clearableFailedCount() const {
     return int(std::count_if(downloads.cbegin(), downloads.cend(), [this](const DownloadEntity& row) {
         return row.status == DownloadStatus::failed && !waitingForSlotIds.contains(row.id);
     }));
 }
 
-QList<qint64> DownloadsState::waitingForSlotIdList() const { return sorted(waitingForSlotIds); }
-QList<qint64> DownloadsState::smartBoostedIdList() const { return sorted(smartBoostedIds); }
+QList<qint64> DownloadsState::waitingForSlotIdList() const {
+    return sorted(waitingForSlotIds);
+}
+QList<qint64> DownloadsState::smartBoostedIdList() const {
+    return sorted(smartBoostedIds);
+}
 
 } // namespace korvel

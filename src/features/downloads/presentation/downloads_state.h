@@ -62,8 +62,7 @@ public:
         std::optional<std::optional<PlaylistSession>> activePlaylist;
         std::optional<QSet<qint64>> waitingForSlotIds;
 
-        static Change showing(UserText error)
-        {
+        static Change showing(UserText error) {
             Change change;
             change.error = std::optional<UserText>(std::move(error));
             return change;

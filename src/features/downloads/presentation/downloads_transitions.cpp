@@ -15,9 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <class T>
-std::optional<T> take(QHash<qint64, T>& map, qint64 id)
-{
+template <class T> std::optional<T> take(QHash<qint64, T>& map, qint64 id) {
     const auto found = map.find(id);
     if (found == map.end())
         return std::nullopt;
@@ -26,17 +24,18 @@ std::optional<T> take(QHash<qint64, T>& map, qint64 id)
     return value;
 }
 
-bool isNewlyAFailure(const StatusTransition& t) { return t.after == DownloadStatus::failed && t.before; }
+bool isNewlyAFailure(const StatusTransition& t) {
+    return t.after == DownloadStatus::failed && t.before;
+}
 
 } // namespace
 
-DownloadRunTimes DownloadsNotifier::takeRunTimes(qint64 id)
-{
+DownloadRunTimes DownloadsNotifier::takeRunTimes(qint64 id) {
     return {take(m_downloadStartedAt, id), take(m_firstBytesAt, id), take(m_postProcessFirstStartedAt, id)};
 }
 
-void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next)
-{
+void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previous,
+                                            const QList<DownloadEntity>& next) {
     if (m_disposed)
         return;
     DownloadTransitionEffects* effects = m_deps.effects.get();
@@ -53,8 +52,8 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
 
     std::erase_if(m_startWhenSlotFree, [&](qint64 id) {
         const auto status = statusById.constFind(id);
-        return status == statusById.cend()
-            || (*status != DownloadStatus::queued && *status != DownloadStatus::pending);
+        return status == statusById.cend() ||
+               (*status != DownloadStatus::queued && *status != DownloadStatus::pending);
     });
     const size_t parked = m_waitingReplays.size();
     std::erase_if(m_waitingReplays, [&](const auto& entry) {
@@ -72,11 +71,11 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
 
     // Rows that keep their status still matter for thumbnails and first bytes.
     for (const DownloadEntity& row : next) {
-        if (effects && row.status == DownloadStatus::completed
-            && row.localThumbnailPath.value_or(QString()).trimmed().isEmpty())
+        if (effects && row.status == DownloadStatus::completed &&
+            row.localThumbnailPath.value_or(QString()).trimmed().isEmpty())
             effects->thumbnailWanted(row);
-        if (row.status == DownloadStatus::downloading && (row.totalBytes > 0 || row.downloadedBytes > 0)
-            && m_downloadStartedAt.contains(row.id) && !m_firstBytesAt.contains(row.id))
+        if (row.status == DownloadStatus::downloading && (row.totalBytes > 0 || row.downloadedBytes > 0) &&
+            m_downloadStartedAt.contains(row.id) && !m_firstBytesAt.contains(row.id))
             m_firstBytesAt.insert(row.id, now);
     }
 
@@ -127,16 +126,17 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
     prune(m_postProcessFirstStartedAt);
     prune(m_firstBytesAt);
     prune(m_postProcessStartedAt);
-    m_queuedStartErrors.removeIf([&statusById](const auto& entry) { return !statusById.contains(entry.key()); });
+    m_queuedStartErrors.removeIf(
+        [&statusById](const auto& entry) { return !statusById.contains(entry.key()); });
     Q_UNUSED(anyActive);
 
     kickQueue(100ms);
 }
 
-void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadRunTimes& times)
-{
-    const DownloadErrorCode code = DownloadErrorCodeX::fromStoredMessage(row.errorMessage)
-                                       .value_or(DownloadErrorClassifier::classifyMessage(row.errorMessage.value_or(QString())));
+void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadRunTimes& times) {
+    const DownloadErrorCode code =
+        DownloadErrorCodeX::fromStoredMessage(row.errorMessage)
+            .value_or(DownloadErrorClassifier::classifyMessage(row.errorMessage.value_or(QString())));
     const bool recovering = !m_disposed && scheduledRetryApplies(row, code);
     if (m_deps.effects)
         m_deps.effects->downloadFailed(row, times, recovering);
@@ -145,7 +145,9 @@ void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadR
     std::optional<Microseconds> minimum;
     if (code == DownloadErrorCode::circuitBreakerOpen) {
         const int remaining =
-            m_deps.breaker ? m_deps.breaker->getRemainingCooldownSeconds(PlatformDetector::circuitKey(row.url)) : 0;
+            m_deps.breaker
+                ? m_deps.breaker->getRemainingCooldownSeconds(PlatformDetector::circuitKey(row.url))
+                : 0;
         minimum = std::chrono::seconds(std::max(remaining + 2, 5));
     }
     scheduleAutomaticRetry(row, minimum);
