@@ -18,7 +18,7 @@ namespace korvel {
 using namespace std::chrono_literals;
 
 DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent)
-    : StateNotifier<DownloadsState>(DownloadsState{}, parent)
+    : StateNotifierBase(parent)
     , m_deps(std::move(deps))
     , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {
     if (m_deps.gate) {
@@ -64,7 +64,8 @@ void DownloadsNotifier::logLine(LogLevel level, const QString& line) const {
 }
 
 void DownloadsNotifier::publish(DownloadsState::Change change) {
-    setState(state().copyWith(std::move(change)));
+    m_state = m_state.copyWith(std::move(change));
+    Q_EMIT stateChanged();
 }
 
 void DownloadsNotifier::publishKeepingError(DownloadsState::Change change) {

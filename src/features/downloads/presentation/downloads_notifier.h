@@ -47,8 +47,10 @@ struct DownloadsNotifierDeps {
 // The one live view of all downloads: mirrors the downloads table into an
 // immutable DownloadsState, reacts once to every change of a row and runs the
 // download queue within the slot limit. Every delay runs on the injected
-// timer source.
-class DownloadsNotifier final : public StateNotifier<DownloadsState> {
+// timer source. Each new state object is published without comparing it to
+// the last: a structural change of the table always differs, and comparing
+// ten thousand rows would cost more than the listeners save.
+class DownloadsNotifier final : public StateNotifierBase {
     Q_OBJECT
     Q_PROPERTY(korvel::DownloadsState state READ state NOTIFY stateChanged)
 
@@ -59,6 +61,7 @@ public:
     explicit DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent = nullptr);
     ~DownloadsNotifier() override;
 
+    const DownloadsState& state() const { return m_state; }
     void dispose();
     bool isDisposed() const { return m_disposed; }
 
@@ -132,6 +135,7 @@ private:
     void logLine(LogLevel level, const QString& line) const;
 
     DownloadsNotifierDeps m_deps;
+    DownloadsState m_state;
     std::unique_ptr<RetrySchedulerService> m_retryScheduler;
     bool m_disposed = false;
     DownloadQueueStore::WatchHandle m_downloadsSubscription;

@@ -42,12 +42,17 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
     const Instant now = m_deps.clock->now();
     const DownloadListDiff diff = diffDownloadLists(previous, next);
 
+    // Only the small per-id books need a lookup by id; a table without any
+    // of them is not indexed at all.
+    const bool needsIndex = !m_startWhenSlotFree.empty() || !m_waitingReplays.empty() ||
+                            !m_downloadStartedAt.isEmpty() || !m_postProcessFirstStartedAt.isEmpty() ||
+                            !m_firstBytesAt.isEmpty() || !m_postProcessStartedAt.isEmpty() ||
+                            !m_queuedStartErrors.isEmpty();
     QHash<qint64, DownloadStatus> statusById;
-    statusById.reserve(next.size());
-    bool anyActive = false;
-    for (const DownloadEntity& row : next) {
-        statusById.insert(row.id, row.status);
-        anyActive = anyActive || DownloadStatusFamily::occupiesSlot(row.status);
+    if (needsIndex) {
+        statusById.reserve(next.size());
+        for (const DownloadEntity& row : next)
+            statusById.insert(row.id, row.status);
     }
 
     std::erase_if(m_startWhenSlotFree, [&](qint64 id) {
@@ -119,16 +124,16 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
             handleFailure(row, takeRunTimes(row.id));
     }
 
-    const auto prune = [&statusById](QHash<qint64, Instant>& map) {
-        map.removeIf([&statusById](const auto& entry) { return !statusById.contains(entry.key()); });
-    };
-    prune(m_downloadStartedAt);
-    prune(m_postProcessFirstStartedAt);
-    prune(m_firstBytesAt);
-    prune(m_postProcessStartedAt);
-    m_queuedStartErrors.removeIf(
-        [&statusById](const auto& entry) { return !statusById.contains(entry.key()); });
-    Q_UNUSED(anyActive);
+    // Entries made in this batch belong to rows of the new list; only older
+    // ones can name deleted rows, and those exist only when it was indexed.
+    if (needsIndex) {
+        const auto gone = [&statusById](const auto& entry) { return !statusById.contains(entry.key()); };
+        m_downloadStartedAt.removeIf(gone);
+        m_postProcessFirstStartedAt.removeIf(gone);
+        m_firstBytesAt.removeIf(gone);
+        m_postProcessStartedAt.removeIf(gone);
+        m_queuedStartErrors.removeIf(gone);
+    }
 
     kickQueue(100ms);
 }
