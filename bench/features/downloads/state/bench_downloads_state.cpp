@@ -63,6 +63,14 @@ public:
         co_return unused<std::monostate>();
     }
 
+    QCoro::Task<Result<bool>> isDaemonOwned(qint64) override { co_return unused<bool>(); }
+    QCoro::Task<Result<std::monostate>> updatePriority(qint64, int) override {
+        co_return unused<std::monostate>();
+    }
+    QCoro::Task<Result<std::monostate>> saveUserNote(qint64, QString) override {
+        co_return unused<std::monostate>();
+    }
+
 private:
     template <class T> static Result<T> unused() {
         return Result<T>::failure(std::runtime_error("not in this benchmark"));

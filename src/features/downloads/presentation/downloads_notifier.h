@@ -50,6 +50,9 @@ struct DownloadsNotifierDeps {
 // timer source. Each new state object is published without comparing it to
 // the last: a structural change of the table always differs, and comparing
 // ten thousand rows would cost more than the listeners save.
+// The answer to a user's start-now request.
+enum class StartNowOutcome { accepted, waitingForSlot, refused };
+
 class DownloadsNotifier final : public StateNotifierBase {
     Q_OBJECT
     Q_PROPERTY(korvel::DownloadsState state READ state NOTIFY stateChanged)
@@ -81,6 +84,13 @@ public:
     void startWhenSlotFree(qint64 id);
     std::optional<UserText> queuedStartError(qint64 id) const;
 
+    // Starts a queued or pending row ahead of the queue order.
+    QCoro::Task<StartNowOutcome> startNow(qint64 id);
+    // Cancels a resume that waits for a slot; the row stays paused.
+    bool withdrawWaitingResume(qint64 id);
+    QCoro::Task<bool> setPriority(qint64 id, DownloadPriority priority);
+    QCoro::Task<Result<std::monostate>> saveUserNote(qint64 id, QString text);
+
     // A user's retry: no back-off; a pending automatic retry is dropped.
     QCoro::Task<bool> retryDownloadAccepted(qint64 id);
     // An automatic retry is scheduled, running or parked for the row.
@@ -89,6 +99,9 @@ public:
     // Rows that entered downloading or post-processing, for telemetry.
     std::optional<Instant> postProcessStartedAt(qint64 id) const;
 
+    // A note of at most 200 UTF-16 units, never ending in half a surrogate
+    // pair, without trailing white space.
+    static QString cutNote(const QString& text);
     // Trimmed text, or none when blank.
     static std::optional<QString> nonEmpty(const std::optional<QString>& text);
 
@@ -129,6 +142,8 @@ private:
     QCoro::Task<bool> networkAllowsDispatch(QString reason, bool exposeError);
     QCoro::Task<QSet<qint64>> downloadIdsHeldByPause();
     QCoro::Task<> rejectIncompatibleSavedPlan(DownloadEntity row, bool exposeError);
+    QCoro::Task<StartNowOutcome> explainQueuedStart(DownloadEntity row, int limit);
+    StartNowOutcome refuseStart(UserText text);
     void publishWaitingForSlot();
     void publish(DownloadsState::Change change);
     void publishKeepingError(DownloadsState::Change change);

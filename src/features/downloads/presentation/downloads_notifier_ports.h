@@ -26,6 +26,10 @@ public:
     virtual QCoro::Task<Result<QSet<qint64>>> getDaemonOwnedDownloadIds() = 0;
     virtual QCoro::Task<Result<QSet<qint64>>> getDownloadIdsHeldByPausedExecutions() = 0;
     virtual QCoro::Task<Result<std::monostate>> failDownload(qint64 id, QString message) = 0;
+    virtual QCoro::Task<Result<bool>> isDaemonOwned(qint64 id) = 0;
+    // 1 high, 0 normal, -1 low.
+    virtual QCoro::Task<Result<std::monostate>> updatePriority(qint64 id, int priority) = 0;
+    virtual QCoro::Task<Result<std::monostate>> saveUserNote(qint64 id, QString note) = 0;
 };
 
 // The start of a row by its engine, with the plan built from the current

@@ -39,6 +39,15 @@ DownloadsState DownloadsState::copyWith(Change change) const {
     return next;
 }
 
+QVariantMap DownloadsState::errorArguments() const {
+    QVariantMap map;
+    if (error) {
+        for (auto it = error->arguments.cbegin(); it != error->arguments.cend(); ++it)
+            map.insert(it.key(), it.value());
+    }
+    return map;
+}
+
 int DownloadsState::clearableFailedCount() const {
     return int(std::count_if(downloads.cbegin(), downloads.cend(), [this](const DownloadEntity& row) {
         return row.status == DownloadStatus::failed && !waitingForSlotIds.contains(row.id);

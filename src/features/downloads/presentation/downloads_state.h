@@ -3,9 +3,11 @@
 #include "features/downloads/domain/entities/download_entity.h"
 
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 #include <exception>
 #include <optional>
 
@@ -14,8 +16,9 @@ namespace korvel {
 // A text shown to the user: a translation key when the system words it
 // itself, the readable message of an error otherwise.
 struct UserText {
-    QString key;  // empty for a message that has no key
-    QString text; // the message, or the key's fallback wording
+    QString key;                      // empty for a message that has no key
+    QString text;                     // the message, or the key's fallback wording
+    QMap<QString, QString> arguments; // the key's named arguments
     bool operator==(const UserText&) const = default;
 };
 
@@ -48,6 +51,7 @@ class DownloadsState {
     Q_PROPERTY(bool hasError READ hasError)
     Q_PROPERTY(QString errorKey READ errorKey)
     Q_PROPERTY(QString errorText READ errorText)
+    Q_PROPERTY(QVariantMap errorArguments READ errorArguments)
     Q_PROPERTY(int clearableFailedCount READ clearableFailedCount)
     Q_PROPERTY(QList<qint64> waitingForSlotIdList READ waitingForSlotIdList)
     Q_PROPERTY(QList<qint64> smartBoostedIdList READ smartBoostedIdList)
@@ -82,6 +86,7 @@ public:
     bool hasError() const { return error.has_value(); }
     QString errorKey() const { return error ? error->key : QString(); }
     QString errorText() const { return error ? error->text : QString(); }
+    QVariantMap errorArguments() const;
     // Failed rows, except those whose replay waits for a slot.
     int clearableFailedCount() const;
     Q_INVOKABLE bool isFileMissing(qint64 id) const { return fileMissingIds.contains(id); }

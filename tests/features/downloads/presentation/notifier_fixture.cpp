@@ -45,6 +45,27 @@ QCoro::Task<Result<std::monostate>> FakeQueueStore::failDownload(qint64 id, QStr
     co_return Result<std::monostate>::success({});
 }
 
+QCoro::Task<Result<bool>> FakeQueueStore::isDaemonOwned(qint64 id) {
+    co_return Result<bool>::success(daemonOwned.contains(id));
+}
+
+QCoro::Task<Result<std::monostate>> FakeQueueStore::updatePriority(qint64 id, int priority) {
+    if (priorityWriteFails)
+        co_return Result<std::monostate>::failure(
+            AppException::storage(QStringLiteral("database is locked")));
+    if (DownloadEntity* row = find(id))
+        row->priority = priority;
+    emitRows();
+    co_return Result<std::monostate>::success({});
+}
+
+QCoro::Task<Result<std::monostate>> FakeQueueStore::saveUserNote(qint64 id, QString note) {
+    if (DownloadEntity* row = find(id))
+        row->userNote = note;
+    emitRows();
+    co_return Result<std::monostate>::success({});
+}
+
 DownloadEntity* FakeQueueStore::find(qint64 id) {
     for (DownloadEntity& row : rows) {
         if (row.id == id)

@@ -33,6 +33,10 @@ public:
     QCoro::Task<Result<QSet<qint64>>> getDaemonOwnedDownloadIds() override;
     QCoro::Task<Result<QSet<qint64>>> getDownloadIdsHeldByPausedExecutions() override;
     QCoro::Task<Result<std::monostate>> failDownload(qint64 id, QString message) override;
+    QCoro::Task<Result<bool>> isDaemonOwned(qint64 id) override;
+    QCoro::Task<Result<std::monostate>> updatePriority(qint64 id, int priority) override;
+    QCoro::Task<Result<std::monostate>> saveUserNote(qint64 id, QString note) override;
+    bool priorityWriteFails = false;
 
     DownloadEntity* find(qint64 id);
     void emitRows();
