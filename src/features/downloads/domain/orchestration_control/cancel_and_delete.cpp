@@ -75,7 +75,9 @@ bool isDirectoryNoFollow(const QString& path)
 QCoro::Task<Result<Unit>> DownloadControlOperations::cancelDownload(qint64 id)
 {
     auto self = shared_from_this();
-    co_return co_await runCatchingUnit([self, id]() { return self->cancelAdmitted(id); });
+    std::function<QCoro::Task<>()> action = [self, id]() { return self->cancelAdmitted(id); };
+    auto run = runCatchingUnit(std::move(action));
+    co_return co_await std::move(run);
 }
 
 QCoro::Task<> DownloadControlOperations::cancelAdmitted(qint64 id)
@@ -123,8 +125,11 @@ QCoro::Task<> DownloadControlOperations::cancelAdmitted(qint64 id)
 QCoro::Task<Result<Unit>> DownloadControlOperations::deleteDownload(qint64 id, bool deleteFile, bool removeHistoryProjection)
 {
     auto self = shared_from_this();
-    co_return co_await runCatchingUnit(
-        [self, id, deleteFile, removeHistoryProjection]() { return self->deleteAdmitted(id, deleteFile, removeHistoryProjection); });
+    std::function<QCoro::Task<>()> action = [self, id, deleteFile, removeHistoryProjection]() {
+        return self->deleteAdmitted(id, deleteFile, removeHistoryProjection);
+    };
+    auto run = runCatchingUnit(std::move(action));
+    co_return co_await std::move(run);
 }
 
 QCoro::Task<> DownloadControlOperations::deleteAdmitted(qint64 id, bool deleteFile, bool removeHistoryProjection)
@@ -143,8 +148,13 @@ QCoro::Task<> DownloadControlOperations::deleteAdmitted(qint64 id, bool deleteFi
         if (!vaultBound && row->tempDirPath && isDirectoryNoFollow(*row->tempDirPath))
             QDir(*row->tempDirPath).removeRecursively();
     }
-    co_await m_deps.repository->deleteBrowserSecrets(row ? row->browserIntentId : std::nullopt, id,
-                                                     row ? std::optional<QString>(row->url) : std::nullopt);
+    std::optional<QString> intentId;
+    std::optional<QString> url;
+    if (row) {
+        intentId = row->browserIntentId;
+        url = row->url;
+    }
+    co_await m_deps.repository->deleteBrowserSecrets(intentId, id, url);
     if (deleteFile) {
         co_await data.deleteDurableMediaAndDownload(id, removeHistoryProjection);
         co_return;
@@ -207,17 +217,21 @@ QCoro::Task<bool> DownloadControlOperations::deleteOwnedDownloadFile(DownloadEnt
 QCoro::Task<Result<qint64>> DownloadControlOperations::deleteFailedDownloads(bool deleteFiles, QSet<qint64> keepIds)
 {
     auto self = shared_from_this();
-    co_return co_await runCatching<qint64>([self, deleteFiles, keepIds]() {
+    std::function<QCoro::Task<qint64>()> action = [self, deleteFiles, keepIds]() {
         return self->deleteHistoryRows(DownloadStatus::failed, deleteFiles, keepIds);
-    });
+    };
+    auto run = runCatching<qint64>(std::move(action));
+    co_return co_await std::move(run);
 }
 
 QCoro::Task<Result<qint64>> DownloadControlOperations::deleteCompletedDownloads(bool deleteFiles)
 {
     auto self = shared_from_this();
-    co_return co_await runCatching<qint64>([self, deleteFiles]() {
+    std::function<QCoro::Task<qint64>()> action = [self, deleteFiles]() {
         return self->deleteHistoryRows(DownloadStatus::completed, deleteFiles, {});
-    });
+    };
+    auto run = runCatching<qint64>(std::move(action));
+    co_return co_await std::move(run);
 }
 
 QCoro::Task<qint64> DownloadControlOperations::deleteHistoryRows(DownloadStatus status, bool deleteFiles, QSet<qint64> keepIds)

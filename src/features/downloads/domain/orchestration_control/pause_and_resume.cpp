@@ -24,7 +24,9 @@ AppException oneShotPostRefusal()
 QCoro::Task<Result<Unit>> DownloadControlOperations::pauseDownload(qint64 id)
 {
     auto self = shared_from_this();
-    co_return co_await runCatchingUnit([self, id]() { return self->pauseAdmitted(id); });
+    std::function<QCoro::Task<>()> action = [self, id]() { return self->pauseAdmitted(id); };
+    auto run = runCatchingUnit(std::move(action));
+    co_return co_await std::move(run);
 }
 
 QCoro::Task<> DownloadControlOperations::pauseAdmitted(qint64 id)
@@ -64,20 +66,22 @@ QCoro::Task<> DownloadControlOperations::pauseAdmitted(qint64 id)
 QCoro::Task<Result<Unit>> DownloadControlOperations::resumeDownload(qint64 id)
 {
     auto self = shared_from_this();
-    auto action = [self, id]() { return self->resumeAdmitted(id); };
-    co_return co_await m_deps.repository->runWithWorkAdmission(action, id);
+    std::function<QCoro::Task<Result<Unit>>()> action = [self, id]() { return self->resumeAdmitted(id); };
+    auto run = m_deps.repository->runWithWorkAdmission(std::move(action), id);
+    co_return co_await std::move(run);
 }
 
 QCoro::Task<Result<Unit>> DownloadControlOperations::resumeAdmitted(qint64 id)
 {
     auto self = shared_from_this();
-    auto readRow = [self, id]() -> QCoro::Task<DownloadEntity> {
+    std::function<QCoro::Task<DownloadEntity>()> readRow = [self, id]() -> QCoro::Task<DownloadEntity> {
         const auto read = co_await self->m_deps.repository->getDownloadById(id);
         DownloadEntity row = read.dataOrThrow();
         co_await self->m_deps.repository->guardVaultDispatch(row);
         co_return row;
     };
-    const auto checked = co_await runCatching<DownloadEntity>(readRow);
+    auto readRun = runCatching<DownloadEntity>(std::move(readRow));
+    const auto checked = co_await std::move(readRun);
     if (checked.isFailure())
         co_return Result<Unit>::failure(checked.exceptionOrNull());
     const DownloadEntity row = checked.dataOrThrow();
@@ -86,7 +90,7 @@ QCoro::Task<Result<Unit>> DownloadControlOperations::resumeAdmitted(qint64 id)
         || (directPost && row.status != DownloadStatus::pending && row.status != DownloadStatus::queued))
         co_return Result<Unit>::failure(oneShotPostRefusal());
 
-    auto resumeOnDaemon = [self, row]() -> QCoro::Task<bool> {
+    std::function<QCoro::Task<bool>()> resumeOnDaemon = [self, row]() -> QCoro::Task<bool> {
         if (!co_await self->isDaemonOwned(row.id))
             co_return false;
         if (looksLikeVaultInboxPath(row.savePath))
@@ -97,31 +101,37 @@ QCoro::Task<Result<Unit>> DownloadControlOperations::resumeAdmitted(qint64 id)
         co_await self->m_deps.repository->localDataSource().updateDownloadStatus(row.id, DownloadStatus::queued);
         co_return true;
     };
-    const auto daemonResult = co_await runCatching<bool>(resumeOnDaemon);
+    auto daemonRun = runCatching<bool>(std::move(resumeOnDaemon));
+    const auto daemonResult = co_await std::move(daemonRun);
     if (daemonResult.isFailure() || daemonResult.dataOrThrow())
         co_return daemonResult.isFailure() ? Result<Unit>::failure(daemonResult.exceptionOrNull()) : Result<Unit>::success(Unit{});
 
     const bool native = row.downloadMethod == DownloadMethod::direct || directPost;
     if (!native || !m_deps.native) {
-        co_return co_await runCatchingUnit([self, row]() -> QCoro::Task<> {
+        std::function<QCoro::Task<>()> resumeOrRequeue = [self, row]() -> QCoro::Task<> {
             bool resumedInPlace = false;
             if (row.downloadMethod == DownloadMethod::ytdlp && row.status == DownloadStatus::paused)
                 co_await self->resumeYtDlpInPlaceOrReset(row, &resumedInPlace);
             if (!resumedInPlace)
                 co_await self->requeue(row);
-        });
+        };
+        auto run = runCatchingUnit(std::move(resumeOrRequeue));
+        co_return co_await std::move(run);
     }
     if (row.status == DownloadStatus::paused) {
-        const auto resumed = co_await runCatchingUnit([self, row]() -> QCoro::Task<> {
+        std::function<QCoro::Task<>()> resumeTask = [self, row]() -> QCoro::Task<> {
             co_await self->m_deps.native->resumeDownload(self->m_deps.native->taskIdFor(row));
             co_await self->m_deps.repository->localDataSource().updateDownloadStatus(row.id, DownloadStatus::downloading);
-        });
+        };
+        auto run = runCatchingUnit(std::move(resumeTask));
+        const auto resumed = co_await std::move(run);
         if (resumed.isSuccess() || !isMissingNativeDownload(resumed.exceptionOrNull()))
             co_return resumed;
     }
     // The engine no longer holds the task (after a restart): start it again
     // from what the row's workspace kept.
-    co_return co_await m_deps.native->startDownload(id);
+    auto start = m_deps.native->startDownload(id);
+    co_return co_await std::move(start);
 }
 
 QCoro::Task<> DownloadControlOperations::resumeYtDlpInPlaceOrReset(DownloadEntity row, bool* resumed)
