@@ -15,25 +15,26 @@ namespace korvel {
 
 namespace {
 
-const QList<DownloadStatus> kStartable = {DownloadStatus::pending, DownloadStatus::queued, DownloadStatus::downloading,
-                                          DownloadStatus::paused, DownloadStatus::waitingForNetwork};
+const QList<DownloadStatus> kStartable = {DownloadStatus::pending, DownloadStatus::queued,
+                                          DownloadStatus::downloading, DownloadStatus::paused,
+                                          DownloadStatus::waitingForNetwork};
 
-bool isNetworkFailure(DownloadErrorCode code)
-{
-    return code == DownloadErrorCode::networkOffline || code == DownloadErrorCode::networkTimeout
-        || code == DownloadErrorCode::connectionRefused;
+bool isNetworkFailure(DownloadErrorCode code) {
+    return code == DownloadErrorCode::networkOffline || code == DownloadErrorCode::networkTimeout ||
+           code == DownloadErrorCode::connectionRefused;
 }
 
-bool isSourcePlaylistSelectionId(const QString& id)
-{
+bool isSourcePlaylistSelectionId(const QString& id) {
     const QString trimmed = id.trimmed();
-    return trimmed.startsWith(QStringLiteral("yt_")) && trimmed.size() > 3 && trimmed.contains(QStringLiteral("__sel_"));
+    return trimmed.startsWith(QStringLiteral("yt_")) && trimmed.size() > 3 &&
+           trimmed.contains(QStringLiteral("__sel_"));
 }
 
-bool isBatchDownloadGroupId(const QString& id) { return id.trimmed().startsWith(QStringLiteral("batch_")); }
+bool isBatchDownloadGroupId(const QString& id) {
+    return id.trimmed().startsWith(QStringLiteral("batch_"));
+}
 
-std::optional<QString> stableSourceIdForSelection(const QString& id)
-{
+std::optional<QString> stableSourceIdForSelection(const QString& id) {
     static const QRegularExpression pattern(QStringLiteral("^(yt_.+)__sel_[0-9a-f]{16}$"));
     const auto match = pattern.match(id.trimmed());
     return match.hasMatch() ? std::optional(match.captured(1)) : std::nullopt;
@@ -42,8 +43,7 @@ std::optional<QString> stableSourceIdForSelection(const QString& id)
 // The playlist and TikTok source that a new row records, and where the library files it.
 void addSourceContext(DownloadInsert& row, const std::optional<PlaylistContextEntry>& playlist,
                       const std::optional<DownloadSourceIdentityScope>& identity,
-                      const std::optional<LibraryOrganizationScope>& library, bool isVaultDownload)
-{
+                      const std::optional<LibraryOrganizationScope>& library, bool isVaultDownload) {
     std::optional<QString> playlistKind;
     if (playlist) {
         row.playlistId = playlist->playlistId;
@@ -75,8 +75,7 @@ void addSourceContext(DownloadInsert& row, const std::optional<PlaylistContextEn
     }
 }
 
-DownloadInsert insertFor(const NewDownload& d)
-{
+DownloadInsert insertFor(const NewDownload& d) {
     DownloadInsert row;
     row.url = d.url;
     row.filename = d.filename;
@@ -102,36 +101,44 @@ DownloadInsert insertFor(const NewDownload& d)
     return row;
 }
 
-int daemonPriorityFor(int priority) { return priority > 0 ? 90 : priority < 0 ? 10 : 50; }
+int daemonPriorityFor(int priority) {
+    return priority > 0 ? 90 : priority < 0 ? 10 : 50;
+}
 
 } // namespace
 
-QCoro::Task<> DownloadRepositoryImpl::guardVaultCreate(QString savePath, std::optional<QString> vaultReservationId)
-{
+QCoro::Task<> DownloadRepositoryImpl::guardVaultCreate(QString savePath,
+                                                       std::optional<QString> vaultReservationId) {
     co_await m_deps.vaultAdmission->validate(vaultReservationId, savePath);
 }
 
-QCoro::Task<> DownloadRepositoryImpl::guardVaultDispatch(DownloadEntity row)
-{
+QCoro::Task<> DownloadRepositoryImpl::guardVaultDispatch(DownloadEntity row) {
     co_await m_deps.vaultAdmission->validateBound(row.id, row.savePath);
 }
 
-QCoro::Task<Result<DownloadEntity>> DownloadRepositoryImpl::createDownload(NewDownload download)
-{
-    co_return co_await runCatching<DownloadEntity>([self = shared_from_this(), download]() -> QCoro::Task<DownloadEntity> {
-        const qint64 id = co_await self->insertRow(download);
-        const auto read = [self, id]() -> QCoro::Task<std::optional<Download>> {
-            co_return co_await self->m_deps.localDataSource->getDownloadById(id);
-        };
-        const auto row = co_await self->withTransientSqliteRetry<std::optional<Download>>(QStringLiteral("read created download row"), read);
-        if (!row)
-            throw AppException::download(QStringLiteral("Failed to create download"));
-        co_return DownloadMapper::toDomain(*row);
-    });
+QCoro::Task<Result<DownloadEntity>> DownloadRepositoryImpl::createDownload(NewDownload download) {
+    return runCatching<DownloadEntity>(
+        [self = shared_from_this(), download] { return self->createRow(download); });
 }
 
-QCoro::Task<qint64> DownloadRepositoryImpl::insertRow(NewDownload d)
-{
+QCoro::Task<DownloadEntity> DownloadRepositoryImpl::createRow(NewDownload download) {
+    const qint64 id = co_await insertRow(download);
+    const auto row = co_await withTransientSqliteRetry<std::optional<Download>>(
+        QStringLiteral("read created download row"), readAction(id));
+    if (!row)
+        throw AppException::download(QStringLiteral("Failed to create download"));
+    co_return DownloadMapper::toDomain(*row);
+}
+
+std::function<QCoro::Task<std::optional<Download>>()> DownloadRepositoryImpl::readAction(qint64 id) {
+    return [local = m_deps.localDataSource, id] { return local->getDownloadById(id); };
+}
+
+std::function<QCoro::Task<qint64>()> DownloadRepositoryImpl::insertAction(DownloadInsert row) {
+    return [local = m_deps.localDataSource, row] { return local->insertDownload(row); };
+}
+
+QCoro::Task<qint64> DownloadRepositoryImpl::insertRow(NewDownload d) {
     co_await guardVaultCreate(d.savePath, d.vaultReservationId);
     const bool isVault = d.vaultReservationId.has_value();
     std::optional<QString> folderFailure;
@@ -143,7 +150,8 @@ QCoro::Task<qint64> DownloadRepositoryImpl::insertRow(NewDownload d)
     if (folderFailure) {
         if (isVault)
             throw AppException::permission(QStringLiteral("vault_staging_unavailable"));
-        throw AppException::permission(QStringLiteral("Cannot access download folder: ") + *folderFailure, d.savePath);
+        throw AppException::permission(QStringLiteral("Cannot access download folder: ") + *folderFailure,
+                                       d.savePath);
     }
     if (!co_await FileUtils::canWriteToDirectory(d.savePath)) {
         if (isVault)
@@ -157,27 +165,26 @@ QCoro::Task<qint64> DownloadRepositoryImpl::insertRow(NewDownload d)
     DownloadInsert row = insertFor(d);
     addSourceContext(row, playlist, scopes ? scopes->currentSourceIdentity() : std::nullopt,
                      scopes ? scopes->currentLibraryOrganization() : std::nullopt, isVault);
-
-    const auto insert = [self = shared_from_this(), row]() -> QCoro::Task<qint64> {
-        co_return co_await self->m_deps.localDataSource->insertDownload(row);
-    };
-    const qint64 id = co_await withTransientSqliteRetry<qint64>(QStringLiteral("insert download row"), insert);
+    const qint64 id =
+        co_await withTransientSqliteRetry<qint64>(QStringLiteral("insert download row"), insertAction(row));
     if (playlist)
         holder->consume(d.url);
     co_return id;
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::completeDownload(qint64 id, qint64 downloadedBytes, qint64 totalBytes,
-                                                                   std::optional<QString> filename)
-{
-    co_return co_await unitResult([this, id, downloadedBytes, totalBytes, filename]() -> QCoro::Task<> {
+QCoro::Task<Result<Unit>> DownloadRepositoryImpl::completeDownload(qint64 id, qint64 downloadedBytes,
+                                                                   qint64 totalBytes,
+                                                                   std::optional<QString> filename) {
+    return unitResult([this, id, downloadedBytes, totalBytes, filename]() -> QCoro::Task<> {
         const auto row = co_await readRow(id);
         if (row && row->downloadMethod == DownloadMethod::galleryDl && m_deps.fileIntegrityService) {
             const QString path = QDir(row->savePath).filePath(filename.value_or(row->filename));
-            const FileIntegrityResult check = co_await m_deps.fileIntegrityService->verifyFile(path, false, false);
+            const FileIntegrityResult check =
+                co_await m_deps.fileIntegrityService->verifyFile(path, false, false);
             if (check.isFatal) {
                 const DownloadErrorCode code = check.errorCode.value_or(DownloadErrorCode::ffmpegError);
-                const QString reason = check.reason.value_or(QStringLiteral("Downloaded file failed integrity check"));
+                const QString reason =
+                    check.reason.value_or(QStringLiteral("Downloaded file failed integrity check"));
                 if (filename)
                     co_await m_deps.localDataSource->updateLocation(id, *filename, row->savePath);
                 co_await failDownload(id, reason, code);
@@ -195,10 +202,10 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::completeDownload(qint64 id, qi
     });
 }
 
-QCoro::Task<bool> DownloadRepositoryImpl::commitCompletionIfActive(qint64 downloadedBytes, qint64 id, qint64 totalBytes,
+QCoro::Task<bool> DownloadRepositoryImpl::commitCompletionIfActive(qint64 downloadedBytes, qint64 id,
+                                                                   qint64 totalBytes,
                                                                    std::optional<QString> filename,
-                                                                   std::optional<DownloadEntity> snapshot)
-{
+                                                                   std::optional<DownloadEntity> snapshot) {
     if (!snapshot)
         snapshot = co_await readRow(id);
     if (co_await m_deps.localDataSource->completeDownloadIfActive(id, downloadedBytes, totalBytes, filename))
@@ -211,10 +218,10 @@ QCoro::Task<bool> DownloadRepositoryImpl::commitCompletionIfActive(qint64 downlo
     co_return false;
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::failDownload(qint64 id, QString errorMessage, std::optional<DownloadErrorCode> errorCode,
-                                                               std::optional<QString> classificationMessage)
-{
-    co_return co_await unitResult([this, id, errorMessage, errorCode, classificationMessage]() -> QCoro::Task<> {
+QCoro::Task<Result<Unit>> DownloadRepositoryImpl::failDownload(qint64 id, QString errorMessage,
+                                                               std::optional<DownloadErrorCode> errorCode,
+                                                               std::optional<QString> classificationMessage) {
+    return unitResult([this, id, errorMessage, errorCode, classificationMessage]() -> QCoro::Task<> {
         const auto row = co_await readRow(id);
         DownloadErrorCode code;
         if (errorCode)
@@ -225,20 +232,22 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::failDownload(qint64 id, QStrin
             code = *stored;
         else
             code = DownloadErrorClassifier::classifyMessage(errorMessage);
-        const QString stored = storedDownloadFailure(row && looksLikeVaultInboxPath(row->savePath), code, errorMessage);
+        const QString stored =
+            storedDownloadFailure(row && looksLikeVaultInboxPath(row->savePath), code, errorMessage);
         const bool park = co_await waitsForNetwork(code, row);
         const auto statusBefore = row ? std::optional(row->status) : std::nullopt;
         if (co_await settledDuringProbe(id, code, statusBefore))
             co_return;
         if (park)
-            co_await m_deps.localDataSource->updateDownloadStatus(id, DownloadStatus::waitingForNetwork, stored);
+            co_await m_deps.localDataSource->updateDownloadStatus(id, DownloadStatus::waitingForNetwork,
+                                                                  stored);
         else
             co_await m_deps.localDataSource->failDownload(id, stored);
     });
 }
 
-QCoro::Task<bool> DownloadRepositoryImpl::waitsForNetwork(DownloadErrorCode code, std::optional<DownloadEntity> row)
-{
+QCoro::Task<bool> DownloadRepositoryImpl::waitsForNetwork(DownloadErrorCode code,
+                                                          std::optional<DownloadEntity> row) {
     if (isOneShotPostMethod(row ? row->downloadMethod : QString()))
         co_return false;
     if (!m_deps.isInternetReachable)
@@ -250,70 +259,73 @@ QCoro::Task<bool> DownloadRepositoryImpl::waitsForNetwork(DownloadErrorCode code
     co_return !co_await internetReachableWithin(kReachabilityProbeLimitMs);
 }
 
-QCoro::Task<bool> DownloadRepositoryImpl::settledDuringProbe(qint64 id, DownloadErrorCode code, std::optional<DownloadStatus> statusBefore)
-{
+QCoro::Task<bool> DownloadRepositoryImpl::settledDuringProbe(qint64 id, DownloadErrorCode code,
+                                                             std::optional<DownloadStatus> statusBefore) {
     if (!m_deps.isInternetReachable || !isNetworkFailure(code))
         co_return false;
     const auto row = co_await readRow(id);
     if (!row || row->status == statusBefore)
         co_return false;
-    co_return row->status == DownloadStatus::paused || row->status == DownloadStatus::cancelled
-        || row->status == DownloadStatus::completed;
+    co_return row->status == DownloadStatus::paused || row->status == DownloadStatus::cancelled ||
+        row->status == DownloadStatus::completed;
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateDownloadStatus(qint64 id, DownloadStatus status, std::optional<QString> errorMessage)
-{
-    co_return co_await unitResult([this, id, status, errorMessage]() -> QCoro::Task<> {
+QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateDownloadStatus(qint64 id, DownloadStatus status,
+                                                                       std::optional<QString> errorMessage) {
+    return unitResult([this, id, status, errorMessage]() -> QCoro::Task<> {
         if (status != DownloadStatus::downloading) {
             co_await m_deps.localDataSource->updateDownloadStatus(id, status, errorMessage);
             co_return;
         }
-        if (!co_await m_deps.localDataSource->transitionDownloadStatusIfCurrent(kStartable, id, status, errorMessage))
+        if (!co_await m_deps.localDataSource->transitionDownloadStatusIfCurrent(kStartable, id, status,
+                                                                                errorMessage))
             throw AppException::download(QStringLiteral("The download changed state before it could start."));
     });
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateDownloadProgress(qint64 id, qint64 downloadedBytes, qint64 speed, qint64 totalBytes)
-{
-    co_return co_await unitResult([this, id, downloadedBytes, speed, totalBytes]() -> QCoro::Task<> {
-        co_await m_deps.localDataSource->updateDownloadProgressWithTotal(id, downloadedBytes, speed, totalBytes);
+QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateDownloadProgress(qint64 id, qint64 downloadedBytes,
+                                                                         qint64 speed, qint64 totalBytes) {
+    return unitResult([this, id, downloadedBytes, speed, totalBytes]() -> QCoro::Task<> {
+        co_await m_deps.localDataSource->updateDownloadProgressWithTotal(id, downloadedBytes, speed,
+                                                                         totalBytes);
     });
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateDownloadMetadata(qint64 id, std::optional<QString> title,
-                                                                         std::optional<QString> thumbnail,
-                                                                         std::optional<QString> uploader,
-                                                                         std::optional<QString> qualityLabel)
-{
+QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateDownloadMetadata(
+    qint64 id, std::optional<QString> title, std::optional<QString> thumbnail,
+    std::optional<QString> uploader, std::optional<QString> qualityLabel) {
     DownloadMetadataUpdate metadata{title, thumbnail, uploader, qualityLabel};
-    co_return co_await unitResult(
-        [this, id, metadata]() -> QCoro::Task<> { co_await m_deps.localDataSource->updateDownloadMetadata(id, metadata); });
+    return unitResult([this, id, metadata]() -> QCoro::Task<> {
+        co_await m_deps.localDataSource->updateDownloadMetadata(id, metadata);
+    });
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateTempDirPath(qint64 id, std::optional<QString> tempDirPath)
-{
-    co_return co_await unitResult(
-        [this, id, tempDirPath]() -> QCoro::Task<> { co_await m_deps.localDataSource->updateTempDirPath(id, tempDirPath); });
+QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateTempDirPath(qint64 id,
+                                                                    std::optional<QString> tempDirPath) {
+    return unitResult([this, id, tempDirPath]() -> QCoro::Task<> {
+        co_await m_deps.localDataSource->updateTempDirPath(id, tempDirPath);
+    });
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateLocation(qint64 id, QString filename, QString savePath)
-{
-    co_return co_await unitResult([this, id, filename, savePath]() -> QCoro::Task<> {
+QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateLocation(qint64 id, QString filename,
+                                                                 QString savePath) {
+    return unitResult([this, id, filename, savePath]() -> QCoro::Task<> {
         co_await requireRow(id);
         co_await m_deps.vaultAdmission->validateBound(id, savePath);
         co_await m_deps.localDataSource->updateLocation(id, filename, savePath);
     });
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateScheduledAt(qint64 id, std::optional<QDateTime> scheduledAt)
-{
-    co_return co_await unitResult(
-        [this, id, scheduledAt]() -> QCoro::Task<> { co_await m_deps.localDataSource->updateScheduledAt(id, scheduledAt); });
+QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateScheduledAt(qint64 id,
+                                                                    std::optional<QDateTime> scheduledAt) {
+    return unitResult([this, id, scheduledAt]() -> QCoro::Task<> {
+        co_await m_deps.localDataSource->updateScheduledAt(id, scheduledAt);
+    });
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateRecurrenceRuleJson(qint64 id, std::optional<QString> recurrenceRuleJson)
-{
-    co_return co_await unitResult([this, id, recurrenceRuleJson]() -> QCoro::Task<> {
+QCoro::Task<Result<Unit>>
+DownloadRepositoryImpl::updateRecurrenceRuleJson(qint64 id, std::optional<QString> recurrenceRuleJson) {
+    return unitResult([this, id, recurrenceRuleJson]() -> QCoro::Task<> {
         // Clearing a rule is always allowed; only a new rule must not schedule a vault download.
         if (recurrenceRuleJson && !recurrenceRuleJson->isEmpty()) {
             const DownloadEntity row = co_await requireRow(id);
@@ -324,23 +336,21 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateRecurrenceRuleJson(qint6
     });
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateUrl(qint64 id, QString url)
-{
-    co_return co_await unitResult([this, id, url]() -> QCoro::Task<> { co_await m_deps.localDataSource->updateUrl(id, url); });
+QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateUrl(qint64 id, QString url) {
+    return unitResult(
+        [this, id, url]() -> QCoro::Task<> { co_await m_deps.localDataSource->updateUrl(id, url); });
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateIsWatched(qint64 id, bool watched)
-{
-    co_return co_await unitResult([this, id, watched]() -> QCoro::Task<> {
+QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateIsWatched(qint64 id, bool watched) {
+    return unitResult([this, id, watched]() -> QCoro::Task<> {
         // The flag is only ever set: an unwatched download is one nobody opened yet.
         if (watched)
             co_await m_deps.localDataSource->updateIsWatched(id);
     });
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updatePriority(qint64 id, int priority)
-{
-    co_return co_await unitResult([this, id, priority]() -> QCoro::Task<> {
+QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updatePriority(qint64 id, int priority) {
+    return unitResult([this, id, priority]() -> QCoro::Task<> {
         if (co_await m_deps.localDataSource->getDaemonOwnership(id)) {
             if (!m_deps.daemonOwnership)
                 throw AppException::download(QStringLiteral("The download daemon service is unavailable"));

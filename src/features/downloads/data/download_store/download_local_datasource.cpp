@@ -15,18 +15,18 @@ namespace {
 
 const QString kDownloads = QStringLiteral("downloads");
 
-QStringList statusNames(const QList<DownloadStatus>& statuses)
-{
+QStringList statusNames(const QList<DownloadStatus>& statuses) {
     QStringList names;
     for (const auto status : statuses)
         names << toString(status);
     return names;
 }
 
-Companion downloadValues() { return Companion(AppSchema::table(kDownloads)); }
+Companion downloadValues() {
+    return Companion(AppSchema::table(kDownloads));
+}
 
-Companion insertValues(const DownloadInsert& v)
-{
+Companion insertValues(const DownloadInsert& v) {
     Companion row = downloadValues();
     row.set(QStringLiteral("url"), v.url)
         .set(QStringLiteral("filename"), v.filename)
@@ -61,8 +61,7 @@ Companion insertValues(const DownloadInsert& v)
 
 // Files the new row in its library collection; the collection's pending
 // "prepare" operations are dropped, since the collection now has a member.
-void assignToCollection(DatabaseSession& s, qint64 id, const QString& collectionId)
-{
+void assignToCollection(DatabaseSession& s, qint64 id, const QString& collectionId) {
     const QString mediaItemId = s.mediaItemIdForDownload(id);
     const QDateTime at = s.now();
     Companion assignment(AppSchema::table(QStringLiteral("library_collection_assignments")));
@@ -72,12 +71,12 @@ void assignToCollection(DatabaseSession& s, qint64 id, const QString& collection
         .set(QStringLiteral("assigned_at"), at)
         .set(QStringLiteral("updated_at"), at);
     s.insert(assignment);
-    s.remove(QStringLiteral("library_file_operations"), QStringLiteral("collection_id = ?1 AND kind = 'organization_collection_prepare'"),
+    s.remove(QStringLiteral("library_file_operations"),
+             QStringLiteral("collection_id = ?1 AND kind = 'organization_collection_prepare'"),
              {collectionId});
 }
 
-qint64 insertWithAttachments(DatabaseSession& s, const DownloadInsert& v)
-{
+qint64 insertWithAttachments(DatabaseSession& s, const DownloadInsert& v) {
     const Companion row = insertValues(v);
     if (v.vaultReservationId)
         return s.insertDownloadAndBindVaultReservation(row, *v.vaultReservationId);
@@ -100,8 +99,8 @@ qint64 insertWithAttachments(DatabaseSession& s, const DownloadInsert& v)
     });
 }
 
-void writeColumn(DatabaseSession& s, qint64 id, const QString& column, const SqlValue& value, bool touchUpdatedAt = true)
-{
+void writeColumn(DatabaseSession& s, qint64 id, const QString& column, const SqlValue& value,
+                 bool touchUpdatedAt = true) {
     Companion values = downloadValues();
     values.set(column, value);
     if (touchUpdatedAt)
@@ -109,8 +108,7 @@ void writeColumn(DatabaseSession& s, qint64 id, const QString& column, const Sql
     s.update(values, QStringLiteral("id = ?1"), {id});
 }
 
-QSet<qint64> idSet(const SqlRows& rows)
-{
+QSet<qint64> idSet(const SqlRows& rows) {
     QSet<qint64> ids;
     for (const auto& row : rows)
         ids.insert(row.at(0).toInt());
@@ -119,8 +117,7 @@ QSet<qint64> idSet(const SqlRows& rows)
 
 } // namespace
 
-std::optional<QString> storedErrorForStatus(DownloadStatus status, const std::optional<QString>& text)
-{
+std::optional<QString> storedErrorForStatus(DownloadStatus status, const std::optional<QString>& text) {
     const bool isFailure = status == DownloadStatus::failed || status == DownloadStatus::waitingForNetwork;
     if (!isFailure || !text || text->isEmpty())
         return text;
@@ -128,76 +125,75 @@ std::optional<QString> storedErrorForStatus(DownloadStatus status, const std::op
 }
 
 DownloadLocalDataSource::DownloadLocalDataSource(std::shared_ptr<AppDatabase> database)
-    : m_db(std::move(database))
-{
+    : m_db(std::move(database)) {}
+
+QCoro::Task<qint64> DownloadLocalDataSource::insertDownload(DownloadInsert values) {
+    return onWorker(
+        [values = std::move(values)](DatabaseSession& s) { return insertWithAttachments(s, values); });
 }
 
-QCoro::Task<qint64> DownloadLocalDataSource::insertDownload(DownloadInsert values)
-{
-    co_return co_await onWorker([values = std::move(values)](DatabaseSession& s) { return insertWithAttachments(s, values); });
+QCoro::Task<std::optional<Download>> DownloadLocalDataSource::getDownloadById(qint64 id) {
+    return onWorker([id](DatabaseSession& s) { return s.getDownloadById(id); });
 }
 
-QCoro::Task<std::optional<Download>> DownloadLocalDataSource::getDownloadById(qint64 id)
-{
-    co_return co_await onWorker([id](DatabaseSession& s) { return s.getDownloadById(id); });
+QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getAllDownloads() {
+    return onWorker([](DatabaseSession& s) { return s.getAllDownloads(); });
 }
 
-QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getAllDownloads()
-{
-    co_return co_await onWorker([](DatabaseSession& s) { return s.getAllDownloads(); });
-}
-
-AppDatabase::WatchHandle DownloadLocalDataSource::watchAllDownloads(std::function<void(const std::vector<Download>&)> onRows,
-                                                                    std::function<void(std::exception_ptr)> onError)
-{
+AppDatabase::WatchHandle
+DownloadLocalDataSource::watchAllDownloads(std::function<void(const std::vector<Download>&)> onRows,
+                                           std::function<void(std::exception_ptr)> onError) {
     return m_db->watch<std::vector<Download>>(
         {kDownloads},
         [](DatabaseSession& s) {
-            return s.rows(kDownloads, QStringLiteral("WHERE is_vaulted = 0 AND history_visible = 1 "
-                                                     "ORDER BY queue_position IS NULL, queue_position ASC, created_at DESC"));
+            return s.rows(
+                kDownloads,
+                QStringLiteral("WHERE is_vaulted = 0 AND history_visible = 1 "
+                               "ORDER BY queue_position IS NULL, queue_position ASC, created_at DESC"));
         },
         std::move(onRows), std::move(onError));
 }
 
-QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getDownloadsByStatus(DownloadStatus status)
-{
-    co_return co_await onWorker([name = toString(status)](DatabaseSession& s) { return s.getDownloadsByStatus(name); });
+QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getDownloadsByStatus(DownloadStatus status) {
+    return onWorker([name = toString(status)](DatabaseSession& s) { return s.getDownloadsByStatus(name); });
 }
 
-QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getDownloadsByStatuses(QList<DownloadStatus> statuses)
-{
-    const QStringList names = statusNames(statuses);
-    if (names.isEmpty())
-        co_return std::vector<Download>{};
-    co_return co_await onWorker([names](DatabaseSession& s) {
-        return s.rows(kDownloads, QStringLiteral("WHERE is_vaulted = 0 AND status IN (%1)").arg(placeholders(1, int(names.size()))),
-                      toArgs(names));
+QCoro::Task<std::vector<Download>>
+DownloadLocalDataSource::getDownloadsByStatuses(QList<DownloadStatus> statuses) {
+    return onWorker([names = statusNames(statuses)](DatabaseSession& s) {
+        if (names.isEmpty())
+            return std::vector<Download>{};
+        return s.rows(
+            kDownloads,
+            QStringLiteral("WHERE is_vaulted = 0 AND status IN (%1)").arg(placeholders(1, int(names.size()))),
+            toArgs(names));
     });
 }
 
-QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getDownloadsWithTempDir()
-{
-    co_return co_await onWorker([](DatabaseSession& s) { return s.rows(kDownloads, QStringLiteral("WHERE temp_dir_path IS NOT NULL")); });
+QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getDownloadsWithTempDir() {
+    return onWorker([](DatabaseSession& s) {
+        return s.rows(kDownloads, QStringLiteral("WHERE temp_dir_path IS NOT NULL"));
+    });
 }
 
-QCoro::Task<std::optional<Download>> DownloadLocalDataSource::getDownloadByBrowserIntentId(QString browserIntentId)
-{
-    co_return co_await onWorker([browserIntentId](DatabaseSession& s) { return s.getDownloadByBrowserIntentId(browserIntentId); });
+QCoro::Task<std::optional<Download>>
+DownloadLocalDataSource::getDownloadByBrowserIntentId(QString browserIntentId) {
+    return onWorker(
+        [browserIntentId](DatabaseSession& s) { return s.getDownloadByBrowserIntentId(browserIntentId); });
 }
 
-QCoro::Task<std::optional<TableRow>> DownloadLocalDataSource::getBrowserIntentJournalByDownloadId(qint64 id)
-{
-    co_return co_await onWorker([id](DatabaseSession& s) { return s.getBrowserIntentJournalByDownloadId(id); });
+QCoro::Task<std::optional<TableRow>> DownloadLocalDataSource::getBrowserIntentJournalByDownloadId(qint64 id) {
+    return onWorker([id](DatabaseSession& s) { return s.getBrowserIntentJournalByDownloadId(id); });
 }
 
-QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDownloadIdsHeldByPausedExecutions()
-{
-    co_return co_await onWorker([](DatabaseSession& s) {
-        const SqlRows rows = s.connection().select(QStringLiteral(
-            "SELECT i.download_id, i.download_ids_json FROM playlist_execution_items i "
-            "INNER JOIN playlist_execution_sessions e ON e.id = i.execution_id "
-            "WHERE e.control_intent = 'pause' "
-            "AND e.state NOT IN ('completed', 'completed_with_errors', 'needs_attention', 'cancelled', 'failed')"));
+QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDownloadIdsHeldByPausedExecutions() {
+    return onWorker([](DatabaseSession& s) {
+        const SqlRows rows = s.connection().select(
+            QStringLiteral("SELECT i.download_id, i.download_ids_json FROM playlist_execution_items i "
+                           "INNER JOIN playlist_execution_sessions e ON e.id = i.execution_id "
+                           "WHERE e.control_intent = 'pause' "
+                           "AND e.state NOT IN ('completed', 'completed_with_errors', 'needs_attention', "
+                           "'cancelled', 'failed')"));
         QSet<qint64> ids;
         for (const auto& row : rows) {
             if (!row.at(0).isNull())
@@ -213,47 +209,45 @@ QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDownloadIdsHeldByPausedExe
     });
 }
 
-QCoro::Task<> DownloadLocalDataSource::updateDownloadStatus(qint64 id, DownloadStatus status, std::optional<QString> errorMessage)
-{
-    co_await onWorker([id, name = toString(status), text = storedErrorForStatus(status, errorMessage)](DatabaseSession& s) {
-        s.updateDownloadStatus(id, name, text);
+QCoro::Task<> DownloadLocalDataSource::updateDownloadStatus(qint64 id, DownloadStatus status,
+                                                            std::optional<QString> errorMessage) {
+    return onWorker([id, name = toString(status), text = storedErrorForStatus(status, errorMessage)](
+                        DatabaseSession& s) { s.updateDownloadStatus(id, name, text); });
+}
+
+QCoro::Task<bool> DownloadLocalDataSource::transitionDownloadStatusIfCurrent(
+    QList<DownloadStatus> expected, qint64 id, DownloadStatus status, std::optional<QString> errorMessage,
+    bool resetProgress) {
+    // An empty list answers false without a statement.
+    return onWorker([id, names = statusNames(expected), name = toString(status),
+                     text = storedErrorForStatus(status, errorMessage), resetProgress](DatabaseSession& s) {
+        return s.transitionDownloadStatusIfCurrent(id, names, name, text, resetProgress);
     });
 }
 
-QCoro::Task<bool> DownloadLocalDataSource::transitionDownloadStatusIfCurrent(QList<DownloadStatus> expected, qint64 id,
-                                                                             DownloadStatus status,
-                                                                             std::optional<QString> errorMessage, bool resetProgress)
-{
-    const QStringList names = statusNames(expected);
-    if (names.isEmpty())
-        co_return false;
-    co_return co_await onWorker(
-        [id, names, name = toString(status), text = storedErrorForStatus(status, errorMessage), resetProgress](DatabaseSession& s) {
-            return s.transitionDownloadStatusIfCurrent(id, names, name, text, resetProgress);
+QCoro::Task<bool> DownloadLocalDataSource::completeDownloadIfActive(qint64 id, qint64 downloadedBytes,
+                                                                    qint64 totalBytes,
+                                                                    std::optional<QString> filename) {
+    return onWorker([=](DatabaseSession& s) {
+        return s.completeDownloadIfActive(id, downloadedBytes, totalBytes, filename);
+    });
+}
+
+QCoro::Task<> DownloadLocalDataSource::failDownload(qint64 id, QString errorText) {
+    return inTransaction(
+        [id, text = storedErrorForStatus(DownloadStatus::failed, errorText)](DatabaseSession& s) {
+            s.updateDownloadStatus(id, toString(DownloadStatus::failed), text);
         });
 }
 
-QCoro::Task<bool> DownloadLocalDataSource::completeDownloadIfActive(qint64 id, qint64 downloadedBytes, qint64 totalBytes,
-                                                                    std::optional<QString> filename)
-{
-    co_return co_await onWorker([=](DatabaseSession& s) { return s.completeDownloadIfActive(id, downloadedBytes, totalBytes, filename); });
+QCoro::Task<> DownloadLocalDataSource::updateDownloadProgress(qint64 id, qint64 downloadedBytes,
+                                                              qint64 speed) {
+    return onWorker([=](DatabaseSession& s) { s.updateDownloadProgress(id, downloadedBytes, speed); });
 }
 
-QCoro::Task<> DownloadLocalDataSource::failDownload(qint64 id, QString errorText)
-{
-    co_await inTransaction([id, text = storedErrorForStatus(DownloadStatus::failed, errorText)](DatabaseSession& s) {
-        s.updateDownloadStatus(id, toString(DownloadStatus::failed), text);
-    });
-}
-
-QCoro::Task<> DownloadLocalDataSource::updateDownloadProgress(qint64 id, qint64 downloadedBytes, qint64 speed)
-{
-    co_await onWorker([=](DatabaseSession& s) { s.updateDownloadProgress(id, downloadedBytes, speed); });
-}
-
-QCoro::Task<> DownloadLocalDataSource::updateDownloadProgressWithTotal(qint64 id, qint64 downloadedBytes, qint64 speed, qint64 totalBytes)
-{
-    co_await inTransaction([=](DatabaseSession& s) {
+QCoro::Task<> DownloadLocalDataSource::updateDownloadProgressWithTotal(qint64 id, qint64 downloadedBytes,
+                                                                       qint64 speed, qint64 totalBytes) {
+    return inTransaction([=](DatabaseSession& s) {
         const auto row = s.getDownloadById(id);
         if (row && totalBytes > 0 && row->integer(QStringLiteral("total_bytes")) != totalBytes)
             writeColumn(s, id, QStringLiteral("total_bytes"), totalBytes);
@@ -261,14 +255,13 @@ QCoro::Task<> DownloadLocalDataSource::updateDownloadProgressWithTotal(qint64 id
     });
 }
 
-QCoro::Task<> DownloadLocalDataSource::updateTotalBytes(qint64 id, qint64 totalBytes)
-{
-    co_await onWorker([=](DatabaseSession& s) { writeColumn(s, id, QStringLiteral("total_bytes"), totalBytes); });
+QCoro::Task<> DownloadLocalDataSource::updateTotalBytes(qint64 id, qint64 totalBytes) {
+    return onWorker(
+        [=](DatabaseSession& s) { writeColumn(s, id, QStringLiteral("total_bytes"), totalBytes); });
 }
 
-QCoro::Task<> DownloadLocalDataSource::resetTransferProgress(qint64 id)
-{
-    co_await onWorker([id](DatabaseSession& s) {
+QCoro::Task<> DownloadLocalDataSource::resetTransferProgress(qint64 id) {
+    return onWorker([id](DatabaseSession& s) {
         Companion values = downloadValues();
         values.set(QStringLiteral("total_bytes"), 0)
             .set(QStringLiteral("downloaded_bytes"), 0)
@@ -278,11 +271,11 @@ QCoro::Task<> DownloadLocalDataSource::resetTransferProgress(qint64 id)
     });
 }
 
-QCoro::Task<> DownloadLocalDataSource::updateDownloadMetadata(qint64 id, DownloadMetadataUpdate metadata)
-{
-    if (metadata.isEmpty())
-        co_return;
-    co_await onWorker([id, metadata](DatabaseSession& s) {
+QCoro::Task<> DownloadLocalDataSource::updateDownloadMetadata(qint64 id, DownloadMetadataUpdate metadata) {
+    return onWorker([id, metadata](DatabaseSession& s) {
+        // Nothing given: nothing written, not even the update time.
+        if (metadata.isEmpty())
+            return;
         Companion values = downloadValues();
         const auto setGiven = [&](const char* column, const std::optional<QString>& value) {
             if (value)
@@ -297,127 +290,122 @@ QCoro::Task<> DownloadLocalDataSource::updateDownloadMetadata(qint64 id, Downloa
     });
 }
 
-QCoro::Task<> DownloadLocalDataSource::updateExecutionPlanJson(qint64 id, std::optional<QString> planJson)
-{
-    co_await onWorker([id, planJson](DatabaseSession& s) { writeColumn(s, id, QStringLiteral("execution_plan_json"), planJson); });
+QCoro::Task<> DownloadLocalDataSource::updateExecutionPlanJson(qint64 id, std::optional<QString> planJson) {
+    return onWorker([id, planJson](DatabaseSession& s) {
+        writeColumn(s, id, QStringLiteral("execution_plan_json"), planJson);
+    });
 }
 
-QCoro::Task<> DownloadLocalDataSource::updatePriority(qint64 id, int priority)
-{
-    co_await onWorker([id, priority](DatabaseSession& s) { writeColumn(s, id, QStringLiteral("priority"), priority, false); });
+QCoro::Task<> DownloadLocalDataSource::updatePriority(qint64 id, int priority) {
+    return onWorker([id, priority](DatabaseSession& s) {
+        writeColumn(s, id, QStringLiteral("priority"), priority, false);
+    });
 }
 
-QCoro::Task<> DownloadLocalDataSource::updateLocalThumbnailPath(qint64 id, std::optional<QString> path)
-{
-    co_await onWorker([id, path](DatabaseSession& s) { writeColumn(s, id, QStringLiteral("local_thumbnail_path"), path); });
+QCoro::Task<> DownloadLocalDataSource::updateLocalThumbnailPath(qint64 id, std::optional<QString> path) {
+    return onWorker(
+        [id, path](DatabaseSession& s) { writeColumn(s, id, QStringLiteral("local_thumbnail_path"), path); });
 }
 
-QCoro::Task<> DownloadLocalDataSource::updateTempDirPath(qint64 id, std::optional<QString> path)
-{
-    co_await onWorker([id, path](DatabaseSession& s) { s.updateTempDirPath(id, path); });
+QCoro::Task<> DownloadLocalDataSource::updateTempDirPath(qint64 id, std::optional<QString> path) {
+    return onWorker([id, path](DatabaseSession& s) { s.updateTempDirPath(id, path); });
 }
 
-QCoro::Task<> DownloadLocalDataSource::updateScheduledAt(qint64 id, std::optional<QDateTime> at)
-{
-    co_await onWorker([id, at](DatabaseSession& s) { s.updateScheduledAt(id, at); });
+QCoro::Task<> DownloadLocalDataSource::updateScheduledAt(qint64 id, std::optional<QDateTime> at) {
+    return onWorker([id, at](DatabaseSession& s) { s.updateScheduledAt(id, at); });
 }
 
-QCoro::Task<> DownloadLocalDataSource::updateRecurrenceRuleJson(qint64 id, std::optional<QString> ruleJson)
-{
-    co_await onWorker([id, ruleJson](DatabaseSession& s) { s.updateRecurrenceRuleJson(id, ruleJson); });
+QCoro::Task<> DownloadLocalDataSource::updateRecurrenceRuleJson(qint64 id, std::optional<QString> ruleJson) {
+    return onWorker([id, ruleJson](DatabaseSession& s) { s.updateRecurrenceRuleJson(id, ruleJson); });
 }
 
-QCoro::Task<> DownloadLocalDataSource::updateUrl(qint64 id, QString url)
-{
-    co_await onWorker([id, url](DatabaseSession& s) { s.updateUrl(id, url); });
+QCoro::Task<> DownloadLocalDataSource::updateUrl(qint64 id, QString url) {
+    return onWorker([id, url](DatabaseSession& s) { s.updateUrl(id, url); });
 }
 
-QCoro::Task<> DownloadLocalDataSource::updateIsWatched(qint64 id)
-{
-    co_await onWorker([id](DatabaseSession& s) { s.updateIsWatched(id, true); });
+QCoro::Task<> DownloadLocalDataSource::updateIsWatched(qint64 id) {
+    return onWorker([id](DatabaseSession& s) { s.updateIsWatched(id, true); });
 }
 
-QCoro::Task<> DownloadLocalDataSource::incrementRetryCount(qint64 id)
-{
-    co_await onWorker([id](DatabaseSession& s) { s.incrementRetryCount(id); });
+QCoro::Task<> DownloadLocalDataSource::incrementRetryCount(qint64 id) {
+    return onWorker([id](DatabaseSession& s) { s.incrementRetryCount(id); });
 }
 
-QCoro::Task<> DownloadLocalDataSource::resetRetryCount(qint64 id)
-{
-    co_await onWorker([id](DatabaseSession& s) { s.resetRetryCount(id); });
+QCoro::Task<> DownloadLocalDataSource::resetRetryCount(qint64 id) {
+    return onWorker([id](DatabaseSession& s) { s.resetRetryCount(id); });
 }
 
-QCoro::Task<> DownloadLocalDataSource::updateLocation(qint64 id, QString filename, QString savePath)
-{
-    co_await onWorker([id, filename, savePath](DatabaseSession& s) { s.updateDownloadAndMediaAssetLocation(id, filename, savePath); });
+QCoro::Task<> DownloadLocalDataSource::updateLocation(qint64 id, QString filename, QString savePath) {
+    return onWorker([id, filename, savePath](DatabaseSession& s) {
+        s.updateDownloadAndMediaAssetLocation(id, filename, savePath);
+    });
 }
 
-QCoro::Task<> DownloadLocalDataSource::saveUserNote(qint64 id, QString note)
-{
-    co_await onWorker([id, note](DatabaseSession& s) { s.saveUserNote(id, note); });
+QCoro::Task<> DownloadLocalDataSource::saveUserNote(qint64 id, QString note) {
+    return onWorker([id, note](DatabaseSession& s) { s.saveUserNote(id, note); });
 }
 
-QCoro::Task<qint64> DownloadLocalDataSource::deleteFailedDownloads(QList<qint64> keepIds)
-{
-    co_return co_await onWorker([keepIds](DatabaseSession& s) { return s.deleteFailedDownloads(keepIds); });
+QCoro::Task<qint64> DownloadLocalDataSource::deleteFailedDownloads(QList<qint64> keepIds) {
+    return onWorker([keepIds](DatabaseSession& s) { return s.deleteFailedDownloads(keepIds); });
 }
 
-QCoro::Task<qint64> DownloadLocalDataSource::deleteCompletedDownloads()
-{
-    co_return co_await onWorker([](DatabaseSession& s) { return s.deleteCompletedDownloads(); });
+QCoro::Task<qint64> DownloadLocalDataSource::deleteCompletedDownloads() {
+    return onWorker([](DatabaseSession& s) { return s.deleteCompletedDownloads(); });
 }
 
-QCoro::Task<> DownloadLocalDataSource::hideDownloadFromHistory(qint64 id, bool removeHistoryProjection)
-{
-    co_await onWorker([=](DatabaseSession& s) { s.hideDownloadFromHistory(id, removeHistoryProjection); });
+QCoro::Task<> DownloadLocalDataSource::hideDownloadFromHistory(qint64 id, bool removeHistoryProjection) {
+    return onWorker([=](DatabaseSession& s) { s.hideDownloadFromHistory(id, removeHistoryProjection); });
 }
 
-QCoro::Task<> DownloadLocalDataSource::deleteDurableMediaAndDownload(qint64 id, bool removeHistoryProjection)
-{
-    co_await onWorker([=](DatabaseSession& s) { s.deleteDurableMediaAndDownload(id, removeHistoryProjection); });
+QCoro::Task<> DownloadLocalDataSource::deleteDurableMediaAndDownload(qint64 id,
+                                                                     bool removeHistoryProjection) {
+    return onWorker(
+        [=](DatabaseSession& s) { s.deleteDurableMediaAndDownload(id, removeHistoryProjection); });
 }
 
-QCoro::Task<std::optional<DownloadEngineLink>> DownloadLocalDataSource::getDaemonOwnership(qint64 id)
-{
-    co_return co_await onWorker([id](DatabaseSession& s) { return s.getDownloadEngineLink(id); });
+QCoro::Task<std::optional<DownloadEngineLink>> DownloadLocalDataSource::getDaemonOwnership(qint64 id) {
+    return onWorker([id](DatabaseSession& s) { return s.getDownloadEngineLink(id); });
 }
 
-QCoro::Task<std::optional<DownloadEngineLink>> DownloadLocalDataSource::getDaemonOwnershipByCommandId(QString commandId)
-{
-    co_return co_await onWorker([commandId](DatabaseSession& s) { return s.getDownloadEngineLinkByCommandId(commandId); });
+QCoro::Task<std::optional<DownloadEngineLink>>
+DownloadLocalDataSource::getDaemonOwnershipByCommandId(QString commandId) {
+    return onWorker(
+        [commandId](DatabaseSession& s) { return s.getDownloadEngineLinkByCommandId(commandId); });
 }
 
-QCoro::Task<std::optional<DownloadEngineLink>> DownloadLocalDataSource::getDaemonOwnershipByJobId(QString engineJobId)
-{
-    co_return co_await onWorker([engineJobId](DatabaseSession& s) { return s.getDownloadEngineLinkByJobId(engineJobId); });
+QCoro::Task<std::optional<DownloadEngineLink>>
+DownloadLocalDataSource::getDaemonOwnershipByJobId(QString engineJobId) {
+    return onWorker(
+        [engineJobId](DatabaseSession& s) { return s.getDownloadEngineLinkByJobId(engineJobId); });
 }
 
-QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDaemonOwnedDownloadIds()
-{
-    co_return co_await onWorker(
-        [](DatabaseSession& s) { return idSet(s.connection().select(QStringLiteral("SELECT download_id FROM download_engine_links"))); });
+QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDaemonOwnedDownloadIds() {
+    return onWorker([](DatabaseSession& s) {
+        return idSet(s.connection().select(QStringLiteral("SELECT download_id FROM download_engine_links")));
+    });
 }
 
-QCoro::Task<> DownloadLocalDataSource::prepareDaemonOwnership(QString commandId, qint64 id)
-{
-    co_await onWorker([commandId, id](DatabaseSession& s) { s.prepareDownloadDaemonOwnership(commandId, id); });
+QCoro::Task<> DownloadLocalDataSource::prepareDaemonOwnership(QString commandId, qint64 id) {
+    return onWorker([commandId, id](DatabaseSession& s) { s.prepareDownloadDaemonOwnership(commandId, id); });
 }
 
-QCoro::Task<bool> DownloadLocalDataSource::confirmDaemonOwnership(QString commandId, QString engineJobId, qint64 engineRevision)
-{
-    co_return co_await onWorker(
-        [=](DatabaseSession& s) { return s.confirmDownloadDaemonOwnership(commandId, engineJobId, engineRevision); });
+QCoro::Task<bool> DownloadLocalDataSource::confirmDaemonOwnership(QString commandId, QString engineJobId,
+                                                                  qint64 engineRevision) {
+    return onWorker([=](DatabaseSession& s) {
+        return s.confirmDownloadDaemonOwnership(commandId, engineJobId, engineRevision);
+    });
 }
 
-QCoro::Task<bool> DownloadLocalDataSource::reconcileDaemonOwnership(QString engineJobId, qint64 engineRevision, qint64 lastEventSequence)
-{
-    co_return co_await onWorker(
-        [=](DatabaseSession& s) { return s.reconcileDownloadEngineLink(engineJobId, engineRevision, lastEventSequence); });
+QCoro::Task<bool> DownloadLocalDataSource::reconcileDaemonOwnership(QString engineJobId,
+                                                                    qint64 engineRevision,
+                                                                    qint64 lastEventSequence) {
+    return onWorker([=](DatabaseSession& s) {
+        return s.reconcileDownloadEngineLink(engineJobId, engineRevision, lastEventSequence);
+    });
 }
 
-QCoro::Task<bool> DownloadLocalDataSource::projectDaemonDownload(DaemonDownloadProjection p)
-{
-    co_return co_await inTransaction([p](DatabaseSession& s) {
+QCoro::Task<bool> DownloadLocalDataSource::projectDaemonDownload(DaemonDownloadProjection p) {
+    return inTransaction([p](DatabaseSession& s) {
         const auto link = s.getDownloadEngineLinkByJobId(p.engineJobId);
         if (!link || link->integer(QStringLiteral("engine_revision")) != p.engineRevision)
             return false;
@@ -430,65 +418,62 @@ QCoro::Task<bool> DownloadLocalDataSource::projectDaemonDownload(DaemonDownloadP
     });
 }
 
-QCoro::Task<> DownloadLocalDataSource::upsertUserPlaylist(QString playlistId, QString title)
-{
-    co_await onWorker([=](DatabaseSession& s) { s.upsertUserPlaylist(playlistId, title); });
+QCoro::Task<> DownloadLocalDataSource::upsertUserPlaylist(QString playlistId, QString title) {
+    return onWorker([=](DatabaseSession& s) { s.upsertUserPlaylist(playlistId, title); });
 }
 
-QCoro::Task<qint64> DownloadLocalDataSource::createUserPlaylistWithDownloads(QList<qint64> downloadIds, QString playlistId, QString title)
-{
-    co_return co_await onWorker([=](DatabaseSession& s) { return s.createUserPlaylistWithDownloads(downloadIds, playlistId, title); });
+QCoro::Task<qint64> DownloadLocalDataSource::createUserPlaylistWithDownloads(QList<qint64> downloadIds,
+                                                                             QString playlistId,
+                                                                             QString title) {
+    return onWorker([=](DatabaseSession& s) {
+        return s.createUserPlaylistWithDownloads(downloadIds, playlistId, title);
+    });
 }
 
-QCoro::Task<qint64> DownloadLocalDataSource::addDownloadsToUserPlaylist(QList<qint64> downloadIds, QString playlistId)
-{
-    co_return co_await onWorker([=](DatabaseSession& s) { return s.addDownloadsToUserPlaylist(downloadIds, playlistId); });
+QCoro::Task<qint64> DownloadLocalDataSource::addDownloadsToUserPlaylist(QList<qint64> downloadIds,
+                                                                        QString playlistId) {
+    return onWorker(
+        [=](DatabaseSession& s) { return s.addDownloadsToUserPlaylist(downloadIds, playlistId); });
 }
 
-QCoro::Task<qint64> DownloadLocalDataSource::removeDownloadFromUserPlaylist(qint64 id, QString playlistId)
-{
-    co_return co_await onWorker([=](DatabaseSession& s) { return s.removeDownloadFromUserPlaylist(id, playlistId); });
+QCoro::Task<qint64> DownloadLocalDataSource::removeDownloadFromUserPlaylist(qint64 id, QString playlistId) {
+    return onWorker([=](DatabaseSession& s) { return s.removeDownloadFromUserPlaylist(id, playlistId); });
 }
 
-QCoro::Task<qint64> DownloadLocalDataSource::removeMediaItemFromUserPlaylist(QString mediaItemId, QString playlistId)
-{
-    co_return co_await onWorker([=](DatabaseSession& s) { return s.removeMediaItemFromUserPlaylist(mediaItemId, playlistId); });
+QCoro::Task<qint64> DownloadLocalDataSource::removeMediaItemFromUserPlaylist(QString mediaItemId,
+                                                                             QString playlistId) {
+    return onWorker(
+        [=](DatabaseSession& s) { return s.removeMediaItemFromUserPlaylist(mediaItemId, playlistId); });
 }
 
-QCoro::Task<> DownloadLocalDataSource::reorderUserPlaylist(QList<qint64> orderedDownloadIds, QString playlistId)
-{
-    co_await onWorker([=](DatabaseSession& s) { s.reorderUserPlaylist(orderedDownloadIds, playlistId); });
+QCoro::Task<> DownloadLocalDataSource::reorderUserPlaylist(QList<qint64> orderedDownloadIds,
+                                                           QString playlistId) {
+    return onWorker([=](DatabaseSession& s) { s.reorderUserPlaylist(orderedDownloadIds, playlistId); });
 }
 
-QCoro::Task<qint64> DownloadLocalDataSource::renameUserPlaylist(QString playlistId, QString title)
-{
-    co_return co_await onWorker([=](DatabaseSession& s) { return s.renameUserPlaylist(playlistId, title); });
+QCoro::Task<qint64> DownloadLocalDataSource::renameUserPlaylist(QString playlistId, QString title) {
+    return onWorker([=](DatabaseSession& s) { return s.renameUserPlaylist(playlistId, title); });
 }
 
-QCoro::Task<qint64> DownloadLocalDataSource::deleteUserPlaylist(QString playlistId)
-{
-    co_return co_await onWorker([=](DatabaseSession& s) { return s.deleteUserPlaylist(playlistId); });
+QCoro::Task<qint64> DownloadLocalDataSource::deleteUserPlaylist(QString playlistId) {
+    return onWorker([=](DatabaseSession& s) { return s.deleteUserPlaylist(playlistId); });
 }
 
-QCoro::Task<std::vector<UserPlaylistSummary>> DownloadLocalDataSource::getUserPlaylistSummaries()
-{
-    co_return co_await onWorker([](DatabaseSession& s) { return s.getUserPlaylistSummaries(); });
+QCoro::Task<std::vector<UserPlaylistSummary>> DownloadLocalDataSource::getUserPlaylistSummaries() {
+    return onWorker([](DatabaseSession& s) { return s.getUserPlaylistSummaries(); });
 }
 
-QCoro::Task<std::vector<UserPlaylistMembership>> DownloadLocalDataSource::getUserPlaylistMemberships()
-{
-    co_return co_await onWorker([](DatabaseSession& s) { return s.getUserPlaylistMemberships(); });
+QCoro::Task<std::vector<UserPlaylistMembership>> DownloadLocalDataSource::getUserPlaylistMemberships() {
+    return onWorker([](DatabaseSession& s) { return s.getUserPlaylistMemberships(); });
 }
 
-AppDatabase::WatchHandle DownloadLocalDataSource::watchUserPlaylistChanges(std::function<void()> onChange)
-{
+AppDatabase::WatchHandle DownloadLocalDataSource::watchUserPlaylistChanges(std::function<void()> onChange) {
     return m_db->watchUserPlaylistChanges(std::move(onChange));
 }
 
-const Provider<DownloadLocalDataSource> downloadLocalDataSourceProvider(QStringLiteral("downloadLocalDataSourceProvider"),
-                                                                        [](ProviderRef& ref) {
-                                                                            return std::make_shared<DownloadLocalDataSource>(
-                                                                                ref.watchShared(databaseProvider));
-                                                                        });
+const Provider<DownloadLocalDataSource>
+    downloadLocalDataSourceProvider(QStringLiteral("downloadLocalDataSourceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<DownloadLocalDataSource>(ref.watchShared(databaseProvider));
+    });
 
 } // namespace korvel

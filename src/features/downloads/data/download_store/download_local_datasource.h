@@ -105,16 +105,20 @@ public:
     QCoro::Task<QSet<qint64>> getDownloadIdsHeldByPausedExecutions();
 
     // Status writes. A failed or waitingForNetwork status stores its text in the "code:detail" form.
-    QCoro::Task<> updateDownloadStatus(qint64 id, DownloadStatus status, std::optional<QString> errorMessage = {});
-    QCoro::Task<bool> transitionDownloadStatusIfCurrent(QList<DownloadStatus> expected, qint64 id, DownloadStatus status,
-                                                        std::optional<QString> errorMessage = {}, bool resetProgress = false);
+    QCoro::Task<> updateDownloadStatus(qint64 id, DownloadStatus status,
+                                       std::optional<QString> errorMessage = {});
+    QCoro::Task<bool> transitionDownloadStatusIfCurrent(QList<DownloadStatus> expected, qint64 id,
+                                                        DownloadStatus status,
+                                                        std::optional<QString> errorMessage = {},
+                                                        bool resetProgress = false);
     QCoro::Task<bool> completeDownloadIfActive(qint64 id, qint64 downloadedBytes, qint64 totalBytes,
                                                std::optional<QString> filename = {});
     QCoro::Task<> failDownload(qint64 id, QString errorText);
 
     // Progress writes; a paused or settled row keeps its counts.
     QCoro::Task<> updateDownloadProgress(qint64 id, qint64 downloadedBytes, qint64 speed);
-    QCoro::Task<> updateDownloadProgressWithTotal(qint64 id, qint64 downloadedBytes, qint64 speed, qint64 totalBytes);
+    QCoro::Task<> updateDownloadProgressWithTotal(qint64 id, qint64 downloadedBytes, qint64 speed,
+                                                  qint64 totalBytes);
     QCoro::Task<> updateTotalBytes(qint64 id, qint64 totalBytes);
     QCoro::Task<> resetTransferProgress(qint64 id);
 
@@ -146,12 +150,14 @@ public:
     QCoro::Task<QSet<qint64>> getDaemonOwnedDownloadIds();
     QCoro::Task<> prepareDaemonOwnership(QString commandId, qint64 id);
     QCoro::Task<bool> confirmDaemonOwnership(QString commandId, QString engineJobId, qint64 engineRevision);
-    QCoro::Task<bool> reconcileDaemonOwnership(QString engineJobId, qint64 engineRevision, qint64 lastEventSequence);
+    QCoro::Task<bool> reconcileDaemonOwnership(QString engineJobId, qint64 engineRevision,
+                                               qint64 lastEventSequence);
     QCoro::Task<bool> projectDaemonDownload(DaemonDownloadProjection projection);
 
     // User playlists
     QCoro::Task<> upsertUserPlaylist(QString playlistId, QString title);
-    QCoro::Task<qint64> createUserPlaylistWithDownloads(QList<qint64> downloadIds, QString playlistId, QString title);
+    QCoro::Task<qint64> createUserPlaylistWithDownloads(QList<qint64> downloadIds, QString playlistId,
+                                                        QString title);
     QCoro::Task<qint64> addDownloadsToUserPlaylist(QList<qint64> downloadIds, QString playlistId);
     QCoro::Task<qint64> removeDownloadFromUserPlaylist(qint64 id, QString playlistId);
     QCoro::Task<qint64> removeMediaItemFromUserPlaylist(QString mediaItemId, QString playlistId);
@@ -164,24 +170,18 @@ public:
 
     // Runs `job` with the session inside one transaction; the session's own
     // operations join it.
-    template <class F>
-    auto transaction(F job) -> QCoro::Task<std::invoke_result_t<F&, DatabaseSession&>>
-    {
+    template <class F> auto transaction(F job) -> QCoro::Task<std::invoke_result_t<F&, DatabaseSession&>> {
         return inTransaction(std::move(job));
     }
 
 private:
     // The worker call is awaited as a named object: GCC 12 destroys a
     // temporary co_await operand twice when it throws.
-    template <class F>
-    auto onWorker(F job) -> QCoro::Task<std::invoke_result_t<F&, DatabaseSession&>>
-    {
+    template <class F> auto onWorker(F job) -> QCoro::Task<std::invoke_result_t<F&, DatabaseSession&>> {
         auto call = m_db->run(std::move(job));
         co_return co_await std::move(call);
     }
-    template <class F>
-    auto inTransaction(F job) -> QCoro::Task<std::invoke_result_t<F&, DatabaseSession&>>
-    {
+    template <class F> auto inTransaction(F job) -> QCoro::Task<std::invoke_result_t<F&, DatabaseSession&>> {
         auto call = m_db->transaction(std::move(job));
         co_return co_await std::move(call);
     }

@@ -3,15 +3,13 @@
 namespace korvel {
 
 namespace {
-std::optional<Instant> optInstant(const TableRow& row, const QString& column)
-{
+std::optional<Instant> optInstant(const TableRow& row, const QString& column) {
     const auto at = row.optDateTime(column);
     return at ? std::optional(fromDateTime(*at)) : std::nullopt;
 }
 } // namespace
 
-DownloadEntity DownloadMapper::toDomain(const TableRow& r)
-{
+DownloadEntity DownloadMapper::toDomain(const TableRow& r) {
     const auto text = [&](const char* column) { return r.text(QString::fromLatin1(column)); };
     const auto optText = [&](const char* column) { return r.optText(QString::fromLatin1(column)); };
     const auto integer = [&](const char* column) { return r.integer(QString::fromLatin1(column)); };
@@ -64,8 +62,7 @@ DownloadEntity DownloadMapper::toDomain(const TableRow& r)
     return e;
 }
 
-QList<DownloadEntity> DownloadMapper::toDomainList(const std::vector<TableRow>& rows)
-{
+QList<DownloadEntity> DownloadMapper::toDomainList(const std::vector<TableRow>& rows) {
     QList<DownloadEntity> out;
     out.reserve(qsizetype(rows.size()));
     for (const auto& row : rows)

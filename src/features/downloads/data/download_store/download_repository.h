@@ -82,7 +82,8 @@ public:
     virtual QCoro::Task<Result<Unit>> updateTempDirPath(qint64 id, std::optional<QString> tempDirPath) = 0;
     virtual QCoro::Task<Result<Unit>> updateLocation(qint64 id, QString filename, QString savePath) = 0;
     virtual QCoro::Task<Result<Unit>> updateScheduledAt(qint64 id, std::optional<QDateTime> scheduledAt) = 0;
-    virtual QCoro::Task<Result<Unit>> updateRecurrenceRuleJson(qint64 id, std::optional<QString> recurrenceRuleJson) = 0;
+    virtual QCoro::Task<Result<Unit>> updateRecurrenceRuleJson(qint64 id,
+                                                               std::optional<QString> recurrenceRuleJson) = 0;
     virtual QCoro::Task<Result<Unit>> updateUrl(qint64 id, QString url) = 0;
     virtual QCoro::Task<Result<Unit>> updateIsWatched(qint64 id, bool watched = true) = 0;
     // 1 high, 0 normal, -1 low.
@@ -91,10 +92,12 @@ public:
     // Queries and watches
     virtual QCoro::Task<Result<DownloadEntity>> getDownloadById(qint64 id) = 0;
     QCoro::Task<Result<QList<DownloadEntity>>> getAllDownloads() override = 0;
-    virtual QCoro::Task<Result<std::optional<DownloadEntity>>> getDownloadByBrowserIntentId(QString browserIntentId) = 0;
+    virtual QCoro::Task<Result<std::optional<DownloadEntity>>>
+    getDownloadByBrowserIntentId(QString browserIntentId) = 0;
     virtual QCoro::Task<Result<QSet<qint64>>> getDownloadIdsHeldByPausedExecutions() = 0;
-    virtual AppDatabase::WatchHandle watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
-                                                       std::function<void(std::exception_ptr)> onError = {}) = 0;
+    virtual AppDatabase::WatchHandle
+    watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+                      std::function<void(std::exception_ptr)> onError = {}) = 0;
     virtual QCoro::Task<Result<Unit>> saveUserNote(qint64 id, QString note) = 0;
     virtual QCoro::Task<Result<bool>> isDaemonOwned(qint64 id) = 0;
     virtual QCoro::Task<Result<QSet<qint64>>> getDaemonOwnedDownloadIds() = 0;
@@ -104,13 +107,15 @@ public:
     virtual AppDatabase::WatchHandle watchUserPlaylistChanges(std::function<void()> onChange) = 0;
     virtual QCoro::Task<Result<QList<UserPlaylistMembership>>> getUserPlaylistMemberships() = 0;
     virtual QCoro::Task<Result<UserPlaylistAddition>> createUserPlaylist(QString title) = 0;
-    virtual QCoro::Task<Result<UserPlaylistAddition>> addToUserPlaylist(QList<qint64> downloadIds,
-                                                                         std::optional<QString> playlistId = {},
-                                                                         std::optional<QString> newPlaylistTitle = {}) = 0;
+    virtual QCoro::Task<Result<UserPlaylistAddition>>
+    addToUserPlaylist(QList<qint64> downloadIds, std::optional<QString> playlistId = {},
+                      std::optional<QString> newPlaylistTitle = {}) = 0;
     virtual QCoro::Task<Result<Unit>> renameUserPlaylist(QString playlistId, QString title) = 0;
-    virtual QCoro::Task<Result<Unit>> reorderUserPlaylist(QList<qint64> orderedDownloadIds, QString playlistId) = 0;
+    virtual QCoro::Task<Result<Unit>> reorderUserPlaylist(QList<qint64> orderedDownloadIds,
+                                                          QString playlistId) = 0;
     virtual QCoro::Task<Result<Unit>> removeFromUserPlaylist(qint64 id, QString playlistId) = 0;
-    virtual QCoro::Task<Result<Unit>> removeMediaItemFromUserPlaylist(QString mediaItemId, QString playlistId) = 0;
+    virtual QCoro::Task<Result<Unit>> removeMediaItemFromUserPlaylist(QString mediaItemId,
+                                                                      QString playlistId) = 0;
     virtual QCoro::Task<Result<Unit>> deleteUserPlaylist(QString playlistId) = 0;
 };
 

@@ -16,32 +16,12 @@
 
 namespace korvel {
 
-namespace {
-
-bool isTransientCode(int extendedCode)
-{
-    const int primary = extendedCode & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_CANTOPEN
-        || extendedCode == SQLITE_BUSY_SNAPSHOT;
-}
-
-// Texts of the same failures as they appear when an error reaches us only as text.
-bool hasTransientText(const QString& text)
-{
-    static const QStringList markers = {QStringLiteral("sqliteexception(14)"),       QStringLiteral("sqliteexception(5)"),
-                                        QStringLiteral("sqliteexception(517)"),      QStringLiteral("unable to open database file"),
-                                        QStringLiteral("database is locked"),        QStringLiteral("database table is locked")};
-    const QString lower = text.toLower();
-    return std::any_of(markers.begin(), markers.end(), [&](const QString& marker) { return lower.contains(marker); });
-}
-
 // Races the reachability answer against the limit; the first to arrive decides.
-struct ReachabilityRace {
+struct DownloadRepositoryImpl::ReachabilityRace {
     std::optional<bool> reachable;
     FlightSignal settled;
 
-    void settle(bool value)
-    {
+    void settle(bool value) {
         if (reachable)
             return;
         reachable = value;
@@ -49,8 +29,27 @@ struct ReachabilityRace {
     }
 };
 
-QCoro::Task<> askReachability(std::shared_ptr<ReachabilityRace> race, std::function<QCoro::Task<bool>()> ask)
-{
+namespace {
+
+bool isTransientCode(int extendedCode) {
+    const int primary = extendedCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_CANTOPEN ||
+           extendedCode == SQLITE_BUSY_SNAPSHOT;
+}
+
+// Texts of the same failures as they appear when an error reaches us only as text.
+bool hasTransientText(const QString& text) {
+    static const QStringList markers = {
+        QStringLiteral("sqliteexception(14)"),  QStringLiteral("sqliteexception(5)"),
+        QStringLiteral("sqliteexception(517)"), QStringLiteral("unable to open database file"),
+        QStringLiteral("database is locked"),   QStringLiteral("database table is locked")};
+    const QString lower = text.toLower();
+    return std::any_of(markers.begin(), markers.end(),
+                       [&](const QString& marker) { return lower.contains(marker); });
+}
+
+QCoro::Task<> askReachability(std::shared_ptr<DownloadRepositoryImpl::ReachabilityRace> race,
+                              std::function<QCoro::Task<bool>()> ask) {
     bool reachable = true;
     try {
         reachable = co_await ask();
@@ -62,8 +61,7 @@ QCoro::Task<> askReachability(std::shared_ptr<ReachabilityRace> race, std::funct
 
 } // namespace
 
-bool isTransientSqliteOpenOrLockError(const std::exception_ptr& error)
-{
+bool isTransientSqliteOpenOrLockError(const std::exception_ptr& error) {
     if (!error)
         return false;
     try {
@@ -76,8 +74,7 @@ bool isTransientSqliteOpenOrLockError(const std::exception_ptr& error)
 }
 
 DownloadRepositoryImpl::DownloadRepositoryImpl(DownloadRepositoryDeps deps)
-    : m_deps(std::move(deps))
-{
+    : m_deps(std::move(deps)) {
     if (!m_deps.refererHolder)
         m_deps.refererHolder = std::make_shared<DownloadRefererHolder>();
     if (!m_deps.vaultAdmission)
@@ -90,17 +87,16 @@ DownloadRepositoryImpl::DownloadRepositoryImpl(DownloadRepositoryDeps deps)
 
 DownloadRepositoryImpl::~DownloadRepositoryImpl() = default;
 
-void DownloadRepositoryImpl::warn(const QString& line)
-{
+void DownloadRepositoryImpl::warn(const QString& line) {
     if (m_deps.log)
         m_deps.log(LogLevel::warning, line);
     else
         appLogger().warning(line);
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::runWithWorkAdmission(std::function<QCoro::Task<Result<Unit>>()> action,
-                                                                       std::optional<qint64> resumingDownloadId)
-{
+QCoro::Task<Result<Unit>>
+DownloadRepositoryImpl::runWithWorkAdmission(std::function<QCoro::Task<Result<Unit>>()> action,
+                                             std::optional<qint64> resumingDownloadId) {
     auto self = shared_from_this();
     if (!m_deps.workAdmissionGate)
         co_return co_await action();
@@ -111,8 +107,7 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::runWithWorkAdmission(std::func
     co_return co_await action();
 }
 
-QCoro::Task<Result<Unit>> DownloadRepositoryImpl::unitResult(std::function<QCoro::Task<>()> action)
-{
+QCoro::Task<Result<Unit>> DownloadRepositoryImpl::unitResult(std::function<QCoro::Task<>()> action) {
     auto self = shared_from_this();
     std::exception_ptr failure;
     try {
@@ -125,39 +120,42 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::unitResult(std::function<QCoro
     co_return Result<Unit>::success(Unit{});
 }
 
-QCoro::Task<std::optional<DownloadEntity>> DownloadRepositoryImpl::readRow(qint64 id)
-{
+QCoro::Task<std::optional<DownloadEntity>> DownloadRepositoryImpl::readRow(qint64 id) {
     const auto row = co_await m_deps.localDataSource->getDownloadById(id);
     co_return row ? std::optional(DownloadMapper::toDomain(*row)) : std::nullopt;
 }
 
-QCoro::Task<DownloadEntity> DownloadRepositoryImpl::requireRow(qint64 id)
-{
+QCoro::Task<DownloadEntity> DownloadRepositoryImpl::requireRow(qint64 id) {
     auto row = co_await readRow(id);
     if (!row)
         throw AppException::download(QStringLiteral("Download not found"));
     co_return std::move(*row);
 }
 
-QCoro::Task<bool> DownloadRepositoryImpl::internetReachableWithin(int limitMs)
-{
+QCoro::Task<bool> DownloadRepositoryImpl::internetReachableWithin(int limitMs) {
     auto race = std::make_shared<ReachabilityRace>();
-    const auto timer = m_deps.timers->singleShot(std::chrono::milliseconds(limitMs), [weak = std::weak_ptr(race)] {
-        // No answer in time: the internet counts as reachable, so the failure is stored.
-        if (const auto pending = weak.lock())
-            pending->settle(true);
-    });
+    const auto timer = armProbeLimit(race, limitMs);
     detach(askReachability(race, m_deps.isInternetReachable), &race->settled);
     if (!race->reachable)
         co_await qCoro(&race->settled, &FlightSignal::done);
     co_return *race->reachable;
 }
 
-const Provider<DownloadRepositoryImpl> downloadRepositoryProvider(QStringLiteral("downloadRepositoryProvider"), [](ProviderRef& ref) {
-    DownloadRepositoryDeps deps;
-    deps.localDataSource = ref.watchShared(downloadLocalDataSourceProvider);
-    deps.timers = ref.watchShared(timerSourceProvider);
-    return std::make_shared<DownloadRepositoryImpl>(std::move(deps));
-});
+std::unique_ptr<TimerSource::Handle>
+DownloadRepositoryImpl::armProbeLimit(std::shared_ptr<ReachabilityRace> race, int limitMs) {
+    return m_deps.timers->singleShot(std::chrono::milliseconds(limitMs), [weak = std::weak_ptr(race)] {
+        // No answer in time: the internet counts as reachable, so the failure is stored.
+        if (const auto pending = weak.lock())
+            pending->settle(true);
+    });
+}
+
+const Provider<DownloadRepositoryImpl>
+    downloadRepositoryProvider(QStringLiteral("downloadRepositoryProvider"), [](ProviderRef& ref) {
+        DownloadRepositoryDeps deps;
+        deps.localDataSource = ref.watchShared(downloadLocalDataSourceProvider);
+        deps.timers = ref.watchShared(timerSourceProvider);
+        return std::make_shared<DownloadRepositoryImpl>(std::move(deps));
+    });
 
 } // namespace korvel

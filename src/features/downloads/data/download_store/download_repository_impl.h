@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/errors/app_exception.h"
+#include "core/platform/timer_source.h"
 #include "core/providers/provider.h"
+#include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/downloads/data/download_store/download_store_collaborators.h"
 #include "features/downloads/domain/runtime/runtime_log.h"
@@ -14,22 +16,21 @@
 
 namespace korvel {
 
-class DownloadLocalDataSource;
 class DownloadProgressRegistry;
 class DownloadRefererHolder;
 class FileIntegrityService;
 class ProcessWorkAdmissionGate;
-class TimerSource;
 
-// The collaborators of the repository, fixed at construction. Those marked
-// optional may be null; the others are required.
+// The collaborators of the repository, fixed at construction. The local
+// datasource is required; the timers (Qt's), the referer holder (an empty
+// one) and the vault admission (no vault) fall back when null; the rest may
+// stay null.
 struct DownloadRepositoryDeps {
     std::shared_ptr<DownloadLocalDataSource> localDataSource;
-    // Delays of the transient SQLite retry.
+    // Delays of the transient SQLite retry and the limit of the reachability probe.
     std::shared_ptr<TimerSource> timers;
     std::shared_ptr<DownloadRefererHolder> refererHolder;
     std::shared_ptr<VaultDirectDownloadAdmission> vaultAdmission;
-    // Optional.
     std::shared_ptr<FileIntegrityService> fileIntegrityService;
     std::shared_ptr<PlaylistContextHolder> playlistContextHolder;
     std::shared_ptr<DownloadCreationScopes> creationScopes;
@@ -65,7 +66,8 @@ public:
     QCoro::Task<Result<DownloadEntity>> createDownload(NewDownload download) override;
     QCoro::Task<Result<Unit>> completeDownload(qint64 id, qint64 downloadedBytes, qint64 totalBytes,
                                                std::optional<QString> filename = {}) override;
-    QCoro::Task<Result<Unit>> failDownload(qint64 id, QString errorMessage, std::optional<DownloadErrorCode> errorCode = {},
+    QCoro::Task<Result<Unit>> failDownload(qint64 id, QString errorMessage,
+                                           std::optional<DownloadErrorCode> errorCode = {},
                                            std::optional<QString> classificationMessage = {}) override;
     QCoro::Task<Result<Unit>> updateDownloadStatus(qint64 id, DownloadStatus status,
                                                    std::optional<QString> errorMessage = {}) override;
@@ -78,7 +80,8 @@ public:
     QCoro::Task<Result<Unit>> updateTempDirPath(qint64 id, std::optional<QString> tempDirPath) override;
     QCoro::Task<Result<Unit>> updateLocation(qint64 id, QString filename, QString savePath) override;
     QCoro::Task<Result<Unit>> updateScheduledAt(qint64 id, std::optional<QDateTime> scheduledAt) override;
-    QCoro::Task<Result<Unit>> updateRecurrenceRuleJson(qint64 id, std::optional<QString> recurrenceRuleJson) override;
+    QCoro::Task<Result<Unit>> updateRecurrenceRuleJson(qint64 id,
+                                                       std::optional<QString> recurrenceRuleJson) override;
     QCoro::Task<Result<Unit>> updateUrl(qint64 id, QString url) override;
     QCoro::Task<Result<Unit>> updateIsWatched(qint64 id, bool watched = true) override;
     QCoro::Task<Result<Unit>> updatePriority(qint64 id, int priority) override;
@@ -86,7 +89,8 @@ public:
     // Queries and watches
     QCoro::Task<Result<DownloadEntity>> getDownloadById(qint64 id) override;
     QCoro::Task<Result<QList<DownloadEntity>>> getAllDownloads() override;
-    QCoro::Task<Result<std::optional<DownloadEntity>>> getDownloadByBrowserIntentId(QString browserIntentId) override;
+    QCoro::Task<Result<std::optional<DownloadEntity>>>
+    getDownloadByBrowserIntentId(QString browserIntentId) override;
     QCoro::Task<Result<QSet<qint64>>> getDownloadIdsHeldByPausedExecutions() override;
     AppDatabase::WatchHandle watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
                                                std::function<void(std::exception_ptr)> onError = {}) override;
@@ -99,12 +103,15 @@ public:
     AppDatabase::WatchHandle watchUserPlaylistChanges(std::function<void()> onChange) override;
     QCoro::Task<Result<QList<UserPlaylistMembership>>> getUserPlaylistMemberships() override;
     QCoro::Task<Result<UserPlaylistAddition>> createUserPlaylist(QString title) override;
-    QCoro::Task<Result<UserPlaylistAddition>> addToUserPlaylist(QList<qint64> downloadIds, std::optional<QString> playlistId = {},
-                                                                 std::optional<QString> newPlaylistTitle = {}) override;
+    QCoro::Task<Result<UserPlaylistAddition>>
+    addToUserPlaylist(QList<qint64> downloadIds, std::optional<QString> playlistId = {},
+                      std::optional<QString> newPlaylistTitle = {}) override;
     QCoro::Task<Result<Unit>> renameUserPlaylist(QString playlistId, QString title) override;
-    QCoro::Task<Result<Unit>> reorderUserPlaylist(QList<qint64> orderedDownloadIds, QString playlistId) override;
+    QCoro::Task<Result<Unit>> reorderUserPlaylist(QList<qint64> orderedDownloadIds,
+                                                  QString playlistId) override;
     QCoro::Task<Result<Unit>> removeFromUserPlaylist(qint64 id, QString playlistId) override;
-    QCoro::Task<Result<Unit>> removeMediaItemFromUserPlaylist(QString mediaItemId, QString playlistId) override;
+    QCoro::Task<Result<Unit>> removeMediaItemFromUserPlaylist(QString mediaItemId,
+                                                              QString playlistId) override;
     QCoro::Task<Result<Unit>> deleteUserPlaylist(QString playlistId) override;
 
     // Steps shared by the operations that start, stop and settle engine runs.
@@ -126,11 +133,13 @@ public:
     // Whether a failure with this code parks the row in waitingForNetwork.
     QCoro::Task<bool> waitsForNetwork(DownloadErrorCode code, std::optional<DownloadEntity> row);
     // Whether the row was paused, cancelled or completed while the network was probed.
-    QCoro::Task<bool> settledDuringProbe(qint64 id, DownloadErrorCode code, std::optional<DownloadStatus> statusBefore);
+    QCoro::Task<bool> settledDuringProbe(qint64 id, DownloadErrorCode code,
+                                         std::optional<DownloadStatus> statusBefore);
     // Moves a downloading row to paused; false when it completed meanwhile.
     QCoro::Task<bool> commitPauseUnlessCompleted(qint64 id);
     // Forgets the browser secrets and the sniffed context of a download.
-    QCoro::Task<> deleteBrowserSecrets(std::optional<QString> browserIntentId, qint64 id, std::optional<QString> url);
+    QCoro::Task<> deleteBrowserSecrets(std::optional<QString> browserIntentId, qint64 id,
+                                       std::optional<QString> url);
     // Removes an output published for a download that was cancelled meanwhile,
     // only inside its save folder and only when this download produced it.
     QCoro::Task<> deleteCancelledOperationOutput(DownloadEntity row, QString outputPath);
@@ -138,6 +147,8 @@ public:
     QCoro::Task<> guardVaultDispatch(DownloadEntity row);
 
     DownloadLocalDataSource& localDataSource() { return *m_deps.localDataSource; }
+
+    struct ReachabilityRace;
 
     // Per-download bookkeeping of running engine work, changed only on the
     // event loop; each check-and-insert happens before the operation's first
@@ -157,8 +168,13 @@ public:
 private:
     QCoro::Task<std::optional<DownloadEntity>> readRow(qint64 id);
     QCoro::Task<DownloadEntity> requireRow(qint64 id);
+    QCoro::Task<DownloadEntity> createRow(NewDownload download);
     QCoro::Task<qint64> insertRow(NewDownload download);
+    // Database actions for the transient retry, made outside any coroutine body.
+    std::function<QCoro::Task<std::optional<Download>>()> readAction(qint64 id);
+    std::function<QCoro::Task<qint64>()> insertAction(DownloadInsert row);
     QCoro::Task<bool> internetReachableWithin(int limitMs);
+    std::unique_ptr<TimerSource::Handle> armProbeLimit(std::shared_ptr<ReachabilityRace> race, int limitMs);
     QCoro::Task<Result<Unit>> unitResult(std::function<QCoro::Task<>()> action);
     void warn(const QString& line);
 

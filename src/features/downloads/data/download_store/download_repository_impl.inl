@@ -7,8 +7,8 @@
 namespace korvel {
 
 template <class T>
-QCoro::Task<T> DownloadRepositoryImpl::withTransientSqliteRetry(QString label, std::function<QCoro::Task<T>()> action)
-{
+QCoro::Task<T> DownloadRepositoryImpl::withTransientSqliteRetry(QString label,
+                                                                std::function<QCoro::Task<T>()> action) {
     // The retries must finish even when the provider drops this repository meanwhile.
     auto self = shared_from_this();
     for (size_t retry = 0;; ++retry) {
@@ -26,12 +26,13 @@ QCoro::Task<T> DownloadRepositoryImpl::withTransientSqliteRetry(QString label, s
         if (retry >= kTransientRetryDelaysMs.size() || !isTransientSqliteOpenOrLockError(error))
             std::rethrow_exception(error);
         const int delayMs = kTransientRetryDelaysMs[retry];
-        self->warn(QStringLiteral("SQLite transient failure during %1; retrying in %2ms (attempt %3/%4). Error: %5")
-                       .arg(label)
-                       .arg(delayMs)
-                       .arg(retry + 1)
-                       .arg(kTransientRetryDelaysMs.size())
-                       .arg(errorText(error)));
+        self->warn(
+            QStringLiteral("SQLite transient failure during %1; retrying in %2ms (attempt %3/%4). Error: %5")
+                .arg(label)
+                .arg(delayMs)
+                .arg(retry + 1)
+                .arg(kTransientRetryDelaysMs.size())
+                .arg(errorText(error)));
         co_await self->m_deps.timers->delay(std::chrono::milliseconds(delayMs));
     }
 }

@@ -14,9 +14,9 @@ constexpr auto kPreExistingSlack = std::chrono::seconds(2);
 const QList<DownloadStatus> kPausable = {DownloadStatus::downloading};
 } // namespace
 
-QCoro::Task<bool> DownloadRepositoryImpl::commitPauseUnlessCompleted(qint64 id)
-{
-    if (co_await m_deps.localDataSource->transitionDownloadStatusIfCurrent(kPausable, id, DownloadStatus::paused))
+QCoro::Task<bool> DownloadRepositoryImpl::commitPauseUnlessCompleted(qint64 id) {
+    if (co_await m_deps.localDataSource->transitionDownloadStatusIfCurrent(kPausable, id,
+                                                                           DownloadStatus::paused))
         co_return true;
     const auto row = co_await readRow(id);
     if (row && row->status == DownloadStatus::completed)
@@ -26,8 +26,8 @@ QCoro::Task<bool> DownloadRepositoryImpl::commitPauseUnlessCompleted(qint64 id)
     throw AppException::download(QStringLiteral("This download can no longer be paused."));
 }
 
-QCoro::Task<> DownloadRepositoryImpl::deleteBrowserSecrets(std::optional<QString> browserIntentId, qint64 id, std::optional<QString> url)
-{
+QCoro::Task<> DownloadRepositoryImpl::deleteBrowserSecrets(std::optional<QString> browserIntentId, qint64 id,
+                                                           std::optional<QString> url) {
     if (m_deps.directRequestVault && id >= 1)
         co_await m_deps.directRequestVault->remove(id);
     if (m_deps.sessionCookieVault && browserIntentId)
@@ -36,23 +36,27 @@ QCoro::Task<> DownloadRepositoryImpl::deleteBrowserSecrets(std::optional<QString
         m_deps.refererHolder->remove(*url);
 }
 
-QCoro::Task<> DownloadRepositoryImpl::deleteCancelledOperationOutput(DownloadEntity row, QString outputPath)
-{
+QCoro::Task<> DownloadRepositoryImpl::deleteCancelledOperationOutput(DownloadEntity row, QString outputPath) {
     const QString absolute = QDir::cleanPath(QFileInfo(outputPath).absoluteFilePath());
-    const auto resolved = FileUtils::resolvePathWithinRoot(QDir(row.savePath).relativeFilePath(absolute), row.savePath);
+    const auto resolved =
+        FileUtils::resolvePathWithinRoot(QDir(row.savePath).relativeFilePath(absolute), row.savePath);
     if (!resolved || QDir::cleanPath(*resolved) != absolute) {
-        warn(QStringLiteral("Refused to remove cancelled output outside its save directory: #%1").arg(row.id));
+        warn(
+            QStringLiteral("Refused to remove cancelled output outside its save directory: #%1").arg(row.id));
         co_return;
     }
     const QFileInfo file(absolute);
     if (!file.exists())
         co_return;
     if (fromDateTime(file.lastModified()) < row.createdAt - kPreExistingSlack) {
-        warn(QStringLiteral("Preserved pre-existing output while finalizing cancellation for download %1.").arg(row.id));
+        warn(QStringLiteral("Preserved pre-existing output while finalizing cancellation for download %1.")
+                 .arg(row.id));
         co_return;
     }
     if (!co_await FileUtils::deleteFile(absolute))
-        warn(QStringLiteral("Could not remove output produced after cancellation for download %1: the file could not be deleted").arg(row.id));
+        warn(QStringLiteral("Could not remove output produced after cancellation for download %1: the file "
+                            "could not be deleted")
+                 .arg(row.id));
 }
 
 } // namespace korvel

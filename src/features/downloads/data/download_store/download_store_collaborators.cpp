@@ -7,20 +7,22 @@
 namespace korvel {
 
 namespace {
-AppException vaultRule(const char* code) { return AppException::validation(QString::fromLatin1(code)); }
+AppException vaultRule(const char* code) {
+    return AppException::validation(QString::fromLatin1(code));
+}
 } // namespace
 
-bool looksLikeVaultInboxPath(const QString& path)
-{
-    const QStringList segments = QDir::cleanPath(QDir::fromNativeSeparators(path)).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+bool looksLikeVaultInboxPath(const QString& path) {
+    const QStringList segments =
+        QDir::cleanPath(QDir::fromNativeSeparators(path)).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i + 1 < segments.size(); ++i)
         if (segments[i] == QStringLiteral("vault") && segments[i + 1] == QStringLiteral("inbox"))
             return true;
     return false;
 }
 
-QCoro::Task<> NoVaultDirectDownloadAdmission::validate(std::optional<QString> reservationId, QString savePath)
-{
+QCoro::Task<> NoVaultDirectDownloadAdmission::validate(std::optional<QString> reservationId,
+                                                       QString savePath) {
     if (looksLikeVaultInboxPath(savePath))
         throw vaultRule(reservationId ? "vault_reservation_invalid" : "vault_reservation_required");
     if (reservationId)
@@ -28,15 +30,13 @@ QCoro::Task<> NoVaultDirectDownloadAdmission::validate(std::optional<QString> re
     co_return;
 }
 
-QCoro::Task<> NoVaultDirectDownloadAdmission::validateBound(qint64, QString savePath)
-{
+QCoro::Task<> NoVaultDirectDownloadAdmission::validateBound(qint64, QString savePath) {
     if (looksLikeVaultInboxPath(savePath))
         throw vaultRule("vault_reservation_invalid");
     co_return;
 }
 
-QCoro::Task<bool> NoVaultDirectDownloadAdmission::hasDirectBinding(qint64)
-{
+QCoro::Task<bool> NoVaultDirectDownloadAdmission::hasDirectBinding(qint64) {
     co_return false;
 }
 

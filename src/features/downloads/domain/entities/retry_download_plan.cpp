@@ -11,8 +11,9 @@ namespace korvel {
 namespace {
 
 using Plan = RetryDownloadPlan;
-using Member = std::variant<std::optional<QString> Plan::*, std::optional<qint64> Plan::*, bool Plan::*, QStringList Plan::*,
-                            QString Plan::*, qint64 Plan::*, std::optional<PlaybackPlatformTarget> Plan::*,
+using Member = std::variant<std::optional<QString> Plan::*, std::optional<qint64> Plan::*, bool Plan::*,
+                            QStringList Plan::*, QString Plan::*, qint64 Plan::*,
+                            std::optional<PlaybackPlatformTarget> Plan::*,
                             std::optional<std::vector<ChapterRange>> Plan::*>;
 
 struct Key {
@@ -79,18 +80,18 @@ const std::array<Key, 55> kKeys = {{
     {"selectedChapterRanges", &Plan::selectedChapterRanges},
 }};
 
-Json textJson(const std::optional<QString>& text) { return text ? Json(toStdString(*text)) : Json(nullptr); }
+Json textJson(const std::optional<QString>& text) {
+    return text ? Json(toStdString(*text)) : Json(nullptr);
+}
 
-Json listJson(const QStringList& values)
-{
+Json listJson(const QStringList& values) {
     Json out = Json::array();
     for (const auto& value : values)
         out.push_back(toStdString(value));
     return out;
 }
 
-Json rangesJson(const std::optional<std::vector<ChapterRange>>& ranges)
-{
+Json rangesJson(const std::optional<std::vector<ChapterRange>>& ranges) {
     if (!ranges)
         return nullptr;
     Json out = Json::array();
@@ -102,13 +103,14 @@ Json rangesJson(const std::optional<std::vector<ChapterRange>>& ranges)
 struct Writer {
     const Plan& plan;
     Json operator()(std::optional<QString> Plan::*m) const { return textJson(plan.*m); }
-    Json operator()(std::optional<qint64> Plan::*m) const { return plan.*m ? Json(*(plan.*m)) : Json(nullptr); }
+    Json operator()(std::optional<qint64> Plan::*m) const {
+        return plan.*m ? Json(*(plan.*m)) : Json(nullptr);
+    }
     Json operator()(bool Plan::*m) const { return plan.*m; }
     Json operator()(QStringList Plan::*m) const { return listJson(plan.*m); }
     Json operator()(QString Plan::*m) const { return toStdString(plan.*m); }
     Json operator()(qint64 Plan::*m) const { return plan.*m; }
-    Json operator()(std::optional<PlaybackPlatformTarget> Plan::*m) const
-    {
+    Json operator()(std::optional<PlaybackPlatformTarget> Plan::*m) const {
         return plan.*m ? Json(toStdString(toString(*(plan.*m)))) : Json(nullptr);
     }
     Json operator()(std::optional<std::vector<ChapterRange>> Plan::*m) const { return rangesJson(plan.*m); }
@@ -119,44 +121,38 @@ struct Reader {
     Plan& plan;
     const Json& value;
 
-    bool operator()(std::optional<QString> Plan::*m) const
-    {
+    bool operator()(std::optional<QString> Plan::*m) const {
         if (!value.is_string())
             return false;
         plan.*m = jsonString(value);
         return true;
     }
-    bool operator()(QString Plan::*m) const
-    {
+    bool operator()(QString Plan::*m) const {
         if (!value.is_string())
             return false;
         plan.*m = jsonString(value);
         return true;
     }
-    bool operator()(std::optional<qint64> Plan::*m) const
-    {
+    bool operator()(std::optional<qint64> Plan::*m) const {
         const auto number = JsonRead::integerValue(value);
         if (number)
             plan.*m = *number;
         return number.has_value();
     }
-    bool operator()(qint64 Plan::*m) const
-    {
+    bool operator()(qint64 Plan::*m) const {
         const auto number = JsonRead::integerValue(value);
         if (number)
             plan.*m = *number;
         return number.has_value();
     }
-    bool operator()(bool Plan::*m) const
-    {
+    bool operator()(bool Plan::*m) const {
         if (!value.is_boolean())
             return false;
         plan.*m = value.get<bool>();
         return true;
     }
     // Only the string elements count: a list written by a looser writer keeps its usable part.
-    bool operator()(QStringList Plan::*m) const
-    {
+    bool operator()(QStringList Plan::*m) const {
         if (!value.is_array())
             return false;
         QStringList out;
@@ -166,16 +162,14 @@ struct Reader {
         plan.*m = out;
         return true;
     }
-    bool operator()(std::optional<PlaybackPlatformTarget> Plan::*m) const
-    {
+    bool operator()(std::optional<PlaybackPlatformTarget> Plan::*m) const {
         if (!value.is_string())
             return false;
         const auto target = playbackPlatformTargetFromString(jsonString(value));
         plan.*m = target;
         return target.has_value();
     }
-    bool operator()(std::optional<std::vector<ChapterRange>> Plan::*m) const
-    {
+    bool operator()(std::optional<std::vector<ChapterRange>> Plan::*m) const {
         if (!value.is_array())
             return false;
         std::vector<ChapterRange> ranges;
@@ -195,8 +189,7 @@ struct Reader {
 
 } // namespace
 
-QString RetryDownloadPlan::toJsonString() const
-{
+QString RetryDownloadPlan::toJsonString() const {
     Json out = Json::object();
     out["version"] = kVersion;
     for (const auto& key : kKeys)
@@ -204,8 +197,7 @@ QString RetryDownloadPlan::toJsonString() const
     return toQString(out.dump());
 }
 
-std::optional<RetryDownloadPlan> RetryDownloadPlan::tryFromJsonString(const std::optional<QString>& text)
-{
+std::optional<RetryDownloadPlan> RetryDownloadPlan::tryFromJsonString(const std::optional<QString>& text) {
     if (!text || text->isEmpty())
         return std::nullopt;
     const Json json = parseJsonLenient(text->toUtf8());
@@ -228,17 +220,16 @@ std::optional<RetryDownloadPlan> RetryDownloadPlan::tryFromJsonString(const std:
     return plan;
 }
 
-RetryDownloadPlan RetryDownloadPlan::withAuthentication(const std::optional<QString>& cookiesFileValue,
-                                                        const std::optional<QString>& cookiesFromBrowserValue) const
-{
+RetryDownloadPlan
+RetryDownloadPlan::withAuthentication(const std::optional<QString>& cookiesFileValue,
+                                      const std::optional<QString>& cookiesFromBrowserValue) const {
     RetryDownloadPlan copy = withoutCookies();
     copy.cookiesFile = cookiesFileValue;
     copy.cookiesFromBrowser = cookiesFromBrowserValue;
     return copy;
 }
 
-RetryDownloadPlan RetryDownloadPlan::withoutCookies() const
-{
+RetryDownloadPlan RetryDownloadPlan::withoutCookies() const {
     RetryDownloadPlan copy = *this;
     copy.cookiesFile.reset();
     copy.cookiesNetscapeContent.reset();
@@ -248,8 +239,7 @@ RetryDownloadPlan RetryDownloadPlan::withoutCookies() const
     return copy;
 }
 
-RetryDownloadPlan RetryDownloadPlan::copyWithBrowserOverrides(const BrowserOverrides& overrides) const
-{
+RetryDownloadPlan RetryDownloadPlan::copyWithBrowserOverrides(const BrowserOverrides& overrides) const {
     RetryDownloadPlan copy = *this;
     const auto apply = [](std::optional<QString>& field, const Override<std::optional<QString>>& value) {
         if (value)

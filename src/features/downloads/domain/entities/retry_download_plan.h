@@ -107,8 +107,7 @@ struct RetryDownloadPlan {
 
     // An override of one field: absent leaves it, a present value (null
     // included) replaces it.
-    template <class T>
-    using Override = std::optional<T>;
+    template <class T> using Override = std::optional<T>;
     struct BrowserOverrides {
         Override<std::optional<QString>> format;
         // For the two flags a null leaves the field as it is.

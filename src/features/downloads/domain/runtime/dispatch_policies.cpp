@@ -22,32 +22,6 @@ QCoro::Task<bool> DownloadDispatchGuard::allowsDispatch() const
     co_return false;
 }
 
-namespace QuietHoursService {
-
-bool isQuietHour(int startMinute, int endMinute, QTime now)
-{
-    const int minute = now.hour() * 60 + now.minute();
-    if (startMinute < endMinute)
-        return startMinute <= minute && minute < endMinute;
-    if (startMinute > endMinute)
-        return minute >= startMinute || minute < endMinute;
-    return false;
-}
-
-int getEffectiveLimitKbps(bool enabled, int startMinute, int endMinute, QTime now, int normalLimitKbps,
-                          int quietLimitKbps)
-{
-    if (!enabled || !isQuietHour(startMinute, endMinute, now))
-        return normalLimitKbps;
-    if (normalLimitKbps <= 0)
-        return quietLimitKbps;
-    if (quietLimitKbps <= 0)
-        return normalLimitKbps;
-    return std::min(normalLimitKbps, quietLimitKbps);
-}
-
-} // namespace QuietHoursService
-
 namespace BandwidthRateLimiter {
 
 double weightOf(int priority)

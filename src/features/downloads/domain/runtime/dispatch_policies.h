@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/app/speed_limit.h"
 #include "features/downloads/domain/entities/download_entity.h"
 
 #include <QCoroTask>
@@ -21,14 +22,6 @@ private:
     std::function<bool()> m_wifiOnlyMode;
     std::function<QCoro::Task<bool>()> m_isOnWifi;
 };
-
-// Times of day are minutes since local midnight; limits are KB/s, 0 or less
-// meaning none.
-namespace QuietHoursService {
-bool isQuietHour(int startMinute, int endMinute, QTime now);
-int getEffectiveLimitKbps(bool enabled, int startMinute, int endMinute, QTime now, int normalLimitKbps,
-                          int quietLimitKbps);
-} // namespace QuietHoursService
 
 namespace BandwidthRateLimiter {
 // Priority 1 or more weighs 2, a negative one 0.5, normal 1.

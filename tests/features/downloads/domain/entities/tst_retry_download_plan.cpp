@@ -8,11 +8,12 @@ using namespace korvel;
 
 namespace {
 
-std::optional<RetryDownloadPlan> read(const char* text) { return RetryDownloadPlan::tryFromJsonString(QString::fromUtf8(text)); }
+std::optional<RetryDownloadPlan> read(const char* text) {
+    return RetryDownloadPlan::tryFromJsonString(QString::fromUtf8(text));
+}
 
 // Every persisted field away from its default, and every run-time field set.
-RetryDownloadPlan fullPlan()
-{
+RetryDownloadPlan fullPlan() {
     RetryDownloadPlan p;
     p.format = QStringLiteral("bv*+ba");
     p.sortOptions = QStringLiteral("res,ext:mp4:m4a");
@@ -59,8 +60,9 @@ RetryDownloadPlan fullPlan()
     p.numSegments = 4;
     p.speedLimitBytes = 1'000'000;
     p.customPostprocessorArgs = QStringLiteral("-threads 2");
-    p.selectedChapterRanges = std::vector<ChapterRange>{{std::chrono::milliseconds(0), std::chrono::milliseconds(1500)},
-                                                        {std::chrono::milliseconds(90'000), std::chrono::milliseconds(120'250)}};
+    p.selectedChapterRanges =
+        std::vector<ChapterRange>{{std::chrono::milliseconds(0), std::chrono::milliseconds(1500)},
+                                  {std::chrono::milliseconds(90'000), std::chrono::milliseconds(120'250)}};
     p.cookiesFile = QStringLiteral("/secret/cookies.txt");
     p.cookiesNetscapeContent = QStringLiteral("# Netscape");
     p.cookiesFromBrowser = QStringLiteral("firefox");
@@ -74,8 +76,7 @@ RetryDownloadPlan fullPlan()
 class RetryDownloadPlanTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void refusesWhatIsNotAVersionOnePlan_data()
-    {
+    void refusesWhatIsNotAVersionOnePlan_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << QString();
         QTest::newRow("null") << QStringLiteral("null");
@@ -85,22 +86,23 @@ private Q_SLOTS:
         QTest::newRow("version as text") << QStringLiteral(R"({"version": "1"})");
         QTest::newRow("not json") << QStringLiteral("{version");
         QTest::newRow("kind null") << QStringLiteral(R"({"version": 1, "kind": null})");
-        QTest::newRow("gallery plan") << QStringLiteral(R"({"kind": "gallerydl", "version": 1, "items": []})");
+        QTest::newRow("gallery plan")
+            << QStringLiteral(R"({"kind": "gallerydl", "version": 1, "items": []})");
         QTest::newRow("number for text") << QStringLiteral(R"({"version": 1, "format": 5})");
         QTest::newRow("real for integer") << QStringLiteral(R"({"version": 1, "audioBitrateKbps": 128.5})");
         QTest::newRow("text for flag") << QStringLiteral(R"({"version": 1, "extractAudio": "yes"})");
         QTest::newRow("unknown target") << QStringLiteral(R"({"version": 1, "playbackTarget": "linux"})");
-        QTest::newRow("object for list") << QStringLiteral(R"({"version": 1, "subtitlesLanguages": {"a": 1}})");
-        QTest::newRow("text in range") << QStringLiteral(R"({"version": 1, "selectedChapterRanges": [[0, "a"]]})");
+        QTest::newRow("object for list")
+            << QStringLiteral(R"({"version": 1, "subtitlesLanguages": {"a": 1}})");
+        QTest::newRow("text in range")
+            << QStringLiteral(R"({"version": 1, "selectedChapterRanges": [[0, "a"]]})");
     }
-    void refusesWhatIsNotAVersionOnePlan()
-    {
+    void refusesWhatIsNotAVersionOnePlan() {
         QFETCH(QString, text);
         QVERIFY(!RetryDownloadPlan::tryFromJsonString(text));
     }
 
-    void absentKeysTakeTheDefaults()
-    {
+    void absentKeysTakeTheDefaults() {
         const auto plan = read(R"({"version": 1, "format": null, "unknownKey": 7})");
         QVERIFY(plan);
         QCOMPARE(*plan, RetryDownloadPlan());
@@ -117,23 +119,23 @@ private Q_SLOTS:
         QCOMPARE(plan->sponsorBlockCategories, QStringList{QStringLiteral("sponsor")});
     }
 
-    void listsKeepTheirTextElements()
-    {
-        QCOMPARE(read(R"({"version": 1, "subtitlesLanguages": ["de", 3]})")->subtitlesLanguages, QStringList{QStringLiteral("de")});
+    void listsKeepTheirTextElements() {
+        QCOMPARE(read(R"({"version": 1, "subtitlesLanguages": ["de", 3]})")->subtitlesLanguages,
+                 QStringList{QStringLiteral("de")});
         QCOMPARE(read(R"({"version": 1, "subtitlesLanguages": []})")->subtitlesLanguages, QStringList());
-        QCOMPARE(read(R"({"version": 1, "sponsorBlockCategories": null})")->sponsorBlockCategories, QStringList{QStringLiteral("sponsor")});
+        QCOMPARE(read(R"({"version": 1, "sponsorBlockCategories": null})")->sponsorBlockCategories,
+                 QStringList{QStringLiteral("sponsor")});
     }
 
-    void chapterRangesKeepOnlyPairs()
-    {
+    void chapterRangesKeepOnlyPairs() {
         const auto plan = read(R"({"version": 1, "selectedChapterRanges": [[0, 1000], [5], "x"]})");
         QVERIFY(plan);
-        const std::vector<ChapterRange> expected{{std::chrono::milliseconds(0), std::chrono::milliseconds(1000)}};
+        const std::vector<ChapterRange> expected{
+            {std::chrono::milliseconds(0), std::chrono::milliseconds(1000)}};
         QCOMPARE(plan->selectedChapterRanges, std::optional(expected));
     }
 
-    void writesEveryKeyInOrderAndReadsItBack()
-    {
+    void writesEveryKeyInOrderAndReadsItBack() {
         const RetryDownloadPlan plan = fullPlan();
         const QString text = plan.toJsonString();
         const Json json = Json::parse(text.toStdString());
@@ -144,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE((--json.end()).key(), std::string("selectedChapterRanges"));
         QCOMPARE(json["playbackTarget"].get<std::string>(), std::string("ios"));
         QCOMPARE(json["selectedChapterRanges"].dump(), std::string("[[0,1500],[90000,120250]]"));
-        for (const char* secret : {"cookiesFile", "cookiesNetscapeContent", "cookiesFromBrowser", "resolvedMediaInfoJson", "sourceUrlOverride"})
+        for (const char* secret : {"cookiesFile", "cookiesNetscapeContent", "cookiesFromBrowser",
+                                   "resolvedMediaInfoJson", "sourceUrlOverride"})
             QVERIFY2(!json.contains(secret), secret);
         QVERIFY(!text.contains(QStringLiteral("/secret/cookies.txt")));
 
@@ -153,8 +156,7 @@ private Q_SLOTS:
         QCOMPARE(*back, plan.withoutCookies());
     }
 
-    void defaultPlanWritesNullsForEmptyFields()
-    {
+    void defaultPlanWritesNullsForEmptyFields() {
         const Json json = Json::parse(RetryDownloadPlan().toJsonString().toStdString());
         QVERIFY(json["format"].is_null());
         QVERIFY(json["playbackTarget"].is_null());
@@ -162,8 +164,7 @@ private Q_SLOTS:
         QCOMPARE(json["subtitlesLanguages"].dump(), std::string(R"(["en"])"));
     }
 
-    void runTimeFieldsChangeOnlyThroughTheirCopies()
-    {
+    void runTimeFieldsChangeOnlyThroughTheirCopies() {
         const RetryDownloadPlan plan = fullPlan();
         const RetryDownloadPlan anonymous = plan.withoutCookies();
         QVERIFY(!anonymous.resolvedMediaInfoJson && !anonymous.cookiesFile && !anonymous.sourceUrlOverride);
@@ -171,7 +172,8 @@ private Q_SLOTS:
 
         const auto authenticated = plan.withAuthentication(QStringLiteral("/c.txt"), std::nullopt);
         QCOMPARE(authenticated.cookiesFile, std::optional(QStringLiteral("/c.txt")));
-        QVERIFY(!authenticated.cookiesFromBrowser && !authenticated.cookiesNetscapeContent && !authenticated.resolvedMediaInfoJson);
+        QVERIFY(!authenticated.cookiesFromBrowser && !authenticated.cookiesNetscapeContent &&
+                !authenticated.resolvedMediaInfoJson);
 
         RetryDownloadPlan::BrowserOverrides overrides;
         overrides.format = std::optional<QString>();
