@@ -1,0 +1,329 @@
+// How the monitor settles an attempt that produced no usable output:
+// pause, interruption, deferred live start, post-processing time-out,
+// cancellation, failure and the YouTube recovery attempts.
+#include "features/downloads/data/download_store/download_repository.h"
+#include "features/downloads/data/orchestration/ytdlp_attempt_monitor.h"
+#include "features/downloads/data/orchestration/ytdlp_run_engine.h"
+#include "features/downloads/data/ytdlp/adaptive_one_shot_request.h"
+#include "features/downloads/data/ytdlp/ytdlp_workspaces.h"
+#include "features/downloads/domain/orchestration/post_processing_budget.h"
+#include "features/downloads/domain/runtime/download_error_classifier.h"
+
+#include "core/utils/files/worker.h"
+
+#include <QDir>
+
+namespace korvel {
+
+namespace {
+enum class YouTubeHttp403Phase { notApplicable, beforeTransfer, midTransfer };
+
+const QString kLiveStartupMessage = QStringLiteral(
+    "Live stream did not begin within the startup grace. Try again when the stream is available.");
+
+std::optional<qint64> numberIn(const QVariantMap& details, const QString& key) {
+    const QVariant value = details.value(key);
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    const bool numeric = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
+                         value.typeId() == QMetaType::Double || value.typeId() == QMetaType::UInt ||
+                         value.typeId() == QMetaType::ULongLong;
+    return ok && numeric ? std::optional<qint64>(number) : std::nullopt;
+}
+
+bool isTrue(const QVariantMap& details, const QString& key) {
+    const QVariant value = details.value(key);
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+} // namespace
+
+DownloadErrorCode effectiveErrorCode(const YtDlpException& error) {
+    if (error.type() != YtDlpErrorType::unknown) {
+        return error.downloadErrorCode();
+    }
+    return DownloadErrorClassifier::classifyMessage(DownloadErrorClassifier::failureLineOf(error.message()));
+}
+
+QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::settle(Attempt& attempt) {
+    if (attempt.paused || attempt.interrupted) {
+        co_return Next::settled;
+    }
+    if (attempt.liveDeferred) {
+        co_await m_services.repository->updateTempDirPath(id(), std::nullopt);
+        std::optional<bool> requeued;
+        if (m_services.requeueLiveStartupDeferred) {
+            requeued = co_await m_services.requeueLiveStartupDeferred(id());
+        }
+        if (requeued != true) {
+            co_await fail(kLiveStartupMessage);
+        }
+        co_return Next::settled;
+    }
+    if (attempt.timedOut && !m_context.extractAudio()) {
+        co_await settleTimedOut(attempt);
+        co_return Next::settled;
+    }
+    if (attempt.completion) {
+        co_await complete(attempt);
+        co_return Next::settled;
+    }
+    if (attempt.cancelled) {
+        co_await settleCancelled(attempt);
+        co_return Next::settled;
+    }
+    if (!attempt.error) {
+        co_await fail(QStringLiteral("Download ended unexpectedly"));
+        co_return Next::settled;
+    }
+    co_return co_await settleError(attempt);
+}
+
+QCoro::Task<> YtDlpAttemptMonitor::settleTimedOut(const Attempt& attempt) {
+    const QString budget = PostProcessingBudget::formatDurationForLog(attempt.budget);
+    const auto& plan = m_context.plan;
+    if (!plan.recodeVideo && !attempt.recodeOutputPhase) {
+        co_await fail(QStringLiteral("FFmpeg merge exceeded ") + budget, DownloadErrorCode::ffmpegError);
+        co_return;
+    }
+    m_services.write(LogLevel::info,
+                     QStringLiteral("⏰ [FFmpeg] Recode exceeded ") + budget + QLatin1Char('.'));
+    const QString target = plan.videoFormat.value_or(plan.recodeVideo.value_or(QStringLiteral("video")));
+    co_await fail(QStringLiteral("FFmpeg post-processing exceeded ") + budget +
+                      QStringLiteral(" while converting to ") + target.toUpper() +
+                      QStringLiteral(". Try MKV/WebM for high-resolution YouTube videos to avoid a slow full "
+                                     "conversion."),
+                  DownloadErrorCode::ffmpegError);
+}
+
+QCoro::Task<> YtDlpAttemptMonitor::settleCancelled(const Attempt& attempt) {
+    if (co_await isDownloadPaused()) {
+        co_return;
+    }
+    if (!attempt.timedOut) {
+        co_await m_services.repository->updateTempDirPath(id(), std::nullopt);
+        co_await m_services.repository->updateDownloadStatus(id(), DownloadStatus::cancelled);
+        co_return;
+    }
+    co_await fail(QStringLiteral("FFmpeg post-processing exceeded ") +
+                      PostProcessingBudget::formatDurationForLog(attempt.budget) +
+                      QStringLiteral(" during audio extraction."),
+                  DownloadErrorCode::ffmpegError);
+}
+
+QCoro::Task<bool> YtDlpAttemptMonitor::isDownloadPaused() {
+    const auto row = co_await m_services.repository->getDownloadById(id());
+    const auto entity = row.dataOrNull();
+    co_return entity && entity->status == DownloadStatus::paused;
+}
+
+QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::settleError(const Attempt& attempt) {
+    const DownloadErrorCode code = effectiveErrorCode(*attempt.error);
+    if (co_await tryYouTubeRecovery(attempt, code)) {
+        ++m_processAttemptIndex;
+        co_return Next::furtherAttempt;
+    }
+    co_await finalFailure(*attempt.error, code);
+    co_return Next::settled;
+}
+
+QCoro::Task<bool> YtDlpAttemptMonitor::tryYouTubeRecovery(const Attempt& attempt, DownloadErrorCode code) {
+    const QVariantMap& d = attempt.error->metadata();
+    const bool youtube = m_context.platform == VideoPlatform::youtube;
+    const qint64 reportedPartial = numberIn(d, QStringLiteral("partial_bytes")).value_or(0);
+    qint64 workspacePartial = 0;
+    if (youtube && m_workspace) {
+        auto measure = [folder = *m_workspace]() { return YtDlpWorkspaces::partialBytesInDirectory(folder); };
+        workspacePartial = co_await runOnWorker(std::move(measure));
+    }
+    const qint64 maxPartial = std::max({m_largestDownloaded, reportedPartial, workspacePartial});
+    const bool looks403 = isTrue(d, QStringLiteral("looks_like_http_403"));
+    YouTubeHttp403Phase phase = YouTubeHttp403Phase::notApplicable;
+    if (youtube && looks403) {
+        phase = maxPartial < 1 ? YouTubeHttp403Phase::beforeTransfer : YouTubeHttp403Phase::midTransfer;
+    }
+    const int refreshesUsed = int(std::max<qint64>(
+        m_locatorRefreshesUsed, numberIn(d, QStringLiteral("youtube_locator_refreshes_used")).value_or(0)));
+    const bool handled = isTrue(d, QStringLiteral("youtube_http_recovery_handled"));
+    const bool receiptValid = isTrue(d, QStringLiteral("youtube_recovery_receipt_valid"));
+    const bool resumable = isTrue(d, QStringLiteral("youtube_identity_sidecar_valid")) &&
+                           isTrue(d, QStringLiteral("youtube_recovery_checkpoint_valid")) && receiptValid;
+    const QString source = d.value(QStringLiteral("source")).toString();
+    const bool guardFailure = source == QStringLiteral("youtube_recovery_identity_guard") ||
+                              source == QStringLiteral("youtube_recovery_progress_guard");
+    if (handled) {
+        co_return false;
+    }
+
+    if (m_workspace && resumable && !m_context.request.adaptiveOneShotRequest &&
+        phase == YouTubeHttp403Phase::midTransfer &&
+        isTrue(d, QStringLiteral("youtube_locator_refresh_eligible")) && refreshesUsed < 3) {
+        m_locatorRefreshesUsed = refreshesUsed + 1;
+        m_resolvedMediaInfo.reset();
+        m_services.write(
+            LogLevel::warning,
+            QStringLiteral("[yt-dlp] YouTube transfer received HTTP 403 after %1 bytes; re-extracting the "
+                           "same route (locator refresh %2/3) and resuming the advanced partial.")
+                .arg(maxPartial)
+                .arg(m_locatorRefreshesUsed));
+        co_await m_services.repository->updateDownloadStatus(id(), DownloadStatus::downloading);
+        m_recoveryReason = QStringLiteral("locator_refresh");
+        co_return true;
+    }
+
+    const auto& youtubeState = m_context.youtube;
+    const bool hlsCode = code == DownloadErrorCode::accessDenied ||
+                         code == DownloadErrorCode::formatUnavailable ||
+                         code == DownloadErrorCode::potUnavailable;
+    if (youtubeState && youtubeState->policy.allowsHlsFallback && m_attempt &&
+        m_attempt->transport == YouTubeTransport::direct && maxPartial >= 1 && refreshesUsed >= 1 &&
+        receiptValid && !m_hlsFallbackUsed && (guardFailure || hlsCode)) {
+        const bool lowerQuality =
+            !m_services.isQualityFallbackEnabled || m_services.isQualityFallbackEnabled();
+        m_attempt = youtubeState->policy.hlsFallbackAttempt(lowerQuality, m_attempt->authMode,
+                                                            m_context.request.requireWebViewSnapshot);
+        m_allowCookieSnapshot = m_attempt->allowCookieSnapshot;
+        m_resolvedMediaInfo.reset();
+        m_services.write(LogLevel::warning,
+                         QStringLiteral("[yt-dlp] YouTube locator refresh failed; advancing once "
+                                        "to isolated HLS while retaining the DASH checkpoint."));
+        co_await m_services.repository->updateDownloadStatus(id(), DownloadStatus::downloading);
+        m_recoveryReason = QStringLiteral("hls_fallback");
+        m_hlsFallbackUsed = true;
+        m_locatorRefreshesUsed = refreshesUsed;
+        co_return true;
+    }
+
+    if (!youtubeState || !m_attempt || phase == YouTubeHttp403Phase::midTransfer) {
+        co_return false;
+    }
+    const bool hasCookieFile =
+        m_context.request.cookiesFile && !m_context.request.cookiesFile->trimmed().isEmpty();
+    const auto next = youtubeState->policy.retryAfter(*m_attempt, code, hasCookieFile, maxPartial);
+    if (!next) {
+        co_return false;
+    }
+    const QString switchText =
+        toString(m_attempt->authMode) + QStringLiteral("->") + toString(next->authMode);
+    m_services.write(
+        LogLevel::warning,
+        phase == YouTubeHttp403Phase::beforeTransfer
+            ? QStringLiteral("[yt-dlp] YouTube HTTP 403 before transfer (0 bytes); switching auth route: ") +
+                  switchText
+            : QStringLiteral("[yt-dlp] YouTube auth-mode retry: ") + switchText + QStringLiteral(" error=") +
+                  toString(code));
+    m_preSwitchFailure = PreSwitchFailure{code, attempt.error->message(), d};
+    m_attempt = next;
+    m_allowCookieSnapshot = next->allowCookieSnapshot;
+    if (const auto folder = std::exchange(m_workspace, std::nullopt)) {
+        auto remove = [path = *folder]() {
+            QDir dir(path);
+            return !dir.exists() || dir.removeRecursively();
+        };
+        if (!co_await runOnWorker(std::move(remove))) {
+            m_services.write(LogLevel::warning,
+                             vault() ? QStringLiteral("[yt-dlp] Vault auth-mode partial cleanup failed")
+                                     : QStringLiteral("[yt-dlp] Could not clear partial files before YouTube "
+                                                      "auth-mode retry: ") +
+                                           *folder);
+        }
+    }
+    co_await m_services.repository->updateTempDirPath(id(), std::nullopt);
+    co_await m_services.repository->updateDownloadStatus(id(), DownloadStatus::downloading);
+    m_recoveryReason = QStringLiteral("auth_switch");
+    co_return true;
+}
+
+QCoro::Task<> YtDlpAttemptMonitor::finalFailure(const YtDlpException& error, DownloadErrorCode code) {
+    const QString& m = error.message();
+    const bool expired = DownloadErrorClassifier::isYouTubeSessionExpired(m);
+    DownloadErrorCode finalCode = code;
+    QString finalMessage = m;
+    QVariantMap finalDetails = error.metadata();
+    if (expired) {
+        finalCode = DownloadErrorCode::loginRequired;
+    } else if (m_preSwitchFailure) {
+        finalCode = m_preSwitchFailure->code;
+        finalMessage = m_preSwitchFailure->message;
+        finalDetails = m_preSwitchFailure->details;
+    }
+    if (m_preSwitchFailure) {
+        m_services.write(LogLevel::info, QStringLiteral("📌 [yt-dlp] Cookie-drop retry escalated ") +
+                                             toString(m_preSwitchFailure->code) + QStringLiteral(" → ") +
+                                             toString(code) + QStringLiteral(". Surfacing original ") +
+                                             toString(finalCode) +
+                                             QStringLiteral(" to avoid login-loop artifact."));
+    }
+    if (!vault()) {
+        emitFailureTelemetry(finalCode, finalMessage, finalDetails);
+    }
+    co_await fail(vault() ? QStringLiteral("vault_download_engine_error_") + toString(finalCode)
+                          : finalMessage,
+                  finalCode);
+}
+
+void YtDlpAttemptMonitor::emitFailureTelemetry(DownloadErrorCode code, const QString& message,
+                                               const QVariantMap& details) {
+    if (!m_services.reportError) {
+        return;
+    }
+    try {
+        const auto& row = m_context.row;
+        QVariantMap metadata = details;
+        metadata.insert(QStringLiteral("download_method"), row.downloadMethod);
+        metadata.insert(QStringLiteral("yt_dlp_channel"), QStringLiteral("master-builds"));
+        if (!details.contains(QStringLiteral("yt_dlp_version"))) {
+            metadata.insert(QStringLiteral("yt_dlp_version"),
+                            m_services.engine->installedVersion().value_or(QStringLiteral("unknown")));
+        }
+        metadata.insert(QStringLiteral("quality_label"), row.qualityLabel.value_or(QString()));
+        metadata.insert(QStringLiteral("platform"), row.platform);
+        metadata.insert(QStringLiteral("local_cookies_file_present"),
+                        m_context.request.cookiesFile.has_value());
+        metadata.insert(QStringLiteral("local_cookies_from_browser"),
+                        m_context.cookies.browser ? QVariant(*m_context.cookies.browser) : QVariant());
+        metadata.insert(QStringLiteral("fallback_chain_cursor"), 0);
+        metadata.insert(QStringLiteral("fallback_chain_length"), int(m_context.cookies.fallbackChain.size()));
+        metadata.insert(QStringLiteral("cookie_retry_attempted"), false);
+        metadata.insert(QStringLiteral("app_retry_count"), 0);
+        metadata.insert(QStringLiteral("terminal_error_code"), toString(code));
+        metadata.insert(QStringLiteral("effective_error_code"), toString(code));
+        metadata.insert(QStringLiteral("attempt_index"), 0);
+        m_services.reportError(row, code, toString(code) + QLatin1Char(':') + message,
+                               QStringLiteral("download"), metadata);
+    } catch (...) {
+        // A failure report must never stand in the way of the row's failure.
+    }
+}
+
+QCoro::Task<> YtDlpAttemptMonitor::fail(QString message, std::optional<DownloadErrorCode> code) {
+    co_await m_services.repository->failDownload(id(), std::move(message), code);
+}
+
+QCoro::Task<> YtDlpAttemptMonitor::onUnexpectedError(std::exception_ptr error) {
+    if (m_terminalCommitted) {
+        m_services.write(
+            LogLevel::warning,
+            vault()
+                ? QStringLiteral("[yt-dlp] Vault post-completion error after terminal commit: "
+                                 "internal_error")
+                : QStringLiteral("⚠️ [yt-dlp] Post-completion error after terminal commit — keeping "
+                                 "committed status: ") +
+                      errorText(error));
+        co_return;
+    }
+    m_services.write(LogLevel::error, vault() ? QStringLiteral("[yt-dlp] Vault background monitoring failed: "
+                                                               "internal_error")
+                                              : QStringLiteral("❌ [yt-dlp] Background monitoring failed: ") +
+                                                    errorText(error));
+    co_await fail(vault() ? QStringLiteral("vault_download_failed_internal_error")
+                          : QStringLiteral("yt-dlp download failed: ") +
+                                AppExceptionX::readableMessage(error, m_services.tr));
+}
+
+void YtDlpAttemptMonitor::exitCleanup() {
+    if (m_context.request.adaptiveOneShotRequest) {
+        m_context.request.adaptiveOneShotRequest->discard();
+    }
+}
+
+} // namespace korvel

@@ -1,0 +1,54 @@
+#include "features/downloads/domain/orchestration_control/download_control_operations.h"
+
+#include "features/downloads/data/download_store/download_local_datasource.h"
+#include "features/downloads/data/download_store/download_mapper.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/downloads/data/download_store/download_store_steps.h"
+#include "features/downloads/domain/orchestration_control/daemon_download_commands.h"
+#include "features/downloads/domain/orchestration_control/daemon_link_release.h"
+#include "features/downloads/domain/orchestration_control/download_control_ports.h"
+
+namespace korvel {
+
+AppException daemonUnavailableError()
+{
+    return AppException::download(QStringLiteral("The download daemon service is unavailable"));
+}
+
+DownloadControlOperations::DownloadControlOperations(DownloadControlDeps deps)
+    : m_deps(std::move(deps))
+{
+}
+
+void DownloadControlOperations::warn(const QString& line) const
+{
+    if (m_deps.log)
+        m_deps.log(LogLevel::warning, line);
+    else
+        appLogger().warning(line);
+}
+
+QCoro::Task<bool> DownloadControlOperations::isDaemonOwned(qint64 id)
+{
+    auto self = shared_from_this();
+    co_return (co_await m_deps.repository->localDataSource().getDaemonOwnership(id)).has_value();
+}
+
+QCoro::Task<> DownloadControlOperations::stopNativeTask(DownloadEntity row)
+{
+    auto self = shared_from_this();
+    if (!m_deps.native)
+        co_return;
+    const QString taskId = m_deps.native->taskIdFor(row);
+    std::exception_ptr error;
+    try {
+        co_await m_deps.native->cancelDownload(taskId);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error && !isMissingNativeDownload(error))
+        std::rethrow_exception(error);
+    co_await m_deps.native->cleanupDownload(taskId);
+}
+
+} // namespace korvel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/errors/result.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+
+// What pause, resume, cancel, delete and start-up recovery need of the engines
+// that run downloads: one narrow interface each, bound by the composition root
+// to the yt-dlp engine, the gallery-dl route and the native direct engine.
+namespace korvel {
+
+struct DownloadEntity;
+
+// yt-dlp work of a download, by its id.
+class YtDlpDownloadControl {
+public:
+    virtual ~YtDlpDownloadControl() = default;
+    // Stops every run of the id; the workspace goes unless it is preserved.
+    virtual QCoro::Task<bool> cancelByDownloadId(qint64 downloadId) = 0;
+    // Deletes the workspace when it belongs to the download; false when it stays.
+    virtual QCoro::Task<bool> discardTempDownload(qint64 downloadId, QString workspace) = 0;
+    virtual QCoro::Task<bool> pauseNativeYouTubeByDownloadId(qint64 downloadId) = 0;
+    // Suspends the run's process tree, else ends the run as paused.
+    virtual QCoro::Task<bool> pauseByDownloadId(qint64 downloadId) = 0;
+    virtual QCoro::Task<bool> resumeNativeYouTubeByDownloadId(qint64 downloadId) = 0;
+    // Continues the suspended process tree in place; false without one.
+    virtual QCoro::Task<bool> resumeByDownloadId(qint64 downloadId) = 0;
+    virtual QCoro::Task<bool> hasSavableLiveRecording(QString workspace) = 0;
+    virtual QCoro::Task<bool> hasOrphanedHlsPartial(QString workspace) = 0;
+    // The workspace that survives restarts, and the root every workspace lives in.
+    virtual QString durableWorkspaceFor(qint64 downloadId) const = 0;
+    virtual QString temporaryRoot() const = 0;
+    // Deletes root entries older than a day that are not protected.
+    virtual QCoro::Task<int> cleanupTempDownloads(QStringList protectedPaths) = 0;
+};
+
+// The gallery-dl route of a download.
+class GalleryDownloadControl {
+public:
+    virtual ~GalleryDownloadControl() = default;
+    // Kills the gallery-dl run of the row's plan; nothing when the plan does not read.
+    virtual QCoro::Task<> cancelRun(DownloadEntity row) = 0;
+    // Whether the row's execution plan reads as a gallery plan.
+    virtual bool hasReadablePlan(const DownloadEntity& row) const = 0;
+    // Whether the row's gallery plan carries an output request.
+    virtual bool planHasOutputRequest(const DownloadEntity& row) const = 0;
+    // Stops the run and commits the pause; single flight per download.
+    virtual QCoro::Task<> pause(qint64 downloadId) = 0;
+};
+
+// The native engine's direct transfers, each a task keyed by its download.
+class NativeDirectDownloads {
+public:
+    virtual ~NativeDirectDownloads() = default;
+    virtual QString taskIdFor(const DownloadEntity& row) const = 0;
+    virtual QCoro::Task<> pauseDownload(QString taskId) = 0;
+    virtual QCoro::Task<> resumeDownload(QString taskId) = 0;
+    virtual QCoro::Task<> cancelDownload(QString taskId) = 0;
+    // Never fails.
+    virtual QCoro::Task<> cleanupDownload(QString taskId) = 0;
+    // The repository's start of a direct row (claim, workspace, engine task and poll).
+    virtual QCoro::Task<Result<std::monostate>> startDownload(qint64 downloadId) = 0;
+};
+
+} // namespace korvel

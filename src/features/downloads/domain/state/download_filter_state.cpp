@@ -1,0 +1,89 @@
+#include "features/downloads/domain/state/download_filter_state.h"
+
+#include "core/utils/enum_names.h"
+
+#include <QTimeZone>
+
+namespace korvel {
+
+namespace {
+
+constexpr EnumNameTable<FilterTab, 5> tabNames{{"all", "video", "audio", "image", "playlist"}};
+constexpr EnumNameTable<SortOption, 11> sortNames{{"dateNewest", "dateOldest", "nameAZ", "nameZA",
+                                                   "sizeLargest", "sizeSmallest", "status", "durationLongest",
+                                                   "durationShortest", "viewsHighest", "uploaderAZ"}};
+constexpr EnumNameTable<WatchFilter, 4> watchNames{{"all", "watched", "watching", "unwatched"}};
+constexpr EnumNameTable<DownloadDateRange, 8> rangeNames{{"allTime", "today", "yesterday", "last7Days",
+                                                          "last30Days", "last90Days", "last6Months",
+                                                          "last12Months"}};
+
+constexpr std::array<const char*, 4> watchKeys{"watchStatus.filterAll", "watchStatus.filterWatched",
+                                               "watchStatus.filterWatching", "watchStatus.filterUnwatched"};
+constexpr std::array<const char*, 8> rangeKeys{
+    "activityCenter.dateAllTime",     "activityCenter.dateToday",       "activityCenter.yesterday",
+    "activityCenter.dateLast7Days",   "activityCenter.dateLast30Days",  "activityCenter.dateLast90Days",
+    "activityCenter.dateLast6Months", "activityCenter.dateLast12Months"};
+
+} // namespace
+
+QString toString(FilterTab tab) {
+    return enumName(tabNames, tab);
+}
+QString toString(SortOption option) {
+    return enumName(sortNames, option);
+}
+QString toString(WatchFilter filter) {
+    return enumName(watchNames, filter);
+}
+QString toString(DownloadDateRange range) {
+    return enumName(rangeNames, range);
+}
+std::optional<FilterTab> filterTabFromString(const QString& name) {
+    return enumFromName(tabNames, name);
+}
+std::optional<SortOption> sortOptionFromString(const QString& name) {
+    return enumFromName(sortNames, name);
+}
+
+QString displayNameKey(SortOption option) {
+    return QStringLiteral("sort.") + toString(option);
+}
+QString displayNameKey(WatchFilter filter) {
+    return QString::fromLatin1(watchKeys.at(size_t(filter)));
+}
+QString displayNameKey(DownloadDateRange range) {
+    return QString::fromLatin1(rangeKeys.at(size_t(range)));
+}
+
+bool containsTimestamp(DownloadDateRange range, Instant time, const QDateTime& now) {
+    using namespace std::chrono;
+    const Instant nowInstant = fromDateTime(now);
+    const Instant midnight = fromDateTime(QDateTime(now.date(), QTime(0, 0), now.timeZone()));
+    const auto daysBack = [&](int days) { return time >= nowInstant - hours(24 * days); };
+    switch (range) {
+    case DownloadDateRange::allTime:
+        return true;
+    case DownloadDateRange::today:
+        return time >= midnight;
+    case DownloadDateRange::yesterday:
+        return time >= midnight - hours(24) && time < midnight;
+    case DownloadDateRange::last7Days:
+        return daysBack(7);
+    case DownloadDateRange::last30Days:
+        return daysBack(30);
+    case DownloadDateRange::last90Days:
+        return daysBack(90);
+    case DownloadDateRange::last6Months:
+        return daysBack(180);
+    case DownloadDateRange::last12Months:
+        return daysBack(365);
+    }
+    return true;
+}
+
+bool FilterState::hasActiveFilters() const {
+    return !searchQuery.isEmpty() || !statusFilters.isEmpty() || selectedPlatform.has_value() ||
+           watchFilter != WatchFilter::all || dateRange != DownloadDateRange::allTime;
+}
+
+} // namespace korvel

@@ -1,0 +1,229 @@
+#include "features/downloads/domain/state/download_filters.h"
+
+#include "features/downloads/domain/state/download_group_ids.h"
+
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+const QSet<QString> videoExtensions{".mp4", ".mkv", ".avi", ".mov", ".wmv", ".flv", ".webm", ".m4v"};
+const QSet<QString> audioExtensions{".mp3", ".wav", ".flac", ".m4a", ".aac", ".ogg", ".wma", ".opus"};
+const QSet<QString> imageExtensions{".jpg", ".jpeg", ".png",  ".gif", ".webp",
+                                    ".bmp", ".svg",  ".heic", ".heif"};
+
+bool inTab(const DownloadEntity& row, FilterTab tab, const QSet<qint64>& memberIds) {
+    switch (tab) {
+    case FilterTab::all:
+        return true;
+    case FilterTab::video:
+        return mediaKindOf(row) == MediaKind::video;
+    case FilterTab::audio:
+        return mediaKindOf(row) == MediaKind::audio;
+    case FilterTab::image:
+        return mediaKindOf(row) == MediaKind::image;
+    case FilterTab::playlist:
+        return belongsToPlaylistTab(row, memberIds);
+    }
+    return true;
+}
+
+bool matchesWatch(const DownloadEntity& row, WatchFilter filter, const DownloadFilterContext& context) {
+    if (filter == WatchFilter::all)
+        return true;
+    if (filter == WatchFilter::watched)
+        return row.isWatched;
+    if (row.isWatched)
+        return false;
+    const double fraction = context.watchFraction ? context.watchFraction(row) : 0.0;
+    return filter == WatchFilter::watching ? fraction > 0 : fraction == 0;
+}
+
+QString nameKey(const DownloadEntity& row) {
+    return row.displayTitle().toLower();
+}
+
+} // namespace
+
+std::optional<MediaKind> mediaKindOf(const DownloadEntity& row) {
+    const QString extension = row.fileExtension();
+    if (videoExtensions.contains(extension))
+        return MediaKind::video;
+    if (audioExtensions.contains(extension))
+        return MediaKind::audio;
+    if (imageExtensions.contains(extension))
+        return MediaKind::image;
+    return std::nullopt;
+}
+
+bool belongsToPlaylistTab(const DownloadEntity& row, const QSet<qint64>& userPlaylistMemberIds) {
+    return (row.playlistId && DownloadGroupIds::isDownloadSourceGroupId(*row.playlistId)) ||
+           userPlaylistMemberIds.contains(row.id);
+}
+
+QList<DownloadEntity> tabSubset(const QList<DownloadEntity>& rows, FilterTab tab,
+                                const QSet<qint64>& memberIds) {
+    if (tab == FilterTab::all)
+        return rows;
+    QList<DownloadEntity> kept;
+    for (const DownloadEntity& row : rows) {
+        if (inTab(row, tab, memberIds))
+            kept.append(row);
+    }
+    return kept;
+}
+
+bool matchesDownloadSearch(const DownloadEntity& row, const QString& text, const TextLookup& tr) {
+    const QString query = text.trimmed().toLower();
+    if (query.isEmpty())
+        return true;
+    const auto has = [&query](const QString& value) { return value.toLower().contains(query); };
+    return has(row.displayTitle()) || has(row.filename) || has(row.uploader.value_or(QString())) ||
+           has(row.userNote) || has(row.url) || has(row.sourceUrl) || has(row.platform) ||
+           has(toString(row.status)) || (tr && has(DownloadStatusX::displayLabel(row.status, tr)));
+}
+
+void sortDownloads(QList<DownloadEntity>& rows, SortOption option) {
+    using R = const DownloadEntity&;
+    const auto by = [&rows](auto less) { std::stable_sort(rows.begin(), rows.end(), less); };
+    switch (option) {
+    case SortOption::dateNewest:
+        return by([](R a, R b) {
+            if (a.queuePosition.has_value() != b.queuePosition.has_value())
+                return a.queuePosition.has_value();
+            if (a.queuePosition && *a.queuePosition != *b.queuePosition)
+                return *a.queuePosition < *b.queuePosition;
+            return a.createdAt > b.createdAt;
+        });
+    case SortOption::dateOldest:
+        return by([](R a, R b) { return a.createdAt < b.createdAt; });
+    case SortOption::nameAZ:
+        return by([](R a, R b) { return nameKey(a) < nameKey(b); });
+    case SortOption::nameZA:
+        return by([](R a, R b) { return nameKey(a) > nameKey(b); });
+    case SortOption::sizeLargest:
+        return by([](R a, R b) { return a.totalBytes > b.totalBytes; });
+    case SortOption::sizeSmallest:
+        return by([](R a, R b) { return a.totalBytes < b.totalBytes; });
+    case SortOption::status:
+        return by([](R a, R b) { return int(a.status) < int(b.status); });
+    case SortOption::durationLongest:
+        return by([](R a, R b) { return a.duration.value_or(0) > b.duration.value_or(0); });
+    case SortOption::durationShortest:
+        return by([](R a, R b) { return a.duration.value_or(0) < b.duration.value_or(0); });
+    case SortOption::viewsHighest:
+        return by([](R a, R b) { return a.viewCount.value_or(0) > b.viewCount.value_or(0); });
+    case SortOption::uploaderAZ:
+        return by([](R a, R b) { return a.uploader.value_or(QString()) < b.uploader.value_or(QString()); });
+    }
+}
+
+QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const FilterState& filter,
+                                      const DownloadFilterContext& context) {
+    const QString platformName = filter.selectedPlatform ? name(*filter.selectedPlatform) : QString();
+    QList<DownloadEntity> kept;
+    for (const DownloadEntity& row : rows) {
+        if (!inTab(row, filter.selectedTab, context.userPlaylistMemberIds))
+            continue;
+        if (filter.selectedPlatform && row.platform != platformName)
+            continue;
+        if (!filter.searchQuery.isEmpty() && !matchesDownloadSearch(row, filter.searchQuery, context.tr))
+            continue;
+        if (!filter.statusFilters.isEmpty() && !filter.statusFilters.contains(row.status))
+            continue;
+        if (!matchesWatch(row, filter.watchFilter, context))
+            continue;
+        if (filter.dateRange != DownloadDateRange::allTime &&
+            !containsTimestamp(filter.dateRange, row.createdAt, context.now))
+            continue;
+        kept.append(row);
+    }
+    sortDownloads(kept, filter.sortOption);
+    return kept;
+}
+
+QMap<FilterTab, int> downloadCounts(const QList<DownloadEntity>& rows,
+                                    const PlaylistGroupSources& playlists) {
+    using namespace DownloadGroupIds;
+    QMap<FilterTab, int> counts{{FilterTab::all, int(rows.size())},
+                                {FilterTab::video, 0},
+                                {FilterTab::audio, 0},
+                                {FilterTab::image, 0}};
+    const auto groupKey = [](const QString& id) {
+        return isBatchDownloadGroupId(id) ? QStringLiteral("batch:") + id
+                                          : QStringLiteral("source:") + canonicalYouTubeSourcePlaylistId(id);
+    };
+    QSet<QString> groups;
+    for (const DownloadEntity& row : rows) {
+        if (const auto kind = mediaKindOf(row)) {
+            const FilterTab tab = *kind == MediaKind::video   ? FilterTab::video
+                                  : *kind == MediaKind::audio ? FilterTab::audio
+                                                              : FilterTab::image;
+            ++counts[tab];
+        }
+        if (row.playlistId && isDownloadSourceGroupId(*row.playlistId))
+            groups.insert(groupKey(*row.playlistId));
+    }
+    for (const QString& id : playlists.membershipPlaylistIds)
+        groups.insert(QStringLiteral("user:") + id);
+    for (const QString& id : playlists.userPlaylistIds)
+        groups.insert(QStringLiteral("user:") + id);
+    if (playlists.activeSessionGroupId)
+        groups.insert(groupKey(*playlists.activeSessionGroupId));
+    counts.insert(FilterTab::playlist, int(groups.size()));
+    return counts;
+}
+
+QList<FilterTab> availableTabs(const QList<DownloadEntity>& rows, const QMap<FilterTab, int>& counts) {
+    QList<FilterTab> tabs{FilterTab::all};
+    if (rows.isEmpty())
+        return tabs;
+    const auto kinds = std::array{FilterTab::video, FilterTab::audio, FilterTab::image};
+    for (const FilterTab tab : kinds) {
+        if (std::any_of(rows.cbegin(), rows.cend(),
+                        [&](const DownloadEntity& row) { return inTab(row, tab, {}); }))
+            tabs.append(tab);
+    }
+    if (counts.value(FilterTab::playlist) > 0)
+        tabs.append(FilterTab::playlist);
+    return tabs;
+}
+
+QMap<VideoPlatform, int> platformCountsForTab(const QList<DownloadEntity>& rows, FilterTab tab,
+                                              const QSet<qint64>& memberIds) {
+    QMap<VideoPlatform, int> counts;
+    for (const DownloadEntity& row : rows) {
+        if (!row.platform.isEmpty() && inTab(row, tab, memberIds))
+            ++counts[VideoPlatformX::fromDbString(row.platform)];
+    }
+    return counts;
+}
+
+QList<VideoPlatform> availablePlatformsForTab(const QList<DownloadEntity>& rows, FilterTab tab,
+                                              const QSet<qint64>& memberIds) {
+    QList<VideoPlatform> platforms;
+    QSet<QString> seen;
+    for (const DownloadEntity& row : rows) {
+        if (row.platform.isEmpty() || seen.contains(row.platform) || !inTab(row, tab, memberIds))
+            continue;
+        seen.insert(row.platform);
+        platforms.append(VideoPlatformX::fromDbString(row.platform));
+    }
+    return platforms;
+}
+
+QMap<DownloadStatus, int> statusCountsForTab(const QList<DownloadEntity>& rows, const FilterState& filter,
+                                             const QSet<qint64>& memberIds) {
+    QMap<DownloadStatus, int> counts;
+    for (const DownloadEntity& row : rows) {
+        if (!inTab(row, filter.selectedTab, memberIds))
+            continue;
+        if (filter.selectedPlatform && VideoPlatformX::fromDbString(row.platform) != *filter.selectedPlatform)
+            continue;
+        ++counts[row.status];
+    }
+    return counts;
+}
+
+} // namespace korvel

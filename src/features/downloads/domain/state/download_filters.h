@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/errors/app_exception.h"
+#include "features/downloads/domain/entities/download_entity.h"
+#include "features/downloads/domain/state/download_filter_state.h"
+
+#include <QList>
+#include <QMap>
+#include <functional>
+#include <optional>
+
+namespace korvel {
+
+enum class MediaKind { video, audio, image };
+
+// By file extension, case-insensitively; none for other or missing extensions.
+std::optional<MediaKind> mediaKindOf(const DownloadEntity& row);
+
+// What the filters read besides the rows themselves.
+struct DownloadFilterContext {
+    QSet<qint64> userPlaylistMemberIds;                         // empty while loading
+    std::function<double(const DownloadEntity&)> watchFraction; // none counts as 0
+    QDateTime now;                                              // local time
+    TextLookup tr;                                              // for translated status labels
+};
+
+bool belongsToPlaylistTab(const DownloadEntity& row, const QSet<qint64>& userPlaylistMemberIds);
+QList<DownloadEntity> tabSubset(const QList<DownloadEntity>& rows, FilterTab tab,
+                                const QSet<qint64>& memberIds);
+bool matchesDownloadSearch(const DownloadEntity& row, const QString& text, const TextLookup& tr);
+void sortDownloads(QList<DownloadEntity>& rows, SortOption option);
+QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const FilterState& filter,
+                                      const DownloadFilterContext& context);
+
+// The inputs of the playlist tab's count.
+struct PlaylistGroupSources {
+    QList<QString> membershipPlaylistIds;
+    QList<QString> userPlaylistIds;
+    std::optional<QString> activeSessionGroupId; // only while the session is active
+};
+
+QMap<FilterTab, int> downloadCounts(const QList<DownloadEntity>& rows, const PlaylistGroupSources& playlists);
+QList<FilterTab> availableTabs(const QList<DownloadEntity>& rows, const QMap<FilterTab, int>& counts);
+QMap<VideoPlatform, int> platformCountsForTab(const QList<DownloadEntity>& rows, FilterTab tab,
+                                              const QSet<qint64>& memberIds);
+QList<VideoPlatform> availablePlatformsForTab(const QList<DownloadEntity>& rows, FilterTab tab,
+                                              const QSet<qint64>& memberIds);
+QMap<DownloadStatus, int> statusCountsForTab(const QList<DownloadEntity>& rows, const FilterState& filter,
+                                             const QSet<qint64>& memberIds);
+
+} // namespace korvel

@@ -1,0 +1,69 @@
+#include "features/downloads/domain/state/status_transitions.h"
+
+#include "features/downloads/domain/state/status_families.h"
+
+#include <QHash>
+
+namespace korvel {
+
+bool StatusTransition::enteredPostProcessing() const {
+    return DownloadStatusFamily::isPostProcessing(after) &&
+           !(before && DownloadStatusFamily::isPostProcessing(*before));
+}
+
+bool StatusTransition::leftPostProcessing() const {
+    return before && DownloadStatusFamily::isPostProcessing(*before) &&
+           !DownloadStatusFamily::isPostProcessing(after);
+}
+
+bool StatusTransition::reachedTerminal() const {
+    return DownloadStatusFamily::isTerminal(after) && before && !DownloadStatusFamily::isTerminal(*before);
+}
+
+namespace {
+
+bool sameIdsInOrder(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next) {
+    if (previous.size() != next.size())
+        return false;
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        if (previous[i].id != next[i].id)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DownloadListDiff diffDownloadLists(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next) {
+    DownloadListDiff diff;
+    // Most emissions keep every row in place; that case needs no index.
+    if (sameIdsInOrder(previous, next)) {
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            if (previous[i].status != next[i].status)
+                diff.transitions.push_back({i, previous[i].status, next[i].status});
+        }
+        return diff;
+    }
+    QHash<qint64, qsizetype> previousById;
+    previousById.reserve(previous.size());
+    for (qsizetype i = 0; i < previous.size(); ++i)
+        previousById.insert(previous[i].id, i);
+    QSet<qint64> nextIds;
+    nextIds.reserve(next.size());
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        const DownloadEntity& row = next[i];
+        nextIds.insert(row.id);
+        const auto found = previousById.constFind(row.id);
+        if (found == previousById.cend())
+            diff.transitions.push_back({i, std::nullopt, row.status});
+        else if (previous[*found].status != row.status)
+            diff.transitions.push_back({i, previous[*found].status, row.status});
+    }
+    for (const DownloadEntity& row : previous) {
+        if (!nextIds.contains(row.id))
+            diff.removed.append(row);
+    }
+    return diff;
+}
+
+} // namespace korvel

@@ -1,0 +1,203 @@
+#include "features/downloads/presentation/download_list_model.h"
+
+#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/downloads/domain/state/status_families.h"
+
+namespace korvel {
+
+namespace {
+
+bool canProgress(DownloadStatus status) {
+    return DownloadStatusFamily::occupiesSlot(status) || status == DownloadStatus::queued ||
+           status == DownloadStatus::paused || status == DownloadStatus::waitingForNetwork;
+}
+
+// Two versions of one row that differ only in what the progress roles show.
+bool sameApartFromProgress(const DownloadEntity& a, const DownloadEntity& b) {
+    DownloadEntity left = a;
+    left.downloadedBytes = b.downloadedBytes;
+    left.totalBytes = b.totalBytes;
+    left.speed = b.speed;
+    left.updatedAt = b.updatedAt;
+    return left == b;
+}
+
+const QList<int> progressRoles{DownloadListModel::DownloadedBytesRole, DownloadListModel::TotalBytesRole,
+                               DownloadListModel::SpeedRole, DownloadListModel::ProgressRole};
+
+} // namespace
+
+DownloadListModel::DownloadListModel(std::shared_ptr<DownloadProgressRegistry> progress, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_progress(std::move(progress)) {
+    if (m_progress)
+        m_progressListener = m_progress->addListener([this] { onProgress(); });
+}
+
+DownloadListModel::~DownloadListModel() {
+    if (m_progress)
+        m_progress->removeListener(m_progressListener);
+}
+
+int DownloadListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+DownloadListModel::Progress DownloadListModel::progressOf(const DownloadEntity& row) const {
+    if (m_progress) {
+        if (const auto live = m_progress->snapshotFor(row.id))
+            return {live->downloadedBytes, live->totalBytes, live->speed};
+    }
+    return {row.downloadedBytes, row.totalBytes, row.speed};
+}
+
+QVariant DownloadListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const DownloadEntity& row = m_rows[index.row()];
+    switch (role) {
+    case IdRole:
+        return row.id;
+    case Qt::DisplayRole:
+    case TitleRole:
+        return row.displayTitle();
+    case FilenameRole:
+        return row.filename;
+    case StatusRole:
+        return int(row.status);
+    case StatusNameRole:
+        return toString(row.status);
+    case PlatformRole:
+        return row.platform;
+    case ThumbnailRole:
+        return row.preferredThumbnail().value_or(QString());
+    case ErrorMessageRole:
+        return row.errorMessage.value_or(QString());
+    case PriorityRole:
+        return row.priority;
+    case IsWatchedRole:
+        return row.isWatched;
+    case CreatedAtRole:
+        return toLocalDateTime(row.createdAt);
+    case DownloadedBytesRole:
+        return progressOf(row).downloadedBytes;
+    case TotalBytesRole:
+        return progressOf(row).totalBytes;
+    case SpeedRole:
+        return progressOf(row).speed;
+    case ProgressRole: {
+        const Progress p = progressOf(row);
+        return p.totalBytes > 0 ? std::clamp(double(p.downloadedBytes) / double(p.totalBytes), 0.0, 1.0)
+                                : 0.0;
+    }
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> DownloadListModel::roleNames() const {
+    return {{IdRole, "downloadId"},         {TitleRole, "title"},
+            {FilenameRole, "filename"},     {StatusRole, "status"},
+            {StatusNameRole, "statusName"}, {PlatformRole, "platform"},
+            {ThumbnailRole, "thumbnail"},   {ErrorMessageRole, "errorMessage"},
+            {PriorityRole, "priority"},     {IsWatchedRole, "isWatched"},
+            {CreatedAtRole, "createdAt"},   {DownloadedBytesRole, "downloadedBytes"},
+            {TotalBytesRole, "totalBytes"}, {SpeedRole, "speed"},
+            {ProgressRole, "progress"}};
+}
+
+void DownloadListModel::reindex() {
+    m_indexById.clear();
+    m_indexById.reserve(m_rows.size());
+    m_shownProgress.clear();
+    for (int i = 0; i < m_rows.size(); ++i) {
+        m_indexById.insert(m_rows[i].id, i);
+        if (canProgress(m_rows[i].status))
+            m_shownProgress.insert(m_rows[i].id, progressOf(m_rows[i]));
+    }
+}
+
+bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows) {
+    // Removals first, from the end so indexes stay valid.
+    QSet<qint64> wanted;
+    wanted.reserve(rows.size());
+    for (const DownloadEntity& row : rows)
+        wanted.insert(row.id);
+    for (int i = int(m_rows.size()) - 1; i >= 0;) {
+        if (wanted.contains(m_rows[i].id)) {
+            --i;
+            continue;
+        }
+        int first = i;
+        while (first > 0 && !wanted.contains(m_rows[first - 1].id))
+            --first;
+        beginRemoveRows({}, first, i);
+        m_rows.remove(first, i - first + 1);
+        endRemoveRows();
+        i = first - 1;
+    }
+    // The kept rows must be in the new order; anything else is a reorder.
+    QSet<qint64> kept;
+    for (const DownloadEntity& row : m_rows)
+        kept.insert(row.id);
+    int keptAt = 0;
+    for (const DownloadEntity& row : rows) {
+        if (!kept.contains(row.id))
+            continue;
+        if (m_rows[keptAt].id != row.id)
+            return false;
+        ++keptAt;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const DownloadEntity& row = rows[i];
+        if (i < m_rows.size() && m_rows[i].id == row.id) {
+            if (m_rows[i] == row)
+                continue;
+            const bool progressOnly = sameApartFromProgress(m_rows[i], row);
+            m_rows[i] = row;
+            const QModelIndex at = index(i);
+            if (progressOnly)
+                Q_EMIT dataChanged(at, at, progressRoles);
+            else
+                Q_EMIT dataChanged(at, at);
+            continue;
+        }
+        int last = i;
+        while (last + 1 < rows.size() && !kept.contains(rows[last + 1].id))
+            ++last;
+        beginInsertRows({}, i, last);
+        for (int k = i; k <= last; ++k)
+            m_rows.insert(k, rows[k]);
+        endInsertRows();
+        i = last;
+    }
+    return true;
+}
+
+void DownloadListModel::setRows(const QList<DownloadEntity>& rows) {
+    const int before = count();
+    if (!applyInPlace(rows)) {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+    }
+    reindex();
+    if (before != count())
+        Q_EMIT countChanged();
+}
+
+void DownloadListModel::onProgress() {
+    for (auto it = m_shownProgress.begin(); it != m_shownProgress.end(); ++it) {
+        const int at = m_indexById.value(it.key(), -1);
+        if (at < 0)
+            continue;
+        const Progress now = progressOf(m_rows[at]);
+        if (now == it.value())
+            continue;
+        it.value() = now;
+        const QModelIndex changed = index(at);
+        Q_EMIT dataChanged(changed, changed, progressRoles);
+    }
+}
+
+} // namespace korvel

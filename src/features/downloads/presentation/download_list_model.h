@@ -1,0 +1,79 @@
+#pragma once
+
+#include "features/downloads/domain/entities/download_entity.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <memory>
+
+namespace korvel {
+
+class DownloadProgressRegistry;
+
+// A list of downloads for the views. A new list is applied as removals,
+// insertions and per-row changes, never as a reset unless rows swapped
+// places; live progress of a row changes only that row's progress roles.
+class DownloadListModel final : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        TitleRole,
+        FilenameRole,
+        StatusRole,
+        StatusNameRole,
+        PlatformRole,
+        ThumbnailRole,
+        ErrorMessageRole,
+        PriorityRole,
+        IsWatchedRole,
+        CreatedAtRole,
+        // Progress roles follow live reports between table writes.
+        DownloadedBytesRole,
+        TotalBytesRole,
+        SpeedRole,
+        ProgressRole,
+    };
+    Q_ENUM(Role)
+
+    explicit DownloadListModel(std::shared_ptr<DownloadProgressRegistry> progress = {},
+                               QObject* parent = nullptr);
+    ~DownloadListModel() override;
+
+    void setRows(const QList<DownloadEntity>& rows);
+    const QList<DownloadEntity>& rows() const { return m_rows; }
+    int count() const { return int(m_rows.size()); }
+    Q_INVOKABLE int indexOfId(qint64 id) const { return m_indexById.value(id, -1); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    struct Progress {
+        qint64 downloadedBytes = 0;
+        qint64 totalBytes = 0;
+        qint64 speed = 0;
+        bool operator==(const Progress&) const = default;
+    };
+    Progress progressOf(const DownloadEntity& row) const;
+    void onProgress();
+    void reindex();
+    bool applyInPlace(const QList<DownloadEntity>& rows);
+
+    std::shared_ptr<DownloadProgressRegistry> m_progress;
+    int m_progressListener = 0;
+    QList<DownloadEntity> m_rows;
+    QHash<qint64, int> m_indexById;
+    // Progress last shown for rows that can still move, by id.
+    QHash<qint64, Progress> m_shownProgress;
+};
+
+} // namespace korvel

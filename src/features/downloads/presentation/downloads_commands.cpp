@@ -1,0 +1,187 @@
+// Per-download commands of the downloads notifier that the list, its cards
+// and menus call.
+#include "features/downloads/presentation/downloads_notifier.h"
+
+#include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/utils/url/platform_detector.h"
+#include "features/downloads/domain/runtime/dispatch_policies.h"
+#include "features/downloads/domain/runtime/download_slot_admission_service.h"
+#include "features/downloads/domain/state/queue_selection.h"
+#include "features/downloads/domain/state/status_families.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+namespace {
+
+const UserText heldForUpdate{QStringLiteral("downloads.startHeldForUpdate"),
+                             QStringLiteral("Downloads will start after the update finishes."),
+                             {}};
+const UserText notOnWifi{
+    QStringLiteral("wifiOnly.notOnWifi"), QStringLiteral("Wi-Fi-only mode requires a Wi-Fi connection."), {}};
+constexpr qsizetype maxNoteLength = 200;
+
+} // namespace
+
+StartNowOutcome DownloadsNotifier::refuseStart(UserText text) {
+    if (!m_disposed)
+        publish(DownloadsState::Change::showing(std::move(text)));
+    return StartNowOutcome::refused;
+}
+
+QCoro::Task<StartNowOutcome> DownloadsNotifier::startNow(qint64 id) {
+    QPointer<DownloadsNotifier> self(this);
+    if (gateClosed())
+        co_return refuseStart(heldForUpdate);
+    const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
+    if (!self || m_disposed || read.isFailure())
+        co_return StartNowOutcome::accepted;
+    const DownloadEntity row = *read.dataOrNull();
+    const Result<bool> owned = co_await m_deps.store->isDaemonOwned(id);
+    if (!self || m_disposed)
+        co_return StartNowOutcome::accepted;
+    if (owned.isFailure())
+        co_return refuseStart(userTextOf(owned.exceptionOrNull()));
+    if (*owned.dataOrNull()) {
+        logLine(LogLevel::info, QStringLiteral("[QZD] Start-now ignored for daemon-owned download ") +
+                                    QString::number(id) +
+                                    QStringLiteral("; the daemon scheduler already owns dispatch."));
+        co_return StartNowOutcome::accepted;
+    }
+    if (row.status != DownloadStatus::queued && row.status != DownloadStatus::pending) {
+        logLine(LogLevel::info, QStringLiteral("▶️ [Queue] Start-now ignored, download ") +
+                                    QString::number(id) + QStringLiteral(" is already ") +
+                                    toString(row.status));
+        co_return StartNowOutcome::accepted;
+    }
+    const int limit = effectiveMaxConcurrent(m_deps.settings().maxConcurrentDownloads);
+    logLine(LogLevel::info, QStringLiteral("▶️ [Queue] Start requested: ") + row.filename);
+    m_queuedStartErrors.remove(id);
+    startWhenSlotFree(id);
+    co_await processQueue();
+    if (!self || m_disposed)
+        co_return StartNowOutcome::accepted;
+    const Result<DownloadEntity> again = co_await m_deps.store->getDownloadById(id);
+    if (!self || m_disposed)
+        co_return StartNowOutcome::accepted;
+    if (again.isSuccess() && (again.dataOrNull()->status == DownloadStatus::queued ||
+                              again.dataOrNull()->status == DownloadStatus::pending))
+        co_return co_await explainQueuedStart(*again.dataOrNull(), limit);
+    std::erase(m_startWhenSlotFree, id);
+    co_return StartNowOutcome::accepted;
+}
+
+QCoro::Task<StartNowOutcome> DownloadsNotifier::explainQueuedStart(DownloadEntity row, int limit) {
+    QPointer<DownloadsNotifier> self(this);
+    if (const auto reason = m_queuedStartErrors.constFind(row.id); reason != m_queuedStartErrors.cend()) {
+        const UserText text = *reason;
+        m_queuedStartErrors.erase(reason);
+        co_return refuseStart(text);
+    }
+    if (gateClosed())
+        co_return refuseStart(heldForUpdate);
+    if (m_deps.dispatchGuard) {
+        const bool allowed = co_await m_deps.dispatchGuard->allowsDispatch();
+        if (!self)
+            co_return StartNowOutcome::refused;
+        if (!allowed)
+            co_return refuseStart(notOnWifi);
+    }
+    const QString key = PlatformDetector::circuitKey(row.url);
+    if (m_deps.breaker && m_deps.breaker->getState(key) == CircuitBreakerState::open) {
+        const QString seconds = QString::number(m_deps.breaker->getRemainingCooldownSeconds(key));
+        co_return refuseStart(
+            UserText{QStringLiteral("downloads.circuitBreakerOpen"),
+                     QStringLiteral("Too many failures from this site. Try again in %1 s.").arg(seconds),
+                     {{QStringLiteral("platform"), VideoPlatformX::properName(key, key)},
+                      {QStringLiteral("seconds"), seconds}}});
+    }
+    const auto othersActive = std::count_if(
+        state().downloads.cbegin(), state().downloads.cend(), [&row](const DownloadEntity& other) {
+            return other.id != row.id && DownloadStatusFamily::occupiesSlot(other.status);
+        });
+    if (othersActive < limit) {
+        const bool full = co_await m_deps.slotAdmission->isFull(row, state().downloads, limit);
+        if (!self)
+            co_return StartNowOutcome::refused;
+        if (!full)
+            co_return StartNowOutcome::accepted;
+    }
+    logLine(LogLevel::warning, QStringLiteral("⏳ [Queue] Start request for ") + row.filename +
+                                   QStringLiteral(" is waiting for a slot (limit=") + QString::number(limit) +
+                                   QStringLiteral(")."));
+    co_return StartNowOutcome::waitingForSlot;
+}
+
+bool DownloadsNotifier::withdrawWaitingResume(qint64 id) {
+    const auto parked = std::find_if(m_waitingReplays.begin(), m_waitingReplays.end(),
+                                     [id](const auto& entry) { return entry.first == id; });
+    if (parked == m_waitingReplays.end() || parked->second.status != DownloadStatus::paused)
+        return false;
+    m_waitingReplays.erase(parked);
+    std::erase(m_startWhenSlotFree, id);
+    publishWaitingForSlot();
+    return true;
+}
+
+QCoro::Task<bool> DownloadsNotifier::setPriority(qint64 id, DownloadPriority priority) {
+    QPointer<DownloadsNotifier> self(this);
+    const int wanted = DownloadPriorityX::value(priority);
+    const auto indexOf = [this](qint64 rowId) {
+        const auto& rows = state().downloads;
+        const auto found = std::find_if(rows.cbegin(), rows.cend(),
+                                        [rowId](const DownloadEntity& row) { return row.id == rowId; });
+        return found == rows.cend() ? qsizetype(-1) : qsizetype(found - rows.cbegin());
+    };
+    const qsizetype at = indexOf(id);
+    if (at < 0)
+        co_return false;
+    const int previous = state().downloads[at].priority;
+    QList<DownloadEntity> optimistic = state().downloads;
+    optimistic[at].priority = wanted;
+    publish({.downloads = optimistic});
+    const Result<std::monostate> stored = co_await m_deps.store->updatePriority(id, wanted);
+    if (!self || m_disposed)
+        co_return false;
+    if (stored.isSuccess())
+        co_return indexOf(id) >= 0;
+    const qsizetype now = indexOf(id);
+    if (now >= 0 && state().downloads[now].priority == wanted) {
+        QList<DownloadEntity> restored = state().downloads;
+        restored[now].priority = previous;
+        publishKeepingError({.downloads = restored});
+    }
+    logLine(LogLevel::error, QStringLiteral("Failed to persist priority update: ") +
+                                 LogError(stored.exceptionOrNull()).text());
+    co_return false;
+}
+
+QString DownloadsNotifier::cutNote(const QString& text) {
+    QString note = text;
+    if (note.size() > maxNoteLength) {
+        qsizetype keep = maxNoteLength;
+        // Never keep the first half of a pair whose second half is cut off.
+        if (note.at(keep - 1).isHighSurrogate())
+            --keep;
+        note.truncate(keep);
+    }
+    while (!note.isEmpty() && note.back().isSpace())
+        note.chop(1);
+    return note;
+}
+
+QCoro::Task<Result<std::monostate>> DownloadsNotifier::saveUserNote(qint64 id, QString text) {
+    QPointer<DownloadsNotifier> self(this);
+    const auto store = m_deps.store;
+    const Result<std::monostate> saved = co_await store->saveUserNote(id, cutNote(text));
+    if (self) {
+        logLine(saved.isSuccess() ? LogLevel::info : LogLevel::error,
+                (saved.isSuccess() ? QStringLiteral("Note saved for download ")
+                                   : QStringLiteral("Failed to save note for download ")) +
+                    QString::number(id));
+    }
+    co_return saved;
+}
+
+} // namespace korvel

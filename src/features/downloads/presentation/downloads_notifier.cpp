@@ -1,0 +1,222 @@
+#include "features/downloads/presentation/downloads_notifier.h"
+
+#include "core/errors/app_exception.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/async/detach.h"
+#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/downloads/domain/runtime/dispatch_policies.h"
+#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/downloads/domain/runtime/retry_scheduler_service.h"
+#include "features/downloads/domain/state/queue_selection.h"
+#include "features/downloads/domain/state/status_families.h"
+#include "features/downloads/domain/state/status_transitions.h"
+
+#include <QTimer>
+
+namespace korvel {
+
+using namespace std::chrono_literals;
+
+DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent)
+    : StateNotifierBase(parent)
+    , m_deps(std::move(deps))
+    , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {
+    if (m_deps.gate) {
+        m_gateConnection = connect(m_deps.gate.get(), &ProcessWorkAdmissionGate::changed, this,
+                                   &DownloadsNotifier::onWorkAdmissionChanged);
+    }
+    subscribe();
+}
+
+DownloadsNotifier::~DownloadsNotifier() {
+    dispose();
+}
+
+void DownloadsNotifier::subscribe() {
+    QPointer<DownloadsNotifier> self(this);
+    m_downloadsSubscription = m_deps.store->watchAllDownloads(
+        [self](const QList<DownloadEntity>& rows) {
+            if (self && !self->m_disposed)
+                self->onDownloads(rows);
+        },
+        [self](std::exception_ptr error) {
+            if (self && !self->m_disposed)
+                self->onWatchError(error);
+        });
+}
+
+void DownloadsNotifier::dispose() {
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_waitingReplays.clear();
+    m_replaying.clear();
+    disconnect(m_gateConnection);
+    m_downloadsSubscription.reset();
+    m_queueKickTimer.reset();
+    m_queueHoldTimer.reset();
+    m_retryScheduler->cancelAll();
+}
+
+void DownloadsNotifier::logLine(LogLevel level, const QString& line) const {
+    if (m_deps.log)
+        m_deps.log(level, line);
+}
+
+void DownloadsNotifier::publish(DownloadsState::Change change) {
+    m_state = m_state.copyWith(std::move(change));
+    Q_EMIT stateChanged();
+}
+
+void DownloadsNotifier::publishKeepingError(DownloadsState::Change change) {
+    change.error = state().error;
+    publish(std::move(change));
+}
+
+void DownloadsNotifier::onWatchError(std::exception_ptr error) {
+    logLine(LogLevel::error, QStringLiteral("Error watching downloads: ") + LogError(error).text());
+    publish(DownloadsState::Change::showing(userTextOf(error)));
+}
+
+void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next) {
+    const QList<DownloadEntity> previous = state().downloads;
+    if (m_deps.progressRegistry)
+        m_deps.progressRegistry->syncPersisted(next);
+
+    const QSet<qint64>& flagged = state().fileMissingIds;
+    bool rewritten = false;
+    if (!flagged.isEmpty()) {
+        QHash<qint64, const DownloadEntity*> before;
+        for (const DownloadEntity& row : previous)
+            before.insert(row.id, &row);
+        for (const DownloadEntity& row : next) {
+            const DownloadEntity* old = before.value(row.id);
+            if (row.status == DownloadStatus::completed && flagged.contains(row.id) &&
+                (!old || !(*old == row)))
+                rewritten = true;
+        }
+    }
+
+    if (!downloadLibrariesStructurallyEqual(previous, next)) {
+        handleStatusChanges(previous, next);
+        if (m_disposed)
+            return;
+        QSet<qint64> stillMissing;
+        for (const DownloadEntity& row : next) {
+            if (row.status == DownloadStatus::completed && flagged.contains(row.id))
+                stillMissing.insert(row.id);
+        }
+        publish({.downloads = next, .fileMissingIds = stillMissing});
+    } else if (rewritten) {
+        publishKeepingError({.downloads = next});
+    }
+}
+
+void DownloadsNotifier::onSettingsChanged(const SettingsState& previous, const SettingsState& next) {
+    if (m_disposed)
+        return;
+    const int before = effectiveMaxConcurrent(previous.maxConcurrentDownloads);
+    const int after = effectiveMaxConcurrent(next.maxConcurrentDownloads);
+    if (!previous.autoStartDownloads && next.autoStartDownloads)
+        runQueuePass();
+    else if (next.autoStartDownloads && before < after)
+        runQueuePass();
+    else if (!next.autoStartDownloads && !m_waitingReplays.empty() && before < after)
+        runQueuePass();
+}
+
+void DownloadsNotifier::onWorkAdmissionChanged() {
+    if (m_disposed || gateClosed())
+        return;
+    // Deferred so the gate finishes its own notification before the pass
+    // reads it again.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_disposed)
+            runQueuePass();
+    });
+}
+
+bool DownloadsNotifier::gateClosed() const {
+    const auto& gate = m_deps.gate;
+    return gate && (gate->installLeaseHeld() || gate->quitLeaseHeld() || gate->updateRequired());
+}
+
+void DownloadsNotifier::wakeQueue() {
+    if (!m_disposed)
+        runQueuePass();
+}
+
+void DownloadsNotifier::beginAutomaticDispatchHold() {
+    ++m_automaticDispatchGeneration;
+    ++m_automaticDispatchHolds;
+}
+
+void DownloadsNotifier::endAutomaticDispatchHold() {
+    if (m_automaticDispatchHolds <= 0)
+        return;
+    --m_automaticDispatchHolds;
+    if (m_automaticDispatchHolds == 0 && !m_disposed)
+        runQueuePass();
+}
+
+void DownloadsNotifier::parkForSlot(qint64 id, DownloadStatus status, Replay replay) {
+    std::erase_if(m_waitingReplays, [id](const auto& entry) { return entry.first == id; });
+    m_waitingReplays.emplace_back(id, ParkedReplay{m_nextReplaySerial++, std::move(replay), status});
+    publishWaitingForSlot();
+}
+
+void DownloadsNotifier::startWhenSlotFree(qint64 id) {
+    if (std::find(m_startWhenSlotFree.begin(), m_startWhenSlotFree.end(), id) == m_startWhenSlotFree.end())
+        m_startWhenSlotFree.push_back(id);
+}
+
+std::optional<UserText> DownloadsNotifier::queuedStartError(qint64 id) const {
+    const auto found = m_queuedStartErrors.constFind(id);
+    return found == m_queuedStartErrors.cend() ? std::nullopt : std::optional<UserText>(*found);
+}
+
+std::optional<Instant> DownloadsNotifier::postProcessStartedAt(qint64 id) const {
+    const auto found = m_postProcessStartedAt.constFind(id);
+    return found == m_postProcessStartedAt.cend() ? std::nullopt : std::optional<Instant>(*found);
+}
+
+std::optional<QString> DownloadsNotifier::nonEmpty(const std::optional<QString>& text) {
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = text->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+void DownloadsNotifier::publishWaitingForSlot() {
+    if (m_disposed)
+        return;
+    QSet<qint64> keys;
+    for (const auto& entry : m_waitingReplays)
+        keys.insert(entry.first);
+    if (keys != state().waitingForSlotIds)
+        publishKeepingError({.waitingForSlotIds = keys});
+}
+
+void DownloadsNotifier::applySmartQueuePriority(const DownloadEntity& row) {
+    const auto frequency = SmartQueueService::computePlatformFrequency(state().downloads);
+    if (SmartQueueService::suggestPriority(row.platform, frequency) != DownloadPriority::high)
+        return;
+    QSet<qint64> boosted = state().smartBoostedIds;
+    boosted.insert(row.id);
+    publish({.smartBoostedIds = boosted});
+    logLine(LogLevel::info, QStringLiteral("⚡ Smart Queue: boosted download ") + QString::number(row.id) +
+                                QStringLiteral(" (platform: ") + row.platform + QStringLiteral(")"));
+}
+
+void DownloadsNotifier::kickQueue(Microseconds delay) {
+    m_queueKickTimer = m_deps.timers->singleShot(delay, [this] {
+        if (!m_disposed)
+            runQueuePass();
+    });
+}
+
+void DownloadsNotifier::runQueuePass() {
+    detach(processQueue(), this);
+}
+
+} // namespace korvel

@@ -1,0 +1,64 @@
+#include "features/downloads/presentation/downloads_state.h"
+
+#include "core/errors/app_exception.h"
+
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+QList<qint64> sorted(const QSet<qint64>& ids) {
+    QList<qint64> list(ids.cbegin(), ids.cend());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+} // namespace
+
+UserText userTextOf(const std::exception_ptr& error) {
+    QString key;
+    const QString text = AppExceptionX::readableMessage(error, [&key](const QString& wanted) {
+        key = wanted;
+        return wanted;
+    });
+    return {key, text};
+}
+
+DownloadsState DownloadsState::copyWith(Change change) const {
+    DownloadsState next = *this;
+    if (change.downloads)
+        next.downloads = std::move(*change.downloads);
+    next.error = change.error ? std::move(*change.error) : std::nullopt;
+    if (change.fileMissingIds)
+        next.fileMissingIds = std::move(*change.fileMissingIds);
+    if (change.smartBoostedIds)
+        next.smartBoostedIds = std::move(*change.smartBoostedIds);
+    if (change.activePlaylist)
+        next.activePlaylist = std::move(*change.activePlaylist);
+    if (change.waitingForSlotIds)
+        next.waitingForSlotIds = std::move(*change.waitingForSlotIds);
+    return next;
+}
+
+QVariantMap DownloadsState::errorArguments() const {
+    QVariantMap map;
+    if (error) {
+        for (auto it = error->arguments.cbegin(); it != error->arguments.cend(); ++it)
+            map.insert(it.key(), it.value());
+    }
+    return map;
+}
+
+int DownloadsState::clearableFailedCount() const {
+    return int(std::count_if(downloads.cbegin(), downloads.cend(), [this](const DownloadEntity& row) {
+        return row.status == DownloadStatus::failed && !waitingForSlotIds.contains(row.id);
+    }));
+}
+
+QList<qint64> DownloadsState::waitingForSlotIdList() const {
+    return sorted(waitingForSlotIds);
+}
+QList<qint64> DownloadsState::smartBoostedIdList() const {
+    return sorted(smartBoostedIds);
+}
+
+} // namespace korvel

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "features/downloads/domain/entities/download_entity.h"
+
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <exception>
+#include <optional>
+
+namespace korvel {
+
+// A text shown to the user: a translation key when the system words it
+// itself, the readable message of an error otherwise.
+struct UserText {
+    QString key;                      // empty for a message that has no key
+    QString text;                     // the message, or the key's fallback wording
+    QMap<QString, QString> arguments; // the key's named arguments
+    bool operator==(const UserText&) const = default;
+};
+
+// The readable message of an error; a message worded by a translation key
+// carries that key.
+UserText userTextOf(const std::exception_ptr& error);
+
+enum class PlaylistSessionPhase { extracting, selecting, queueing, finished };
+
+// The progress of one batch or playlist run shown in the downloads view.
+struct PlaylistSession {
+    QString id;
+    QString title;
+    QString groupId;
+    int total = 0;
+    int completed = 0;
+    int failed = 0;
+    int skipped = 0;
+    QList<qint64> failedDownloadIds;
+    PlaylistSessionPhase phase = PlaylistSessionPhase::extracting;
+    bool active = false;
+    bool operator==(const PlaylistSession&) const = default;
+};
+
+// The published state of the downloads notifier. Every change is a whole new
+// value; `copyWith` clears the error unless the change passes one back.
+class DownloadsState {
+    Q_GADGET
+    Q_PROPERTY(int downloadCount READ downloadCount)
+    Q_PROPERTY(bool hasError READ hasError)
+    Q_PROPERTY(QString errorKey READ errorKey)
+    Q_PROPERTY(QString errorText READ errorText)
+    Q_PROPERTY(QVariantMap errorArguments READ errorArguments)
+    Q_PROPERTY(int clearableFailedCount READ clearableFailedCount)
+    Q_PROPERTY(QList<qint64> waitingForSlotIdList READ waitingForSlotIdList)
+    Q_PROPERTY(QList<qint64> smartBoostedIdList READ smartBoostedIdList)
+
+public:
+    // A field left empty keeps its value, except `error`, which is cleared.
+    struct Change {
+        std::optional<QList<DownloadEntity>> downloads;
+        std::optional<std::optional<UserText>> error;
+        std::optional<QSet<qint64>> fileMissingIds;
+        std::optional<QSet<qint64>> smartBoostedIds;
+        std::optional<std::optional<PlaylistSession>> activePlaylist;
+        std::optional<QSet<qint64>> waitingForSlotIds;
+
+        static Change showing(UserText error) {
+            Change change;
+            change.error = std::optional<UserText>(std::move(error));
+            return change;
+        }
+    };
+
+    QList<DownloadEntity> downloads;
+    std::optional<UserText> error;
+    QSet<qint64> fileMissingIds;
+    QSet<qint64> smartBoostedIds;
+    std::optional<PlaylistSession> activePlaylist;
+    QSet<qint64> waitingForSlotIds;
+
+    DownloadsState copyWith(Change change) const;
+
+    int downloadCount() const { return int(downloads.size()); }
+    bool hasError() const { return error.has_value(); }
+    QString errorKey() const { return error ? error->key : QString(); }
+    QString errorText() const { return error ? error->text : QString(); }
+    QVariantMap errorArguments() const;
+    // Failed rows, except those whose replay waits for a slot.
+    int clearableFailedCount() const;
+    Q_INVOKABLE bool isFileMissing(qint64 id) const { return fileMissingIds.contains(id); }
+    Q_INVOKABLE bool isWaitingForSlot(qint64 id) const { return waitingForSlotIds.contains(id); }
+    Q_INVOKABLE bool isSmartBoosted(qint64 id) const { return smartBoostedIds.contains(id); }
+    QList<qint64> waitingForSlotIdList() const;
+    QList<qint64> smartBoostedIdList() const;
+
+    bool operator==(const DownloadsState&) const = default;
+};
+
+} // namespace korvel
+
+Q_DECLARE_METATYPE(korvel::DownloadsState)

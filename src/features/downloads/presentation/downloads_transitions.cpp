@@ -1,0 +1,161 @@
+// The transition handler of the downloads notifier: bookkeeping and
+// follow-ups of every status change of one structural emission.
+#include "features/downloads/presentation/downloads_notifier.h"
+
+#include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/utils/url/platform_detector.h"
+#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/downloads/domain/state/status_families.h"
+#include "features/downloads/domain/state/status_transitions.h"
+
+namespace korvel {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+template <class T> std::optional<T> take(QHash<qint64, T>& map, qint64 id) {
+    const auto found = map.find(id);
+    if (found == map.end())
+        return std::nullopt;
+    T value = *found;
+    map.erase(found);
+    return value;
+}
+
+bool isNewlyAFailure(const StatusTransition& t) {
+    return t.after == DownloadStatus::failed && t.before;
+}
+
+} // namespace
+
+DownloadRunTimes DownloadsNotifier::takeRunTimes(qint64 id) {
+    return {take(m_downloadStartedAt, id), take(m_firstBytesAt, id), take(m_postProcessFirstStartedAt, id)};
+}
+
+void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previous,
+                                            const QList<DownloadEntity>& next) {
+    if (m_disposed)
+        return;
+    DownloadTransitionEffects* effects = m_deps.effects.get();
+    const Instant now = m_deps.clock->now();
+    const DownloadListDiff diff = diffDownloadLists(previous, next);
+
+    // Only the small per-id books need a lookup by id; a table without any
+    // of them is not indexed at all.
+    const bool needsIndex = !m_startWhenSlotFree.empty() || !m_waitingReplays.empty() ||
+                            !m_downloadStartedAt.isEmpty() || !m_postProcessFirstStartedAt.isEmpty() ||
+                            !m_firstBytesAt.isEmpty() || !m_postProcessStartedAt.isEmpty() ||
+                            !m_queuedStartErrors.isEmpty();
+    QHash<qint64, DownloadStatus> statusById;
+    if (needsIndex) {
+        statusById.reserve(next.size());
+        for (const DownloadEntity& row : next)
+            statusById.insert(row.id, row.status);
+    }
+
+    std::erase_if(m_startWhenSlotFree, [&](qint64 id) {
+        const auto status = statusById.constFind(id);
+        return status == statusById.cend() ||
+               (*status != DownloadStatus::queued && *status != DownloadStatus::pending);
+    });
+    const size_t parked = m_waitingReplays.size();
+    std::erase_if(m_waitingReplays, [&](const auto& entry) {
+        const auto status = statusById.constFind(entry.first);
+        return status == statusById.cend() || *status != entry.second.status;
+    });
+    if (parked != m_waitingReplays.size())
+        publishWaitingForSlot();
+
+    for (const DownloadEntity& gone : diff.removed) {
+        const QString thumbnail = gone.localThumbnailPath.value_or(QString()).trimmed();
+        if (effects && (gone.status == DownloadStatus::completed || !thumbnail.isEmpty()))
+            effects->thumbnailOrphaned(gone.id, gone.localThumbnailPath.value_or(QString()));
+    }
+
+    // Rows that keep their status still matter for thumbnails and first bytes.
+    for (const DownloadEntity& row : next) {
+        if (effects && row.status == DownloadStatus::completed &&
+            row.localThumbnailPath.value_or(QString()).trimmed().isEmpty())
+            effects->thumbnailWanted(row);
+        if (row.status == DownloadStatus::downloading && (row.totalBytes > 0 || row.downloadedBytes > 0) &&
+            m_downloadStartedAt.contains(row.id) && !m_firstBytesAt.contains(row.id))
+            m_firstBytesAt.insert(row.id, now);
+    }
+
+    for (const StatusTransition& t : diff.transitions) {
+        if (m_disposed)
+            return;
+        const DownloadEntity& row = next[t.index];
+        if (t.isNew()) {
+            applySmartQueuePriority(row);
+            if (effects)
+                effects->downloadAdded(row);
+            continue;
+        }
+        if (t.entered(DownloadStatus::downloading)) {
+            m_downloadStartedAt.insert(row.id, now);
+            m_firstBytesAt.remove(row.id);
+            if (row.totalBytes > 0 || row.downloadedBytes > 0)
+                m_firstBytesAt.insert(row.id, now);
+            if (effects)
+                effects->downloadStarted(row);
+        }
+        if (t.enteredPostProcessing()) {
+            if (!m_postProcessFirstStartedAt.contains(row.id))
+                m_postProcessFirstStartedAt.insert(row.id, now);
+            m_postProcessStartedAt.insert(row.id, now);
+        } else if (!DownloadStatusFamily::isPostProcessing(row.status)) {
+            m_postProcessStartedAt.remove(row.id);
+        }
+        if (t.reachedTerminal() && t.after == DownloadStatus::cancelled) {
+            const DownloadRunTimes times = takeRunTimes(row.id);
+            if (effects)
+                effects->downloadCancelled(row, times, *t.before);
+        }
+        if (t.entered(DownloadStatus::completed)) {
+            const DownloadRunTimes times = takeRunTimes(row.id);
+            if (effects)
+                effects->downloadCompleted(row, times);
+            continue;
+        }
+        if (isNewlyAFailure(t))
+            handleFailure(row, takeRunTimes(row.id));
+    }
+
+    // Entries made in this batch belong to rows of the new list; only older
+    // ones can name deleted rows, and those exist only when it was indexed.
+    if (needsIndex) {
+        const auto gone = [&statusById](const auto& entry) { return !statusById.contains(entry.key()); };
+        m_downloadStartedAt.removeIf(gone);
+        m_postProcessFirstStartedAt.removeIf(gone);
+        m_firstBytesAt.removeIf(gone);
+        m_postProcessStartedAt.removeIf(gone);
+        m_queuedStartErrors.removeIf(gone);
+    }
+
+    kickQueue(100ms);
+}
+
+void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadRunTimes& times) {
+    const DownloadErrorCode code =
+        DownloadErrorCodeX::fromStoredMessage(row.errorMessage)
+            .value_or(DownloadErrorClassifier::classifyMessage(row.errorMessage.value_or(QString())));
+    const bool recovering = !m_disposed && scheduledRetryApplies(row, code);
+    if (m_deps.effects)
+        m_deps.effects->downloadFailed(row, times, recovering);
+    if (!recovering || m_disposed)
+        return;
+    std::optional<Microseconds> minimum;
+    if (code == DownloadErrorCode::circuitBreakerOpen) {
+        const int remaining =
+            m_deps.breaker
+                ? m_deps.breaker->getRemainingCooldownSeconds(PlatformDetector::circuitKey(row.url))
+                : 0;
+        minimum = std::chrono::seconds(std::max(remaining + 2, 5));
+    }
+    scheduleAutomaticRetry(row, minimum);
+}
+
+} // namespace korvel

@@ -1,0 +1,76 @@
+#include "features/downloads/presentation/filtered_downloads.h"
+
+#include "features/downloads/presentation/download_list_model.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/filter_notifier.h"
+
+namespace korvel {
+
+FilteredDownloads::FilteredDownloads(std::shared_ptr<DownloadsNotifier> downloads,
+                                     std::shared_ptr<FilterNotifier> filter,
+                                     std::shared_ptr<DownloadProgressRegistry> progress,
+                                     FilteredDownloadsSources sources, QObject* parent)
+    : QObject(parent)
+    , m_downloads(std::move(downloads))
+    , m_filter(std::move(filter))
+    , m_sources(std::move(sources))
+    , m_model(std::make_unique<DownloadListModel>(std::move(progress))) {
+    connect(m_downloads.get(), &StateNotifierBase::stateChanged, this,
+            &FilteredDownloads::onDownloadsChanged);
+    connect(m_filter.get(), &StateNotifierBase::stateChanged, this, &FilteredDownloads::refresh);
+    refresh();
+}
+
+FilteredDownloads::~FilteredDownloads() = default;
+
+void FilteredDownloads::onDownloadsChanged() {
+    // Other fields of the downloads state (errors, boosts, parked ids) leave
+    // the list as it is.
+    if (!m_downloads->state().downloads.isSharedWith(m_rows))
+        refresh();
+}
+
+void FilteredDownloads::refresh() {
+    m_rows = m_downloads->state().downloads;
+    DownloadFilterContext context;
+    if (m_sources.userPlaylistMemberIds)
+        context.userPlaylistMemberIds = m_sources.userPlaylistMemberIds();
+    context.watchFraction = m_sources.watchFraction;
+    context.now = toLocalDateTime(m_sources.clock->now());
+    context.tr = m_sources.tr;
+    m_model->setRows(filterDownloads(m_rows, m_filter->state(), context));
+    const QMap<FilterTab, int> counts = downloadCounts(
+        m_rows, m_sources.playlistGroups ? m_sources.playlistGroups() : PlaylistGroupSources{});
+    if (counts != m_counts) {
+        m_counts = counts;
+        Q_EMIT countsChanged();
+    }
+}
+
+QVariantMap FilteredDownloads::tabCounts() const {
+    QVariantMap map;
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+        map.insert(toString(it.key()), it.value());
+    return map;
+}
+
+QList<int> FilteredDownloads::availableTabs() const {
+    QList<int> tabs;
+    for (const FilterTab tab : korvel::availableTabs(m_rows, m_counts))
+        tabs << int(tab);
+    return tabs;
+}
+
+QMap<VideoPlatform, int> FilteredDownloads::platformCounts() const {
+    const QSet<qint64> members =
+        m_sources.userPlaylistMemberIds ? m_sources.userPlaylistMemberIds() : QSet<qint64>{};
+    return platformCountsForTab(m_rows, m_filter->state().selectedTab, members);
+}
+
+QMap<DownloadStatus, int> FilteredDownloads::statusCounts() const {
+    const QSet<qint64> members =
+        m_sources.userPlaylistMemberIds ? m_sources.userPlaylistMemberIds() : QSet<qint64>{};
+    return statusCountsForTab(m_rows, m_filter->state(), members);
+}
+
+} // namespace korvel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "features/downloads/domain/state/download_filters.h"
+
+#include <QObject>
+#include <QVariantMap>
+#include <memory>
+
+namespace korvel {
+
+class DownloadListModel;
+class DownloadProgressRegistry;
+class DownloadsNotifier;
+class FilterNotifier;
+
+// What the filtered list reads besides the downloads and the filter.
+struct FilteredDownloadsSources {
+    std::function<QSet<qint64>()> userPlaylistMemberIds;  // empty while loading
+    std::function<PlaylistGroupSources()> playlistGroups; // for the playlist tab's count
+    std::function<double(const DownloadEntity&)> watchFraction;
+    std::shared_ptr<const Clock> clock;
+    TextLookup tr;
+};
+
+// The downloads list as the views show it: the rows of the notifier through
+// the current filter, with the counts of the tabs. It recomputes when the
+// rows or the filter change, not on other changes of the downloads state.
+class FilteredDownloads final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(korvel::DownloadListModel* model READ model CONSTANT)
+    Q_PROPERTY(QVariantMap tabCounts READ tabCounts NOTIFY countsChanged)
+    Q_PROPERTY(QList<int> availableTabs READ availableTabs NOTIFY countsChanged)
+
+public:
+    FilteredDownloads(std::shared_ptr<DownloadsNotifier> downloads, std::shared_ptr<FilterNotifier> filter,
+                      std::shared_ptr<DownloadProgressRegistry> progress, FilteredDownloadsSources sources,
+                      QObject* parent = nullptr);
+    ~FilteredDownloads() override;
+
+    DownloadListModel* model() const { return m_model.get(); }
+    QVariantMap tabCounts() const;
+    QList<int> availableTabs() const;
+    // Platform and status counts of the current tab.
+    QMap<VideoPlatform, int> platformCounts() const;
+    QMap<DownloadStatus, int> statusCounts() const;
+    // Recomputes after a change of what the sources read (memberships).
+    Q_INVOKABLE void refresh();
+
+Q_SIGNALS:
+    void countsChanged();
+
+private:
+    void onDownloadsChanged();
+
+    std::shared_ptr<DownloadsNotifier> m_downloads;
+    std::shared_ptr<FilterNotifier> m_filter;
+    FilteredDownloadsSources m_sources;
+    std::unique_ptr<DownloadListModel> m_model;
+    QList<DownloadEntity> m_rows; // the list last filtered, shared with the notifier's state
+    QMap<FilterTab, int> m_counts;
+};
+
+} // namespace korvel

@@ -1,0 +1,64 @@
+#include "features/downloads/presentation/repository_queue_store.h"
+
+#include "features/downloads/data/download_store/download_repository.h"
+
+namespace korvel {
+
+// Each call keeps the repository alive until its answer arrives.
+RepositoryQueueStore::RepositoryQueueStore(std::shared_ptr<DownloadRepository> repository)
+    : m_repository(std::move(repository)) {}
+
+DownloadQueueStore::WatchHandle
+RepositoryQueueStore::watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+                                        std::function<void(std::exception_ptr)> onError) {
+    return m_repository->watchAllDownloads(std::move(onDownloads), std::move(onError));
+}
+
+QCoro::Task<Result<QList<DownloadEntity>>> RepositoryQueueStore::getAllDownloads() {
+    const auto repository = m_repository;
+    co_return co_await repository->getAllDownloads();
+}
+
+QCoro::Task<Result<std::monostate>>
+RepositoryQueueStore::updateDownloadStatus(qint64 id, DownloadStatus status,
+                                           std::optional<QString> errorMessage) {
+    const auto repository = m_repository;
+    co_return co_await repository->updateDownloadStatus(id, status, std::move(errorMessage));
+}
+
+QCoro::Task<Result<DownloadEntity>> RepositoryQueueStore::getDownloadById(qint64 id) {
+    const auto repository = m_repository;
+    co_return co_await repository->getDownloadById(id);
+}
+
+QCoro::Task<Result<QSet<qint64>>> RepositoryQueueStore::getDaemonOwnedDownloadIds() {
+    const auto repository = m_repository;
+    co_return co_await repository->getDaemonOwnedDownloadIds();
+}
+
+QCoro::Task<Result<QSet<qint64>>> RepositoryQueueStore::getDownloadIdsHeldByPausedExecutions() {
+    const auto repository = m_repository;
+    co_return co_await repository->getDownloadIdsHeldByPausedExecutions();
+}
+
+QCoro::Task<Result<std::monostate>> RepositoryQueueStore::failDownload(qint64 id, QString message) {
+    const auto repository = m_repository;
+    co_return co_await repository->failDownload(id, std::move(message));
+}
+
+QCoro::Task<Result<bool>> RepositoryQueueStore::isDaemonOwned(qint64 id) {
+    const auto repository = m_repository;
+    co_return co_await repository->isDaemonOwned(id);
+}
+
+QCoro::Task<Result<std::monostate>> RepositoryQueueStore::updatePriority(qint64 id, int priority) {
+    const auto repository = m_repository;
+    co_return co_await repository->updatePriority(id, priority);
+}
+
+QCoro::Task<Result<std::monostate>> RepositoryQueueStore::saveUserNote(qint64 id, QString note) {
+    const auto repository = m_repository;
+    co_return co_await repository->saveUserNote(id, std::move(note));
+}
+
+} // namespace korvel

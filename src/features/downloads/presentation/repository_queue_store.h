@@ -1,0 +1,33 @@
+#pragma once
+
+#include "features/downloads/presentation/downloads_notifier_ports.h"
+
+#include <memory>
+
+namespace korvel {
+
+class DownloadRepository;
+
+// The downloads notifier's view of the download repository.
+class RepositoryQueueStore final : public DownloadQueueStore {
+public:
+    explicit RepositoryQueueStore(std::shared_ptr<DownloadRepository> repository);
+
+    WatchHandle watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+                                  std::function<void(std::exception_ptr)> onError) override;
+    QCoro::Task<Result<QList<DownloadEntity>>> getAllDownloads() override;
+    QCoro::Task<Result<std::monostate>>
+    updateDownloadStatus(qint64 id, DownloadStatus status, std::optional<QString> errorMessage = {}) override;
+    QCoro::Task<Result<DownloadEntity>> getDownloadById(qint64 id) override;
+    QCoro::Task<Result<QSet<qint64>>> getDaemonOwnedDownloadIds() override;
+    QCoro::Task<Result<QSet<qint64>>> getDownloadIdsHeldByPausedExecutions() override;
+    QCoro::Task<Result<std::monostate>> failDownload(qint64 id, QString message) override;
+    QCoro::Task<Result<bool>> isDaemonOwned(qint64 id) override;
+    QCoro::Task<Result<std::monostate>> updatePriority(qint64 id, int priority) override;
+    QCoro::Task<Result<std::monostate>> saveUserNote(qint64 id, QString note) override;
+
+private:
+    std::shared_ptr<DownloadRepository> m_repository;
+};
+
+} // namespace korvel

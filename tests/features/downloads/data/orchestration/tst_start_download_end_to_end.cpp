@@ -1,0 +1,186 @@
+#include "../../domain/enum_compare.h"
+#include "core/platform/timer_source.h"
+#include "features/downloads/data/orchestration/ytdlp_run_engine.h"
+#include "run_fixture.h"
+#include "support/local_http_server.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+#include "ytdlp_fixture.h"
+
+#include <QDir>
+#include <QTest>
+#include <httplib.h>
+#include <thread>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+// The real engine and the store on one database file.
+struct EndToEnd {
+    YtDlpFixture ytdlp;
+    std::shared_ptr<YtDlpDataSource> source{std::move(ytdlp.source)};
+    RunFixture run{std::make_shared<YtDlpDataSourceRunEngine>(source), std::make_shared<SystemClock>(),
+                   std::make_shared<QtTimerSource>()};
+
+    Result<DownloadEntity> start(const QString& url) {
+        return waitTask(run.useCase()->call(clipRequest(url, run.saveFolder)));
+    }
+    // Waits until the run has settled the row.
+    DownloadEntity settled(qint64 id) {
+        DownloadEntity row;
+        QTest::qWaitFor(
+            [&] {
+                row = run.row(id);
+                return row.status == DownloadStatus::completed || row.status == DownloadStatus::failed;
+            },
+            120000);
+        return row;
+    }
+};
+} // namespace
+
+class StartDownloadEndToEndTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_media;
+    QByteArray m_clip;
+    LocalHttpServer m_server;
+
+    QString url(const char* path) const { return m_server.baseUrl() + QString::fromLatin1(path); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_clip = makeClip(m_media.path());
+        QVERIFY2(!m_clip.isEmpty(), "ffmpeg could not make the test clip");
+        const auto clip = std::make_shared<std::string>(m_clip.toStdString());
+        m_server.server().Get("/clip.mp4", [clip](const httplib::Request&, httplib::Response& res) {
+            res.set_content(*clip, "video/mp4");
+        });
+        m_server.server().Get("/broken.mp4", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("boom", "text/plain");
+        });
+        m_server.server().Get("/forbidden.mp4", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 403;
+            res.set_content("no", "text/plain");
+        });
+        // Many copies of the clip's bytes, trickled out over several seconds.
+        auto slow = std::make_shared<std::string>();
+        for (int i = 0; i < 24; ++i) {
+            slow->append(*clip);
+        }
+        m_server.server().Get("/throttled.mp4", [slow](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(slow->size(), "video/mp4",
+                                     [slow](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                                         sink.write(slow->data() + offset, std::min<size_t>(length, 8192));
+                                         return true;
+                                     });
+        });
+        m_server.start();
+    }
+
+    // The first complete download from a URL to a file: the row goes pending,
+    // downloading, completed; the file carries its label; nothing of the run
+    // is left behind; a second start never replaces the first file.
+    void downloadsAClipToCompletion() {
+        EndToEnd e;
+        const auto started = e.start(url("/clip.mp4"));
+        QVERIFY2(started.isSuccess(), qPrintable(errorText(started.exceptionOrNull())));
+        const DownloadEntity created = started.dataOrThrow();
+        KORVEL_COMPARE_ENUM(created.status, DownloadStatus::pending);
+        QCOMPARE(created.filename, QStringLiteral("Title [720p].mp4"));
+
+        const DownloadEntity done = e.settled(created.id);
+        QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));
+        const QString path = QDir(e.run.saveFolder).filePath(QStringLiteral("Title [720p].mp4"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), m_clip);
+        QCOMPARE(done.filename, QStringLiteral("Title [720p].mp4"));
+        QCOMPARE(done.downloadedBytes, qint64(m_clip.size()));
+        QCOMPARE(done.totalBytes, qint64(m_clip.size()));
+        // The run retires its workspace right after the row completes.
+        QTRY_VERIFY(!e.run.row(created.id).tempDirPath);
+        QCOMPARE(QDir(e.source->workspaces().root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(!e.run.repository->statusWrites.isEmpty());
+        QCOMPARE(e.run.repository->statusWrites.first().first, created.id);
+        KORVEL_COMPARE_ENUM(e.run.repository->statusWrites.first().second, DownloadStatus::downloading);
+
+        const auto second = e.start(url("/clip.mp4"));
+        QVERIFY(second.isSuccess());
+        QCOMPARE(second.dataOrThrow().filename, QStringLiteral("Title [720p] (1).mp4"));
+        KORVEL_COMPARE_ENUM(e.settled(second.dataOrThrow().id).status, DownloadStatus::completed);
+        QVERIFY(QFileInfo::exists(QDir(e.run.saveFolder).filePath(QStringLiteral("Title [720p] (1).mp4"))));
+        QCOMPARE(QFileInfo(path).size(), qint64(m_clip.size()));
+    }
+
+    void storesTheServersRefusal_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("500") << "/broken.mp4"
+                             << "serverError:";
+        QTest::newRow("403") << "/forbidden.mp4"
+                             << "accessDenied:";
+    }
+    void storesTheServersRefusal() {
+        QFETCH(QString, path);
+        QFETCH(QString, code);
+        EndToEnd e;
+        const auto started = e.start(m_server.baseUrl() + path);
+        QVERIFY(started.isSuccess());
+        const DownloadEntity failed = e.settled(started.dataOrThrow().id);
+        KORVEL_COMPARE_ENUM(failed.status, DownloadStatus::failed);
+        QVERIFY2(failed.errorMessage.value_or(QString()).startsWith(code),
+                 qPrintable(failed.errorMessage.value_or(QString())));
+        QVERIFY(QDir(e.run.saveFolder).isEmpty());
+    }
+
+    // Progress reaches the row at most once a second, and the sample that
+    // says the transfer is (nearly) done always does.
+    void throttlesProgressWrites() {
+        EndToEnd e;
+        const auto started = e.start(url("/throttled.mp4"));
+        QVERIFY(started.isSuccess());
+        KORVEL_COMPARE_ENUM(e.settled(started.dataOrThrow().id).status, DownloadStatus::completed);
+        const auto& writes = e.run.repository->progressWrites;
+        QVERIFY(writes.size() >= 2);
+        for (int i = 1; i < writes.size(); ++i) {
+            const auto& w = writes.at(i);
+            const bool nearlyDone =
+                w.totalBytes > 0 && double(w.downloadedBytes) >= 0.995 * double(w.totalBytes);
+            if (!nearlyDone) {
+                QVERIFY2(w.atMs - writes.at(i - 1).atMs >= 1000,
+                         qPrintable(QStringLiteral("write %1 came %2 ms after the one before")
+                                        .arg(i)
+                                        .arg(w.atMs - writes.at(i - 1).atMs)));
+            }
+        }
+        const auto& last = writes.last();
+        QVERIFY(last.totalBytes > 0);
+        QVERIFY(double(last.downloadedBytes) >= 0.995 * double(last.totalBytes));
+    }
+
+    // A template that names other folders still leaves its file in the save folder.
+    void hostileTemplateStaysInTheSaveFolder() {
+        EndToEnd e;
+        auto request = clipRequest(url("/clip.mp4"), e.run.saveFolder);
+        request.filenameTemplate = QStringLiteral("../../%(title)s.%(ext)s");
+        const auto started = waitTask(e.run.useCase()->call(request));
+        QVERIFY(started.isSuccess());
+        const auto done = e.settled(started.dataOrThrow().id);
+        KORVEL_COMPARE_ENUM(done.status, DownloadStatus::completed);
+        const auto filter = QDir::Files | QDir::Hidden;
+        QCOMPARE(QDir(e.run.saveFolder).entryList(filter), QStringList{done.filename});
+        QCOMPARE(QDir(e.run.dir.path()).entryList(filter).filter(QStringLiteral("clip")), QStringList());
+        QCOMPARE(QDir(QDir(e.run.dir.path()).filePath(QStringLiteral("..")))
+                     .entryList(filter)
+                     .filter(QStringLiteral("clip")),
+                 QStringList());
+    }
+};
+
+KORVEL_TEST_CLASS(StartDownloadEndToEndTest);
+#include "tst_start_download_end_to_end.moc"

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "core/platform/timer_source.h"
+#include "features/downloads/data/download_store/download_local_datasource.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/downloads/domain/orchestration_control/download_control_operations.h"
+#include "features/downloads/domain/orchestration_control/download_control_ports.h"
+#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "support/task_wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace korvel::test {
+
+// The yt-dlp engine as the control operations see it; answers are set per test.
+class FakeYtDlpControl final : public YtDlpDownloadControl {
+public:
+    QStringList calls;
+    bool cancelAnswer = true;
+    bool discardAnswer = true;
+    bool pauseNativeAnswer = false;
+    bool pauseAnswer = true;
+    bool resumeNativeAnswer = false;
+    bool resumeAnswer = false;
+    bool savableLive = false;
+    bool orphanedHls = false;
+    QString root;
+    QStringList sweptProtected;
+
+    QCoro::Task<bool> cancelByDownloadId(qint64 id) override { calls << QStringLiteral("cancel %1").arg(id); co_return cancelAnswer; }
+    QCoro::Task<bool> discardTempDownload(qint64 id, QString folder) override
+    {
+        calls << QStringLiteral("discard %1").arg(id);
+        if (discardAnswer)
+            QDir(folder).removeRecursively();
+        co_return discardAnswer;
+    }
+    QCoro::Task<bool> pauseNativeYouTubeByDownloadId(qint64) override { co_return pauseNativeAnswer; }
+    QCoro::Task<bool> pauseByDownloadId(qint64 id) override { calls << QStringLiteral("pause %1").arg(id); co_return pauseAnswer; }
+    QCoro::Task<bool> resumeNativeYouTubeByDownloadId(qint64) override { co_return resumeNativeAnswer; }
+    QCoro::Task<bool> resumeByDownloadId(qint64 id) override { calls << QStringLiteral("resume %1").arg(id); co_return resumeAnswer; }
+    QCoro::Task<bool> hasSavableLiveRecording(QString) override { co_return savableLive; }
+    QCoro::Task<bool> hasOrphanedHlsPartial(QString) override { co_return orphanedHls; }
+    QString durableWorkspaceFor(qint64 id) const override { return QDir(root).filePath(QStringLiteral("%1_work").arg(id)); }
+    QString temporaryRoot() const override { return root; }
+    QCoro::Task<int> cleanupTempDownloads(QStringList protectedPaths) override
+    {
+        sweptProtected = protectedPaths;
+        co_return 0;
+    }
+};
+
+class FakeNativeDownloads final : public NativeDirectDownloads {
+public:
+    QStringList calls;
+    std::optional<QString> failWith;
+
+    QString taskIdFor(const DownloadEntity& row) const override { return QStringLiteral("task-%1").arg(row.id); }
+    QCoro::Task<> pauseDownload(QString id) override { co_await answer(QStringLiteral("pause ") + id); }
+    QCoro::Task<> resumeDownload(QString id) override { co_await answer(QStringLiteral("resume ") + id); }
+    QCoro::Task<> cancelDownload(QString id) override { co_await answer(QStringLiteral("cancel ") + id); }
+    QCoro::Task<> cleanupDownload(QString id) override { calls << QStringLiteral("cleanup ") + id; co_return; }
+    QCoro::Task<Result<std::monostate>> startDownload(qint64 id) override
+    {
+        calls << QStringLiteral("start %1").arg(id);
+        co_return Result<std::monostate>::success({});
+    }
+
+private:
+    QCoro::Task<> answer(QString call)
+    {
+        calls << call;
+        if (failWith)
+            throw AppException::download(*failWith);
+        co_return;
+    }
+};
+
+// A real database file, the real repository and the control operations over fake engines.
+struct ControlFixture {
+    QTemporaryDir dir;
+    QString saveDir = dir.filePath(QStringLiteral("save"));
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("k.db")));
+    std::shared_ptr<DownloadLocalDataSource> data = std::make_shared<DownloadLocalDataSource>(db);
+    std::shared_ptr<DownloadRepositoryImpl> repository;
+    std::shared_ptr<FakeYtDlpControl> ytdlp = std::make_shared<FakeYtDlpControl>();
+    std::shared_ptr<FakeNativeDownloads> native = std::make_shared<FakeNativeDownloads>();
+    std::shared_ptr<DownloadControlOperations> control;
+    QStringList warnings;
+
+    ControlFixture()
+    {
+        QDir().mkpath(saveDir);
+        ytdlp->root = dir.filePath(QStringLiteral("root"));
+        QDir().mkpath(ytdlp->root);
+        DownloadRepositoryDeps deps;
+        deps.localDataSource = data;
+        deps.timers = std::make_shared<QtTimerSource>();
+        deps.refererHolder = std::make_shared<DownloadRefererHolder>();
+        deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+        deps.log = [this](LogLevel, const QString& line) { warnings << line; };
+        repository = std::make_shared<DownloadRepositoryImpl>(deps);
+        DownloadControlDeps controlDeps;
+        controlDeps.repository = repository;
+        controlDeps.ytdlp = ytdlp;
+        controlDeps.native = native;
+        controlDeps.vaultAdmission = deps.vaultAdmission;
+        controlDeps.log = deps.log;
+        control = std::make_shared<DownloadControlOperations>(controlDeps);
+    }
+
+    qint64 add(const QString& method, DownloadStatus status, const QString& filename = QStringLiteral("clip.mp4"),
+               std::optional<QString> tempDir = {})
+    {
+        NewDownload row;
+        row.url = QStringLiteral("https://example.com/v/%1").arg(filename);
+        row.filename = filename;
+        row.savePath = saveDir;
+        row.platform = QStringLiteral("unknown");
+        row.downloadMethod = method;
+        const qint64 id = waitTask(repository->createDownload(row)).dataOrThrow().id;
+        waitTask(data->updateDownloadStatus(id, status));
+        if (tempDir)
+            waitTask(data->updateTempDirPath(id, tempDir));
+        return id;
+    }
+
+    DownloadEntity row(qint64 id) { return waitTask(repository->getDownloadById(id)).dataOrThrow(); }
+    std::optional<Download> stored(qint64 id) { return waitTask(data->getDownloadById(id)); }
+    bool visible(qint64 id) { return stored(id)->boolean(QStringLiteral("history_visible")); }
+
+    QString writeSaved(const QString& name, const QByteArray& bytes = "media")
+    {
+        const QString path = QDir(saveDir).filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+};
+
+template <class T> QString failureText(const Result<T>& result)
+{
+    if (result.isSuccess())
+        return {};
+    try {
+        std::rethrow_exception(result.exceptionOrNull());
+    } catch (const AppException& e) {
+        return e.message();
+    } catch (...) {
+        return errorText(std::current_exception());
+    }
+}
+
+} // namespace korvel::test

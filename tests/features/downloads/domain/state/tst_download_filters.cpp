@@ -1,0 +1,183 @@
+#include "features/downloads/domain/state/download_filters.h"
+#include "features/downloads/domain/state/download_group_ids.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+using namespace korvel;
+
+namespace {
+
+DownloadEntity row(qint64 id, const QString& filename, DownloadStatus status = DownloadStatus::completed) {
+    DownloadEntity entity;
+    entity.id = id;
+    entity.filename = filename;
+    entity.status = status;
+    return entity;
+}
+
+QList<qint64> ids(const QList<DownloadEntity>& rows) {
+    QList<qint64> out;
+    for (const auto& r : rows)
+        out << r.id;
+    return out;
+}
+
+QString germanLabels(const QString& key) {
+    return key.endsWith(QLatin1String("failed")) ? QStringLiteral("Fehlgeschlagen") : key;
+}
+
+} // namespace
+
+class DownloadFiltersTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void mediaKindByExtension() {
+        QVERIFY(mediaKindOf(row(1, "Clip.MP4")) == MediaKind::video);
+        QVERIFY(mediaKindOf(row(1, "song.opus")) == MediaKind::audio);
+        QVERIFY(mediaKindOf(row(1, "a.b.heic")) == MediaKind::image);
+        QVERIFY(!mediaKindOf(row(1, "README")).has_value());
+    }
+
+    void fileWithoutExtensionShowsUnderAllAndPlaylistOnly() {
+        DownloadEntity plain = row(1, "README");
+        plain.playlistId = QStringLiteral("batch_42");
+        for (const FilterTab tab : {FilterTab::video, FilterTab::audio, FilterTab::image})
+            QVERIFY(tabSubset({plain}, tab, {}).isEmpty());
+        QCOMPARE(tabSubset({plain}, FilterTab::all, {}).size(), 1);
+        QCOMPARE(tabSubset({plain}, FilterTab::playlist, {}).size(), 1);
+        QCOMPARE(tabSubset({row(2, "x")}, FilterTab::playlist, {2}).size(), 1);
+    }
+
+    void searchMatchesStatusNameAndTranslatedLabel() {
+        DownloadEntity failed = row(1, "a.mp4", DownloadStatus::failed);
+        DownloadEntity done = row(2, "b.mp4");
+        QVERIFY(matchesDownloadSearch(failed, QStringLiteral("  FAILED "), {}));
+        QVERIFY(!matchesDownloadSearch(done, QStringLiteral("  FAILED "), {}));
+        QVERIFY(matchesDownloadSearch(failed, QStringLiteral("fehlgeschlagen"), germanLabels));
+        QVERIFY(matchesDownloadSearch(done, QStringLiteral("   "), {}));
+        done.userNote = QStringLiteral("Holiday");
+        QVERIFY(matchesDownloadSearch(done, QStringLiteral("holi"), {}));
+    }
+
+    void dateRanges_data() {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<int>("range");
+        QTest::addColumn<bool>("contained");
+        const QDateTime now(QDate(2026, 3, 10), QTime(15, 0));
+        const QDateTime midnight(QDate(2026, 3, 10), QTime(0, 0));
+        QTest::newRow("23:59 yesterday in yesterday")
+            << midnight.addSecs(-60) << int(DownloadDateRange::yesterday) << true;
+        QTest::newRow("23:59 yesterday not today")
+            << midnight.addSecs(-60) << int(DownloadDateRange::today) << false;
+        QTest::newRow("24 h before midnight in yesterday")
+            << midnight.addSecs(-24 * 3600) << int(DownloadDateRange::yesterday) << true;
+        QTest::newRow("midnight in today") << midnight << int(DownloadDateRange::today) << true;
+        QTest::newRow("7 days back inside")
+            << now.addSecs(-7 * 24 * 3600) << int(DownloadDateRange::last7Days) << true;
+        QTest::newRow("8 days back outside") << now.addDays(-8) << int(DownloadDateRange::last7Days) << false;
+        QTest::newRow("all time") << now.addYears(-20) << int(DownloadDateRange::allTime) << true;
+    }
+    void dateRanges() {
+        QFETCH(QDateTime, time);
+        QFETCH(int, range);
+        QFETCH(bool, contained);
+        const QDateTime now(QDate(2026, 3, 10), QTime(15, 0));
+        QCOMPARE(containsTimestamp(DownloadDateRange(range), fromDateTime(time), now), contained);
+    }
+
+    void filterAppliesEveryStepAndSorts() {
+        DownloadEntity watched = row(1, "w.mp4");
+        watched.isWatched = true;
+        DownloadEntity watching = row(2, "p.mp4");
+        DownloadEntity fresh = row(3, "f.mp4");
+        DownloadEntity youtube = row(4, "y.mp4");
+        youtube.platform = QStringLiteral("youtube");
+        const QList rows{watched, watching, fresh, youtube};
+        DownloadFilterContext context;
+        context.watchFraction = [](const DownloadEntity& r) { return r.id == 2 ? 0.3 : 0.0; };
+        context.now = QDateTime::currentDateTime();
+
+        FilterState filter;
+        filter.watchFilter = WatchFilter::watching;
+        QCOMPARE(ids(filterDownloads(rows, filter, context)), QList<qint64>{2});
+        filter.watchFilter = WatchFilter::unwatched;
+        QCOMPARE(ids(filterDownloads(rows, filter, context)), (QList<qint64>{3, 4}));
+        filter.watchFilter = WatchFilter::watched;
+        QCOMPARE(ids(filterDownloads(rows, filter, context)), QList<qint64>{1});
+        filter.watchFilter = WatchFilter::all;
+        filter.selectedPlatform = VideoPlatform::youtube;
+        QCOMPARE(ids(filterDownloads(rows, filter, context)), QList<qint64>{4});
+        QVERIFY(filter.hasActiveFilters());
+    }
+
+    void dateNewestPutsQueuePositionsFirst() {
+        DownloadEntity positioned = row(1, "a.mp4", DownloadStatus::queued);
+        positioned.queuePosition = 1;
+        positioned.createdAt = Instant(std::chrono::seconds(10));
+        DownloadEntity newer = row(2, "b.mp4");
+        newer.createdAt = Instant(std::chrono::seconds(99));
+        DownloadEntity older = row(3, "c.mp4");
+        older.createdAt = Instant(std::chrono::seconds(5));
+        QList rows{older, newer, positioned};
+        sortDownloads(rows, SortOption::dateNewest);
+        QCOMPARE(ids(rows), (QList<qint64>{1, 2, 3}));
+        sortDownloads(rows, SortOption::uploaderAZ); // all blank: stable
+        QCOMPARE(ids(rows), (QList<qint64>{1, 2, 3}));
+    }
+
+    void playlistCounts() {
+        // No rows, one user playlist: only the all tab, but one playlist group.
+        const auto empty = downloadCounts({}, {{}, {QStringLiteral("user_1")}, std::nullopt});
+        QCOMPARE(empty.value(FilterTab::playlist), 1);
+        QVERIFY(availableTabs({}, empty) == QList<FilterTab>{FilterTab::all});
+
+        // An active session and the rows of its batch are one group; a source
+        // selection counts as its playlist.
+        DownloadEntity a = row(1, "a.mp4"), b = row(2, "b.mp3"), c = row(3, "c.mp4");
+        a.playlistId = b.playlistId = QStringLiteral("batch_7");
+        c.playlistId = QStringLiteral("yt_PL1__sel_0123456789abcdef");
+        DownloadEntity d = row(4, "d.png");
+        d.playlistId = QStringLiteral("yt_PL1");
+        const auto counts = downloadCounts({a, b, c, d}, {{}, {}, QStringLiteral("batch_7")});
+        QCOMPARE(counts.value(FilterTab::playlist), 2);
+        QCOMPARE(counts.value(FilterTab::video), 2);
+        QVERIFY(availableTabs({a, b, c, d}, counts) ==
+                (QList<FilterTab>{FilterTab::all, FilterTab::video, FilterTab::audio, FilterTab::image,
+                                  FilterTab::playlist}));
+    }
+
+    void groupIds() {
+        QVERIFY(DownloadGroupIds::isSourceExecutionGroupId(QStringLiteral(" x__sel_0123456789abcdef ")));
+        QVERIFY(!DownloadGroupIds::isSourceExecutionGroupId(QStringLiteral("__sel_0123456789abcdef")));
+        QVERIFY(!DownloadGroupIds::isYouTubeSourcePlaylistId(QStringLiteral("yt_")));
+        QCOMPARE(DownloadGroupIds::canonicalYouTubeSourcePlaylistId(QStringLiteral(" batch_1 ")),
+                 QStringLiteral("batch_1"));
+    }
+
+    void platformAndStatusCountsOfTheTab() {
+        DownloadEntity a = row(1, "a.mp4"), b = row(2, "b.mp4", DownloadStatus::failed), c = row(3, "c.mp3");
+        a.platform = QStringLiteral("youtube");
+        b.platform = QStringLiteral("somewhere");
+        c.platform = QStringLiteral("tiktok");
+        const QList rows{a, b, c};
+        const auto platforms = platformCountsForTab(rows, FilterTab::video, {});
+        QCOMPARE(platforms.value(VideoPlatform::youtube), 1);
+        QCOMPARE(platforms.value(VideoPlatform::unknown), 1);
+        QCOMPARE(platforms.value(VideoPlatform::tiktok), 0);
+        QVERIFY(
+            availablePlatformsForTab(rows, FilterTab::all, {}) ==
+            (QList<VideoPlatform>{VideoPlatform::youtube, VideoPlatform::unknown, VideoPlatform::tiktok}));
+        FilterState filter;
+        filter.selectedPlatform = VideoPlatform::unknown;
+        filter.searchQuery = QStringLiteral("nothing matches this");
+        const auto statuses = statusCountsForTab(rows, filter, {});
+        QCOMPARE(statuses.value(DownloadStatus::failed), 1);
+        QCOMPARE(statuses.size(), 1);
+    }
+};
+
+KORVEL_TEST_CLASS(DownloadFiltersTest);
+#include "tst_download_filters.moc"

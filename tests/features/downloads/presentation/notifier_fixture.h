@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "features/downloads/domain/runtime/dispatch_policies.h"
+#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/downloads/domain/runtime/download_slot_admission_service.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "support/manual_clock.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace korvel::test {
+
+// The downloads table in memory: every write is delivered to the watch at
+// once, like a commit.
+class FakeQueueStore final : public DownloadQueueStore {
+public:
+    QList<DownloadEntity> rows;
+    QSet<qint64> daemonOwned;
+    QSet<qint64> pausedHeld;
+    bool ownershipFails = false;
+    std::function<void(const QList<DownloadEntity>&)> listener;
+    std::function<void(std::exception_ptr)> errorListener;
+
+    WatchHandle watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+                                  std::function<void(std::exception_ptr)> onError) override;
+    QCoro::Task<Result<QList<DownloadEntity>>> getAllDownloads() override;
+    QCoro::Task<Result<std::monostate>>
+    updateDownloadStatus(qint64 id, DownloadStatus status, std::optional<QString> errorMessage = {}) override;
+    QCoro::Task<Result<DownloadEntity>> getDownloadById(qint64 id) override;
+    QCoro::Task<Result<QSet<qint64>>> getDaemonOwnedDownloadIds() override;
+    QCoro::Task<Result<QSet<qint64>>> getDownloadIdsHeldByPausedExecutions() override;
+    QCoro::Task<Result<std::monostate>> failDownload(qint64 id, QString message) override;
+    QCoro::Task<Result<bool>> isDaemonOwned(qint64 id) override;
+    QCoro::Task<Result<std::monostate>> updatePriority(qint64 id, int priority) override;
+    QCoro::Task<Result<std::monostate>> saveUserNote(qint64 id, QString note) override;
+    bool priorityWriteFails = false;
+
+    DownloadEntity* find(qint64 id);
+    void emitRows();
+    void setStatus(qint64 id, DownloadStatus status, std::optional<QString> error = {});
+};
+
+// Starts rows by writing downloading, unless told to fail.
+class FakeLauncher final : public DownloadLauncher {
+public:
+    explicit FakeLauncher(std::shared_ptr<FakeQueueStore> store)
+        : m_store(std::move(store)) {}
+    QList<qint64> launched;
+    QList<qint64> retried;
+    std::function<std::exception_ptr(const DownloadEntity&)> failure;
+
+    QCoro::Task<Result<QString>> launchQueued(DownloadEntity row) override;
+    QCoro::Task<Result<QString>> retry(DownloadEntity row, bool manual) override;
+
+private:
+    Result<QString> start(const DownloadEntity& row);
+    std::shared_ptr<FakeQueueStore> m_store;
+};
+
+class RecordingEffects final : public DownloadTransitionEffects {
+public:
+    QStringList events;
+    void downloadAdded(const DownloadEntity& row) override { events << "added " + QString::number(row.id); }
+    void downloadStarted(const DownloadEntity& row) override {
+        events << "started " + QString::number(row.id);
+    }
+    void downloadCompleted(const DownloadEntity& row, const DownloadRunTimes& times) override;
+    void downloadCancelled(const DownloadEntity& row, const DownloadRunTimes&, DownloadStatus) override {
+        events << "cancelled " + QString::number(row.id);
+    }
+    void downloadFailed(const DownloadEntity& row, const DownloadRunTimes&, bool recovering) override {
+        events << QStringLiteral("failed %1 %2").arg(row.id).arg(recovering ? "recovering" : "final");
+    }
+    void thumbnailOrphaned(qint64 id, const QString&) override {
+        events << "thumbnail gone " + QString::number(id);
+    }
+    void recoveryGaveUp(qint64 id) override { events << "gave up " + QString::number(id); }
+    std::optional<DownloadRunTimes> lastCompletion;
+};
+
+class ManualMonotonicClock final : public MonotonicClock {
+public:
+    explicit ManualMonotonicClock(std::shared_ptr<ManualClock> clock)
+        : m_clock(std::move(clock)) {}
+    Microseconds elapsed() const override { return m_clock->now().time_since_epoch(); }
+
+private:
+    std::shared_ptr<ManualClock> m_clock;
+};
+
+DownloadEntity makeRow(qint64 id, DownloadStatus status,
+                       const QString& url = QStringLiteral("https://example.com/v"));
+
+// A notifier over the fakes, on virtual time.
+struct NotifierFixture {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
+    std::shared_ptr<FakeQueueStore> store = std::make_shared<FakeQueueStore>();
+    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>(store);
+    std::shared_ptr<RecordingEffects> effects = std::make_shared<RecordingEffects>();
+    std::shared_ptr<ProcessWorkAdmissionGate> gate = std::make_shared<ProcessWorkAdmissionGate>();
+    std::shared_ptr<CircuitBreakerService> breaker =
+        std::make_shared<CircuitBreakerService>(std::make_shared<ManualMonotonicClock>(clock));
+    std::shared_ptr<DownloadProgressRegistry> progress = std::make_shared<DownloadProgressRegistry>();
+    SettingsState settings;
+    bool onWifi = true;
+    QStringList logLines;
+    int nextRandom = 0;
+    std::unique_ptr<DownloadsNotifier> notifier;
+
+    explicit NotifierFixture(QList<DownloadEntity> rows = {});
+    void create();
+    // Moves virtual time on and lets finished coroutines continue.
+    void advance(Microseconds by);
+    void settle();
+    DownloadStatus statusOf(qint64 id) { return store->find(id)->status; }
+};
+
+} // namespace korvel::test

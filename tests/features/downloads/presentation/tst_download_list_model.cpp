@@ -1,0 +1,96 @@
+#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/downloads/presentation/download_list_model.h"
+#include "notifier_fixture.h"
+#include "support/test_registry.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+QList<DownloadEntity> rows(std::initializer_list<qint64> ids,
+                           DownloadStatus status = DownloadStatus::completed) {
+    QList<DownloadEntity> out;
+    for (const qint64 id : ids)
+        out << makeRow(id, status);
+    return out;
+}
+
+QList<qint64> idsOf(const DownloadListModel& model) {
+    QList<qint64> out;
+    for (int i = 0; i < model.rowCount(); ++i)
+        out << model.data(model.index(i), DownloadListModel::IdRole).toLongLong();
+    return out;
+}
+
+} // namespace
+
+class DownloadListModelTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void changesAreAppliedRowByRow() {
+        DownloadListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(rows({1, 2, 3, 4}));
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+        // A new row on top, one gone in the middle, one status changed.
+        QList next = rows({9, 1, 3, 4});
+        next[2].status = DownloadStatus::failed;
+        model.setRows(next);
+        QCOMPARE(idsOf(model), (QList<qint64>{9, 1, 3, 4}));
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed[0][0].value<QModelIndex>().row(), 2);
+        QCOMPARE(model.data(model.index(2), DownloadListModel::StatusNameRole).toString(),
+                 QStringLiteral("failed"));
+        QCOMPARE(model.indexOfId(4), 3);
+
+        // Swapped places need a reset.
+        model.setRows(rows({4, 3, 1, 9}));
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(idsOf(model), (QList<qint64>{4, 3, 1, 9}));
+        model.setRows({});
+        QCOMPARE(model.count(), 0);
+    }
+
+    void liveProgressChangesOnlyItsRowsProgressRoles() {
+        auto registry = std::make_shared<DownloadProgressRegistry>();
+        DownloadListModel model(registry);
+        QList list = rows({1, 2, 3}, DownloadStatus::downloading);
+        list << makeRow(4, DownloadStatus::completed);
+        for (auto& row : list)
+            row.totalBytes = 1000;
+        registry->syncPersisted(list);
+        model.setRows(list);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        registry->reportLive(2, 500, 1000, 70);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed[0][0].value<QModelIndex>().row(), 1);
+        const auto roles = changed[0][2].value<QList<int>>();
+        QVERIFY(roles.contains(DownloadListModel::ProgressRole));
+        QVERIFY(!roles.contains(DownloadListModel::StatusRole));
+        QCOMPARE(model.data(model.index(1), DownloadListModel::ProgressRole).toDouble(), 0.5);
+        QCOMPARE(model.data(model.index(1), DownloadListModel::SpeedRole).toLongLong(), 70);
+        QCOMPARE(reset.count(), 0);
+
+        // The same bytes again change nothing.
+        registry->reportLive(2, 500, 1000, 70);
+        QCOMPARE(changed.count(), 1);
+    }
+};
+
+KORVEL_TEST_CLASS(DownloadListModelTest);
+#include "tst_download_list_model.moc"

@@ -1,0 +1,52 @@
+#include "../../../core/storage/preferences/memory_store_fixture.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "features/downloads/presentation/download_list_model.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/filtered_downloads.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "notifier_fixture.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+class DownloadProvidersTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theStackIsWiredAndEndsWithTheContainer() {
+        auto m = makeMemoryStore();
+        auto clock = std::make_shared<ManualClock>();
+        auto timers = std::make_shared<ManualTimerSource>(clock);
+        auto store = std::make_shared<FakeQueueStore>();
+        store->rows = {makeRow(1, DownloadStatus::queued), makeRow(2, DownloadStatus::completed)};
+        auto launcher = std::make_shared<FakeLauncher>(store);
+        std::weak_ptr<DownloadsNotifier> weakNotifier;
+        {
+            ProviderContainer container({
+                sharedPreferencesProvider.overrideWithShared(m.store),
+                firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
+                clockProvider.overrideWithShared(clock),
+                timerSourceProvider.overrideWithShared(timers),
+                downloadQueueStoreProvider.overrideWithShared(store),
+                downloadLauncherProvider.overrideWithShared(launcher),
+            });
+            auto filtered = container.readShared(filteredDownloadsProvider);
+            QCOMPARE(filtered->model()->count(), 2);
+            auto notifier = container.readShared(downloadsNotifierProvider);
+            weakNotifier = notifier;
+            notifier->wakeQueue();
+            QTRY_COMPARE(launcher->launched, QList<qint64>{1});
+            notifier.reset();
+        }
+        // Disposed with the container: later table changes reach nothing.
+        QVERIFY(weakNotifier.expired() || weakNotifier.lock()->isDisposed());
+        store->setStatus(1, DownloadStatus::completed);
+    }
+};
+
+KORVEL_TEST_CLASS(DownloadProvidersTest);
+#include "tst_download_providers.moc"

@@ -1,0 +1,106 @@
+#include "../../../core/storage/preferences/memory_store_fixture.h"
+#include "../domain/enum_compare.h"
+#include "features/downloads/presentation/download_list_model.h"
+#include "features/downloads/presentation/filter_notifier.h"
+#include "features/downloads/presentation/filter_persistence_service.h"
+#include "features/downloads/presentation/filtered_downloads.h"
+#include "notifier_fixture.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+class FilteredDownloadsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tabAndSortSurviveARestart() {
+        auto m = makeMemoryStore();
+        auto persistence = std::make_shared<FilterPersistenceService>(m.store);
+        {
+            FilterNotifier filter(persistence, true);
+            filter.selectTab(int(FilterTab::audio));
+            filter.updateSort(int(SortOption::sizeLargest));
+            filter.updateSearchQuery(QStringLiteral("x"));
+            QTRY_COMPARE(m.store->getString(FilterPersistenceService::sortKey),
+                         QStringLiteral("sizeLargest"));
+        }
+        FilterNotifier again(persistence, true);
+        KORVEL_COMPARE_ENUM(again.state().selectedTab, FilterTab::audio);
+        KORVEL_COMPARE_ENUM(again.state().sortOption, SortOption::sizeLargest);
+        QVERIFY(again.state().searchQuery.isEmpty());
+    }
+
+    void aBrandWithoutPlaylistTabStoresAllBack() {
+        auto m = makeMemoryStore({{FilterPersistenceService::tabKey, text("playlist")},
+                                  {FilterPersistenceService::sortKey, text("noSuchOrder")}});
+        FilterNotifier filter(std::make_shared<FilterPersistenceService>(m.store), false);
+        KORVEL_COMPARE_ENUM(filter.state().selectedTab, FilterTab::all);
+        KORVEL_COMPARE_ENUM(filter.state().sortOption, SortOption::dateNewest);
+        QTRY_COMPARE(m.store->getString(FilterPersistenceService::tabKey), QStringLiteral("all"));
+    }
+
+    void operationsChangeOnlyWhatTheySay() {
+        auto m = makeMemoryStore();
+        FilterNotifier filter(std::make_shared<FilterPersistenceService>(m.store), true);
+        filter.selectPlatform(QStringLiteral("youtube"));
+        filter.updateSearchQuery(QStringLiteral(" cats "));
+        filter.setDateRange(int(DownloadDateRange::today));
+        filter.selectTab(int(FilterTab::video));
+        QVERIFY(filter.selectedPlatform().isEmpty());
+        QCOMPARE(filter.searchQuery(), QStringLiteral(" cats "));
+        QCOMPARE(filter.dateRange(), int(DownloadDateRange::today));
+        filter.clearAllFilters();
+        QVERIFY(!filter.hasActiveFilters());
+        filter.toggleStatusFilter(int(DownloadStatus::failed));
+        QVERIFY(filter.hasActiveFilters());
+        filter.toggleStatusFilter(int(DownloadStatus::failed));
+        QVERIFY(!filter.hasActiveFilters());
+        QCOMPARE(filter.selectedTab(), int(FilterTab::video));
+        filter.selectTab(42); // out of range: ignored
+        QCOMPARE(filter.selectedTab(), int(FilterTab::video));
+    }
+
+    void theListFollowsRowsAndFilterButNotOtherStateChanges() {
+        DownloadEntity song = makeRow(2, DownloadStatus::completed);
+        song.filename = QStringLiteral("song.mp3");
+        NotifierFixture f(
+            {makeRow(1, DownloadStatus::completed), song, makeRow(3, DownloadStatus::downloading)});
+        f.create();
+        auto m = makeMemoryStore();
+        auto filter =
+            std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(m.store), true);
+        std::shared_ptr<DownloadsNotifier> downloads(f.notifier.get(), [](DownloadsNotifier*) {});
+        FilteredDownloads list(downloads, filter, f.progress, {{}, {}, {}, f.clock, {}});
+        QCOMPARE(list.model()->count(), 3);
+        QCOMPARE(list.tabCounts().value(QStringLiteral("audio")).toInt(), 1);
+        QCOMPARE(list.availableTabs(),
+                 (QList<int>{int(FilterTab::all), int(FilterTab::video), int(FilterTab::audio)}));
+
+        filter->selectTab(int(FilterTab::audio));
+        QCOMPARE(list.model()->count(), 1);
+        filter->selectTab(int(FilterTab::all));
+
+        QSignalSpy reset(list.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
+        // A watch error changes the state but not the rows.
+        f.store->errorListener(std::make_exception_ptr(AppException::storage(QStringLiteral("locked"))));
+        QCOMPARE(changed.count(), 0);
+        // A live progress tick changes one row's progress roles.
+        f.progress->reportLive(3, 10, 100, 5);
+        QCOMPARE(changed.count(), 1);
+        // A status change changes that row only (its live bytes give way to
+        // the stored ones too).
+        f.store->setStatus(3, DownloadStatus::completed);
+        QVERIFY(changed.count() >= 2);
+        for (const auto& signal : changed)
+            QCOMPARE(signal[0].value<QModelIndex>().row(), list.model()->indexOfId(3));
+        QCOMPARE(reset.count(), 0);
+    }
+};
+
+KORVEL_TEST_CLASS(FilteredDownloadsTest);
+#include "tst_filtered_downloads.moc"
