@@ -2,6 +2,7 @@
 
 #include "core/config/brand_config.h"
 #include "core/platform/clock.h"
+#include "features/downloads/data/media_output/media_output_service.h"
 #include "features/downloads/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/downloads/data/ytdlp/ytdlp_collaborators.h"
 #include "features/downloads/data/ytdlp/ytdlp_download_request.h"
@@ -17,6 +18,8 @@
 
 namespace korvel {
 
+class CircuitBreakerService;
+class ProcessWorkAdmissionGate;
 class TimerSource;
 class YtDlpPrivateFile;
 
@@ -49,11 +52,13 @@ public:
         // The system's temporary folder; the workspace root lives in it.
         QString tempFolder;
         Brand brand = Brand::korvel;
-        std::shared_ptr<YtDlpMediaOutput> mediaOutput;
-        std::shared_ptr<YtDlpWorkAdmission> admission;
-        std::shared_ptr<YtDlpFailureClassifier> classifier;
+        // Finishes and verifies each run's output before it is published.
+        MediaOutputEnvironment mediaOutput;
+        // Admits the output steps; none makes them at once.
+        std::shared_ptr<ProcessWorkAdmissionGate> admissionGate;
+        // Asked before every extraction; none allows every site.
+        std::shared_ptr<CircuitBreakerService> circuitBreaker;
         std::shared_ptr<YtDlpRecoveryRecords> recoveryRecords;
-        std::shared_ptr<YtDlpRequestBreaker> breaker;
         // The Netscape cookie text for a URL (the in-app browser's snapshot),
         // used when a run allows it and brings no cookies of its own.
         std::function<QCoro::Task<std::optional<QString>>(QString url)> cookieTextForUrl;
@@ -112,6 +117,8 @@ private:
                                           QStringList arguments);
     QCoro::Task<> finishSuccess(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
                                 std::shared_ptr<Run> run);
+    // The verified file to publish in place of `produced`.
+    QCoro::Task<QString> makeOutput(QString produced, const YtDlpDownloadRequest& request, std::shared_ptr<Run> run);
     YtDlpException failureOf(const Outcome& outcome, const Run& run) const;
     std::shared_ptr<Run> runOf(qint64 downloadId) const;
     // A private copy of the run's cookies: the given file, else the snapshot
