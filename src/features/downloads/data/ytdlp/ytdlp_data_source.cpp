@@ -8,6 +8,7 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/downloads/data/ytdlp/ytdlp_arguments.h"
@@ -209,6 +210,9 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     if (!m_ytdlpPath) {
         throw YtDlpException(YtDlpErrorType::binaryNotFound, QStringLiteral("yt-dlp is not installed"));
     }
+    if (options.cancellation && options.cancellation->isCompleted()) {
+        throw ProcessCancelledException();
+    }
     if (ytdlpProxyWithCredentials(options.proxyUrl)) {
         throw YtDlpException(YtDlpErrorType::networkError,
                              QStringLiteral("Extraction through a proxy with credentials is not supported"));
@@ -228,6 +232,9 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     args.tool.proxyUrl = normalizeProxyUrl(options.proxyUrl);
     args.url = url;
     args.extractorClient = blank(options.extractorClient) ? std::nullopt : options.extractorClient;
+    if (!args.extractorClient && options.youtubeAttempt && !options.youtubeAttempt->clients.isEmpty()) {
+        args.extractorClient = options.youtubeAttempt->clients.join(QLatin1Char(','));
+    }
     if (options.timeoutSecs && *options.timeoutSecs > 0) {
         args.timeoutSecs = static_cast<uint64_t>(*options.timeoutSecs);
     }
@@ -244,10 +251,36 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
         }
         failure = error.message();
     }
+    // The engine's run cannot be stopped midway; an unwanted result is dropped.
+    if (options.cancellation && options.cancellation->isCompleted()) {
+        throw ProcessCancelledException();
+    }
     if (failure) {
         throw YtDlpException(classifyYtDlpFailure(*failure), *failure);
     }
-    co_return YtDlpVideoInfo::fromDto(*dto);
+    YtDlpVideoInfo info = YtDlpVideoInfo::fromDto(*dto);
+    if (options.youtubeAttempt) {
+        info.youtubeExtractionReceipt = options.youtubeAttempt->receipt();
+    }
+    co_return info;
+}
+
+QCoro::Task<YouTubeAttemptPolicy> YtDlpDataSource::resolveYouTubeAttemptPolicy() {
+    QPointer<YtDlpDataSource> self(this);
+    if (!m_version) {
+        co_await initialize();
+        if (!self) {
+            throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
+        }
+    }
+    const QString version = m_version.value_or(QString());
+    if (m_deps.youtubePolicyFor) {
+        auto resolving = m_deps.youtubePolicyFor(version);
+        if (const std::optional<YouTubeAttemptPolicy> remote = co_await std::move(resolving)) {
+            co_return *remote;
+        }
+    }
+    co_return YouTubeAttemptPolicy::builtin(version);
 }
 
 std::shared_ptr<YtDlpEventStream> YtDlpDataSource::downloadWithProgress(YtDlpDownloadRequest request) {

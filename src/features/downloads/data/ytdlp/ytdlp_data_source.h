@@ -7,8 +7,10 @@
 #include "features/downloads/data/ytdlp/ytdlp_collaborators.h"
 #include "features/downloads/data/ytdlp/ytdlp_download_request.h"
 #include "features/downloads/data/ytdlp/ytdlp_event_stream.h"
+#include "features/downloads/data/ytdlp/ytdlp_extract_options.h"
 #include "features/downloads/data/ytdlp/ytdlp_video_info.h"
 #include "features/downloads/data/ytdlp/ytdlp_workspaces.h"
+#include "features/downloads/domain/runtime/youtube_attempt_policy.h"
 
 #include <QObject>
 #include <QSet>
@@ -28,15 +30,6 @@ class EngineLibApi;
 class ContainedProcessHandle;
 class ContainedProcessRunner;
 } // namespace bridge
-
-struct YtDlpExtractOptions {
-    std::optional<QString> cookiesFile;
-    std::optional<QString> cookiesFromBrowser;
-    std::optional<QString> proxyUrl;
-    std::optional<QString> extractorClient;
-    std::optional<int> timeoutSecs;
-    bool allowCookieSnapshot = true;
-};
 
 // The yt-dlp download engine: extraction, downloads with progress events,
 // process control by download id and the workspaces the runs use. Every run
@@ -64,6 +57,9 @@ public:
         std::function<QCoro::Task<std::optional<QString>>(QString url)> cookieTextForUrl;
         // The browser identity runs present; none leaves yt-dlp's own.
         std::function<std::optional<QString>()> userAgent;
+        // The remote YouTube attempt policy for a yt-dlp version; none (or no
+        // resolver) gives the built-in policy.
+        std::function<QCoro::Task<std::optional<YouTubeAttemptPolicy>>(QString version)> youtubePolicyFor;
         // Telemetry events: a name and its properties.
         std::function<void(const QString&, const QVariantMap&)> analytics;
         // The process-wide map of running HTTP 403 recoveries.
@@ -83,6 +79,9 @@ public:
 
     // Throws YtDlpException for a classified failure, other errors as they are.
     QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options = {});
+    // The policy for the installed yt-dlp version, initialising first when
+    // the version is not known yet.
+    QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy();
 
     // Starts one attempt; its events end with at most one terminal event.
     std::shared_ptr<YtDlpEventStream> downloadWithProgress(YtDlpDownloadRequest request);

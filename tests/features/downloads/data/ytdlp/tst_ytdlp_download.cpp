@@ -1,5 +1,7 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/process/process_cancellation.h"
+#include "core/utils/process/process_errors.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/platform/monotonic_clock.h"
 #include "support/local_http_server.h"
@@ -196,6 +198,23 @@ private Q_SLOTS:
         QVERIFY2(run.complete(), run.error() ? qPrintable(run.error()->toString()) : qPrintable(run.streamError));
         QCOMPARE(QFileInfo(run.complete()->outputPath).suffix(), QStringLiteral("m4a"));
         QCOMPARE(entriesOf(fx.source->workspaces().root()), QStringList());
+    }
+
+    // The attempt that ran marks its result; a result nobody wants any more is dropped.
+    void extractionCarriesItsAttemptAndCancellation() {
+        YtDlpFixture fx;
+        const YouTubeAttempt attempt =
+            YouTubeAttemptPolicy::builtin(QStringLiteral("2023.03.04")).initialAttempt(false);
+        YtDlpExtractOptions options;
+        options.youtubeAttempt = attempt;
+        const auto info = waitTask(fx.source->extractInfo(url("/clip.mp4"), options));
+        QVERIFY(info.youtubeExtractionReceipt == std::optional(attempt.receipt()));
+
+        options.cancellation = ProcessCancellation::create();
+        options.cancellation->cancel();
+        QVERIFY_THROWS_EXCEPTION(ProcessCancelledException, waitTask(fx.source->extractInfo(url("/clip.mp4"), options)));
+        const auto policy = waitTask(fx.source->resolveYouTubeAttemptPolicy());
+        QCOMPARE(policy.ytdlpRelease, QStringLiteral("2023.03.04"));
     }
 
     // A site whose circuit is open is not asked at all.
