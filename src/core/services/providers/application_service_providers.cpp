@@ -12,6 +12,7 @@
 #include "core/services/backend/device_auth_service.h"
 #include "core/services/backend/telemetry_consent.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/services/notifications/notification_center_service.h"
 #include "core/services/remote_config/remote_config_cache_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/storage/preferences/preference_providers.h"
@@ -127,6 +128,14 @@ const Provider<RemoteConfigCacheService> remoteConfigCacheServiceProvider(
         return std::make_shared<RemoteConfigCacheService>(ref.watchShared(sharedPreferencesProvider),
                                                           std::move(fetch), ref.watchShared(clockProvider),
                                                           ref.watchShared(monotonicClockProvider));
+    });
+
+const Provider<NotificationCenterService> notificationCenterServiceProvider(
+    QStringLiteral("notificationCenterServiceProvider"), [](ProviderRef& ref) {
+        auto service = std::make_shared<NotificationCenterService>(ref.watchShared(sharedPreferencesProvider),
+                                                                   ref.watchShared(clockProvider));
+        ref.onDispose([service] { service->dispose(); });
+        return service;
     });
 
 EngineKillSwitches::Holders coreKillSwitchHolders(ProviderRef& ref) {

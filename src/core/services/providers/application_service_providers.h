@@ -10,6 +10,7 @@ class BackendService;
 class CircuitBreakerService;
 class DeviceAuthService;
 class MonotonicClock;
+class NotificationCenterService;
 class ProcessWorkAdmissionGate;
 class RemoteConfigCacheService;
 class TelemetryConsent;
@@ -35,6 +36,9 @@ extern const Provider<BackendService> backendServiceProvider;
 extern const Provider<DeviceAuthService> deviceAuthServiceProvider;
 extern const Provider<AnalyticsService> analyticsServiceProvider;
 extern const Provider<RemoteConfigCacheService> remoteConfigCacheServiceProvider;
+
+// The in-app notification centre, kept in the preferences.
+extern const Provider<NotificationCenterService> notificationCenterServiceProvider;
 
 // Who is told of the engine kill switches when the flags arrive: the tools
 // and their signature check, and the kept device-codec switch. Start-up adds
