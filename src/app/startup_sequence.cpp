@@ -35,6 +35,10 @@
 #include "core/network/tool_proxy.h"
 #include "core/services/secret_storage/secret_file_store.h"
 #include "core/services/secret_storage/secure_credential_store.h"
+#include "core/services/providers/application_service_providers.h"
+#include "features/downloads/data/media_output/h264_hardware_encoder.h"
+#include "features/downloads/data/media_output/media_output_providers.h"
+#include "features/settings/data/policy_telemetry_consent.h"
 #include "features/support/presentation/contact_support_dialog.h"
 #include "features/support/domain/support_report.h"
 #include "features/settings/data/sealed_secret_store.h"
@@ -270,6 +274,19 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     overrides.push_back(secureCredentialStoreProvider.overrideWith(
         [credentials](ProviderRef&) { return std::shared_ptr<CredentialStore>(credentials); }));
     overrides.push_back(translationServiceProvider.overrideWithShared(m_translations));
+    overrides.push_back(telemetryConsentProvider.overrideWith([](ProviderRef& ref) {
+        return std::shared_ptr<TelemetryConsent>(
+            std::make_shared<PolicyTelemetryConsent>(ref.watchShared(telemetryPolicyProvider)));
+    }));
+    overrides.push_back(engineKillSwitchHoldersProvider.overrideWith([](ProviderRef& ref) {
+        EngineKillSwitches::Holders holders = coreKillSwitchHolders(ref);
+        std::weak_ptr<H264HardwareEncoder> encoder = ref.watchShared(h264HardwareEncoderProvider);
+        holders.gpuEncodeOff = [encoder](bool on) {
+            if (const auto held = encoder.lock())
+                held->applySwitch(on);
+        };
+        return holders;
+    }));
     m_container = std::make_unique<ProviderContainer>(std::move(overrides), m_observer.get());
 }
 

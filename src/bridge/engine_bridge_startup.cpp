@@ -14,9 +14,13 @@ namespace korvel::bridge {
 
 namespace {
 bool isAlreadyInitialized(const std::exception_ptr& error) {
-    const QString text = errorText(error).toLower();
-    return text.contains(QStringLiteral("already initialized")) ||
-           text.contains(QStringLiteral("already been initialized"));
+    try {
+        std::rethrow_exception(error);
+    } catch (const AlreadyInitializedException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 // A start step whose error says the bridge or manager is already up is a

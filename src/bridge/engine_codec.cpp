@@ -327,10 +327,14 @@ void openReply(const QByteArray& reply, ByteReader& reader, bool declaresError) 
     case wire::ReplyStatus::success:
         return;
     case wire::ReplyStatus::error:
+    case wire::ReplyStatus::alreadyInitialized:
         if (!declaresError) {
             throw BridgeReplyException(
                 QStringLiteral("An error reply came for an operation without an error decoder: [%1]")
                     .arg(hexBytes(reply)));
+        }
+        if (static_cast<wire::ReplyStatus>(status) == wire::ReplyStatus::alreadyInitialized) {
+            throw AlreadyInitializedException(readText(reader));
         }
         throw EngineException(readText(reader));
     case wire::ReplyStatus::streamClosed:

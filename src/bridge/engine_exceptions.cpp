@@ -13,6 +13,9 @@ EngineException::EngineException(const QString& message)
 EnginePanicException::EnginePanicException(const QString& message)
     : BridgeError(message, QStringLiteral("EnginePanicException(%1)").arg(message)) {}
 
+AlreadyInitializedException::AlreadyInitializedException(const QString& message)
+    : BridgeError(message, QStringLiteral("AlreadyInitializedException(%1)").arg(message)) {}
+
 BridgeStateException::BridgeStateException(const QString& message)
     : BridgeError(message, QStringLiteral("Bad state: %1").arg(message)) {}
 

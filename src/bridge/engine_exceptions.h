@@ -35,8 +35,15 @@ public:
     explicit EnginePanicException(const QString& message);
 };
 
+// The engine bridge, or the engine's download manager, was initialised
+// before; the first initialisation stands.
+class AlreadyInitializedException final : public BridgeError {
+public:
+    explicit AlreadyInitializedException(const QString& message);
+};
+
 // The bridge used in a state that does not allow it (not initialised,
-// initialised twice, content hashes out of sync).
+// content hashes out of sync).
 class BridgeStateException final : public BridgeError {
 public:
     explicit BridgeStateException(const QString& message);

@@ -40,7 +40,7 @@ EngineLib& EngineLib::instance() {
 
 QCoro::Task<> EngineLib::init(ExternalLibrary library) {
     if (isInitialized()) {
-        throw BridgeStateException(
+        throw AlreadyInitializedException(
             QStringLiteral("Should not initialize the engine bridge twice: it is already initialized"));
     }
     auto wire = EngineLibWire::fromExternalLibrary(std::move(library));
@@ -59,7 +59,7 @@ QCoro::Task<> EngineLib::init(ExternalLibrary library) {
     {
         std::lock_guard lock(m_mutex);
         if (m_api) {
-            throw BridgeStateException(
+            throw AlreadyInitializedException(
                 QStringLiteral("Should not initialize the engine bridge twice: it is already initialized"));
         }
         m_wire = std::move(wire);

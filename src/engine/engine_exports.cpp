@@ -43,6 +43,7 @@ void reply(int64_t port, wire::ReplyStatus status, const std::string& payloadTex
 void answer(int32_t operation, int64_t port, std::unique_ptr<uint8_t, FreeDeleter> buffer, int32_t length) {
     std::string failure;
     bool panic = false;
+    bool repeated = false;
     try {
         wire::ByteReader args(buffer.get(), static_cast<size_t>(length < 0 ? 0 : length));
         wire::ByteWriter result;
@@ -50,6 +51,10 @@ void answer(int32_t operation, int64_t port, std::unique_ptr<uint8_t, FreeDelete
         buffer.reset();
         reply(port, wire::ReplyStatus::success, {}, &result);
         return;
+    } catch (const AlreadyInitializedError& error) {
+        failure = error.description();
+        panic = declaresNoError(operation);
+        repeated = true;
     } catch (const EngineError& error) {
         failure = error.description();
         panic = declaresNoError(operation);
@@ -67,7 +72,10 @@ void answer(int32_t operation, int64_t port, std::unique_ptr<uint8_t, FreeDelete
     if (panic) {
         writePanicReport(operation, failure);
     }
-    reply(port, panic ? wire::ReplyStatus::panic : wire::ReplyStatus::error, failure, nullptr);
+    const auto status = panic      ? wire::ReplyStatus::panic
+                        : repeated ? wire::ReplyStatus::alreadyInitialized
+                                   : wire::ReplyStatus::error;
+    reply(port, status, failure, nullptr);
 }
 
 // Calls that do not answer inline: extraction and hashing may take long, so

@@ -312,7 +312,7 @@ private Q_SLOTS:
             korvel::test::waitTask(m_engine->lib().init(
                 ExternalLibrary::open(ScriptedEngine::pathOf("korvel_scripted_engine"))));
             QFAIL("second init accepted");
-        } catch (const BridgeStateException& error) {
+        } catch (const AlreadyInitializedException& error) {
             QVERIFY(error.toString().toLower().contains("already initialized"));
         }
 

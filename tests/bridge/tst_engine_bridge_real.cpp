@@ -65,7 +65,7 @@ private Q_SLOTS:
     }
 
     void managerStartsOnce() {
-        QVERIFY(errorOf(realEngine().downloadManagerInit(10)).toLower().contains("already initialized"));
+        QVERIFY_THROWS_EXCEPTION(AlreadyInitializedException, waitTask(realEngine().downloadManagerInit(10)));
     }
 
     void fileDigestAndIdentity() {

@@ -123,10 +123,11 @@ private Q_SLOTS:
     void managerStart_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("already initialized, any case")
-            << textReply(1, "DownloadManager Already Initialized") << QString();
-        QTest::newRow("already been initialized")
-            << textReply(1, "manager has already been initialized") << QString();
+        QTest::newRow("already initialized") << textReply(4, "DownloadManager already initialized") << QString();
+        // Only the reply's status tells a repeat: words alike are an error.
+        QTest::newRow("error that reads alike")
+            << textReply(1, "DownloadManager already initialized")
+            << QStringLiteral("EngineException(DownloadManager already initialized)");
         QTest::newRow("other error") << textReply(1, "no threads")
                                      << QStringLiteral("EngineException(no threads)");
     }

@@ -21,4 +21,11 @@ private:
     std::vector<std::string> m_causes;
 };
 
+// A second initialisation of something that is already up; the first one
+// stands. Its reply carries its own status, so the app tells it by type.
+class AlreadyInitializedError final : public EngineError {
+public:
+    using EngineError::EngineError;
+};
+
 } // namespace korvel::engine

@@ -30,7 +30,7 @@ DownloadManager::~DownloadManager() {
 void DownloadManager::init(uint32_t maxConcurrent) {
     std::lock_guard lock(m_mutex);
     if (m_initialized) {
-        throw EngineError("DownloadManager already initialized");
+        throw AlreadyInitializedError("DownloadManager already initialized");
     }
     if (maxConcurrent == 0) {
         throw EngineError("DownloadManager needs at least one concurrent download");

@@ -28,7 +28,7 @@ public:
     DownloadManager() = default;
     ~DownloadManager();
 
-    // Throws EngineError("DownloadManager already initialized") on a second call.
+    // Throws AlreadyInitializedError("DownloadManager already initialized") on a second call.
     void init(uint32_t maxConcurrent);
     // Throws when not initialised or when the id is still active.
     void start(const std::string& id, TransferRequest request);

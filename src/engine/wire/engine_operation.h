@@ -44,8 +44,9 @@ enum class EngineOperation : int32_t {
     ytdlpSearchYoutubePage = 53,
 };
 
-// Reply status byte.
-enum class ReplyStatus : uint8_t { success = 0, error = 1, streamClosed = 2, panic = 3 };
+// Reply status byte. An already-initialised reply is an error reply whose
+// cause is a repeated initialisation.
+enum class ReplyStatus : uint8_t { success = 0, error = 1, streamClosed = 2, panic = 3, alreadyInitialized = 4 };
 
 // The definitions the content hash covers: every id with its argument and
 // result layout. Changing any of them changes the hash, so an app and an
@@ -69,7 +70,8 @@ inline constexpr std::string_view kOperationDefinitions =
     "48 ytdlpGetPlaylistInfo(s,s,u32,u32,?s,?s,?s,?s)(Playlist,[PlaylistVideo])!;51 "
     "ytdlpParseProgress(s)?YtProgress;"
     "52 ytdlpSearchYoutube(s,s,u32,?s,?s,?s,?s)[Search]!;53 "
-    "ytdlpSearchYoutubePage(s,s,u32,u32,?s,?s,?s,?s)[Search]!";
+    "ytdlpSearchYoutubePage(s,s,u32,u32,?s,?s,?s,?s)[Search]!;"
+    "replies(success,error,streamClosed,panic,alreadyInitialized)";
 
 constexpr int32_t contentHashOf(std::string_view text) {
     uint32_t h = 2166136261u;

@@ -1,6 +1,6 @@
 // Building the VideoInfo of a large yt-dlp answer (200 formats, about 2 MB of
 // JSON), from the text and from the parsed records.
-#include "features/downloads/domain/extraction/ytdlp_info_json.h"
+#include "features/downloads/data/ytdlp/ytdlp_info_json.h"
 #include "features/downloads/domain/extraction/ytdlp_video_info_builder.h"
 
 #include <benchmark/benchmark.h>
@@ -44,7 +44,7 @@ void fromJsonText(benchmark::State& state)
     const std::string text = largeAnswer();
     const YtDlpVideoInfoBuilder builder({}, {});
     for (auto _ : state) {
-        const auto info = ports::parseYtDlpInfoJson(Json::parse(text));
+        const auto info = parseYtDlpInfoJson(Json::parse(text));
         benchmark::DoNotOptimize(builder.build(QStringLiteral("https://www.youtube.com/watch?v=abc123def45"), info));
     }
     state.counters["json_bytes"] = double(text.size());
@@ -53,7 +53,7 @@ BENCHMARK(fromJsonText)->Unit(benchmark::kMillisecond);
 
 void fromParsedRecords(benchmark::State& state)
 {
-    const auto info = ports::parseYtDlpInfoJson(Json::parse(largeAnswer()));
+    const auto info = parseYtDlpInfoJson(Json::parse(largeAnswer()));
     const YtDlpVideoInfoBuilder builder({}, {});
     for (auto _ : state)
         benchmark::DoNotOptimize(builder.build(QStringLiteral("https://www.youtube.com/watch?v=abc123def45"), info));

@@ -3,6 +3,7 @@
 #include "core/logging/app_logger.h"
 #include "core/services/backend/backend_service.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/json_variant.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -26,49 +27,6 @@ bool isRetained(const QString& eventType)
                                       u"download_interrupted"_s,  u"binary_setup_finished"_s, u"binary_setup_closed"_s,
                                       u"ytdlp_update_result"_s};
     return retained.contains(eventType);
-}
-
-// A property as the wire carries it: date-times as UTC ISO-8601 text,
-// non-finite reals as null; anything JSON cannot hold is refused.
-Json wireValue(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        return nullptr;
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double real = value.toDouble();
-        return std::isfinite(real) ? Json(real) : Json(nullptr);
-    }
-    case QMetaType::QString:
-        return toStdString(value.toString());
-    case QMetaType::QDateTime:
-        return toStdString(value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
-    case QMetaType::QStringList:
-    case QMetaType::QVariantList: {
-        Json list = Json::array();
-        for (const QVariant& item : value.toList())
-            list.push_back(wireValue(item));
-        return list;
-    }
-    case QMetaType::QVariantMap: {
-        Json map = Json::object();
-        const QVariantMap entries = value.toMap();
-        for (auto it = entries.begin(); it != entries.end(); ++it)
-            map[toStdString(it.key())] = wireValue(it.value());
-        return map;
-    }
-    default:
-        throw std::invalid_argument("not sent: " + std::string(value.typeName() ? value.typeName() : "unknown"));
-    }
 }
 
 } // namespace
@@ -116,7 +74,7 @@ void AnalyticsService::track(const QString& eventType, const QVariantMap& proper
     Json data = Json::object();
     try {
         for (auto it = properties.begin(); it != properties.end(); ++it)
-            data[toStdString(it.key())] = wireValue(it.value());
+            data[toStdString(it.key())] = jsonFromVariant(it.value());
     } catch (const std::exception& error) {
         appLogger().debug(u"Analytics: dropped "_s + eventType + u", not JSON: "_s + QString::fromUtf8(error.what()));
         return;

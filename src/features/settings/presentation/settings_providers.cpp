@@ -37,11 +37,6 @@ std::shared_ptr<T> selectFromSettings(ProviderRef& ref, T (*select)(const Settin
 }
 } // namespace
 
-const Provider<PreferenceStore> sharedPreferencesProvider(
-    QStringLiteral("sharedPreferencesProvider"), [](ProviderRef&) -> std::shared_ptr<PreferenceStore> {
-        throw std::logic_error("The preference store must be overridden at start-up");
-    });
-
 const Provider<SecretStore>
     settingsSecretStoreProvider(QStringLiteral("settingsSecretStoreProvider"), [](ProviderRef&) {
         appLogger().warning(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
+#include "core/storage/preferences/preference_providers.h"
 #include "features/settings/domain/format_preset.h"
 #include "features/media_types/media_preferences.h"
 #include "features/settings/presentation/settings_notifier.h"
@@ -20,8 +21,6 @@ class TelemetryPolicy;
 class TelemetrySwitchesNotifier;
 struct FormatPreset;
 
-// The opened preference store; start-up overrides it (reading it otherwise throws).
-extern const Provider<PreferenceStore> sharedPreferencesProvider;
 // Where proxy passwords are kept; start-up overrides it with the credential
 // store. Until then passwords live for the process only.
 extern const Provider<SecretStore> settingsSecretStoreProvider;

@@ -25,12 +25,12 @@ public:
     {
     }
 
-    QCoro::Task<ports::YtDlpVideoInfo> extractInfo(QString url, ports::YtDlpExtractOptions options) override
+    QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options) override
     {
         urls.append(url);
         attempts.append(options.youtubeAttempt);
         cancellations.append(options.cancellation);
-        const Scripted<ports::YtDlpVideoInfo> script = scripts.isEmpty() ? fallback : scripts.takeFirst();
+        const Scripted<YtDlpVideoInfo> script = scripts.isEmpty() ? fallback : scripts.takeFirst();
         if (script.delay.count() > 0)
             co_await m_timers->delay(script.delay);
         if (options.cancellation && options.cancellation->isCompleted())
@@ -38,23 +38,23 @@ public:
         co_return script.answer(url);
     }
     std::optional<QString> installedVersion() const override { return QStringLiteral("2023.03.04"); }
-    QCoro::Task<std::shared_ptr<const ports::YouTubeAttemptPolicy>> resolveYouTubeAttemptPolicy() override
+    QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy() override
     {
-        std::shared_ptr<const ports::YouTubeAttemptPolicy> current = policy;
+        const YouTubeAttemptPolicy current = policy;
         co_return current;
     }
-    Json takeAnalysisFacts(const QString&) override { return nullptr; }
-    void emitYouTubeAttemptOutcome(const ports::YouTubeAttempt& attempt, bool succeeded,
-                                   std::optional<DownloadErrorCode>, std::optional<qint64>, const Json&) override
+    QVariantMap takeAnalysisFacts(const QString&) override { return {}; }
+    void emitYouTubeAttemptOutcome(const YouTubeAttempt& attempt, bool succeeded, std::optional<DownloadErrorCode>,
+                                   std::optional<qint64>, const QVariantMap&) override
     {
-        outcomes.append(attempt.authMode + (succeeded ? QStringLiteral(":ok") : QStringLiteral(":failed")));
+        outcomes.append(toString(attempt.authMode) + (succeeded ? QStringLiteral(":ok") : QStringLiteral(":failed")));
     }
 
-    QList<Scripted<ports::YtDlpVideoInfo>> scripts;
-    Scripted<ports::YtDlpVideoInfo> fallback;
-    std::shared_ptr<const ports::YouTubeAttemptPolicy> policy = std::make_shared<ports::SingleAttemptPolicy>();
+    QList<Scripted<YtDlpVideoInfo>> scripts;
+    Scripted<YtDlpVideoInfo> fallback;
+    YouTubeAttemptPolicy policy = YouTubeAttemptPolicy::builtin(QStringLiteral("2023.03.04"));
     QStringList urls;
-    QList<std::optional<ports::YouTubeAttempt>> attempts;
+    QList<std::optional<YouTubeAttempt>> attempts;
     QList<std::shared_ptr<ProcessCancellation>> cancellations;
     QStringList outcomes;
 

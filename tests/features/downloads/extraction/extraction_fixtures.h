@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
-#include "features/downloads/domain/extraction/ytdlp_info_json.h"
+#include "features/downloads/data/ytdlp/ytdlp_info_json.h"
 
 #include <QFile>
 #include <QStringList>
@@ -18,7 +18,7 @@ inline Json loadFixtureJson(const QString& name)
     return parseJsonLenient(file.readAll());
 }
 
-inline ports::YtDlpVideoInfo loadFixtureInfo(const QString& name) { return ports::parseYtDlpInfoJson(loadFixtureJson(name)); }
+inline YtDlpVideoInfo loadFixtureInfo(const QString& name) { return parseYtDlpInfoJson(loadFixtureJson(name)); }
 
 template <class List> QStringList locatorsOf(const List& qualities)
 {

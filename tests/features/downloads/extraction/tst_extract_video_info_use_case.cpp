@@ -1,4 +1,5 @@
 #include "extraction_fakes.h"
+#include "features/downloads/domain/runtime/download_error_classifier.h"
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
 #include "support/test_registry.h"
 
@@ -7,8 +8,6 @@
 
 using namespace korvel;
 using namespace std::chrono_literals;
-using korvel::ports::YtDlpErrorType;
-using korvel::ports::YtDlpException;
 using korvel::test::FakeGalleryDl;
 using korvel::test::FakeYtDlp;
 using korvel::test::ManualClock;
@@ -27,11 +26,11 @@ void drain()
 }
 
 
-ports::YtDlpVideoInfo muxedVideo(const QString& title = QStringLiteral("From yt-dlp"))
+YtDlpVideoInfo muxedVideo(const QString& title = QStringLiteral("From yt-dlp"))
 {
-    ports::YtDlpVideoInfo info;
+    YtDlpVideoInfo info;
     info.title = title;
-    ports::YtDlpFormat format;
+    YtDlpFormat format;
     format.formatId = QStringLiteral("18");
     format.ext = QStringLiteral("mp4");
     format.width = 1280;
@@ -57,10 +56,28 @@ GalleryDlInfo images(int count)
     return info;
 }
 
-template <class E> std::function<ports::YtDlpVideoInfo(const QString&)> failWith(E error)
+template <class E> std::function<YtDlpVideoInfo(const QString&)> failWith(E error)
 {
-    return [error](const QString&) -> ports::YtDlpVideoInfo { throw error; };
+    return [error](const QString&) -> YtDlpVideoInfo { throw error; };
 }
+
+// Classifies failures as the download runtime does; no page context.
+class ClassifyingPolicies final : public ports::ExtractionRuntimePolicies {
+public:
+    DownloadErrorCode classifyMessage(const QString& message) const override
+    {
+        return DownloadErrorClassifier::classifyMessage(message);
+    }
+    bool isMembershipRequired(const QString&) const override { return false; }
+    bool isHlsManifest(const QString&) const override { return false; }
+    std::optional<int> extractHttpStatusCode(const QString&) const override { return std::nullopt; }
+    std::optional<QString> extractFormatProtocol(const QString&) const override { return std::nullopt; }
+    void rememberCookieSource(const QString&, const std::optional<QString>&) override {}
+    void stampPageContext(const QString&, const QString&, const std::optional<QString>&, const std::optional<QString>&,
+                          bool) override
+    {
+    }
+};
 
 struct Rig {
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
@@ -70,7 +87,7 @@ struct Rig {
     QList<ports::ExtractionFailureReport> reports;
     std::shared_ptr<ExtractVideoInfoUseCase> useCase;
 
-    Rig()
+    explicit Rig(std::shared_ptr<ports::ExtractionRuntimePolicies> policies = std::make_shared<ports::NoRuntimePolicies>())
     {
         ytdlp->fallback.answer = [](const QString&) { return muxedVideo(); };
         gallery->script.answer = [](const QString&) { return images(2); };
@@ -78,6 +95,7 @@ struct Rig {
         deps.ytdlp = ytdlp;
         deps.galleryDl = gallery;
         deps.circuitBreaker = breaker;
+        deps.policies = std::move(policies);
         deps.timers = timers;
         deps.failureReporter = [this](const ports::ExtractionFailureReport& report) { reports.append(report); };
         useCase = ExtractVideoInfoUseCase::create(deps);
@@ -271,26 +289,19 @@ private Q_SLOTS:
 
     void youTubeRetryThatFailsUnclassifiedKeepsTheFirstFailure()
     {
-        struct RetryOnce final : ports::YouTubeAttemptPolicy {
-            ports::YouTubeAttempt initialAttempt() const override { return {"authenticated", true, "k1"}; }
-            std::optional<ports::YouTubeAttempt> retryAfter(const ports::YouTubeAttempt& a, DownloadErrorCode,
-                                                            bool) const override
-            {
-                if (!a.authenticated)
-                    return std::nullopt;
-                return ports::YouTubeAttempt{"anonymous", false, "k2"};
-            }
-        };
-        Rig rig;
-        rig.ytdlp->policy = std::make_shared<RetryOnce>();
-        rig.ytdlp->scripts = {{0s, failWith(YtDlpException(YtDlpErrorType::ageRestricted, "Sign in to confirm your age"))},
-                              {0s, failWith(std::runtime_error("boom"))}};
+        // A policy that signs in first; a refused format then retries anonymously.
+        Rig rig(std::make_shared<ClassifyingPolicies>());
+        rig.ytdlp->policy.startsAnonymous = false;
+        const auto formatRefused = failWith(
+            YtDlpException(YtDlpErrorType::formatNotAvailable, "ERROR: Requested format is not available"));
+        rig.ytdlp->scripts = {{0s, formatRefused}, {0s, failWith(std::runtime_error("boom"))}};
         const auto result = rig.run(QStringLiteral("https://www.youtube.com/watch?v=abc123def45"));
-        QVERIFY(failureText(result).contains("Sign in to confirm your age"));
+        QVERIFY(failureText(result).contains("Requested format is not available"));
         QCOMPARE(rig.ytdlp->outcomes, (QStringList{"authenticated:failed", "anonymous:failed"}));
-        QCOMPARE(rig.ytdlp->attempts.first()->executionKey, QStringLiteral("k1"));
+        QVERIFY(rig.ytdlp->attempts.first()->allowCookieSnapshot);
+        QCOMPARE(rig.ytdlp->attempts.last()->stageIndex, 1);
 
-        rig.ytdlp->scripts = {{0s, failWith(YtDlpException(YtDlpErrorType::ageRestricted, "Sign in to confirm"))},
+        rig.ytdlp->scripts = {{0s, formatRefused},
                               {0s, [](const QString&) { return muxedVideo(); }}};
         QVERIFY(rig.run(QStringLiteral("https://www.youtube.com/watch?v=abc123def45")).isSuccess());
     }
@@ -298,7 +309,7 @@ private Q_SLOTS:
     void failureTelemetryCarriesItsFacts()
     {
         Rig rig;
-        Json engineFacts = {{"yt_dlp_version", "engine-1"}, {"attempt", 2}};
+        const QVariantMap engineFacts{{"yt_dlp_version", "engine-1"}, {"attempt", 2}};
         rig.ytdlp->fallback.answer =
             failWith(YtDlpException(YtDlpErrorType::unknown, "ERROR: HTTP Error 403: Forbidden", engineFacts));
         rig.run(QStringLiteral("https://vimeo.com/5"), [](ExtractionRequest& r) {
@@ -309,7 +320,8 @@ private Q_SLOTS:
         const auto& report = rig.reports.first();
         QCOMPARE(report.platform, QStringLiteral("vimeo"));
         QCOMPARE(report.errorPhase, QStringLiteral("extraction"));
-        QCOMPARE(report.errorMessage, QStringLiteral("unknown:ERROR: HTTP Error 403: Forbidden"));
+        // The exception's own text form, as every error text of the use case.
+        QCOMPARE(report.errorMessage, QStringLiteral("unknown:YtDlpException(unknown): ERROR: HTTP Error 403: Forbidden"));
         QVERIFY(report.metadata["yt_dlp_version"] == Json("engine-1"));
         QVERIFY(report.metadata["attempt"] == Json(2));
         QVERIFY(report.metadata["fallback_chain_length"] == Json(2));

@@ -1,7 +1,9 @@
 #include "bridge/real_engine.h"
 #include "extraction_fakes.h"
 #include "extraction_fixtures.h"
-#include "features/downloads/data/ytdlp_extraction/engine_ytdlp_data_source.h"
+#include "core/platform/timer_source.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/downloads/data/ytdlp_extraction/ytdlp_extraction_source.h"
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
@@ -19,6 +21,19 @@ using korvel::test::waitTask;
 
 namespace {
 
+// The tools as Debian installs them.
+class InstalledTools final : public YtDlpToolRegistry {
+public:
+    QCoro::Task<std::optional<QString>> binaryPath(BinaryType type) override
+    {
+        co_return type == BinaryType::ytDlp    ? std::optional<QString>(QStringLiteral("/usr/bin/yt-dlp"))
+                  : type == BinaryType::ffmpeg ? std::optional<QString>(QStringLiteral("/usr/bin/ffmpeg"))
+                                               : std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> version(BinaryType) override { co_return QStringLiteral("2023.03.04"); }
+    QCoro::Task<bool> repair(BinaryType) override { co_return false; }
+};
+
 // Counts the extractor runs that reach yt-dlp.
 class CountingYtDlp final : public ports::YtDlpDataSource {
 public:
@@ -26,19 +41,19 @@ public:
         : m_inner(std::move(inner))
     {
     }
-    QCoro::Task<ports::YtDlpVideoInfo> extractInfo(QString url, ports::YtDlpExtractOptions options) override
+    QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options) override
     {
         ++runs;
         co_return co_await m_inner->extractInfo(url, options);
     }
     std::optional<QString> installedVersion() const override { return m_inner->installedVersion(); }
-    QCoro::Task<std::shared_ptr<const ports::YouTubeAttemptPolicy>> resolveYouTubeAttemptPolicy() override
+    QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy() override
     {
         return m_inner->resolveYouTubeAttemptPolicy();
     }
-    Json takeAnalysisFacts(const QString& url) override { return m_inner->takeAnalysisFacts(url); }
-    void emitYouTubeAttemptOutcome(const ports::YouTubeAttempt& a, bool ok, std::optional<DownloadErrorCode> code,
-                                   std::optional<qint64> ms, const Json& facts) override
+    QVariantMap takeAnalysisFacts(const QString& url) override { return m_inner->takeAnalysisFacts(url); }
+    void emitYouTubeAttemptOutcome(const YouTubeAttempt& a, bool ok, std::optional<DownloadErrorCode> code,
+                                   std::optional<qint64> ms, const QVariantMap& facts) override
     {
         m_inner->emitYouTubeAttemptOutcome(a, ok, code, ms, facts);
     }
@@ -68,6 +83,7 @@ class YtDlpRealExtractionTest : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<test::LocalHttpServer> m_server;
+    std::shared_ptr<YtDlpDataSource> m_engine;
     std::shared_ptr<CountingYtDlp> m_ytdlp;
     std::shared_ptr<ExtractVideoInfoUseCase> m_useCase;
 
@@ -102,8 +118,15 @@ private Q_SLOTS:
         QVERIFY(m_server->server().set_mount_point("/hls", m_dir.filePath("hls").toStdString()));
         m_server->start();
 
-        m_ytdlp = std::make_shared<CountingYtDlp>(
-            std::make_shared<EngineYtDlpDataSource>(test::realEngine(), QStringLiteral("/usr/bin/yt-dlp")));
+        YtDlpDataSource::Dependencies engineDeps;
+        engineDeps.tools = std::make_shared<InstalledTools>();
+        engineDeps.engine = []() -> bridge::EngineLibApi& { return test::realEngine(); };
+        engineDeps.timers = std::make_shared<QtTimerSource>();
+        engineDeps.clock = std::make_shared<SystemClock>();
+        engineDeps.tempFolder = m_dir.filePath("tmp");
+        QVERIFY(QDir().mkpath(engineDeps.tempFolder));
+        m_engine = std::make_shared<YtDlpDataSource>(std::move(engineDeps));
+        m_ytdlp = std::make_shared<CountingYtDlp>(std::make_shared<YtDlpExtractionSource>(m_engine));
         auto gallery = std::make_shared<test::FakeGalleryDl>(nullptr);
         gallery->available = false;
         ExtractVideoInfoUseCase::Dependencies deps;
@@ -146,7 +169,7 @@ private Q_SLOTS:
     {
         const auto result = extract("/media/missing.mp4");
         QVERIFY(result.isFailure());
-        QVERIFY_THROWS_EXCEPTION(ports::YtDlpException, result.dataOrThrow());
+        QVERIFY_THROWS_EXCEPTION(YtDlpException, result.dataOrThrow());
     }
 
     void identicalConcurrentRequestsStartOneProcess()

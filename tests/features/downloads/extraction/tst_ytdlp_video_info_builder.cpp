@@ -1,4 +1,5 @@
 #include "extraction_fixtures.h"
+#include "features/downloads/data/ytdlp/ytdlp_exception.h"
 #include "features/downloads/domain/entities/domain_errors.h"
 #include "features/downloads/domain/extraction/ytdlp_video_info_builder.h"
 #include "support/test_registry.h"
@@ -6,7 +7,6 @@
 #include <QTest>
 
 using namespace korvel;
-using korvel::ports::YtDlpFormat;
 using korvel::test::labelsOf;
 using korvel::test::locatorsOf;
 
@@ -43,7 +43,7 @@ YtDlpVideoInfoBuilder builder() { return YtDlpVideoInfoBuilder({}, {}); }
 
 VideoInfo built(const QString& url, QList<YtDlpFormat> formats)
 {
-    ports::YtDlpVideoInfo info;
+    YtDlpVideoInfo info;
     info.title = QStringLiteral("Clip");
     info.formats = std::move(formats);
     const auto result = builder().build(url, info);
@@ -118,8 +118,8 @@ private Q_SLOTS:
         if (refused) {
             try {
                 result->dataOrThrow();
-            } catch (const ports::YtDlpException& e) {
-                QCOMPARE(e.type(), ports::YtDlpErrorType::formatNotAvailable);
+            } catch (const YtDlpException& e) {
+                QCOMPARE(toString(e.type()), QStringLiteral("formatNotAvailable"));
             }
         }
         // Other sites never get the test.
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(test::countWhere(info.availableQualities, [](const Quality& q) { return q.encryptedUrl == "ytdlp:1080p"; }), 1);
         QCOMPARE(info.availableQualities[1].filesizeBytes, std::nullopt);
         QCOMPARE(info.availableQualities[0].qualityText, QStringLiteral("Best (1080p)"));
-        exact.filesize = 1000;
+        exact.fileSize = 1000;
         info = built(kSite, {exact, tall});
         QCOMPARE(info.availableQualities[1].filesizeBytes, std::optional<qint64>(1000));
     }
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
         // Manifests known only from page context are trimmed too; a best entry is added when none is left.
         YtDlpVideoInfoBuilder withContext({}, [](const QString& url) { return url.endsWith("/stream"); });
-        ports::YtDlpVideoInfo hls;
+        YtDlpVideoInfo hls;
         hls.formats = {audio("a", "mp4a.40.2", 128)};
         const auto trimmed = withContext.build(QStringLiteral("https://cdn.example.com/stream"), hls);
         QCOMPARE(locatorsOf(trimmed->dataOrThrow().availableQualities).first(), QStringLiteral("ytdlp:best:mp4"));
@@ -203,7 +203,7 @@ private Q_SLOTS:
 
     void emptyAndSubtitleOnlyAnswers()
     {
-        ports::YtDlpVideoInfo info;
+        YtDlpVideoInfo info;
         QVERIFY(!builder().build(kSite, info).has_value());
         info.subtitles = {{QStringLiteral("en"), std::nullopt}, {QStringLiteral("en"), QStringLiteral("Second")}};
         const auto result = builder().build(kSite, info);
@@ -238,14 +238,14 @@ private Q_SLOTS:
         const Json hostile = Json::parse(R"({"title": 5, "formats": [1, {"format_id": 7, "height": 1e300,
             "width": -4, "filesize": "big", "vcodec": "avc1", "acodec": "none", "fps": "x"}, null],
             "subtitles": [], "chapters": {"a": 1}, "duration": 18446744073709551615, "upload_date": "2024-99-99"})");
-        const auto info = ports::parseYtDlpInfoJson(hostile);
+        const auto info = parseYtDlpInfoJson(hostile);
         QCOMPARE(info.title, QString());
         QCOMPARE(info.formats.size(), 1);
         QCOMPARE(info.formats[0].height, std::nullopt);
         QCOMPARE(info.formats[0].formatId, QString());
-        QCOMPARE(info.durationSeconds, std::nullopt);
+        QCOMPARE(info.duration, std::nullopt);
         QCOMPARE(info.uploadDate, std::nullopt);
-        QVERIFY_THROWS_EXCEPTION(DomainError, ports::parseYtDlpInfoJson(Json::array()));
+        QVERIFY_THROWS_EXCEPTION(DomainError, parseYtDlpInfoJson(Json::array()));
 
         std::string deep(100000, '[');
         deep += std::string(100000, ']');

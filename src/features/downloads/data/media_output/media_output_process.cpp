@@ -3,7 +3,8 @@
 #include "core/utils/process/process_cancellation.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
 #include "features/downloads/data/media_output/media_output_run.h"
-#include "features/downloads/data/media_output/process_work_admission.h"
+#include "core/services/disk_space/disk_space_reservation_ledger.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/downloads/data/media_output/work_folders.h"
 
 #include <QDir>

@@ -6,7 +6,8 @@
 #include "core/utils/process/process_errors.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
 #include "features/downloads/data/media_output/media_output_run.h"
-#include "features/downloads/data/media_output/process_work_admission.h"
+#include "core/services/disk_space/disk_space_reservation_ledger.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/downloads/data/media_output/work_folders.h"
 #include "features/downloads/domain/media_output/playback_output_policy.h"
 
@@ -61,7 +62,7 @@ void MediaOutputService::checkCancellation() const {
 std::optional<qint64> MediaOutputService::downloadId() const {
     if (m_options.checkpoint)
         return m_options.checkpoint->downloadId();
-    return std::nullopt;
+    return m_options.downloadId;
 }
 
 QCoro::Task<> MediaOutputService::registerScratch(QString folder) {

@@ -61,6 +61,9 @@ struct MediaOutputServiceOptions {
     ReserveOutputSpace reserveEditSpace;
     ReserveOutputSpace reserveOutputSpace;
     std::optional<QString> ytdlp;
+    // The download the output belongs to when no checkpoint names it: its
+    // permit request, progress and step counters are kept under this id.
+    std::optional<qint64> downloadId;
 };
 
 using PackagingAssets = QList<std::pair<QString, MediaAssetRole>>;

@@ -5,8 +5,14 @@
 #include "bridge/engine_lib_api.h"
 #include "core/logging/app_logger.h"
 #include "core/network/proxy_url.h"
+#include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/process/process_cancellation.h"
+#include "core/utils/process/process_errors.h"
+#include "core/utils/url/platform_detector.h"
 #include "features/downloads/data/ytdlp/ytdlp_arguments.h"
+#include "features/downloads/data/ytdlp/ytdlp_media_output_request.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_lines.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_publisher.h"
 #include "features/downloads/data/ytdlp/ytdlp_private_file.h"
@@ -103,8 +109,9 @@ struct YtDlpDataSource::Run {
     bool cancelled = false;
     bool preserveWorkspace = false;
     bool stopped = false;
-    bool awaitingPermit = false;
     bool releasedNetwork = false;
+    // The media output step while it runs, so a cancel reaches it.
+    std::shared_ptr<MediaOutputService> output;
 };
 
 struct YtDlpDataSource::PreparedRun {
@@ -128,20 +135,8 @@ YtDlpDataSource::YtDlpDataSource(Dependencies dependencies, QObject* parent)
     , m_workspaces(m_deps.tempFolder.isEmpty() ? QDir::tempPath() : m_deps.tempFolder, brandName(m_deps.brand), m_deps.clock, m_deps.timers)
     , m_runner(std::make_unique<bridge::ContainedProcessRunner>(
           bridge::BridgeContainedProcessGateway(m_deps.engine), m_deps.timers)) {
-    if (!m_deps.mediaOutput) {
-        m_deps.mediaOutput = std::make_shared<YtDlpMediaOutput>();
-    }
-    if (!m_deps.admission) {
-        m_deps.admission = std::make_shared<YtDlpWorkAdmission>();
-    }
-    if (!m_deps.classifier) {
-        m_deps.classifier = std::make_shared<YtDlpFailureClassifier>();
-    }
     if (!m_deps.recoveryRecords) {
         m_deps.recoveryRecords = std::make_shared<YtDlpRecoveryRecords>();
-    }
-    if (!m_deps.breaker) {
-        m_deps.breaker = std::make_shared<YtDlpRequestBreaker>();
     }
     if (!m_deps.httpRecovery) {
         m_deps.httpRecovery = std::make_shared<YouTubeHttpRecovery>();
@@ -202,7 +197,7 @@ QCoro::Task<bool> YtDlpDataSource::ensureFFmpegOrRepair() {
 
 QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtractOptions options) {
     QPointer<YtDlpDataSource> self(this);
-    if (!m_deps.breaker->isRequestAllowed(url)) {
+    if (m_deps.circuitBreaker && !m_deps.circuitBreaker->isRequestAllowed(PlatformDetector::circuitKey(url))) {
         throw YtDlpException(YtDlpErrorType::circuitBreakerOpen,
                              QStringLiteral("Requests to this site are paused after repeated failures"));
     }
@@ -214,6 +209,9 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     }
     if (!m_ytdlpPath) {
         throw YtDlpException(YtDlpErrorType::binaryNotFound, QStringLiteral("yt-dlp is not installed"));
+    }
+    if (options.cancellation && options.cancellation->isCompleted()) {
+        throw ProcessCancelledException();
     }
     if (ytdlpProxyWithCredentials(options.proxyUrl)) {
         throw YtDlpException(YtDlpErrorType::networkError,
@@ -234,10 +232,12 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     args.tool.proxyUrl = normalizeProxyUrl(options.proxyUrl);
     args.url = url;
     args.extractorClient = blank(options.extractorClient) ? std::nullopt : options.extractorClient;
+    if (!args.extractorClient && options.youtubeAttempt && !options.youtubeAttempt->clients.isEmpty()) {
+        args.extractorClient = options.youtubeAttempt->clients.join(QLatin1Char(','));
+    }
     if (options.timeoutSecs && *options.timeoutSecs > 0) {
         args.timeoutSecs = static_cast<uint64_t>(*options.timeoutSecs);
     }
-    const auto classifier = m_deps.classifier;
     const auto engine = m_deps.engine;
     std::optional<QString> failure;
     std::optional<bridge::YtDlpVideoInfoDto> dto;
@@ -251,11 +251,36 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
         }
         failure = error.message();
     }
-    if (failure) {
-        const auto type = classifier->classify(*failure).value_or(classifyYtDlpFailure(*failure));
-        throw YtDlpException(type, *failure);
+    // The engine's run cannot be stopped midway; an unwanted result is dropped.
+    if (options.cancellation && options.cancellation->isCompleted()) {
+        throw ProcessCancelledException();
     }
-    co_return YtDlpVideoInfo::fromDto(*dto);
+    if (failure) {
+        throw YtDlpException(classifyYtDlpFailure(*failure), *failure);
+    }
+    YtDlpVideoInfo info = YtDlpVideoInfo::fromDto(*dto);
+    if (options.youtubeAttempt) {
+        info.youtubeExtractionReceipt = options.youtubeAttempt->receipt();
+    }
+    co_return info;
+}
+
+QCoro::Task<YouTubeAttemptPolicy> YtDlpDataSource::resolveYouTubeAttemptPolicy() {
+    QPointer<YtDlpDataSource> self(this);
+    if (!m_version) {
+        co_await initialize();
+        if (!self) {
+            throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
+        }
+    }
+    const QString version = m_version.value_or(QString());
+    if (m_deps.youtubePolicyFor) {
+        auto resolving = m_deps.youtubePolicyFor(version);
+        if (const std::optional<YouTubeAttemptPolicy> remote = co_await std::move(resolving)) {
+            co_return *remote;
+        }
+    }
+    co_return YouTubeAttemptPolicy::builtin(version);
 }
 
 std::shared_ptr<YtDlpEventStream> YtDlpDataSource::downloadWithProgress(YtDlpDownloadRequest request) {
@@ -342,6 +367,11 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
         }
     } catch (const YtDlpException& error) {
         failure = error;
+    } catch (const ProcessCancelledException&) {
+        // The output step stopped because the download was cancelled.
+        if (!run->cancelled) {
+            streamError = std::current_exception();
+        }
     } catch (...) {
         streamError = std::current_exception();
     }
@@ -476,20 +506,14 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
     if (!isInsideFolder(produced, run->workspace)) {
         throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("yt-dlp reported an output outside its workspace"));
     }
-    const auto admission = m_deps.admission;
-    const auto mediaOutput = m_deps.mediaOutput;
-    run->awaitingPermit = true;
-    auto admitting = admission->acquireOutputPermit(run->downloadId);
-    const auto permit = co_await std::move(admitting);
-    run->awaitingPermit = false;
     run->releasedNetwork = true;
     YtDlpProgress starting;
     starting.percent = 100;
     starting.status = YtDlpDownloadStatus::finished;
     starting.startsAppOutput = true;
     stream->push(YtDlpProgressUpdate{starting});
-    auto preparing = mediaOutput->prepare(produced, run->workspace, request);
-    const QString prepared = co_await std::move(preparing);
+    auto making = makeOutput(produced, request, run);
+    const QString prepared = co_await std::move(making);
     if (!isInsideFolder(prepared, run->workspace)) {
         throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The packaged output is outside its workspace"));
     }
@@ -498,6 +522,37 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
     YtDlpDownloadComplete complete;
     complete.outputPath = published;
     stream->push(complete);
+}
+
+QCoro::Task<QString> YtDlpDataSource::makeOutput(QString produced, const YtDlpDownloadRequest& request,
+                                                 std::shared_ptr<Run> run) {
+    if (!m_ffmpegPath) {
+        appLogger().warning(QStringLiteral("[yt-dlp] FFmpeg is missing; the output is published as yt-dlp left it"));
+        co_return produced;
+    }
+    const QString ffprobe = QFileInfo(*m_ffmpegPath).dir().filePath(ffprobeExecutableName());
+    MediaOutputServiceOptions options;
+    options.admissionGate = m_deps.admissionGate;
+    options.downloadId = run->downloadId;
+    run->output = MediaOutputService::create(*m_ffmpegPath, ffprobe, m_deps.mediaOutput, std::move(options));
+    const auto output = run->output;
+    std::optional<QString> failure;
+    QString result;
+    try {
+        auto processing = output->process({produced}, mediaOutputRequestFor(request.options));
+        result = co_await std::move(processing);
+    } catch (const ProcessCancelledException&) {
+        throw;
+    } catch (const ProcessWorkAdmissionClosed&) {
+        throw;
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    run->output.reset();
+    if (failure) {
+        throw YtDlpException(YtDlpErrorType::postProcessingFailed, *failure);
+    }
+    co_return result;
 }
 
 YtDlpException YtDlpDataSource::failureOf(const Outcome& outcome, const Run& run) const {
@@ -512,7 +567,7 @@ YtDlpException YtDlpDataSource::failureOf(const Outcome& outcome, const Run& run
         line = QStringLiteral("yt-dlp ended without an exit code");
     }
     const QString joined = outcome.errorLines.join(QLatin1Char('\n'));
-    const auto type = m_deps.classifier->classify(line).value_or(classifyYtDlpFailure(joined.isEmpty() ? line : joined));
+    const auto type = classifyYtDlpFailure(joined.isEmpty() ? line : joined);
     QString message = line;
     if (message.startsWith(QLatin1String("ERROR:"))) {
         message = message.mid(6).trimmed();
@@ -565,6 +620,10 @@ QCoro::Task<bool> YtDlpDataSource::cancelByDownloadId(qint64 downloadId, bool pr
     }
     run->cancelled = true;
     run->preserveWorkspace = preserveWorkspace;
+    if (const auto output = run->output) {
+        auto stopping = output->cancel();
+        co_await std::move(stopping);
+    }
     if (run->handle) {
         const auto handle = run->handle;
         auto cancelling = handle->cancelAndWait([] {});
@@ -622,8 +681,7 @@ bool YtDlpDataSource::ownsDownloadWork(qint64 downloadId) const {
 }
 
 bool YtDlpDataSource::isAwaitingMediaOutputSlot(qint64 downloadId) const {
-    const auto run = runOf(downloadId);
-    return run && run->awaitingPermit;
+    return runOf(downloadId) && m_deps.admissionGate && m_deps.admissionGate->hasQueuedOutput(downloadId);
 }
 
 bool YtDlpDataSource::hasReleasedNetworkSlot(qint64 downloadId) const {

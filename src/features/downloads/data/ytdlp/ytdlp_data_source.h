@@ -2,12 +2,15 @@
 
 #include "core/config/brand_config.h"
 #include "core/platform/clock.h"
+#include "features/downloads/data/media_output/media_output_service.h"
 #include "features/downloads/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/downloads/data/ytdlp/ytdlp_collaborators.h"
 #include "features/downloads/data/ytdlp/ytdlp_download_request.h"
 #include "features/downloads/data/ytdlp/ytdlp_event_stream.h"
+#include "features/downloads/data/ytdlp/ytdlp_extract_options.h"
 #include "features/downloads/data/ytdlp/ytdlp_video_info.h"
 #include "features/downloads/data/ytdlp/ytdlp_workspaces.h"
+#include "features/downloads/domain/runtime/youtube_attempt_policy.h"
 
 #include <QObject>
 #include <QSet>
@@ -17,6 +20,8 @@
 
 namespace korvel {
 
+class CircuitBreakerService;
+class ProcessWorkAdmissionGate;
 class TimerSource;
 class YtDlpPrivateFile;
 
@@ -25,15 +30,6 @@ class EngineLibApi;
 class ContainedProcessHandle;
 class ContainedProcessRunner;
 } // namespace bridge
-
-struct YtDlpExtractOptions {
-    std::optional<QString> cookiesFile;
-    std::optional<QString> cookiesFromBrowser;
-    std::optional<QString> proxyUrl;
-    std::optional<QString> extractorClient;
-    std::optional<int> timeoutSecs;
-    bool allowCookieSnapshot = true;
-};
 
 // The yt-dlp download engine: extraction, downloads with progress events,
 // process control by download id and the workspaces the runs use. Every run
@@ -49,16 +45,21 @@ public:
         // The system's temporary folder; the workspace root lives in it.
         QString tempFolder;
         Brand brand = Brand::korvel;
-        std::shared_ptr<YtDlpMediaOutput> mediaOutput;
-        std::shared_ptr<YtDlpWorkAdmission> admission;
-        std::shared_ptr<YtDlpFailureClassifier> classifier;
+        // Finishes and verifies each run's output before it is published.
+        MediaOutputEnvironment mediaOutput;
+        // Admits the output steps; none makes them at once.
+        std::shared_ptr<ProcessWorkAdmissionGate> admissionGate;
+        // Asked before every extraction; none allows every site.
+        std::shared_ptr<CircuitBreakerService> circuitBreaker;
         std::shared_ptr<YtDlpRecoveryRecords> recoveryRecords;
-        std::shared_ptr<YtDlpRequestBreaker> breaker;
         // The Netscape cookie text for a URL (the in-app browser's snapshot),
         // used when a run allows it and brings no cookies of its own.
         std::function<QCoro::Task<std::optional<QString>>(QString url)> cookieTextForUrl;
         // The browser identity runs present; none leaves yt-dlp's own.
         std::function<std::optional<QString>()> userAgent;
+        // The remote YouTube attempt policy for a yt-dlp version; none (or no
+        // resolver) gives the built-in policy.
+        std::function<QCoro::Task<std::optional<YouTubeAttemptPolicy>>(QString version)> youtubePolicyFor;
         // Telemetry events: a name and its properties.
         std::function<void(const QString&, const QVariantMap&)> analytics;
         // The process-wide map of running HTTP 403 recoveries.
@@ -78,6 +79,9 @@ public:
 
     // Throws YtDlpException for a classified failure, other errors as they are.
     QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options = {});
+    // The policy for the installed yt-dlp version, initialising first when
+    // the version is not known yet.
+    QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy();
 
     // Starts one attempt; its events end with at most one terminal event.
     std::shared_ptr<YtDlpEventStream> downloadWithProgress(YtDlpDownloadRequest request);
@@ -112,6 +116,8 @@ private:
                                           QStringList arguments);
     QCoro::Task<> finishSuccess(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
                                 std::shared_ptr<Run> run);
+    // The verified file to publish in place of `produced`.
+    QCoro::Task<QString> makeOutput(QString produced, const YtDlpDownloadRequest& request, std::shared_ptr<Run> run);
     YtDlpException failureOf(const Outcome& outcome, const Run& run) const;
     std::shared_ptr<Run> runOf(qint64 downloadId) const;
     // A private copy of the run's cookies: the given file, else the snapshot

@@ -4,6 +4,8 @@
 #include "core/binaries/tool_providers.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/providers/application_service_providers.h"
+#include "features/downloads/data/media_output/media_output_providers.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
 
 #include <QDir>
@@ -18,6 +20,9 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     deps.clock = ref.watchShared(clockProvider);
     deps.tempFolder = QDir::tempPath();
     deps.brand = BrandConfig::current().brand();
+    deps.mediaOutput = ref.watch(mediaOutputEnvironmentProvider);
+    deps.admissionGate = ref.watchShared(processWorkAdmissionGateProvider);
+    deps.circuitBreaker = ref.watchShared(circuitBreakerProvider);
     return std::make_shared<YtDlpDataSource>(std::move(deps));
 });
 

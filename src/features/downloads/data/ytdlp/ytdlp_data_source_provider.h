@@ -6,8 +6,8 @@ namespace korvel {
 
 class YtDlpDataSource;
 
-// The process's yt-dlp engine, on the tool manager and the native engine.
-// The collaborators of other areas keep their defaults until bound here.
+// The process's yt-dlp engine, on the tool manager, the native engine, the
+// work admission gate, the circuit breaker and the media output services.
 extern const Provider<YtDlpDataSource> ytdlpDataSourceProvider;
 
 } // namespace korvel

@@ -1,5 +1,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_exception.h"
 
+#include "features/downloads/domain/runtime/download_error_classifier.h"
+
 #include <array>
 
 namespace korvel {
@@ -12,6 +14,13 @@ YtDlpException::YtDlpException(YtDlpErrorType type, QString message, QVariantMap
 
 QString YtDlpException::toString() const {
     return QStringLiteral("YtDlpException(") + korvel::toString(m_type) + QStringLiteral("): ") + m_message;
+}
+
+DownloadErrorCode YtDlpException::downloadErrorCode() const {
+    if (m_type != YtDlpErrorType::unknown) {
+        return downloadErrorCodeFor(m_type);
+    }
+    return DownloadErrorClassifier::classifyMessage(DownloadErrorClassifier::failureLineOf(m_message));
 }
 
 std::optional<int> YtDlpException::retryAfterSeconds() const {

@@ -20,7 +20,9 @@ public:
     const QVariantMap& metadata() const { return m_metadata; }
     // "YtDlpException(<type>): <message>"
     QString toString() const;
-    DownloadErrorCode downloadErrorCode() const { return downloadErrorCodeFor(m_type); }
+    // The code of the type; for `unknown`, the classifier's code of the
+    // message's failure line.
+    DownloadErrorCode downloadErrorCode() const;
     // The wait the site asked for, from any of the keys it is found under.
     std::optional<int> retryAfterSeconds() const;
     const char* what() const noexcept override { return m_what.c_str(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/downloads/domain/entities/youtube_extraction_receipt.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -72,6 +74,8 @@ struct YtDlpVideoInfo {
     std::optional<QString> liveStatus;
     std::optional<QDateTime> releaseTimestamp;
     std::optional<QString> availability;
+    // Which YouTube attempt produced this extraction, when one did.
+    std::optional<YouTubeExtractionReceipt> youtubeExtractionReceipt;
 
     // Formats with a picture, highest first.
     QList<YtDlpFormat> videoFormats() const;

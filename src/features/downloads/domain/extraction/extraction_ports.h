@@ -2,74 +2,36 @@
 
 #include "core/utils/json.h"
 #include "features/downloads/domain/entities/download_error_code.h"
-#include "features/downloads/domain/extraction/ytdlp_records.h"
+#include "features/downloads/data/ytdlp/ytdlp_exception.h"
+#include "features/downloads/data/ytdlp/ytdlp_extract_options.h"
+#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
+#include "features/downloads/domain/runtime/youtube_attempt_policy.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <QVariantMap>
 #include <chrono>
 #include <memory>
 #include <optional>
-
-namespace korvel {
-class ProcessCancellation;
-}
 
 // The services extraction calls that other parts of the application own. Each
 // has a default that keeps extraction working on its own: every request
 // allowed, reports dropped, no classification.
 namespace korvel::ports {
 
-// One YouTube extraction attempt of the attempt policy.
-struct YouTubeAttempt {
-    QString authMode = QStringLiteral("anonymous");
-    bool authenticated = false;
-    QString executionKey;
-};
-
-class YouTubeAttemptPolicy {
-public:
-    virtual ~YouTubeAttemptPolicy() = default;
-    virtual YouTubeAttempt initialAttempt() const = 0;
-    // The attempt to run after `attempt` failed with `code`, or none.
-    virtual std::optional<YouTubeAttempt> retryAfter(const YouTubeAttempt& attempt, DownloadErrorCode code,
-                                                     bool hasCookiesFile) const = 0;
-};
-
-// A single anonymous attempt and no retry.
-class SingleAttemptPolicy final : public YouTubeAttemptPolicy {
-public:
-    YouTubeAttempt initialAttempt() const override { return {}; }
-    std::optional<YouTubeAttempt> retryAfter(const YouTubeAttempt&, DownloadErrorCode, bool) const override
-    {
-        return std::nullopt;
-    }
-};
-
-struct YtDlpExtractOptions {
-    std::optional<QString> cookiesFile;
-    std::optional<QString> cookiesFromBrowser;
-    std::optional<QString> proxyUrl;
-    std::optional<QString> extractorClient;
-    std::optional<int> timeoutSecs;
-    std::optional<YouTubeAttempt> youtubeAttempt;
-    bool allowCookieSnapshot = true;
-    // Stops the run when the result is no longer wanted (the loser of a race).
-    std::shared_ptr<ProcessCancellation> cancellation;
-};
-
-// The yt-dlp data source as extraction uses it.
+// The yt-dlp engine as extraction uses it; tests put a scripted one in its place.
 class YtDlpDataSource {
 public:
     virtual ~YtDlpDataSource() = default;
     // Throws YtDlpException for a classified failure.
     virtual QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options) = 0;
     virtual std::optional<QString> installedVersion() const = 0;
-    virtual QCoro::Task<std::shared_ptr<const YouTubeAttemptPolicy>> resolveYouTubeAttemptPolicy() = 0;
-    // Opaque facts of the URL's last extraction, removed when taken; null when none.
-    virtual Json takeAnalysisFacts(const QString& url) = 0;
+    virtual QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy() = 0;
+    // The facts of the URL's last extraction, removed when taken; empty when none.
+    virtual QVariantMap takeAnalysisFacts(const QString& url) = 0;
     virtual void emitYouTubeAttemptOutcome(const YouTubeAttempt& attempt, bool succeeded,
                                            std::optional<DownloadErrorCode> errorCode,
-                                           std::optional<qint64> durationMs, const Json& analysis) = 0;
+                                           std::optional<qint64> durationMs, const QVariantMap& analysis) = 0;
 };
 
 class CircuitBreakerService {

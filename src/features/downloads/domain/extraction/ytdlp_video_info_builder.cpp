@@ -4,6 +4,7 @@
 #include "core/utils/files/file_utils.h"
 #include "core/utils/format/resolution_label.h"
 #include "core/utils/url/platform_detector.h"
+#include "features/downloads/data/ytdlp/ytdlp_exception.h"
 #include "features/downloads/domain/services/output_metadata_policy.h"
 
 #include <QHash>
@@ -14,7 +15,6 @@
 
 namespace korvel {
 
-using ports::YtDlpFormat;
 
 namespace {
 
@@ -50,20 +50,20 @@ Quality videoQuality(QString label, QString size, QString locator, const YtDlpFo
     quality.acodec = format.acodec;
     quality.fps = format.fps;
     quality.tbr = format.tbr;
-    quality.filesizeBytes = format.filesize;
+    quality.filesizeBytes = format.fileSize;
     return quality;
 }
 
 // The best entry carries neither acodec nor tbr: it stands for a merge.
 Quality bestQuality(QString label, const YtDlpFormat& format)
 {
-    Quality quality = videoQuality(std::move(label), sizeText(format.filesize, kHighestQuality), kBest, format);
+    Quality quality = videoQuality(std::move(label), sizeText(format.fileSize, kHighestQuality), kBest, format);
     quality.acodec.reset();
     quality.tbr.reset();
     return quality;
 }
 
-QList<SubtitleTrackInfo> firstTrackPerCode(const QList<ports::YtDlpSubtitleInfo>& tracks, bool automatic)
+QList<SubtitleTrackInfo> firstTrackPerCode(const QList<YtDlpSubtitleInfo>& tracks, bool automatic)
 {
     QList<SubtitleTrackInfo> result;
     QSet<QString> seen;
@@ -121,11 +121,11 @@ QString YtDlpVideoInfoBuilder::text(const QString& key, const QString& fallback)
 }
 
 std::optional<Result<VideoInfo>> YtDlpVideoInfoBuilder::build(const QString& url,
-                                                              const ports::YtDlpVideoInfo& info) const
+                                                              const YtDlpVideoInfo& info) const
 {
     QList<ChapterInfo> chapters;
     for (const auto& chapter : info.chapters)
-        chapters.append({chapter.title, chapter.startTime, chapter.endTime});
+        chapters.append({chapter.title, chapter.startSeconds, chapter.endSeconds});
     const auto subtitles = firstTrackPerCode(info.subtitles, false);
     const auto autoCaptions = firstTrackPerCode(info.automaticCaptions, true);
 
@@ -145,8 +145,8 @@ std::optional<Result<VideoInfo>> YtDlpVideoInfoBuilder::build(const QString& url
                                 .arg(info.formats.size())
                                 .arg(videoCount)
                                 .arg(maxHeight));
-        return Result<VideoInfo>::failure(ports::YtDlpException(
-            ports::YtDlpErrorType::formatNotAvailable,
+        return Result<VideoInfo>::failure(YtDlpException(
+            YtDlpErrorType::formatNotAvailable,
             QStringLiteral("YouTube returned only restricted low-quality formats. A different player client, fresher "
                            "browser session, or PO token is required.")));
     }
@@ -197,8 +197,8 @@ std::optional<Result<VideoInfo>> YtDlpVideoInfoBuilder::build(const QString& url
     result.extractor = info.platform;
     result.platform = info.platform;
     result.description = info.description;
-    if (info.durationSeconds)
-        result.duration = std::chrono::seconds(*info.durationSeconds);
+    if (info.duration)
+        result.duration = std::chrono::seconds(*info.duration);
     result.uploader = info.uploader;
     result.viewCount = info.viewCount;
     if (info.uploadDate)
@@ -206,10 +206,10 @@ std::optional<Result<VideoInfo>> YtDlpVideoInfoBuilder::build(const QString& url
     result.downloadMethod = QStringLiteral("ytdlp");
     result.isLive = info.isLive;
     result.liveStatus = info.liveStatus;
-    if (info.releaseTimestamp)
-        result.releaseTimestamp = QDateTime::fromSecsSinceEpoch(*info.releaseTimestamp);
+    result.releaseTimestamp = info.releaseTimestamp;
     result.availability = info.availability;
-    result.youtubeExtractionReceipt = info.youtubeExtractionReceipt;
+    if (info.youtubeExtractionReceipt)
+        result.youtubeExtractionReceipt = std::make_shared<const YouTubeExtractionReceipt>(*info.youtubeExtractionReceipt);
     result.availableQualities = std::move(qualities);
     result.chapters = std::move(chapters);
     result.availableSubtitles = subtitles;
@@ -260,7 +260,7 @@ QList<Quality> YtDlpVideoInfoBuilder::convertFormatsToQualities(const QList<YtDl
     std::map<int, const YtDlpFormat*, std::greater<>> tiers;
     for (const auto& [tier, format] : video) {
         auto [it, inserted] = tiers.try_emplace(tier, format);
-        if (!inserted && !it->second->filesize && format->filesize)
+        if (!inserted && !it->second->fileSize && format->fileSize)
             it->second = format;
     }
 
@@ -274,7 +274,7 @@ QList<Quality> YtDlpVideoInfoBuilder::convertFormatsToQualities(const QList<YtDl
     }
     for (const auto& [tier, format] : tiers) {
         qualities.append(videoQuality(resolutionTierLabelForHeight(tier) + fpsSuffix(*format),
-                                      sizeText(format->filesize),
+                                      sizeText(format->fileSize),
                                       QStringLiteral("ytdlp:") + QString::number(tier) + QLatin1Char('p'), *format));
     }
 
@@ -299,14 +299,14 @@ QList<Quality> YtDlpVideoInfoBuilder::convertFormatsToQualities(const QList<YtDl
                 return x.height.value_or(0) > y.height.value_or(0);
             if (x.tbr.value_or(0) != y.tbr.value_or(0))
                 return x.tbr.value_or(0) > y.tbr.value_or(0);
-            if (x.filesize.value_or(0) != y.filesize.value_or(0))
-                return x.filesize.value_or(0) > y.filesize.value_or(0);
+            if (x.fileSize.value_or(0) != y.fileSize.value_or(0))
+                return x.fileSize.value_or(0) > y.fileSize.value_or(0);
             return a.first > b.first;
         });
         if (!muxed.empty())
             qualities.append(bestQuality(kBestAvailable, *muxed.front().second));
         for (const auto& [position, format] : muxed) {
-            qualities.append(videoQuality(untieredMuxedLabel(*format), sizeText(format->filesize),
+            qualities.append(videoQuality(untieredMuxedLabel(*format), sizeText(format->fileSize),
                                           QStringLiteral("ytdlp:raw:") + format->formatId, *format));
         }
     }
@@ -329,7 +329,7 @@ QList<Quality> YtDlpVideoInfoBuilder::convertFormatsToQualities(const QList<YtDl
             videoOnlyKeys.insert(QString::number(tier) + QLatin1Char('_') + codec);
             Quality quality = videoQuality(resolutionTierLabelForHeight(tier) + fpsSuffix(*format)
                                                + QStringLiteral(" Video Only (") + codec + QLatin1Char(')'),
-                                           sizeText(format->filesize),
+                                           sizeText(format->fileSize),
                                            QStringLiteral("ytdlp:raw:") + format->formatId, *format);
             quality.acodec.reset();
             quality.isVideoOnly = true;
@@ -359,13 +359,13 @@ QList<Quality> YtDlpVideoInfoBuilder::convertFormatsToQualities(const QList<YtDl
         quality.qualityText = QStringLiteral("Audio Stream - ") + formatCodecName(format->acodec)
                               + (kbps >= 1 ? QLatin1Char(' ') + QString::number(kbps) + QStringLiteral("kbps")
                                            : QString());
-        quality.size = sizeText(format->filesize);
+        quality.size = sizeText(format->fileSize);
         quality.encryptedUrl = QStringLiteral("ytdlp:raw:") + format->formatId;
         quality.mediaType = MediaType::audio;
         quality.isAudioOnly = true;
         quality.acodec = format->acodec;
         quality.tbr = format->tbr;
-        quality.filesizeBytes = format->filesize;
+        quality.filesizeBytes = format->fileSize;
         qualities.append(quality);
     }
 
@@ -390,7 +390,7 @@ QList<Quality> YtDlpVideoInfoBuilder::convertFormatsToQualities(const QList<YtDl
     return qualities;
 }
 
-QList<AudioTrack> YtDlpVideoInfoBuilder::collectAudioTracks(const ports::YtDlpVideoInfo& info)
+QList<AudioTrack> YtDlpVideoInfoBuilder::collectAudioTracks(const YtDlpVideoInfo& info)
 {
     QList<AudioTrack::FormatRecord> records;
     int withLanguage = 0;

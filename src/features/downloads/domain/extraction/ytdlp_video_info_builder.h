@@ -2,7 +2,7 @@
 
 #include "core/errors/result.h"
 #include "features/downloads/domain/entities/video_info.h"
-#include "features/downloads/domain/extraction/ytdlp_records.h"
+#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
 
 #include <functional>
 #include <optional>
@@ -19,16 +19,16 @@ public:
 
     // A success, a failure carrying a YtDlpException, or none when nothing
     // usable was found.
-    std::optional<Result<VideoInfo>> build(const QString& url, const ports::YtDlpVideoInfo& info) const;
+    std::optional<Result<VideoInfo>> build(const QString& url, const YtDlpVideoInfo& info) const;
 
-    QList<Quality> convertFormatsToQualities(const QList<ports::YtDlpFormat>& formats,
+    QList<Quality> convertFormatsToQualities(const QList<YtDlpFormat>& formats,
                                              const QList<SubtitleTrackInfo>& autoCaptions, bool hasChapters,
                                              bool isYouTube, const QList<SubtitleTrackInfo>& subtitles) const;
 
-    static QList<AudioTrack> collectAudioTracks(const ports::YtDlpVideoInfo& info);
+    static QList<AudioTrack> collectAudioTracks(const YtDlpVideoInfo& info);
     static QString formatCodecName(const std::optional<QString>& codec);
-    static QString untieredMuxedLabel(const ports::YtDlpFormat& format);
-    static bool isYouTubeBotWallLimitedFormatSet(const QList<ports::YtDlpFormat>& formats);
+    static QString untieredMuxedLabel(const YtDlpFormat& format);
+    static bool isYouTubeBotWallLimitedFormatSet(const QList<YtDlpFormat>& formats);
 
 private:
     QString text(const QString& key, const QString& fallback) const;

@@ -1,6 +1,7 @@
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
 
 #include "core/logging/app_logger.h"
+#include "core/utils/json_variant.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/downloads/domain/extraction/gallery_video_info_builder.h"
@@ -10,8 +11,6 @@
 
 namespace korvel {
 
-using ports::YtDlpErrorType;
-using ports::YtDlpException;
 
 namespace {
 
@@ -209,7 +208,7 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithYtdlp(YtdlpRo
     bool extracted = false;
     std::optional<VideoResult> built;
     try {
-        ports::YtDlpExtractOptions options;
+        YtDlpExtractOptions options;
         options.cookiesFile = route.cookiesFile;
         options.cookiesFromBrowser = route.cookiesFromBrowser;
         options.proxyUrl = route.proxyUrl;
@@ -218,7 +217,7 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithYtdlp(YtdlpRo
         options.allowCookieSnapshot = route.allowCookieSnapshot;
         options.cancellation = route.cancellation;
         auto extraction = m_deps.ytdlp->extractInfo(route.url, options);
-        const ports::YtDlpVideoInfo info = co_await std::move(extraction);
+        const YtDlpVideoInfo info = co_await std::move(extraction);
         built = m_builder.build(route.url, info);
         extracted = true;
     } catch (const YtDlpException& e) {
@@ -283,7 +282,7 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithYtdlp(YtdlpRo
 }
 
 QCoro::Task<std::pair<Result<VideoInfo>, std::optional<DownloadErrorCode>>>
-ExtractVideoInfoUseCase::runYouTubeAttempt(ExtractionRequest request, ports::YouTubeAttempt attempt,
+ExtractVideoInfoUseCase::runYouTubeAttempt(ExtractionRequest request, YouTubeAttempt attempt,
                                            bool stopOnLoginRequired)
 {
     auto self = shared_from_this();
@@ -297,7 +296,7 @@ ExtractVideoInfoUseCase::runYouTubeAttempt(ExtractionRequest request, ports::You
     route.stopOnLoginRequired = stopOnLoginRequired;
     route.timeoutSecs = 60;
     route.youtubeAttempt = attempt;
-    route.allowCookieSnapshot = attempt.authenticated;
+    route.allowCookieSnapshot = attempt.allowCookieSnapshot;
     VideoResult result = co_await extractWithYtdlp(route);
     std::optional<DownloadErrorCode> code;
     if (result.isFailure()) {
@@ -313,19 +312,20 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithClientFallbac
 {
     auto self = shared_from_this();
     auto resolving = m_deps.ytdlp->resolveYouTubeAttemptPolicy();
-    const std::shared_ptr<const ports::YouTubeAttemptPolicy> policy = co_await resolving;
-    const ports::YouTubeAttempt first = policy->initialAttempt();
+    const YouTubeAttemptPolicy policy = co_await std::move(resolving);
+    const YouTubeAttempt first = policy.initialAttempt(false);
     auto firstOutcome = co_await runYouTubeAttempt(request, first, request.stopOnLoginRequired);
     const VideoResult firstResult = firstOutcome.first;
     const auto firstCode = firstOutcome.second;
     if (firstResult.isSuccess())
         co_return firstResult;
     const DownloadErrorCode firstError = firstCode.value_or(DownloadErrorCode::unknown);
-    const auto retry = policy->retryAfter(first, firstError, hasText(request.cookiesFile));
+    const auto retry = policy.retryAfter(first, firstError, hasText(request.cookiesFile));
     if (!retry)
         co_return firstResult;
-    appLogger().warning(QStringLiteral("[yt-dlp] YouTube auth-mode retry: ") + first.authMode + QStringLiteral("->")
-                        + retry->authMode + QStringLiteral(" error=") + toString(firstError));
+    appLogger().warning(QStringLiteral("[yt-dlp] YouTube auth-mode retry: ") + toString(first.authMode)
+                        + QStringLiteral("->") + toString(retry->authMode) + QStringLiteral(" error=")
+                        + toString(firstError));
     auto retryOutcome = co_await runYouTubeAttempt(request, *retry, false);
     const VideoResult retryResult = retryOutcome.first;
     const auto retryCode = retryOutcome.second;
@@ -335,7 +335,8 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithClientFallbac
     const auto* retryYtDlp = asYtDlp(retryResult.exceptionOrNull());
     const bool unclassified = retryError == DownloadErrorCode::unknown
                               && (!retryYtDlp || retryYtDlp->type() == YtDlpErrorType::unknown);
-    const bool anonymousArtifact = first.authenticated && !retry->authenticated
+    const bool anonymousArtifact = first.authMode == YouTubeAuthMode::authenticated
+                                   && retry->authMode == YouTubeAuthMode::anonymous
                                    && retryError == DownloadErrorCode::loginRequired;
     if (unclassified || anonymousArtifact) {
         appLogger().info(QStringLiteral("[yt-dlp] Preserving ") + toString(firstError)
@@ -604,7 +605,7 @@ void ExtractVideoInfoUseCase::settleProbeAfterUserInducedFailure(const QString& 
         case YtDlpErrorType::accessDenied:
         case YtDlpErrorType::contentUnavailable:
         case YtDlpErrorType::browserContextRequired:
-            breaker.recordParserFailure(key, name(ytdlp->type()));
+            breaker.recordParserFailure(key, toString(ytdlp->type()));
             return;
         case YtDlpErrorType::circuitBreakerOpen:
             return;
@@ -628,7 +629,7 @@ void ExtractVideoInfoUseCase::emitExtractionFailureTelemetry(const ExtractionReq
         const DownloadErrorCode code = m_deps.policies->classifyMessage(text);
         const QString codeName = toString(code);
         const auto* ytdlp = asYtDlp(error);
-        Json metadata = ytdlp ? ytdlp->metadata() : Json::object();
+        Json metadata = ytdlp ? jsonFromVariantMap(ytdlp->metadata()) : Json::object();
         metadata["stage"] = "extract";
         metadata["yt_dlp_channel"] = "master-builds";
         if (!metadata.contains("yt_dlp_version"))

@@ -59,7 +59,7 @@ private:
         bool allowCookieSnapshot = true;
         bool skipGalleryDlFallback = false;
         std::optional<int> timeoutSecs;
-        std::optional<ports::YouTubeAttempt> youtubeAttempt;
+        std::optional<YouTubeAttempt> youtubeAttempt;
         std::shared_ptr<ProcessCancellation> cancellation;
     };
 
@@ -72,7 +72,7 @@ private:
     QCoro::Task<Result<VideoInfo>> extractWithClientFallback(ExtractionRequest request);
     // One timed YouTube attempt, reported to the engine; the result and its code.
     QCoro::Task<std::pair<Result<VideoInfo>, std::optional<DownloadErrorCode>>>
-    runYouTubeAttempt(ExtractionRequest request, ports::YouTubeAttempt attempt, bool stopOnLoginRequired);
+    runYouTubeAttempt(ExtractionRequest request, YouTubeAttempt attempt, bool stopOnLoginRequired);
     QCoro::Task<Result<VideoInfo>> extractWithParallelGalleryDl(ExtractionRequest request);
     QCoro::Task<Result<VideoInfo>> extractWithGalleryDl(QString url, std::optional<QString> cookiesFile,
                                                         std::optional<QString> cookiesFromBrowser,

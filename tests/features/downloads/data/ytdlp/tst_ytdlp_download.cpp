@@ -1,4 +1,11 @@
+#include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/process/process_cancellation.h"
+#include "core/utils/process/process_errors.h"
+#include "core/utils/url/platform_detector.h"
+#include "core/platform/monotonic_clock.h"
 #include "support/local_http_server.h"
+#include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 #include "ytdlp_fixture.h"
@@ -157,6 +164,76 @@ private Q_SLOTS:
         } catch (const YtDlpException& error) {
             QCOMPARE(toString(error.type()), QStringLiteral("notFound"));
         }
+    }
+
+    // The finished output is made under the work admission gate: while the
+    // quit holds it nothing is published, and once it re-opens runs publish.
+    void outputStepsPassTheWorkAdmissionGate() {
+        auto gate = std::make_shared<ProcessWorkAdmissionGate>();
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(), {},
+                        [gate](YtDlpDataSource::Dependencies& deps) { deps.admissionGate = gate; });
+        AdmissionLease quit = gate->tryAcquireQuit();
+        QVERIFY(quit);
+        const auto refused = drain(fx.source->downloadWithProgress(fx.request(url("/clip.mp4"), 11)));
+        QVERIFY(!refused.complete());
+        QVERIFY2(refused.streamError.contains(QLatin1String("process_work_admission_closed")),
+                 qPrintable(refused.streamError));
+        QCOMPARE(QDir(fx.saveFolder).entryList(QDir::Files), QStringList());
+        QVERIFY(!fx.source->ownsDownloadWork(11));
+
+        quit->release();
+        const auto admitted = drain(fx.source->downloadWithProgress(fx.request(url("/clip.mp4"), 12)));
+        QVERIFY2(admitted.complete(), admitted.error() ? qPrintable(admitted.error()->toString()) : "no completion");
+        QCOMPARE(gate->workLeaseCount(), 0);
+    }
+
+    // An extracted audio track is checked against the requested container
+    // before it is published.
+    void extractedAudioIsVerifiedBeforePublishing() {
+        YtDlpFixture fx;
+        auto request = fx.request(url("/clip.mp4"), 13);
+        request.options.extractAudio = true;
+        request.options.audioFormat = QStringLiteral("m4a");
+        const auto run = drain(fx.source->downloadWithProgress(request));
+        QVERIFY2(run.complete(), run.error() ? qPrintable(run.error()->toString()) : qPrintable(run.streamError));
+        QCOMPARE(QFileInfo(run.complete()->outputPath).suffix(), QStringLiteral("m4a"));
+        QCOMPARE(entriesOf(fx.source->workspaces().root()), QStringList());
+    }
+
+    // The attempt that ran marks its result; a result nobody wants any more is dropped.
+    void extractionCarriesItsAttemptAndCancellation() {
+        YtDlpFixture fx;
+        const YouTubeAttempt attempt =
+            YouTubeAttemptPolicy::builtin(QStringLiteral("2023.03.04")).initialAttempt(false);
+        YtDlpExtractOptions options;
+        options.youtubeAttempt = attempt;
+        const auto info = waitTask(fx.source->extractInfo(url("/clip.mp4"), options));
+        QVERIFY(info.youtubeExtractionReceipt == std::optional(attempt.receipt()));
+
+        options.cancellation = ProcessCancellation::create();
+        options.cancellation->cancel();
+        QVERIFY_THROWS_EXCEPTION(ProcessCancelledException, waitTask(fx.source->extractInfo(url("/clip.mp4"), options)));
+        const auto policy = waitTask(fx.source->resolveYouTubeAttemptPolicy());
+        QCOMPARE(policy.ytdlpRelease, QStringLiteral("2023.03.04"));
+    }
+
+    // A site whose circuit is open is not asked at all.
+    void extractionAsksTheCircuitBreaker() {
+        auto elapsed = std::make_shared<ForwardOnlyClock>(std::make_shared<ManualClock>());
+        auto breaker = std::make_shared<CircuitBreakerService>(elapsed);
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(), {},
+                        [breaker](YtDlpDataSource::Dependencies& deps) { deps.circuitBreaker = breaker; });
+        const QString target = url("/clip.mp4");
+        for (int i = 0; i < 3; ++i) {
+            breaker->recordFailure(PlatformDetector::circuitKey(target));
+        }
+        try {
+            waitTask(fx.source->extractInfo(target));
+            QFAIL("an open circuit let the extraction run");
+        } catch (const YtDlpException& error) {
+            QCOMPARE(toString(error.type()), QStringLiteral("circuitBreakerOpen"));
+        }
+        QCOMPARE(fx.source->installedVersion(), std::nullopt);
     }
 
     void cancelLeavesNoProcessAndNoWorkspace() {

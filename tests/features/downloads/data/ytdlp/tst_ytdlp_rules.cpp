@@ -87,6 +87,22 @@ private Q_SLOTS:
         QCOMPARE(toString(YtDlpException(type, "m").downloadErrorCode()), toString(code));
     }
 
+    // An unknown type takes the classifier's code of its failure line.
+    void unknownTypeTakesTheClassifiersCode_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<DownloadErrorCode>("code");
+        QTest::newRow("rate limited") << "ERROR: unable to download video data: HTTP Error 429: Too Many Requests"
+                                      << DownloadErrorCode::rateLimited;
+        QTest::newRow("disk full") << "ERROR: unable to write data: [Errno 28] No space left on device"
+                                   << DownloadErrorCode::diskFull;
+        QTest::newRow("nothing known") << "m" << DownloadErrorCode::unknown;
+    }
+    void unknownTypeTakesTheClassifiersCode() {
+        QFETCH(QString, message);
+        QFETCH(DownloadErrorCode, code);
+        QCOMPARE(toString(YtDlpException(YtDlpErrorType::unknown, message).downloadErrorCode()), toString(code));
+    }
+
     void exceptionTextAndRetryAfter() {
         const YtDlpException plain(YtDlpErrorType::rateLimited, QStringLiteral("slow down"));
         QCOMPARE(plain.toString(), QStringLiteral("YtDlpException(rateLimited): slow down"));

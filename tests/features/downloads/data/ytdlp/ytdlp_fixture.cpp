@@ -11,7 +11,7 @@
 
 namespace korvel::test {
 
-YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry, CookieText cookieText)
+YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry, CookieText cookieText, Configure configure)
     : tools(std::move(registry)) {
     saveFolder = QDir(temp.path()).filePath(QStringLiteral("Videos"));
     QDir().mkpath(saveFolder);
@@ -24,6 +24,9 @@ YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry, CookieTe
     deps.clock = std::make_shared<SystemClock>();
     deps.tempFolder = tempFolder;
     deps.cookieTextForUrl = std::move(cookieText);
+    if (configure) {
+        configure(deps);
+    }
     source = std::make_unique<YtDlpDataSource>(std::move(deps));
 }
 

@@ -1,11 +1,13 @@
-#include "features/downloads/domain/extraction/ytdlp_info_json.h"
+#include "features/downloads/data/ytdlp/ytdlp_info_json.h"
 
 #include "features/downloads/domain/entities/domain_errors.h"
 
+#include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace korvel::ports {
+namespace korvel {
 
 namespace {
 
@@ -61,9 +63,10 @@ YtDlpFormat readFormat(const Json& json)
     format.ext = text(json, "ext").value_or(QString());
     format.height = positiveInt(json, "height");
     format.width = positiveInt(json, "width");
-    format.filesize = positive(integer(json, "filesize"));
-    if (!format.filesize)
-        format.filesize = positive(integer(json, "filesize_approx"));
+    format.resolution = text(json, "resolution");
+    format.fileSize = positive(integer(json, "filesize"));
+    if (!format.fileSize)
+        format.fileSize = positive(integer(json, "filesize_approx"));
     format.vcodec = text(json, "vcodec");
     format.acodec = text(json, "acodec");
     format.fps = real(json, "fps");
@@ -72,7 +75,9 @@ YtDlpFormat readFormat(const Json& json)
     if (const auto language = text(json, "language"); language && !language->trimmed().isEmpty())
         format.language = language->trimmed();
     format.abr = real(json, "abr");
-    format.languagePreference = integer(json, "language_preference");
+    if (const auto preference = integer(json, "language_preference");
+        preference && std::abs(*preference) <= std::numeric_limits<int>::max())
+        format.languagePreference = static_cast<int>(*preference);
     return format;
 }
 
@@ -107,15 +112,6 @@ QList<YtDlpChapterInfo> readChapters(const Json& object)
     return chapters;
 }
 
-std::optional<QDate> readUploadDate(const Json& object)
-{
-    const auto value = text(object, "upload_date");
-    if (!value)
-        return std::nullopt;
-    const QDate date = QDate::fromString(*value, QStringLiteral("yyyyMMdd"));
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
-
 } // namespace
 
 YtDlpVideoInfo parseYtDlpInfoJson(const Json& json)
@@ -123,19 +119,25 @@ YtDlpVideoInfo parseYtDlpInfoJson(const Json& json)
     if (!json.is_object())
         throw FormatError(QStringLiteral("yt-dlp info is not an object"));
     YtDlpVideoInfo info;
+    info.id = text(json, "id").value_or(QString());
     info.title = text(json, "title").value_or(QString());
     info.description = text(json, "description");
     info.uploader = text(json, "uploader");
     if (!info.uploader)
         info.uploader = text(json, "channel");
-    info.durationSeconds = integer(json, "duration");
+    if (const auto duration = integer(json, "duration"); duration && *duration >= 0)
+        info.duration = static_cast<int>(std::min<qint64>(*duration, std::numeric_limits<int>::max()));
     info.viewCount = integer(json, "view_count");
-    info.uploadDate = readUploadDate(json);
+    info.uploaderId = text(json, "uploader_id");
+    if (!info.uploaderId)
+        info.uploaderId = text(json, "channel_id");
+    info.uploadDate = uploadDateFromText(text(json, "upload_date"));
     info.thumbnail = text(json, "thumbnail");
+    info.webpageUrl = text(json, "webpage_url");
     auto extractor = text(json, "extractor");
     if (!extractor)
         extractor = text(json, "extractor_key");
-    info.platform = YtDlpVideoInfo::platformFromExtractor(extractor);
+    info.platform = platformFromExtractor(extractor);
     if (const Json* formats = field(json, "formats"); formats && formats->is_array()) {
         info.formats.reserve(static_cast<qsizetype>(formats->size()));
         for (const Json& format : *formats) {
@@ -148,9 +150,10 @@ YtDlpVideoInfo parseYtDlpInfoJson(const Json& json)
     info.chapters = readChapters(json);
     info.isLive = field(json, "is_live") && json.at("is_live").is_boolean() && json.at("is_live").get<bool>();
     info.liveStatus = text(json, "live_status");
-    info.releaseTimestamp = integer(json, "release_timestamp");
+    if (const auto release = integer(json, "release_timestamp"))
+        info.releaseTimestamp = QDateTime::fromSecsSinceEpoch(*release, Qt::UTC);
     info.availability = text(json, "availability");
     return info;
 }
 
-} // namespace korvel::ports
+} // namespace korvel

@@ -1,0 +1,161 @@
+#include "core/services/providers/application_service_providers.h"
+
+#include "core/binaries/engine_kill_switches.h"
+#include "core/binaries/tool_providers.h"
+#include "core/media/device_playback.h"
+#include "core/network/backend_providers.h"
+#include "core/platform/monotonic_clock.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/analytics/analytics_service.h"
+#include "core/services/backend/backend_service.h"
+#include "core/services/backend/device_auth_service.h"
+#include "core/services/backend/telemetry_consent.h"
+#include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/services/notifications/notification_center_service.h"
+#include "core/services/remote_config/remote_config_cache_service.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/detach.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
+#include <stdexcept>
+
+namespace korvel {
+namespace {
+
+bool mandatoryUpdatePending(const std::optional<UpdateCheckResponse>& update) {
+    return update && !update->currentVersion.trimmed().isEmpty() && update->updateAvailable &&
+           update->isMandatory;
+}
+
+QCoro::Task<> storeSwitch(std::shared_ptr<PreferenceStore> preferences, QString key, bool on) {
+    try {
+        auto writing = preferences->setBool(key, on);
+        co_await std::move(writing);
+    } catch (...) {
+        // The value holds for this run; the next start reads the old one.
+    }
+}
+
+} // namespace
+
+const Provider<MonotonicClock>
+    monotonicClockProvider(QStringLiteral("monotonicClockProvider"), [](ProviderRef& ref) {
+        return std::shared_ptr<MonotonicClock>(
+            std::make_shared<ForwardOnlyClock>(ref.watchShared(clockProvider)));
+    });
+
+const Provider<ProcessWorkAdmissionGate> processWorkAdmissionGateProvider(
+    QStringLiteral("processWorkAdmissionGateProvider"), [](ProviderRef& ref) {
+        auto gate = std::make_shared<ProcessWorkAdmissionGate>();
+        gate->setOutputCapacity(QThread::idealThreadCount());
+        // Read, not watched: the gate must outlive every answer of the update check.
+        const auto update = ref.readShared(appUpdateProvider);
+        gate->setUpdateRequired(mandatoryUpdatePending(update->state()));
+        QObject::connect(update.get(), &StateNotifierBase::stateChanged, gate.get(),
+                         [gate = gate.get(), cell = update.get()] {
+                             gate->setUpdateRequired(mandatoryUpdatePending(cell->state()));
+                         });
+        ref.onDispose([gate] { gate->dispose(); });
+        return gate;
+    });
+
+const Provider<CircuitBreakerService>
+    circuitBreakerProvider(QStringLiteral("circuitBreakerProvider"), [](ProviderRef& ref) {
+        return std::make_shared<CircuitBreakerService>(ref.watchShared(monotonicClockProvider));
+    });
+
+const Provider<TelemetryConsent> telemetryConsentProvider(
+    QStringLiteral("telemetryConsentProvider"), [](ProviderRef&) -> std::shared_ptr<TelemetryConsent> {
+        throw std::logic_error("The telemetry consent must be bound to the settings at start-up");
+    });
+
+const Provider<BackendService>
+    backendServiceProvider(QStringLiteral("backendServiceProvider"), [](ProviderRef& ref) {
+        BackendFacts facts = BackendFacts::current();
+        facts.clock = ref.watchShared(clockProvider);
+        return std::make_shared<BackendService>(ref.watchShared(backendClientProvider),
+                                                ref.watchShared(telemetryConsentProvider), std::move(facts));
+    });
+
+const Provider<DeviceAuthService>
+    deviceAuthServiceProvider(QStringLiteral("deviceAuthServiceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<DeviceAuthService>(ref.watchShared(backendClientProvider),
+                                                   ref.watchShared(secureCredentialStoreProvider),
+                                                   ref.watchShared(telemetryConsentProvider));
+    });
+
+const Provider<AnalyticsService>
+    analyticsServiceProvider(QStringLiteral("analyticsServiceProvider"), [](ProviderRef& ref) {
+        const BackendFacts facts = BackendFacts::current();
+        AnalyticsService::Environment environment;
+        environment.clock = ref.watchShared(clockProvider);
+        environment.elapsed = ref.watchShared(monotonicClockProvider);
+        environment.timers = ref.watchShared(timerSourceProvider);
+        environment.appVersion = facts.appVersion;
+        environment.buildNumber = facts.buildNumber;
+        std::weak_ptr<DeviceAuthService> deviceAuth = ref.watchShared(deviceAuthServiceProvider);
+        auto identityReady = [deviceAuth]() -> QCoro::Task<bool> {
+            const auto registration = deviceAuth.lock();
+            if (!registration)
+                co_return false;
+            auto checking = registration->isRegistered();
+            co_return co_await std::move(checking);
+        };
+        auto service = std::make_shared<AnalyticsService>(
+            ref.watchShared(backendServiceProvider), std::move(identityReady),
+            ref.watchShared(telemetryConsentProvider), std::move(environment));
+        // What is still queued goes out when the service is replaced or the process ends.
+        ref.onDispose([service] { detach(service->dispose(), QCoreApplication::instance()); });
+        return service;
+    });
+
+const Provider<RemoteConfigCacheService> remoteConfigCacheServiceProvider(
+    QStringLiteral("remoteConfigCacheServiceProvider"), [](ProviderRef& ref) {
+        std::weak_ptr<BackendService> backend = ref.watchShared(backendServiceProvider);
+        auto fetch = [backend]() -> QCoro::Task<Result<QList<RemoteConfigResponse>>> {
+            const auto facade = backend.lock();
+            if (!facade)
+                co_return Result<QList<RemoteConfigResponse>>::failure(
+                    std::make_exception_ptr(std::runtime_error("The backend was shut down")));
+            auto fetching = facade->getRemoteConfig();
+            co_return co_await std::move(fetching);
+        };
+        return std::make_shared<RemoteConfigCacheService>(ref.watchShared(sharedPreferencesProvider),
+                                                          std::move(fetch), ref.watchShared(clockProvider),
+                                                          ref.watchShared(monotonicClockProvider));
+    });
+
+const Provider<NotificationCenterService> notificationCenterServiceProvider(
+    QStringLiteral("notificationCenterServiceProvider"), [](ProviderRef& ref) {
+        auto service = std::make_shared<NotificationCenterService>(ref.watchShared(sharedPreferencesProvider),
+                                                                   ref.watchShared(clockProvider));
+        ref.onDispose([service] { service->dispose(); });
+        return service;
+    });
+
+EngineKillSwitches::Holders coreKillSwitchHolders(ProviderRef& ref) {
+    EngineKillSwitches::Holders holders;
+    const std::shared_ptr<BinaryManager> tools = ref.watchShared(binaryManagerProvider);
+    const std::shared_ptr<WindowsSignatureCheck> signatures = ref.watchShared(windowsSignatureCheckProvider);
+    holders.tools = [tools, signatures](const QStringList& enabledKeys) {
+        EngineKillSwitches::apply(enabledKeys, *tools, *signatures);
+    };
+    // Device playback reads its switch from the preferences when it measures.
+    std::weak_ptr<PreferenceStore> preferences = ref.watchShared(sharedPreferencesProvider);
+    holders.keepDeviceCodecOff = [preferences](bool on) {
+        if (const auto store = preferences.lock())
+            detach(storeSwitch(store, DevicePlayback::kSwitchKey, on), QCoreApplication::instance());
+    };
+    return holders;
+}
+
+const Provider<EngineKillSwitches::Holders>
+    engineKillSwitchHoldersProvider(QStringLiteral("engineKillSwitchHoldersProvider"),
+                                    [](ProviderRef& ref) { return coreKillSwitchHolders(ref); });
+
+} // namespace korvel

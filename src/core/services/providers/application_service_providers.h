@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/providers/provider.h"
+#include "core/services/remote_config/engine_kill_switch_values.h"
+
+namespace korvel {
+
+class AnalyticsService;
+class BackendService;
+class CircuitBreakerService;
+class DeviceAuthService;
+class MonotonicClock;
+class NotificationCenterService;
+class ProcessWorkAdmissionGate;
+class RemoteConfigCacheService;
+class TelemetryConsent;
+
+// Elapsed time for durations, read from the injected clock so that a clock
+// jumping backwards never lengthens a wait.
+extern const Provider<MonotonicClock> monotonicClockProvider;
+
+// The one gate of the process; it holds new work back while a mandatory
+// update of the installed version is pending.
+extern const Provider<ProcessWorkAdmissionGate> processWorkAdmissionGateProvider;
+
+// The per-site breaker that extraction and downloads share.
+extern const Provider<CircuitBreakerService> circuitBreakerProvider;
+
+// The user's consent switches; start-up binds them to the settings (reading
+// it otherwise throws).
+extern const Provider<TelemetryConsent> telemetryConsentProvider;
+
+// The facade of the maker's API, device registration, usage events and the
+// cached remote configuration, all over the one backend client.
+extern const Provider<BackendService> backendServiceProvider;
+extern const Provider<DeviceAuthService> deviceAuthServiceProvider;
+extern const Provider<AnalyticsService> analyticsServiceProvider;
+extern const Provider<RemoteConfigCacheService> remoteConfigCacheServiceProvider;
+
+// The in-app notification centre, kept in the preferences.
+extern const Provider<NotificationCenterService> notificationCenterServiceProvider;
+
+// Who is told of the engine kill switches when the flags arrive: the tools
+// and their signature check, and the kept device-codec switch. Start-up adds
+// the holders of the feature areas.
+extern const Provider<EngineKillSwitches::Holders> engineKillSwitchHoldersProvider;
+EngineKillSwitches::Holders coreKillSwitchHolders(ProviderRef& ref);
+
+} // namespace korvel

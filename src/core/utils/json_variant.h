@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QVariant>
+#include <QVariantMap>
+
+namespace korvel {
+
+// A Qt value as JSON: date-times as UTC ISO-8601 text, non-finite reals as
+// null. Throws std::invalid_argument for a value JSON cannot hold.
+Json jsonFromVariant(const QVariant& value);
+Json jsonFromVariantMap(const QVariantMap& map);
+
+} // namespace korvel

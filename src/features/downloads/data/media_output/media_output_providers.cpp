@@ -1,0 +1,66 @@
+#include "features/downloads/data/media_output/media_output_providers.h"
+
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/detach.h"
+#include "features/downloads/data/media_output/engine_step_stats.h"
+#include "features/downloads/data/media_output/h264_hardware_encoder.h"
+#include "features/downloads/data/media_output/media_output_progress.h"
+#include "features/downloads/data/media_output/media_output_service.h"
+
+#include <QCoreApplication>
+
+namespace korvel {
+namespace {
+
+QCoro::Task<> storeSwitch(std::shared_ptr<PreferenceStore> preferences, bool on) {
+    try {
+        auto writing = preferences->setBool(H264HardwareEncoder::kSwitchKey, on);
+        co_await std::move(writing);
+    } catch (...) {
+        // The switch holds for this run; the next start reads the old value.
+    }
+}
+
+} // namespace
+
+const Provider<MediaOutputProgress>
+    mediaOutputProgressProvider(QStringLiteral("mediaOutputProgressProvider"), [](ProviderRef& ref) {
+        return std::make_shared<MediaOutputProgress>(ref.watchShared(clockProvider));
+    });
+
+const Provider<H264HardwareEncoder>
+    h264HardwareEncoderProvider(QStringLiteral("h264HardwareEncoderProvider"), [](ProviderRef& ref) {
+        // The encoder keeps its kill switch in the preferences across runs.
+        std::weak_ptr<PreferenceStore> preferences = ref.watchShared(sharedPreferencesProvider);
+        H264HardwareEncoder::Environment environment;
+        environment.loadSwitch = [preferences]() -> QCoro::Task<std::optional<bool>> {
+            const auto store = preferences.lock();
+            co_return store ? store->getBool(H264HardwareEncoder::kSwitchKey) : std::nullopt;
+        };
+        environment.storeSwitch = [preferences](bool on) {
+            if (const auto store = preferences.lock())
+                detach(storeSwitch(store, on), QCoreApplication::instance());
+        };
+        return std::make_shared<H264HardwareEncoder>(std::move(environment));
+    });
+
+const Provider<EngineStepStats> engineStepStatsProvider(QStringLiteral("engineStepStatsProvider"),
+                                                        [](ProviderRef&) {
+                                                            return std::make_shared<EngineStepStats>();
+                                                        });
+
+const Provider<MediaOutputEnvironment>
+    mediaOutputEnvironmentProvider(QStringLiteral("mediaOutputEnvironmentProvider"), [](ProviderRef& ref) {
+        MediaOutputEnvironment environment;
+        environment.clock = ref.watchShared(clockProvider);
+        environment.timers = ref.watchShared(timerSourceProvider);
+        environment.progress = ref.watchShared(mediaOutputProgressProvider);
+        environment.h264Encoder = ref.watchShared(h264HardwareEncoderProvider);
+        environment.stepStats = ref.watchShared(engineStepStatsProvider);
+        return environment;
+    });
+
+} // namespace korvel

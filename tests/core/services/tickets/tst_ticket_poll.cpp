@@ -1,0 +1,173 @@
+#include "backend_fixture.h"
+#include "core/services/notifications/notification_center_service.h"
+#include "core/services/tickets/reply_cursors.h"
+#include "core/services/tickets/ticket_poll_service.h"
+#include "core/storage/preferences/memory_preference_backend.h"
+#include "core/storage/preferences/preference_store.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+Json message(const char* id, const char* sender) {
+    return {{"id", id}, {"sender_type", sender}, {"content", "text"}};
+}
+
+struct Poll {
+    FacadeFixture facade;
+    std::shared_ptr<PreferenceStore> preferences =
+        waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(facade.backend.clock);
+    std::shared_ptr<NotificationCenterService> center =
+        std::make_shared<NotificationCenterService>(preferences, facade.backend.clock);
+    bool conversation = true;
+    bool notificationsOn = true;
+    QStringList shown;
+    int refreshes = 0;
+    std::unique_ptr<TicketPollService> service;
+
+    Poll() {
+        facade.credentials->values.insert(QStringLiteral("backend_api_key"), QStringLiteral("key"));
+        TicketPollService::Dependencies deps;
+        deps.backend = facade.service();
+        deps.notificationCenter = center;
+        deps.preferences = preferences;
+        deps.timers = timers;
+        deps.showSystemNotification = [this](QString id, QString, QString,
+                                             std::function<void()>) -> QCoro::Task<> {
+            shown.append(id);
+            co_return;
+        };
+        deps.notificationsEnabled = [this] { return notificationsOn; };
+        deps.hasConversation = [this] { return conversation; };
+        deps.onNewReplies = [this] { ++refreshes; };
+        deps.tr = [](const QString& key) { return key; };
+        service = std::make_unique<TicketPollService>(std::move(deps));
+    }
+
+    void tickets(Json list) { facade.backend.answerData("GET", "/tickets", std::move(list)); }
+    void ticket(const std::string& id, const char* status, Json messages) {
+        facade.backend.answerData(
+            "GET", "/tickets/" + id,
+            {{"id", id}, {"device_id", "device-1"}, {"status", status}, {"messages", std::move(messages)}});
+    }
+    QString cursors() const {
+        return preferences->getString(ReplyCursors::kPreferenceKey).value_or(QString());
+    }
+    int replies() const { return int(center->notifications().size()); }
+};
+
+} // namespace
+
+class TicketPollTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cursorText() {
+        const auto cursors = ReplyCursors::parse(QStringLiteral("abc:;:x;nocolon;t1:m:2"));
+        QCOMPARE(cursors.ticketIds(), (QList<QString>{"abc", "t1"}));
+        QCOMPARE(cursors.of("abc"), std::optional<QString>(QString()));
+        QCOMPARE(cursors.of("t1"), std::optional<QString>("m:2"));
+        QCOMPARE(cursors.toText(), QStringLiteral("abc:;t1:m:2"));
+        QVERIFY(ReplyCursors::parse(std::nullopt).isEmpty());
+    }
+
+    void nothingToWatchMakesNoRequest() {
+        Poll p;
+        p.conversation = false;
+        waitTask(p.service->poll());
+        QCOMPARE(p.facade.backend.count("/tickets"), size_t(0));
+    }
+
+    // The first sight records; a newer staff reply is announced once; the
+    // device's own messages never count.
+    void announcesEachNewStaffReplyOnce() {
+        Poll p;
+        p.tickets(Json::array({{{"id", "t1"}, {"status", "open"}}}));
+        p.ticket("t1", "open", Json::array({message("m1", "admin"), message("d1", "device")}));
+        waitTask(p.service->poll());
+        QCOMPARE(p.cursors(), QStringLiteral("t1:m1"));
+        QCOMPARE(p.replies(), 0);
+
+        p.ticket("t1", "open",
+                 Json::array({message("m1", "admin"), message("d2", "device"), message("s1", "system")}));
+        waitTask(p.service->poll());
+        QCOMPARE(p.replies(), 0);
+
+        p.ticket("t1", "open", Json::array({message("m1", "admin"), message("m2", "admin")}));
+        waitTask(p.service->poll());
+        waitTask(p.service->poll());
+        QCOMPARE(p.replies(), 1);
+        const AppNotification& entry = p.center->notifications().first();
+        QCOMPARE(toString(entry.type), QStringLiteral("ticketReply"));
+        QCOMPARE(entry.title, QStringLiteral("messages.notifyTitle"));
+        QCOMPARE(entry.metadata->value("ticketId"), QStringLiteral("t1"));
+        QCOMPARE(p.shown, QStringList{"ticket-t1"});
+        QCOMPARE(p.refreshes, 1);
+        QCOMPARE(p.cursors(), QStringLiteral("t1:m2"));
+    }
+
+    // A reply on a ticket that was then resolved is announced, and the ticket
+    // is no longer followed; with notifications off only the centre hears.
+    void resolvedTicketIsAnnouncedThenDropped() {
+        Poll p;
+        p.notificationsOn = false;
+        waitTask(TicketPollService::watchThread(p.preferences, QStringLiteral("t1"), QStringLiteral("m1")));
+        p.tickets(Json::array({{{"id", "t1"}, {"status", "resolved"}}}));
+        p.ticket("t1", "resolved", Json::array({message("m1", "admin"), message("m2", "admin")}));
+        waitTask(p.service->poll());
+        QCOMPARE(p.replies(), 1);
+        QCOMPARE(p.shown, QStringList());
+        QCOMPARE(p.refreshes, 1);
+        QCOMPARE(p.cursors(), QString());
+        const size_t fetched = p.facade.backend.count("/tickets/t1");
+        p.conversation = true;
+        waitTask(p.service->poll());
+        QCOMPARE(p.facade.backend.count("/tickets/t1"), fetched);
+    }
+
+    // A failed detail fetch keeps the ticket's cursor.
+    void failedFetchKeepsTheCursor() {
+        Poll p;
+        waitTask(TicketPollService::watchThread(p.preferences, QStringLiteral("t1"), QStringLiteral("m1")));
+        waitTask(
+            TicketPollService::watchThread(p.preferences, QStringLiteral("t1"), QStringLiteral("other")));
+        p.tickets(Json::array({{{"id", "t1"}, {"status", "open"}}}));
+        p.facade.backend.answer("GET", "/tickets/t1", {500, Json{{"success", false}}, {}});
+        waitTask(p.service->poll());
+        {
+            auto r = waitTask(p.facade.service()->listTickets(true));
+            qWarning() << "DBG list" << r.isSuccess()
+                       << (r.isFailure() ? errorText(r.exceptionOrNull()) : QString());
+            auto t = waitTask(p.facade.service()->getTicket("t1", true));
+            qWarning() << "DBG ticket" << t.isSuccess()
+                       << (t.isFailure() ? errorText(t.exceptionOrNull()) : QString());
+            qWarning() << "DBG counts" << p.facade.backend.count("/tickets")
+                       << p.facade.backend.count("/tickets/t1");
+        }
+        QCOMPARE(p.cursors(), QStringLiteral("t1:m1"));
+        QCOMPARE(p.replies(), 0);
+    }
+
+    void pollsAfterThirtySecondsThenEveryFiveMinutes() {
+        Poll p;
+        p.tickets(Json::array());
+        p.service->start();
+        p.timers->advance(29s);
+        QCOMPARE(p.facade.backend.count("/tickets"), size_t(0));
+        p.timers->advance(1s);
+        // The poll has ended once it stored the (empty) cursors.
+        QTRY_VERIFY(p.preferences->getString(ReplyCursors::kPreferenceKey).has_value());
+        QCOMPARE(p.facade.backend.count("/tickets"), size_t(1));
+        p.timers->advance(300s);
+        QTRY_COMPARE(p.facade.backend.count("/tickets"), size_t(2));
+    }
+};
+
+KORVEL_TEST_CLASS(TicketPollTest);
+#include "tst_ticket_poll.moc"
