@@ -2,9 +2,9 @@
 
 #include "core/config/brand_config.h"
 #include "core/errors/app_exception.h"
-#include "core/platform/monotonic_clock.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/providers/application_service_providers.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
@@ -37,20 +37,6 @@ private:
 };
 
 } // namespace
-
-const Provider<ProcessWorkAdmissionGate>
-    processWorkAdmissionGateProvider(QStringLiteral("processWorkAdmissionGateProvider"),
-                                     [](ProviderRef& ref) {
-                                         auto gate = std::make_shared<ProcessWorkAdmissionGate>();
-                                         ProcessWorkAdmissionGate* raw = gate.get();
-                                         ref.onDispose([raw] { raw->dispose(); });
-                                         return gate;
-                                     });
-
-const Provider<CircuitBreakerService>
-    circuitBreakerServiceProvider(QStringLiteral("circuitBreakerServiceProvider"), [](ProviderRef&) {
-        return std::make_shared<CircuitBreakerService>(std::make_shared<SteadyMonotonicClock>());
-    });
 
 const Provider<DownloadDispatchGuard>
     downloadDispatchGuardProvider(QStringLiteral("downloadDispatchGuardProvider"), [](ProviderRef& ref) {
@@ -109,7 +95,7 @@ const Provider<DownloadsNotifier>
         deps.slotAdmission = ref.watchShared(downloadSlotAdmissionServiceProvider);
         deps.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
         deps.gate = ref.readShared(processWorkAdmissionGateProvider);
-        deps.breaker = ref.readShared(circuitBreakerServiceProvider);
+        deps.breaker = ref.readShared(circuitBreakerProvider);
         deps.dispatchGuard = ref.readShared(downloadDispatchGuardProvider);
         deps.timers = ref.readShared(timerSourceProvider);
         deps.clock = ref.readShared(clockProvider);

@@ -6,7 +6,6 @@
 
 namespace korvel {
 
-class CircuitBreakerService;
 class DownloadDispatchGuard;
 class DownloadLauncher;
 class DownloadProgressRegistry;
@@ -17,14 +16,9 @@ class DownloadsNotifier;
 class FilterNotifier;
 class FilterPersistenceService;
 class FilteredDownloads;
-class ProcessWorkAdmissionGate;
 
 // Services of neighbours whose own providers do not exist yet; each has the
 // plain default named beside it, and start-up may override it.
-// One gate for the process, open until an update or a quit takes it.
-extern const Provider<ProcessWorkAdmissionGate> processWorkAdmissionGateProvider;
-// One breaker for the process, on the steady clock.
-extern const Provider<CircuitBreakerService> circuitBreakerServiceProvider;
 // The Wi-Fi-only rule; without a connectivity source every connection counts
 // as allowed, so the rule never blocks on a guess.
 extern const Provider<DownloadDispatchGuard> downloadDispatchGuardProvider;
