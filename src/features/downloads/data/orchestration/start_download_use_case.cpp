@@ -77,8 +77,16 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::call(StartDownloadRequ
 }
 
 QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::checkAndRoute(StartDownloadRequest request) {
+    if (request.browserIntentId) {
+        request.customPostprocessorArgs =
+            m_deps.customPostprocessorArgs ? m_deps.customPostprocessorArgs() : QString();
+    }
     const CookieBrowserChoice cookies = cookieBrowserFor(request, m_deps.extractionCookieBrowser);
-    if (m_deps.allowsDispatch && !co_await m_deps.allowsDispatch()) {
+    bool dispatchAllowed = true;
+    if (m_deps.allowsDispatch) {
+        dispatchAllowed = co_await m_deps.allowsDispatch();
+    }
+    if (!dispatchAllowed) {
         co_return refused(
             AppException::network(QStringLiteral("Wi-Fi-only mode requires a Wi-Fi connection."),
                                   std::nullopt, "wifi_only_required"));
@@ -166,7 +174,8 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::startYtdlp(StartDownlo
                 QStringLiteral("🔧 [Download] FFmpeg missing for requested media processing — attempting "
                                "auto-repair before user-visible failure..."));
         }
-        if (!co_await engine->ensureFFmpegOrRepair()) {
+        const bool ffmpegReady = co_await engine->ensureFFmpegOrRepair();
+        if (!ffmpegReady) {
             co_return refused(AppException::download(kFfmpegUnavailable));
         }
     }

@@ -27,6 +27,9 @@ public:
         // The system's temporary folder, whose volume holds the workspaces.
         QString temporaryFolder;
         ParameterizedText texts;
+        // The user's own post-processor arguments: a browser handoff carries
+        // this trusted local setting, never a value of its own.
+        std::function<QString()> customPostprocessorArgs;
         // Optional.
         std::shared_ptr<ProcessWorkAdmissionGate> workAdmissionGate;
         std::function<QCoro::Task<bool>()> allowsDispatch;

@@ -105,10 +105,10 @@ QCoro::Task<> YtDlpAttemptMonitor::complete(const Attempt& attempt) {
                               .arg(size)
                               .arg(path));
             co_await m_services.repository->updateTempDirPath(id(), std::nullopt);
-            co_await fail(
+            const QString stored =
                 vault() ? QStringLiteral("vault_download_integrity_failed")
-                        : result.reason.value_or(QStringLiteral("Downloaded file failed integrity check")),
-                result.errorCode.value_or(DownloadErrorCode::ffmpegError));
+                        : result.reason.value_or(QStringLiteral("Downloaded file failed integrity check"));
+            co_await fail(stored, result.errorCode.value_or(DownloadErrorCode::ffmpegError));
             co_return;
         }
         if (!result.isValid) {

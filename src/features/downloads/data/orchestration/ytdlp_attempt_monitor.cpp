@@ -83,7 +83,9 @@ QCoro::Task<> YtDlpAttemptMonitor::monitorDownload() {
     auto self = shared_from_this();
     std::exception_ptr unexpected;
     try {
-        while (co_await runAttempt() == Next::furtherAttempt) {
+        Next next = Next::furtherAttempt;
+        while (next == Next::furtherAttempt) {
+            next = co_await runAttempt();
         }
     } catch (...) {
         unexpected = std::current_exception();
@@ -177,7 +179,11 @@ QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::runAttempt() {
     auto stream = m_services.engine->downloadWithProgress(engineRequest());
     std::exception_ptr streamError;
     try {
-        while (auto event = co_await stream->next()) {
+        while (true) {
+            auto event = co_await stream->next();
+            if (!event) {
+                break;
+            }
             if (const auto* update = std::get_if<YtDlpProgressUpdate>(&*event)) {
                 co_await onProgress(attempt, update->progress);
                 continue;

@@ -96,7 +96,8 @@ QCoro::Task<> YtDlpAttemptMonitor::settleTimedOut(const Attempt& attempt) {
 }
 
 QCoro::Task<> YtDlpAttemptMonitor::settleCancelled(const Attempt& attempt) {
-    if (co_await isDownloadPaused()) {
+    const bool paused = co_await isDownloadPaused();
+    if (paused) {
         co_return;
     }
     if (!attempt.timedOut) {
@@ -118,7 +119,8 @@ QCoro::Task<bool> YtDlpAttemptMonitor::isDownloadPaused() {
 
 QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::settleError(const Attempt& attempt) {
     const DownloadErrorCode code = effectiveErrorCode(*attempt.error);
-    if (co_await tryYouTubeRecovery(attempt, code)) {
+    const bool recovering = co_await tryYouTubeRecovery(attempt, code);
+    if (recovering) {
         ++m_processAttemptIndex;
         co_return Next::furtherAttempt;
     }
@@ -219,7 +221,8 @@ QCoro::Task<bool> YtDlpAttemptMonitor::tryYouTubeRecovery(const Attempt& attempt
             QDir dir(path);
             return !dir.exists() || dir.removeRecursively();
         };
-        if (!co_await runOnWorker(std::move(remove))) {
+        const bool removed = co_await runOnWorker(std::move(remove));
+        if (!removed) {
             m_services.write(LogLevel::warning,
                              vault() ? QStringLiteral("[yt-dlp] Vault auth-mode partial cleanup failed")
                                      : QStringLiteral("[yt-dlp] Could not clear partial files before YouTube "
@@ -256,9 +259,9 @@ QCoro::Task<> YtDlpAttemptMonitor::finalFailure(const YtDlpException& error, Dow
     if (!vault()) {
         emitFailureTelemetry(finalCode, finalMessage, finalDetails);
     }
-    co_await fail(vault() ? QStringLiteral("vault_download_engine_error_") + toString(finalCode)
-                          : finalMessage,
-                  finalCode);
+    const QString stored =
+        vault() ? QStringLiteral("vault_download_engine_error_") + toString(finalCode) : finalMessage;
+    co_await fail(stored, finalCode);
 }
 
 void YtDlpAttemptMonitor::emitFailureTelemetry(DownloadErrorCode code, const QString& message,
@@ -315,9 +318,10 @@ QCoro::Task<> YtDlpAttemptMonitor::onUnexpectedError(std::exception_ptr error) {
                                                                "internal_error")
                                               : QStringLiteral("❌ [yt-dlp] Background monitoring failed: ") +
                                                     errorText(error));
-    co_await fail(vault() ? QStringLiteral("vault_download_failed_internal_error")
-                          : QStringLiteral("yt-dlp download failed: ") +
-                                AppExceptionX::readableMessage(error, m_services.tr));
+    const QString stored = vault() ? QStringLiteral("vault_download_failed_internal_error")
+                                   : QStringLiteral("yt-dlp download failed: ") +
+                                         AppExceptionX::readableMessage(error, m_services.tr);
+    co_await fail(stored);
 }
 
 void YtDlpAttemptMonitor::exitCleanup() {

@@ -39,7 +39,8 @@ QCoro::Task<YouTubeAttemptPolicy> YtDlpDataSourceRunEngine::resolveYouTubeAttemp
     }
     const QString version = source->installedVersion().value_or(QString());
     if (m_remotePolicy) {
-        if (auto remote = co_await m_remotePolicy(version)) {
+        const auto remote = co_await m_remotePolicy(version);
+        if (remote) {
             co_return *remote;
         }
     }

@@ -23,7 +23,7 @@ RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_pt
     database = std::make_shared<AppDatabase>(QDir(dir.path()).filePath(QStringLiteral("korvel.db")));
     registry = std::make_shared<DownloadProgressRegistry>();
     gate = std::make_shared<ProcessWorkAdmissionGate>();
-    const RuntimeLog log = [this](LogLevel, const QString& line) { logLines << line; };
+    const RuntimeLog log = [lines = logLines](LogLevel, const QString& line) { *lines << line; };
 
     DownloadRepositoryDeps deps;
     deps.localDataSource = std::make_shared<DownloadLocalDataSource>(database);
@@ -47,8 +47,9 @@ RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_pt
         repository, [](qint64) { return false; }, log);
     services.slotLimit = [] { return 3; };
     services.refererHolder = std::make_shared<DownloadRefererHolder>();
-    services.reportError = [this](const DownloadEntity&, DownloadErrorCode code, const QString&,
-                                  const QString&, const QVariantMap&) { reportedCodes << toString(code); };
+    services.reportError = [codes = reportedCodes](const DownloadEntity&, DownloadErrorCode code,
+                                                   const QString&, const QString&,
+                                                   const QVariantMap&) { *codes << toString(code); };
     services.log = log;
     services.tr = [](const QString& key) { return key; };
 }

@@ -27,9 +27,10 @@ struct RunFixture {
     std::shared_ptr<DownloadProgressRegistry> registry;
     std::shared_ptr<ProcessWorkAdmissionGate> gate;
     std::shared_ptr<YtDlpRunEngine> engine;
-    QStringList logLines;
+    // Runs may outlive a test's fixture, so what they write to is shared.
+    std::shared_ptr<QStringList> logLines = std::make_shared<QStringList>();
     // What the failure reports received: the code names.
-    QStringList reportedCodes;
+    std::shared_ptr<QStringList> reportedCodes = std::make_shared<QStringList>();
 
     RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_ptr<const Clock> clock,
                std::shared_ptr<TimerSource> timers);

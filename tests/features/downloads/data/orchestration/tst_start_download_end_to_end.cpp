@@ -29,7 +29,7 @@ struct EndToEnd {
     // Waits until the run has settled the row.
     DownloadEntity settled(qint64 id) {
         DownloadEntity row;
-        QTest::qWaitFor(
+        [[maybe_unused]] const bool inTime = QTest::qWaitFor(
             [&] {
                 row = run.row(id);
                 return row.status == DownloadStatus::completed || row.status == DownloadStatus::failed;
