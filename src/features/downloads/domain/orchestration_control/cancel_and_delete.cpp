@@ -171,7 +171,9 @@ QCoro::Task<bool> DownloadControlOperations::prepareVaultBoundDelete(qint64 id)
         co_return false;
     const auto cancelled = co_await cancelDownload(id);
     cancelled.dataOrThrow();
-    const bool released = m_deps.releaseVaultCapacity ? co_await m_deps.releaseVaultCapacity(id) : false;
+    bool released = false;
+    if (m_deps.releaseVaultCapacity)
+        released = co_await m_deps.releaseVaultCapacity(id);
     if (!released)
         throw AppException::download(QStringLiteral("vault_cleanup_required"));
     co_return true;

@@ -121,8 +121,9 @@ QCoro::Task<int> DownloadStartupRecovery::recoverRow(Row row)
         co_return 0;
     }
     if (r.downloadMethod == DownloadMethod::galleryDl && !(m_deps.gallery && m_deps.gallery->hasReadablePlan(r))) {
-        co_await fail(r.id, galleryFailureMessage(r.errorMessage, QStringLiteral("This older gallery download has no saved retry data. "
-                                                                                  "Start it again from the source.")));
+        const QString message = galleryFailureMessage(
+            r.errorMessage, QStringLiteral("This older gallery download has no saved retry data. Start it again from the source."));
+        co_await fail(r.id, message);
         co_return 0;
     }
     if (r.downloadMethod == DownloadMethod::ytdlp && isYouTubeUrl(r.url) && r.tempDirPath
@@ -219,8 +220,10 @@ QCoro::Task<int> DownloadStartupRecovery::recoverTransfer(DownloadEntity row)
         }
     }
     std::optional<qint64> directBytes;
-    if (row.downloadMethod == DownloadMethod::direct && row.tempDirPath && QFileInfo(*row.tempDirPath).isDir())
-        directBytes = (co_await DirectDownloadWorkspace::partialBytes(row.filename, *row.tempDirPath)).value_or(0);
+    if (row.downloadMethod == DownloadMethod::direct && row.tempDirPath && QFileInfo(*row.tempDirPath).isDir()) {
+        const auto measured = co_await DirectDownloadWorkspace::partialBytes(row.filename, *row.tempDirPath);
+        directBytes = measured.value_or(0);
+    }
     const bool hasPartial = directBytes || (row.tempDirPath && m_deps.youtube->hasWorkingMediaPartial(*row.tempDirPath));
     const std::optional<QString> keptError =
         row.downloadMethod == DownloadMethod::galleryDl ? row.errorMessage : std::nullopt;

@@ -1,0 +1,175 @@
+#include "../enum_compare.h"
+#include "bridge/engine_lib_api.h"
+#include "control_fixture.h"
+#include "features/downloads/domain/orchestration_control/native_direct_download_route.h"
+#include "features/downloads/domain/orchestration_control/startup_recovery.h"
+#include "real_engine.h"
+#include "support/local_http_server.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+#include <atomic>
+#include <condition_variable>
+#include <httplib.h>
+#include <mutex>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+// A file served in two halves: the second waits until the test releases it,
+// so a transfer can be caught in the middle.
+struct GatedFile {
+    std::string body = std::string(256 * 1024, 'a') + std::string(256 * 1024, 'b');
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    std::vector<std::string> ranges;
+
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        released.notify_all();
+    }
+};
+
+class NoCheckpoints final : public YouTubeStartupCheckpoints {
+public:
+    bool hasPromotionReceipt(const QString&) const override { return false; }
+    QCoro::Task<std::optional<Promotion>> reconcilePromotion(QString, qint64, QString) override { co_return std::nullopt; }
+    QCoro::Task<Verdict> verifyPromotedOutput(QString, QString) override { co_return Verdict{}; }
+    QCoro::Task<Checkpoint> reconcileCheckpoint(qint64, std::optional<QString>) override { co_return Checkpoint{}; }
+    bool hasWorkingMediaPartial(const QString&) const override { return false; }
+    bool hasMediaOutputCheckpoint(const QString&) const override { return false; }
+    bool hasRecoverableTempDirectory(const DownloadEntity&) const override { return false; }
+};
+
+} // namespace
+
+class NativeDirectDownloadTest : public QObject {
+    Q_OBJECT
+
+    LocalHttpServer m_server;
+    GatedFile m_gated;
+
+    struct Route {
+        ControlFixture f;
+        std::shared_ptr<NativeDirectDownloadRoute> route;
+        Route()
+        {
+            NativeDirectDownloadDeps deps;
+            deps.repository = f.repository;
+            deps.native = std::make_shared<DownloadNativeDataSource>([]() -> bridge::EngineLibApi& { return realEngine(); });
+            deps.timers = std::make_shared<QtTimerSource>();
+            deps.clock = std::make_shared<SystemClock>();
+            route = std::make_shared<NativeDirectDownloadRoute>(deps);
+        }
+        qint64 add(const QString& url, const QString& filename)
+        {
+            NewDownload row;
+            row.url = url;
+            row.filename = filename;
+            row.savePath = f.saveDir;
+            row.platform = QStringLiteral("unknown");
+            row.downloadMethod = DownloadMethod::direct;
+            return waitTask(f.repository->createDownload(row)).dataOrThrow().id;
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server.server().Get("/small.bin", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(4096, 'z'), "application/octet-stream");
+        });
+        m_server.server().Get("/gated.bin", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(m_gated.mutex);
+                m_gated.ranges.push_back(req.get_header_value("Range"));
+            }
+            // The provider covers the whole file; the server answers a Range from it.
+            res.set_content_provider(m_gated.body.size(), "application/octet-stream",
+                                     [this](size_t at, size_t length, httplib::DataSink& sink) {
+                                         const size_t half = m_gated.body.size() / 2;
+                                         if (at >= half) {
+                                             std::unique_lock lock(m_gated.mutex);
+                                             m_gated.released.wait(lock, [this] { return m_gated.open; });
+                                         }
+                                         size_t chunk = std::min<size_t>(length, 16384);
+                                         if (at < half)
+                                             chunk = std::min(chunk, half - at);
+                                         sink.write(m_gated.body.data() + at, chunk);
+                                         return true;
+                                     });
+        });
+        m_server.start();
+        try {
+            waitTask(realEngine().downloadManagerInit(4));
+        } catch (...) {
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        m_gated.release();
+        m_server.stop();
+    }
+
+    void aDirectFileIsPublishedBesideATakenName()
+    {
+        Route r;
+        r.f.writeSaved(QStringLiteral("small.bin"), "someone else's");
+        const qint64 id = r.add(m_server.baseUrl() + QStringLiteral("/small.bin"), QStringLiteral("small.bin"));
+        QVERIFY(waitTask(r.route->startDownload(id)).isSuccess());
+        QTRY_VERIFY_WITH_TIMEOUT(r.f.row(id).status == DownloadStatus::completed, 30000);
+        const auto row = r.f.row(id);
+        QCOMPARE(row.filename, QStringLiteral("small (1).bin"));
+        QCOMPARE(row.totalBytes, qint64(4096));
+        QCOMPARE(QFileInfo(QDir(r.f.saveDir).filePath("small (1).bin")).size(), qint64(4096));
+        QCOMPARE(row.tempDirPath, std::nullopt);
+        QCOMPARE(QDir(r.f.saveDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+        QTRY_VERIFY(!r.route->isPolling(id));
+    }
+
+    // Killed mid-transfer (the engine forgets the task, as after a restart):
+    // recovery queues the row with the bytes its workspace kept, and the new
+    // start asks the server for the rest only.
+    void anInterruptedTransferResumesWithARangeRequest()
+    {
+        Route r;
+        const qint64 id = r.add(m_server.baseUrl() + QStringLiteral("/gated.bin"), QStringLiteral("gated.bin"));
+        QVERIFY(waitTask(r.route->startDownload(id)).isSuccess());
+        QCOMPARE(failureText(waitTask(r.route->startDownload(id))), QStringLiteral("This download is already running."));
+        QTRY_VERIFY_WITH_TIMEOUT(r.f.row(id).downloadedBytes >= 256 * 1024, 30000);
+        const QString taskId = r.route->taskIdFor(r.f.row(id));
+        waitTask(realEngine().downloadCleanup(taskId));
+        QTRY_VERIFY_WITH_TIMEOUT(!r.route->isPolling(id), 30000);
+        waitTask(r.f.data->updateDownloadStatus(id, DownloadStatus::downloading));
+
+        StartupRecoveryDeps deps;
+        deps.repository = r.f.repository;
+        deps.ytdlp = r.f.ytdlp;
+        deps.youtube = std::make_shared<NoCheckpoints>();
+        auto recovery = std::make_shared<DownloadStartupRecovery>(deps);
+        QCOMPARE(waitTask(recovery->recoverDownloadsOnStartup()).dataOrThrow(), qint64(1));
+        const auto queued = r.f.row(id);
+        KORVEL_COMPARE_ENUM(queued.status, DownloadStatus::queued);
+        QVERIFY(queued.downloadedBytes >= 256 * 1024);
+
+        m_gated.release();
+        QVERIFY(waitTask(r.route->startDownload(id)).isSuccess());
+        QTRY_VERIFY_WITH_TIMEOUT(r.f.row(id).status == DownloadStatus::completed, 30000);
+        QFile published(QDir(r.f.saveDir).filePath("gated.bin"));
+        QVERIFY(published.open(QIODevice::ReadOnly));
+        QCOMPARE(published.readAll(), QByteArray::fromStdString(m_gated.body));
+        std::lock_guard lock(m_gated.mutex);
+        QCOMPARE(m_gated.ranges.front(), std::string());
+        QVERIFY(QString::fromStdString(m_gated.ranges.back()).startsWith("bytes="));
+        qInfo() << "recovered bytes" << queued.downloadedBytes << "resumed with" << QString::fromStdString(m_gated.ranges.back());
+    }
+};
+
+KORVEL_TEST_CLASS(NativeDirectDownloadTest);
+#include "tst_native_direct_download.moc"
