@@ -13,8 +13,7 @@ namespace {
 
 QString failureText(const QString& name)
 {
-    QFile file(qEnvironmentVariable("KORVEL_SOURCE_DIR") + QStringLiteral("/tests/features/downloads/domain/runtime/failures/")
-               + name + QStringLiteral(".txt"));
+    QFile file(QStringLiteral(KORVEL_RUNTIME_FIXTURES "/") + name + QStringLiteral(".txt"));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing failure fixture %s", qPrintable(name));
     return QString::fromUtf8(file.readAll());
