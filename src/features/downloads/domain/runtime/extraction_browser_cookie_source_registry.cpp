@@ -17,7 +17,9 @@ QString ExtractionBrowserCookieSourceRegistry::keyFor(const QString& url) {
 }
 
 bool ExtractionBrowserCookieSourceRegistry::isFresh(const Entry& entry, Instant now) const {
-    return now - entry.recordedAt <= timeToLive;
+    // An entry from the future means the clock was set back: its age is unknown.
+    const auto age = now - entry.recordedAt;
+    return age >= Microseconds::zero() && age <= timeToLive;
 }
 
 void ExtractionBrowserCookieSourceRegistry::forget(const QString& key) {

@@ -22,6 +22,10 @@ private Q_SLOTS:
         clock->advance(1us);
         QCOMPARE(registry.lookup("https://www.youtube.com/watch?v=a"), std::nullopt);
         QCOMPARE(registry.size(), 0);
+
+        registry.remember("https://v.example/2", QString("chrome"));
+        clock->advance(-1s);
+        QCOMPARE(registry.lookup("https://v.example/2"), std::nullopt);
     }
 
     void aLaterExtractionWithoutBrowserForgets() {
