@@ -105,4 +105,11 @@ void writeFileDurably(const QString& path, const QByteArray& bytes, DurableWrite
     syncFolderOf(path);
 }
 
+void renameFileDurably(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        fail(QStringLiteral("Cannot replace file"), to, "rename", errno);
+    syncFolderOf(to);
+}
+
 } // namespace korvel

@@ -20,4 +20,8 @@ struct DurableWriteOptions {
 // the target as it was and no temporary behind.
 void writeFileDurably(const QString& path, const QByteArray& bytes, DurableWriteOptions options = {});
 
+// Renames a complete file over another name in the same folder, then flushes
+// the folder so the new name survives a crash. Throws FileSystemException.
+void renameFileDurably(const QString& from, const QString& to);
+
 } // namespace korvel

@@ -2,6 +2,8 @@
 
 #include "features/downloads/domain/runtime/download_error_classifier.h"
 
+#include <cstring>
+
 namespace korvel::classifier {
 
 namespace {
@@ -157,6 +159,7 @@ Rules::Rules()
     gateExitCode = one(" (exit ");
     gateEchoedPath = one("path = '");
     gateEchoedDest = one("dest = '");
+    gateEchoedUrl = one("://");
     gateRuntimeOsError = one("(os error:");
     gateWinError = one("[winerror");
     gatePythonErrno = one("[errno");
@@ -236,16 +239,31 @@ bool ambiguousAuthWall(const Rules& r, DownloadErrorCode code, const Hits& lower
 
 QString lowerCased(const QString& text)
 {
-    QString lower(text.size(), Qt::Uninitialized);
+    const qsizetype size = text.size();
     const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
+    QString lower(size, Qt::Uninitialized);
     char16_t* to = reinterpret_cast<char16_t*>(lower.data());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    // Four UTF-16 units at a time: within a unit below 0x80, adding 0x3F sets
+    // bit 7 from 'A' on and adding 0x25 sets it from past 'Z', so their
+    // difference marks the capitals, which gain 0x20. A unit of 0x80 or more
+    // spoils its word; the whole text then takes Qt's full case mapping.
+    constexpr quint64 kHigh = 0xFF80FF80FF80FF80ULL;
+    quint64 seen = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 word;
+        std::memcpy(&word, from + i, sizeof word);
+        seen |= word;
+        const quint64 capitals = (word + 0x003F003F003F003FULL) & ~(word + 0x0025002500250025ULL) & 0x0080008000800080ULL;
+        word |= capitals >> 2;
+        std::memcpy(to + i, &word, sizeof word);
+    }
+    for (; i < size; ++i) {
         const char16_t ch = from[i];
-        if (ch >= 0x80)
-            return text.toLower();
+        seen |= ch;
         to[i] = (ch >= u'A' && ch <= u'Z') ? char16_t(ch + 32) : ch;
     }
-    return lower;
+    return (seen & kHigh) ? text.toLower() : lower;
 }
 
 QString withoutEchoedText(const Rules& r, const QString& lower, const Hits& lowerHits)
@@ -255,7 +273,7 @@ QString withoutEchoedText(const Rules& r, const QString& lower, const Hits& lowe
         text.replace(r.echoedPathBeforeOsError, QStringLiteral("path = <path> (os error"));
         text.replace(r.echoedPath, QStringLiteral("path = <path>"));
     }
-    if (lowerHits[size_t(r.http)])
+    if (lowerHits[size_t(r.gateEchoedUrl)])
         text.replace(r.echoedUrl, QStringLiteral("<url>"));
     return text;
 }

@@ -33,7 +33,7 @@ struct Rules {
     int pageReload, loginRequiredColon, facebook, cannotParseData, unableToExtract, captureLimit;
     int decompression, failedToExtract, unableToExtractVideoData, unableToExtractData, http, forbidden;
     // Literals a pattern cannot match without; the pattern runs only when its gate is present.
-    int gatePotToken, gateExitCode, gateEchoedPath, gateEchoedDest;
+    int gatePotToken, gateExitCode, gateEchoedPath, gateEchoedDest, gateEchoedUrl;
     int gateRuntimeOsError, gateWinError, gatePythonErrno, gateEngineOsError, gateOsError, gateErrno,
         gateSocketException, gateTimeout, gate10060, gate10061, gate403, gate500, gateDrm;
 

@@ -25,12 +25,21 @@ public:
     const std::string& phrase(int id) const { return m_phrases[size_t(id)]; }
 
 private:
+    // Shorter texts are not worth splitting into lanes.
+    static constexpr qsizetype kInterleavedFrom = 256;
+
+    void collect(size_t state, Hits& hits) const;
+    void scanAsciiInterleaved(const char16_t* data, qsizetype size, Hits& hits) const;
+    void scanUtf8(QStringView text, Hits& hits) const;
+
     std::vector<std::string> m_phrases;
+    size_t m_longestPhrase = 1;
     // Byte to column of the transition table; column 0 is every byte no phrase uses.
     uint8_t m_byteClass[256] = {};
     int m_classCount = 1;
-    std::vector<uint16_t> m_next;     // state * m_classCount + class
-    std::vector<uint8_t> m_hasOut;    // per state: whether any phrase ends here
+    static constexpr uint16_t kOutputFlag = 0x8000;
+    static constexpr uint16_t kStateMask = 0x7FFF;
+    std::vector<uint16_t> m_next;     // state * m_classCount + class: next state | kOutputFlag
     std::vector<int32_t> m_outStart;  // per state, into m_out
     std::vector<int16_t> m_out;
 };

@@ -1,4 +1,5 @@
 #include "core/utils/files/file_system_exception.h"
+#include "features/downloads/domain/runtime/classifier_rules.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
 #include "support/test_registry.h"
 #include "../enum_compare.h"
@@ -13,8 +14,7 @@ namespace {
 
 QString failureText(const QString& name)
 {
-    QFile file(qEnvironmentVariable("KORVEL_SOURCE_DIR") + QStringLiteral("/tests/features/downloads/domain/runtime/failures/")
-               + name + QStringLiteral(".txt"));
+    QFile file(QStringLiteral(KORVEL_RUNTIME_FIXTURES "/") + name + QStringLiteral(".txt"));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing failure fixture %s", qPrintable(name));
     return QString::fromUtf8(file.readAll());
@@ -25,6 +25,30 @@ QString failureText(const QString& name)
 class DownloadErrorClassifierTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void lowerCasing()
+    {
+        QString ascii;
+        for (char16_t c = 0; c < 0x80; ++c)
+            ascii += QChar(c);
+        for (const QString& text : {ascii, ascii + ascii.left(3), QStringLiteral("ÄBC Über"), QStringLiteral("AB\u0130")})
+            QCOMPARE(classifier::lowerCased(text), text.toLower());
+    }
+
+    // Long texts are scanned in several stretches at once; a phrase must be
+    // found wherever it falls, across the seams included.
+    void phraseAtEveryOffset()
+    {
+        const QString phrase = QStringLiteral("Too Many Requests");
+        for (const int size : {255, 256, 1000, 1003}) {
+            for (int at = 0; at + phrase.size() <= size; ++at) {
+                QString text(size, QLatin1Char('.'));
+                text.replace(at, phrase.size(), phrase);
+                if (DownloadErrorClassifier::classifyMessage(text) != C::rateLimited)
+                    QFAIL(qPrintable(QStringLiteral("missed at %1 of %2").arg(at).arg(size)));
+            }
+        }
+    }
+
     // Outputs captured from the real tools against a closed port, a ".invalid"
     // host, a 404 and a 429 from a local server, and a full 64 KiB tmpfs.
     void realToolFailures_data()

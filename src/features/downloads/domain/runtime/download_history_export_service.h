@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace korvel {
+
+struct DownloadEntity;
+
+// The CSV text of the download history export.
+namespace DownloadHistoryExportService {
+// A header line, then one line per download in the given order, each ending
+// with a line feed.
+QString generateCsv(const QList<DownloadEntity>& downloads);
+// Quotes a value holding a comma, a quote or a line break, doubling its quotes.
+QString escapeCsv(const QString& value);
+} // namespace DownloadHistoryExportService
+
+} // namespace korvel
