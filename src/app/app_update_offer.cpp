@@ -2,16 +2,17 @@
 
 namespace korvel {
 
-AppUpdateOffer::AppUpdateOffer(StateCell<std::optional<UpdateCheckResponse>>& latest, QObject* parent)
+AppUpdateOffer::AppUpdateOffer(std::shared_ptr<StateCell<std::optional<UpdateCheckResponse>>> latest,
+                               QObject* parent)
     : QObject(parent)
-    , m_latest(latest)
+    , m_latest(std::move(latest))
 {
-    connect(&latest, &StateNotifierBase::stateChanged, this, &AppUpdateOffer::availableChanged);
+    connect(m_latest.get(), &StateNotifierBase::stateChanged, this, &AppUpdateOffer::availableChanged);
 }
 
 bool AppUpdateOffer::available() const
 {
-    const auto& answer = m_latest.state();
+    const auto& answer = m_latest->state();
     return answer && answer->updateAvailable && !answer->isMandatory;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <optional>
 
 namespace korvel {
@@ -17,7 +18,8 @@ class AppUpdateOffer final : public QObject {
     QML_UNCREATABLE("Made by the start-up")
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
 public:
-    explicit AppUpdateOffer(StateCell<std::optional<UpdateCheckResponse>>& latest, QObject* parent = nullptr);
+    explicit AppUpdateOffer(std::shared_ptr<StateCell<std::optional<UpdateCheckResponse>>> latest,
+                            QObject* parent = nullptr);
 
     bool available() const;
 
@@ -25,7 +27,7 @@ Q_SIGNALS:
     void availableChanged();
 
 private:
-    StateCell<std::optional<UpdateCheckResponse>>& m_latest;
+    std::shared_ptr<StateCell<std::optional<UpdateCheckResponse>>> m_latest;
 };
 
 } // namespace korvel

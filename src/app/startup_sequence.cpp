@@ -314,8 +314,8 @@ void StartupSequence::showToolSetup()
     if (m_toolSetup)
         return;
     BinarySetupNotifier::Options options;
-    options.manager = &m_container->read(binaryManagerProvider);
-    options.telemetry = &m_container->read(binarySetupTelemetryProvider);
+    options.manager = m_container->readShared(binaryManagerProvider);
+    options.telemetry = m_container->readShared(binarySetupTelemetryProvider);
     options.timers = m_options.timers;
     options.refreshAvailability = [this] {
         refreshBinaryAvailability([this](const ProviderBase& provider) { m_container->invalidate(provider); });
@@ -411,7 +411,7 @@ void StartupSequence::loadRootView()
     });
     m_engine->setInitialProperties({
         {QStringLiteral("entryGate"), QVariant::fromValue(m_gate)},
-        {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(m_container->read(appUpdateProvider), m_gate))},
+        {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(m_container->readShared(appUpdateProvider), m_gate))},
         {QStringLiteral("startHidden"), m_intent.startsHidden() || !m_options.showWindow},
     });
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/App/KorvelApp.qml")));

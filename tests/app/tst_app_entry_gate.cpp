@@ -157,14 +157,14 @@ private Q_SLOTS:
         QFETCH(bool, available);
         QFETCH(bool, mandatory);
         QFETCH(bool, offered);
-        StateCell<std::optional<UpdateCheckResponse>> latest;
+        auto latest = std::make_shared<StateCell<std::optional<UpdateCheckResponse>>>();
         AppUpdateOffer offer(latest);
         QVERIFY(!offer.available());
         QSignalSpy changes(&offer, &AppUpdateOffer::availableChanged);
         UpdateCheckResponse answer;
         answer.updateAvailable = available;
         answer.isMandatory = mandatory;
-        latest.set(answer);
+        latest->set(answer);
         QCOMPARE(changes.size(), 1);
         QCOMPARE(offer.available(), offered);
     }

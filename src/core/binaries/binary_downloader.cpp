@@ -42,9 +42,9 @@ public:
     }
 };
 
-void throwIfCancelled(const DownloadCancellation& cancellation)
+void throwIfCancelled(const ProcessCancellation& cancellation)
 {
-    if (cancellation.isCancelled())
+    if (cancellation.isCompleted())
         throw Cancelled();
 }
 
@@ -125,12 +125,12 @@ QString BinaryDownloader::partialFileName(const BinaryInfo& info, const QString&
 }
 
 QCoro::Task<void> BinaryDownloader::download(BinaryInfo info, QString binDir, VerifyHook verify, ProgressSink listener,
-                                             std::shared_ptr<DownloadCancellation> cancellation)
+                                             std::shared_ptr<ProcessCancellation> cancellation)
 {
     if (!cancellation)
-        cancellation = std::make_shared<DownloadCancellation>();
+        cancellation = ProcessCancellation::create();
     const ProgressSink sink = [listener, cancellation](const BinaryDownloadProgress& event) {
-        if (!cancellation->isCancelled())
+        if (!cancellation->isCompleted())
             listener(event);
     };
     sink(BinaryDownloadProgress::starting());
@@ -165,7 +165,7 @@ QCoro::Task<void> BinaryDownloader::download(BinaryInfo info, QString binDir, Ve
         if (completed)
             co_return;
         cleanupFailedCandidate(info, url, binDir, outcome);
-        if (cancellation->isCancelled())
+        if (cancellation->isCompleted())
             co_return;
         if (candidates.size() == 1) {
             sink(BinaryDownloadProgress::error(sawError ? *lastError : QStringLiteral("Unknown binary download error.")));
@@ -250,7 +250,7 @@ QCoro::Task<void> BinaryDownloader::downloadCandidate(QString url, BinaryInfo in
                 co_return;
             }
             qDebug().noquote() << QStringLiteral("🔐 [BinaryDownloader] %1 SHA-256 verified against pinned manifest").arg(tool);
-            if (cancellation->isCancelled()) {
+            if (cancellation->isCompleted()) {
                 outcome.keepPartial = resumable;
                 co_return;
             }
@@ -490,10 +490,11 @@ QCoro::Task<void> BinaryDownloader::fetchAttempt(QString url, QString partial, b
         stop = Stop::stalled;
         raw->abort();
     });
-    cancellation->setOnCancel([raw, &stop] {
-        stop = Stop::cancelled;
-        raw->abort();
-    });
+    const QMetaObject::Connection onCancel =
+        QObject::connect(cancellation.get(), &ProcessCancellation::completed, raw, [raw, &stop] {
+            stop = Stop::cancelled;
+            raw->abort();
+        });
     auto onHead = [&] {
         if (headSeen)
             return;
@@ -547,7 +548,7 @@ QCoro::Task<void> BinaryDownloader::fetchAttempt(QString url, QString partial, b
         co_await qCoro(raw, &QNetworkReply::finished);
     head.stop();
     stall.stop();
-    cancellation->setOnCancel({});
+    QObject::disconnect(onCancel);
     onHead();
     if (accepted && stop == Stop::none && raw->bytesAvailable() > 0) {
         const QByteArray rest = raw->readAll();

@@ -2,7 +2,7 @@
 
 #include "core/binaries/binary_download_progress.h"
 #include "core/binaries/binary_info.h"
-#include "core/binaries/download_cancellation.h"
+#include "core/utils/process/process_cancellation.h"
 #include "core/binaries/tools_http.h"
 #include "core/binaries/verify_hook.h"
 #include "core/platform/clock.h"
@@ -41,7 +41,7 @@ public:
     // then exactly one completed or error. A cancelled download sends nothing
     // more after the cancel.
     QCoro::Task<void> download(BinaryInfo info, QString binDir, VerifyHook verify, ProgressSink sink,
-                               std::shared_ptr<DownloadCancellation> cancellation = {});
+                               std::shared_ptr<ProcessCancellation> cancellation = {});
 
     // The partial file of a build for a URL.
     static QString partialFileName(const BinaryInfo& info, const QString& url);
@@ -51,7 +51,7 @@ private:
         bool keepPartial = false;
     };
     struct FetchFailure;
-    using Cancellation = std::shared_ptr<DownloadCancellation>;
+    using Cancellation = std::shared_ptr<ProcessCancellation>;
 
     QCoro::Task<void> downloadCandidate(QString url, BinaryInfo info, CandidateOutcome& outcome,
                                         std::vector<std::chrono::milliseconds> pauses, QString binDir,

@@ -3,7 +3,7 @@
 #include "core/binaries/binary_download_progress.h"
 #include "core/binaries/binary_info.h"
 #include "core/binaries/binary_manager_progress.h"
-#include "core/binaries/download_cancellation.h"
+#include "core/utils/process/process_cancellation.h"
 #include "core/binaries/mutation_gate.h"
 #include "core/binaries/persisted_switch.h"
 #include "core/binaries/single_flight.h"
@@ -83,7 +83,7 @@ public:
     QCoro::Task<void> downloadAllMissing(SetupProgressSink sink);
     void clearOptionalSkipMarks(std::optional<QList<BinaryType>> only = std::nullopt);
     QCoro::Task<void> downloadBinary(BinaryType type, ProgressSink sink,
-                                     std::shared_ptr<DownloadCancellation> cancellation = {});
+                                     std::shared_ptr<ProcessCancellation> cancellation = {});
     QCoro::Task<bool> triggerRepair(BinaryType type);
     std::optional<QString> toolSpaceShortfall(const BinaryInfo& info, const QString& folder) const;
 
@@ -123,7 +123,7 @@ private:
     QCoro::Task<BinaryInfo> resolveInfo(BinaryType type);
     QCoro::Task<void> downloadBinaryUnlocked(BinaryType type, std::optional<BinaryInfo> given, ProgressSink sink,
                                              bool oneDirFallback = true,
-                                             std::shared_ptr<DownloadCancellation> cancellation = {});
+                                             std::shared_ptr<ProcessCancellation> cancellation = {});
     // Static: the downloader may call it after the manager is gone.
     static QCoro::Task<std::optional<QString>> verifyBundle(QPointer<BinaryManager> manager, QString program);
     QCoro::Task<bool> runRepair(BinaryType type);

@@ -136,7 +136,7 @@ QCoro::Task<void> BinaryManager::downloadAllMissing(SetupProgressSink sink)
 }
 
 QCoro::Task<void> BinaryManager::downloadBinary(BinaryType type, ProgressSink sink,
-                                                std::shared_ptr<DownloadCancellation> cancellation)
+                                                std::shared_ptr<ProcessCancellation> cancellation)
 {
     QPointer<BinaryManager> self(this);
     co_await initialize();
@@ -209,7 +209,7 @@ QCoro::Task<BinaryInfo> BinaryManager::resolveInfo(BinaryType type)
 
 QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::optional<BinaryInfo> given,
                                                         ProgressSink sink, bool oneDirFallback,
-                                                        std::shared_ptr<DownloadCancellation> cancellation)
+                                                        std::shared_ptr<ProcessCancellation> cancellation)
 {
     QPointer<BinaryManager> self(this);
     co_await initialize();

@@ -21,35 +21,24 @@ struct ToolRunResult {
     QString startError;
 };
 
-// Cancels the runs that were handed it.
-class ToolRunCancellation {
-public:
-    void cancel();
-    bool isCancelled() const { return m_cancelled; }
-    // Called once on cancel; replaced by each new run.
-    void setOnCancel(std::function<void()> action);
-
-private:
-    bool m_cancelled = false;
-    std::function<void()> m_onCancel;
-};
+class ProcessCancellation;
 
 // Runs a tool program directly (no shell) with a time limit; the program is
-// killed when the limit passes or the run is cancelled. Output beyond the cap
-// is discarded so a flooding tool cannot exhaust memory.
+// killed with its whole tree when the limit passes or the run is cancelled.
+// A tool that floods more output than the process runner keeps ends as a
+// failed run, so it cannot exhaust memory.
 class ToolProcessRunner {
 public:
     virtual ~ToolProcessRunner() = default;
     virtual QCoro::Task<ToolRunResult> run(QString program, QStringList arguments, std::chrono::milliseconds timeLimit,
-                                           std::shared_ptr<ToolRunCancellation> cancellation = {}) = 0;
+                                           std::shared_ptr<ProcessCancellation> cancellation = {}) = 0;
 };
 
+// The real runner, over the one process runner of the app.
 class QProcessToolRunner final : public ToolProcessRunner {
 public:
-    static constexpr qsizetype outputCap = 1 << 20;
-
     QCoro::Task<ToolRunResult> run(QString program, QStringList arguments, std::chrono::milliseconds timeLimit,
-                                   std::shared_ptr<ToolRunCancellation> cancellation = {}) override;
+                                   std::shared_ptr<ProcessCancellation> cancellation = {}) override;
 };
 
 } // namespace korvel

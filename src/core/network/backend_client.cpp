@@ -6,9 +6,9 @@
 #include "core/services/secret_storage/credential_store.h"
 #include "core/network/device_registration_gate.h"
 #include "core/network/error_reporter_service.h"
-#include "core/network/json_type_error.h"
 #include "core/network/network_monitor_service.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/json_fields.h"
 
 #include <QSslCertificate>
 
@@ -289,7 +289,7 @@ Json BackendClient::unwrap(const HttpRequest& request, const HttpResponse& respo
 {
     const Json& body = response.body;
     if (!body.is_object())
-        throw JsonTypeError(u"The answer is not a JSON object"_s);
+        throw JsonFieldTypeError(u"The answer is not a JSON object"_s);
     const auto success = body.find("success");
     if (success != body.end() && success->is_boolean() && success->get<bool>()) {
         const auto data = body.find("data");
@@ -297,10 +297,10 @@ Json BackendClient::unwrap(const HttpRequest& request, const HttpResponse& respo
     }
     const Json* error = member(body, "error");
     if (error && !error->is_object())
-        throw JsonTypeError(u"The envelope's error is not an object"_s);
+        throw JsonFieldTypeError(u"The envelope's error is not an object"_s);
     const Json* message = error ? member(*error, "message") : nullptr;
     if (message && !message->is_string())
-        throw JsonTypeError(u"The envelope's error message is not text"_s);
+        throw JsonFieldTypeError(u"The envelope's error message is not text"_s);
     const Json code = error && member(*error, "code") ? *member(*error, "code") : Json();
     reportEnvelopeError(request, response, error ? *error : Json());
     const QString fallback = withData ? u"Unknown error"_s : u"Request failed"_s;

@@ -1,7 +1,6 @@
 #include "core/network/backend_dtos.h"
 
-#include "core/network/json_fields.h"
-#include "core/network/json_type_error.h"
+#include "core/utils/json_fields.h"
 #include "core/utils/url/uri.h"
 
 #include <QRegularExpression>
@@ -14,37 +13,37 @@ using namespace Qt::Literals::StringLiterals;
 RegisterResponse RegisterResponse::fromJson(const Json& json)
 {
     requireObject(json, "register answer");
-    return {requiredString(json, "device_id"), requiredString(json, "api_key"), requiredBool(json, "is_new")};
+    return {requiredText(json, "device_id"), requiredText(json, "api_key"), requiredBool(json, "is_new")};
 }
 
 HeartbeatResponse HeartbeatResponse::fromJson(const Json& json)
 {
-    checkString(requireObject(json, "heartbeat answer"), "server_time", true);
+    checkText(requireObject(json, "heartbeat answer"), "server_time", true);
     return {};
 }
 
 RemoteConfigResponse RemoteConfigResponse::fromJson(const Json& json)
 {
     requireObject(json, "remote config entry");
-    return {requiredString(json, "key"), stringOr(json, "value", QString()), stringOr(json, "value_type", u"string"_s)};
+    return {requiredText(json, "key"), textOr(json, "value", QString()), textOr(json, "value_type", u"string"_s)};
 }
 
 FeatureFlagResponse FeatureFlagResponse::fromJson(const Json& json)
 {
     requireObject(json, "feature flag");
-    FeatureFlagResponse flag{requiredString(json, "key"), optionalBool(json, "enabled").value_or(false)};
-    checkString(json, "min_app_version");
-    checkString(json, "metadata");
+    FeatureFlagResponse flag{requiredText(json, "key"), optionalBool(json, "enabled").value_or(false)};
+    checkText(json, "min_app_version");
+    checkText(json, "metadata");
     return flag;
 }
 
 AnnouncementResponse AnnouncementResponse::fromJson(const Json& json)
 {
     requireObject(json, "announcement");
-    AnnouncementResponse a{requiredString(json, "id"),          stringOr(json, "title", QString()),
-                           stringOr(json, "content", QString()), stringOr(json, "type", u"info"_s),
-                           optionalString(json, "starts_at"),    optionalString(json, "expires_at")};
-    checkString(json, "created_at");
+    AnnouncementResponse a{requiredText(json, "id"),          textOr(json, "title", QString()),
+                           textOr(json, "content", QString()), textOr(json, "type", u"info"_s),
+                           optionalText(json, "starts_at"),    optionalText(json, "expires_at")};
+    checkText(json, "created_at");
     return a;
 }
 
@@ -54,14 +53,14 @@ UpdateCheckResponse UpdateCheckResponse::fromJson(const Json& json)
     UpdateCheckResponse r;
     r.updateAvailable = optionalBool(json, "update_available").value_or(false);
     r.authoritative = optionalBool(json, "authoritative").value_or(false);
-    r.latestVersion = optionalString(json, "latest_version");
-    r.currentVersion = stringOr(json, "current_version", QString());
+    r.latestVersion = optionalText(json, "latest_version");
+    r.currentVersion = textOr(json, "current_version", QString());
     r.isMandatory = optionalBool(json, "is_mandatory").value_or(false);
-    r.releaseNotes = optionalString(json, "release_notes");
-    r.downloadUrl = optionalString(json, "download_url");
-    r.fileSize = optionalInt(json, "file_size");
-    r.checksum = optionalString(json, "checksum");
-    r.publishedAt = optionalString(json, "published_at");
+    r.releaseNotes = optionalText(json, "release_notes");
+    r.downloadUrl = optionalText(json, "download_url");
+    r.fileSize = optionalInteger(json, "file_size");
+    r.checksum = optionalText(json, "checksum");
+    r.publishedAt = optionalText(json, "published_at");
     return r;
 }
 
@@ -101,7 +100,7 @@ std::optional<CrashFixInfo> CrashFixInfo::fromJson(const Json& json)
 {
     if (!json.is_object())
         return std::nullopt;
-    const QString fixedIn = stringOr(json, "fixed_in", QString());
+    const QString fixedIn = textOr(json, "fixed_in", QString());
     if (fixedIn.isEmpty())
         return std::nullopt;
     const auto proven = json.find("proven");
@@ -112,10 +111,10 @@ CrashResponse CrashResponse::fromJson(const Json& json)
 {
     requireObject(json, "crash answer");
     CrashResponse r;
-    r.id = requiredString(json, "id");
+    r.id = requiredText(json, "id");
     for (const char* key : {"device_id", "stack_trace", "error_message", "app_version", "os", "os_version", "severity",
                             "created_at"})
-        checkString(json, key);
+        checkText(json, key);
     const auto group = json.find("crash_group_id");
     if (group != json.end() && group->is_string() && !group->get_ref<const std::string&>().empty())
         r.crashGroupId = jsonString(*group);
@@ -128,11 +127,11 @@ std::optional<CrashStatusItem> CrashStatusItem::fromJson(const Json& json)
 {
     if (!json.is_object())
         return std::nullopt;
-    const QString crashId = stringOr(json, "crash_id", QString());
+    const QString crashId = textOr(json, "crash_id", QString());
     if (crashId.isEmpty())
         return std::nullopt;
-    return CrashStatusItem{crashId, stringOr(json, "group_id", QString()), stringOr(json, "state", u"open"_s),
-                           stringOr(json, "fixed_in", QString())};
+    return CrashStatusItem{crashId, textOr(json, "group_id", QString()), textOr(json, "state", u"open"_s),
+                           textOr(json, "fixed_in", QString())};
 }
 
 QList<CrashStatusItem> CrashStatusItem::listFromJson(const Json& data)
@@ -152,9 +151,9 @@ QList<CrashStatusItem> CrashStatusItem::listFromJson(const Json& data)
 MessageResponse MessageResponse::fromJson(const Json& json)
 {
     requireObject(json, "message");
-    MessageResponse m{requiredString(json, "id"), stringOr(json, "sender_type", QString()),
-                      stringOr(json, "content", QString()), stringOr(json, "created_at", QString())};
-    checkString(json, "sender_id");
+    MessageResponse m{requiredText(json, "id"), textOr(json, "sender_type", QString()),
+                      textOr(json, "content", QString()), textOr(json, "created_at", QString())};
+    checkText(json, "sender_id");
     return m;
 }
 
@@ -173,13 +172,13 @@ TicketResponse TicketResponse::fromJson(const Json& json)
 {
     requireObject(json, "ticket");
     TicketResponse t;
-    t.id = requiredString(json, "id");
-    checkString(json, "device_id", true);
-    t.subject = stringOr(json, "subject", QString());
-    t.category = stringOr(json, "category", QString());
-    t.status = stringOr(json, "status", u"open"_s);
+    t.id = requiredText(json, "id");
+    checkText(json, "device_id", true);
+    t.subject = textOr(json, "subject", QString());
+    t.category = textOr(json, "category", QString());
+    t.status = textOr(json, "status", u"open"_s);
     for (const char* key : {"priority", "ai_session_id", "created_at", "updated_at"})
-        checkString(json, key);
+        checkText(json, key);
     t.messages = optionalObjectList<MessageResponse>(json, "messages");
     return t;
 }
@@ -187,11 +186,11 @@ TicketResponse TicketResponse::fromJson(const Json& json)
 TicketListResponse TicketListResponse::fromJson(const Json& json)
 {
     requireObject(json, "ticket list entry");
-    TicketListResponse t{requiredString(json, "id"), stringOr(json, "subject", QString()),
-                         stringOr(json, "category", QString()), stringOr(json, "status", u"open"_s), QString()};
-    checkString(json, "priority");
-    checkString(json, "created_at");
-    t.updatedAt = stringOr(json, "updated_at", QString());
+    TicketListResponse t{requiredText(json, "id"), textOr(json, "subject", QString()),
+                         textOr(json, "category", QString()), textOr(json, "status", u"open"_s), QString()};
+    checkText(json, "priority");
+    checkText(json, "created_at");
+    t.updatedAt = textOr(json, "updated_at", QString());
     return t;
 }
 
@@ -199,12 +198,12 @@ ChatMessageResponse ChatMessageResponse::fromJson(const Json& json)
 {
     requireObject(json, "chat message");
     ChatMessageResponse m;
-    m.id = requiredString(json, "id");
-    checkString(json, "session_id");
-    m.role = stringOr(json, "role", QString());
-    m.content = stringOr(json, "content", QString());
-    checkInt(json, "tokens_used");
-    m.createdAt = stringOr(json, "created_at", QString());
+    m.id = requiredText(json, "id");
+    checkText(json, "session_id");
+    m.role = textOr(json, "role", QString());
+    m.content = textOr(json, "content", QString());
+    checkInteger(json, "tokens_used");
+    m.createdAt = textOr(json, "created_at", QString());
     return m;
 }
 
@@ -212,12 +211,12 @@ SessionResponse SessionResponse::fromJson(const Json& json)
 {
     requireObject(json, "session");
     SessionResponse s;
-    s.id = requiredString(json, "id");
-    checkString(json, "device_id", true);
-    s.title = stringOr(json, "title", QString());
-    s.status = stringOr(json, "status", u"active"_s);
-    s.createdAt = stringOr(json, "created_at", QString());
-    checkString(json, "updated_at");
+    s.id = requiredText(json, "id");
+    checkText(json, "device_id", true);
+    s.title = textOr(json, "title", QString());
+    s.status = textOr(json, "status", u"active"_s);
+    s.createdAt = textOr(json, "created_at", QString());
+    checkText(json, "updated_at");
     s.messages = optionalObjectList<ChatMessageResponse>(json, "messages");
     return s;
 }
@@ -225,34 +224,24 @@ SessionResponse SessionResponse::fromJson(const Json& json)
 SessionListResponse SessionListResponse::fromJson(const Json& json)
 {
     requireObject(json, "session list entry");
-    SessionListResponse s{requiredString(json, "id"), stringOr(json, "title", QString()),
-                          stringOr(json, "status", u"active"_s), QString()};
-    checkString(json, "created_at");
-    s.updatedAt = stringOr(json, "updated_at", QString());
+    SessionListResponse s{requiredText(json, "id"), textOr(json, "title", QString()),
+                          textOr(json, "status", u"active"_s), QString()};
+    checkText(json, "created_at");
+    s.updatedAt = textOr(json, "updated_at", QString());
     return s;
 }
-
-namespace {
-const Json& requiredObjectMember(const Json& json, const char* key)
-{
-    const auto it = json.find(key);
-    if (it == json.end())
-        throw JsonTypeError(QStringLiteral("member \"%1\" is missing").arg(QLatin1String(key)));
-    return requireObject(*it, key);
-}
-} // namespace
 
 ChatResponse ChatResponse::fromJson(const Json& json)
 {
     requireObject(json, "chat answer");
-    return {ChatMessageResponse::fromJson(requiredObjectMember(json, "user_message")),
-            ChatMessageResponse::fromJson(requiredObjectMember(json, "assistant_message"))};
+    return {ChatMessageResponse::fromJson(requireObject(required(json, "user_message"), "user_message")),
+            ChatMessageResponse::fromJson(requireObject(required(json, "assistant_message"), "assistant_message"))};
 }
 
 EscalationResponse EscalationResponse::fromJson(const Json& json)
 {
     requireObject(json, "escalation answer");
-    return {SessionResponse::fromJson(requiredObjectMember(json, "session")), optionalString(json, "ticket_id")};
+    return {SessionResponse::fromJson(requireObject(required(json, "session"), "session")), optionalText(json, "ticket_id")};
 }
 
 template <class T>

@@ -11,7 +11,7 @@ namespace korvel {
 
 // Typed answers of the maker's REST API, read from an envelope's "data".
 // A required member that is missing, or any member of the wrong JSON type,
-// throws JsonTypeError.
+// throws JsonFieldTypeError.
 
 struct RegisterResponse {
     QString deviceId;

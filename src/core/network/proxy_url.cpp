@@ -1,6 +1,6 @@
 #include "core/network/proxy_url.h"
 
-#include "core/network/json_type_error.h"
+#include "core/network/network_exceptions.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

@@ -1,7 +1,6 @@
 #include "core/network/support_records.h"
 
-#include "core/network/json_fields.h"
-#include "core/network/json_type_error.h"
+#include "core/utils/json_fields.h"
 
 #include <QTimeZone>
 #include <cmath>
@@ -25,7 +24,7 @@ qint64 integer(const Json& json, const char* key)
     if (!value)
         return 0;
     if (!value->is_number())
-        throw JsonTypeError(QStringLiteral("member \"%1\" is not a number").arg(QLatin1String(key)));
+        throw JsonFieldTypeError(QStringLiteral("member \"%1\" is not a number").arg(QLatin1String(key)));
     return value->is_number_integer() ? value->get<qint64>() : qint64(std::trunc(value->get<double>()));
 }
 
@@ -76,18 +75,18 @@ QString isoUtc(const QDateTime& dateTime)
 
 SupportWindowDto SupportWindowDto::fromJson(const Json& json)
 {
-    return {stringOr(json, "start", QString()), stringOr(json, "end", QString())};
+    return {textOr(json, "start", QString()), textOr(json, "end", QString())};
 }
 
 IncidentFixDto IncidentFixDto::fromJson(const Json& json, const QDateTime& now)
 {
-    return {stringOr(json, "platform", QString()), stringOr(json, "engine_min", QString()),
+    return {textOr(json, "platform", QString()), textOr(json, "engine_min", QString()),
             nonEmpty(json, "python_min"), time(json, "at").value_or(now)};
 }
 
 IncidentCorrectionDto IncidentCorrectionDto::fromJson(const Json& json)
 {
-    return {integer(json, "rev"), stringOr(json, "field", QString()), stringOr(json, "was", QString())};
+    return {integer(json, "rev"), textOr(json, "field", QString()), textOr(json, "was", QString())};
 }
 
 bool IncidentDto::isFinished() const
@@ -98,13 +97,13 @@ bool IncidentDto::isFinished() const
 IncidentDto IncidentDto::fromJson(const Json& json, const QDateTime& now)
 {
     IncidentDto i;
-    i.id = stringOr(json, "id", QString());
+    i.id = textOr(json, "id", QString());
     i.rev = integer(json, "rev");
-    i.site = stringOr(json, "site", QString());
-    i.errorCode = stringOr(json, "error_code", QString());
-    i.state = stringOr(json, "state", u"investigating"_s);
-    i.cause = stringOr(json, "cause", QString());
-    i.advice = stringOr(json, "advice", QString());
+    i.site = textOr(json, "site", QString());
+    i.errorCode = textOr(json, "error_code", QString());
+    i.state = textOr(json, "state", u"investigating"_s);
+    i.cause = textOr(json, "cause", QString());
+    i.advice = textOr(json, "advice", QString());
     i.signInUnlikely = boolean(json, "sign_in_unlikely");
     i.band = integer(json, "band");
     i.publishedAt = time(json, "published_at").value_or(now);
@@ -127,17 +126,17 @@ IncidentFeedDto IncidentFeedDto::fromJson(const Json& json, const QDateTime& now
 DeviceCardDto DeviceCardDto::fromJson(const Json& json)
 {
     DeviceCardDto c;
-    c.site = stringOr(json, "site", QString());
-    c.errorCode = stringOr(json, "error_code", QString());
-    c.phase = optionalString(json, "phase");
+    c.site = textOr(json, "site", QString());
+    c.errorCode = textOr(json, "error_code", QString());
+    c.phase = optionalText(json, "phase");
     c.failedCount = integer(json, "failed_count");
     c.firstFailedAt = time(json, "first_failed_at");
     c.lastFailedAt = time(json, "last_failed_at");
-    c.appVersion = optionalString(json, "app_version");
-    c.engineVersion = optionalString(json, "engine_version");
-    c.os = optionalString(json, "os");
+    c.appVersion = optionalText(json, "app_version");
+    c.engineVersion = optionalText(json, "engine_version");
+    c.os = optionalText(json, "os");
     c.proxyInUse = boolean(json, "proxy_in_use");
-    c.videoTitle = optionalString(json, "video_title");
+    c.videoTitle = optionalText(json, "video_title");
     return c;
 }
 
@@ -171,11 +170,11 @@ Json DeviceCardDto::toJson() const
 ConversationMessageDto ConversationMessageDto::fromJson(const Json& json, const QDateTime& now)
 {
     ConversationMessageDto m;
-    m.id = stringOr(json, "id", QString());
-    m.author = stringOr(json, "author", u"system"_s);
+    m.id = textOr(json, "id", QString());
+    m.author = textOr(json, "author", u"system"_s);
     m.authorName = nonEmpty(json, "author_name");
-    m.kind = stringOr(json, "kind", u"text"_s);
-    m.content = stringOr(json, "content", QString());
+    m.kind = textOr(json, "kind", u"text"_s);
+    m.content = textOr(json, "content", QString());
     if (const Json* card = present(json, "card"); card && card->is_object())
         m.card = DeviceCardDto::fromJson(*card);
     m.createdAt = time(json, "created_at").value_or(now);
@@ -185,7 +184,7 @@ ConversationMessageDto ConversationMessageDto::fromJson(const Json& json, const 
 ConversationThreadDto ConversationThreadDto::fromJson(const Json& json, const QDateTime& now)
 {
     ConversationThreadDto t;
-    t.id = stringOr(json, "id", QString());
+    t.id = textOr(json, "id", QString());
     t.incidentId = nonEmpty(json, "incident_id");
     t.linkReason = nonEmpty(json, "link_reason");
     t.createdAt = time(json, "created_at").value_or(now);
@@ -196,7 +195,7 @@ ConversationThreadDto ConversationThreadDto::fromJson(const Json& json, const QD
 
 MyIdeaDto MyIdeaDto::fromJson(const Json& json)
 {
-    return {stringOr(json, "words", QString()), stringOr(json, "ladder", u"received"_s), nonEmpty(json, "not_planned"),
+    return {textOr(json, "words", QString()), textOr(json, "ladder", u"received"_s), nonEmpty(json, "not_planned"),
             nonEmpty(json, "shipped_in"),       boolean(json, "grouped"),                 integer(json, "people_band")};
 }
 

@@ -11,7 +11,7 @@ namespace korvel {
 
 // Lenient records of the support side: missing keys take defaults, times
 // are read as UTC, list entries that are not objects are skipped. A value
-// of another JSON type than the one a kept key has throws JsonTypeError.
+// of another JSON type than the one a kept key has throws JsonFieldTypeError.
 // `now` stands in for missing times that default to the current time.
 
 struct SupportWindowDto {

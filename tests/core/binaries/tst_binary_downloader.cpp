@@ -216,7 +216,7 @@ private Q_SLOTS:
         BinaryInfo info = entry(BinaryType::ytDlp, QStringLiteral("/slow/yt-dlp"), large);
         m_server->putSlow(QStringLiteral("/slow/yt-dlp"), large, 64 * 1024, std::chrono::milliseconds(20));
 
-        auto cancellation = std::make_shared<DownloadCancellation>();
+        auto cancellation = ProcessCancellation::create();
         Run run;
         qsizetype eventsAtCancel = -1;
         auto loader = downloader();

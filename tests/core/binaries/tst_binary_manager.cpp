@@ -325,12 +325,13 @@ private Q_SLOTS:
         QCOMPARE(m_events.back().first, QStringLiteral("media_tool_run_check_slow"));
         QCOMPARE(m_events.back().second.value(QStringLiteral("outcome")).toString(), QStringLiteral("timed_out"));
 
-        writeFile(m_bed->dir->filePath(QStringLiteral("flood")), QByteArray("#!/bin/sh\nhead -c 20000000 /dev/zero\nexit 0\n"));
+        writeFile(m_bed->dir->filePath(QStringLiteral("flood")), QByteArray("#!/bin/sh\nhead -c 40000000 /dev/zero\nexit 0\n"));
         QProcessToolRunner runner;
         const ToolRunResult flooded = QCoro::waitFor(
             runner.run(m_bed->dir->filePath(QStringLiteral("flood")), {}, std::chrono::seconds(20)));
-        QCOMPARE(flooded.exitCode, 0);
-        QCOMPARE(flooded.standardOutput.size(), QProcessToolRunner::outputCap);
+        QCOMPARE(flooded.outcome, ToolRunResult::Outcome::finished);
+        QCOMPARE(flooded.exitCode, -1);
+        QVERIFY(flooded.standardOutput.isEmpty());
 
         writeFile(m_bed->dir->filePath(QStringLiteral("denied")), QByteArray("#!/bin/sh\necho 'Access is denied' >&2\nexit 1\n"));
         problem = QCoro::waitFor(tools->probeBinaryExecution(BinaryType::galleryDl, m_bed->dir->filePath(QStringLiteral("denied")),

@@ -1,6 +1,6 @@
+#include "core/utils/json_fields.h"
 #include "core/errors/app_exception.h"
 #include "core/network/backend_client.h"
-#include "core/network/json_type_error.h"
 #include "network_test_doubles.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
@@ -251,7 +251,7 @@ private Q_SLOTS:
     {
         auto client = makeClient(m_server->baseUrl());
         const auto typeError = failureOf((client->get<Json>(u"/text-body"_s, passThrough)));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, std::rethrow_exception(typeError));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, std::rethrow_exception(typeError));
         auto e = networkError(failureOf((client->get<Json>(u"/broken-json"_s, passThrough))));
         QCOMPARE(e.message(), u"Network error"_s);
 

@@ -1,5 +1,5 @@
+#include "core/utils/json_fields.h"
 #include "core/network/backend_dtos.h"
-#include "core/network/json_type_error.h"
 #include "core/network/support_records.h"
 #include "support/test_registry.h"
 
@@ -22,25 +22,25 @@ private Q_SLOTS:
     void strictRecords()
     {
         QCOMPARE(FeatureFlagResponse::fromJson(parse(R"({"key":"k"})")).enabled, false);
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, FeatureFlagResponse::fromJson(parse(R"({"key":"k","enabled":"true"})")));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, FeatureFlagResponse::fromJson(parse(R"({"key":"k","metadata":3})")));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, FeatureFlagResponse::fromJson(parse(R"({"key":"k","enabled":"true"})")));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, FeatureFlagResponse::fromJson(parse(R"({"key":"k","metadata":3})")));
         QCOMPARE(AnnouncementResponse::fromJson(parse(R"({"id":"a"})")).type, u"info"_s);
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, AnnouncementResponse::fromJson(parse(R"({"id":"a","starts_at":5})")));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, TicketResponse::fromJson(parse(R"({"id":"t"})")));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, AnnouncementResponse::fromJson(parse(R"({"id":"a","starts_at":5})")));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, TicketResponse::fromJson(parse(R"({"id":"t"})")));
         const auto ticket = TicketResponse::fromJson(parse(R"({"id":"t","device_id":"d","messages":[{"id":"m"}]})"));
         QCOMPARE(ticket.status, u"open"_s);
         QCOMPARE(ticket.messages->size(), 1);
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError,
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError,
                                  TicketResponse::fromJson(parse(R"({"id":"t","device_id":"d","messages":["x"]})")));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, RegisterResponse::fromJson(parse(R"({"device_id":"d","api_key":null,"is_new":true})")));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, ChatMessageResponse::fromJson(parse(R"({"id":"m","tokens_used":1.5})")));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, ChatResponse::fromJson(parse(R"({"user_message":{"id":"u"}})")));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, RegisterResponse::fromJson(parse(R"({"device_id":"d","api_key":null,"is_new":true})")));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, ChatMessageResponse::fromJson(parse(R"({"id":"m","tokens_used":1.5})")));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, ChatResponse::fromJson(parse(R"({"user_message":{"id":"u"}})")));
         const auto escalation = EscalationResponse::fromJson(parse(R"({"session":{"id":"s","device_id":"d"}})"));
         QCOMPARE(escalation.session.status, u"active"_s);
         QVERIFY(!escalation.ticketId);
         QCOMPARE(listFromJson<RemoteConfigResponse>(parse(R"([{"key":"a"}])")).first().valueType, u"string"_s);
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, listFromJson<RemoteConfigResponse>(parse(R"([{"key":"a"}, 1])")));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, listFromJson<RemoteConfigResponse>(parse(R"({"key":"a"})")));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, listFromJson<RemoteConfigResponse>(parse(R"([{"key":"a"}, 1])")));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, listFromJson<RemoteConfigResponse>(parse(R"({"key":"a"})")));
     }
 
     void lenientCrashRecords()
@@ -105,8 +105,8 @@ private Q_SLOTS:
         QCOMPARE(first.fixed[0].at, QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC));
         QCOMPARE(first.publishedAt, kNow);
         QVERIFY(feed.incidents[1].isFinished());
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, IncidentDto::fromJson(parse(R"({"site":3})"), kNow));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, IncidentDto::fromJson(parse(R"({"fixed":{}})"), kNow));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, IncidentDto::fromJson(parse(R"({"site":3})"), kNow));
+        QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, IncidentDto::fromJson(parse(R"({"fixed":{}})"), kNow));
     }
 
     void conversation()

@@ -1,4 +1,4 @@
-#include "core/network/json_type_error.h"
+#include "core/network/network_exceptions.h"
 #include "core/network/proxy_url.h"
 #include "support/test_registry.h"
 

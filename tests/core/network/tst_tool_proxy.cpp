@@ -1,4 +1,3 @@
-#include "core/network/json_type_error.h"
 #include "core/network/proxy_url.h"
 #include "core/network/route_proxy_factory.h"
 #include "core/network/shared_http_client.h"

@@ -3,7 +3,7 @@
 #include "core/config/app_constants.h"
 #include "core/config/brand_config.h"
 #include "core/network/backend_client.h"
-#include "core/network/json_fields.h"
+#include "core/utils/json_fields.h"
 #include "core/services/backend/telemetry_consent.h"
 
 #include <QSysInfo>

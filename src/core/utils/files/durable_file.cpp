@@ -24,12 +24,16 @@ namespace {
 // Removes the temporary on every way out unless it was handed over.
 class TemporaryFile final {
 public:
-    explicit TemporaryFile(const QString& target)
-        : m_name(QFile::encodeName(target) + ".XXXXXX.tmp")
+    TemporaryFile(const QString& target, const std::optional<QString>& stagingPath)
+        : m_name(stagingPath ? QFile::encodeName(*stagingPath) : QFile::encodeName(target) + ".XXXXXX.tmp")
     {
-        m_fd = ::mkostemps(m_name.data(), 4, O_CLOEXEC);
-        if (m_fd < 0)
-            fail(QStringLiteral("Cannot create file"), target, "open", errno);
+        m_fd = stagingPath ? ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                           : ::mkostemps(m_name.data(), 4, O_CLOEXEC);
+        if (m_fd < 0) {
+            const int error = errno;
+            m_name.clear(); // never remove a staging file somebody else made
+            fail(QStringLiteral("Cannot create file"), target, "open", error);
+        }
     }
     ~TemporaryFile()
     {
@@ -82,8 +86,8 @@ void syncFolderOf(const QString& path)
 
 void writeFileDurably(const QString& path, const QByteArray& bytes, DurableWriteOptions options)
 {
-    TemporaryFile temporary(path);
-    // mkostemps makes the file 0600. The umask is not read: reading it means
+    TemporaryFile temporary(path, options.stagingPath);
+    // The temporary starts as 0600. The umask is not read: reading it means
     // setting it, which races with every other thread that creates files.
     if (::fchmod(temporary.fd(), mode_t(options.mode)) != 0)
         fail(QStringLiteral("Cannot create file"), path, "fchmod", errno);

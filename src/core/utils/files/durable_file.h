@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace korvel {
 
@@ -11,10 +12,15 @@ struct DurableWriteOptions {
     // False: the write fails with code 80 when the target exists, and an
     // existing file is never touched.
     bool replaceExisting = true;
+    // A staging file of this name instead of a random one beside the target.
+    // It is created exclusively (no link followed), so a second writer fails,
+    // and a reader that finds it after a crash knows an unfinished write.
+    std::optional<QString> stagingPath;
 };
 
 // Writes the whole file so that a crash leaves either the old content or the
-// new, never a mix: a temporary file beside the target ("<name>.<random>.tmp"),
+// new, never a mix: a temporary file beside the target ("<name>.<random>.tmp"
+// unless a staging path is given),
 // flushed to disk, renamed (or linked) onto the target, then the folder flushed
 // so the new name survives too. A failure throws FileSystemException and leaves
 // the target as it was and no temporary behind.

@@ -2,7 +2,7 @@
 
 #include "core/storage/preferences/preference_store.h"
 #include "features/settings/domain/settings_catalog.h"
-#include "features/settings/domain/json_fields.h"
+#include "features/settings/domain/stored_json.h"
 #include "features/settings/domain/proxy_url.h"
 
 #include <QDir>
@@ -10,6 +10,8 @@
 #include <utility>
 
 namespace korvel {
+
+using namespace JsonFields;
 
 namespace {
 // The typed allow-list: the portable settings of the key list and the two

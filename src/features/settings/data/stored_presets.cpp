@@ -4,13 +4,15 @@
 #include "core/storage/preferences/preference_store.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/builtin_presets.h"
-#include "features/settings/domain/json_fields.h"
+#include "features/settings/domain/stored_json.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <stdexcept>
 
 namespace korvel {
+
+using namespace JsonFields;
 
 namespace {
 std::optional<QString> storedListText(const PreferenceStore& store) {
@@ -141,12 +143,7 @@ QList<FormatPresetExtended> readAvailablePresets(const PreferenceStore& store) {
 }
 
 FormatPreset FormatPreset::fromJson(const Json& json) {
-    const auto need = [&](const char* key) {
-        const auto text = optionalText(json, key);
-        if (!text)
-            throw std::invalid_argument(std::string("\"") + key + "\" is missing");
-        return *text;
-    };
+    const auto need = [&](const char* key) { return requiredText(json, key); };
     FormatPreset p;
     p.name = need("name");
     const auto height = optionalInteger(json, "maxResolution");

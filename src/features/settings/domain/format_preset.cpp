@@ -1,11 +1,13 @@
 #include "features/settings/domain/format_preset.h"
 
 #include "core/utils/enum_names.h"
-#include "features/settings/domain/json_fields.h"
+#include "features/settings/domain/stored_json.h"
 
 #include <algorithm>
 
 namespace korvel {
+
+using namespace JsonFields;
 
 namespace {
 constexpr EnumNameTable<AudioQualityIntent, 3> intentNames{"boundedAutomatic", "explicitBitrate", "bestAvailable"};
@@ -99,7 +101,8 @@ QList<AudioQualityChoice> AudioQualityChoice::optionsIncluding(const AudioQualit
 
 FormatPresetExtended FormatPresetExtended::fromJson(const Json& json) {
     FormatPresetExtended p;
-    const std::optional<qint64> rawBitrate = optionalNumber(json, "audioBitrate");
+    const std::optional<double> bitrateNumber = optionalNumber(json, "audioBitrate");
+    const std::optional<qint64> rawBitrate = bitrateNumber ? std::optional<qint64>(qint64(*bitrateNumber)) : std::nullopt;
     p.audioBitrate = rawBitrate && *rawBitrate >= 1 ? std::optional<int>(int(*rawBitrate)) : std::nullopt;
     p.audioQualityIntent = audioQualityIntentFromJson(member(json, "audioQualityIntent"), rawBitrate);
     p.id = optionalText(json, "id").value_or(QString());

@@ -1,11 +1,13 @@
 #include "features/settings/domain/platform_quality_preference.h"
 
 #include "features/settings/domain/settings_texts.h"
-#include "features/settings/domain/json_fields.h"
+#include "features/settings/domain/stored_json.h"
 
 #include <stdexcept>
 
 namespace korvel {
+
+using namespace JsonFields;
 
 namespace {
 template <class T> void putIf(Json& json, const char* key, const std::optional<T>& value) {
@@ -19,12 +21,6 @@ template <class T> void putIf(Json& json, const char* key, const std::optional<T
         json[key] = *value;
 }
 
-QString requiredText(const Json& json, const char* key) {
-    const auto text = optionalText(json, key);
-    if (!text)
-        throw std::invalid_argument(std::string("\"") + key + "\" is missing");
-    return *text;
-}
 } // namespace
 
 bool PlatformQualityPreference::hasFormatOverrides() const {

@@ -344,7 +344,7 @@ QCoro::Task<QList<BinaryType>> BinarySetupNotifier::missingForReport(QList<Binar
     // The manager's answer, unless it fails or takes longer than the limit.
     auto latch = std::make_shared<Latch>();
     auto answer = std::make_shared<std::optional<QList<BinaryType>>>();
-    auto ask = [](BinaryManager* manager, std::shared_ptr<Latch> latch,
+    auto ask = [](std::shared_ptr<BinaryManager> manager, std::shared_ptr<Latch> latch,
                   std::shared_ptr<std::optional<QList<BinaryType>>> answer) -> QCoro::Task<void> {
         try {
             *answer = co_await manager->getMissingBinaries();

@@ -47,8 +47,8 @@ public:
     Q_ENUM(VisualState)
 
     struct Options {
-        BinaryManager* manager = nullptr;
-        BinarySetupTelemetry* telemetry = nullptr;
+        std::shared_ptr<BinaryManager> manager;
+        std::shared_ptr<BinarySetupTelemetry> telemetry;
         std::shared_ptr<TimerSource> timers;
         // Makes every reader of tool availability read again.
         std::function<void()> refreshAvailability;

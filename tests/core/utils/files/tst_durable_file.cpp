@@ -71,6 +71,27 @@ private Q_SLOTS:
         QCOMPARE(leftovers(dir, QStringLiteral("key")), QStringList());
     }
 
+    void aNamedStagingFileIsExclusiveAndGoesAway()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("0001.json"));
+        const QString staging = dir.filePath(QStringLiteral("0001.write"));
+        writeFileDurably(path, QByteArray("first"), {0600, false, staging});
+        QCOMPARE(read(path), QByteArray("first"));
+        QVERIFY(!QFileInfo::exists(staging));
+
+        // A staging name already taken (here by a link to elsewhere) is never
+        // followed nor removed, and the target is not written.
+        const QString next = dir.filePath(QStringLiteral("0002.json"));
+        const QString nextStaging = dir.filePath(QStringLiteral("0002.write"));
+        QVERIFY(QFile::link(path, nextStaging));
+        QVERIFY_THROWS_EXCEPTION(FileSystemException,
+                                 writeFileDurably(next, QByteArray("second"), {0600, false, nextStaging}));
+        QVERIFY(QFileInfo(nextStaging).isSymLink());
+        QVERIFY(!QFileInfo::exists(next));
+        QCOMPARE(read(path), QByteArray("first"));
+    }
+
     void aFolderThatIsMissingFailsAndLeavesNothing()
     {
         QTemporaryDir dir;

@@ -1,4 +1,4 @@
-#include "core/network/json_type_error.h"
+#include "core/network/network_exceptions.h"
 #include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
 #include "features/downloads/data/gallerydl/gallery_dl_errors.h"
 #include "features/downloads/data/gallerydl/gallery_dl_output_parser.h"

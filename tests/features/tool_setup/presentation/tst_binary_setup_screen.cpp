@@ -97,7 +97,7 @@ class BinarySetupScreenTest : public QObject {
     CatalogServer* m_server = nullptr;
     std::shared_ptr<ManualClock> m_clock;
     std::shared_ptr<ImmediateTimerSource> m_timers;
-    std::unique_ptr<BinaryManager> m_manager;
+    std::shared_ptr<BinaryManager> m_manager;
     QList<QPair<QString, QVariantMap>> m_events;
 
 private Q_SLOTS:
@@ -148,10 +148,10 @@ private Q_SLOTS:
                                    {QStringLiteral("ffmpeg"), QStringLiteral("7"), QStringLiteral("ffmpeg-linux-x64.tar.xz"),
                                     makeArchive({{QStringLiteral("ffmpeg"), fakeToolFor(BinaryType::ffmpeg, QStringLiteral("ffmpeg version 7"))},
                                                  {QStringLiteral("ffprobe"), fakeTool(QStringLiteral("ffprobe"), ffprobeMinimumBytes() + 1)}})}});
-        BinarySetupTelemetry telemetry([this](const QString& name, const QVariantMap& p) { m_events.append({name, p}); }, {},
-                                       m_clock, m_timers);
+        auto telemetry = std::make_shared<BinarySetupTelemetry>(
+            [this](const QString& name, const QVariantMap& p) { m_events.append({name, p}); }, BinarySetupTelemetry::Flush{}, m_clock, m_timers);
         int refreshed = 0;
-        BinarySetupNotifier setup({m_manager.get(), &telemetry, m_timers, [&refreshed] { ++refreshed; }, [] { return true; }, {}});
+        BinarySetupNotifier setup({m_manager, telemetry, m_timers, [&refreshed] { ++refreshed; }, [] { return true; }, {}});
         QSignalSpy completed(&setup, &BinarySetupNotifier::completed);
         QCoro::waitFor(setup.start());
         // gallery-dl and deno have no entries: skipped; yt-dlp was missing and the window is visible.
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(m_events[0].second.value(QStringLiteral("missing")).toString(), QStringLiteral("deno,ffmpeg,gallery-dl,yt-dlp"));
         QCOMPARE(m_events[1].second.value(QStringLiteral("outcome")).toString(), QStringLiteral("optional_missing"));
         QCOMPARE(m_events[1].second.value(QStringLiteral("skipped")).toString(), QStringLiteral("deno,gallery-dl"));
-        QCOMPARE(telemetry.phase(), QStringLiteral("limited"));
+        QCOMPARE(telemetry->phase(), QStringLiteral("limited"));
 
         QQuickView view;
         const QImage image = show(view, QStringLiteral("BinarySetupScreen.qml"),
@@ -178,7 +178,7 @@ private Q_SLOTS:
     void unreachableCatalogShowsTheFailureWithItsHint()
     {
         m_server->failNext(QStringLiteral("/media-tools/linux-x64/v2/manifest.json"), {404});
-        BinarySetupNotifier setup({m_manager.get(), nullptr, m_timers, {}, [] { return true; }, {}});
+        BinarySetupNotifier setup({m_manager, nullptr, m_timers, {}, [] { return true; }, {}});
         QCoro::waitFor(setup.start());
         QCOMPARE(setup.visualState(), BinarySetupNotifier::VisualState::Failed);
         QCOMPARE(setup.errorText(), QStringLiteral("Could not load the managed yt-dlp manifest: Bad state: Managed tools manifest returned HTTP 404"));
@@ -204,7 +204,7 @@ private Q_SLOTS:
         blocker.close();
         m_manager = m_bed->manager(blocker.fileName() + QStringLiteral("/support"), m_bed->catalog(false, std::nullopt));
         FakeSupportDialog dialog;
-        BinarySetupNotifier setup({m_manager.get(), nullptr, m_timers, {}, [] { return true; }, dialog.show(),
+        BinarySetupNotifier setup({m_manager, nullptr, m_timers, {}, [] { return true; }, dialog.show(),
                                    [] { return QStringLiteral("app+env"); }, installation});
         QCoro::waitFor(setup.start());
         QCOMPARE(setup.visualState(), BinarySetupNotifier::VisualState::Failed);
@@ -228,7 +228,7 @@ private Q_SLOTS:
     {
         m_server->failNext(QStringLiteral("/media-tools/linux-x64/v2/manifest.json"), {404});
         FakeSupportDialog dialog;
-        BinarySetupNotifier setup({m_manager.get(), nullptr, m_timers, {}, [] { return true; }, dialog.show(), {}, installation});
+        BinarySetupNotifier setup({m_manager, nullptr, m_timers, {}, [] { return true; }, dialog.show(), {}, installation});
         QCoro::waitFor(setup.start());
         QCOMPARE(setup.visualState(), BinarySetupNotifier::VisualState::Failed);
         // deno was skipped after the attempt: the report asks the manager again.
@@ -272,7 +272,7 @@ private Q_SLOTS:
     void contactSupportOpensOneDialogAtATime()
     {
         FakeSupportDialog dialog;
-        BinarySetupNotifier setup({m_manager.get(), nullptr, m_timers, {}, [] { return true; }, dialog.show(), {}, installation});
+        BinarySetupNotifier setup({m_manager, nullptr, m_timers, {}, [] { return true; }, dialog.show(), {}, installation});
         setup.contactSupport();
         setup.contactSupport();
         QCOMPARE(dialog.reports.size(), 1);
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QTRY_COMPARE((setup.contactSupport(), dialog.reports.size()), 2);
 
         int failures = 0;
-        BinarySetupNotifier failing({m_manager.get(), nullptr, m_timers, {}, [] { return true; },
+        BinarySetupNotifier failing({m_manager, nullptr, m_timers, {}, [] { return true; },
                                      [&failures](SupportReport, QString) -> QCoro::Task<void> {
                                          ++failures;
                                          throw std::runtime_error("no view");
@@ -307,7 +307,7 @@ private Q_SLOTS:
                                                }},
                                               std::nullopt, std::move(subject));
         };
-        BinarySetupNotifier setup({m_manager.get(), nullptr, m_timers, {}, [] { return true; }, contact, {}, installation});
+        BinarySetupNotifier setup({m_manager, nullptr, m_timers, {}, [] { return true; }, contact, {}, installation});
         QCoro::waitFor(setup.start());
         show(view, QStringLiteral("BinarySetupScreen.qml"), {{QStringLiteral("setup"), QVariant::fromValue<QObject*>(&setup)}},
              QStringLiteral("binary-setup-failed"));

@@ -1,7 +1,7 @@
 #include "features/downloads/data/gallerydl/gallery_dl_proxy_config.h"
 
 #include "core/errors/app_exception.h"
-#include "core/network/json_type_error.h"
+#include "core/network/network_exceptions.h"
 #include "core/network/proxy_url.h"
 #include "core/utils/json.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/utils/files/file_system_exception.h"
 #include "features/downloads/data/media_output/checkpoint_revision_rules.h"
-#include "features/downloads/data/media_output/durable_write.h"
+#include "core/utils/files/durable_file.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
 
 #include <QDir>
@@ -124,7 +124,7 @@ void writeRevision(const QString& stateDirectory, int number, const Json& revisi
         if (::unlink(QFile::encodeName(stagingPath).constData()) != 0)
             failSystem(QStringLiteral("unlink"), stagingPath);
     }
-    writeFileDurably(stagingPath, finalPath, bytes);
+    writeFileDurably(finalPath, bytes, {.mode = 0600, .replaceExisting = false, .stagingPath = stagingPath});
 }
 
 } // namespace korvel::CheckpointJournalFiles

@@ -5,7 +5,7 @@
 #include "core/utils/process/process_helper.h"
 #include "features/downloads/data/media_output/chapter_metadata.h"
 #include "features/downloads/data/media_output/conversion_disk_full.h"
-#include "features/downloads/data/media_output/durable_write.h"
+#include "core/utils/files/durable_file.h"
 #include "features/downloads/data/media_output/media_output_run.h"
 #include "features/downloads/data/media_output/tool_run_failure.h"
 #include "features/downloads/data/media_output/work_folders.h"
@@ -241,8 +241,8 @@ QCoro::Task<QString> MediaOutputService::embed(MediaOutputPlan packagingPlan, Me
         chapterFile = optional.filePath(QStringLiteral("chapters.ffmeta"));
         QFile::remove(*chapterFile);
         QFile::remove(*chapterFile + QStringLiteral(".write"));
-        writeFileDurably(*chapterFile + QStringLiteral(".write"), *chapterFile,
-                         chapterMetadata(packagingPlan.chapters));
+        writeFileDurably(*chapterFile, chapterMetadata(packagingPlan.chapters),
+                         {.mode = 0600, .replaceExisting = false, .stagingPath = *chapterFile + QStringLiteral(".write")});
     }
     const ProcessResult result =
         co_await runFfmpeg(packagingPlan.embeddingArguments(packaged, embeddedPath, chapterFile, covers));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/json_fields.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -43,12 +45,6 @@ private:
 
 // Stored or exchanged data does not have the expected shape.
 class FormatError : public DomainError {
-public:
-    using DomainError::DomainError;
-};
-
-// A JSON value had another type than the format requires.
-class JsonFieldTypeError : public DomainError {
 public:
     using DomainError::DomainError;
 };

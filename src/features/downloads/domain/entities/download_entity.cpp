@@ -3,7 +3,7 @@
 #include "core/utils/json.h"
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/downloads/domain/entities/hash_util.h"
-#include "features/downloads/domain/entities/json_read.h"
+#include "core/utils/json_fields.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -167,13 +167,13 @@ bool DownloadEntity::isPartialBrowserGalleryRetry() const
     if (!plan.is_object())
         return false;
     try {
-        const auto expected = JsonRead::optionalInteger(plan, "expectedItemCount");
-        const auto range = JsonRead::optionalText(plan, "range");
+        const auto expected = JsonFields::optionalInteger(plan, "expectedItemCount");
+        const auto range = JsonFields::optionalText(plan, "range");
         const auto kind = plan.find("kind");
         const auto version = plan.find("version");
         if (kind == plan.end() || !kind->is_string() || kind->get<std::string>() != "gallerydl")
             return false;
-        if (version == plan.end() || JsonRead::integerValue(*version) != 1)
+        if (version == plan.end() || JsonFields::integerValue(*version) != 1)
             return false;
         if (!expected || *expected <= 1 || !range)
             return false;
@@ -226,10 +226,10 @@ QList<ChapterInfo> DownloadEntity::chapters() const
     QList<ChapterInfo> result;
     try {
         for (const Json& element : json) {
-            JsonRead::requireObject(element);
-            result.append({JsonRead::optionalText(element, "title").value_or(QString()),
-                           JsonRead::optionalNumber(element, "startTime").value_or(0.0),
-                           JsonRead::optionalNumber(element, "endTime").value_or(0.0)});
+            JsonFields::requireObject(element);
+            result.append({JsonFields::optionalText(element, "title").value_or(QString()),
+                           JsonFields::optionalNumber(element, "startTime").value_or(0.0),
+                           JsonFields::optionalNumber(element, "endTime").value_or(0.0)});
         }
     } catch (const std::exception&) {
         return {};

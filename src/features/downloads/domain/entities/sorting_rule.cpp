@@ -1,7 +1,7 @@
 #include "features/downloads/domain/entities/sorting_rule.h"
 
 #include "features/downloads/domain/entities/domain_errors.h"
-#include "features/downloads/domain/entities/json_read.h"
+#include "core/utils/json_fields.h"
 
 namespace korvel {
 namespace {
@@ -19,10 +19,10 @@ Json SortingCondition::toJson() const
 
 SortingCondition SortingCondition::fromJson(const Json& json)
 {
-    JsonRead::requireObject(json);
-    return {JsonRead::optionalText(json, "platform").value_or(QString()),
-            JsonRead::optionalText(json, "fileExtension").value_or(QString()),
-            JsonRead::optionalText(json, "urlContains").value_or(QString())};
+    JsonFields::requireObject(json);
+    return {JsonFields::optionalText(json, "platform").value_or(QString()),
+            JsonFields::optionalText(json, "fileExtension").value_or(QString()),
+            JsonFields::optionalText(json, "urlContains").value_or(QString())};
 }
 
 Json SortingRule::toJson() const
@@ -40,15 +40,15 @@ Json SortingRule::toJson() const
 
 SortingRule SortingRule::fromJson(const Json& json)
 {
-    JsonRead::requireObject(json);
+    JsonFields::requireObject(json);
     SortingRule rule;
-    rule.id = JsonRead::requiredText(json, "id");
-    rule.name = JsonRead::requiredText(json, "name");
-    rule.condition = SortingCondition::fromJson(JsonRead::required(json, "condition"));
-    rule.destFolder = JsonRead::optionalText(json, "destFolder").value_or(QString());
-    rule.renameTemplate = JsonRead::optionalText(json, "renameTemplate").value_or(QString());
-    rule.isEnabled = JsonRead::optionalBool(json, "isEnabled").value_or(true);
-    rule.order = JsonRead::optionalInteger(json, "order").value_or(0);
+    rule.id = JsonFields::requiredText(json, "id");
+    rule.name = JsonFields::requiredText(json, "name");
+    rule.condition = SortingCondition::fromJson(JsonFields::required(json, "condition"));
+    rule.destFolder = JsonFields::optionalText(json, "destFolder").value_or(QString());
+    rule.renameTemplate = JsonFields::optionalText(json, "renameTemplate").value_or(QString());
+    rule.isEnabled = JsonFields::optionalBool(json, "isEnabled").value_or(true);
+    rule.order = JsonFields::optionalInteger(json, "order").value_or(0);
     return rule;
 }
 

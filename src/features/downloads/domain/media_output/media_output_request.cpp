@@ -1,7 +1,7 @@
 #include "features/downloads/domain/media_output/media_output_request.h"
 
 #include "features/downloads/domain/entities/domain_errors.h"
-#include "features/downloads/domain/entities/json_read.h"
+#include "core/utils/json_fields.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -44,8 +44,8 @@ std::pair<qint64, qint64> readSpan(const Json& json, const char* message)
 {
     if (!json.is_object() || json.size() != 2 || !json.contains("startUs") || !json.contains("endUs"))
         throw FormatError(QString::fromLatin1(message));
-    const auto start = JsonRead::integerValue(json["startUs"]);
-    const auto end = JsonRead::integerValue(json["endUs"]);
+    const auto start = JsonFields::integerValue(json["startUs"]);
+    const auto end = JsonFields::integerValue(json["endUs"]);
     if (!start || !end)
         throw FormatError(QString::fromLatin1(message));
     return {*start, *end};
@@ -135,26 +135,26 @@ MediaOutputRequest MediaOutputRequest::fromJson(const Json& json, int version)
     if (!hasExactKeys(json, requestKeys(version)))
         throw FormatError(QStringLiteral("Missing or unknown media handoff field"));
     MediaOutputRequest request;
-    request.container = JsonRead::requiredText(json, "container");
-    request.audioOnly = JsonRead::requiredBool(json, "audioOnly");
-    request.playbackProfile = JsonRead::requiredBool(json, "playbackProfile");
+    request.container = JsonFields::requiredText(json, "container");
+    request.audioOnly = JsonFields::requiredBool(json, "audioOnly");
+    request.playbackProfile = JsonFields::requiredBool(json, "playbackProfile");
     if (version >= 2) {
-        if (const auto name = JsonRead::optionalText(json, "playbackTarget")) {
+        if (const auto name = JsonFields::optionalText(json, "playbackTarget")) {
             request.playbackTarget = playbackPlatformTargetFromString(*name);
             if (!request.playbackTarget)
                 throw ArgumentError(QStringLiteral("Unknown playback target"), QStringLiteral("playbackTarget"), *name);
         }
-        request.coverSidecar = JsonRead::requiredBool(json, "coverSidecar");
+        request.coverSidecar = JsonFields::requiredBool(json, "coverSidecar");
     }
-    request.videoCodec = JsonRead::optionalText(json, "videoCodec");
-    request.audioCodec = JsonRead::optionalText(json, "audioCodec");
-    request.videoCrf = JsonRead::optionalInteger(json, "videoCrf");
-    request.videoHeight = JsonRead::optionalInteger(json, "videoHeight");
-    request.audioBitrateKbps = JsonRead::optionalInteger(json, "audioBitrateKbps");
-    request.audioSampleRate = JsonRead::optionalInteger(json, "audioSampleRate");
-    request.chapters = JsonRead::requiredBool(json, "chapters");
-    request.cover = JsonRead::requiredBool(json, "cover");
-    const QString delivery = JsonRead::requiredText(json, "subtitleDelivery");
+    request.videoCodec = JsonFields::optionalText(json, "videoCodec");
+    request.audioCodec = JsonFields::optionalText(json, "audioCodec");
+    request.videoCrf = JsonFields::optionalInteger(json, "videoCrf");
+    request.videoHeight = JsonFields::optionalInteger(json, "videoHeight");
+    request.audioBitrateKbps = JsonFields::optionalInteger(json, "audioBitrateKbps");
+    request.audioSampleRate = JsonFields::optionalInteger(json, "audioSampleRate");
+    request.chapters = JsonFields::requiredBool(json, "chapters");
+    request.cover = JsonFields::requiredBool(json, "cover");
+    const QString delivery = JsonFields::requiredText(json, "subtitleDelivery");
     if (delivery == QStringLiteral("sidecar"))
         request.subtitleDelivery = MediaSubtitleDelivery::sidecar;
     else if (delivery != QStringLiteral("embedded"))

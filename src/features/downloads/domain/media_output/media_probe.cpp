@@ -2,7 +2,7 @@
 
 #include "features/downloads/domain/entities/domain_errors.h"
 #include "core/utils/enum_names.h"
-#include "features/downloads/domain/entities/json_read.h"
+#include "core/utils/json_fields.h"
 #include "features/downloads/domain/media_output/media_output_errors.h"
 
 #include <cmath>
@@ -42,7 +42,7 @@ std::optional<qint64> integerAtLeast(const Json* value, qint64 minimum)
 {
     if (!value)
         return std::nullopt;
-    std::optional<qint64> result = JsonRead::integerValue(*value);
+    std::optional<qint64> result = JsonFields::integerValue(*value);
     if (!result && value->is_string()) {
         bool ok = false;
         const qint64 parsed = QString::fromStdString(value->get<std::string>()).toLongLong(&ok);
@@ -86,7 +86,7 @@ std::optional<qint64> strictInteger(const Json& object, const char* key)
     const Json* value = field(object, key);
     if (!value)
         return std::nullopt;
-    const auto result = JsonRead::integerValue(*value);
+    const auto result = JsonFields::integerValue(*value);
     if (!result)
         typeError(key);
     return result;
@@ -148,7 +148,7 @@ MediaOutputStream MediaOutputStream::fromJson(const Json& json)
     if (!json.is_object())
         throw JsonFieldTypeError(QStringLiteral("A probed stream is not an object"));
     MediaOutputStream s;
-    const auto index = JsonRead::integerValue(json.value("index", Json()));
+    const auto index = JsonFields::integerValue(json.value("index", Json()));
     if (!index || *index < std::numeric_limits<int>::min() || *index > std::numeric_limits<int>::max())
         typeError("index");
     s.index = static_cast<int>(*index);
@@ -174,7 +174,7 @@ MediaOutputStream MediaOutputStream::fromJson(const Json& json)
     if (disposition) {
         std::set<QString> set;
         for (auto it = disposition->begin(); it != disposition->end(); ++it) {
-            if (JsonRead::integerValue(it.value()) == 1)
+            if (JsonFields::integerValue(it.value()) == 1)
                 set.insert(QString::fromStdString(it.key()));
         }
         s.attachedPicture = set.count(QStringLiteral("attached_pic")) > 0;

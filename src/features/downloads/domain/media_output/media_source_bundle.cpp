@@ -2,7 +2,7 @@
 
 #include "features/downloads/domain/entities/domain_errors.h"
 #include "core/utils/enum_names.h"
-#include "features/downloads/domain/entities/json_read.h"
+#include "core/utils/json_fields.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,7 +33,7 @@ void requireKeys(const Json& json, const QStringList& keys)
 template <class E, std::size_t N>
 E enumValue(const EnumNameTable<E, N>& table, const Json& json, const char* key)
 {
-    const QString name = JsonRead::requiredText(json, key);
+    const QString name = JsonFields::requiredText(json, key);
     const auto value = enumFromName(table, name);
     if (!value)
         throw ArgumentError(QStringLiteral("Unknown value"), QString::fromLatin1(key), name);
@@ -68,7 +68,7 @@ Json chapterJson(const MediaOutputChapter& chapter)
 
 const Json& arrayAt(const Json& json, const char* key)
 {
-    const Json& value = JsonRead::required(json, key);
+    const Json& value = JsonFields::required(json, key);
     if (!value.is_array())
         throw JsonFieldTypeError(QStringLiteral("Expected a list for \"%1\"").arg(QLatin1String(key)));
     return value;
@@ -102,8 +102,8 @@ Json MediaSourceAsset::toJson() const
 MediaSourceAsset MediaSourceAsset::fromJson(const Json& json)
 {
     requireKeys(json, {QStringLiteral("name"), QStringLiteral("role"), QStringLiteral("bytes"), QStringLiteral("durationSeconds")});
-    return {JsonRead::requiredInteger(json, "bytes"), JsonRead::requiredText(json, "name"), enumValue(kRoles, json, "role"),
-            JsonRead::optionalNumber(json, "durationSeconds")};
+    return {JsonFields::requiredInteger(json, "bytes"), JsonFields::requiredText(json, "name"), enumValue(kRoles, json, "role"),
+            JsonFields::optionalNumber(json, "durationSeconds")};
 }
 
 Json MediaSelectedTrack::toJson() const
@@ -121,11 +121,11 @@ MediaSelectedTrack MediaSelectedTrack::fromJson(const Json& json)
 {
     requireKeys(json, {QStringLiteral("asset"), QStringLiteral("index"), QStringLiteral("type"), QStringLiteral("identity"),
                        QStringLiteral("language")});
-    const qint64 index = JsonRead::requiredInteger(json, "index");
+    const qint64 index = JsonFields::requiredInteger(json, "index");
     if (index < std::numeric_limits<int>::min() || index > std::numeric_limits<int>::max())
         throw JsonFieldTypeError(QStringLiteral("Expected an integer for \"index\""));
-    return {JsonRead::requiredText(json, "asset"), int(index), enumValue(kTrackTypes, json, "type"),
-            JsonRead::requiredText(json, "identity"), JsonRead::optionalText(json, "language")};
+    return {JsonFields::requiredText(json, "asset"), int(index), enumValue(kTrackTypes, json, "type"),
+            JsonFields::requiredText(json, "identity"), JsonFields::optionalText(json, "language")};
 }
 
 MediaSourceBundle::MediaSourceBundle(QList<MediaSourceAsset> assets, MediaSourceLayout layout, MediaOutputRequest request,
@@ -285,7 +285,7 @@ MediaSourceBundle MediaSourceBundle::fromJson(const Json& json)
 {
     if (!json.is_object())
         fail("Missing or unknown media handoff field");
-    const auto versionValue = json.contains("version") ? JsonRead::integerValue(json["version"]) : std::nullopt;
+    const auto versionValue = json.contains("version") ? JsonFields::integerValue(json["version"]) : std::nullopt;
     const qint64 v = versionValue.value_or(0);
     QStringList keys{QStringLiteral("version"), QStringLiteral("owner"), QStringLiteral("layout"), QStringLiteral("assets"),
                      QStringLiteral("tracks"), QStringLiteral("request"), QStringLiteral("tags")};
@@ -327,7 +327,7 @@ MediaSourceBundle MediaSourceBundle::fromJson(const Json& json)
             throw JsonFieldTypeError(QStringLiteral("Expected an object for \"subtitleWindows\""));
         for (auto it = windows.begin(); it != windows.end(); ++it)
             options.subtitleWindows.emplace(QString::fromStdString(it.key()), MediaSubtitleWindow::fromJson(it.value()));
-        options.splitChaptersAfterEdit = JsonRead::optionalBool(json, "splitChaptersAfterEdit").value_or(false);
+        options.splitChaptersAfterEdit = JsonFields::optionalBool(json, "splitChaptersAfterEdit").value_or(false);
     }
     if (version >= 4) {
         if (!json["contentRange"].is_null())

@@ -1,7 +1,7 @@
 #include "features/downloads/domain/services/output_metadata_policy.h"
 
 #include "core/utils/json.h"
-#include "features/downloads/domain/entities/json_read.h"
+#include "core/utils/json_fields.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -104,12 +104,12 @@ std::optional<QString> galleryPlanRange(const std::optional<QString>& planJson)
     if (!plan.is_object())
         return std::nullopt;
     try {
-        if (JsonRead::optionalText(plan, "kind") != QStringLiteral("gallerydl"))
+        if (JsonFields::optionalText(plan, "kind") != QStringLiteral("gallerydl"))
             return std::nullopt;
-        const auto version = JsonRead::optionalInteger(plan, "version");
+        const auto version = JsonFields::optionalInteger(plan, "version");
         if (!version || *version < 1 || *version > 3)
             return std::nullopt;
-        return JsonRead::optionalText(plan, "range");
+        return JsonFields::optionalText(plan, "range");
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -316,8 +316,12 @@ private Q_SLOTS:
         const auto service = MediaOutputWorld().service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe);
         const std::exception_ptr error = failureOf(service->probe(m_h264));
         QVERIFY(error);
-        QVERIFY(!messageOf<DomainError>(error).isEmpty());
-        QVERIFY(messageOf<DomainError>(error) != QStringLiteral("<other error>"));
+        // A typed refusal of the answer's shape or of a member's type, never some other error.
+        const QString shape = messageOf<DomainError>(error);
+        const QString type = messageOf<JsonFieldTypeError>(error);
+        const QString other = QStringLiteral("<other error>");
+        QVERIFY(shape != other || type != other);
+        QVERIFY(!(shape == other ? type : shape).isEmpty());
     }
 
     void frozenSelectionMustStillMatch() {

@@ -144,7 +144,16 @@ private Q_SLOTS:
                                  R"({"id":"x"})", "[", R"([{"id":"x","name":"n","condition":[]}])"};
         for (const char* text : corrupt) {
             prefs.m_values.insert(QStringLiteral("sorting_rules_data"), QString::fromLatin1(text));
-            QVERIFY_THROWS_EXCEPTION(DomainError, repo.readRules());
+            // A malformed shape or a member of the wrong JSON type: refused either way.
+            bool refused = false;
+            try {
+                repo.readRules();
+            } catch (const DomainError&) {
+                refused = true;
+            } catch (const JsonFieldTypeError&) {
+                refused = true;
+            }
+            QVERIFY2(refused, text);
         }
         QCOMPARE(prefs.m_values.value(QStringLiteral("sorting_rules_data")), QString::fromLatin1(corrupt[4]));
     }

@@ -6,18 +6,6 @@
 
 namespace korvel {
 
-// A JSON value of the wrong type, or a required member that is missing.
-class JsonTypeError final : public std::exception {
-public:
-    explicit JsonTypeError(QString message);
-    const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_message;
-    std::string m_what;
-};
-
 // A text that does not have the required form ("invalid_proxy_url").
 class FormatException final : public std::exception {
 public:

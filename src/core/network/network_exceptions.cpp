@@ -1,12 +1,6 @@
-#include "core/network/json_type_error.h"
+#include "core/network/network_exceptions.h"
 
 namespace korvel {
-
-JsonTypeError::JsonTypeError(QString message)
-    : m_message(std::move(message))
-    , m_what("TypeError: " + m_message.toStdString())
-{
-}
 
 FormatException::FormatException(QString message)
     : m_message(std::move(message))
