@@ -1,7 +1,7 @@
 #include "features/downloads/domain/entities/retry_download_plan.h"
 
 #include "core/utils/json.h"
-#include "features/downloads/domain/entities/json_read.h"
+#include "core/utils/json_fields.h"
 
 #include <array>
 #include <variant>
@@ -134,13 +134,13 @@ struct Reader {
         return true;
     }
     bool operator()(std::optional<qint64> Plan::*m) const {
-        const auto number = JsonRead::integerValue(value);
+        const auto number = JsonFields::integerValue(value);
         if (number)
             plan.*m = *number;
         return number.has_value();
     }
     bool operator()(qint64 Plan::*m) const {
-        const auto number = JsonRead::integerValue(value);
+        const auto number = JsonFields::integerValue(value);
         if (number)
             plan.*m = *number;
         return number.has_value();
@@ -176,8 +176,8 @@ struct Reader {
         for (const auto& element : value) {
             if (!element.is_array() || element.size() != 2)
                 continue;
-            const auto start = JsonRead::integerValue(element[0]);
-            const auto end = JsonRead::integerValue(element[1]);
+            const auto start = JsonFields::integerValue(element[0]);
+            const auto end = JsonFields::integerValue(element[1]);
             if (!start || !end)
                 return false;
             ranges.push_back({std::chrono::milliseconds(*start), std::chrono::milliseconds(*end)});
@@ -204,7 +204,7 @@ std::optional<RetryDownloadPlan> RetryDownloadPlan::tryFromJsonString(const std:
     if (!json.is_object())
         return std::nullopt;
     const auto version = json.find("version");
-    if (version == json.end() || JsonRead::integerValue(*version) != kVersion)
+    if (version == json.end() || JsonFields::integerValue(*version) != kVersion)
         return std::nullopt;
     // Only the gallery plan writes "kind": such a text is never a retry plan.
     if (json.contains("kind"))
