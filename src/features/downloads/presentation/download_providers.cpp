@@ -13,7 +13,7 @@
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"
-#include "features/downloads/presentation/filter_persistence_service.h"
+#include "features/downloads/domain/runtime/download_list_filters.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/downloads/presentation/repository_queue_store.h"
 #include "features/settings/presentation/settings_providers.h"

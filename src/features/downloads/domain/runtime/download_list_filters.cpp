@@ -2,27 +2,16 @@
 
 #include "core/storage/preferences/preference_store.h"
 
-#include <array>
+#include "core/utils/enum_names.h"
 
 namespace korvel {
 
 namespace {
 
-constexpr std::array<const char*, 5> kTabs{"all", "video", "audio", "image", "playlist"};
-constexpr std::array<const char*, 11> kSortOptions{
-    "dateNewest", "dateOldest",      "nameAZ",           "nameZA",       "sizeLargest", "sizeSmallest",
-    "status",     "durationLongest", "durationShortest", "viewsHighest", "uploaderAZ"};
-
-// The first value whose name equals the stored text, in declaration order.
-template <class E, size_t N>
-E fromStoredName(const std::array<const char*, N>& names, const std::optional<QString>& stored, E fallback) {
-    if (!stored)
-        return fallback;
-    for (size_t i = 0; i < N; ++i)
-        if (*stored == QLatin1String(names[i]))
-            return E(i);
-    return fallback;
-}
+constexpr EnumNameTable<FilterTab, 5> kTabs{{"all", "video", "audio", "image", "playlist"}};
+constexpr EnumNameTable<SortOption, 11> kSortOptions{{"dateNewest", "dateOldest", "nameAZ", "nameZA", "sizeLargest",
+                                                      "sizeSmallest", "status", "durationLongest", "durationShortest",
+                                                      "viewsHighest", "uploaderAZ"}};
 
 std::optional<QString> storedText(const PreferenceStore& store, const QString& key) {
     // A value of another type counts as nothing stored.
@@ -36,22 +25,32 @@ std::optional<QString> storedText(const PreferenceStore& store, const QString& k
 } // namespace
 
 QString toString(FilterTab tab) {
-    return QString::fromLatin1(kTabs[size_t(tab)]);
+    return enumName(kTabs, tab);
 }
 
 QString toString(SortOption option) {
-    return QString::fromLatin1(kSortOptions[size_t(option)]);
+    return enumName(kSortOptions, option);
+}
+
+std::optional<FilterTab> filterTabFromString(const QString& name) {
+    return enumFromName(kTabs, name);
+}
+
+std::optional<SortOption> sortOptionFromString(const QString& name) {
+    return enumFromName(kSortOptions, name);
 }
 
 FilterPersistenceService::FilterPersistenceService(std::shared_ptr<PreferenceStore> store)
     : m_store(std::move(store)) {}
 
 FilterTab FilterPersistenceService::getFilterTab() const {
-    return fromStoredName(kTabs, storedText(*m_store, tabKey), FilterTab::all);
+    const std::optional<QString> stored = storedText(*m_store, tabKey);
+    return (stored ? filterTabFromString(*stored) : std::nullopt).value_or(FilterTab::all);
 }
 
 SortOption FilterPersistenceService::getSortOption() const {
-    return fromStoredName(kSortOptions, storedText(*m_store, sortKey), SortOption::dateNewest);
+    const std::optional<QString> stored = storedText(*m_store, sortKey);
+    return (stored ? sortOptionFromString(*stored) : std::nullopt).value_or(SortOption::dateNewest);
 }
 
 QCoro::Task<> FilterPersistenceService::saveFilterTab(FilterTab tab) const {

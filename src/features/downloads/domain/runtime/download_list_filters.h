@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace korvel {
 
@@ -25,6 +26,9 @@ enum class SortOption {
 };
 QString toString(FilterTab tab);
 QString toString(SortOption option);
+// None for a name that is no value.
+std::optional<FilterTab> filterTabFromString(const QString& name);
+std::optional<SortOption> sortOptionFromString(const QString& name);
 
 // Keeps the chosen tab and sort order across restarts: read from the loaded
 // preferences, written by name.

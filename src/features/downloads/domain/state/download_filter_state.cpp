@@ -8,10 +8,6 @@ namespace korvel {
 
 namespace {
 
-constexpr EnumNameTable<FilterTab, 5> tabNames{{"all", "video", "audio", "image", "playlist"}};
-constexpr EnumNameTable<SortOption, 11> sortNames{{"dateNewest", "dateOldest", "nameAZ", "nameZA",
-                                                   "sizeLargest", "sizeSmallest", "status", "durationLongest",
-                                                   "durationShortest", "viewsHighest", "uploaderAZ"}};
 constexpr EnumNameTable<WatchFilter, 4> watchNames{{"all", "watched", "watching", "unwatched"}};
 constexpr EnumNameTable<DownloadDateRange, 8> rangeNames{{"allTime", "today", "yesterday", "last7Days",
                                                           "last30Days", "last90Days", "last6Months",
@@ -26,23 +22,11 @@ constexpr std::array<const char*, 8> rangeKeys{
 
 } // namespace
 
-QString toString(FilterTab tab) {
-    return enumName(tabNames, tab);
-}
-QString toString(SortOption option) {
-    return enumName(sortNames, option);
-}
 QString toString(WatchFilter filter) {
     return enumName(watchNames, filter);
 }
 QString toString(DownloadDateRange range) {
     return enumName(rangeNames, range);
-}
-std::optional<FilterTab> filterTabFromString(const QString& name) {
-    return enumFromName(tabNames, name);
-}
-std::optional<SortOption> sortOptionFromString(const QString& name) {
-    return enumFromName(sortNames, name);
 }
 
 QString displayNameKey(SortOption option) {

@@ -3,6 +3,7 @@
 #include "core/platform/clock.h"
 #include "core/utils/url/video_platform.h"
 #include "features/downloads/domain/entities/download_status.h"
+#include "features/downloads/domain/runtime/download_list_filters.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -11,20 +12,6 @@
 
 namespace korvel {
 
-enum class FilterTab { all, video, audio, image, playlist };
-enum class SortOption {
-    dateNewest,
-    dateOldest,
-    nameAZ,
-    nameZA,
-    sizeLargest,
-    sizeSmallest,
-    status,
-    durationLongest,
-    durationShortest,
-    viewsHighest,
-    uploaderAZ
-};
 enum class WatchFilter { all, watched, watching, unwatched };
 enum class DownloadDateRange {
     allTime,
@@ -37,12 +24,8 @@ enum class DownloadDateRange {
     last12Months
 };
 
-QString toString(FilterTab tab);
-QString toString(SortOption option);
 QString toString(WatchFilter filter);
 QString toString(DownloadDateRange range);
-std::optional<FilterTab> filterTabFromString(const QString& name);
-std::optional<SortOption> sortOptionFromString(const QString& name);
 
 // Translation keys of the labels the views show.
 QString displayNameKey(SortOption option);

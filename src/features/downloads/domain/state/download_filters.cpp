@@ -1,6 +1,6 @@
 #include "features/downloads/domain/state/download_filters.h"
 
-#include "features/downloads/domain/state/download_group_ids.h"
+#include "features/downloads/domain/runtime/download_group_ids.h"
 
 #include <algorithm>
 
