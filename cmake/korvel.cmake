@@ -71,11 +71,12 @@ function(korvel_area target)
   korvel_apply_defaults(${target})
 endfunction()
 
-# korvel_test(<name> [DEPS ...] [LABELS ...])
+# korvel_test(<name> [DEPS ...] [TIMEOUT s] [NOT_SANITIZED])
 # Builds tests/<area>/tst_*.cpp into one executable run by CTest; every test
 # class registers itself with KORVEL_TEST_CLASS and runs in turn.
+# NOT_SANITIZED keeps a core or engine test out of the sanitizer builds.
 function(korvel_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "NOT_SANITIZED" "TIMEOUT" "DEPS;EXTRA_SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(exe tst_${name})
   add_executable(${exe} ${sources} ${ARG_EXTRA_SOURCES})
@@ -84,7 +85,7 @@ function(korvel_test name)
   korvel_apply_defaults(${exe})
   add_test(NAME ${name} COMMAND ${exe})
   # The sanitizer builds run the core and engine tests only (see cmake/sanitizers.cmake).
-  if(name MATCHES "^(core|engine)_")
+  if(name MATCHES "^(core|engine)_" AND NOT ARG_NOT_SANITIZED)
     set_property(GLOBAL APPEND PROPERTY KORVEL_SANITIZED_TESTS ${exe})
     set_property(TEST ${name} APPEND PROPERTY LABELS sanitized)
   endif()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/entities/download_config.h"
+#include "features/media_types/download_targets.h"
 #include "features/media_types/media_preferences.h"
 #include "features/settings/domain/platform_quality_preference.h"
 #include "features/settings/domain/setting.h"

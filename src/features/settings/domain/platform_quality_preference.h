@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/entities/download_config.h"
+#include "features/media_types/download_targets.h"
 #include "core/utils/url/video_platform.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "features/downloads/domain/entities/audio_track.h"
 
-#include "features/downloads/domain/entities/hash_util.h"
+#include "core/utils/hash_combine.h"
 
 #include <QHash>
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "core/utils/json.h"
 #include "features/downloads/domain/entities/download_error_code.h"
-#include "features/downloads/domain/entities/hash_util.h"
+#include "core/utils/hash_combine.h"
 #include "core/utils/json_fields.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "core/utils/json.h"
 #include "core/utils/enum_names.h"
-#include "features/downloads/domain/entities/hash_util.h"
+#include "core/utils/hash_combine.h"
 
 #include <QStringList>
 

@@ -1,14 +1,13 @@
 #include "features/downloads/domain/entities/video_info.h"
 
 #include "core/utils/enum_names.h"
-#include "features/downloads/domain/entities/hash_util.h"
+#include "core/utils/hash_combine.h"
 
 #include <QUrl>
 #include <cmath>
 
 namespace korvel {
 namespace {
-constexpr EnumNameTable<MediaType, 4> kMediaTypes{"video", "audio", "image", "subtitle"};
 constexpr EnumNameTable<UrlType, 7> kUrlTypes{"video", "playlist", "channel", "live", "search", "notUrl", "unknown"};
 
 template <class T>
@@ -27,8 +26,6 @@ QString optionalText(const std::optional<T>& value)
 QString twoDigits(qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 } // namespace
 
-QString toString(MediaType value) { return enumName(kMediaTypes, value); }
-MediaType mediaTypeFromString(const QString& name) { return enumFromName(kMediaTypes, name).value_or(MediaType::video); }
 QString toString(UrlType value) { return enumName(kUrlTypes, value); }
 UrlType urlTypeFromString(const QString& name) { return enumFromName(kUrlTypes, name).value_or(UrlType::unknown); }
 

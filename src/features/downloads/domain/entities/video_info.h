@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/media_types/download_targets.h"
 #include "features/downloads/domain/entities/audio_track.h"
 #include "features/downloads/domain/entities/youtube_extraction_receipt.h"
 
@@ -11,11 +12,6 @@
 #include <optional>
 
 namespace korvel {
-
-enum class MediaType { video, audio, image, subtitle };
-QString toString(MediaType value);
-// `video` when no name matches.
-MediaType mediaTypeFromString(const QString& name);
 
 enum class UrlType { video, playlist, channel, live, search, notUrl, unknown };
 QString toString(UrlType value);

@@ -1,4 +1,4 @@
-#include "features/settings/domain/preset_quality_matcher.h"
+#include "features/downloads/domain/services/preset_quality_matcher.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "features/settings/domain/builtin_presets.h"
-#include "features/settings/domain/preset_quality_matcher.h"
+#include "features/downloads/domain/services/preset_quality_matcher.h"
 #include "support/test_registry.h"
 
 #include <QTest>

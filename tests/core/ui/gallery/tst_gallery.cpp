@@ -36,7 +36,7 @@ class GalleryTest : public QObject {
                                     {"scene", scene},
                                     {"imagePath", m_imagePath}});
         view->setSource(QUrl::fromLocalFile(qEnvironmentVariable("KORVEL_SOURCE_DIR") +
-                                            QStringLiteral("/tests/core/ui/Gallery.qml")));
+                                            QStringLiteral("/tests/core/ui/gallery/Gallery.qml")));
         if (view->status() != QQuickView::Ready) {
             qWarning() << view->errors();
             return nullptr;
