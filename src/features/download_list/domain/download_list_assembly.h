@@ -1,0 +1,58 @@
+#pragma once
+
+#include "features/download_list/domain/download_list_item.h"
+#include "features/downloads/domain/entities/tiktok_catalog.h"
+#include "features/downloads/domain/runtime/download_list_filters.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <optional>
+
+namespace korvel {
+
+// The extraction of the URL field, as far as the provisional row needs it.
+// `materialized` is the extraction state's hand-off test against the visible
+// downloads: the new download row already exists.
+struct ExtractionProvisionalSource {
+    std::optional<ExtractionProvisionalPhase> phase; // none while idle
+    QString requestUrl;
+    std::optional<QString> title;
+    std::optional<QString> thumbnail;
+    std::optional<QString> uploader;
+    bool materialized = false;
+    bool operator==(const ExtractionProvisionalSource&) const = default;
+};
+
+struct DownloadListAssemblyInput {
+    QList<DownloadEntity> downloads; // the visible downloads in display order
+    std::optional<QList<DownloadListItem>> items; // precomputed history items
+    bool includeProvisionalWork = false;
+    bool includePlaylistExecutions = false;
+    bool groupSourcePlaylists = false;
+    bool groupUserPlaylists = false;
+    QString executionSearchQuery;
+    SortOption executionSortOption = SortOption::dateNewest;
+
+    QSet<qint64> pendingDeletionIds;
+    std::optional<PlaylistSession> activeSession;
+    ExtractionProvisionalSource extraction;
+    QList<PlaylistExecutionSession> executions;
+    QHash<QString, PlaylistExecutionHistorySummary> executionSummaries;
+    QList<DownloadEntity> allDownloads;
+    QList<UserPlaylistMembership> memberships;
+};
+
+namespace DownloadListAssembly {
+
+// The ordered items the downloads list shows for one set of inputs.
+QList<DownloadListItem> assemble(const DownloadListAssemblyInput& input);
+
+bool matchesExecutionSearch(const QString& query, const PlaylistExecutionSession& session,
+                            const PlaylistExecutionHistorySummary* summary, bool hasVisibleDownloads);
+void sortExecutions(QList<PlaylistExecutionSession>& sessions, SortOption option);
+void sortByVisibleDownloadOrder(QList<DownloadListItem>& items, const QList<DownloadEntity>& visible);
+
+} // namespace DownloadListAssembly
+
+} // namespace korvel

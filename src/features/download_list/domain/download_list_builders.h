@@ -1,0 +1,27 @@
+#pragma once
+
+#include "features/download_list/domain/download_list_item.h"
+#include "features/downloads/domain/entities/tiktok_catalog.h"
+
+#include <QList>
+
+namespace korvel {
+
+// Pure builders from downloads, memberships, the running session and history
+// pages to list items; none keeps state or reads a provider.
+namespace DownloadListBuilders {
+
+QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& downloads,
+                                               const std::optional<PlaylistSession>& activeSession,
+                                               bool groupSourcePlaylists,
+                                               const QList<UserPlaylistMembership>& memberships);
+QList<DownloadListItem> buildPagedDownloadListItems(const QList<DownloadHistoryEntry>& entries);
+QList<PlaylistExecutionListItem> buildPendingExecutionItems(const QList<PlaylistExecutionSession>& executions,
+                                                            const QList<DownloadEntity>& pageDownloads,
+                                                            Instant now);
+QList<DownloadEntity> selectableDownloadsFromHistoryEntries(const QList<DownloadHistoryEntry>& entries);
+QList<DownloadEntity> downloadsFromHistoryEntries(const QList<DownloadHistoryEntry>& entries);
+
+} // namespace DownloadListBuilders
+
+} // namespace korvel

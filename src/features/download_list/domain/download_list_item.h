@@ -1,0 +1,97 @@
+#pragma once
+
+#include "features/download_list/domain/download_history_entry.h"
+#include "features/download_list/domain/playlist_execution.h"
+#include "features/downloads/domain/entities/download_entity.h"
+#include "features/downloads/presentation/downloads_state.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <variant>
+
+namespace korvel {
+
+enum class GroupedItemKind { ytSourcePlaylist, batch, tiktokPost, imageCarousel, userPlaylist };
+QString toString(GroupedItemKind kind); // the value's name
+
+enum class ExtractionProvisionalPhase { resolving, extracting, handoff };
+
+// One download, one row or card.
+struct SingleItem {
+    DownloadEntity download;
+    bool operator==(const SingleItem&) const = default;
+};
+
+// Several downloads shown as one grouped row or card. Builders always give it
+// at least one download; readers of `first` check anyway.
+struct GroupedItem {
+    QList<DownloadEntity> downloads;
+    std::optional<QString> title;
+    QString groupId;
+    GroupedItemKind kind = GroupedItemKind::ytSourcePlaylist;
+    std::optional<PlaylistSession> session;
+    std::optional<DownloadHistoryEntrySummary> historySummary;
+    std::optional<DownloadHistoryEntry> historyEntry;
+
+    bool operator==(const GroupedItem&) const = default;
+
+    const DownloadEntity* first() const { return downloads.isEmpty() ? nullptr : &downloads.first(); }
+    int count() const;
+    int expectedCount() const;
+    int preparationProcessedCount() const;
+    int failedCount() const;
+    int processedCount() const;
+    DownloadStatus aggregateStatus() const;
+};
+
+// The batch or playlist run the downloads state is running.
+struct PlaylistSessionItem {
+    PlaylistSession session;
+    QList<DownloadEntity> downloads;
+    bool operator==(const PlaylistSessionItem&) const = default;
+
+    QString groupId() const;
+    GroupedItemKind kind() const;
+};
+
+// A URL still being resolved or extracted, without a download row yet.
+struct ExtractionProvisionalItem {
+    QString url;
+    std::optional<QString> title;
+    std::optional<QString> thumbnail;
+    std::optional<QString> uploader;
+    ExtractionProvisionalPhase phase = ExtractionProvisionalPhase::resolving;
+    bool operator==(const ExtractionProvisionalItem&) const = default;
+};
+
+// One durable playlist, channel or source execution.
+struct PlaylistExecutionListItem {
+    PlaylistExecutionSession session;
+    QList<DownloadEntity> downloads;
+    std::optional<PlaylistExecutionHistorySummary> summary;
+    bool operator==(const PlaylistExecutionListItem&) const = default;
+};
+
+using DownloadListItem =
+    std::variant<SingleItem, GroupedItem, PlaylistSessionItem, ExtractionProvisionalItem, PlaylistExecutionListItem>;
+
+namespace DownloadListItems {
+// The stable identity of an item within a list: "download_", "group_",
+// "extraction_" or "execution_" followed by what the item stands for. A
+// session item and the group that later replaces it share their identity.
+QString identity(const DownloadListItem& item);
+// The downloads an item stands for.
+QList<DownloadEntity> downloadsFor(const DownloadListItem& item);
+// The key Enter hands to the playlist opener: "source:", "user:" or "batch:"
+// and the group id; none for other items.
+std::optional<QString> playlistKey(const DownloadListItem& item);
+// The group id a source playlist id stands for: selections of one YouTube
+// playlist share it; batch ids stay as they are.
+QString sourceGroupId(const QString& playlistId);
+// The source group of a download, none when it lies in none.
+std::optional<QString> sourceGroupOf(const DownloadEntity& download);
+std::optional<QString> tiktokPostGroupId(const DownloadEntity& download);
+} // namespace DownloadListItems
+
+} // namespace korvel

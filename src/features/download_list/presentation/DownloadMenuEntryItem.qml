@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import Korvel.Theme
+
+// One entry of a row's context menu: an action, a divider or a submenu.
+QtObject {
+    id: holder
+    required property var entry
+    required property Menu owner
+    property var made: null
+
+    function iconColor(role) {
+        return role === "danger" ? Theme.roles.danger : role === "accent" ? Theme.roles.accent : Theme.roles.textMuted
+    }
+
+    function addTo(menu, index) {
+        if (entry.kind === "divider") {
+            made = separator.createObject(null)
+            menu.insertItem(index, made)
+        } else if (entry.children.length > 0) {
+            made = submenu.createObject(null, { entry: entry })
+            menu.insertMenu(index, made)
+        } else {
+            made = action.createObject(null, { entry: entry })
+            menu.insertItem(index, made)
+        }
+    }
+    function removeFrom(menu) {
+        if (!made)
+            return
+        if (made instanceof Menu)
+            menu.removeMenu(made)
+        else
+            menu.removeItem(made)
+    }
+
+    readonly property Component separator: Component { MenuSeparator {} }
+    readonly property Component action: Component {
+        MenuItem {
+            required property var entry
+            objectName: entry.key
+            text: (entry.checked ? "● " : "") + entry.label
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            palette.windowText: entry.destructive ? Theme.roles.danger : Theme.roles.text
+            onTriggered: holder.owner.controller.runMenuEntry(holder.owner.row, entry.kind, entry.name, holder.owner)
+        }
+    }
+    readonly property Component submenu: Component {
+        Menu {
+            id: sub
+            required property var entry
+            title: entry.label
+            Repeater {
+                model: sub.entry.children
+                MenuItem {
+                    required property var modelData
+                    objectName: modelData.key
+                    text: (modelData.checked ? "● " : "") + modelData.label
+                    onTriggered: holder.owner.controller.runMenuEntry(holder.owner.row, modelData.kind, modelData.name,
+                                                                      holder.owner)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,260 @@
+#include "features/download_list/presentation/download_commands.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/logging/app_logger.h"
+
+#include <QDir>
+#include <QUrl>
+
+namespace korvel {
+
+namespace {
+
+QString tr(const char* key) { return AppLocalizations::tr(QString::fromLatin1(key)); }
+
+QCoro::Task<QSet<qint64>> bulkControl(DownloadCommandTarget& target, const QList<qint64>& ids, bool pause) {
+    if (pause)
+        return target.bulkPauseAcceptedIds(ids);
+    return target.bulkResumeAcceptedIds(ids);
+}
+
+bool isPaused(const DownloadsState& state, qint64 id) {
+    for (const DownloadEntity& d : state.downloads) {
+        if (d.id == id)
+            return d.status == DownloadStatus::paused;
+    }
+    return false;
+}
+
+} // namespace
+
+void DownloadCommands::showMessage(const View& view, const QString& message, MessageKind kind) const {
+    const AppSnackBar::Kind toast = kind == MessageKind::info      ? AppSnackBar::Info
+                                    : kind == MessageKind::refused ? AppSnackBar::Warning
+                                                                   : AppSnackBar::Error;
+    m_deps.feedback.show(view, toast, message);
+}
+
+void DownloadCommands::announceWaitingForSlot(const View& view, const DownloadCommandTarget& target, qint64 id) const {
+    if (target.state().waitingForSlotIds.contains(id))
+        m_deps.feedback.show(view, AppSnackBar::Info, tr("downloads.startWaitingForSlot"));
+}
+
+QCoro::Task<> DownloadCommands::pause(View view, qint64 id) {
+    const auto target = m_deps.target();
+    const bool ok = co_await target->pauseDownload(id);
+    if (ok)
+        co_return;
+    const QString message = DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.pauseFailed"));
+    showMessage(view, message, message == tr("downloads.pauseProcessing") ? MessageKind::refused : MessageKind::failed);
+}
+
+QCoro::Task<> DownloadCommands::resume(View view, qint64 id) {
+    const auto target = m_deps.target();
+    const bool ok = co_await target->resumeDownload(id);
+    if (ok)
+        announceWaitingForSlot(view, *target, id);
+    else
+        showMessage(view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
+                    MessageKind::failed);
+}
+
+QCoro::Task<> DownloadCommands::restartStalled(View view, qint64 id) {
+    const auto target = m_deps.target();
+    const bool ok = co_await target->restartStalledDownload(id);
+    if (ok)
+        announceWaitingForSlot(view, *target, id);
+    else
+        showMessage(view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
+                    MessageKind::failed);
+}
+
+QCoro::Task<bool> DownloadCommands::retry(View view, qint64 id, std::optional<RetrySource> source,
+                                          std::optional<QString> adviceId, bool missingFile) {
+    const auto target = m_deps.target();
+    if (source)
+        target->noteRetrySource(id, *source, adviceId);
+    bool ok = false;
+    if (missingFile) {
+        auto task = target->redownloadMissingFileAccepted(id);
+        ok = co_await task;
+    } else {
+        auto task = target->retryDownloadAccepted(id);
+        ok = co_await task;
+    }
+    if (!view)
+        co_return ok;
+    if (ok)
+        announceWaitingForSlot(view, *target, id);
+    else
+        showMessage(view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
+                    MessageKind::failed);
+    co_return ok;
+}
+
+QCoro::Task<> DownloadCommands::startNow(View view, qint64 id) {
+    const auto target = m_deps.target();
+    const StartNowOutcome outcome = co_await target->startNow(id);
+    if (outcome == StartNowOutcome::waitingForSlot)
+        m_deps.feedback.show(view, AppSnackBar::Info, tr("downloads.startWaitingForSlot"));
+    else if (outcome == StartNowOutcome::refused)
+        showMessage(view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
+                    MessageKind::refused);
+}
+
+QCoro::Task<> DownloadCommands::stopAndSave(View view, qint64 id) {
+    const auto target = m_deps.target();
+    const bool ok = co_await target->stopAndSaveDownload(id);
+    if (!ok)
+        showMessage(view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
+                    MessageKind::failed);
+}
+
+QCoro::Task<> DownloadCommands::cancel(View view, qint64 id) {
+    const auto target = m_deps.target();
+    const DownloadsState& state = target->state();
+    // A paused download whose resume waits for a slot stays paused and stops waiting.
+    if (state.waitingForSlotIds.contains(id) && isPaused(state, id) && target->withdrawWaitingResume(id))
+        co_return;
+    const bool ok = co_await target->cancelDownload(id);
+    if (!ok)
+        showMessage(view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.cancelFailed")),
+                    MessageKind::failed);
+}
+
+QCoro::Task<> DownloadCommands::pauseAll(View view) { return controlAll(std::move(view), true); }
+QCoro::Task<> DownloadCommands::resumeAll(View view) { return controlAll(std::move(view), false); }
+
+QCoro::Task<> DownloadCommands::controlAll(View view, bool pause) {
+    const auto target = m_deps.target();
+    QList<qint64> ids;
+    for (const DownloadEntity& d : target->state().downloads) {
+        const bool qualifies = pause ? d.status == DownloadStatus::downloading && !d.isOneShotBrowserPost()
+                                     : d.status == DownloadStatus::paused;
+        if (qualifies)
+            ids.append(d.id);
+    }
+    if (ids.isEmpty())
+        co_return;
+    QSet<qint64> accepted;
+    bool threw = false;
+    try {
+        auto task = bulkControl(*target, ids, pause);
+        accepted = co_await task;
+    } catch (...) {
+        threw = true;
+    }
+    if (!view)
+        co_return;
+    if (threw) {
+        m_deps.feedback.show(view, AppSnackBar::Error, DownloadFeedback::partialFailure(0, int(ids.size())));
+        co_return;
+    }
+    int succeeded = 0;
+    for (const qint64 id : ids)
+        succeeded += accepted.contains(id) ? 1 : 0;
+    const int failed = int(ids.size()) - succeeded;
+    if (failed == 0)
+        m_deps.feedback.show(view, AppSnackBar::Info, tr(pause ? "home.pausedAll" : "home.resumedAll"));
+    else
+        m_deps.feedback.show(view, succeeded > 0 ? AppSnackBar::Warning : AppSnackBar::Error,
+                             DownloadFeedback::partialFailure(succeeded, failed));
+}
+
+QCoro::Task<> DownloadCommands::retryMany(View view, QList<qint64> ids) {
+    if (ids.isEmpty())
+        co_return;
+    QSet<qint64> accepted;
+    try {
+        const auto target = m_deps.target();
+        auto task = target->bulkRetryAcceptedIds(ids);
+        accepted = co_await task;
+    } catch (...) {
+        accepted.clear();
+    }
+    if (!view)
+        co_return;
+    const QSet<qint64> distinct(ids.cbegin(), ids.cend());
+    int succeeded = 0;
+    for (const qint64 id : distinct)
+        succeeded += accepted.contains(id) ? 1 : 0;
+    const int failed = int(ids.size()) - succeeded;
+    if (failed == 0)
+        m_deps.feedback.show(view, AppSnackBar::Success,
+                             AppLocalizations::tr(QStringLiteral("batchOps.successRetry"), {},
+                                                  {{QStringLiteral("count"), QString::number(succeeded)}}));
+    else
+        m_deps.feedback.show(view, succeeded > 0 ? AppSnackBar::Warning : AppSnackBar::Error,
+                             DownloadFeedback::partialFailure(succeeded, failed));
+}
+
+QCoro::Task<> DownloadCommands::recoverMissingFile(View view, DownloadEntity download) {
+    if (!download.isOneShotBrowserPost()) {
+        auto task = retry(view, download.id, std::nullopt, std::nullopt, true);
+        co_await task;
+        co_return;
+    }
+    const QUrl url(download.browserUrl());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
+        url.host().isEmpty()) {
+        m_deps.feedback.show(view, AppSnackBar::Error, tr("downloads.sourceUrlUnavailable"));
+        co_return;
+    }
+    bool opened = false;
+    try {
+        auto task = m_deps.openInBrowser(url.toString());
+        opened = co_await task;
+    } catch (const std::exception& error) {
+        appLogger().error(QStringLiteral("Failed to open missing-file source"), error);
+    }
+    if (!opened)
+        m_deps.feedback.show(view, AppSnackBar::Error, tr("errors.unexpectedError"));
+}
+
+QCoro::Task<> DownloadCommands::openInBrowser(View view, DownloadEntity download, bool fileMissing) {
+    if (fileMissing && download.isOneShotBrowserPost()) {
+        auto task = recoverMissingFile(view, download);
+        co_await task;
+        co_return;
+    }
+    const QString url = download.browserUrl();
+    if (url.isEmpty() || !m_deps.openInBrowser)
+        co_return;
+    auto task = m_deps.openInBrowser(url);
+    co_await task;
+}
+
+QCoro::Task<> DownloadCommands::setPriority(View view, qint64 id, DownloadPriority priority) {
+    const auto target = m_deps.target();
+    const bool stored = co_await target->setPriority(id, priority);
+    if (!stored)
+        m_deps.feedback.show(view, AppSnackBar::Error, tr("home.preferenceSaveFailed"));
+}
+
+QCoro::Task<> DownloadCommands::saveNote(View view, qint64 id, QString note) {
+    const auto target = m_deps.target();
+    const Result<std::monostate> result = co_await target->saveUserNote(id, note);
+    if (result.isFailure()) {
+        m_deps.feedback.show(view, AppSnackBar::Error, DownloadFeedback::text(userTextOf(result.exceptionOrNull())));
+        co_return;
+    }
+    QString trimmed = note;
+    while (!trimmed.isEmpty() && trimmed.back().isSpace())
+        trimmed.chop(1);
+    m_deps.feedback.show(view, AppSnackBar::Success, tr(trimmed.isEmpty() ? "notes.noteCleared" : "notes.noteSaved"));
+}
+
+void DownloadCommands::copyUrl(const View& view, const DownloadEntity& download) const {
+    const bool copied = m_deps.copyText && m_deps.copyText(download.browserUrl());
+    m_deps.feedback.show(view, copied ? AppSnackBar::Success : AppSnackBar::Error,
+                         tr(copied ? "downloads.urlCopied" : "xkwqUi.dynamic.clipboardUnavailable"));
+}
+
+void DownloadCommands::copyFilePath(const View& view, const DownloadEntity& download) const {
+    const bool copied = m_deps.copyText && m_deps.copyText(QDir(download.savePath).filePath(download.filename));
+    m_deps.feedback.show(view, copied ? AppSnackBar::Success : AppSnackBar::Error,
+                         tr(copied ? "contextMenu.copiedFilePath" : "xkwqUi.dynamic.clipboardUnavailable"));
+}
+
+} // namespace korvel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "features/download_list/presentation/download_command_target.h"
+#include "features/download_list/presentation/download_feedback.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+// The state commands on downloads that the list, its cards and other views
+// share. Each reads the notifier at call time, awaits it and reports the
+// outcome as a toast only while the calling view is still there; a failure
+// text is the notifier's error when it set one, else the command's own key.
+class DownloadCommands final {
+public:
+    struct Deps {
+        std::function<std::shared_ptr<DownloadCommandTarget>()> target;
+        DownloadFeedback feedback;
+        // Puts text on the clipboard; false when the platform refuses.
+        std::function<bool(const QString&)> copyText;
+        // Opens a web page in the user's browser.
+        std::function<QCoro::Task<bool>(QString url)> openInBrowser;
+    };
+    using View = QPointer<QObject>;
+
+    explicit DownloadCommands(Deps deps) : m_deps(std::move(deps)) {}
+
+    QCoro::Task<> pause(View view, qint64 id);
+    QCoro::Task<> resume(View view, qint64 id);
+    QCoro::Task<> restartStalled(View view, qint64 id);
+    QCoro::Task<bool> retry(View view, qint64 id, std::optional<RetrySource> source = std::nullopt,
+                            std::optional<QString> adviceId = std::nullopt, bool missingFile = false);
+    QCoro::Task<> startNow(View view, qint64 id);
+    QCoro::Task<> stopAndSave(View view, qint64 id);
+    QCoro::Task<> cancel(View view, qint64 id);
+    QCoro::Task<> pauseAll(View view);
+    QCoro::Task<> resumeAll(View view);
+    QCoro::Task<> retryMany(View view, QList<qint64> ids);
+    QCoro::Task<> recoverMissingFile(View view, DownloadEntity download);
+    // The download's page in the user's browser.
+    QCoro::Task<> openInBrowser(View view, DownloadEntity download, bool fileMissing);
+    QCoro::Task<> setPriority(View view, qint64 id, DownloadPriority priority);
+    QCoro::Task<> saveNote(View view, qint64 id, QString note);
+    void copyUrl(const View& view, const DownloadEntity& download) const;
+    void copyFilePath(const View& view, const DownloadEntity& download) const;
+
+    const DownloadFeedback& feedback() const { return m_deps.feedback; }
+    std::shared_ptr<DownloadCommandTarget> target() const { return m_deps.target(); }
+
+private:
+    enum class MessageKind { info, refused, failed };
+    void showMessage(const View& view, const QString& message, MessageKind kind) const;
+    void announceWaitingForSlot(const View& view, const DownloadCommandTarget& target, qint64 id) const;
+    QCoro::Task<> controlAll(View view, bool pause);
+
+    Deps m_deps;
+};
+
+} // namespace korvel

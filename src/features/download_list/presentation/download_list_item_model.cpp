@@ -1,0 +1,447 @@
+#include "features/download_list/presentation/download_list_item_model.h"
+
+#include "core/l10n/app_localizations.h"
+#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/downloads/domain/state/status_families.h"
+
+#include <QVariantList>
+
+namespace korvel {
+
+namespace {
+
+// Statuses whose byte counts the registry may still move.
+bool canProgress(DownloadStatus status) {
+    return (DownloadStatusX::isActive(status) && status != DownloadStatus::queued) || status == DownloadStatus::paused;
+}
+
+QString trimmedOr(const std::optional<QString>& text, const QString& fallback) {
+    const QString trimmed = text.value_or(QString()).trimmed();
+    return trimmed.isEmpty() ? fallback : trimmed;
+}
+
+} // namespace
+
+void DownloadListItemModel::addLive(Row& row, const DownloadEntity& download) {
+    if (!canProgress(download.status))
+        return;
+    row.liveIds.append(download.id);
+    row.liveShown.append(DownloadProgressSnapshot::fromDownload(download));
+}
+
+namespace {
+
+QVariant optionalText(const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(QString()); }
+
+} // namespace
+
+DownloadListItemModel::DownloadListItemModel(std::shared_ptr<DownloadProgressRegistry> progress, Brand brand,
+                                             QObject* parent)
+    : QAbstractListModel(parent)
+    , m_progress(std::move(progress))
+    , m_brand(brand)
+    , m_palette(DownloadListPalette::of(brand, false)) {
+    if (m_progress)
+        m_progressListener = m_progress->addListener([this] { onProgress(); });
+}
+
+DownloadListItemModel::~DownloadListItemModel() {
+    if (m_progress)
+        m_progress->removeListener(m_progressListener);
+}
+
+const QList<int>& DownloadListItemModel::progressRoles() {
+    static const QList<int> roles{ProgressRole, ShowsProgressRole, StatusTextRole, MetadataTextRole,
+                                  AccessibilityLabelRole};
+    return roles;
+}
+
+void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, const QSet<qint64>& waitingForSlotIds,
+                                     const QSet<qint64>& fileMissingIds) {
+    m_waitingForSlot = waitingForSlotIds;
+    m_fileMissing = fileMissingIds;
+    apply(DownloadListAssembly::assemble(input));
+}
+
+void DownloadListItemModel::setCompact(bool compact) {
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    apply(m_items);
+}
+
+void DownloadListItemModel::setDark(bool dark) {
+    if (m_palette.dark == dark)
+        return;
+    m_palette = DownloadListPalette::of(m_brand, dark);
+    apply(m_items);
+    Q_EMIT darkChanged();
+}
+
+QString DownloadListItemModel::identityAt(int row) const {
+    return row >= 0 && row < m_rows.size() ? m_rows[row].identity : QString();
+}
+
+std::optional<DownloadEntity> DownloadListItemModel::downloadAt(int row) const {
+    if (row < 0 || row >= m_items.size())
+        return std::nullopt;
+    const QList<DownloadEntity> downloads = DownloadListItems::downloadsFor(m_items[row]);
+    if (downloads.isEmpty())
+        return std::nullopt;
+    return downloads.first();
+}
+
+int DownloadListItemModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+DownloadListItem DownloadListItemModel::withLiveProgress(DownloadListItem item) const {
+    if (!m_progress)
+        return item;
+    const auto live = [this](DownloadEntity& d) {
+        if (!canProgress(d.status))
+            return;
+        if (const auto snapshot = m_progress->snapshotFor(d.id); snapshot && snapshot->downloadId == d.id) {
+            d.downloadedBytes = snapshot->downloadedBytes;
+            d.totalBytes = snapshot->totalBytes;
+            d.speed = snapshot->speed;
+        }
+    };
+    if (auto* single = std::get_if<SingleItem>(&item))
+        live(single->download);
+    else if (auto* group = std::get_if<GroupedItem>(&item))
+        std::for_each(group->downloads.begin(), group->downloads.end(), live);
+    else if (auto* session = std::get_if<PlaylistSessionItem>(&item))
+        std::for_each(session->downloads.begin(), session->downloads.end(), live);
+    return item;
+}
+
+DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem& source) const {
+    using namespace DownloadListHelpers;
+    const DownloadListItem item = withLiveProgress(source);
+    Row row;
+    row.identity = DownloadListItems::identity(item);
+    const auto groupRow = [&](const QList<DownloadEntity>& downloads, const GroupedItem& group) {
+        row.kind = QStringLiteral("group");
+        row.stacked = true;
+        DownloadRowView& v = row.view;
+        const DownloadStatus status = group.aggregateStatus();
+        v.title = trimmedOr(group.title, QString());
+        if (v.title.isEmpty() && !downloads.isEmpty())
+            v.title = trimmedOr(downloads.first().title, downloads.first().filenameWithoutExtension());
+        v.statusColor = statusColor(m_palette, status);
+        v.statusIcon = statusIcon(status);
+        v.statusRing = status == DownloadStatus::downloading;
+        v.statusLaneText = AppLocalizations::tr(DownloadStatusX::displayLabelKey(status));
+        v.progress = aggregateDeterminateProgress(downloads);
+        v.showsProgress = v.progress.has_value();
+        v.progressColor = m_palette.tone.statusActive;
+        v.railVisible = DownloadStatusX::isActive(status) || status == DownloadStatus::paused;
+        v.thumbnail = playlistRepresentativeThumbnail(downloads);
+        v.fileIcon = QStringLiteral("playlist_play");
+        v.fileTypeColor = v.statusColor;
+        v.thumbnailOpacity = 1.0;
+        v.accessibilityLabel = v.title + QStringLiteral(", ") + v.statusLaneText;
+        row.subtitle = AppLocalizations::trPlural(QStringLiteral("rightPanel.playlistTab.itemCount"), group.count(),
+                                                  {{QStringLiteral("count"), QString::number(group.count())}});
+        for (const DownloadEntity& d : downloads) {
+            addLive(row, d);
+        }
+    };
+    if (const auto* single = std::get_if<SingleItem>(&item)) {
+        const DownloadEntity& d = single->download;
+        DownloadRowContext context;
+        context.brand = m_brand;
+        context.compact = m_compact;
+        context.waitingForSlot = m_waitingForSlot.contains(d.id);
+        context.fileMissing = m_fileMissing.contains(d.id);
+        row.kind = QStringLiteral("single");
+        row.view = DownloadRowPresenter::present(d, context, m_palette);
+        row.downloadId = d.id;
+        row.fileMissing = context.fileMissing;
+        addLive(row, d);
+    } else if (const auto* group = std::get_if<GroupedItem>(&item)) {
+        groupRow(group->downloads, *group);
+    } else if (const auto* session = std::get_if<PlaylistSessionItem>(&item)) {
+        if (!session->downloads.isEmpty()) {
+            GroupedItem group;
+            group.downloads = session->downloads;
+            group.title = session->session.title;
+            group.groupId = session->groupId();
+            group.kind = session->kind();
+            group.session = session->session;
+            groupRow(session->downloads, group);
+        } else {
+            row.kind = QStringLiteral("session");
+            row.stacked = true;
+            row.cancellable = true;
+            row.view.title = trimmedOr(session->session.title, AppLocalizations::tr(QStringLiteral("youtubePlaylist.title")));
+            row.view.statusLaneText = playlistSessionStatusLabel(session->session);
+            row.view.fileIcon = QStringLiteral("playlist_play");
+        }
+    } else if (const auto* extraction = std::get_if<ExtractionProvisionalItem>(&item)) {
+        row.kind = QStringLiteral("extraction");
+        row.view.title = trimmedOr(extraction->title, extractionSourceLabel(extraction->url));
+        row.subtitle = trimmedOr(extraction->uploader, extractionDisplayUrl(extraction->url));
+        row.view.statusLaneText = extractionPhaseLabel(extraction->phase);
+        row.view.thumbnail = extraction->thumbnail;
+        row.view.fileIcon = QStringLiteral("movie_creation");
+        row.cancellable = extraction->phase != ExtractionProvisionalPhase::handoff;
+    } else if (const auto* execution = std::get_if<PlaylistExecutionListItem>(&item)) {
+        row.kind = QStringLiteral("execution");
+        row.stacked = true;
+        row.view.title = trimmedOr(execution->summary ? execution->summary->firstTitle : std::nullopt,
+                                   execution->session.title);
+        row.view.thumbnail = execution->session.thumbnail;
+        row.view.fileIcon = QStringLiteral("playlist_play");
+        row.view.progress = aggregateDeterminateProgress(execution->downloads);
+        row.view.showsProgress = row.view.progress.has_value();
+        for (const DownloadEntity& d : execution->downloads) {
+            addLive(row, d);
+        }
+    }
+    if (row.kind != QStringLiteral("single")) {
+        row.view.accessibilityLabel = row.view.title + QStringLiteral(", ") + row.view.statusLaneText;
+        if (!row.view.statusColor.isValid())
+            row.view.statusColor = m_palette.tone.statusActive;
+        row.view.fileTypeColor = row.view.statusColor;
+        row.view.progressColor = m_palette.tone.statusActive;
+    }
+    return row;
+}
+
+bool DownloadListItemModel::sameRow(const Row& a, const Row& b) {
+    const DownloadRowView& x = a.view;
+    const DownloadRowView& y = b.view;
+    return a.identity == b.identity && a.kind == b.kind && a.subtitle == b.subtitle && a.cancellable == b.cancellable &&
+           a.fileMissing == b.fileMissing && x.shown == y.shown && x.title == y.title &&
+           x.statusLaneText == y.statusLaneText && x.statusColor == y.statusColor && x.progress == y.progress &&
+           x.metadataText == y.metadataText && x.primaryAction == y.primaryAction && x.thumbnail == y.thumbnail &&
+           x.primaryLabel == y.primaryLabel && x.accessibilityLabel == y.accessibilityLabel &&
+           x.background == y.background;
+}
+
+void DownloadListItemModel::reindex() {
+    m_indexByIdentity.clear();
+    m_indexByIdentity.reserve(m_rows.size());
+    m_liveRowById.clear();
+    for (int i = 0; i < m_rows.size(); ++i) {
+        m_indexByIdentity.insert(m_rows[i].identity, i);
+        for (const qint64 id : m_rows[i].liveIds)
+            m_liveRowById.insert(id, i);
+    }
+}
+
+void DownloadListItemModel::apply(QList<DownloadListItem> items) {
+    const int before = int(m_rows.size());
+    QHash<QString, int> next;
+    next.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i)
+        next.insert(DownloadListItems::identity(items[i]), i);
+
+    // Removals, from the end so earlier indexes stay valid.
+    for (int i = int(m_rows.size()) - 1; i >= 0;) {
+        if (next.contains(m_rows[i].identity)) {
+            --i;
+            continue;
+        }
+        int first = i;
+        while (first > 0 && !next.contains(m_rows[first - 1].identity))
+            --first;
+        beginRemoveRows({}, first, i);
+        m_rows.remove(first, i - first + 1);
+        m_items.remove(first, i - first + 1);
+        endRemoveRows();
+        i = first - 1;
+    }
+
+    // Kept rows that swapped places: one layout change puts them in order.
+    QList<int> keptOrder; // the new positions of the kept rows, in current order
+    keptOrder.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        keptOrder.append(next.value(row.identity));
+    if (!std::is_sorted(keptOrder.cbegin(), keptOrder.cend())) {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList persistent = persistentIndexList();
+        QList<int> order(m_rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keptOrder[a] < keptOrder[b]; });
+        QList<Row> rows;
+        QList<DownloadListItem> kept;
+        QList<int> newIndexOf(m_rows.size());
+        for (int i = 0; i < order.size(); ++i) {
+            rows.append(std::move(m_rows[order[i]]));
+            kept.append(std::move(m_items[order[i]]));
+            newIndexOf[order[i]] = i;
+        }
+        m_rows = std::move(rows);
+        m_items = std::move(kept);
+        QModelIndexList moved;
+        for (const QModelIndex& index : persistent)
+            moved.append(index.isValid() ? createIndex(newIndexOf[index.row()], index.column()) : index);
+        changePersistentIndexList(persistent, moved);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    // Insertions in ascending order, runs at a time; kept rows change in place.
+    int changedFirst = -1;
+    const auto flushChanged = [&](int last) {
+        if (changedFirst >= 0)
+            Q_EMIT dataChanged(index(changedFirst), index(last));
+        changedFirst = -1;
+    };
+    for (int i = 0; i < items.size();) {
+        const QString identity = DownloadListItems::identity(items[i]);
+        if (i < m_rows.size() && m_rows[i].identity == identity) {
+            Row row = rowFor(items[i]);
+            if (!sameRow(row, m_rows[i]) || row.liveIds != m_rows[i].liveIds) {
+                if (changedFirst < 0)
+                    changedFirst = i;
+                m_rows[i] = std::move(row);
+            } else {
+                flushChanged(i - 1);
+            }
+            m_items[i] = items[i];
+            ++i;
+            continue;
+        }
+        flushChanged(i - 1);
+        // Every item up to the next kept row is new.
+        const bool hasNextKept = i < m_rows.size();
+        const QString nextKept = hasNextKept ? m_rows[i].identity : QString();
+        int last = i;
+        while (last + 1 < items.size() &&
+               (!hasNextKept || DownloadListItems::identity(items[last + 1]) != nextKept))
+            ++last;
+        beginInsertRows({}, i, last);
+        for (int j = i; j <= last; ++j) {
+            m_rows.insert(j, rowFor(items[j]));
+            m_items.insert(j, items[j]);
+        }
+        endInsertRows();
+        i = last + 1;
+    }
+    flushChanged(int(m_rows.size()) - 1);
+    reindex();
+    if (before != m_rows.size())
+        Q_EMIT countChanged();
+}
+
+void DownloadListItemModel::onProgress() {
+    if (!m_progress)
+        return;
+    QSet<int> stale;
+    for (auto it = m_liveRowById.cbegin(); it != m_liveRowById.cend(); ++it) {
+        const Row& row = m_rows[it.value()];
+        const auto snapshot = m_progress->snapshotFor(it.key());
+        const qsizetype at = row.liveIds.indexOf(it.key());
+        if (snapshot && at >= 0 && row.liveShown[at] != *snapshot)
+            stale.insert(it.value());
+    }
+    for (const int r : stale) {
+        m_rows[r] = rowFor(m_items[r]);
+        Q_EMIT dataChanged(index(r), index(r), progressRoles());
+    }
+}
+
+QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row& row = m_rows[index.row()];
+    const DownloadRowView& v = row.view;
+    switch (role) {
+    case IdentityRole: return row.identity;
+    case KindRole: return row.kind;
+    case DownloadIdRole: return row.downloadId;
+    case TitleRole: return v.title;
+    case SubtitleRole: return row.subtitle;
+    case StatusTextRole: return v.statusLaneText;
+    case StatusColorRole: return v.statusColor;
+    case StatusIconRole: return v.statusIcon;
+    case StatusRingRole: return v.statusRing;
+    case ShowsStatusLaneNarrowRole: return v.showsStatusLaneNarrow;
+    case ProgressRole: return v.progress.value_or(-1.0);
+    case ShowsProgressRole: return v.showsProgress;
+    case ProgressColorRole: return v.progressColor;
+    case RailVisibleRole: return v.railVisible;
+    case BackgroundRole: return v.background.isValid() ? v.background : QColor(Qt::transparent);
+    case BorderRole: return v.border.isValid() ? v.border : QColor(Qt::transparent);
+    case OpacityRole: return v.opacity;
+    case PrimaryActionRole: return int(v.primaryAction);
+    case PrimaryLabelRole: return v.primaryLabel;
+    case PrimaryIconRole: return v.primaryIcon;
+    case PrimaryColorRole: return v.primaryColor;
+    case ShowsOpenFolderRole: return v.showsOpenFolder;
+    case StudioToolsRole: {
+        QStringList tools;
+        for (const StudioToolId tool : v.studioTools)
+            tools << toString(tool);
+        return tools;
+    }
+    case MetadataTextRole: return v.metadataText;
+    case ShowsCompletedCheckRole: return v.showsCompletedCheck;
+    case DiskFullTitleRole: return v.diskFullTitle;
+    case FileMissingRole: return row.fileMissing;
+    case ThumbnailRole: return optionalText(v.thumbnail);
+    case ThumbnailFallbackRole: return optionalText(v.thumbnailFallback);
+    case ThumbnailShimmerRole: return v.thumbnailShimmer;
+    case FileIconRole: return v.fileIcon;
+    case FileTypeColorRole: return v.fileTypeColor;
+    case ThumbnailGreyRole: return v.thumbnailGrey;
+    case ThumbnailOpacityRole: return v.thumbnailOpacity;
+    case PlatformBadgeRole: return v.platformBadge;
+    case DurationRole: return v.duration;
+    case CanOpenFromThumbnailRole: return v.canOpenFromThumbnail;
+    case OpenLabelRole: return v.openLabel;
+    case AccessibilityLabelRole: return v.accessibilityLabel;
+    case CancellableRole: return row.cancellable;
+    case StackedRole: return row.stacked;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> DownloadListItemModel::roleNames() const {
+    return {{IdentityRole, "identity"},
+            {KindRole, "kind"},
+            {DownloadIdRole, "downloadId"},
+            {TitleRole, "title"},
+            {SubtitleRole, "subtitle"},
+            {StatusTextRole, "statusText"},
+            {StatusColorRole, "statusColor"},
+            {StatusIconRole, "statusIcon"},
+            {StatusRingRole, "statusRing"},
+            {ShowsStatusLaneNarrowRole, "showsStatusLaneNarrow"},
+            {ProgressRole, "progress"},
+            {ShowsProgressRole, "showsProgress"},
+            {ProgressColorRole, "progressColor"},
+            {RailVisibleRole, "railVisible"},
+            {BackgroundRole, "rowBackground"},
+            {BorderRole, "rowBorder"},
+            {OpacityRole, "rowOpacity"},
+            {PrimaryActionRole, "primaryAction"},
+            {PrimaryLabelRole, "primaryLabel"},
+            {PrimaryIconRole, "primaryIcon"},
+            {PrimaryColorRole, "primaryColor"},
+            {ShowsOpenFolderRole, "showsOpenFolder"},
+            {StudioToolsRole, "studioTools"},
+            {MetadataTextRole, "metadataText"},
+            {ShowsCompletedCheckRole, "showsCompletedCheck"},
+            {DiskFullTitleRole, "diskFullTitle"},
+            {FileMissingRole, "fileMissing"},
+            {ThumbnailRole, "thumbnail"},
+            {ThumbnailFallbackRole, "thumbnailFallback"},
+            {ThumbnailShimmerRole, "thumbnailShimmer"},
+            {FileIconRole, "fileIcon"},
+            {FileTypeColorRole, "fileTypeColor"},
+            {ThumbnailGreyRole, "thumbnailGrey"},
+            {ThumbnailOpacityRole, "thumbnailOpacity"},
+            {PlatformBadgeRole, "platformBadge"},
+            {DurationRole, "duration"},
+            {CanOpenFromThumbnailRole, "canOpenFromThumbnail"},
+            {OpenLabelRole, "openLabel"},
+            {AccessibilityLabelRole, "accessibilityLabel"},
+            {CancellableRole, "cancellable"},
+            {StackedRole, "stacked"}};
+}
+
+} // namespace korvel

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "features/download_list/domain/download_list_assembly.h"
+#include "features/download_list/domain/download_row_presenter.h"
+#include "features/downloads/domain/runtime/download_progress_registry.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace korvel {
+
+// The rows of the downloads list: the assembled items, each drawn from its
+// presenter. A new assembly is applied as removals, insertions, one layout
+// change when kept rows swapped places, and per-row changes; a progress
+// report of one download changes only its row's progress roles.
+class DownloadListItemModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the host of the list")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
+
+public:
+    enum Role {
+        IdentityRole = Qt::UserRole + 1,
+        KindRole,
+        DownloadIdRole,
+        TitleRole,
+        SubtitleRole,
+        StatusTextRole,
+        StatusColorRole,
+        StatusIconRole,
+        StatusRingRole,
+        ShowsStatusLaneNarrowRole,
+        ProgressRole,
+        ShowsProgressRole,
+        ProgressColorRole,
+        RailVisibleRole,
+        BackgroundRole,
+        BorderRole,
+        OpacityRole,
+        PrimaryActionRole,
+        PrimaryLabelRole,
+        PrimaryIconRole,
+        PrimaryColorRole,
+        ShowsOpenFolderRole,
+        StudioToolsRole,
+        MetadataTextRole,
+        ShowsCompletedCheckRole,
+        DiskFullTitleRole,
+        FileMissingRole,
+        ThumbnailRole,
+        ThumbnailFallbackRole,
+        ThumbnailShimmerRole,
+        FileIconRole,
+        FileTypeColorRole,
+        ThumbnailGreyRole,
+        ThumbnailOpacityRole,
+        PlatformBadgeRole,
+        DurationRole,
+        CanOpenFromThumbnailRole,
+        OpenLabelRole,
+        AccessibilityLabelRole,
+        CancellableRole,
+        StackedRole,
+    };
+    Q_ENUM(Role)
+
+    explicit DownloadListItemModel(std::shared_ptr<DownloadProgressRegistry> progress = {}, Brand brand = Brand::korvel,
+                                   QObject* parent = nullptr);
+    ~DownloadListItemModel() override;
+
+    // Assembles the inputs and applies the result.
+    void setInput(const DownloadListAssemblyInput& input, const QSet<qint64>& waitingForSlotIds,
+                  const QSet<qint64>& fileMissingIds);
+    void setCompact(bool compact);
+    bool dark() const { return m_palette.dark; }
+    void setDark(bool dark);
+
+    int count() const { return int(m_rows.size()); }
+    const QList<DownloadListItem>& items() const { return m_items; }
+    Q_INVOKABLE int indexOfIdentity(const QString& identity) const { return m_indexByIdentity.value(identity, -1); }
+    Q_INVOKABLE QString identityAt(int row) const;
+    // The first download a row stands for, none for provisional rows.
+    std::optional<DownloadEntity> downloadAt(int row) const;
+    bool fileMissing(qint64 id) const { return m_fileMissing.contains(id); }
+    bool waitingForSlot(qint64 id) const { return m_waitingForSlot.contains(id); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    static const QList<int>& progressRoles();
+
+Q_SIGNALS:
+    void countChanged();
+    void darkChanged();
+
+private:
+    struct Row {
+        QString identity;
+        // For a single download: its view; for other items the fields that
+        // apply are filled from the item.
+        DownloadRowView view;
+        QString kind;
+        QString subtitle;
+        bool cancellable = false;
+        bool stacked = false;
+        bool fileMissing = false;
+        qint64 downloadId = 0;
+        QList<qint64> liveIds; // members whose progress the row shows
+        QList<DownloadProgressSnapshot> liveShown; // what it shows of them
+    };
+
+    static void addLive(Row& row, const DownloadEntity& download);
+    void apply(QList<DownloadListItem> items);
+    Row rowFor(const DownloadListItem& item) const;
+    static bool sameRow(const Row& a, const Row& b);
+    void reindex();
+    void onProgress();
+    DownloadListItem withLiveProgress(DownloadListItem item) const;
+
+    std::shared_ptr<DownloadProgressRegistry> m_progress;
+    int m_progressListener = 0;
+    Brand m_brand;
+    bool m_compact = false;
+    DownloadListPalette m_palette;
+    QSet<qint64> m_waitingForSlot;
+    QSet<qint64> m_fileMissing;
+    QList<DownloadListItem> m_items;
+    QList<Row> m_rows;
+    QHash<QString, int> m_indexByIdentity;
+    // Rows that show live progress, by download id.
+    QHash<qint64, int> m_liveRowById;
+};
+
+} // namespace korvel

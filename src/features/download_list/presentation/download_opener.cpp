@@ -1,0 +1,145 @@
+#include "features/download_list/presentation/download_opener.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/files/file_utils.h"
+#include "features/download_list/domain/download_list_helpers.h"
+#include "features/download_list/presentation/download_files.h"
+
+namespace korvel {
+
+namespace {
+
+QString tr(const char* key) { return AppLocalizations::tr(QString::fromLatin1(key)); }
+
+} // namespace
+
+QCoro::Task<bool> DownloadOpener::ensureFile(View view, DownloadEntity download, const char* refusal) {
+    if (!DownloadFiles::containedPath(download)) {
+        appLogger().warning(QString::fromLatin1(refusal) + QString::number(download.id));
+        co_return false;
+    }
+    auto probe = m_deps.fileExists(download);
+    const bool present = co_await probe;
+    if (present)
+        co_return true;
+    m_deps.target()->revalidateFile(download.id, download.savePath, download.filename);
+    m_deps.feedback.show(view, AppSnackBar::Error, tr("downloads.fileMissingError"));
+    co_return false;
+}
+
+QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, bool preferRightPanelPlayback,
+                                         bool seedQueue) {
+    if (download.status != DownloadStatus::completed)
+        co_return;
+    auto check = ensureFile(view, download, "Refused to open download outside its save directory: #");
+    const bool ready = co_await check;
+    if (!ready)
+        co_return;
+    if (seedQueue)
+        seedPlaybackQueue(download);
+    const bool media = FileUtils::isVideoFile(download.filename) || FileUtils::isAudioFile(download.filename);
+    if (media && m_deps.routeToActiveOverlay) {
+        auto routing = m_deps.routeToActiveOverlay(download);
+        const PlaybackSurfaceRouteOutcome outcome = co_await routing;
+        if (outcome == PlaybackSurfaceRouteOutcome::routed || outcome == PlaybackSurfaceRouteOutcome::superseded)
+            co_return;
+    }
+    if (!view)
+        co_return;
+    if (media && m_deps.destinationHasRightPanel && m_deps.destinationHasRightPanel() &&
+        (preferRightPanelPlayback || (m_deps.rightPanelShowsDetail && m_deps.rightPanelShowsDetail()))) {
+        m_deps.showDetail(download, true);
+        co_return;
+    }
+    if (!media && !FileUtils::isImageFile(download.filename)) {
+        auto reveal = openFileLocation(view, download);
+        co_await reveal;
+        co_return;
+    }
+    // The player and viewer screens are the desktop's default apps for now.
+    auto opening = m_deps.desktop->open(*DownloadFiles::containedPath(download));
+    const DesktopLaunchResult result = co_await opening;
+    if (!result.ok)
+        m_deps.feedback.show(view, AppSnackBar::Error, tr("errors.unexpectedError"));
+}
+
+QCoro::Task<> DownloadOpener::openFileLocation(View view, DownloadEntity download) {
+    auto check = ensureFile(view, download, "Refused to reveal download outside its save directory: #");
+    const bool ready = co_await check;
+    if (!ready)
+        co_return;
+    auto reveal = m_deps.desktop->reveal(*DownloadFiles::containedPath(download));
+    const DesktopLaunchResult result = co_await reveal;
+    if (result.ok) {
+        m_deps.feedback.show(view, AppSnackBar::Info,
+                             AppLocalizations::tr(QStringLiteral("downloads.fileOpened"), {},
+                                                  {{QStringLiteral("filename"), download.filename}}));
+        co_return;
+    }
+    const QString message = result.errorOutput.isEmpty() && result.exitCode
+                                ? QStringLiteral("Process exited with code ") + QString::number(*result.exitCode)
+                                : result.errorOutput;
+    appLogger().error(QStringLiteral("Failed to open file location"),
+                      LogError(QStringLiteral("file-manager: ") + message));
+    m_deps.feedback.show(view, AppSnackBar::Error, tr("downloads.revealFailed"));
+}
+
+void DownloadOpener::seedPlaybackQueue(const DownloadEntity& download) {
+    PlaylistQueueSeed seed = PlaylistQueueSeeds::selectPlaylistLibraryQueueSeed(
+        m_deps.activePlaylistKey ? m_deps.activePlaylistKey() : std::nullopt, download,
+        m_deps.playlistLibrary ? m_deps.playlistLibrary() : QList<PlaylistLibraryEntry>());
+    if (seed.isEmpty())
+        seed = PlaylistQueueSeeds::selectPlaylistQueueSeed(m_deps.target()->state().downloads, download);
+    m_deps.queue->setQueue(seed.downloads, seed.startIndex);
+}
+
+QCoro::Task<> DownloadOpener::openRow(View view, DownloadEntity download, bool fileMissing) {
+    const bool playable = PlayQueue::isPlayable(download) && !fileMissing;
+    if (playable) {
+        seedPlaybackQueue(download);
+        if (m_deps.routeToActiveOverlay) {
+            auto routing = m_deps.routeToActiveOverlay(download);
+            const PlaybackSurfaceRouteOutcome outcome = co_await routing;
+            if (outcome == PlaybackSurfaceRouteOutcome::routed || outcome == PlaybackSurfaceRouteOutcome::superseded)
+                co_return;
+        }
+    }
+    if (view && m_deps.showDetail)
+        m_deps.showDetail(download, DownloadListHelpers::shouldAutoPlayInRightPanel(download, fileMissing));
+}
+
+void DownloadOpener::showRow(const DownloadEntity& download) {
+    if (PlayQueue::isPlayable(download))
+        seedPlaybackQueue(download);
+    if (m_deps.showDetail)
+        m_deps.showDetail(download, false);
+}
+
+void DownloadOpener::playNext(const View& view, const DownloadEntity& download) {
+    m_deps.queue->playNext(download);
+    m_deps.feedback.show(view, AppSnackBar::Info, tr("playbackQueue.playNext"));
+}
+
+void DownloadOpener::addToQueue(const View& view, const DownloadEntity& download) {
+    m_deps.queue->addToQueue(download);
+    m_deps.feedback.show(view, AppSnackBar::Info, tr("playbackQueue.addToQueue"));
+}
+
+void DownloadOpener::share(const View& view, const DownloadEntity& download) const {
+    if (!DownloadFiles::containedPath(download)) {
+        appLogger().warning(QStringLiteral("Refused to share download outside its save directory: #") +
+                            QString::number(download.id));
+        return;
+    }
+    m_deps.feedback.show(view, AppSnackBar::Error, tr("errors.unexpectedError"));
+}
+
+QCoro::Task<> DownloadOpener::launchStudioTool(View view, DownloadEntity download, StudioToolId tool) {
+    auto check = ensureFile(view, download, "Refused to open download outside its save directory: #");
+    const bool ready = co_await check;
+    if (ready && m_deps.launchStudio)
+        m_deps.launchStudio(StudioLaunchRequest{*DownloadFiles::containedPath(download), tool});
+}
+
+} // namespace korvel

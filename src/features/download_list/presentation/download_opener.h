@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/platform/desktop/desktop_files.h"
+#include "features/download_list/domain/play_queue_seed.h"
+#include "features/download_list/domain/studio_tools.h"
+#include "features/download_list/presentation/download_commands.h"
+#include "features/download_list/presentation/play_queue.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+enum class PlaybackSurfaceRouteOutcome { routed, superseded, unavailable, failed };
+
+// Opening finished downloads: in the active overlay player, the right panel
+// or the desktop's default app; revealing them in the file manager; the
+// play queue that goes with a played download.
+class DownloadOpener final {
+public:
+    using View = QPointer<QObject>;
+    struct Deps {
+        std::function<std::shared_ptr<DownloadCommandTarget>()> target;
+        DownloadFeedback feedback;
+        std::shared_ptr<DesktopFiles> desktop;
+        std::shared_ptr<PlayQueue> queue;
+        std::function<QCoro::Task<bool>(DownloadEntity)> fileExists;
+        // The overlay players; none answers "unavailable".
+        std::function<QCoro::Task<PlaybackSurfaceRouteOutcome>(DownloadEntity)> routeToActiveOverlay;
+        // The right panel: whether the current destination has one, whether
+        // it shows a download, and showing one.
+        std::function<bool()> destinationHasRightPanel;
+        std::function<bool()> rightPanelShowsDetail;
+        std::function<void(const DownloadEntity&, bool autoPlay)> showDetail;
+        std::function<std::optional<QString>()> activePlaylistKey;
+        std::function<QList<PlaylistLibraryEntry>()> playlistLibrary;
+        std::function<void(const StudioLaunchRequest&)> launchStudio;
+    };
+
+    explicit DownloadOpener(Deps deps) : m_deps(std::move(deps)) {}
+
+    QCoro::Task<> openPlayer(View view, DownloadEntity download, bool preferRightPanelPlayback = false,
+                             bool seedQueue = true);
+    QCoro::Task<> openFileLocation(View view, DownloadEntity download);
+    void seedPlaybackQueue(const DownloadEntity& download);
+    // A tap on a row: the overlay player takes playable media, else the
+    // right panel shows the download. Only playable media seeds the queue,
+    // so a tap on anything else leaves the user's queue alone.
+    QCoro::Task<> openRow(View view, DownloadEntity download, bool fileMissing);
+    // Enter on a row: the right panel shows the download without playing it.
+    void showRow(const DownloadEntity& download);
+    void playNext(const View& view, const DownloadEntity& download);
+    void addToQueue(const View& view, const DownloadEntity& download);
+    // There is no share sheet on Linux: the platform answers that it could not launch.
+    void share(const View& view, const DownloadEntity& download) const;
+    QCoro::Task<> launchStudioTool(View view, DownloadEntity download, StudioToolId tool);
+
+private:
+    QCoro::Task<bool> ensureFile(View view, DownloadEntity download, const char* refusal);
+
+    Deps m_deps;
+};
+
+} // namespace korvel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/downloads/domain/entities/download_entity.h"
+
+#include <QString>
+
+namespace korvel::test {
+
+// A download with the fields the list reads; the rest keeps its defaults.
+inline DownloadEntity download(qint64 id, DownloadStatus status = DownloadStatus::completed,
+                               const QString& filename = QString())
+{
+    DownloadEntity d;
+    d.id = id;
+    d.status = status;
+    d.filename = filename.isEmpty() ? QStringLiteral("clip-%1.mp4").arg(id) : filename;
+    d.savePath = QStringLiteral("/downloads");
+    d.url = QStringLiteral("https://example.com/v/%1").arg(id);
+    d.title = QStringLiteral("Clip %1").arg(id);
+    return d;
+}
+
+inline DownloadEntity inPlaylist(DownloadEntity d, const QString& playlistId, std::optional<qint64> index)
+{
+    d.playlistId = playlistId;
+    d.playlistIndex = index;
+    return d;
+}
+
+inline DownloadEntity tiktokPart(DownloadEntity d, const QString& post)
+{
+    d.sourceKind = QStringLiteral("tiktok_post");
+    d.sourceSelectionId = post;
+    return d;
+}
+
+inline DownloadEntity galleryImage(qint64 id, const QString& url, const QString& filename)
+{
+    DownloadEntity d = download(id, DownloadStatus::completed, filename);
+    d.downloadMethod = DownloadMethod::galleryDl;
+    d.url = url;
+    return d;
+}
+
+} // namespace korvel::test

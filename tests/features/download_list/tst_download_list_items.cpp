@@ -1,0 +1,204 @@
+#include "features/download_list/domain/download_list_builders.h"
+#include "list_fixtures.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+Q_DECLARE_METATYPE(QList<korvel::DownloadEntity>)
+Q_DECLARE_METATYPE(korvel::DownloadStatus)
+
+namespace {
+
+QStringList identities(const QList<DownloadListItem>& items)
+{
+    QStringList out;
+    for (const DownloadListItem& item : items)
+        out << DownloadListItems::identity(item);
+    return out;
+}
+
+GroupedItem groupOf(QList<DownloadEntity> downloads)
+{
+    GroupedItem group;
+    group.downloads = std::move(downloads);
+    group.groupId = QStringLiteral("g");
+    return group;
+}
+
+} // namespace
+
+class DownloadListItemsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyInputGivesOnlyTheSessionItem()
+    {
+        QVERIFY(DownloadListBuilders::buildDownloadListItems({}, std::nullopt, true, {}).isEmpty());
+        PlaylistSession session;
+        session.groupId = QStringLiteral("batch_7");
+        session.active = true;
+        const auto items = DownloadListBuilders::buildDownloadListItems({}, session, true, {});
+        QCOMPARE(items.size(), 1);
+        QVERIFY(std::get<PlaylistSessionItem>(items.first()).downloads.isEmpty());
+        QCOMPARE(identities(items), QStringList{QStringLiteral("group_batch_batch_7")});
+    }
+
+    void groupsTikTokPostsCarouselsAndSources()
+    {
+        const QString yt = QStringLiteral("yt_PL1");
+        const QList<DownloadEntity> input = {
+            download(1),
+            tiktokPart(download(9), QStringLiteral("tiktok_post_a")),
+            inPlaylist(download(3, DownloadStatus::completed, QStringLiteral("b.mp4")), yt + QStringLiteral("__sel_0123456789abcdef"), 2),
+            galleryImage(4, QStringLiteral("https://g/1"), QStringLiteral("2.jpg")),
+            tiktokPart(download(5), QStringLiteral("tiktok_post_a")),
+            inPlaylist(download(6, DownloadStatus::completed, QStringLiteral("a.mp4")), yt + QStringLiteral("__sel_fedcba9876543210"), std::nullopt),
+            galleryImage(7, QStringLiteral("https://g/1"), QStringLiteral("1.jpg")),
+            galleryImage(8, QStringLiteral("https://g/2"), QStringLiteral("x.gif")),
+            tiktokPart(download(10), QStringLiteral("tiktok_post_b")),
+        };
+        const auto items = DownloadListBuilders::buildDownloadListItems(input, std::nullopt, true, {});
+        QCOMPARE(identities(items), (QStringList{QStringLiteral("download_1"),
+                                                 QStringLiteral("group_tiktokPost_tiktok_post_a"),
+                                                 QStringLiteral("group_ytSourcePlaylist_yt_PL1"),
+                                                 QStringLiteral("group_imageCarousel_https://g/1"),
+                                                 QStringLiteral("download_8"), QStringLiteral("download_10")}));
+        const auto& post = std::get<GroupedItem>(items[1]);
+        QCOMPARE(post.downloads.first().id, 5); // lowest id first, and it titles the post
+        QCOMPARE(post.title, QStringLiteral("Clip 5"));
+        const auto& source = std::get<GroupedItem>(items[2]);
+        QCOMPARE(source.downloads.size(), 2); // both selections share one group
+        QCOMPARE(source.downloads.first().id, 3); // indexed before unindexed
+        const auto& carousel = std::get<GroupedItem>(items[3]);
+        QCOMPARE(carousel.downloads.first().filename, QStringLiteral("1.jpg"));
+    }
+
+    void ungroupedSourcesUnrollAtTheirFirstMember()
+    {
+        const QString yt = QStringLiteral("yt_PL9");
+        const QList<DownloadEntity> input = {
+            inPlaylist(download(1, DownloadStatus::completed, QStringLiteral("c.mp4")), yt, 3), download(2),
+            inPlaylist(download(3, DownloadStatus::completed, QStringLiteral("b.mp4")), yt, 1), download(4),
+            inPlaylist(download(5, DownloadStatus::completed, QStringLiteral("a.mp4")), yt, 1)};
+        const auto items = DownloadListBuilders::buildDownloadListItems(input, std::nullopt, false, {});
+        QCOMPARE(identities(items), (QStringList{QStringLiteral("download_5"), QStringLiteral("download_3"),
+                                                 QStringLiteral("download_1"), QStringLiteral("download_2"),
+                                                 QStringLiteral("download_4")}));
+    }
+
+    void userPlaylistsUnrollInPositionOrder()
+    {
+        const QList<DownloadEntity> input = {download(1), download(2), download(3), download(4)};
+        const QList<UserPlaylistMembership> memberships = {{4, QStringLiteral("p"), QStringLiteral("P"), 0},
+                                                           {2, QStringLiteral("p"), QStringLiteral("P"), 1},
+                                                           {99, QStringLiteral("p"), QStringLiteral("P"), 2}};
+        const auto items = DownloadListBuilders::buildDownloadListItems(input, std::nullopt, false, memberships);
+        QCOMPARE(identities(items), (QStringList{QStringLiteral("download_1"), QStringLiteral("download_4"),
+                                                 QStringLiteral("download_2"), QStringLiteral("download_3")}));
+    }
+
+    void aggregateStatus_data()
+    {
+        QTest::addColumn<QList<DownloadEntity>>("members");
+        QTest::addColumn<DownloadStatus>("expected");
+        QTest::newRow("running outranks failed")
+            << QList<DownloadEntity>{download(1, DownloadStatus::failed), download(2, DownloadStatus::downloading)}
+            << DownloadStatus::downloading;
+        QTest::newRow("failed outranks paused")
+            << QList<DownloadEntity>{download(1, DownloadStatus::paused), download(2, DownloadStatus::failed)}
+            << DownloadStatus::failed;
+        QTest::newRow("waiting outranks failed")
+            << QList<DownloadEntity>{download(1, DownloadStatus::failed), download(2, DownloadStatus::queued)}
+            << DownloadStatus::queued;
+        QTest::newRow("all completed") << QList<DownloadEntity>{download(1), download(2)} << DownloadStatus::completed;
+        QTest::newRow("no member") << QList<DownloadEntity>{} << DownloadStatus::completed;
+    }
+
+    void aggregateStatus()
+    {
+        QFETCH(QList<DownloadEntity>, members);
+        QFETCH(DownloadStatus, expected);
+        QCOMPARE(int(groupOf(members).aggregateStatus()), int(expected));
+    }
+
+    void summaryAndSessionDecideBeforeMembers()
+    {
+        GroupedItem group = groupOf({download(1, DownloadStatus::failed)});
+        group.historySummary = DownloadHistoryEntrySummary{};
+        group.historySummary->outputCount = 3;
+        group.historySummary->completedCount = 3;
+        QCOMPARE(int(group.aggregateStatus()), int(DownloadStatus::completed));
+        group.historySummary->completedCount = 2; // falls through to the members
+        QCOMPARE(int(group.aggregateStatus()), int(DownloadStatus::failed));
+        group.session = PlaylistSession{};
+        group.session->active = true;
+        group.session->phase = PlaylistSessionPhase::selecting;
+        QCOMPARE(int(group.aggregateStatus()), int(DownloadStatus::pending));
+    }
+
+    void countsWithASession()
+    {
+        GroupedItem group = groupOf({download(7, DownloadStatus::failed), download(9, DownloadStatus::failed)});
+        group.session = PlaylistSession{};
+        group.session->failed = 3;
+        group.session->failedDownloadIds = {7};
+        QCOMPARE(group.failedCount(), 4);
+        group.session->total = 10;
+        QCOMPARE(group.expectedCount(), 10);
+        group.session->skipped = 20;
+        QCOMPARE(group.processedCount(), 10); // never above the expected count
+    }
+
+    void historyEntriesBecomeItems()
+    {
+        DownloadHistoryEntry single;
+        single.kind = DownloadHistoryEntryKind::tiktokPost;
+        single.representative = download(1);
+        single.summary.outputCount = 1;
+        DownloadHistoryEntry post = single;
+        post.summary.outputCount = 2;
+        post.groupId = QStringLiteral("tiktok_post_x");
+        DownloadHistoryEntry empty = post;
+        empty.summary.outputCount = 0;
+        DownloadHistoryEntry batch;
+        batch.kind = DownloadHistoryEntryKind::sourceGroup;
+        batch.groupId = QStringLiteral("batch_1");
+        batch.representative = download(2);
+        const auto items = DownloadListBuilders::buildPagedDownloadListItems({single, post, empty, batch});
+        QCOMPARE(identities(items), (QStringList{QStringLiteral("download_1"),
+                                                 QStringLiteral("group_tiktokPost_tiktok_post_x"),
+                                                 QStringLiteral("group_tiktokPost_tiktok_post_x"),
+                                                 QStringLiteral("group_batch_batch_1")}));
+        QCOMPARE(DownloadListBuilders::selectableDownloadsFromHistoryEntries({single, post, batch}).size(), 1);
+        QCOMPARE(DownloadListBuilders::downloadsFromHistoryEntries({single, post, batch}).size(), 3);
+    }
+
+    void pendingExecutions()
+    {
+        const Instant now = Instant(std::chrono::seconds(1'700'000'000));
+        const auto execution = [&](const char* id, PlaylistExecutionState state, std::chrono::seconds age) {
+            PlaylistExecutionSession s;
+            s.id = QString::fromLatin1(id);
+            s.state = state;
+            s.historyProjection = QStringLiteral("item");
+            s.createdAt = now - age;
+            return s;
+        };
+        const QList<PlaylistExecutionSession> sessions = {
+            execution("old-active", PlaylistExecutionState::active, std::chrono::seconds(601)),
+            execution("fresh-active", PlaylistExecutionState::active, std::chrono::seconds(600)),
+            execution("queueing", PlaylistExecutionState::queueing, std::chrono::hours(24)),
+            execution("done", PlaylistExecutionState::completed, std::chrono::seconds(1))};
+        const auto items = DownloadListBuilders::buildPendingExecutionItems(sessions, {}, now);
+        QStringList ids;
+        for (const auto& item : items)
+            ids << item.session.id;
+        QCOMPARE(ids, (QStringList{QStringLiteral("fresh-active"), QStringLiteral("queueing")}));
+    }
+};
+
+KORVEL_TEST_CLASS(DownloadListItemsTest);
+#include "tst_download_list_items.moc"
