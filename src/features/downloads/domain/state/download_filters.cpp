@@ -1,5 +1,6 @@
 #include "features/downloads/domain/state/download_filters.h"
 
+#include "core/utils/text_folding.h"
 #include "features/downloads/domain/runtime/download_group_ids.h"
 
 #include <algorithm>
@@ -40,8 +41,26 @@ bool matchesWatch(const DownloadEntity& row, WatchFilter filter, const DownloadF
     return filter == WatchFilter::watching ? fraction > 0 : fraction == 0;
 }
 
-QString nameKey(const DownloadEntity& row) {
-    return row.displayTitle().toLower();
+// A separator no search text holds, so a match never spans two fields.
+constexpr QChar kFieldSeparator = QChar(0x1F);
+
+QString foldedSearchText(const DownloadEntity& row) {
+    return foldForSearch(QStringList{row.displayTitle(), row.filename, row.uploader.value_or(QString()), row.userNote,
+                                     row.url, row.sourceUrl, row.platform}
+                             .join(kFieldSeparator));
+}
+
+// The folded label and name of every status, for one filtering pass.
+QHash<DownloadStatus, QString> foldedStatusTexts(const TextLookup& tr) {
+    QHash<DownloadStatus, QString> texts;
+    for (int i = int(DownloadStatus::pending); i <= int(DownloadStatus::waitingForNetwork); ++i) {
+        const auto status = DownloadStatus(i);
+        QString text = foldForSearch(toString(status));
+        if (tr)
+            text += kFieldSeparator + foldForSearch(DownloadStatusX::displayLabel(status, tr));
+        texts.insert(status, text);
+    }
+    return texts;
 }
 
 } // namespace
@@ -74,19 +93,63 @@ QList<DownloadEntity> tabSubset(const QList<DownloadEntity>& rows, FilterTab tab
     return kept;
 }
 
-bool matchesDownloadSearch(const DownloadEntity& row, const QString& text, const TextLookup& tr) {
-    const QString query = text.trimmed().toLower();
-    if (query.isEmpty())
-        return true;
-    const auto has = [&query](const QString& value) { return value.toLower().contains(query); };
-    return has(row.displayTitle()) || has(row.filename) || has(row.uploader.value_or(QString())) ||
-           has(row.userNote) || has(row.url) || has(row.sourceUrl) || has(row.platform) ||
-           has(toString(row.status)) || (tr && has(DownloadStatusX::displayLabel(row.status, tr)));
+DownloadSearchCache::Entry& DownloadSearchCache::entryFor(const DownloadEntity& row) {
+    auto it = m_entries.find(row.id);
+    if (it == m_entries.end() || it->revision != row.updatedAt)
+        it = m_entries.insert(row.id, Entry{row.updatedAt, {}, {}});
+    return *it;
 }
 
-void sortDownloads(QList<DownloadEntity>& rows, SortOption option) {
+const QString& DownloadSearchCache::searchText(const DownloadEntity& row) {
+    Entry& entry = entryFor(row);
+    if (entry.search.isNull())
+        entry.search = foldedSearchText(row);
+    return entry.search;
+}
+
+const QString& DownloadSearchCache::nameKey(const DownloadEntity& row) {
+    Entry& entry = entryFor(row);
+    if (entry.name.isNull())
+        entry.name = foldForSearch(row.displayTitle());
+    return entry.name;
+}
+
+void DownloadSearchCache::prune(const QList<DownloadEntity>& rows) {
+    if (m_entries.size() <= 2 * rows.size() + 64)
+        return;
+    QSet<qint64> listed;
+    for (const DownloadEntity& row : rows)
+        listed.insert(row.id);
+    for (auto it = m_entries.begin(); it != m_entries.end();)
+        it = listed.contains(it.key()) ? std::next(it) : m_entries.erase(it);
+}
+
+bool matchesDownloadSearch(const DownloadEntity& row, const QString& text, const TextLookup& tr) {
+    const QString query = foldForSearch(text.trimmed());
+    return query.isEmpty() || foldedSearchText(row).contains(query) ||
+           foldedStatusTexts(tr).value(row.status).contains(query);
+}
+
+void sortDownloads(QList<DownloadEntity>& rows, SortOption option, DownloadSearchCache* cache) {
     using R = const DownloadEntity&;
     const auto by = [&rows](auto less) { std::stable_sort(rows.begin(), rows.end(), less); };
+    // Name orders fold each title once, not once per comparison.
+    const auto byName = [&rows, cache](bool ascending) {
+        DownloadSearchCache local;
+        DownloadSearchCache& keys = cache ? *cache : local;
+        std::vector<std::pair<QString, qsizetype>> decorated;
+        decorated.reserve(size_t(rows.size()));
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            decorated.emplace_back(keys.nameKey(rows[i]), i);
+        std::stable_sort(decorated.begin(), decorated.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? a.first < b.first : b.first < a.first;
+        });
+        QList<DownloadEntity> sorted;
+        sorted.reserve(rows.size());
+        for (const auto& item : decorated)
+            sorted.append(rows[item.second]);
+        rows = std::move(sorted);
+    };
     switch (option) {
     case SortOption::dateNewest:
         return by([](R a, R b) {
@@ -99,9 +162,9 @@ void sortDownloads(QList<DownloadEntity>& rows, SortOption option) {
     case SortOption::dateOldest:
         return by([](R a, R b) { return a.createdAt < b.createdAt; });
     case SortOption::nameAZ:
-        return by([](R a, R b) { return nameKey(a) < nameKey(b); });
+        return byName(true);
     case SortOption::nameZA:
-        return by([](R a, R b) { return nameKey(a) > nameKey(b); });
+        return byName(false);
     case SortOption::sizeLargest:
         return by([](R a, R b) { return a.totalBytes > b.totalBytes; });
     case SortOption::sizeSmallest:
@@ -122,13 +185,20 @@ void sortDownloads(QList<DownloadEntity>& rows, SortOption option) {
 QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const FilterState& filter,
                                       const DownloadFilterContext& context) {
     const QString platformName = filter.selectedPlatform ? name(*filter.selectedPlatform) : QString();
+    const QString query = foldForSearch(filter.searchQuery.trimmed());
+    const QHash<DownloadStatus, QString> statusTexts = query.isEmpty() ? QHash<DownloadStatus, QString>() : foldedStatusTexts(context.tr);
+    const auto matchesSearch = [&](const DownloadEntity& row) {
+        const bool textMatches = context.searchCache ? context.searchCache->searchText(row).contains(query)
+                                                     : foldedSearchText(row).contains(query);
+        return textMatches || statusTexts.value(row.status).contains(query);
+    };
     QList<DownloadEntity> kept;
     for (const DownloadEntity& row : rows) {
         if (!inTab(row, filter.selectedTab, context.userPlaylistMemberIds))
             continue;
         if (filter.selectedPlatform && row.platform != platformName)
             continue;
-        if (!filter.searchQuery.isEmpty() && !matchesDownloadSearch(row, filter.searchQuery, context.tr))
+        if (!query.isEmpty() && !matchesSearch(row))
             continue;
         if (!filter.statusFilters.isEmpty() && !filter.statusFilters.contains(row.status))
             continue;
@@ -139,7 +209,9 @@ QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const F
             continue;
         kept.append(row);
     }
-    sortDownloads(kept, filter.sortOption);
+    sortDownloads(kept, filter.sortOption, context.searchCache);
+    if (context.searchCache)
+        context.searchCache->prune(rows);
     return kept;
 }
 
