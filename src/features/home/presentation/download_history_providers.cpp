@@ -7,7 +7,7 @@
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/home/data/download_history_repository.h"
 #include "features/home/presentation/batch_selection_notifier.h"
-#include "features/home/presentation/download_history_controller.h"
+#include "features/home/presentation/history/download_history_controller.h"
 
 namespace korvel {
 

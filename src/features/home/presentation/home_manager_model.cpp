@@ -5,8 +5,8 @@
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/home/presentation/batch_selection_notifier.h"
-#include "features/home/presentation/download_history_controller.h"
-#include "features/home/presentation/download_history_model.h"
+#include "features/home/presentation/history/download_history_controller.h"
+#include "features/home/presentation/history/download_history_model.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "core/utils/async/detach.h"
 

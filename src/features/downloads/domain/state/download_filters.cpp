@@ -4,6 +4,7 @@
 #include "features/downloads/domain/runtime/download_group_ids.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace korvel {
 
@@ -130,25 +131,29 @@ bool matchesDownloadSearch(const DownloadEntity& row, const QString& text, const
            foldedStatusTexts(tr).value(row.status).contains(query);
 }
 
-void sortDownloads(QList<DownloadEntity>& rows, SortOption option, DownloadSearchCache* cache) {
+namespace {
+
+// Sorts positions into `rows` rather than the rows themselves: a row is
+// large, so each is copied once, after the order is known.
+void sortPositions(const QList<DownloadEntity>& rows, std::vector<qsizetype>& order, SortOption option,
+                   DownloadSearchCache* cache) {
     using R = const DownloadEntity&;
-    const auto by = [&rows](auto less) { std::stable_sort(rows.begin(), rows.end(), less); };
+    const auto by = [&rows, &order](auto less) {
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return less(rows[a], rows[b]); });
+    };
     // Name orders fold each title once, not once per comparison.
-    const auto byName = [&rows, cache](bool ascending) {
+    const auto byName = [&rows, &order, cache](bool ascending) {
         DownloadSearchCache local;
         DownloadSearchCache& keys = cache ? *cache : local;
         std::vector<std::pair<QString, qsizetype>> decorated;
-        decorated.reserve(size_t(rows.size()));
-        for (qsizetype i = 0; i < rows.size(); ++i)
+        decorated.reserve(order.size());
+        for (const qsizetype i : order)
             decorated.emplace_back(keys.nameKey(rows[i]), i);
         std::stable_sort(decorated.begin(), decorated.end(), [ascending](const auto& a, const auto& b) {
             return ascending ? a.first < b.first : b.first < a.first;
         });
-        QList<DownloadEntity> sorted;
-        sorted.reserve(rows.size());
-        for (const auto& item : decorated)
-            sorted.append(rows[item.second]);
-        rows = std::move(sorted);
+        for (size_t i = 0; i < decorated.size(); ++i)
+            order[i] = decorated[i].second;
     };
     switch (option) {
     case SortOption::dateNewest:
@@ -182,6 +187,23 @@ void sortDownloads(QList<DownloadEntity>& rows, SortOption option, DownloadSearc
     }
 }
 
+QList<DownloadEntity> pick(const QList<DownloadEntity>& rows, const std::vector<qsizetype>& order) {
+    QList<DownloadEntity> picked;
+    picked.reserve(qsizetype(order.size()));
+    for (const qsizetype i : order)
+        picked.append(rows[i]);
+    return picked;
+}
+
+} // namespace
+
+void sortDownloads(QList<DownloadEntity>& rows, SortOption option, DownloadSearchCache* cache) {
+    std::vector<qsizetype> order(size_t(rows.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    sortPositions(rows, order, option, cache);
+    rows = pick(rows, order);
+}
+
 QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const FilterState& filter,
                                       const DownloadFilterContext& context) {
     const QString platformName = filter.selectedPlatform ? name(*filter.selectedPlatform) : QString();
@@ -192,8 +214,9 @@ QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const F
                                                      : foldedSearchText(row).contains(query);
         return textMatches || statusTexts.value(row.status).contains(query);
     };
-    QList<DownloadEntity> kept;
-    for (const DownloadEntity& row : rows) {
+    std::vector<qsizetype> kept;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const DownloadEntity& row = rows[i];
         if (!inTab(row, filter.selectedTab, context.userPlaylistMemberIds))
             continue;
         if (filter.selectedPlatform && row.platform != platformName)
@@ -207,12 +230,12 @@ QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const F
         if (filter.dateRange != DownloadDateRange::allTime &&
             !containsTimestamp(filter.dateRange, row.createdAt, context.now))
             continue;
-        kept.append(row);
+        kept.push_back(i);
     }
-    sortDownloads(kept, filter.sortOption, context.searchCache);
+    sortPositions(rows, kept, filter.sortOption, context.searchCache);
     if (context.searchCache)
         context.searchCache->prune(rows);
-    return kept;
+    return pick(rows, kept);
 }
 
 QMap<FilterTab, int> downloadCounts(const QList<DownloadEntity>& rows,

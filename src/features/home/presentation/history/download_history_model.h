@@ -3,7 +3,6 @@
 #include "features/home/domain/download_history_page.h"
 
 #include <QAbstractListModel>
-#include <QtQml/qqmlregistration.h>
 
 namespace korvel {
 
@@ -12,8 +11,6 @@ namespace korvel {
 // so a status patch touches only the rows whose entries changed.
 class DownloadHistoryModel final : public QAbstractListModel {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Given by the history controller")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {

@@ -1,4 +1,4 @@
-#include "features/home/presentation/download_history_controller.h"
+#include "features/home/presentation/history/download_history_controller.h"
 
 #include "core/utils/async/detach.h"
 

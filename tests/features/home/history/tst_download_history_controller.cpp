@@ -1,5 +1,5 @@
-#include "features/home/presentation/download_history_controller.h"
-#include "features/home/presentation/download_history_model.h"
+#include "features/home/presentation/history/download_history_controller.h"
+#include "features/home/presentation/history/download_history_model.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 
@@ -108,10 +108,13 @@ private Q_SLOTS:
         f.timers->advance(std::chrono::milliseconds(1));
         QTRY_COMPARE(f.history.calls.size(), 2);
         QCOMPARE(f.history.calls.last(), QStringLiteral("load ab - 1"));
-        f.controller->updateQuery(videoQuery(), true);
+        // A tab change with the same search text loads at once.
+        DownloadHistoryQuery video = videoQuery();
+        video.searchQuery = QStringLiteral("ab");
+        f.controller->updateQuery(video, true);
         QTRY_COMPARE(f.history.calls.size(), 3);
         // The same query again while entries show does nothing.
-        f.controller->updateQuery(videoQuery(), true);
+        f.controller->updateQuery(video, true);
         f.settle();
         QCOMPARE(f.history.calls.size(), 3);
     }
@@ -133,7 +136,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.state().revision.lifecycle, 2);
         QCOMPARE(f.history.calls.last(), QStringLiteral("refresh 5"));
         QCOMPARE(f.state().entries.size(), 5);
-        QCOMPARE(f.state().entries.first().representative->status, DownloadStatus::paused);
+        QCOMPARE(int(f.state().entries.first().representative->status), int(DownloadStatus::paused));
     }
 
     void homeViewReloadsAtTopAndHoldsWhenScrolled()
@@ -155,7 +158,7 @@ private Q_SLOTS:
         f.timers->advance(std::chrono::seconds(1));
         QTRY_VERIFY(f.state().hasPendingResults);
         QCOMPARE(f.history.calls.last(), QStringLiteral("refresh 5"));
-        QCOMPARE(f.state().entries.first().representative->status, DownloadStatus::failed);
+        QCOMPARE(int(f.state().entries.first().representative->status), int(DownloadStatus::failed));
         const int calls = int(f.history.calls.size());
         QCoro::waitFor(f.controller->loadMore());
         QCOMPARE(f.history.calls.size(), calls);

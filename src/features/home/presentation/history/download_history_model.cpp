@@ -1,4 +1,4 @@
-#include "features/home/presentation/download_history_model.h"
+#include "features/home/presentation/history/download_history_model.h"
 
 #include <QHash>
 #include <QSet>
