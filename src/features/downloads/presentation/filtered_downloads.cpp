@@ -38,6 +38,7 @@ void FilteredDownloads::refresh() {
     context.watchFraction = m_sources.watchFraction;
     context.now = toLocalDateTime(m_sources.clock->now());
     context.tr = m_sources.tr;
+    context.searchCache = &m_searchCache;
     m_model->setRows(filterDownloads(m_rows, m_filter->state(), context));
     const QMap<FilterTab, int> counts = downloadCounts(
         m_rows, m_sources.playlistGroups ? m_sources.playlistGroups() : PlaylistGroupSources{});

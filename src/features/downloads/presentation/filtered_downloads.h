@@ -58,6 +58,7 @@ private:
     std::unique_ptr<DownloadListModel> m_model;
     QList<DownloadEntity> m_rows; // the list last filtered, shared with the notifier's state
     QMap<FilterTab, int> m_counts;
+    DownloadSearchCache m_searchCache; // folded texts, reused across keystrokes
 };
 
 } // namespace korvel

@@ -14,7 +14,11 @@ QString isoText(Instant instant) {
 
 } // namespace
 
-QString escapeCsv(const QString& value) {
+QString escapeCsv(const QString& text) {
+    // A spreadsheet runs a cell that starts like a formula; a leading quote
+    // keeps it text.
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    const QString value = !text.isEmpty() && formulaStarts.contains(text.front()) ? QLatin1Char('\'') + text : text;
     if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
         !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
         return value;

@@ -12,7 +12,9 @@ namespace DownloadHistoryExportService {
 // A header line, then one line per download in the given order, each ending
 // with a line feed.
 QString generateCsv(const QList<DownloadEntity>& downloads);
-// Quotes a value holding a comma, a quote or a line break, doubling its quotes.
+// Quotes a value holding a comma, a quote or a line break, doubling its quotes;
+// a value that starts with "=", "+", "-", "@", a tab or a carriage return
+// first gets a leading "'".
 QString escapeCsv(const QString& value);
 } // namespace DownloadHistoryExportService
 

@@ -39,18 +39,18 @@ QString displayNameKey(DownloadDateRange range) {
     return QString::fromLatin1(rangeKeys.at(size_t(range)));
 }
 
-bool containsTimestamp(DownloadDateRange range, Instant time, const QDateTime& now) {
+DownloadDateBounds dateBounds(DownloadDateRange range, const QDateTime& now) {
     using namespace std::chrono;
     const Instant nowInstant = fromDateTime(now);
     const Instant midnight = fromDateTime(QDateTime(now.date(), QTime(0, 0), now.timeZone()));
-    const auto daysBack = [&](int days) { return time >= nowInstant - hours(24 * days); };
+    const auto daysBack = [&](int days) { return DownloadDateBounds{nowInstant - hours(24 * days), std::nullopt}; };
     switch (range) {
     case DownloadDateRange::allTime:
-        return true;
+        return {};
     case DownloadDateRange::today:
-        return time >= midnight;
+        return {midnight, std::nullopt};
     case DownloadDateRange::yesterday:
-        return time >= midnight - hours(24) && time < midnight;
+        return {midnight - hours(24), midnight};
     case DownloadDateRange::last7Days:
         return daysBack(7);
     case DownloadDateRange::last30Days:
@@ -62,7 +62,12 @@ bool containsTimestamp(DownloadDateRange range, Instant time, const QDateTime& n
     case DownloadDateRange::last12Months:
         return daysBack(365);
     }
-    return true;
+    return {};
+}
+
+bool containsTimestamp(DownloadDateRange range, Instant time, const QDateTime& now) {
+    const DownloadDateBounds bounds = dateBounds(range, now);
+    return (!bounds.from || time >= *bounds.from) && (!bounds.before || time < *bounds.before);
 }
 
 bool FilterState::hasActiveFilters() const {

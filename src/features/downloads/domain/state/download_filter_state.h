@@ -32,6 +32,14 @@ QString displayNameKey(SortOption option);
 QString displayNameKey(WatchFilter filter);
 QString displayNameKey(DownloadDateRange range);
 
+// A range as an inclusive lower and an exclusive upper bound, against the
+// local time `now`; none where the range is open.
+struct DownloadDateBounds {
+    std::optional<Instant> from;
+    std::optional<Instant> before;
+};
+DownloadDateBounds dateBounds(DownloadDateRange range, const QDateTime& now);
+
 // Whether an instant falls in the range, against the local time `now`.
 bool containsTimestamp(DownloadDateRange range, Instant time, const QDateTime& now);
 

@@ -1,8 +1,10 @@
 #include "features/downloads/domain/state/download_filters.h"
 
+#include "core/utils/text_folding.h"
 #include "features/downloads/domain/runtime/download_group_ids.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace korvel {
 
@@ -40,8 +42,26 @@ bool matchesWatch(const DownloadEntity& row, WatchFilter filter, const DownloadF
     return filter == WatchFilter::watching ? fraction > 0 : fraction == 0;
 }
 
-QString nameKey(const DownloadEntity& row) {
-    return row.displayTitle().toLower();
+// A separator no search text holds, so a match never spans two fields.
+constexpr QChar kFieldSeparator = QChar(0x1F);
+
+QString foldedSearchText(const DownloadEntity& row) {
+    return foldForSearch(QStringList{row.displayTitle(), row.filename, row.uploader.value_or(QString()), row.userNote,
+                                     row.url, row.sourceUrl, row.platform}
+                             .join(kFieldSeparator));
+}
+
+// The folded label and name of every status, for one filtering pass.
+QHash<DownloadStatus, QString> foldedStatusTexts(const TextLookup& tr) {
+    QHash<DownloadStatus, QString> texts;
+    for (int i = int(DownloadStatus::pending); i <= int(DownloadStatus::waitingForNetwork); ++i) {
+        const auto status = DownloadStatus(i);
+        QString text = foldForSearch(toString(status));
+        if (tr)
+            text += kFieldSeparator + foldForSearch(DownloadStatusX::displayLabel(status, tr));
+        texts.insert(status, text);
+    }
+    return texts;
 }
 
 } // namespace
@@ -74,19 +94,67 @@ QList<DownloadEntity> tabSubset(const QList<DownloadEntity>& rows, FilterTab tab
     return kept;
 }
 
-bool matchesDownloadSearch(const DownloadEntity& row, const QString& text, const TextLookup& tr) {
-    const QString query = text.trimmed().toLower();
-    if (query.isEmpty())
-        return true;
-    const auto has = [&query](const QString& value) { return value.toLower().contains(query); };
-    return has(row.displayTitle()) || has(row.filename) || has(row.uploader.value_or(QString())) ||
-           has(row.userNote) || has(row.url) || has(row.sourceUrl) || has(row.platform) ||
-           has(toString(row.status)) || (tr && has(DownloadStatusX::displayLabel(row.status, tr)));
+DownloadSearchCache::Entry& DownloadSearchCache::entryFor(const DownloadEntity& row) {
+    auto it = m_entries.find(row.id);
+    if (it == m_entries.end() || it->revision != row.updatedAt)
+        it = m_entries.insert(row.id, Entry{row.updatedAt, {}, {}});
+    return *it;
 }
 
-void sortDownloads(QList<DownloadEntity>& rows, SortOption option) {
+const QString& DownloadSearchCache::searchText(const DownloadEntity& row) {
+    Entry& entry = entryFor(row);
+    if (entry.search.isNull())
+        entry.search = foldedSearchText(row);
+    return entry.search;
+}
+
+const QString& DownloadSearchCache::nameKey(const DownloadEntity& row) {
+    Entry& entry = entryFor(row);
+    if (entry.name.isNull())
+        entry.name = foldForSearch(row.displayTitle());
+    return entry.name;
+}
+
+void DownloadSearchCache::prune(const QList<DownloadEntity>& rows) {
+    if (m_entries.size() <= 2 * rows.size() + 64)
+        return;
+    QSet<qint64> listed;
+    for (const DownloadEntity& row : rows)
+        listed.insert(row.id);
+    for (auto it = m_entries.begin(); it != m_entries.end();)
+        it = listed.contains(it.key()) ? std::next(it) : m_entries.erase(it);
+}
+
+bool matchesDownloadSearch(const DownloadEntity& row, const QString& text, const TextLookup& tr) {
+    const QString query = foldForSearch(text.trimmed());
+    return query.isEmpty() || foldedSearchText(row).contains(query) ||
+           foldedStatusTexts(tr).value(row.status).contains(query);
+}
+
+namespace {
+
+// Sorts positions into `rows` rather than the rows themselves: a row is
+// large, so each is copied once, after the order is known.
+void sortPositions(const QList<DownloadEntity>& rows, std::vector<qsizetype>& order, SortOption option,
+                   DownloadSearchCache* cache) {
     using R = const DownloadEntity&;
-    const auto by = [&rows](auto less) { std::stable_sort(rows.begin(), rows.end(), less); };
+    const auto by = [&rows, &order](auto less) {
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return less(rows[a], rows[b]); });
+    };
+    // Name orders fold each title once, not once per comparison.
+    const auto byName = [&rows, &order, cache](bool ascending) {
+        DownloadSearchCache local;
+        DownloadSearchCache& keys = cache ? *cache : local;
+        std::vector<std::pair<QString, qsizetype>> decorated;
+        decorated.reserve(order.size());
+        for (const qsizetype i : order)
+            decorated.emplace_back(keys.nameKey(rows[i]), i);
+        std::stable_sort(decorated.begin(), decorated.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? a.first < b.first : b.first < a.first;
+        });
+        for (size_t i = 0; i < decorated.size(); ++i)
+            order[i] = decorated[i].second;
+    };
     switch (option) {
     case SortOption::dateNewest:
         return by([](R a, R b) {
@@ -99,9 +167,9 @@ void sortDownloads(QList<DownloadEntity>& rows, SortOption option) {
     case SortOption::dateOldest:
         return by([](R a, R b) { return a.createdAt < b.createdAt; });
     case SortOption::nameAZ:
-        return by([](R a, R b) { return nameKey(a) < nameKey(b); });
+        return byName(true);
     case SortOption::nameZA:
-        return by([](R a, R b) { return nameKey(a) > nameKey(b); });
+        return byName(false);
     case SortOption::sizeLargest:
         return by([](R a, R b) { return a.totalBytes > b.totalBytes; });
     case SortOption::sizeSmallest:
@@ -119,16 +187,41 @@ void sortDownloads(QList<DownloadEntity>& rows, SortOption option) {
     }
 }
 
+QList<DownloadEntity> pick(const QList<DownloadEntity>& rows, const std::vector<qsizetype>& order) {
+    QList<DownloadEntity> picked;
+    picked.reserve(qsizetype(order.size()));
+    for (const qsizetype i : order)
+        picked.append(rows[i]);
+    return picked;
+}
+
+} // namespace
+
+void sortDownloads(QList<DownloadEntity>& rows, SortOption option, DownloadSearchCache* cache) {
+    std::vector<qsizetype> order(size_t(rows.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    sortPositions(rows, order, option, cache);
+    rows = pick(rows, order);
+}
+
 QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const FilterState& filter,
                                       const DownloadFilterContext& context) {
     const QString platformName = filter.selectedPlatform ? name(*filter.selectedPlatform) : QString();
-    QList<DownloadEntity> kept;
-    for (const DownloadEntity& row : rows) {
+    const QString query = foldForSearch(filter.searchQuery.trimmed());
+    const QHash<DownloadStatus, QString> statusTexts = query.isEmpty() ? QHash<DownloadStatus, QString>() : foldedStatusTexts(context.tr);
+    const auto matchesSearch = [&](const DownloadEntity& row) {
+        const bool textMatches = context.searchCache ? context.searchCache->searchText(row).contains(query)
+                                                     : foldedSearchText(row).contains(query);
+        return textMatches || statusTexts.value(row.status).contains(query);
+    };
+    std::vector<qsizetype> kept;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const DownloadEntity& row = rows[i];
         if (!inTab(row, filter.selectedTab, context.userPlaylistMemberIds))
             continue;
         if (filter.selectedPlatform && row.platform != platformName)
             continue;
-        if (!filter.searchQuery.isEmpty() && !matchesDownloadSearch(row, filter.searchQuery, context.tr))
+        if (!query.isEmpty() && !matchesSearch(row))
             continue;
         if (!filter.statusFilters.isEmpty() && !filter.statusFilters.contains(row.status))
             continue;
@@ -137,10 +230,12 @@ QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const F
         if (filter.dateRange != DownloadDateRange::allTime &&
             !containsTimestamp(filter.dateRange, row.createdAt, context.now))
             continue;
-        kept.append(row);
+        kept.push_back(i);
     }
-    sortDownloads(kept, filter.sortOption);
-    return kept;
+    sortPositions(rows, kept, filter.sortOption, context.searchCache);
+    if (context.searchCache)
+        context.searchCache->prune(rows);
+    return pick(rows, kept);
 }
 
 QMap<FilterTab, int> downloadCounts(const QList<DownloadEntity>& rows,

@@ -16,19 +16,42 @@ enum class MediaKind { video, audio, image };
 // By file extension, case-insensitively; none for other or missing extensions.
 std::optional<MediaKind> mediaKindOf(const DownloadEntity& row);
 
+// The folded search text and name key of each row, kept while the row's
+// update time stays the same, so a keystroke folds only rows that changed.
+class DownloadSearchCache {
+public:
+    // Title, file name, uploader, note, URL, source URL and platform, folded.
+    const QString& searchText(const DownloadEntity& row);
+    // The folded display title that name sorting compares.
+    const QString& nameKey(const DownloadEntity& row);
+    // Forgets rows that are gone once the cache holds many more than are listed.
+    void prune(const QList<DownloadEntity>& rows);
+    qsizetype size() const { return m_entries.size(); }
+
+private:
+    struct Entry {
+        Instant revision{};
+        QString search;
+        QString name;
+    };
+    Entry& entryFor(const DownloadEntity& row);
+    QHash<qint64, Entry> m_entries;
+};
+
 // What the filters read besides the rows themselves.
 struct DownloadFilterContext {
     QSet<qint64> userPlaylistMemberIds;                         // empty while loading
     std::function<double(const DownloadEntity&)> watchFraction; // none counts as 0
     QDateTime now;                                              // local time
     TextLookup tr;                                              // for translated status labels
+    DownloadSearchCache* searchCache = nullptr;                 // none: fold on every call
 };
 
 bool belongsToPlaylistTab(const DownloadEntity& row, const QSet<qint64>& userPlaylistMemberIds);
 QList<DownloadEntity> tabSubset(const QList<DownloadEntity>& rows, FilterTab tab,
                                 const QSet<qint64>& memberIds);
 bool matchesDownloadSearch(const DownloadEntity& row, const QString& text, const TextLookup& tr);
-void sortDownloads(QList<DownloadEntity>& rows, SortOption option);
+void sortDownloads(QList<DownloadEntity>& rows, SortOption option, DownloadSearchCache* cache = nullptr);
 QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const FilterState& filter,
                                       const DownloadFilterContext& context);
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "features/home/domain/playlist_execution_session.h"
+
+#include <QMap>
+#include <QSet>
+
+namespace korvel {
+
+class DatabaseSession;
+class TableRow;
+
+// Reads execution records for the history; the records themselves are
+// written by the execution subsystem.
+namespace PlaylistExecutionRows {
+PlaylistExecutionSession toSession(const TableRow& row);
+// The sessions of the ids that exist; no statement for an empty set.
+QMap<QString, PlaylistExecutionSession> sessionsByIds(DatabaseSession& session, const QSet<QString>& ids);
+} // namespace PlaylistExecutionRows
+
+} // namespace korvel

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvel.Home
+import Korvel.L10n
+import Korvel.Theme
+import Korvel.Ui
+
+// The download manager: tabs and toolbar (search, filters, sort), the filter
+// drawer, the batch bar while listed downloads are selected, and the body.
+ColumnLayout {
+    id: view
+    objectName: "download_manager"
+    required property HomeManagerModel manager
+    property bool filterDrawerOpen: false
+    spacing: 8
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+
+        ManagerTabs {
+            manager: view.manager
+            Layout.fillWidth: true
+        }
+
+        AppTextField {
+            id: search
+            objectName: "download_search_field"
+            Layout.preferredWidth: 240
+            label: L10n.tr.text("home.searchPlaceholder")
+            text: view.manager.searchQuery
+            onTextEdited: view.manager.setSearchQuery(text)
+            Keys.onEscapePressed: view.manager.setSearchQuery("")
+        }
+
+        AppButton {
+            objectName: "filter_toggle"
+            variant: view.filterDrawerOpen || view.manager.activeFilterCount > 0 ? "filled" : "outlined"
+            text: L10n.tr.text("downloadFilter.title")
+                  + (view.manager.activeFilterCount > 0 ? " (" + view.manager.activeFilterCount + ")" : "")
+            onClicked: view.filterDrawerOpen = !view.filterDrawerOpen
+        }
+
+        AppButton {
+            id: sortButton
+            objectName: "sort_menu_button"
+            variant: "outlined"
+            text: L10n.tr.text(view.manager.sortOptions[view.manager.sortOption].labelKey)
+            Accessible.name: L10n.tr.text("downloads.sortBy")
+            onClicked: sortMenu.open()
+
+            AppMenu {
+                id: sortMenu
+                y: sortButton.height
+                Repeater {
+                    model: view.manager.sortOptions
+                    delegate: AppMenuItem {
+                        required property var modelData
+                        text: (modelData.value === view.manager.sortOption ? "\u2713  " : "     ")
+                              + L10n.tr.text(modelData.labelKey)
+                        onTriggered: view.manager.setSort(modelData.value)
+                    }
+                }
+            }
+        }
+    }
+
+    FilterDrawer {
+        Layout.fillWidth: true
+        visible: view.filterDrawerOpen
+        manager: view.manager
+    }
+
+    BatchOperationsBar {
+        Layout.fillWidth: true
+        manager: view.manager
+        visible: view.manager.selectionCount > 0
+    }
+
+    StandInDownloadList {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        manager: view.manager
+    }
+}

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvel.Home
+import Korvel.L10n
+import Korvel.Theme
+import Korvel.Ui
+
+// The full-page list of downloads: title by tab, sort and batch-action menus,
+// platform chips, search and the list, with CSV export of every download.
+Rectangle {
+    id: screen
+    objectName: "downloads_history_screen"
+    required property HomeManagerModel manager
+    required property DownloadHistoryCsvExporter exporter
+    // Results for the toasts: kind ("success", "info", "error") and text.
+    signal notice(string kind, string text)
+    // Clear completed / failed, pause all, resume all: run by the host.
+    signal actionRequested(string action)
+
+    color: Theme.roles.background
+
+    Connections {
+        target: screen.exporter
+        function onNothingToExport() { screen.notice("info", L10n.tr.text("csvExport.noDownloads")) }
+        function onExported(path) { screen.notice("success", L10n.tr.named("csvExport.success", {path: path})) }
+        function onFailed() { screen.notice("error", L10n.tr.text("csvExport.errorFailed")) }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 16
+
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                Layout.fillWidth: true
+                text: L10n.tr.text(screen.manager.historyTitleKey)
+                font: Theme.type.headlineSmall.font
+                color: Theme.roles.text
+                elide: Text.ElideRight
+            }
+            AppButton {
+                id: sortButton
+                visible: screen.manager.totalCount > 0
+                variant: "outlined"
+                text: L10n.tr.text("downloads.sortBy")
+                onClicked: sortMenu.open()
+                AppMenu {
+                    id: sortMenu
+                    y: sortButton.height
+                    Repeater {
+                        model: screen.manager.sortOptions
+                        delegate: AppMenuItem {
+                            required property var modelData
+                            text: (modelData.value === screen.manager.sortOption ? "\u2713  " : "     ")
+                                  + L10n.tr.text(modelData.labelKey)
+                            onTriggered: screen.manager.setSort(modelData.value)
+                        }
+                    }
+                }
+            }
+            AppButton {
+                id: actionsButton
+                objectName: "history_batch_actions"
+                visible: screen.manager.totalCount > 0
+                variant: "outlined"
+                iconName: "more"
+                text: L10n.tr.text("home.batchActions")
+                enabled: !screen.exporter.busy
+                onClicked: actionsMenu.open()
+                AppMenu {
+                    id: actionsMenu
+                    y: actionsButton.height
+                    AppMenuItem { text: L10n.tr.text("csvExport.menuItem"); onTriggered: screen.exporter.exportAll() }
+                    MenuSeparator {}
+                    AppMenuItem { text: L10n.tr.text("home.clearCompleted"); onTriggered: screen.actionRequested("clearCompleted") }
+                    AppMenuItem { text: L10n.tr.text("home.clearFailed"); onTriggered: screen.actionRequested("clearFailed") }
+                    MenuSeparator {}
+                    AppMenuItem { text: L10n.tr.text("home.pauseAll"); onTriggered: screen.actionRequested("pauseAll") }
+                    AppMenuItem { text: L10n.tr.text("home.resumeAll"); onTriggered: screen.actionRequested("resumeAll") }
+                }
+            }
+        }
+
+        Flow {
+            Layout.fillWidth: true
+            spacing: 6
+            AppChip {
+                text: L10n.tr.text("downloads.allPlatforms")
+                checked: screen.manager.platformChips.every(c => !c.selected)
+                onClicked: screen.manager.selectPlatform("")
+            }
+            Repeater {
+                model: screen.manager.platformChips
+                delegate: AppChip {
+                    required property var modelData
+                    text: L10n.tr.text(modelData.labelKey) + "  " + modelData.count
+                    checked: modelData.selected
+                    onClicked: screen.manager.selectPlatform(modelData.value)
+                }
+            }
+        }
+
+        AppTextField {
+            Layout.fillWidth: true
+            visible: screen.manager.totalCount > 0
+            label: L10n.tr.text("home.searchPlaceholder")
+            text: screen.manager.searchQuery
+            onTextEdited: screen.manager.setSearchQuery(text)
+        }
+
+        StandInDownloadList {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            manager: screen.manager
+        }
+    }
+}

@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvel.Home
+import Korvel.L10n
+import Korvel.Theme
+import Korvel.Ui
+
+// Stand-in for the virtualised downloads list: one line per row with its
+// selection box, title, platform, status and progress, and the empty,
+// no-results, loading and error states of the manager body.
+Item {
+    id: body
+    objectName: "stand_in_download_list"
+    required property HomeManagerModel manager
+    readonly property bool empty: list.count === 0
+
+    function statusKey(name) {
+        return "downloadStatus." + (name === "downloading" ? "active" : name)
+    }
+
+    ListView {
+        id: list
+        objectName: "download_list_view"
+        anchors.fill: parent
+        visible: !body.empty
+        clip: true
+        spacing: 2
+        model: body.manager.listModel
+        reuseItems: true
+        ScrollBar.vertical: AppScrollBar {}
+        onAtYBeginningChanged: body.manager.setHistoryAtTop(atYBeginning)
+        onAtYEndChanged: if (atYEnd && body.manager.historyHasMore) body.manager.loadMoreHistory()
+
+        delegate: Rectangle {
+            id: row
+            required property var model
+            required property int index
+            readonly property var rowId: body.manager.pagedHistory ? model.representativeId : model.id
+            readonly property string statusName: body.manager.pagedHistory ? model.status : model.statusName
+            readonly property bool selected: body.manager.selectionCount >= 0 && rowId !== undefined && body.manager.isSelected(rowId)
+            width: ListView.view.width
+            height: 52
+            radius: 6
+            color: selected ? Qt.rgba(Theme.roles.selectedBackground.r, Theme.roles.selectedBackground.g, Theme.roles.selectedBackground.b, 0.6) : index % 2 ? Theme.roles.surface1 : "transparent"
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 12
+                spacing: 10
+                AppCheckBox {
+                    checked: row.selected
+                    enabled: row.rowId !== undefined
+                    onClicked: body.manager.toggleSelected(row.rowId)
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        Layout.fillWidth: true
+                        text: row.model.title || row.model.filename || ""
+                        font: Theme.type.bodyMedium.font
+                        color: Theme.roles.text
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: [row.model.platform, L10n.tr.text(body.statusKey(row.statusName))].filter(t => t).join(" \u00B7 ")
+                        font: Theme.type.bodySmall.font
+                        color: Theme.roles.textMuted
+                        elide: Text.ElideRight
+                    }
+                }
+                AppProgressBar {
+                    Layout.preferredWidth: 120
+                    visible: row.statusName === "downloading"
+                    value: Math.max(0, row.model.progress)
+                }
+            }
+        }
+    }
+
+    AppStateView {
+        anchors.fill: parent
+        visible: body.empty && !body.manager.historyLoading
+        type: body.manager.historyFailed ? AppStateView.Type.Error : AppStateView.Type.Empty
+        iconName: body.manager.historyFailed ? "error_outline"
+                  : body.manager.totalCount > 0 ? "search_off" : "inbox"
+        title: body.manager.historyFailed ? L10n.tr.text("common.error")
+               : body.manager.totalCount > 0 || body.manager.hasActiveFilters ? L10n.tr.text("home.noResultsTitle")
+               : L10n.tr.text("downloads.emptyTitle")
+        message: body.manager.historyFailed ? L10n.tr.text("errors.unexpectedError")
+                 : body.manager.searchQuery.length > 0 ? L10n.tr.text("home.noResultsSubtitle")
+                 : body.manager.totalCount > 0 || body.manager.hasActiveFilters ? L10n.tr.text("home.noResultsFilterSubtitle")
+                 : L10n.tr.text("downloads.emptySubtitle")
+    }
+
+    AppBusyIndicator {
+        anchors.centerIn: parent
+        visible: body.manager.historyLoading && body.empty
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/config/brand_config.h"
+#include "core/providers/provider.h"
+#include "features/downloads/domain/state/download_filter_state.h"
+#include "features/home/domain/download_history_page.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace korvel {
+
+class BatchSelectionNotifier;
+class DownloadHistoryController;
+class DownloadHistoryRepository;
+
+// Where the manager's list comes from is brand data: the paged history in
+// the Dunvale brand outside the playlist view and tab, the in-memory
+// downloads state everywhere else.
+bool managerUsesPagedHistory(Brand brand, bool playlistView);
+
+// The history query of a filter state; `now` is local time.
+DownloadHistoryQuery downloadHistoryQueryFor(const FilterState& filter, const QSet<qint64>& watchProgressDownloadIds,
+                                             const QDateTime& now);
+
+extern const Provider<DownloadHistoryRepository> downloadHistoryRepositoryProvider;
+// Follows the filter, the revision watch and the batch selection.
+extern const Provider<DownloadHistoryController> downloadHistoryControllerProvider;
+extern const Provider<BatchSelectionNotifier> batchSelectionProvider;
+
+} // namespace korvel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "features/home/domain/download_history_page.h"
+
+#include <QAbstractListModel>
+
+namespace korvel {
+
+// The history entries as list rows. A new list is applied as the smallest
+// set of removals, moves, insertions and changed rows, matched by entry key,
+// so a status patch touches only the rows whose entries changed.
+class DownloadHistoryModel final : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        EntryKeyRole = Qt::UserRole + 1,
+        KindRole,
+        TitleRole,
+        SubtitleRole,
+        PlatformRole,
+        SortDateRole,
+        MemberCountRole,
+        OutputCountRole,
+        ActiveCountRole,
+        PendingCountRole,
+        PausedWaitingCountRole,
+        CompletedCountRole,
+        FailedCountRole,
+        CancelledCountRole,
+        TotalBytesRole,
+        ProgressRole,
+        CanPauseRole,
+        RepresentativeIdRole,
+        StatusRole,
+        ExecutionStateRole,
+    };
+    Q_ENUM(Role)
+
+    explicit DownloadHistoryModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setEntries(const QList<DownloadHistoryEntry>& entries);
+    const QList<DownloadHistoryEntry>& entries() const { return m_entries; }
+    int count() const { return int(m_entries.size()); }
+    // Work counters: how often the whole list was reset and how many rows changed.
+    int resetCount() const { return m_resets; }
+    int changedRowCount() const { return m_changedRows; }
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    QList<DownloadHistoryEntry> m_entries;
+    int m_resets = 0;
+    int m_changedRows = 0;
+};
+
+} // namespace korvel

@@ -1,0 +1,398 @@
+#include "features/home/presentation/home_manager_model.h"
+
+#include "features/downloads/presentation/download_list_model.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/filter_notifier.h"
+#include "features/downloads/presentation/filtered_downloads.h"
+#include "features/home/presentation/batch_selection_notifier.h"
+#include "features/home/presentation/history/download_history_controller.h"
+#include "features/home/presentation/history/download_history_model.h"
+#include "features/home/presentation/download_history_providers.h"
+#include "core/utils/async/detach.h"
+
+namespace korvel {
+
+namespace {
+
+QVariantMap chip(const QString& labelKey, const QVariant& value, bool selected, int count = -1)
+{
+    QVariantMap map{{QStringLiteral("labelKey"), labelKey}, {QStringLiteral("value"), value}, {QStringLiteral("selected"), selected}};
+    if (count >= 0)
+        map.insert(QStringLiteral("count"), count);
+    return map;
+}
+
+QVariantList idList(const QList<qint64>& ids)
+{
+    QVariantList list;
+    for (const qint64 id : ids)
+        list << id;
+    return list;
+}
+
+} // namespace
+
+HomeManagerModel::HomeManagerModel(Sources sources, QObject* parent)
+    : QObject(parent)
+    , m_sources(std::move(sources))
+{
+    const auto onFilter = [this] {
+        Q_EMIT changed();
+        rebuildSelection();
+        syncHistory();
+    };
+    connect(m_sources.filter.get(), &StateNotifierBase::stateChanged, this, onFilter);
+    connect(m_sources.filtered.get(), &FilteredDownloads::countsChanged, this, &HomeManagerModel::changed);
+    connect(m_sources.filtered->model(), &DownloadListModel::countChanged, this, [this] {
+        Q_EMIT changed();
+        rebuildSelection();
+    });
+    connect(m_sources.downloads.get(), &StateNotifierBase::stateChanged, this, &HomeManagerModel::rebuildSelection);
+    connect(m_sources.selection.get(), &StateNotifierBase::stateChanged, this, &HomeManagerModel::rebuildSelection);
+    syncHistory();
+    rebuildSelection();
+}
+
+HomeManagerModel::~HomeManagerModel() = default;
+
+bool HomeManagerModel::playlistView() const
+{
+    return isPlaylistView(m_view, m_sources.filter->state());
+}
+
+bool HomeManagerModel::pagedHistory() const
+{
+    return managerUsesPagedHistory(m_sources.brand, playlistView());
+}
+
+void HomeManagerModel::syncHistory()
+{
+    const bool paged = pagedHistory();
+    if (paged == bool(m_history))
+        return;
+    if (paged) {
+        m_history = m_sources.historyController();
+        m_historyModel = std::make_unique<DownloadHistoryModel>();
+        m_historyModel->setEntries(m_history->state().entries);
+        connect(m_history.get(), &StateNotifierBase::stateChanged, this, [this] {
+            m_historyModel->setEntries(m_history->state().entries);
+            Q_EMIT historyChanged();
+        });
+    } else {
+        disconnect(m_history.get(), nullptr, this, nullptr);
+        m_history.reset();
+        m_historyModel.reset();
+    }
+    Q_EMIT listModelChanged();
+    Q_EMIT historyChanged();
+}
+
+QAbstractItemModel* HomeManagerModel::listModel() const
+{
+    if (m_historyModel)
+        return m_historyModel.get();
+    return m_sources.filtered->model();
+}
+
+QVariantList HomeManagerModel::tabs() const
+{
+    QMap<FilterTab, int> counts;
+    const QVariantMap byName = m_sources.filtered->tabCounts();
+    for (const auto tab : {FilterTab::all, FilterTab::video, FilterTab::audio, FilterTab::image, FilterTab::playlist})
+        if (byName.contains(toString(tab)))
+            counts.insert(tab, byName.value(toString(tab)).toInt());
+    QVariantList list;
+    for (const DownloadManagerTab& tab :
+         downloadManagerTabs(m_sources.brand, m_sources.filter->state(), m_view, counts, totalCount()))
+        list << QVariantMap{{QStringLiteral("labelKey"), tab.labelKey},
+                            {QStringLiteral("count"), tab.count},
+                            {QStringLiteral("current"), tab.current},
+                            {QStringLiteral("showsBadge"), tab.showsBadge}};
+    return list;
+}
+
+void HomeManagerModel::activateTab(int index)
+{
+    const auto tabs = downloadManagerTabs(m_sources.brand, m_sources.filter->state(), m_view, {}, 0);
+    if (index < 0 || index >= tabs.size())
+        return;
+    const DownloadManagerTab& tab = tabs[index];
+    if (tab.tab) {
+        m_sources.filter->selectTab(int(*tab.tab));
+        m_view = *tab.tab == FilterTab::playlist ? DownloadManagerView::playlist : DownloadManagerView::history;
+    } else {
+        if (m_sources.filter->state().selectedTab == FilterTab::playlist)
+            m_sources.filter->selectTab(int(FilterTab::all));
+        if (tab.scope)
+            m_sources.filter->setStatusFilters(statusesOf(*tab.scope));
+        m_view = DownloadManagerView::history;
+    }
+    Q_EMIT changed();
+    syncHistory();
+}
+
+int HomeManagerModel::totalCount() const
+{
+    return int(m_sources.downloads->state().downloads.size());
+}
+
+QString HomeManagerModel::historyTitleKey() const
+{
+    switch (m_sources.filter->state().selectedTab) {
+    case FilterTab::video:
+        return QStringLiteral("downloads.videoDownloads");
+    case FilterTab::audio:
+        return QStringLiteral("downloads.audioDownloads");
+    case FilterTab::image:
+        return QStringLiteral("downloads.imageDownloads");
+    case FilterTab::playlist:
+        return QStringLiteral("navigation.playlist");
+    case FilterTab::all:
+        break;
+    }
+    return QStringLiteral("downloads.allDownloads");
+}
+
+int HomeManagerModel::shownCount() const
+{
+    return listModel()->rowCount();
+}
+
+QString HomeManagerModel::searchQuery() const
+{
+    return m_sources.filter->state().searchQuery;
+}
+
+void HomeManagerModel::setSearchQuery(const QString& text)
+{
+    m_sources.filter->updateSearchQuery(text);
+}
+
+int HomeManagerModel::sortOption() const
+{
+    return int(m_sources.filter->state().sortOption);
+}
+
+QVariantList HomeManagerModel::sortOptions() const
+{
+    QVariantList list;
+    for (int i = int(SortOption::dateNewest); i <= int(SortOption::uploaderAZ); ++i)
+        list << chip(displayNameKey(SortOption(i)), i, false);
+    return list;
+}
+
+void HomeManagerModel::setSort(int option)
+{
+    m_sources.filter->updateSort(option);
+}
+
+bool HomeManagerModel::hasActiveFilters() const
+{
+    return m_sources.filter->state().hasActiveFilters();
+}
+
+int HomeManagerModel::activeFilterCount() const
+{
+    const FilterState& f = m_sources.filter->state();
+    return int(f.statusFilters.size()) + (f.selectedPlatform ? 1 : 0) + (f.watchFilter != WatchFilter::all ? 1 : 0)
+        + (f.dateRange != DownloadDateRange::allTime ? 1 : 0);
+}
+
+QVariantList HomeManagerModel::statusChips() const
+{
+    const QMap<DownloadStatus, int> counts = m_sources.filtered->statusCounts();
+    const FilterState& f = m_sources.filter->state();
+    QVariantList list;
+    for (int i = int(DownloadStatus::pending); i <= int(DownloadStatus::waitingForNetwork); ++i) {
+        const auto status = DownloadStatus(i);
+        if (counts.value(status) > 0 || f.statusFilters.contains(status))
+            list << chip(DownloadStatusX::displayLabelKey(status), i, f.statusFilters.contains(status), counts.value(status));
+    }
+    return list;
+}
+
+QVariantList HomeManagerModel::platformChips() const
+{
+    const QMap<VideoPlatform, int> counts = m_sources.filtered->platformCounts();
+    const FilterState& f = m_sources.filter->state();
+    QVariantList list;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        list << chip(QStringLiteral("platforms.") + name(it.key()), name(it.key()), f.selectedPlatform == it.key(), it.value());
+    return list;
+}
+
+QVariantList HomeManagerModel::watchChips() const
+{
+    QVariantList list;
+    for (int i = int(WatchFilter::all); i <= int(WatchFilter::unwatched); ++i)
+        list << chip(displayNameKey(WatchFilter(i)), i, int(m_sources.filter->state().watchFilter) == i);
+    return list;
+}
+
+QVariantList HomeManagerModel::dateChips() const
+{
+    QVariantList list;
+    for (int i = int(DownloadDateRange::allTime); i <= int(DownloadDateRange::last12Months); ++i)
+        list << chip(displayNameKey(DownloadDateRange(i)), i, int(m_sources.filter->state().dateRange) == i);
+    return list;
+}
+
+void HomeManagerModel::toggleStatus(int status)
+{
+    m_sources.filter->toggleStatusFilter(status);
+}
+
+void HomeManagerModel::selectPlatform(const QString& platformName)
+{
+    m_sources.filter->selectPlatform(platformName);
+}
+
+void HomeManagerModel::setWatchFilter(int filter)
+{
+    m_sources.filter->setWatchFilter(filter);
+}
+
+void HomeManagerModel::setDateRange(int range)
+{
+    m_sources.filter->setDateRange(range);
+}
+
+void HomeManagerModel::clearAllFilters()
+{
+    m_sources.filter->clearAllFilters();
+}
+
+QList<DownloadEntity> HomeManagerModel::listedDownloads() const
+{
+    if (!m_history)
+        return m_sources.filtered->model()->rows();
+    QList<DownloadEntity> rows;
+    for (const DownloadHistoryEntry& entry : m_history->state().entries)
+        if (entry.kind == DownloadHistoryEntryKind::download && entry.representative)
+            rows << *entry.representative;
+    return rows;
+}
+
+void HomeManagerModel::rebuildSelection()
+{
+    const DownloadsState& state = m_sources.downloads->state();
+    m_batch = deriveBatchSelectionLists(state.downloads, listedDownloads(), m_sources.selection->state(), state.fileMissingIds);
+    Q_EMIT selectionChanged();
+}
+
+int HomeManagerModel::selectionCount() const
+{
+    return int(m_batch.selection.size());
+}
+
+QVariantMap HomeManagerModel::batch() const
+{
+    return {{QStringLiteral("selection"), idList(m_batch.selection)}, {QStringLiteral("pause"), idList(m_batch.pause)},
+            {QStringLiteral("resume"), idList(m_batch.resume)},       {QStringLiteral("retry"), idList(m_batch.retry)},
+            {QStringLiteral("file"), idList(m_batch.file)},           {QStringLiteral("delete"), idList(m_batch.remove)}};
+}
+
+bool HomeManagerModel::isSelected(qint64 id) const
+{
+    return m_sources.selection->isSelected(id);
+}
+
+void HomeManagerModel::toggleSelected(qint64 id)
+{
+    m_sources.selection->toggle(id);
+}
+
+void HomeManagerModel::toggleSelectVisible()
+{
+    QList<qint64> visible;
+    for (const DownloadEntity& row : listedDownloads())
+        visible << row.id;
+    const QSet<qint64> selected(m_sources.selection->state().cbegin(), m_sources.selection->state().cend());
+    bool all = !visible.isEmpty();
+    for (const qint64 id : visible)
+        all = all && selected.contains(id);
+    if (all)
+        m_sources.selection->remove(QSet<qint64>(visible.cbegin(), visible.cend()));
+    else
+        m_sources.selection->set(m_sources.selection->state() + visible);
+}
+
+void HomeManagerModel::deselectAll()
+{
+    m_sources.selection->clear();
+}
+
+void HomeManagerModel::runBatchAction(const QString& action)
+{
+    QList<qint64> ids;
+    if (action == QLatin1String("pause"))
+        ids = m_batch.pause;
+    else if (action == QLatin1String("resume"))
+        ids = m_batch.resume;
+    else if (action == QLatin1String("retry"))
+        ids = m_batch.retry;
+    else if (action == QLatin1String("rename") || action == QLatin1String("move"))
+        ids = m_batch.file;
+    else if (action == QLatin1String("delete"))
+        ids = m_batch.remove;
+    else
+        ids = m_batch.selection;
+    if (!ids.isEmpty())
+        Q_EMIT batchActionRequested(action, ids);
+}
+
+bool HomeManagerModel::historyLoading() const
+{
+    return m_history && m_history->state().isInitialLoading;
+}
+
+bool HomeManagerModel::historyLoadingMore() const
+{
+    return m_history && m_history->state().isLoadingMore;
+}
+
+bool HomeManagerModel::historyHasMore() const
+{
+    return m_history && m_history->state().hasMore;
+}
+
+bool HomeManagerModel::historyFailed() const
+{
+    return m_history && m_history->state().error.has_value();
+}
+
+bool HomeManagerModel::historyHeld() const
+{
+    return m_history && m_history->state().hasPendingResults;
+}
+
+int HomeManagerModel::historyMatchingCount() const
+{
+    return m_history ? int(m_history->state().matchingCount) : 0;
+}
+
+void HomeManagerModel::loadMoreHistory()
+{
+    if (m_history)
+        detach(m_history->loadMore(), this);
+}
+
+void HomeManagerModel::refreshHistory()
+{
+    if (m_history)
+        detach(m_history->refresh(), this);
+}
+
+void HomeManagerModel::applyPendingResults()
+{
+    if (m_history)
+        detach(m_history->applyPendingResults(), this);
+}
+
+void HomeManagerModel::setHistoryAtTop(bool atTop)
+{
+    if (m_history)
+        m_history->setInteractionContext(atTop, std::nullopt);
+}
+
+} // namespace korvel

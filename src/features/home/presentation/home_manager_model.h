@@ -1,0 +1,138 @@
+#pragma once
+
+#include "core/config/brand_config.h"
+#include "features/home/domain/batch_selection.h"
+#include "features/home/domain/download_manager_tabs.h"
+
+#include <QAbstractItemModel>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace korvel {
+
+class BatchSelectionNotifier;
+class Clock;
+class DownloadHistoryController;
+class DownloadHistoryModel;
+class DownloadsNotifier;
+class FilterNotifier;
+class FilteredDownloads;
+
+// The download manager of the home screen as its view reads it: tabs with
+// counts, search, sort and filters (all through the one filter notifier),
+// the list of the current view, the selection with the batch bar's id lists,
+// and the paged history's loading states where the brand uses it.
+class HomeManagerModel final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the home screen")
+    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
+    Q_PROPERTY(bool playlistView READ playlistView NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel* listModel READ listModel NOTIFY listModelChanged)
+    Q_PROPERTY(bool pagedHistory READ pagedHistory NOTIFY listModelChanged)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY changed)
+    Q_PROPERTY(QString historyTitleKey READ historyTitleKey NOTIFY changed)
+    Q_PROPERTY(int shownCount READ shownCount NOTIFY changed)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
+    Q_PROPERTY(int sortOption READ sortOption NOTIFY changed)
+    Q_PROPERTY(QVariantList sortOptions READ sortOptions CONSTANT)
+    Q_PROPERTY(bool hasActiveFilters READ hasActiveFilters NOTIFY changed)
+    Q_PROPERTY(int activeFilterCount READ activeFilterCount NOTIFY changed)
+    Q_PROPERTY(QVariantList statusChips READ statusChips NOTIFY changed)
+    Q_PROPERTY(QVariantList platformChips READ platformChips NOTIFY changed)
+    Q_PROPERTY(QVariantList watchChips READ watchChips NOTIFY changed)
+    Q_PROPERTY(QVariantList dateChips READ dateChips NOTIFY changed)
+    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantMap batch READ batch NOTIFY selectionChanged)
+    Q_PROPERTY(bool historyLoading READ historyLoading NOTIFY historyChanged)
+    Q_PROPERTY(bool historyLoadingMore READ historyLoadingMore NOTIFY historyChanged)
+    Q_PROPERTY(bool historyHasMore READ historyHasMore NOTIFY historyChanged)
+    Q_PROPERTY(bool historyFailed READ historyFailed NOTIFY historyChanged)
+    Q_PROPERTY(bool historyHeld READ historyHeld NOTIFY historyChanged)
+    Q_PROPERTY(int historyMatchingCount READ historyMatchingCount NOTIFY historyChanged)
+
+public:
+    struct Sources {
+        std::shared_ptr<DownloadsNotifier> downloads;
+        std::shared_ptr<FilterNotifier> filter;
+        std::shared_ptr<FilteredDownloads> filtered;
+        std::shared_ptr<BatchSelectionNotifier> selection;
+        // Built on first use, only where the brand pages the history.
+        std::function<std::shared_ptr<DownloadHistoryController>()> historyController;
+        Brand brand = Brand::korvel;
+    };
+
+    explicit HomeManagerModel(Sources sources, QObject* parent = nullptr);
+    ~HomeManagerModel() override;
+
+    QVariantList tabs() const;
+    bool playlistView() const;
+    QAbstractItemModel* listModel() const;
+    bool pagedHistory() const;
+    int totalCount() const;
+    // The downloads history screen's title for the selected tab.
+    QString historyTitleKey() const;
+    int shownCount() const;
+    QString searchQuery() const;
+    int sortOption() const;
+    QVariantList sortOptions() const;
+    bool hasActiveFilters() const;
+    int activeFilterCount() const;
+    QVariantList statusChips() const;
+    QVariantList platformChips() const;
+    QVariantList watchChips() const;
+    QVariantList dateChips() const;
+    int selectionCount() const;
+    QVariantMap batch() const;
+    const BatchSelectionLists& batchLists() const { return m_batch; }
+    bool historyLoading() const;
+    bool historyLoadingMore() const;
+    bool historyHasMore() const;
+    bool historyFailed() const;
+    bool historyHeld() const;
+    int historyMatchingCount() const;
+
+    Q_INVOKABLE void activateTab(int index);
+    Q_INVOKABLE void setSearchQuery(const QString& text);
+    Q_INVOKABLE void setSort(int option);
+    Q_INVOKABLE void toggleStatus(int status);
+    Q_INVOKABLE void selectPlatform(const QString& platformName);
+    Q_INVOKABLE void setWatchFilter(int filter);
+    Q_INVOKABLE void setDateRange(int range);
+    Q_INVOKABLE void clearAllFilters();
+    Q_INVOKABLE bool isSelected(qint64 id) const;
+    Q_INVOKABLE void toggleSelected(qint64 id);
+    // Selects every listed download, or clears them when all are selected.
+    Q_INVOKABLE void toggleSelectVisible();
+    Q_INVOKABLE void deselectAll();
+    // Pause, resume, retry, rename, move, addToPlaylist, delete: handed to
+    // whoever runs the bulk operations, with the ids of that action.
+    Q_INVOKABLE void runBatchAction(const QString& action);
+    Q_INVOKABLE void loadMoreHistory();
+    Q_INVOKABLE void refreshHistory();
+    Q_INVOKABLE void applyPendingResults();
+    Q_INVOKABLE void setHistoryAtTop(bool atTop);
+
+Q_SIGNALS:
+    void changed();
+    void listModelChanged();
+    void selectionChanged();
+    void historyChanged();
+    void batchActionRequested(const QString& action, const QList<qint64>& ids);
+
+private:
+    void rebuildSelection();
+    void syncHistory();
+    QList<DownloadEntity> listedDownloads() const;
+
+    Sources m_sources;
+    DownloadManagerView m_view = DownloadManagerView::history;
+    std::shared_ptr<DownloadHistoryController> m_history;
+    std::unique_ptr<DownloadHistoryModel> m_historyModel;
+    BatchSelectionLists m_batch;
+};
+
+} // namespace korvel

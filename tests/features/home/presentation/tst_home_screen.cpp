@@ -1,0 +1,243 @@
+#include "../../../core/storage/preferences/memory_store_fixture.h"
+#include "../../downloads/presentation/notifier_fixture.h"
+#include "features/downloads/domain/runtime/download_list_filters.h"
+#include "features/downloads/presentation/filter_notifier.h"
+#include "features/downloads/presentation/filtered_downloads.h"
+#include "features/home/presentation/batch_selection_notifier.h"
+#include "features/home/presentation/download_history_csv_exporter.h"
+#include "features/home/presentation/home_manager_model.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Korvel_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+QList<DownloadEntity> rows(int count)
+{
+    static const QList<DownloadStatus> statuses{DownloadStatus::completed, DownloadStatus::downloading, DownloadStatus::failed,
+                                                DownloadStatus::paused, DownloadStatus::queued};
+    static const QStringList platforms{"youtube", "tiktok", "vimeo"};
+    QList<DownloadEntity> list;
+    for (int i = 1; i <= count; ++i) {
+        DownloadEntity row = makeRow(i, statuses[i % statuses.size()], QStringLiteral("https://example.com/%1").arg(i));
+        row.title = QStringLiteral("Clip number %1").arg(i);
+        row.filename = QStringLiteral("clip %1.%2").arg(i).arg(i % 4 == 0 ? "mp3" : "mp4");
+        row.platform = platforms[i % platforms.size()];
+        row.totalBytes = 1000;
+        row.downloadedBytes = 40 * (i % 25);
+        row.createdAt = Instant(std::chrono::seconds(1'700'000'000 + i));
+        list << row;
+    }
+    return list;
+}
+
+// The manager over real notifiers with fake stores beneath.
+struct ManagerFixture {
+    NotifierFixture downloads;
+    MemoryStore prefs = makeMemoryStore();
+    std::shared_ptr<FilterNotifier> filter;
+    std::shared_ptr<FilteredDownloads> filtered;
+    std::shared_ptr<BatchSelectionNotifier> selection = std::make_shared<BatchSelectionNotifier>();
+    std::shared_ptr<DownloadsNotifier> notifier;
+    std::unique_ptr<HomeManagerModel> manager;
+
+    explicit ManagerFixture(int count)
+        : downloads(rows(count))
+    {
+        downloads.create();
+        downloads.settle();
+        notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
+        filter = std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(prefs.store), true);
+        FilteredDownloadsSources sources;
+        sources.clock = downloads.clock;
+        filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
+        HomeManagerModel::Sources s{notifier, filter, filtered, selection, {}, Brand::korvel};
+        manager = std::make_unique<HomeManagerModel>(s);
+    }
+};
+
+QString shotFolder()
+{
+    const QString folder = QStringLiteral("/tmp/shots/home");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void shoot(QQuickView& view, const QString& name)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage image = view.grabWindow();
+    QVERIFY(!image.isNull());
+    image.save(shotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+std::unique_ptr<QQuickView> showScreen(const QString& file, const QVariantMap& properties, QSize size = {1200, 760})
+{
+    auto view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view->setInitialProperties(properties);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(size);
+    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Home/") + file));
+    if (!view->errors().isEmpty())
+        qWarning() << view->errors();
+    view->show();
+    return view;
+}
+
+} // namespace
+
+class HomeScreenTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void managerScreenshots_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("0 rows") << 0;
+        QTest::newRow("3 rows") << 3;
+        QTest::newRow("200 rows") << 200;
+    }
+    void managerScreenshots()
+    {
+        QFETCH(int, count);
+        ManagerFixture f(count);
+        auto view = showScreen(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
+        QVERIFY(view->rootObject());
+        QCOMPARE(f.manager->shownCount(), count);
+        shoot(*view, QStringLiteral("manager_%1_rows").arg(count));
+    }
+
+    void filterDrawerAndSearch()
+    {
+        ManagerFixture f(40);
+        auto view = showScreen(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
+        view->rootObject()->setProperty("filterDrawerOpen", true);
+        f.manager->toggleStatus(int(DownloadStatus::failed));
+        QCOMPARE(f.manager->shownCount(), 8);
+        shoot(*view, QStringLiteral("manager_filter_drawer"));
+        f.manager->clearAllFilters();
+        f.manager->setSearchQuery(QStringLiteral("CLIP NUMBER 1"));
+        QCOMPARE(f.manager->shownCount(), 11); // 1 and 10..19
+        f.manager->setSearchQuery(QStringLiteral("%_\\"));
+        QCOMPARE(f.manager->shownCount(), 0);
+        shoot(*view, QStringLiteral("manager_no_results"));
+    }
+
+    void batchBarWideAndCompact_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("compact") << 900;
+    }
+    void batchBarWideAndCompact()
+    {
+        QFETCH(int, width);
+        ManagerFixture f(12);
+        for (const qint64 id : {1, 2, 3, 5, 10})
+            f.manager->toggleSelected(id);
+        QCOMPARE(f.manager->selectionCount(), 5);
+        auto view = showScreen(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}},
+                               QSize(width, 640));
+        auto* bar = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("selection_toolbar_actions"));
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->property("compact").toBool(), width < 1028);
+        QSignalSpy requested(f.manager.get(), &HomeManagerModel::batchActionRequested);
+        f.manager->runBatchAction(QStringLiteral("delete"));
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(requested.at(0).at(1).value<QList<qint64>>(), (QList<qint64>{2, 5, 10}));
+        shoot(*view, QStringLiteral("batch_bar_%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        f.manager->deselectAll();
+        QTRY_VERIFY(!bar->isVisible());
+    }
+
+    void historyScreenExportsEveryDownload()
+    {
+        ManagerFixture f(30);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Documents")));
+        // A Downloads "folder" that is a file falls back to Documents.
+        QFile blocker(dir.filePath(QStringLiteral("Downloads")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        DownloadHistoryCsvExporter::Folders folders{[&] { return std::optional(dir.filePath(QStringLiteral("Downloads"))); },
+                                                    [&] { return dir.filePath(QStringLiteral("Documents")); },
+                                                    [&] { return dir.path(); },
+                                                    {}};
+        DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), folders);
+        f.manager->selectPlatform(QStringLiteral("youtube"));
+        f.manager->setSearchQuery(QStringLiteral("Clip number 3"));
+        auto view = showScreen(QStringLiteral("DownloadsHistoryScreen.qml"),
+                               {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
+                                {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
+        QVERIFY(view->rootObject());
+        QSignalSpy exported(&exporter, &DownloadHistoryCsvExporter::exported);
+        exporter.exportAll();
+        QTRY_COMPARE(exported.count(), 1);
+        const QString path = exported.at(0).at(0).toString();
+        QVERIFY2(path.startsWith(dir.filePath(QStringLiteral("Documents"))), qPrintable(path));
+        QFile csv(path);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll().count('\n'), 31);
+        shoot(*view, QStringLiteral("history_screen"));
+    }
+
+    void exportOfManyRowsKeepsTheLoopTurning()
+    {
+        ManagerFixture f(0);
+        QList<DownloadEntity> many = rows(100'000);
+        many[0].title = QStringLiteral("=HYPERLINK(\"x\")");
+        many[0].filename = QStringLiteral("=cmd|' /C calc'!A0");
+        many[1].filename = QStringLiteral("-2+3");
+        f.downloads.store->rows = many;
+        f.downloads.store->emitRows();
+        f.downloads.settle();
+        QTemporaryDir dir;
+        DownloadHistoryCsvExporter::Folders folders{[&] { return std::optional(dir.path()); }, [&] { return dir.path(); },
+                                                    [&] { return dir.path(); }, {}};
+        DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), folders);
+        QSignalSpy exported(&exporter, &DownloadHistoryCsvExporter::exported);
+        int turns = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+        ticker.start(0);
+        exporter.exportAll();
+        QTRY_COMPARE_WITH_TIMEOUT(exported.count(), 1, 60000);
+        QVERIFY2(turns > 1, "the event loop stood still during the export");
+        QFile csv(exported.at(0).at(0).toString());
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().split('\n');
+        QCOMPARE(lines.size(), 100'002);
+        QVERIFY2(lines[1].startsWith("1,'=cmd|' /C calc'!A0,"), lines[1].constData());
+        QVERIFY2(lines[2].startsWith("2,'-2+3,"), lines[2].constData());
+    }
+
+    void unwritableFolderFails()
+    {
+        ManagerFixture f(2);
+        DownloadHistoryCsvExporter::Folders folders{[] { return std::optional(QStringLiteral("/proc/korvel-nowhere")); },
+                                                    [] { return QStringLiteral("/proc"); }, [] { return QStringLiteral("/proc"); }, {}};
+        DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), folders);
+        QSignalSpy failed(&exporter, &DownloadHistoryCsvExporter::failed);
+        exporter.exportAll();
+        QTRY_COMPARE(failed.count(), 1);
+        QVERIFY(!exporter.busy());
+    }
+};
+
+KORVEL_TEST_CLASS(HomeScreenTest);
+#include "tst_home_screen.moc"
