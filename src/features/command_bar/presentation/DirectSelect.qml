@@ -1,0 +1,95 @@
+import QtQuick
+import Korvel.CommandBar
+import Korvel.Theme
+import Korvel.Ui
+
+// A labelled drop-down of the advanced defaults form.
+Column {
+    id: root
+    property string label
+    property var select: ({})
+    property string leadingIcon
+    readonly property bool enabledSelect: select.enabled ?? true
+    signal chosen(string value)
+
+    visible: select.visible ?? true
+    spacing: 4
+
+    Text {
+        width: parent.width
+        text: root.label
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        color: root.enabledSelect ? Theme.roles.textSecondary : Theme.roles.textMuted
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        font.weight: Font.DemiBold
+    }
+    Rectangle {
+        id: box
+        width: parent.width
+        height: 40
+        radius: Theme.radius.input
+        activeFocusOnTab: root.enabledSelect
+        opacity: root.enabledSelect ? 1 : 0.55
+        color: Theme.tone.surfaceLowest
+        border.width: activeFocus && FocusVisible.value ? 2 : 1
+        border.color: activeFocus && FocusVisible.value ? Theme.roles.focus : Theme.tone.border
+        Accessible.role: Accessible.ComboBox
+        Accessible.name: root.label
+        Keys.onPressed: event => {
+            if (root.enabledSelect && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
+                menu.open();
+                event.accepted = true;
+            }
+        }
+        readonly property var shown: {
+            const options = root.select.options ?? [];
+            for (let i = 0; i < options.length; ++i)
+                if (options[i].value === root.select.value)
+                    return options[i];
+            return { label: "", icon: "" };
+        }
+        Row {
+            x: 12
+            width: parent.width - 36
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            CommandBarIcon {
+                visible: root.leadingIcon.length > 0 || (box.shown.icon ?? "").length > 0
+                name: root.leadingIcon.length > 0 ? root.leadingIcon : box.shown.icon
+                size: 17
+            }
+            Text {
+                width: parent.width - 30
+                text: box.shown.label
+                elide: Text.ElideRight
+                color: Theme.roles.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+            }
+        }
+        CommandBarIcon {
+            x: parent.width - width - 10
+            anchors.verticalCenter: parent.verticalCenter
+            name: "expand"
+            size: 14
+        }
+        MouseArea {
+            anchors.fill: parent
+            enabled: root.enabledSelect
+            cursorShape: Qt.PointingHandCursor
+            onClicked: {
+                box.forceActiveFocus();
+                menu.open();
+            }
+        }
+        ValueMenu {
+            id: menu
+            options: root.select.options ?? []
+            current: root.select.value ?? ""
+            onChosen: value => root.chosen(value)
+        }
+    }
+}

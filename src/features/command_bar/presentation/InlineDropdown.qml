@@ -1,0 +1,71 @@
+import QtQuick
+import Korvel.CommandBar
+import Korvel.Theme
+import Korvel.Ui
+
+// One inline option of the automation row: the current value's label; a
+// click or Enter opens the value list.
+Rectangle {
+    id: root
+    property var choice: ({})
+    property string tooltip
+    property real textScale: 1
+    readonly property bool focusHighlighted: activeFocus && FocusVisible.value
+    signal chosen(string value)
+
+    height: 40
+    radius: Theme.radius.input
+    activeFocusOnTab: true
+    color: mouse.containsMouse ? Theme.withAlpha(Theme.roles.accent, 0.06) : Theme.tone.surfaceLowest
+    border.width: focusHighlighted ? 2 : 1
+    border.color: focusHighlighted ? Theme.roles.focus : Theme.tone.border
+    Accessible.role: Accessible.ComboBox
+    Accessible.name: tooltip
+    Accessible.description: choice.label ?? ""
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            menu.open();
+            event.accepted = true;
+        }
+    }
+
+    Text {
+        x: 10
+        width: parent.width - 30
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.choice.label ?? ""
+        elide: Text.ElideRight
+        color: Theme.roles.text
+        font.family: Theme.fontFamily
+        font.pixelSize: 14 * root.textScale
+        font.weight: Font.DemiBold
+    }
+    CommandBarIcon {
+        x: parent.width - width - 8
+        anchors.verticalCenter: parent.verticalCenter
+        name: "expand"
+        size: 14
+    }
+    MouseArea {
+        id: mouse
+        objectName: root.objectName + "-cursor"
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            root.forceActiveFocus();
+            menu.open();
+        }
+    }
+    AppToolTip {
+        visible: mouse.containsMouse && !menu.visible
+        text: root.tooltip
+    }
+    ValueMenu {
+        id: menu
+        options: root.choice.options ?? []
+        current: root.choice.value ?? ""
+        textScale: root.textScale
+        onChosen: value => root.chosen(value)
+    }
+}

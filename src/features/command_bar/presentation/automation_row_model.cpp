@@ -1,0 +1,258 @@
+#include "features/command_bar/presentation/automation_row_model.h"
+
+#include "core/utils/async/detach.h"
+#include "core/utils/url/platform_detector.h"
+#include "features/command_bar/domain/preset_display.h"
+#include "features/command_bar/domain/preset_option_rules.h"
+#include "features/command_bar/presentation/app_translate.h"
+#include "features/command_bar/presentation/folder_probe.h"
+#include "features/command_bar/presentation/preset_edit_service.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/presentation/settings_notifier.h"
+
+#include <chrono>
+
+namespace korvel {
+namespace P = PresetOptionRules;
+
+namespace {
+
+constexpr auto kRecheckInterval = std::chrono::seconds(10);
+
+QVariantMap valueList(const QString& value, const QString& label, const QVariantList& options)
+{
+    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}, {QStringLiteral("options"), options}};
+}
+
+QVariantMap entry(const QString& value, const QString& label)
+{
+    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+}
+
+} // namespace
+
+AutomationRowModel::AutomationRowModel(std::shared_ptr<PresetEditService> edits, std::shared_ptr<TimerSource> timers,
+                                       FolderExists folderExists, Brand brand, QObject* parent)
+    : QObject(parent),
+      m_edits(std::move(edits)),
+      m_timers(std::move(timers)),
+      m_folderExists(std::move(folderExists)),
+      m_brand(HeaderBrandLayout::forBrand(brand))
+{
+    const auto rebuild = [this] {
+        scheduleSaveLocationCheck();
+        Q_EMIT changed();
+    };
+    connect(&m_edits->controller(), &StateNotifierBase::stateChanged, this, rebuild);
+    connect(&m_edits->settings(), &StateNotifierBase::stateChanged, this, rebuild);
+    scheduleSaveLocationCheck();
+}
+
+AutomationRowModel::~AutomationRowModel() = default;
+
+bool AutomationRowModel::autoDownload() const
+{
+    return !m_edits->controller().state().useManualMode;
+}
+
+QString AutomationRowModel::switchLabel() const
+{
+    return appText(m_brand.switchLabelKey);
+}
+
+QString AutomationRowModel::switchTooltip() const
+{
+    return appText(m_brand.switchTooltipKey);
+}
+
+void AutomationRowModel::setAvailableWidth(double width)
+{
+    if (qFuzzyCompare(width + 1, m_width + 1))
+        return;
+    m_width = width;
+    Q_EMIT changed();
+}
+
+void AutomationRowModel::setTextScale(double scale)
+{
+    if (qFuzzyCompare(scale, m_textScale))
+        return;
+    m_textScale = scale;
+    Q_EMIT changed();
+}
+
+QString AutomationRowModel::mode() const
+{
+    switch (P::inlineMode(CommandBarRules::isLargeText(m_textScale), m_width)) {
+    case P::InlineMode::largeText:
+        return QStringLiteral("largeText");
+    case P::InlineMode::compact:
+        return QStringLiteral("compact");
+    case P::InlineMode::wide:
+        break;
+    }
+    return QStringLiteral("wide");
+}
+
+QVariantMap AutomationRowModel::widths() const
+{
+    const bool large = CommandBarRules::isLargeText(m_textScale);
+    P::InlineTextWidths text;
+    // Text is measured only where the widths depend on it.
+    if (large) {
+        const auto measure = [this](const QString& label) { return singleLineTextWidth(label, 14, 600, m_textScale); };
+        text = {measure(media().value(QStringLiteral("label")).toString()),
+                measure(format().value(QStringLiteral("label")).toString()),
+                measure(quality().value(QStringLiteral("label")).toString()), measure(locationLabel())};
+    }
+    const auto w = P::inlineWidths(P::inlineMode(large, m_width), m_width, text);
+    return {{QStringLiteral("media"), w.media},       {QStringLiteral("format"), w.format},
+            {QStringLiteral("quality"), w.quality},   {QStringLiteral("location"), w.location},
+            {QStringLiteral("advanced"), w.advanced}};
+}
+
+QVariantMap AutomationRowModel::media() const
+{
+    const bool audio = m_edits->controller().state().currentConfig.audioOnly;
+    const QString video = appText(QStringLiteral("configDialog.video"));
+    const QString audioText = appText(QStringLiteral("configDialog.audio"));
+    return valueList(audio ? QStringLiteral("audio") : QStringLiteral("video"), audio ? audioText : video,
+                     {entry(QStringLiteral("video"), video), entry(QStringLiteral("audio"), audioText)});
+}
+
+QVariantMap AutomationRowModel::format() const
+{
+    const Translate tr = appTranslate();
+    const auto& config = m_edits->controller().state().currentConfig;
+    QVariantList options;
+    for (const QString& value : P::formatValues(config))
+        options.append(entry(value, P::formatLabel(value, tr)));
+    const QString choice = P::formatChoice(config);
+    return valueList(choice, P::formatLabel(choice, tr), options);
+}
+
+QVariantMap AutomationRowModel::quality() const
+{
+    const Translate tr = appTranslate();
+    const auto& config = m_edits->controller().state().currentConfig;
+    QVariantList options;
+    if (config.audioOnly) {
+        const AudioQualityChoice current = config.audioQualityChoice();
+        for (const auto& choice : AudioQualityChoice::optionsIncluding(current))
+            options.append(entry(P::audioChoiceKey(choice), P::audioQualityLabel(choice, tr)));
+        return valueList(P::audioChoiceKey(current), P::audioQualityLabel(current, tr), options);
+    }
+    for (const int h : P::videoQualityValues(config.maxResolution))
+        options.append(entry(QString::number(h), P::videoQualityLabel(h, tr)));
+    return valueList(QString::number(config.maxResolution), P::videoQualityLabel(config.maxResolution, tr), options);
+}
+
+QString AutomationRowModel::effectiveSaveLocation() const
+{
+    const auto& config = m_edits->controller().state().currentConfig;
+    return config.saveLocation.value_or(m_edits->settings().state().downloadPath);
+}
+
+QString AutomationRowModel::locationLabel() const
+{
+    return PresetDisplay::popoverSaveLocation(effectiveSaveLocation());
+}
+
+void AutomationRowModel::setAutoDownload(bool on)
+{
+    detach(m_edits->controller().setManualMode(!on), this);
+}
+
+void AutomationRowModel::chooseMedia(const QString& value)
+{
+    const bool audio = value == QLatin1String("audio");
+    if (value.isEmpty() || audio == m_edits->controller().state().currentConfig.audioOnly)
+        return;
+    detach(m_edits->controller().setMediaType(audio), this);
+}
+
+void AutomationRowModel::chooseFormat(const QString& value)
+{
+    auto& controller = m_edits->controller();
+    if (value.isEmpty() || value == P::formatChoice(controller.state().currentConfig))
+        return;
+    if (value.startsWith(P::kPlatformPrefix)) {
+        if (const auto target = playbackTargetFromFormatChoice(value))
+            detach(controller.setPlaybackTarget(*target), this);
+        return;
+    }
+    detach(controller.setContainerFormat(value), this);
+}
+
+void AutomationRowModel::chooseQuality(const QString& value)
+{
+    auto& controller = m_edits->controller();
+    FormatPresetExtended config = controller.state().currentConfig;
+    if (config.audioOnly) {
+        const auto choice = P::audioChoiceFromKey(value);
+        if (!choice || *choice == config.audioQualityChoice())
+            return;
+        detach(controller.updateConfig(config.copyWithAudioQuality(*choice)), this);
+        return;
+    }
+    bool ok = false;
+    const int height = value.toInt(&ok);
+    if (!ok || height == config.maxResolution)
+        return;
+    config.maxResolution = height;
+    detach(controller.updateConfig(config), this);
+}
+
+void AutomationRowModel::pressLocation(QObject* view)
+{
+    detach(m_edits->editActiveDownloadLocation(view), this);
+}
+
+void AutomationRowModel::pressAdvanced(QObject* view, const QString& urlText)
+{
+    const QString text = urlText.trimmed();
+    if (PlatformDetector::detectPlatform(text) == VideoPlatform::tiktok) {
+        Q_EMIT tiktokProfileRequested(text);
+        return;
+    }
+    detach(m_edits->openAdvanced(view), this);
+}
+
+void AutomationRowModel::scheduleSaveLocationCheck()
+{
+    const QString location = effectiveSaveLocation();
+    if (m_probedLocation == location)
+        return;
+    m_probedLocation = location;
+    m_recheckTimer.reset();
+    probeSaveLocation(location);
+}
+
+void AutomationRowModel::probeSaveLocation(const QString& location)
+{
+    QPointer<AutomationRowModel> self(this);
+    auto apply = [self, location](bool exists) {
+        if (!self || self->m_probedLocation != location)
+            return;
+        if (exists) {
+            self->m_recheckTimer.reset();
+        } else if (!self->m_recheckTimer) {
+            self->m_recheckTimer = self->m_timers->periodic(kRecheckInterval, [self, location] {
+                if (self)
+                    self->probeSaveLocation(location);
+            });
+        }
+        if (self->m_missing != !exists) {
+            self->m_missing = !exists;
+            Q_EMIT self->changed();
+        }
+    };
+    if (location.trimmed().isEmpty()) {
+        apply(true);
+        return;
+    }
+    // A failed check leaves the state and the timer as they are.
+    probeFolder(m_folderExists, location, std::move(apply), this);
+}
+
+} // namespace korvel

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/config/brand_config.h"
+#include "core/platform/timer_source.h"
+#include "features/command_bar/domain/command_bar_rules.h"
+#include "features/command_bar/presentation/folder_probe.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class PresetEditService;
+
+// The header's automation row: the automatic-download switch and, while it
+// is on, the inline options that edit the active configuration in place.
+// It also watches that the effective save folder exists.
+class AutomationRowModel final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home screen")
+    Q_PROPERTY(bool autoDownload READ autoDownload NOTIFY changed)
+    Q_PROPERTY(QString switchLabel READ switchLabel NOTIFY changed)
+    Q_PROPERTY(QString switchTooltip READ switchTooltip NOTIFY changed)
+    Q_PROPERTY(bool separatorRule READ separatorRule CONSTANT)
+    Q_PROPERTY(double availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY changed)
+    Q_PROPERTY(double textScale READ textScale WRITE setTextScale NOTIFY changed)
+    Q_PROPERTY(QString mode READ mode NOTIFY changed)
+    Q_PROPERTY(QVariantMap widths READ widths NOTIFY changed)
+    Q_PROPERTY(QVariantMap media READ media NOTIFY changed)
+    Q_PROPERTY(QVariantMap format READ format NOTIFY changed)
+    Q_PROPERTY(QVariantMap quality READ quality NOTIFY changed)
+    Q_PROPERTY(QString locationLabel READ locationLabel NOTIFY changed)
+    Q_PROPERTY(bool locationMissing READ locationMissing NOTIFY changed)
+public:
+    AutomationRowModel(std::shared_ptr<PresetEditService> edits, std::shared_ptr<TimerSource> timers,
+                       FolderExists folderExists, Brand brand, QObject* parent = nullptr);
+    ~AutomationRowModel() override;
+
+    bool autoDownload() const;
+    QString switchLabel() const;
+    QString switchTooltip() const;
+    bool separatorRule() const { return m_brand.separatorRule; }
+    double availableWidth() const { return m_width; }
+    void setAvailableWidth(double width);
+    double textScale() const { return m_textScale; }
+    void setTextScale(double scale);
+    QString mode() const;
+    QVariantMap widths() const;
+    QVariantMap media() const;
+    QVariantMap format() const;
+    QVariantMap quality() const;
+    QString locationLabel() const;
+    bool locationMissing() const { return m_missing; }
+    QString effectiveSaveLocation() const;
+
+    Q_INVOKABLE void setAutoDownload(bool on);
+    Q_INVOKABLE void chooseMedia(const QString& value);
+    Q_INVOKABLE void chooseFormat(const QString& value);
+    Q_INVOKABLE void chooseQuality(const QString& value);
+    Q_INVOKABLE void pressLocation(QObject* view);
+    // The advanced control: a TikTok URL in the field asks for the TikTok
+    // download profile, anything else opens the advanced defaults.
+    Q_INVOKABLE void pressAdvanced(QObject* view, const QString& urlText);
+
+Q_SIGNALS:
+    void changed();
+    void tiktokProfileRequested(const QString& url);
+
+private:
+    void scheduleSaveLocationCheck();
+    void probeSaveLocation(const QString& location);
+
+    std::shared_ptr<PresetEditService> m_edits;
+    std::shared_ptr<TimerSource> m_timers;
+    FolderExists m_folderExists;
+    HeaderBrandLayout m_brand;
+    double m_width = 0;
+    double m_textScale = 1;
+    std::optional<QString> m_probedLocation;
+    bool m_missing = false;
+    std::unique_ptr<TimerSource::Handle> m_recheckTimer;
+};
+
+} // namespace korvel

@@ -1,0 +1,416 @@
+#include "features/command_bar/presentation/command_bar_header_model.h"
+
+#include "features/command_bar/domain/command_bar_intake.h"
+#include "features/command_bar/presentation/app_translate.h"
+#include "core/utils/url/video_platform.h"
+
+#include <chrono>
+
+namespace korvel {
+namespace {
+
+constexpr auto kFocusLossDelay = std::chrono::milliseconds(180);
+constexpr int kMaxOnlineRows = 8;
+constexpr int kMaxRecentRows = 5;
+
+std::optional<QString> nonEmpty(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+} // namespace
+
+CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake,
+                                             HeaderFieldServices* fieldServices, std::shared_ptr<TimerSource> timers,
+                                             Brand brand, QObject* parent)
+    : QObject(parent),
+      m_intake(std::move(intake)),
+      m_fields(fieldServices),
+      m_timers(std::move(timers)),
+      m_brand(HeaderBrandLayout::forBrand(brand))
+{
+    if (m_fields) {
+        connect(m_fields, &HeaderFieldServices::changed, this, [this] {
+            Q_EMIT fieldServicesChanged();
+            if (m_suggestionsShown)
+                rebuildRows();
+        });
+    }
+    recompute();
+}
+
+CommandBarHeaderModel::~CommandBarHeaderModel() = default;
+
+void CommandBarHeaderModel::setUrlText(const QString& text)
+{
+    if (text == m_urlText)
+        return;
+    m_urlText = text;
+    Q_EMIT urlTextChanged();
+    noteFieldEdit();
+}
+
+void CommandBarHeaderModel::noteFieldEdit()
+{
+    if (m_fields)
+        m_fields->clearFieldError();
+    recompute();
+    syncSuggestions();
+}
+
+void CommandBarHeaderModel::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        removeSuggestions();
+    Q_EMIT inputsChanged();
+    recompute();
+}
+
+void CommandBarHeaderModel::setBusyLabel(const QString& label)
+{
+    if (nonEmpty(label) == m_busyLabel)
+        return;
+    m_busyLabel = nonEmpty(label);
+    Q_EMIT inputsChanged();
+    recompute();
+}
+
+void CommandBarHeaderModel::setClipboardText(const QString& text)
+{
+    const auto trimmed = nonEmpty(text.trimmed());
+    if (trimmed == m_clipboardText)
+        return;
+    m_clipboardText = trimmed;
+    Q_EMIT inputsChanged();
+    recompute();
+}
+
+void CommandBarHeaderModel::setClipboardPreview(const QVariantMap& preview)
+{
+    if (preview == m_preview)
+        return;
+    m_preview = preview;
+    Q_EMIT inputsChanged();
+    recompute();
+}
+
+void CommandBarHeaderModel::setClipboardPreviewLoading(bool loading)
+{
+    if (loading == m_previewLoading)
+        return;
+    m_previewLoading = loading;
+    Q_EMIT inputsChanged();
+    recompute();
+}
+
+void CommandBarHeaderModel::setBrowserFallbackUrl(const QString& url)
+{
+    if (nonEmpty(url) == m_browserFallbackUrl)
+        return;
+    m_browserFallbackUrl = nonEmpty(url);
+    Q_EMIT inputsChanged();
+    recompute();
+}
+
+void CommandBarHeaderModel::setPendingHistoryCount(int count)
+{
+    if (count == m_pendingHistoryCount)
+        return;
+    m_pendingHistoryCount = count;
+    Q_EMIT inputsChanged();
+    Q_EMIT derivedChanged();
+}
+
+void CommandBarHeaderModel::setAutoPasteActive(bool active)
+{
+    if (active == m_autoPasteActive)
+        return;
+    m_autoPasteActive = active;
+    Q_EMIT autoPasteActiveChanged();
+    if (active)
+        Q_EMIT autoPasteAnimationRequested();
+}
+
+void CommandBarHeaderModel::setInputAttentionToken(int token)
+{
+    if (token == m_attentionToken)
+        return;
+    m_attentionToken = token;
+    Q_EMIT inputAttentionRequested();
+}
+
+void CommandBarHeaderModel::setBarWidth(double width)
+{
+    if (qFuzzyCompare(width + 1, m_barWidth + 1))
+        return;
+    m_barWidth = width;
+    recompute();
+}
+
+void CommandBarHeaderModel::setTextScale(double scale)
+{
+    if (qFuzzyCompare(scale, m_textScale))
+        return;
+    m_textScale = scale;
+    recompute();
+}
+
+void CommandBarHeaderModel::setLanguage(const QString& language)
+{
+    if (language == m_language)
+        return;
+    m_language = language;
+    recompute();
+}
+
+void CommandBarHeaderModel::setFieldFocused(bool focused)
+{
+    if (focused == m_fieldFocused)
+        return;
+    m_fieldFocused = focused;
+    Q_EMIT fieldFocusedChanged();
+    if (focused) {
+        m_focusLossTimer.reset();
+        syncSuggestions();
+        return;
+    }
+    // A click on a row takes focus from the field before it selects the row,
+    // so the dropdown stays a moment after the focus has gone.
+    QPointer<CommandBarHeaderModel> self(this);
+    m_focusLossTimer = m_timers->singleShot(kFocusLossDelay, [self] {
+        if (self && !self->m_fieldFocused)
+            self->removeSuggestions();
+    });
+}
+
+std::optional<QString> CommandBarHeaderModel::previewUrl() const
+{
+    if (m_preview.isEmpty())
+        return std::nullopt;
+    return m_preview.value(QStringLiteral("rawUrl")).toString().trimmed();
+}
+
+bool CommandBarHeaderModel::showsPreviewCard() const
+{
+    const auto url = previewUrl();
+    return url && *url == m_urlText.trimmed();
+}
+
+bool CommandBarHeaderModel::showsClipboardSpinner() const
+{
+    const QString field = m_urlText.trimmed();
+    return m_previewLoading && !field.isEmpty() && m_clipboardText && field == *m_clipboardText;
+}
+
+QString CommandBarHeaderModel::ctaIcon() const
+{
+    switch (m_cta.icon) {
+    case CommandBarRules::CtaIcon::spinner:
+        return QStringLiteral("spinner");
+    case CommandBarRules::CtaIcon::globe:
+        return QStringLiteral("globe");
+    case CommandBarRules::CtaIcon::pasteAndGo:
+        return QStringLiteral("paste_go");
+    case CommandBarRules::CtaIcon::search:
+        return QStringLiteral("search");
+    case CommandBarRules::CtaIcon::download:
+        break;
+    }
+    return QStringLiteral("download");
+}
+
+QVariantMap CommandBarHeaderModel::previewCard() const
+{
+    if (m_preview.isEmpty())
+        return {};
+    const QString platform = m_preview.value(QStringLiteral("platform")).toString();
+    const QString rawUrl = m_preview.value(QStringLiteral("rawUrl")).toString();
+    const QString title = m_preview.value(QStringLiteral("title")).toString().trimmed();
+    const QString thumbnail = m_preview.value(QStringLiteral("thumbnailUrl")).toString().trimmed();
+    const QString platformName = VideoPlatformX::displayName(
+        VideoPlatformX::fromDbString(platform), [](const QString& key) { return appText(key); });
+    return {{QStringLiteral("title"), title},
+            {QStringLiteral("platform"), platform},
+            {QStringLiteral("siteLine"), platformName + QStringLiteral(" \u00B7 ") + CommandBarRules::compactUrl(rawUrl.trimmed())},
+            {QStringLiteral("thumbnail"), thumbnail},
+            {QStringLiteral("fallbackThumbnail"),
+             CommandBarRules::standardThumbnailFallback(platform, m_preview.value(QStringLiteral("itemId")).toString(),
+                                                        thumbnail)
+                 .value_or(QString())},
+            {QStringLiteral("accessibleName"), platformName + QStringLiteral(": ") + title}};
+}
+
+QString CommandBarHeaderModel::urlError() const
+{
+    return m_fields ? m_fields->fieldError().value_or(QString()) : QString();
+}
+
+bool CommandBarHeaderModel::suggestionsLoading() const
+{
+    return m_fields && m_fields->suggestionsLoading();
+}
+
+void CommandBarHeaderModel::recompute()
+{
+    m_badge = CommandBarRules::detectBadgePlatform(m_urlText).value_or(QString());
+    m_cta = CommandBarRules::downloadCta({m_urlText, m_clipboardText, m_browserFallbackUrl, m_busy, m_busyLabel},
+                                         m_brand, *m_intake, appTranslate());
+    const double scale = m_textScale;
+    m_layout = CommandBarRules::layoutCommandBar(
+        m_barWidth > 0 ? std::optional<double>(m_barWidth) : std::nullopt, m_brand, largeText(),
+        singleLineTextWidth(m_cta.label, m_brand.ctaFontPx, m_brand.ctaFontWeight, scale),
+        singleLineTextWidth(appText(QStringLiteral("home.clipboard")), 12, 600, scale),
+        singleLineTextWidth(appText(QStringLiteral("home.batchButton")), 12, 600, scale));
+    Q_EMIT derivedChanged();
+}
+
+void CommandBarHeaderModel::submitField()
+{
+    if (!m_busy)
+        Q_EMIT downloadRequested();
+}
+
+void CommandBarHeaderModel::activateCta()
+{
+    if (m_busy)
+        return;
+    if (m_cta.browserMode)
+        Q_EMIT openInBrowserRequested();
+    else
+        Q_EMIT downloadRequested();
+}
+
+void CommandBarHeaderModel::openBatch()
+{
+    if (!m_busy)
+        Q_EMIT batchRequested();
+}
+
+void CommandBarHeaderModel::clearInput()
+{
+    setUrlText(QString());
+    Q_EMIT dismissClipboardPreviewRequested();
+    if (m_fields)
+        m_fields->clearSuggestions();
+    removeSuggestions();
+    Q_EMIT focusFieldRequested(true);
+}
+
+void CommandBarHeaderModel::finishAutoPasteAnimation()
+{
+    Q_EMIT autoPasteAnimationDone();
+}
+
+void CommandBarHeaderModel::syncSuggestions()
+{
+    if (!m_fields)
+        return;
+    const bool eligible = m_fieldFocused && !m_busy &&
+                          m_fields->shouldFetchOnlineSuggestions(m_urlText, m_intake->classify(m_urlText));
+    if (eligible) {
+        m_fields->updateQuery(m_urlText);
+        showSuggestions();
+    } else {
+        m_fields->clearSuggestions();
+        removeSuggestions();
+    }
+}
+
+void CommandBarHeaderModel::showSuggestions()
+{
+    if (!m_suggestionsShown) {
+        m_highlight = -1;
+        m_suggestionsShown = true;
+    }
+    rebuildRows();
+}
+
+void CommandBarHeaderModel::removeSuggestions()
+{
+    if (!m_suggestionsShown && m_suggestionTexts.isEmpty())
+        return;
+    m_suggestionsShown = false;
+    m_highlight = -1;
+    m_suggestionTexts.clear();
+    m_rows.clear();
+    Q_EMIT suggestionsChanged();
+}
+
+void CommandBarHeaderModel::rebuildRows()
+{
+    const QString query = m_urlText.trimmed().toLower();
+    const QStringList online = m_fields ? m_fields->suggestions() : QStringList();
+    m_rows.clear();
+    m_suggestionTexts.clear();
+    const auto add = [this](bool recent, const QString& text) {
+        m_rows.append(QVariantMap{{QStringLiteral("recent"), recent}, {QStringLiteral("text"), text}});
+        m_suggestionTexts.append(text);
+    };
+    if (!online.isEmpty()) {
+        for (const QString& text : online.mid(0, kMaxOnlineRows))
+            add(false, text);
+    } else if (!query.isEmpty() && m_fields) {
+        for (const QString& text : m_fields->recentSearches()) {
+            if (m_suggestionTexts.size() == kMaxRecentRows)
+                break;
+            if (text.toLower().contains(query))
+                add(true, text);
+        }
+    }
+    if (m_highlight >= m_suggestionTexts.size())
+        m_highlight = static_cast<int>(m_suggestionTexts.size()) - 1;
+    Q_EMIT suggestionsChanged();
+}
+
+bool CommandBarHeaderModel::handleSuggestionKey(int key)
+{
+    if (!m_suggestionsShown || m_suggestionTexts.isEmpty())
+        return false;
+    const int n = static_cast<int>(m_suggestionTexts.size());
+    switch (key) {
+    case Qt::Key_Down:
+        m_highlight = (m_highlight + 1) % n;
+        break;
+    case Qt::Key_Up:
+        m_highlight = m_highlight > 0 ? m_highlight - 1 : n - 1;
+        break;
+    case Qt::Key_Escape:
+        removeSuggestions();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_highlight < 0 || m_highlight >= n)
+            return false;
+        selectSuggestion(m_suggestionTexts.at(m_highlight));
+        return true;
+    default:
+        return false;
+    }
+    Q_EMIT suggestionsChanged();
+    return true;
+}
+
+void CommandBarHeaderModel::highlightSuggestion(int index)
+{
+    if (!m_suggestionsShown || index == m_highlight || index < 0 || index >= m_suggestionTexts.size())
+        return;
+    m_highlight = index;
+    Q_EMIT suggestionsChanged();
+}
+
+void CommandBarHeaderModel::selectSuggestion(const QString& text)
+{
+    if (m_busy)
+        return;
+    setUrlText(text);
+    removeSuggestions();
+    if (m_fields)
+        m_fields->clearSuggestions();
+    Q_EMIT focusFieldRequested(false);
+    Q_EMIT downloadRequested();
+}
+
+} // namespace korvel

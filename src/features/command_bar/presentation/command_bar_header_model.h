@@ -1,0 +1,206 @@
+#pragma once
+
+#include "core/platform/timer_source.h"
+#include "features/command_bar/domain/command_bar_rules.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace korvel {
+
+class CommandBarIntake;
+class HeaderFieldServices;
+
+// The header command bar's state: what the home screen passes in (the URL
+// text it owns, busy state, clipboard radar findings) and what the bar
+// derives from it on every change (badge, download button, layout,
+// suggestions). The actions are signals the home screen connects to.
+class CommandBarHeaderModel final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home screen")
+    // Inputs.
+    Q_PROPERTY(QString urlText READ urlText WRITE setUrlText NOTIFY urlTextChanged)
+    Q_PROPERTY(bool isBusy READ isBusy WRITE setBusy NOTIFY inputsChanged)
+    Q_PROPERTY(QString busyLabel READ busyLabel WRITE setBusyLabel NOTIFY inputsChanged)
+    Q_PROPERTY(QString clipboardText READ clipboardText WRITE setClipboardText NOTIFY inputsChanged)
+    Q_PROPERTY(QVariantMap clipboardPreview READ clipboardPreview WRITE setClipboardPreview NOTIFY inputsChanged)
+    Q_PROPERTY(bool clipboardPreviewLoading READ clipboardPreviewLoading WRITE setClipboardPreviewLoading NOTIFY
+                   inputsChanged)
+    Q_PROPERTY(QString browserFallbackUrl READ browserFallbackUrl WRITE setBrowserFallbackUrl NOTIFY inputsChanged)
+    Q_PROPERTY(int pendingHistoryCount READ pendingHistoryCount WRITE setPendingHistoryCount NOTIFY inputsChanged)
+    Q_PROPERTY(bool autoPasteActive READ autoPasteActive WRITE setAutoPasteActive NOTIFY autoPasteActiveChanged)
+    Q_PROPERTY(int inputAttentionToken READ inputAttentionToken WRITE setInputAttentionToken NOTIFY
+                   inputAttentionRequested)
+    // What the view tells the model about itself.
+    Q_PROPERTY(double barWidth READ barWidth WRITE setBarWidth NOTIFY derivedChanged)
+    Q_PROPERTY(double textScale READ textScale WRITE setTextScale NOTIFY derivedChanged)
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY derivedChanged)
+    Q_PROPERTY(bool fieldFocused READ fieldFocused WRITE setFieldFocused NOTIFY fieldFocusedChanged)
+    // Derived.
+    Q_PROPERTY(QString badgePlatform READ badgePlatform NOTIFY derivedChanged)
+    Q_PROPERTY(bool showsClearButton READ showsClearButton NOTIFY derivedChanged)
+    Q_PROPERTY(bool showsClipboardSpinner READ showsClipboardSpinner NOTIFY derivedChanged)
+    Q_PROPERTY(bool showsPreviewCard READ showsPreviewCard NOTIFY derivedChanged)
+    Q_PROPERTY(QString ctaLabel READ ctaLabel NOTIFY derivedChanged)
+    Q_PROPERTY(QString ctaValueKey READ ctaValueKey NOTIFY derivedChanged)
+    Q_PROPERTY(QString ctaIcon READ ctaIcon NOTIFY derivedChanged)
+    Q_PROPERTY(bool ctaBrowserMode READ ctaBrowserMode NOTIFY derivedChanged)
+    Q_PROPERTY(bool stacked READ stacked NOTIFY derivedChanged)
+    Q_PROPERTY(double ctaWidth READ ctaWidth NOTIFY derivedChanged)
+    Q_PROPERTY(double clipboardWidth READ clipboardWidth NOTIFY derivedChanged)
+    Q_PROPERTY(double batchWidth READ batchWidth NOTIFY derivedChanged)
+    Q_PROPERTY(double controlHeight READ controlHeight CONSTANT)
+    Q_PROPERTY(double gap READ gap CONSTANT)
+    Q_PROPERTY(bool showsUrlLabelRow READ showsUrlLabelRow CONSTANT)
+    Q_PROPERTY(bool largeText READ largeText NOTIFY derivedChanged)
+    Q_PROPERTY(QString historyBadge READ historyBadge NOTIFY derivedChanged)
+    Q_PROPERTY(QString urlError READ urlError NOTIFY fieldServicesChanged)
+    // The clipboard video preview card.
+    Q_PROPERTY(QVariantMap previewCard READ previewCard NOTIFY derivedChanged)
+    // The suggestions dropdown.
+    Q_PROPERTY(bool suggestionsShown READ suggestionsShown NOTIFY suggestionsChanged)
+    Q_PROPERTY(QVariantList suggestionRows READ suggestionRows NOTIFY suggestionsChanged)
+    Q_PROPERTY(bool suggestionsLoading READ suggestionsLoading NOTIFY suggestionsChanged)
+    Q_PROPERTY(int highlightedSuggestion READ highlightedSuggestion NOTIFY suggestionsChanged)
+public:
+    CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake, HeaderFieldServices* fieldServices,
+                          std::shared_ptr<TimerSource> timers, Brand brand, QObject* parent = nullptr);
+    ~CommandBarHeaderModel() override;
+
+    QString urlText() const { return m_urlText; }
+    void setUrlText(const QString& text);
+    bool isBusy() const { return m_busy; }
+    void setBusy(bool busy);
+    QString busyLabel() const { return m_busyLabel.value_or(QString()); }
+    void setBusyLabel(const QString& label);
+    QString clipboardText() const { return m_clipboardText.value_or(QString()); }
+    void setClipboardText(const QString& text);
+    QVariantMap clipboardPreview() const { return m_preview; }
+    void setClipboardPreview(const QVariantMap& preview);
+    bool clipboardPreviewLoading() const { return m_previewLoading; }
+    void setClipboardPreviewLoading(bool loading);
+    QString browserFallbackUrl() const { return m_browserFallbackUrl.value_or(QString()); }
+    void setBrowserFallbackUrl(const QString& url);
+    int pendingHistoryCount() const { return m_pendingHistoryCount; }
+    void setPendingHistoryCount(int count);
+    bool autoPasteActive() const { return m_autoPasteActive; }
+    void setAutoPasteActive(bool active);
+    int inputAttentionToken() const { return m_attentionToken; }
+    void setInputAttentionToken(int token);
+    double barWidth() const { return m_barWidth; }
+    void setBarWidth(double width);
+    double textScale() const { return m_textScale; }
+    void setTextScale(double scale);
+    QString language() const { return m_language; }
+    void setLanguage(const QString& language);
+    bool fieldFocused() const { return m_fieldFocused; }
+    void setFieldFocused(bool focused);
+
+    QString badgePlatform() const { return m_badge; }
+    bool showsClearButton() const { return !m_urlText.isEmpty(); }
+    bool showsClipboardSpinner() const;
+    bool showsPreviewCard() const;
+    QString ctaLabel() const { return m_cta.label; }
+    QString ctaValueKey() const { return m_cta.valueKey; }
+    QString ctaIcon() const;
+    bool ctaBrowserMode() const { return m_cta.browserMode; }
+    bool stacked() const { return m_layout.stacked; }
+    double ctaWidth() const { return m_layout.ctaWidth; }
+    double clipboardWidth() const { return m_layout.clipboardWidth; }
+    double batchWidth() const { return m_layout.batchWidth; }
+    double controlHeight() const { return m_brand.controlHeight; }
+    double gap() const { return m_brand.gap; }
+    bool showsUrlLabelRow() const { return m_brand.showsUrlLabelRow; }
+    bool largeText() const { return CommandBarRules::isLargeText(m_textScale); }
+    QString historyBadge() const { return CommandBarRules::badgeText(m_pendingHistoryCount); }
+    QString urlError() const;
+    QVariantMap previewCard() const;
+    bool suggestionsShown() const { return m_suggestionsShown; }
+    QVariantList suggestionRows() const { return m_rows; }
+    bool suggestionsLoading() const;
+    int highlightedSuggestion() const { return m_highlight; }
+
+    // Every change of the field's value, caret moves included.
+    Q_INVOKABLE void noteFieldEdit();
+    // Enter in the URL field.
+    Q_INVOKABLE void submitField();
+    // The download button.
+    Q_INVOKABLE void activateCta();
+    Q_INVOKABLE void clearInput();
+    Q_INVOKABLE void paste() { Q_EMIT pasteRequested(); }
+    Q_INVOKABLE void toggleHistory() { Q_EMIT toggleHistoryRequested(); }
+    Q_INVOKABLE void openBatch();
+    Q_INVOKABLE void finishAutoPasteAnimation();
+    // Arrow keys, Escape and Enter while the dropdown shows rows; true when handled.
+    Q_INVOKABLE bool handleSuggestionKey(int key);
+    Q_INVOKABLE void highlightSuggestion(int index);
+    Q_INVOKABLE void selectSuggestion(const QString& text);
+
+Q_SIGNALS:
+    void urlTextChanged();
+    void inputsChanged();
+    void autoPasteActiveChanged();
+    void derivedChanged();
+    void fieldFocusedChanged();
+    void fieldServicesChanged();
+    void suggestionsChanged();
+    // Focus the field and shake it.
+    void inputAttentionRequested();
+    // Play the auto-paste highlight once.
+    void autoPasteAnimationRequested();
+    // The view gives the field focus (after clearing) or takes it away (after a chosen suggestion).
+    void focusFieldRequested(bool focused);
+
+    void downloadRequested();
+    void pasteRequested();
+    void toggleHistoryRequested();
+    void batchRequested();
+    void openInBrowserRequested();
+    void autoPasteAnimationDone();
+    void dismissClipboardPreviewRequested();
+
+private:
+    void recompute();
+    void syncSuggestions();
+    void showSuggestions();
+    void removeSuggestions();
+    void rebuildRows();
+    std::optional<QString> previewUrl() const;
+
+    std::shared_ptr<const CommandBarIntake> m_intake;
+    QPointer<HeaderFieldServices> m_fields;
+    std::shared_ptr<TimerSource> m_timers;
+    HeaderBrandLayout m_brand;
+
+    QString m_urlText;
+    bool m_busy = false;
+    std::optional<QString> m_busyLabel;
+    std::optional<QString> m_clipboardText;
+    QVariantMap m_preview;
+    bool m_previewLoading = false;
+    std::optional<QString> m_browserFallbackUrl;
+    int m_pendingHistoryCount = 0;
+    bool m_autoPasteActive = false;
+    int m_attentionToken = 0;
+    double m_barWidth = 0;
+    double m_textScale = 1;
+    QString m_language;
+    bool m_fieldFocused = false;
+
+    QString m_badge;
+    CommandBarRules::CtaState m_cta;
+    CommandBarRules::CommandBarLayout m_layout;
+
+    bool m_suggestionsShown = false;
+    QVariantList m_rows;
+    QStringList m_suggestionTexts;
+    int m_highlight = -1;
+    std::unique_ptr<TimerSource::Handle> m_focusLossTimer;
+};
+
+} // namespace korvel

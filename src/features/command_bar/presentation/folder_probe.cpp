@@ -1,0 +1,33 @@
+#include "features/command_bar/presentation/folder_probe.h"
+
+#include "core/utils/async/detach.h"
+#include "core/utils/files/worker.h"
+
+#include <QFileInfo>
+
+namespace korvel {
+namespace {
+
+QCoro::Task<> runProbe(FolderExists probe, QString path, std::function<void(bool)> done)
+{
+    auto task = probe(path);
+    const bool exists = co_await task;
+    done(exists);
+}
+
+} // namespace
+
+QCoro::Task<bool> folderExistsOnWorker(QString path)
+{
+    auto check = [path] { return QFileInfo(path).isDir(); };
+    auto task = runOnWorker(std::move(check));
+    co_return co_await task;
+}
+
+void probeFolder(const FolderExists& probe, const QString& path, std::function<void(bool exists)> done,
+                 const QObject* context)
+{
+    detach(runProbe(probe, path, std::move(done)), context);
+}
+
+} // namespace korvel

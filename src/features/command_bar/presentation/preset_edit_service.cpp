@@ -1,0 +1,176 @@
+#include "features/command_bar/presentation/preset_edit_service.h"
+
+#include "core/errors/app_exception.h"
+#include "features/command_bar/domain/preset_option_rules.h"
+#include "features/command_bar/presentation/advanced_defaults_model.h"
+#include "features/command_bar/presentation/app_translate.h"
+#include "features/command_bar/presentation/folder_picker.h"
+#include "features/command_bar/presentation/option_picker_model.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/presentation/settings_notifier.h"
+
+#include <QFileInfo>
+
+namespace korvel {
+namespace {
+
+QString failureText(const std::exception_ptr& failure)
+{
+    const TextLookup lookup = [](const QString& key) { return appText(key); };
+    return appText(QStringLiteral("common.error")) + QStringLiteral(": ") +
+           AppExceptionX::readableMessage(failure, lookup);
+}
+
+QString permissionText(const QString& folder)
+{
+    return appText(QStringLiteral("errors.permission"), {{QStringLiteral("message"), folder}});
+}
+
+} // namespace
+
+PresetEditService::PresetEditService(std::shared_ptr<ActivePresetController> controller,
+                                     std::shared_ptr<SettingsNotifier> settings, Hooks hooks, QObject* parent)
+    : QObject(parent), m_controller(std::move(controller)), m_settings(std::move(settings)), m_hooks(std::move(hooks))
+{
+}
+
+PresetEditService::SaveFolderChooser PresetEditService::directFolderChooser()
+{
+    return [](std::optional<QString> wanted, QPointer<QObject> owner) -> QCoro::Task<std::optional<QString>> {
+        std::optional<QString> start;
+        if (wanted && QFileInfo(*wanted).isDir())
+            start = wanted;
+        auto task = FolderPickerModel::pick(owner, appText(QStringLiteral("home.preset.saveLocationPickerTitle")),
+                                            start);
+        co_return co_await task;
+    };
+}
+
+QCoro::Task<> PresetEditService::setType(bool audioOnly)
+{
+    auto controller = m_controller;
+    co_await controller->setMediaType(audioOnly);
+}
+
+QCoro::Task<> PresetEditService::editContainerFormat(QPointer<QObject> owner, FormatPresetExtended config)
+{
+    auto controller = m_controller;
+    const QVariant selected = PresetOptionRules::formatPickerSelection(config);
+    auto options = PresetOptionRules::formatPickerOptions(config, appTranslate());
+    auto pick = OptionPickerModel::pick(owner, appText(QStringLiteral("home.preset.format")), std::move(options),
+                                        selected, false);
+    const std::optional<QVariant> result = co_await pick;
+    if (!result || *result == selected || !owner)
+        co_return;
+    const QString value = result->toString();
+    if (const auto target = playbackTargetFromFormatChoice(value)) {
+        co_await controller->setPlaybackTarget(*target);
+        co_return;
+    }
+    co_await controller->setContainerFormat(value);
+}
+
+QCoro::Task<> PresetEditService::editQuality(QPointer<QObject> owner, FormatPresetExtended config)
+{
+    auto controller = m_controller;
+    const bool manual = controller->state().useManualMode;
+    const QVariant selected = PresetOptionRules::qualityPickerSelection(config, manual);
+    auto options = PresetOptionRules::qualityPickerOptions(config, appTranslate());
+    auto pick = OptionPickerModel::pick(owner, appText(QStringLiteral("home.preset.quality")), std::move(options),
+                                        selected, true);
+    const std::optional<QVariant> result = co_await pick;
+    if (!result || !owner)
+        co_return;
+    if (config.audioOnly) {
+        const auto choice = PresetOptionRules::audioChoiceFromKey(result->toString());
+        if (!choice)
+            co_return;
+        co_await controller->setManualMode(false);
+        co_await controller->updateConfig(config.copyWithAudioQuality(*choice));
+        co_return;
+    }
+    const int height = result->toInt();
+    if (height == -1) {
+        co_await controller->setManualMode(true);
+        co_return;
+    }
+    co_await controller->setManualMode(false);
+    FormatPresetExtended next = config;
+    next.maxResolution = height;
+    co_await controller->updateConfig(next);
+}
+
+QCoro::Task<> PresetEditService::editSaveLocation(QPointer<QObject> owner, FormatPresetExtended config)
+{
+    if (m_saveLocationBusy)
+        co_return;
+    m_saveLocationBusy = true;
+    QPointer<PresetEditService> self(this);
+    std::exception_ptr failure;
+    try {
+        auto edit = runSaveLocationEdit(owner, std::move(config));
+        co_await edit;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_saveLocationBusy = false;
+    if (failure && owner && m_hooks.showError) {
+        m_hooks.showError(failureText(failure));
+    }
+}
+
+QCoro::Task<> PresetEditService::runSaveLocationEdit(QPointer<QObject> owner, FormatPresetExtended config)
+{
+    auto controller = m_controller;
+    auto settings = m_settings;
+    auto hooks = m_hooks;
+    const QString presetId = controller->state().activePresetId;
+    std::optional<QString> wanted = config.saveLocation;
+    if (!wanted) {
+        const QString downloadPath = settings->state().downloadPath;
+        if (!downloadPath.isEmpty())
+            wanted = downloadPath;
+    }
+    auto choose = hooks.chooseFolder(wanted, owner);
+    const std::optional<QString> chosen = co_await choose;
+    if (!owner || !chosen)
+        co_return;
+    auto check = hooks.canWrite(*chosen);
+    const bool writable = co_await check;
+    if (!owner)
+        co_return;
+    if (!writable) {
+        if (hooks.showError)
+            hooks.showError(permissionText(*chosen));
+        co_return;
+    }
+    if (chosen == wanted && !config.saveToVault)
+        co_return;
+    // The configuration may have changed while the picker was open: a folder
+    // chosen for one configuration is never written into another.
+    const ActivePresetState& now = controller->state();
+    if (now.activePresetId != presetId || now.currentConfig.saveLocation != config.saveLocation ||
+        now.currentConfig.saveToVault != config.saveToVault)
+        co_return;
+    FormatPresetExtended next = now.currentConfig;
+    next.saveLocation = *chosen;
+    next.saveToVault = false;
+    co_await controller->updateConfig(next);
+}
+
+QCoro::Task<> PresetEditService::editActiveDownloadLocation(QPointer<QObject> owner)
+{
+    auto edit = editSaveLocation(owner, m_controller->state().currentConfig);
+    co_await edit;
+}
+
+QCoro::Task<> PresetEditService::openAdvanced(QPointer<QObject> owner)
+{
+    const std::optional<bool> ffmpeg = m_hooks.ffmpegAvailable ? m_hooks.ffmpegAvailable() : std::nullopt;
+    auto dialog = AdvancedDefaultsModel::show(owner, m_controller, m_settings, ffmpeg.value_or(false), std::nullopt);
+    co_await dialog;
+}
+
+} // namespace korvel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "features/settings/domain/format_preset.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcorotask.h>
+
+namespace korvel {
+
+class ActivePresetController;
+class SettingsNotifier;
+
+// The edits of the active download configuration that the preset popover
+// and the header's automation row offer: format, quality, media type, save
+// location and the advanced dialog. Every change goes through the active
+// preset controller. One instance per provider container: its gate lets one
+// save-location edit run at a time.
+class PresetEditService final : public QObject {
+    Q_OBJECT
+public:
+    // Chooses a download folder starting from the wanted one; none when the
+    // user cancelled or the owning view went away. May throw.
+    using SaveFolderChooser =
+        std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> wanted, QPointer<QObject> owner)>;
+    using WritableCheck = std::function<QCoro::Task<bool>(QString folder)>;
+    using ErrorToast = std::function<void(const QString& message)>;
+    // Whether ffmpeg is known to be available, for the advanced dialog.
+    using FfmpegAvailable = std::function<std::optional<bool>()>;
+
+    struct Hooks {
+        SaveFolderChooser chooseFolder;
+        WritableCheck canWrite;
+        ErrorToast showError;
+        FfmpegAvailable ffmpegAvailable;
+    };
+
+    PresetEditService(std::shared_ptr<ActivePresetController> controller,
+                      std::shared_ptr<SettingsNotifier> settings, Hooks hooks, QObject* parent = nullptr);
+
+    // The folder dialog opened at the wanted folder when it exists.
+    static SaveFolderChooser directFolderChooser();
+
+    ActivePresetController& controller() const { return *m_controller; }
+    SettingsNotifier& settings() const { return *m_settings; }
+
+    QCoro::Task<> setType(bool audioOnly);
+    QCoro::Task<> editContainerFormat(QPointer<QObject> owner, FormatPresetExtended config);
+    QCoro::Task<> editQuality(QPointer<QObject> owner, FormatPresetExtended config);
+    QCoro::Task<> editSaveLocation(QPointer<QObject> owner, FormatPresetExtended config);
+    // The save-location edit of the active configuration, without the popover.
+    QCoro::Task<> editActiveDownloadLocation(QPointer<QObject> owner);
+    QCoro::Task<> openAdvanced(QPointer<QObject> owner);
+    bool saveLocationEditRunning() const { return m_saveLocationBusy; }
+
+private:
+    QCoro::Task<> runSaveLocationEdit(QPointer<QObject> owner, FormatPresetExtended config);
+
+    std::shared_ptr<ActivePresetController> m_controller;
+    std::shared_ptr<SettingsNotifier> m_settings;
+    Hooks m_hooks;
+    bool m_saveLocationBusy = false;
+};
+
+} // namespace korvel

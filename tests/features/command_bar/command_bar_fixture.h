@@ -1,0 +1,213 @@
+#pragma once
+
+#include "core/config/brand_config.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_files.h"
+#include "core/l10n/translation_service.h"
+#include "features/command_bar/domain/command_bar_intake.h"
+#include "features/command_bar/presentation/preset_edit_service.h"
+#include "features/settings/data/settings_fixture.h"
+#include "features/settings/data/settings_repository_impl.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "fake_intake.h"
+#include "support/manual_clock.h"
+#include "support/task_wait.h"
+
+#include <QDir>
+#include <QPromise>
+#include <qcorofuture.h>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace korvel::test {
+
+// The header's field providers, held in memory and counted.
+class FakeFieldServices final : public HeaderFieldServices {
+public:
+    QStringList online;
+    QStringList recent;
+    bool loading = false;
+    std::optional<QString> error;
+    int errorClears = 0;
+    QStringList queries;
+
+    bool shouldFetchOnlineSuggestions(const QString& text, SmartInputType type) const override
+    {
+        return type == SmartInputType::searchKeyword && text.trimmed().size() >= 2;
+    }
+    void updateQuery(const QString& text) override
+    {
+        queries << text;
+        online.clear();
+        loading = true;
+        Q_EMIT changed();
+    }
+    void clearSuggestions() override
+    {
+        online.clear();
+        loading = false;
+    }
+    QStringList suggestions() const override { return online; }
+    bool suggestionsLoading() const override { return loading; }
+    QStringList recentSearches() const override { return recent; }
+    std::optional<QString> fieldError() const override { return error; }
+    void clearFieldError() override
+    {
+        ++errorClears;
+        if (error) {
+            error.reset();
+            Q_EMIT changed();
+        }
+    }
+    void arrive(QStringList texts)
+    {
+        online = std::move(texts);
+        loading = false;
+        Q_EMIT changed();
+    }
+};
+
+// The English texts, settings over a memory store, the active preset and
+// the edit service whose folder chooser and write check the test answers.
+struct CommandBarFixture {
+    QTemporaryDir downloads;
+    DatasourceFixture data;
+    KorvelBrand brand;
+    std::shared_ptr<SettingsRepositoryImpl> repository;
+    std::shared_ptr<SettingsNotifier> settings;
+    std::shared_ptr<ActivePresetController> presets;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
+    std::shared_ptr<FakeIntake> intake = std::make_shared<FakeIntake>();
+    std::shared_ptr<PresetEditService> edits;
+    std::optional<QString> nextFolder;
+    bool writable = true;
+    QStringList errors;
+    QList<std::optional<QString>> wantedFolders;
+
+    explicit CommandBarFixture(PreferenceEntries initial = {})
+        : data(std::move(initial)), repository(std::make_shared<SettingsRepositoryImpl>(data.datasource, brand))
+    {
+        installEnglish();
+        const QString folder = downloads.path();
+        settings = std::make_shared<SettingsNotifier>(repository, [folder] { return folder; },
+                                                      [](const std::optional<QString>&) {});
+        QFuture<void> loaded = settings->initialized();
+        QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
+        presets = ActivePresetController::restore(data.memory.store, {});
+        PresetEditService::Hooks hooks;
+        hooks.chooseFolder = [this](std::optional<QString> wanted, QPointer<QObject>) {
+            wantedFolders << wanted;
+            return answerFolder();
+        };
+        hooks.canWrite = [this](QString) { return answerWritable(); };
+        hooks.showError = [this](const QString& message) { errors << message; };
+        hooks.ffmpegAvailable = [] { return std::optional<bool>(true); };
+        edits = std::make_shared<PresetEditService>(presets, settings, std::move(hooks));
+    }
+
+    // While set, the folder chooser waits until the promise finishes.
+    std::optional<QPromise<void>> holdChooser;
+
+    QCoro::Task<std::optional<QString>> answerFolder()
+    {
+        if (holdChooser) {
+            QFuture<void> released = holdChooser->future();
+            co_await released;
+        }
+        // A copy: the task's promise moves what it returns.
+        std::optional<QString> answer = nextFolder;
+        co_return answer;
+    }
+    QCoro::Task<bool> answerWritable() { co_return writable; }
+
+    static void installEnglish()
+    {
+        static std::shared_ptr<l10n::TranslationService> service;
+        if (service)
+            return;
+        static MemoryStore store = makeMemoryStore();
+        service = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(l10n::bundledTranslationsFolder()),
+                                                             store.store);
+        waitTask(service->initialise(QStringLiteral("en_US")));
+        AppLocalizations::install(service);
+    }
+
+    std::optional<QString> storedConfigJson() const
+    {
+        return data.memory.store->getString(QStringLiteral("current_config"));
+    }
+};
+
+// A window over an inline QML scene with the command bar's module.
+inline std::unique_ptr<QQuickView> makeView(const QByteArray& qml, const QVariantMap& properties, QSize size)
+{
+    auto view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view->setInitialProperties(properties);
+    view->resize(size);
+    QQmlComponent component(view->engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/scene.qml")));
+    if (component.isError()) {
+        qWarning() << component.errors();
+        return nullptr;
+    }
+    QObject* root = component.createWithInitialProperties(properties);
+    if (!root) {
+        qWarning() << component.errors();
+        return nullptr;
+    }
+    view->setContent(QUrl(), &component, root);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    return view;
+}
+
+inline QString shotPath(const QString& name)
+{
+    const QString dir = QStringLiteral("/tmp/shots/cmdbar");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+// Grabs the window as it stands after the pending events.
+inline bool saveShot(QQuickView& view, const QString& name)
+{
+    QCoreApplication::processEvents();
+    return view.grabWindow().save(shotPath(name));
+}
+
+template <class T = QObject>
+T* findNamed(QQuickView& view, const QString& name)
+{
+    return view.rootObject()->findChild<T*>(name);
+}
+
+// The item tree, where repeated delegates sit without an object parent.
+inline QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Popups and dialogs live on the window's overlay, outside the root's children.
+inline QObject* findAnywhere(QQuickView& view, const QString& name)
+{
+    if (QObject* found = view.rootObject()->findChild<QObject*>(name))
+        return found;
+    if (QObject* found = view.contentItem()->findChild<QObject*>(name))
+        return found;
+    return findItem(view.contentItem(), name);
+}
+
+} // namespace korvel::test

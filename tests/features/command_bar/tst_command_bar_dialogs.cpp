@@ -1,0 +1,444 @@
+#include "command_bar_fixture.h"
+#include "features/command_bar/domain/preset_option_rules.h"
+#include "features/command_bar/presentation/advanced_defaults_model.h"
+#include "features/command_bar/presentation/app_translate.h"
+#include "features/command_bar/presentation/automation_row_model.h"
+#include "features/command_bar/presentation/batch_import_dialog_model.h"
+#include "features/command_bar/presentation/confirm_choice_dialogs.h"
+#include "features/command_bar/presentation/language_picker_model.h"
+#include "features/command_bar/presentation/line_number_gutter.h"
+#include "features/command_bar/presentation/option_picker_model.h"
+#include "features/command_bar/presentation/preset_chip_model.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray kHost = R"(
+import QtQuick
+import Korvel.Theme
+Rectangle {
+    required property bool dark
+    color: Theme.roles.background
+    Component.onCompleted: Theme.dark = dark
+}
+)";
+
+std::unique_ptr<QQuickView> host(bool dark = false, QSize size = QSize(1200, 860))
+{
+    return makeView(kHost, {{QStringLiteral("dark"), dark}}, size);
+}
+
+// The open dialog of this module, once it is on screen.
+QObject* openedDialog(QQuickView& view, const QString& name)
+{
+    QObject* dialog = nullptr;
+    QTest::qWaitFor([&] {
+        dialog = findAnywhere(view, name);
+        return dialog && dialog->property("opened").toBool();
+    });
+    return dialog && dialog->property("opened").toBool() ? dialog : nullptr;
+}
+
+void click(QObject* button)
+{
+    QVERIFY(button);
+    QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+}
+
+class SwitchableExists {
+public:
+    QSet<QString> present;
+    int asked = 0;
+    FolderExists probe()
+    {
+        return [this](QString path) -> QCoro::Task<bool> {
+            ++asked;
+            co_return present.contains(path);
+        };
+    }
+};
+
+} // namespace
+
+class CommandBarDialogsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CommandBarFixture> m_fx;
+
+    const FormatPresetExtended& current() const { return m_fx->presets->state().currentConfig; }
+
+private Q_SLOTS:
+    void init() { m_fx = std::make_unique<CommandBarFixture>(); }
+    void cleanup() { m_fx.reset(); }
+
+    void batchDialogParsesAndReturnsTheUrls()
+    {
+        auto view = host();
+        QVERIFY(view);
+        QStringList drafts;
+        const QString text = QStringLiteral("https://a.example/1\nhttps://b.example/2\nhttps://a.example/1\nsome words");
+        auto shown = BatchImportDialogModel::show(view->rootObject(), m_fx->intake, m_fx->settings, text,
+                                                  [&drafts](const QString& t) { drafts << t; });
+        QObject* dialog = openedDialog(*view, QStringLiteral("batch-url-import-dialog"));
+        QVERIFY(dialog);
+        auto* model = dialog->property("model").value<BatchImportDialogModel*>();
+        QVERIFY(model);
+        QCOMPARE(model->statusTone(), QStringLiteral("warning"));
+        QVERIFY(model->statusLine().contains(QStringLiteral("2 valid, 1 invalid")));
+        QVERIFY(model->duplicatesLine().startsWith(QStringLiteral("1 ")));
+        QVERIFY(saveShot(*view, QStringLiteral("batch-dialog-light")));
+        click(findAnywhere(*view, QStringLiteral("batch-url-import-confirm")));
+        const auto urls = waitTask(std::move(shown));
+        QCOMPARE(urls, std::optional<QStringList>({QStringLiteral("https://a.example/1"), QStringLiteral("https://b.example/2")}));
+    }
+
+    void batchDialogWithoutUrlsIgnoresCtrlEnterAndLowersTen()
+    {
+        waitTask(m_fx->settings->updateMaxConcurrentDownloads(10));
+        auto view = host(true);
+        QVERIFY(view);
+        auto shown = BatchImportDialogModel::show(view->rootObject(), m_fx->intake, m_fx->settings, QString(), {});
+        QObject* dialog = openedDialog(*view, QStringLiteral("batch-url-import-dialog"));
+        QVERIFY(dialog);
+        auto* model = dialog->property("model").value<BatchImportDialogModel*>();
+        QCOMPARE(model->concurrency(), 9);
+        QTRY_COMPARE(m_fx->settings->state().maxConcurrentDownloads, 9);
+        QVERIFY(!model->hasResult());
+        QVERIFY(!findAnywhere(*view, QStringLiteral("batch-url-import-confirm"))->property("enabled").toBool());
+        QCOMPARE(model->confirmLabel(), QStringLiteral("Download all"));
+        QTest::keyClick(view.get(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!shown.isReady());
+        QVERIFY(saveShot(*view, QStringLiteral("batch-dialog-empty-dark")));
+        model->setConcurrency(6);
+        QTRY_COMPARE(m_fx->settings->state().maxConcurrentDownloads, 6);
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(waitTask(std::move(shown)), std::nullopt);
+    }
+
+    void gutterNumbersEveryLineOnceAndFollowsScrolling()
+    {
+        auto view = host(false, QSize(900, 860));
+        QVERIFY(view);
+        QString text;
+        for (int i = 0; i < 40; ++i)
+            text += QStringLiteral("https://example.com/%1\n").arg(i);
+        text += QStringLiteral("https://example.com/") + QString(200, QLatin1Char('x'));
+        auto shown = BatchImportDialogModel::show(view->rootObject(), m_fx->intake, m_fx->settings, text, {});
+        QObject* dialog = openedDialog(*view, QStringLiteral("batch-url-import-dialog"));
+        QVERIFY(dialog);
+        auto* gutter = findAnywhere(*view, QStringLiteral("batch-url-editor"))->findChild<LineNumberGutter*>();
+        QVERIFY(gutter);
+        QCOMPARE(gutter->lineCount(), 41);
+        const QRectF first = gutter->lineRect(1);
+        const QRectF wrapped = gutter->lineRect(41);
+        QVERIFY2(wrapped.height() > first.height() * 1.5, "a wrapped line spans its rows in one box");
+        QTRY_VERIFY(gutter->contentY() > 0); // the caret at the end scrolled the field
+        QVERIFY(saveShot(*view, QStringLiteral("batch-dialog-scrolled")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        waitTask(std::move(shown));
+    }
+
+    void advancedDefaultsCancelPutsTheOpeningConfigurationBack()
+    {
+        auto view = host();
+        QVERIFY(view);
+        const FormatPresetExtended opening = current();
+        auto shown = AdvancedDefaultsModel::show(view->rootObject(), m_fx->presets, m_fx->settings, true, std::nullopt);
+        QObject* dialog = openedDialog(*view, QStringLiteral("advanced-download-defaults-dialog"));
+        QVERIFY(dialog);
+        auto* model = dialog->property("model").value<AdvancedDefaultsModel*>();
+        model->setFormat(QStringLiteral("mov"));
+        QTRY_COMPARE(current().containerFormat, QStringLiteral("mov"));
+        QVERIFY(saveShot(*view, QStringLiteral("advanced-wide-mov")));
+        QCOMPARE(model->alerts().size(), 1);
+        QTRY_VERIFY(findAnywhere(*view, QStringLiteral("advanced-defaults-conversion-alert")));
+        model->setMediaType(true);
+        QTRY_VERIFY(current().audioOnly);
+        QVERIFY(!model->form().value(QStringLiteral("videoCodec")).toMap().value(QStringLiteral("visible")).toBool());
+        QVERIFY(!model->form().value(QStringLiteral("audioCodec")).toMap().value(QStringLiteral("enabled")).toBool());
+        QVERIFY(!model->form().value(QStringLiteral("subtitlesEnabled")).toMap().value(QStringLiteral("value")).toBool());
+        click(findAnywhere(*view, QStringLiteral("advanced-defaults-cancel")));
+        QCOMPARE(waitTask(std::move(shown)), std::nullopt);
+        QTRY_COMPARE(current().containerFormat, opening.containerFormat);
+        QCOMPARE(current().audioOnly, false);
+        QTRY_VERIFY(m_fx->storedConfigJson().has_value());
+        QVERIFY(!m_fx->storedConfigJson()->contains(QStringLiteral("\"mov\"")));
+    }
+
+    void advancedDefaultsOnACopyReturnsItOnDone()
+    {
+        auto view = host(true, QSize(720, 900));
+        QVERIFY(view);
+        FormatPresetExtended start;
+        start.id = QStringLiteral("batch");
+        start.maxResolution = 900;
+        auto shown = AdvancedDefaultsModel::show(view->rootObject(), m_fx->presets, m_fx->settings, false, start);
+        QObject* dialog = openedDialog(*view, QStringLiteral("advanced-download-defaults-dialog"));
+        QVERIFY(dialog);
+        QVERIFY(findAnywhere(*view, QStringLiteral("advanced-defaults-narrow-scroll")));
+        auto* model = dialog->property("model").value<AdvancedDefaultsModel*>();
+        const QVariantList qualities =
+            model->form().value(QStringLiteral("quality")).toMap().value(QStringLiteral("options")).toList();
+        QCOMPARE(qualities.at(5).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("900"));
+        QVERIFY(findAnywhere(*view, QStringLiteral("advanced-defaults-audio-conversion-alert")) == nullptr);
+        QVERIFY(saveShot(*view, QStringLiteral("advanced-narrow-dark")));
+        model->applyLanguage(QStringLiteral("audio"), QStringLiteral("ja"));
+        click(findAnywhere(*view, QStringLiteral("advanced-defaults-done")));
+        const auto result = waitTask(std::move(shown));
+        QVERIFY(result);
+        QCOMPARE(result->maxResolution, 900);
+        QCOMPARE(result->preferredAudioLanguage, QStringLiteral("ja"));
+        QVERIFY(result->audioLanguagePolicy == LanguagePreferencePolicy::preferredIfAvailable);
+        // The application's configuration and the store were left alone.
+        QVERIFY(!m_fx->storedConfigJson().has_value());
+    }
+
+    void languagePickerSearchesAndPicks()
+    {
+        auto view = host();
+        QVERIFY(view);
+        LocaleNameCatalogue catalogue;
+        LanguageList list(catalogue, appTranslate());
+        list.ensure(QStringLiteral("en"));
+        auto picked = LanguagePickerModel::pick(view->rootObject(), QStringLiteral("Subtitle language"), &list,
+                                                QStringLiteral("pt"), QStringLiteral("Source default"));
+        QObject* dialog = openedDialog(*view, QStringLiteral("language-search-dialog"));
+        QVERIFY(dialog);
+        QVERIFY(saveShot(*view, QStringLiteral("language-picker")));
+        auto* model = dialog->property("model").value<LanguagePickerModel*>();
+        QCOMPARE(model->filteredCodes().first(), QStringLiteral("pt"));
+        for (const char key : {'g', 'e', 'r', 'm'})
+            QTest::keyClick(view.get(), key);
+        QTRY_COMPARE(model->query(), QStringLiteral("germ"));
+        QCOMPARE(model->filteredCodes(), QStringList{QStringLiteral("de")});
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QCOMPARE(waitTask(std::move(picked)), std::optional<QString>(QStringLiteral("de")));
+    }
+
+    void pickersReturnTheTappedValue()
+    {
+        auto view = host(false, QSize(1000, 800));
+        QVERIFY(view);
+        FormatPresetExtended c;
+        c.maxResolution = 900;
+        auto quality = OptionPickerModel::pick(view->rootObject(), QStringLiteral("Quality"),
+                                               PresetOptionRules::qualityPickerOptions(c, appTranslate()), 900, true);
+        QVERIFY(openedDialog(*view, QStringLiteral("preset-quality-picker")));
+        QVERIFY(saveShot(*view, QStringLiteral("picker-quality")));
+        click(findAnywhere(*view, QStringLiteral("preset-quality-picker-close")));
+        QCOMPARE(waitTask(std::move(quality)), std::nullopt);
+
+        c.containerFormat = QStringLiteral("avi");
+        auto format = OptionPickerModel::pick(view->rootObject(), QStringLiteral("Format"),
+                                              PresetOptionRules::formatPickerOptions(c, appTranslate()),
+                                              QStringLiteral("avi"), false);
+        QObject* dialog = openedDialog(*view, QStringLiteral("preset-option-picker"));
+        QVERIFY(dialog);
+        QVERIFY(saveShot(*view, QStringLiteral("picker-format")));
+        dialog->property("model").value<OptionPickerModel*>()->choose(1);
+        QCOMPARE(waitTask(std::move(format)), std::optional<QVariant>(QStringLiteral("mp4")));
+    }
+
+    void missingFolderDialogAnswers()
+    {
+        auto view = host();
+        QVERIFY(view);
+        auto asked = showMissingSaveFolderDialog(view->rootObject(), QStringLiteral("/home/me/Videos/Old clips"));
+        QVERIFY(openedDialog(*view, QStringLiteral("missing-save-folder-dialog")));
+        QVERIFY(saveShot(*view, QStringLiteral("missing-folder-dialog")));
+        click(findAnywhere(*view, QStringLiteral("missing-save-folder-recreate")));
+        QCOMPARE(waitTask(std::move(asked)), std::optional(MissingSaveFolderChoice::recreate));
+
+        auto dismissed = showMissingSaveFolderDialog(view->rootObject(), QStringLiteral("/x"));
+        QVERIFY(openedDialog(*view, QStringLiteral("missing-save-folder-dialog")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(waitTask(std::move(dismissed)), std::nullopt);
+    }
+
+    void enterOnTheClearDialogKeepsTheFiles()
+    {
+        auto view = host();
+        QVERIFY(view);
+        auto asked = showClearDownloadsDialog(view->rootObject(), ClearDownloadsKind::failed, 3);
+        QObject* dialog = openedDialog(*view, QStringLiteral("clear-downloads-dialog"));
+        QVERIFY(dialog);
+        QVERIFY(dialog->property("model").value<ChoiceDialogModel*>()->message().contains(QStringLiteral("3")));
+        QVERIFY(saveShot(*view, QStringLiteral("clear-failed-dialog")));
+        QTRY_VERIFY(findAnywhere(*view, QStringLiteral("clear-downloads-records-only"))->property("activeFocus").toBool());
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QCOMPARE(waitTask(std::move(asked)), std::optional(false));
+    }
+
+    void saveLocationEdit_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("vault");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("switchPreset");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<int>("errors");
+        QTest::newRow("another folder is written") << "/media/clips" << false << true << false << true << 0;
+        QTest::newRow("the wanted folder again writes nothing") << "=wanted" << false << true << false << false << 0;
+        QTest::newRow("the wanted folder with the vault on writes") << "=wanted" << true << true << false << true << 0;
+        QTest::newRow("not writable shows the permission error") << "/ro" << false << false << false << false << 1;
+        QTest::newRow("a configuration changed meanwhile drops the choice")
+            << "/media/clips" << false << true << true << false << 0;
+    }
+    void saveLocationEdit()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, vault);
+        QFETCH(bool, writable);
+        QFETCH(bool, switchPreset);
+        QFETCH(bool, written);
+        QFETCH(int, errors);
+        FormatPresetExtended config = current();
+        config.saveLocation = QStringLiteral("/wanted");
+        config.saveToVault = vault;
+        waitTask(m_fx->presets->updateConfig(config));
+        m_fx->nextFolder = chosen == QLatin1String("=wanted") ? QStringLiteral("/wanted") : chosen;
+        m_fx->writable = writable;
+        QObject owner;
+        QSignalSpy writes(m_fx->presets.get(), &StateNotifierBase::stateChanged);
+        if (switchPreset) {
+            m_fx->holdChooser.emplace();
+            m_fx->holdChooser->start();
+        }
+        auto edit = m_fx->edits->editSaveLocation(&owner, config);
+        if (switchPreset) {
+            FormatPresetExtended other = config;
+            other.saveLocation = QStringLiteral("/elsewhere");
+            waitTask(m_fx->presets->updateConfig(other));
+            m_fx->holdChooser->finish();
+        }
+        waitTask(std::move(edit));
+        const bool wrote = writes.size() > (switchPreset ? 1 : 0);
+        QCOMPARE(m_fx->wantedFolders.last(), std::optional<QString>(QStringLiteral("/wanted")));
+        QVERIFY2(m_fx->errors.size() == errors, qPrintable(m_fx->errors.join(QLatin1Char('|'))));
+        QCOMPARE(wrote, written);
+        if (written)
+            QVERIFY(current().saveLocation == m_fx->nextFolder && !current().saveToVault);
+        QVERIFY(!m_fx->edits->saveLocationEditRunning());
+    }
+
+    void secondSaveLocationEditWhileTheFirstWaitsDoesNothing()
+    {
+        QObject owner;
+        m_fx->nextFolder = QStringLiteral("/media/a");
+        m_fx->holdChooser.emplace();
+        m_fx->holdChooser->start();
+        auto first = m_fx->edits->editActiveDownloadLocation(&owner);
+        QVERIFY(m_fx->edits->saveLocationEditRunning());
+        auto second = m_fx->edits->editActiveDownloadLocation(&owner);
+        QVERIFY(second.isReady());
+        QCOMPARE(m_fx->wantedFolders.size(), 1);
+        m_fx->holdChooser->finish();
+        waitTask(std::move(first));
+        QCOMPARE(current().saveLocation, std::optional<QString>(QStringLiteral("/media/a")));
+        QVERIFY(!m_fx->edits->saveLocationEditRunning());
+    }
+
+    void qualityEditsThroughThePicker()
+    {
+        auto view = host();
+        QVERIFY(view);
+        waitTask(m_fx->presets->setManualMode(true));
+        auto edit = m_fx->edits->editQuality(view->rootObject(), current());
+        QObject* dialog = openedDialog(*view, QStringLiteral("preset-quality-picker"));
+        QVERIFY(dialog);
+        dialog->property("model").value<OptionPickerModel*>()->choose(4); // 1080
+        waitTask(std::move(edit));
+        QVERIFY(!m_fx->presets->state().useManualMode);
+        QCOMPARE(current().maxResolution, 1080);
+    }
+
+    void saveFolderWatch()
+    {
+        SwitchableExists folders;
+        FormatPresetExtended config = current();
+        config.saveLocation = QStringLiteral("/gone");
+        waitTask(m_fx->presets->updateConfig(config));
+        AutomationRowModel row(m_fx->edits, m_fx->timers, folders.probe(), Brand::korvel);
+        QTRY_VERIFY(row.locationMissing());
+        const int afterFirst = folders.asked;
+        row.setAvailableWidth(600);
+        QCOMPARE(folders.asked, afterFirst); // a rebuild with the same location does not probe
+        folders.present.insert(QStringLiteral("/gone"));
+        m_fx->timers->advance(10s);
+        QTRY_VERIFY(!row.locationMissing());
+        const int afterFound = folders.asked;
+        m_fx->timers->advance(30s);
+        QCOMPARE(folders.asked, afterFound); // the recheck timer stopped
+
+        config.saveLocation = QStringLiteral("   ");
+        waitTask(m_fx->presets->updateConfig(config));
+        QVERIFY(!row.locationMissing());
+        QCOMPARE(folders.asked, afterFound);
+    }
+
+    void inlineChoicesEditTheActiveConfiguration()
+    {
+        AutomationRowModel row(m_fx->edits, m_fx->timers, folderExistsOnWorker, Brand::korvel);
+        row.chooseFormat(QStringLiteral("platform:android"));
+        QTRY_COMPARE(current().playbackTarget, std::optional(PlaybackPlatformTarget::android));
+        row.chooseMedia(QStringLiteral("audio"));
+        QTRY_VERIFY(current().audioOnly);
+        row.chooseQuality(QStringLiteral("explicitBitrate:192"));
+        QTRY_COMPARE(current().audioBitrate, std::optional<int>(192));
+        QSignalSpy tiktok(&row, &AutomationRowModel::tiktokProfileRequested);
+        row.pressAdvanced(nullptr, QStringLiteral(" https://www.tiktok.com/@a/video/1 "));
+        QCOMPARE(tiktok.size(), 1);
+        row.setAutoDownload(false);
+        QTRY_VERIFY(m_fx->presets->state().useManualMode);
+        QVERIFY(!row.autoDownload());
+    }
+
+    void presetChipAndPopover_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void presetChipAndPopover()
+    {
+        QFETCH(bool, dark);
+        PresetChipModel chip(m_fx->edits);
+        auto view = makeView(R"(
+import QtQuick
+import Korvel.Theme
+import Korvel.CommandBar
+Rectangle {
+    required property PresetChipModel chip
+    required property bool dark
+    color: Theme.roles.background
+    Component.onCompleted: Theme.dark = dark
+    PresetChip { x: 24; y: 24; model: parent.chip }
+}
+)",
+                             {{QStringLiteral("chip"), QVariant::fromValue<QObject*>(&chip)},
+                              {QStringLiteral("dark"), dark}},
+                             QSize(480, 520));
+        QVERIFY(view);
+        auto* control = findNamed<QQuickItem>(*view, QStringLiteral("command-bar-preset-control"));
+        control->forceActiveFocus();
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QObject* popover = nullptr;
+        QTRY_VERIFY((popover = findAnywhere(*view, QStringLiteral("command-bar-preset-popover"))) &&
+                    popover->property("opened").toBool());
+        QVERIFY(saveShot(*view, QStringLiteral("preset-popover-") + QString::fromLatin1(QTest::currentDataTag())));
+        chip.setType(true);
+        QTRY_VERIFY(chip.audioOnly());
+        QVERIFY(popover->property("visible").toBool());
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!popover->property("visible").toBool());
+    }
+};
+
+KORVEL_TEST_CLASS(CommandBarDialogsTest);
+#include "tst_command_bar_dialogs.moc"

@@ -1,0 +1,325 @@
+#include "command_bar_fixture.h"
+#include "features/command_bar/presentation/automation_row_model.h"
+#include "features/command_bar/presentation/command_bar_header_model.h"
+#include "features/command_bar/presentation/preset_chip_model.h"
+#include "support/test_registry.h"
+
+#include <QQmlExtensionPlugin>
+#include <QSignalSpy>
+
+Q_IMPORT_QML_PLUGIN(Korvel_CommandBarPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray kScene = R"(
+import QtQuick
+import Korvel.Theme
+import Korvel.CommandBar
+Rectangle {
+    id: page
+    required property CommandBarHeaderModel header
+    required property AutomationRowModel automation
+    required property PresetChipModel chip
+    required property bool dark
+    color: Theme.roles.background
+    Component.onCompleted: Theme.dark = dark
+    Column {
+        x: 24; y: 24; width: page.width - 48; spacing: 16
+        CommandBarHeader { objectName: "header"; width: parent.width; model: page.header; automation: page.automation }
+        PresetChip { model: page.chip; textScale: page.header.textScale }
+    }
+}
+)";
+
+} // namespace
+
+class CommandBarHeaderTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CommandBarFixture> m_fx;
+    std::unique_ptr<FakeFieldServices> m_fields;
+    std::unique_ptr<CommandBarHeaderModel> m_header;
+
+    void typeText(const QString& text)
+    {
+        m_header->setFieldFocused(true);
+        m_header->setUrlText(text);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fx = std::make_unique<CommandBarFixture>();
+        m_fields = std::make_unique<FakeFieldServices>();
+        m_header = std::make_unique<CommandBarHeaderModel>(m_fx->intake, m_fields.get(), m_fx->timers, Brand::korvel);
+        m_header->setBarWidth(1100);
+    }
+    void cleanup()
+    {
+        m_header.reset();
+        m_fields.reset();
+        m_fx.reset();
+    }
+
+    void anyEditClearsTheFieldError()
+    {
+        m_fields->error = QStringLiteral("Invalid link");
+        QCOMPARE(m_header->urlError(), QStringLiteral("Invalid link"));
+        m_header->setUrlText(QStringLiteral("h"));
+        QCOMPARE(m_header->urlError(), QString());
+        const int before = m_fields->errorClears;
+        m_header->noteFieldEdit();
+        QCOMPARE(m_fields->errorClears, before + 1);
+    }
+
+    void spacesShowTheClearButtonButActOnTheClipboard()
+    {
+        m_header->setClipboardText(QStringLiteral(" https://youtu.be/abc "));
+        m_header->setUrlText(QStringLiteral("   "));
+        QVERIFY(m_header->showsClearButton());
+        QCOMPARE(m_header->ctaValueKey(), QStringLiteral("idle-paste-and-download"));
+    }
+
+    void autoPastePlaysOncePerRise()
+    {
+        QSignalSpy play(m_header.get(), &CommandBarHeaderModel::autoPasteAnimationRequested);
+        m_header->setAutoPasteActive(true);
+        m_header->setAutoPasteActive(true);
+        QCOMPARE(play.size(), 1);
+        m_header->setAutoPasteActive(false);
+        m_header->setAutoPasteActive(true);
+        QCOMPARE(play.size(), 2);
+    }
+
+    void attentionFollowsEveryNewToken()
+    {
+        QSignalSpy attention(m_header.get(), &CommandBarHeaderModel::inputAttentionRequested);
+        m_header->setInputAttentionToken(3);
+        m_header->setInputAttentionToken(3);
+        m_header->setInputAttentionToken(1);
+        QCOMPARE(attention.size(), 2);
+    }
+
+    void busyBlocksSubmitAndBatchButNotHistory()
+    {
+        QSignalSpy download(m_header.get(), &CommandBarHeaderModel::downloadRequested);
+        QSignalSpy batch(m_header.get(), &CommandBarHeaderModel::batchRequested);
+        QSignalSpy history(m_header.get(), &CommandBarHeaderModel::toggleHistoryRequested);
+        m_header->setUrlText(QStringLiteral("https://vimeo.com/1"));
+        m_header->setBusy(true);
+        m_header->submitField();
+        m_header->activateCta();
+        m_header->openBatch();
+        m_header->toggleHistory();
+        QCOMPARE(download.size(), 0);
+        QCOMPARE(batch.size(), 0);
+        QCOMPARE(history.size(), 1);
+        m_header->setBusy(false);
+        m_header->submitField();
+        QCOMPARE(download.size(), 1);
+    }
+
+    void ctaRoutesByBrowserMode()
+    {
+        QSignalSpy download(m_header.get(), &CommandBarHeaderModel::downloadRequested);
+        QSignalSpy browser(m_header.get(), &CommandBarHeaderModel::openInBrowserRequested);
+        m_header->activateCta();
+        QCOMPARE(browser.size(), 1);
+        m_header->setUrlText(QStringLiteral("https://vimeo.com/1"));
+        m_header->activateCta();
+        QCOMPARE(download.size(), 1);
+        m_header->setBrowserFallbackUrl(QStringLiteral("https://vimeo.com/1"));
+        QCOMPARE(m_header->ctaIcon(), QStringLiteral("globe"));
+        m_header->activateCta();
+        QCOMPARE(browser.size(), 2);
+    }
+
+    void suggestionKeyWalk()
+    {
+        typeText(QStringLiteral("lofi music"));
+        QVERIFY(m_header->suggestionsShown());
+        QCOMPARE(m_header->suggestionRows().size(), 0);
+        QVERIFY(m_header->suggestionsLoading());
+        // Only the loading line: keys go to the field.
+        QVERIFY(!m_header->handleSuggestionKey(Qt::Key_Escape));
+        m_fields->arrive({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        QVERIFY(!m_header->handleSuggestionKey(Qt::Key_Return));
+        QList<int> seen;
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(m_header->handleSuggestionKey(Qt::Key_Down));
+            seen << m_header->highlightedSuggestion();
+        }
+        QCOMPARE(seen, (QList<int>{0, 1, 2, 0}));
+        QVERIFY(m_header->handleSuggestionKey(Qt::Key_Escape));
+        QVERIFY(!m_header->suggestionsShown());
+        m_header->setUrlText(QStringLiteral("lofi musi"));
+        QVERIFY(m_header->suggestionsShown());
+        QCOMPARE(m_header->highlightedSuggestion(), -1);
+        m_fields->arrive({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        QVERIFY(m_header->handleSuggestionKey(Qt::Key_Up));
+        QCOMPARE(m_header->highlightedSuggestion(), 2);
+
+        QSignalSpy download(m_header.get(), &CommandBarHeaderModel::downloadRequested);
+        QVERIFY(m_header->handleSuggestionKey(Qt::Key_Return));
+        QCOMPARE(m_header->urlText(), QStringLiteral("c"));
+        QCOMPARE(download.size(), 1);
+        QVERIFY(!m_header->suggestionsShown());
+    }
+
+    void recentSearchesUntilOnlineOnesArrive()
+    {
+        m_fields->recent = {QStringLiteral("Lofi beats"), QStringLiteral("jazz"), QStringLiteral("lofi rain")};
+        typeText(QStringLiteral("lofi"));
+        QCOMPARE(m_header->suggestionRows().size(), 2);
+        QVERIFY(m_header->suggestionRows().first().toMap().value(QStringLiteral("recent")).toBool());
+        m_header->handleSuggestionKey(Qt::Key_Up);
+        QCOMPARE(m_header->highlightedSuggestion(), 1);
+        m_fields->arrive({QStringLiteral("lofi hip hop")});
+        QCOMPARE(m_header->suggestionRows().size(), 1);
+        QCOMPARE(m_header->highlightedSuggestion(), 0);
+        // A URL closes the dropdown and clears the suggestions.
+        m_header->setUrlText(QStringLiteral("https://youtu.be/x"));
+        QVERIFY(!m_header->suggestionsShown());
+        QVERIFY(m_fields->online.isEmpty());
+    }
+
+    void focusLossClosesOnlyAfterTheDelay()
+    {
+        typeText(QStringLiteral("news today"));
+        m_fields->arrive({QStringLiteral("news today live")});
+        m_header->setFieldFocused(false);
+        m_fx->timers->advance(179ms);
+        QVERIFY(m_header->suggestionsShown());
+        // A click on a row lands inside the delay and still selects it.
+        QSignalSpy download(m_header.get(), &CommandBarHeaderModel::downloadRequested);
+        m_header->selectSuggestion(QStringLiteral("news today live"));
+        QCOMPARE(download.size(), 1);
+
+        typeText(QStringLiteral("weather"));
+        m_header->setFieldFocused(false);
+        m_fx->timers->advance(180ms);
+        QVERIFY(!m_header->suggestionsShown());
+    }
+
+    void busyClosesTheDropdownAndSelectionWaits()
+    {
+        typeText(QStringLiteral("cats"));
+        QVERIFY(m_header->suggestionsShown());
+        m_header->setBusy(true);
+        QVERIFY(!m_header->suggestionsShown());
+        m_header->selectSuggestion(QStringLiteral("dogs"));
+        QCOMPARE(m_header->urlText(), QStringLiteral("cats"));
+    }
+
+    void previewCardReplacesTheFieldForItsUrl()
+    {
+        m_header->setClipboardPreview({{QStringLiteral("rawUrl"), QStringLiteral(" https://www.youtube.com/watch?v=abc ")},
+                                       {QStringLiteral("platform"), QStringLiteral("youtube")},
+                                       {QStringLiteral("title"), QStringLiteral("  ")},
+                                       {QStringLiteral("itemId"), QStringLiteral("abc")}});
+        m_header->setUrlText(QStringLiteral("https://vimeo.com/1"));
+        QVERIFY(!m_header->showsPreviewCard());
+        m_header->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=abc"));
+        QVERIFY(m_header->showsPreviewCard());
+        const QVariantMap card = m_header->previewCard();
+        QVERIFY(card.value(QStringLiteral("accessibleName")).toString().endsWith(QStringLiteral(": ")));
+        QVERIFY(card.value(QStringLiteral("siteLine")).toString().endsWith(QStringLiteral("youtube.com/watch?v=abc")));
+        QCOMPARE(card.value(QStringLiteral("fallbackThumbnail")).toString(),
+                 QStringLiteral("https://i.ytimg.com/vi/abc/hqdefault.jpg"));
+    }
+
+    void clearingEmptiesAndRefocuses()
+    {
+        QSignalSpy dismiss(m_header.get(), &CommandBarHeaderModel::dismissClipboardPreviewRequested);
+        QSignalSpy focus(m_header.get(), &CommandBarHeaderModel::focusFieldRequested);
+        typeText(QStringLiteral("some words"));
+        m_header->clearInput();
+        QCOMPARE(m_header->urlText(), QString());
+        QCOMPARE(dismiss.size(), 1);
+        QCOMPARE(focus.size(), 1);
+        QVERIFY(focus.first().first().toBool());
+        QVERIFY(!m_header->suggestionsShown());
+    }
+
+    void screenshotsAndKeyboardWalk_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("light") << false << 1.0;
+        QTest::newRow("dark") << true << 1.0;
+        QTest::newRow("light-scale150") << false << 1.5;
+    }
+    void screenshotsAndKeyboardWalk()
+    {
+        QFETCH(bool, dark);
+        QFETCH(double, scale);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        m_header->setTextScale(scale);
+        m_header->setPendingHistoryCount(3);
+        AutomationRowModel automation(m_fx->edits, m_fx->timers, folderExistsOnWorker, Brand::korvel);
+        PresetChipModel chip(m_fx->edits);
+        auto view = makeView(kScene,
+                             {{QStringLiteral("header"), QVariant::fromValue<QObject*>(m_header.get())},
+                              {QStringLiteral("automation"), QVariant::fromValue<QObject*>(&automation)},
+                              {QStringLiteral("chip"), QVariant::fromValue<QObject*>(&chip)},
+                              {QStringLiteral("dark"), dark}},
+                             QSize(1180, 560));
+        QVERIFY(view);
+        QVERIFY(saveShot(*view, QStringLiteral("header-idle-") + tag));
+
+        // Tab reaches the paste pill; Enter pastes.
+        QSignalSpy paste(m_header.get(), &CommandBarHeaderModel::pasteRequested);
+        auto* field = findNamed<QQuickItem>(*view, QStringLiteral("home-url-field"));
+        QVERIFY(field);
+        field->forceActiveFocus();
+        QTRY_VERIFY(m_header->fieldFocused());
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        auto* pill = findNamed<QQuickItem>(*view, QStringLiteral("home-paste-pill"));
+        QTRY_VERIFY(pill->hasActiveFocus());
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QCOMPARE(paste.size(), 1);
+
+        // A pasted URL: the clear button, the badge, the start label; Enter submits.
+        QSignalSpy download(m_header.get(), &CommandBarHeaderModel::downloadRequested);
+        m_header->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"));
+        m_header->setAutoPasteActive(true);
+        field->forceActiveFocus();
+        QTRY_VERIFY(findNamed<QQuickItem>(*view, QStringLiteral("home-url-clear"))->isVisible());
+        QVERIFY(saveShot(*view, QStringLiteral("header-pasted-") + tag));
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QCOMPARE(download.size(), 1);
+
+        m_header->setBusy(true);
+        m_header->setBusyLabel(QStringLiteral("Fetching video info…"));
+        QVERIFY(saveShot(*view, QStringLiteral("header-busy-") + tag));
+        m_header->setBusy(false);
+        m_header->setBusyLabel(QString());
+        m_header->setUrlText(QString());
+        m_header->setClipboardText(QStringLiteral("https://youtu.be/abc"));
+        QVERIFY(saveShot(*view, QStringLiteral("header-after-start-") + tag));
+
+        typeText(QStringLiteral("lofi"));
+        field->forceActiveFocus();
+        m_fields->arrive({QStringLiteral("lofi hip hop radio"), QStringLiteral("lofi girl"), QStringLiteral("lofi rain")});
+        QTest::keyClick(view.get(), Qt::Key_Down);
+        QCOMPARE(m_header->highlightedSuggestion(), 0);
+        QTRY_VERIFY(findAnywhere(*view, QStringLiteral("home-search-suggestions-surface"))->property("visible").toBool());
+        QVERIFY(saveShot(*view, QStringLiteral("header-suggestions-") + tag));
+
+        m_header->setBarWidth(700);
+        view->resize(720, 620);
+        QTRY_VERIFY(m_header->stacked());
+        QVERIFY(saveShot(*view, QStringLiteral("header-stacked-") + tag));
+    }
+};
+
+KORVEL_TEST_CLASS(CommandBarHeaderTest);
+#include "tst_command_bar_header.moc"
