@@ -6,6 +6,7 @@
 
 namespace korvel {
 
+class DownloadControlOperations;
 class DownloadDispatchGuard;
 class DownloadLauncher;
 class DownloadProgressRegistry;
@@ -22,8 +23,11 @@ class FilteredDownloads;
 // The Wi-Fi-only rule; without a connectivity source every connection counts
 // as allowed, so the rule never blocks on a guess.
 extern const Provider<DownloadDispatchGuard> downloadDispatchGuardProvider;
-// Starts rows through the download use cases; until those are bound every
-// start fails with a readable error and the row stays queued.
+// Pause, resume, cancel, delete and retry of existing rows on the engines of
+// the process: the yt-dlp engine and the native direct downloads.
+extern const Provider<DownloadControlOperations> downloadControlOperationsProvider;
+// Starts queued and retried rows through the control operations' retry with
+// the plan built from the row and the current settings.
 extern const Provider<DownloadLauncher> downloadLauncherProvider;
 // Telemetry, notifications and completion actions; none by default.
 extern const Provider<DownloadTransitionEffects> downloadTransitionEffectsProvider;

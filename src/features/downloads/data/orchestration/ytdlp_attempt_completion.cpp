@@ -2,8 +2,6 @@
 // folder, pass its integrity check and container guard before the row is
 // completed; then the delivered labels, the workspace and the per-format
 // originals are settled without ever undoing the completion.
-#include "core/utils/files/file_utils.h"
-#include "core/utils/files/worker.h"
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/downloads/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
@@ -15,39 +13,14 @@
 
 namespace korvel {
 
-namespace {
-struct OutputFile {
-    bool exists = false;
-    qint64 size = 0;
-    // The resolved path, when it lies inside the save folder.
-    std::optional<QString> insideSaveFolder;
-};
-
-OutputFile inspect(const QString& path, const QString& saveFolder) {
-    const QFileInfo info(path);
-    OutputFile out;
-    out.exists = info.exists();
-    out.size = out.exists ? info.size() : 0;
-    const auto within = FileUtils::resolvePathWithinRoot(info.fileName(), saveFolder);
-    const QString real = info.canonicalFilePath();
-    const QString folder = QFileInfo(saveFolder).canonicalFilePath();
-    if (within && !real.isEmpty() && !folder.isEmpty() && QFileInfo(real).absolutePath() == folder) {
-        out.insideSaveFolder = real;
-    }
-    return out;
-}
-} // namespace
-
 QCoro::Task<> YtDlpAttemptMonitor::complete(const Attempt& attempt) {
     const YtDlpDownloadComplete& done = *attempt.completion;
     QString path = done.outputPath;
     const QString saveFolder = m_context.request.savePath;
-    auto look = [path, saveFolder]() { return inspect(path, saveFolder); };
-    OutputFile output = co_await runOnWorker(std::move(look));
+    ReportedOutput output = co_await inspectReportedOutput(path, saveFolder);
     if (!output.exists || output.size == 0) {
         // yt-dlp may still be renaming the file when it reports it.
-        auto recheck = [path, saveFolder]() { return inspect(path, saveFolder); };
-        const OutputFile again = co_await runOnWorker(std::move(recheck));
+        const ReportedOutput again = co_await inspectReportedOutput(path, saveFolder);
         if (again.exists && again.size >= 1) {
             m_services.write(
                 LogLevel::info,
@@ -128,16 +101,9 @@ QCoro::Task<> YtDlpAttemptMonitor::complete(const Attempt& attempt) {
 
     const auto& plan = m_context.plan;
     const bool video = !m_context.extractAudio();
-    const bool sourceFallback =
-        done.sourceFallbackReason && video &&
-        (m_context.request.playbackTarget ||
-         QStringList{QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("webm")}.contains(
-             plan.videoFormat.value_or(QString()).toLower()));
-    const bool verifiedTarget = m_context.request.playbackTarget && video && done.verifiedPlaybackOutput() &&
-                                done.verifiedPlaybackTarget == toString(*m_context.request.playbackTarget);
-    const auto mismatch =
-        detectFinalExtensionMismatch(plan.audioFormat, m_context.extractAudio(), path, plan.videoFormat);
-    if (mismatch && !done.hasVerifiedMediaCheckpoint && !sourceFallback && !verifiedTarget) {
+    const auto mismatch = guardedContainerMismatch(done, path, plan.audioFormat, m_context.extractAudio(),
+                                                   plan.videoFormat, m_context.request.playbackTarget);
+    if (mismatch) {
         m_services.write(
             LogLevel::error,
             vault() ? QStringLiteral("[C3 fresh-path guard] Vault payload container mismatch")
@@ -161,9 +127,9 @@ QCoro::Task<> YtDlpAttemptMonitor::complete(const Attempt& attempt) {
     m_terminalCommitted = true;
 
     QList<std::optional<QString>> labels;
-    labels.append(attempt.hlsFallbackLabel);
-    labels.append(attempt.deliveredVideoLabel);
-    labels.append(attempt.deliveredAudioLabel);
+    labels.append(attempt.labels.hlsFallback);
+    labels.append(attempt.labels.video);
+    labels.append(attempt.labels.audio);
     for (const auto& label : labels) {
         if (label) {
             co_await m_services.repository->updateDownloadMetadata(id(), std::nullopt, std::nullopt,
@@ -171,25 +137,16 @@ QCoro::Task<> YtDlpAttemptMonitor::complete(const Attempt& attempt) {
         }
     }
 
-    bool retired = true;
-    if (m_workspace) {
-        std::exception_ptr failure;
-        try {
-            retired = co_await m_services.engine->discardTempDownload(id(), *m_workspace);
-        } catch (...) {
-            retired = false;
-            failure = std::current_exception();
-        }
-        if (failure) {
-            m_services.write(LogLevel::debug,
-                             vault()
-                                 ? QStringLiteral("Vault recovery checkpoint retirement failed after commit")
-                                 : QStringLiteral("[YouTube recovery] checkpoint retirement failed after "
-                                                  "completion for #%1: %2")
-                                       .arg(id())
-                                       .arg(errorText(failure)));
-        }
-    }
+    const bool contentBlind = vault();
+    const qint64 downloadId = id();
+    std::function<QString(const QString&)> failureLine = [contentBlind, downloadId](const QString& error) {
+        return contentBlind ? QStringLiteral("Vault recovery checkpoint retirement failed after commit")
+                            : QStringLiteral("[YouTube recovery] checkpoint retirement failed after "
+                                             "completion for #%1: %2")
+                                  .arg(downloadId)
+                                  .arg(error);
+    };
+    const bool retired = co_await retireRunWorkspace(m_services, id(), m_workspace, std::move(failureLine));
     if (retired) {
         co_await m_services.repository->updateTempDirPath(id(), std::nullopt);
     }

@@ -2,6 +2,7 @@
 
 #include "core/utils/async/detach.h"
 #include "features/downloads/data/download_store/download_repository.h"
+#include "features/downloads/data/orchestration/ytdlp_download_launch.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
 #include "features/downloads/domain/orchestration/post_processing_budget.h"
 #include "features/downloads/domain/orchestration/ytdlp_completion_rules.h"
@@ -16,37 +17,6 @@
 namespace korvel {
 
 using namespace std::chrono_literals;
-
-YtDlpAttemptMonitor::Attempt::Attempt() = default;
-YtDlpAttemptMonitor::Attempt::~Attempt() = default;
-
-void YtDlpAttemptMonitor::Attempt::dropWatchdog() {
-    if (watchdog) {
-        watchdog->cancel();
-        watchdog.reset();
-    }
-}
-
-namespace {
-std::optional<DownloadStatus> rowStatusFor(YtDlpDownloadStatus status) {
-    switch (status) {
-    case YtDlpDownloadStatus::merging:
-        return DownloadStatus::merging;
-    case YtDlpDownloadStatus::remuxing:
-        return DownloadStatus::remuxing;
-    case YtDlpDownloadStatus::converting:
-        return DownloadStatus::converting;
-    case YtDlpDownloadStatus::postProcessing:
-        return DownloadStatus::postProcessing;
-    default:
-        return std::nullopt;
-    }
-}
-
-qint64 roundedSpeed(const std::optional<double>& speed) {
-    return speed && std::isfinite(*speed) ? qint64(std::llround(*speed)) : 0;
-}
-} // namespace
 
 LiveDownloadStartedSignalGate::LiveDownloadStartedSignalGate(
     bool enabled, qint64 downloadId, std::function<QCoro::Task<bool>(qint64)> callback)
@@ -108,9 +78,8 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
     out.cookiesFile = r.cookiesFile;
     out.cookiesFromBrowser = m_context.cookies.browser;
     out.contentBlind = vault();
-    out.subtitles = {r.subtitlesEnabled, r.subtitlesLanguages, r.subtitlesFormat, r.embedSubtitles,
-                     r.includeAutoSubs,  r.autoSubsOnly,       r.requireSubtitles};
     out.requireProcessTreeContainment = r.requireProcessTreeContainment;
+    applyStoredRunOptions(out, YtDlpDownloadLaunch::executionPlanFor(r, plan));
     std::weak_ptr<YtDlpAttemptMonitor> weak = weak_from_this();
     out.onWorkspace = [weak](QString folder) -> QCoro::Task<> {
         auto self = weak.lock();
@@ -134,34 +103,9 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
         o.remuxVideo = plan.remuxVideo;
         o.recodeVideo = plan.recodeVideo;
     }
-    o.writeThumbnail = r.writeThumbnail;
-    o.embedThumbnail = r.embedThumbnail;
-    o.embedMetadata = r.embedMetadata;
-    o.embedChapters = r.embedChapters;
-    o.sponsorBlock = {r.sponsorBlockEnabled, r.sponsorBlockAction, r.sponsorBlockCategories};
     o.forceRemux = r.forceRemux;
-    o.splitChapters = plan.splitChapters;
-    o.proxyUrl = r.proxyUrl;
-    o.geoBypass = r.geoBypass;
-    o.geoBypassCountry = r.geoBypassCountry;
-    o.archiveEnabled = r.archiveEnabled;
-    o.archiveFile = r.archiveFile;
-    o.dateAfter = r.dateAfter;
-    o.dateBefore = r.dateBefore;
-    o.minDuration = r.minDuration;
-    o.maxDuration = r.maxDuration;
-    o.socketTimeout = r.socketTimeout;
-    o.maxRetries = r.maxRetries;
-    o.httpChunkSizeMb = r.httpChunkSizeMb;
-    o.numSegments = r.numSegments;
-    o.speedLimitBytes = r.speedLimitBytes;
     if (!r.customPostprocessorArgs.isEmpty()) {
         o.customPostprocessorArgs = r.customPostprocessorArgs;
-    }
-    if (r.selectedChapterRanges) {
-        for (const auto& [start, end] : *r.selectedChapterRanges) {
-            o.selectedChapterRanges.append({start.count() / 1e6, end.count() / 1e6});
-        }
     }
     o.forceKeyframesAtCuts = r.forceKeyframesAtCuts;
     o.resolvedMediaInfoJson = m_resolvedMediaInfo;
@@ -175,7 +119,8 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
 
 QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::runAttempt() {
     Attempt attempt;
-    attempt.budget = postProcessingBudgetFor(attempt, std::nullopt);
+    attempt.guard.budget = postProcessingBudgetFor(false, std::nullopt);
+    m_counts.knownTotal = 0;
     auto stream = m_services.engine->downloadWithProgress(engineRequest());
     std::exception_ptr streamError;
     try {
@@ -188,24 +133,11 @@ QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::runAttempt() {
                 co_await onProgress(attempt, update->progress);
                 continue;
             }
-            attempt.dropWatchdog();
+            attempt.guard.drop();
             if (const auto* done = std::get_if<YtDlpDownloadComplete>(&*event)) {
-                const bool video = !m_context.extractAudio();
                 attempt.completion = *done;
-                if (done->usedHlsFallback && video) {
-                    attempt.hlsFallbackLabel =
-                        YtdlpCompletionRules::hlsFallbackLabel(done->actualVideoHeight);
-                } else if (video) {
-                    attempt.deliveredVideoLabel = YtdlpCompletionRules::deliveredVideoQualityLabel(
-                        done->actualVideoHeight, done->height, done->width, m_context.plan.qualityLabel);
-                } else {
-                    std::optional<qint64> kbps;
-                    if (done->audioBitrateKbps) {
-                        kbps = *done->audioBitrateKbps;
-                    }
-                    attempt.deliveredAudioLabel =
-                        DeliveredAudioBitrates::deliveredAudioLabel(kbps, m_context.plan.qualityLabel);
-                }
+                attempt.labels = deliveredQualityLabels(*done, m_context.extractAudio(),
+                                                        m_context.plan.qualityLabel, false);
                 m_services.write(LogLevel::info,
                                  vault() ? QStringLiteral("[yt-dlp] Vault payload completed")
                                          : QStringLiteral("✅ [yt-dlp] Completed: ") + done->outputPath);
@@ -230,7 +162,7 @@ QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::runAttempt() {
     } catch (...) {
         streamError = std::current_exception();
     }
-    attempt.dropWatchdog();
+    attempt.guard.drop();
     if (streamError) {
         std::rethrow_exception(streamError);
     }
@@ -239,46 +171,33 @@ QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::runAttempt() {
 }
 
 QCoro::Task<> YtDlpAttemptMonitor::onProgress(Attempt& attempt, const YtDlpProgress& p) {
-    if (p.totalBytes && *p.totalBytes >= 1) {
-        attempt.knownTotal = std::max(attempt.knownTotal, *p.totalBytes);
-    }
-    qint64 downloaded = 0;
-    if (p.downloadedBytes) {
-        downloaded = *p.downloadedBytes;
-    } else if (attempt.knownTotal >= 1 && std::isfinite(p.percent)) {
-        downloaded = std::llround(p.percent * double(attempt.knownTotal) / 100.0);
-    }
-    m_largestDownloaded = std::max(m_largestDownloaded, downloaded);
-
-    std::exception_ptr liveFailure;
-    try {
-        co_await m_liveGate.observe(downloaded, p.percent);
-    } catch (...) {
-        liveFailure = std::current_exception();
-    }
-    if (liveFailure) {
-        m_services.write(
-            LogLevel::warning,
-            QStringLiteral("[Source execution] Could not persist live-start notification for Download #") +
-                QString::number(id()) + QStringLiteral(": ") + errorText(liveFailure));
-    }
-
-    const qint64 speed = roundedSpeed(p.speed);
-    if (m_services.progressRegistry) {
-        m_services.progressRegistry->reportLive(id(), m_largestDownloaded, attempt.knownTotal, speed);
-    }
-    const bool nearlyDone = !std::isnan(p.percent) && p.percent >= 99.5;
-    if (!m_lastProgressWrite || m_services.clock->now() - *m_lastProgressWrite >= 1s || nearlyDone) {
-        co_await m_services.repository->updateDownloadProgress(id(), m_largestDownloaded, speed,
-                                                               attempt.knownTotal);
-        m_lastProgressWrite = m_services.clock->now();
-    }
+    auto repository = m_services.repository;
+    const qint64 downloadId = id();
+    ProgressRowWrite writeRow = [repository, downloadId](qint64 downloaded, qint64 speed,
+                                                         qint64 total) -> QCoro::Task<> {
+        co_await repository->updateDownloadProgress(downloadId, downloaded, speed, total);
+    };
+    co_await recordProgressSample(m_services, id(), m_liveGate, m_counts, p, std::move(writeRow));
 
     if (p.status == YtDlpDownloadStatus::error) {
         m_services.write(LogLevel::error,
                          QStringLiteral("❌ [yt-dlp] FFmpeg/Merger error detected in stdout"));
-    } else if (const auto status = rowStatusFor(p.status)) {
-        co_await armWatchdog(attempt, p);
+    } else if (const auto status = rowStatusForPhase(p.status)) {
+        std::weak_ptr<YtDlpAttemptMonitor> weak = weak_from_this();
+        Attempt* armed = &attempt;
+        // The watchdog belongs to the attempt, which cancels it before it ends.
+        auto onTimeout = [weak, armed]() {
+            if (auto self = weak.lock()) {
+                self->onWatchdogTimeout(*armed);
+            }
+        };
+        PostProcessingBudgetFor budgetFor = [weak](std::optional<qint64> mergeBytes, bool recodeOutputPhase) {
+            auto self = weak.lock();
+            return self ? self->postProcessingBudgetFor(recodeOutputPhase, mergeBytes) : std::chrono::seconds(0);
+        };
+        co_await armPostProcessingWatchdog(m_services, id(), attempt.guard, p,
+                                           std::max(m_counts.knownTotal, m_counts.largestDownloaded),
+                                           m_workspace, std::move(budgetFor), std::move(onTimeout));
         // A post-processing phase reports many samples a second; its row is
         // written when the phase changes and at most once a second otherwise.
         const Instant now = m_services.clock->now();
@@ -301,53 +220,10 @@ QCoro::Task<> YtDlpAttemptMonitor::onProgress(Attempt& attempt, const YtDlpProgr
     }
 }
 
-QCoro::Task<> YtDlpAttemptMonitor::armWatchdog(Attempt& attempt, const YtDlpProgress& p) {
-    if (p.startsAppOutput) {
-        attempt.dropWatchdog();
-    }
-    if (p.status == YtDlpDownloadStatus::converting && !attempt.recodeOutputPhase) {
-        attempt.recodeOutputPhase = true;
-        attempt.dropWatchdog();
-    }
-    if (attempt.watchdog) {
-        co_return;
-    }
-    const qint64 known = std::max(attempt.knownTotal, m_largestDownloaded);
-    const qint64 mergeBytes = co_await PostProcessingBudget::mergeBudgetBytes(known, m_workspace);
-    if (attempt.watchdog) {
-        co_return;
-    }
-    attempt.budget = postProcessingBudgetFor(attempt, mergeBytes);
-    std::weak_ptr<YtDlpAttemptMonitor> weak = weak_from_this();
-    const qint64 downloadId = id();
-    Attempt* armed = &attempt;
-    auto queued = [weak, downloadId]() {
-        auto self = weak.lock();
-        return self && self->m_services.engine->isAwaitingMediaOutputSlot(downloadId);
-    };
-    auto progress = [weak, downloadId]() -> std::optional<Instant> {
-        auto self = weak.lock();
-        if (!self || !self->m_services.mediaOutputProgress) {
-            return std::nullopt;
-        }
-        const auto entry = self->m_services.mediaOutputProgress(downloadId);
-        return entry ? std::optional<Instant>(entry->at) : std::nullopt;
-    };
-    // The watchdog belongs to the attempt, which cancels it before it ends.
-    auto onTimeout = [weak, armed]() {
-        if (auto self = weak.lock()) {
-            self->onWatchdogTimeout(*armed);
-        }
-    };
-    attempt.watchdog = std::make_unique<PostProcessingWatchdog>(
-        *m_services.timers, attempt.budget, std::move(queued), std::move(onTimeout), std::move(progress));
-}
-
-std::chrono::seconds YtDlpAttemptMonitor::postProcessingBudgetFor(const Attempt& attempt,
+std::chrono::seconds YtDlpAttemptMonitor::postProcessingBudgetFor(bool recodeOutputPhase,
                                                                   std::optional<qint64> mergeBytes) const {
-    const std::optional<QString> recodeTarget = attempt.recodeOutputPhase
-                                                    ? std::optional<QString>(QStringLiteral("output"))
-                                                    : m_context.plan.recodeVideo;
+    const std::optional<QString> recodeTarget =
+        recodeOutputPhase ? std::optional<QString>(QStringLiteral("output")) : m_context.plan.recodeVideo;
     const auto height = QualityResolutionParser::parseHeight(m_context.plan.qualityLabel);
     std::optional<std::chrono::seconds> duration;
     if (m_context.requestedDurationSeconds) {
@@ -358,14 +234,10 @@ std::chrono::seconds YtDlpAttemptMonitor::postProcessingBudgetFor(const Attempt&
 }
 
 void YtDlpAttemptMonitor::onWatchdogTimeout(Attempt& attempt) {
-    attempt.timedOut = true;
-    if (m_services.mediaOutputProgress && m_services.retireEncoder) {
-        if (const auto entry = m_services.mediaOutputProgress(id()); entry && entry->encoder) {
-            m_services.retireEncoder(*entry->encoder);
-        }
-    }
+    attempt.guard.timedOut = true;
+    retireStalledEncoder(m_services, id());
     m_services.write(LogLevel::error, QStringLiteral("⏰ [FFmpeg] Post-processing timeout (") +
-                                          PostProcessingBudget::formatDurationForLog(attempt.budget) +
+                                          PostProcessingBudget::formatDurationForLog(attempt.guard.budget) +
                                           QStringLiteral(") — killing process"));
     detach(m_services.engine->cancelByDownloadId(id(), true), nullptr);
 }
@@ -379,7 +251,7 @@ void YtDlpAttemptMonitor::recordOutcome(const Attempt& attempt) {
     outcome.recoveryChainId = m_context.youtube->recoveryChainId;
     outcome.recoveryReason = m_recoveryReason;
     outcome.processAttemptIndex = m_processAttemptIndex;
-    qint64 partial = m_largestDownloaded;
+    qint64 partial = m_counts.largestDownloaded;
     if (attempt.error) {
         const QVariant reported = attempt.error->metadata().value(QStringLiteral("partial_bytes"));
         bool ok = false;

@@ -2,6 +2,7 @@
 
 #include "features/downloads/data/orchestration/ytdlp_run_context.h"
 #include "features/downloads/data/orchestration/ytdlp_run_services.h"
+#include "features/downloads/data/orchestration/ytdlp_run_steps.h"
 #include "features/downloads/data/ytdlp/ytdlp_download_request.h"
 #include "features/downloads/data/ytdlp/ytdlp_progress_event.h"
 
@@ -11,8 +12,6 @@
 #include <optional>
 
 namespace korvel {
-
-class PostProcessingWatchdog;
 
 // The code of the exception's type; for an unknown type, the classification
 // of its decisive failure line.
@@ -51,33 +50,21 @@ public:
 private:
     // State of one attempt, created afresh each time.
     struct Attempt {
-        qint64 knownTotal = 0;
-        std::chrono::seconds budget{0};
-        bool recodeOutputPhase = false;
-        bool timedOut = false;
-        std::unique_ptr<PostProcessingWatchdog> watchdog;
+        PostProcessingGuard guard;
         bool paused = false;
         bool interrupted = false;
         bool liveDeferred = false;
         bool cancelled = false;
         std::optional<YtDlpDownloadComplete> completion;
-        std::optional<QString> hlsFallbackLabel;
-        std::optional<QString> deliveredVideoLabel;
-        std::optional<QString> deliveredAudioLabel;
+        DeliveredQualityLabels labels;
         std::optional<YtDlpException> error;
-
-        Attempt();
-        ~Attempt();
-        void dropWatchdog();
     };
     enum class Next { settled, furtherAttempt };
 
     QCoro::Task<Next> runAttempt();
     YtDlpDownloadRequest engineRequest();
     QCoro::Task<> onProgress(Attempt& attempt, const YtDlpProgress& progress);
-    QCoro::Task<> armWatchdog(Attempt& attempt, const YtDlpProgress& progress);
-    std::chrono::seconds postProcessingBudgetFor(const Attempt& attempt,
-                                                 std::optional<qint64> mergeBytes) const;
+    std::chrono::seconds postProcessingBudgetFor(bool recodeOutputPhase, std::optional<qint64> mergeBytes) const;
     void onWatchdogTimeout(Attempt& attempt);
     void recordOutcome(const Attempt& attempt);
 
@@ -115,8 +102,7 @@ private:
         QVariantMap details;
     };
     std::optional<PreSwitchFailure> m_preSwitchFailure;
-    qint64 m_largestDownloaded = 0;
-    std::optional<Instant> m_lastProgressWrite;
+    YtDlpTransferCounts m_counts;
     std::optional<DownloadStatus> m_lastPostProcessingStatus;
     std::optional<Instant> m_lastStatusWrite;
     std::optional<QString> m_workspace;

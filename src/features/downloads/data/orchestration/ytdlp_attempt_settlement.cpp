@@ -16,25 +16,8 @@
 namespace korvel {
 
 namespace {
-enum class YouTubeHttp403Phase { notApplicable, beforeTransfer, midTransfer };
-
 const QString kLiveStartupMessage = QStringLiteral(
     "Live stream did not begin within the startup grace. Try again when the stream is available.");
-
-std::optional<qint64> numberIn(const QVariantMap& details, const QString& key) {
-    const QVariant value = details.value(key);
-    bool ok = false;
-    const qint64 number = value.toLongLong(&ok);
-    const bool numeric = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
-                         value.typeId() == QMetaType::Double || value.typeId() == QMetaType::UInt ||
-                         value.typeId() == QMetaType::ULongLong;
-    return ok && numeric ? std::optional<qint64>(number) : std::nullopt;
-}
-
-bool isTrue(const QVariantMap& details, const QString& key) {
-    const QVariant value = details.value(key);
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
 } // namespace
 
 DownloadErrorCode effectiveErrorCode(const YtDlpException& error) {
@@ -59,7 +42,7 @@ QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::settle(Attempt& atte
         }
         co_return Next::settled;
     }
-    if (attempt.timedOut && !m_context.extractAudio()) {
+    if (attempt.guard.timedOut && !m_context.extractAudio()) {
         co_await settleTimedOut(attempt);
         co_return Next::settled;
     }
@@ -79,9 +62,9 @@ QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::settle(Attempt& atte
 }
 
 QCoro::Task<> YtDlpAttemptMonitor::settleTimedOut(const Attempt& attempt) {
-    const QString budget = PostProcessingBudget::formatDurationForLog(attempt.budget);
+    const QString budget = PostProcessingBudget::formatDurationForLog(attempt.guard.budget);
     const auto& plan = m_context.plan;
-    if (!plan.recodeVideo && !attempt.recodeOutputPhase) {
+    if (!plan.recodeVideo && !attempt.guard.recodeOutputPhase) {
         co_await fail(QStringLiteral("FFmpeg merge exceeded ") + budget, DownloadErrorCode::ffmpegError);
         co_return;
     }
@@ -100,13 +83,13 @@ QCoro::Task<> YtDlpAttemptMonitor::settleCancelled(const Attempt& attempt) {
     if (paused) {
         co_return;
     }
-    if (!attempt.timedOut) {
+    if (!attempt.guard.timedOut) {
         co_await m_services.repository->updateTempDirPath(id(), std::nullopt);
         co_await m_services.repository->updateDownloadStatus(id(), DownloadStatus::cancelled);
         co_return;
     }
     co_await fail(QStringLiteral("FFmpeg post-processing exceeded ") +
-                      PostProcessingBudget::formatDurationForLog(attempt.budget) +
+                      PostProcessingBudget::formatDurationForLog(attempt.guard.budget) +
                       QStringLiteral(" during audio extraction."),
                   DownloadErrorCode::ffmpegError);
 }
@@ -131,34 +114,17 @@ QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::settleError(const At
 QCoro::Task<bool> YtDlpAttemptMonitor::tryYouTubeRecovery(const Attempt& attempt, DownloadErrorCode code) {
     const QVariantMap& d = attempt.error->metadata();
     const bool youtube = m_context.platform == VideoPlatform::youtube;
-    const qint64 reportedPartial = numberIn(d, QStringLiteral("partial_bytes")).value_or(0);
-    qint64 workspacePartial = 0;
-    if (youtube && m_workspace) {
-        auto measure = [folder = *m_workspace]() { return YtDlpWorkspaces::partialBytesInDirectory(folder); };
-        workspacePartial = co_await runOnWorker(std::move(measure));
-    }
-    const qint64 maxPartial = std::max({m_largestDownloaded, reportedPartial, workspacePartial});
-    const bool looks403 = isTrue(d, QStringLiteral("looks_like_http_403"));
-    YouTubeHttp403Phase phase = YouTubeHttp403Phase::notApplicable;
-    if (youtube && looks403) {
-        phase = maxPartial < 1 ? YouTubeHttp403Phase::beforeTransfer : YouTubeHttp403Phase::midTransfer;
-    }
-    const int refreshesUsed = int(std::max<qint64>(
-        m_locatorRefreshesUsed, numberIn(d, QStringLiteral("youtube_locator_refreshes_used")).value_or(0)));
-    const bool handled = isTrue(d, QStringLiteral("youtube_http_recovery_handled"));
-    const bool receiptValid = isTrue(d, QStringLiteral("youtube_recovery_receipt_valid"));
-    const bool resumable = isTrue(d, QStringLiteral("youtube_identity_sidecar_valid")) &&
-                           isTrue(d, QStringLiteral("youtube_recovery_checkpoint_valid")) && receiptValid;
-    const QString source = d.value(QStringLiteral("source")).toString();
-    const bool guardFailure = source == QStringLiteral("youtube_recovery_identity_guard") ||
-                              source == QStringLiteral("youtube_recovery_progress_guard");
-    if (handled) {
+    const YouTubeFailureFacts facts = co_await youtubeFailureFacts(*attempt.error, youtube, m_counts.largestDownloaded,
+                                                                   m_workspace, m_locatorRefreshesUsed);
+    const qint64 maxPartial = facts.maxPartial;
+    const YouTubeHttp403Phase phase = facts.phase;
+    const int refreshesUsed = facts.refreshesUsed;
+    if (facts.handled) {
         co_return false;
     }
 
-    if (m_workspace && resumable && !m_context.request.adaptiveOneShotRequest &&
-        phase == YouTubeHttp403Phase::midTransfer &&
-        isTrue(d, QStringLiteral("youtube_locator_refresh_eligible")) && refreshesUsed < 3) {
+    if (m_workspace && facts.resumable && !m_context.request.adaptiveOneShotRequest &&
+        phase == YouTubeHttp403Phase::midTransfer && facts.refreshEligible && refreshesUsed < 3) {
         m_locatorRefreshesUsed = refreshesUsed + 1;
         m_resolvedMediaInfo.reset();
         m_services.write(
@@ -173,12 +139,9 @@ QCoro::Task<bool> YtDlpAttemptMonitor::tryYouTubeRecovery(const Attempt& attempt
     }
 
     const auto& youtubeState = m_context.youtube;
-    const bool hlsCode = code == DownloadErrorCode::accessDenied ||
-                         code == DownloadErrorCode::formatUnavailable ||
-                         code == DownloadErrorCode::potUnavailable;
     if (youtubeState && youtubeState->policy.allowsHlsFallback && m_attempt &&
         m_attempt->transport == YouTubeTransport::direct && maxPartial >= 1 && refreshesUsed >= 1 &&
-        receiptValid && !m_hlsFallbackUsed && (guardFailure || hlsCode)) {
+        facts.receiptValid && !m_hlsFallbackUsed && (facts.guardFailure || facts.hlsCode)) {
         const bool lowerQuality =
             !m_services.isQualityFallbackEnabled || m_services.isQualityFallbackEnabled();
         m_attempt = youtubeState->policy.hlsFallbackAttempt(lowerQuality, m_attempt->authMode,

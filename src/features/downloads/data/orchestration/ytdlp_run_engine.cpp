@@ -23,6 +23,14 @@ bool YtDlpDataSourceRunEngine::isAwaitingMediaOutputSlot(qint64 downloadId) cons
     return m_source->isAwaitingMediaOutputSlot(downloadId);
 }
 
+bool YtDlpDataSourceRunEngine::ownsDownloadWork(qint64 downloadId) const {
+    return m_source->ownsDownloadWork(downloadId);
+}
+
+bool YtDlpDataSourceRunEngine::prepareRetryAfterCancellation(qint64 downloadId) {
+    return m_source->prepareRetryAfterCancellation(downloadId);
+}
+
 QCoro::Task<bool> YtDlpDataSourceRunEngine::discardTempDownload(qint64 downloadId, QString folder) {
     auto source = m_source;
     co_return co_await source->workspaces().discardTempDownload(downloadId, std::move(folder));

@@ -23,6 +23,11 @@ public:
     virtual std::shared_ptr<YtDlpEventStream> downloadWithProgress(YtDlpDownloadRequest request) = 0;
     virtual QCoro::Task<bool> cancelByDownloadId(qint64 downloadId, bool preserveWorkspace) = 0;
     virtual bool isAwaitingMediaOutputSlot(qint64 downloadId) const = 0;
+    // Whether the engine still holds any work of the download.
+    virtual bool ownsDownloadWork(qint64 downloadId) const = 0;
+    // False, changing nothing, while the engine owns work of the download;
+    // else forgets its cancel and pause marks.
+    virtual bool prepareRetryAfterCancellation(qint64 downloadId) = 0;
     virtual QCoro::Task<bool> discardTempDownload(qint64 downloadId, QString folder) = 0;
     virtual void emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& outcome) = 0;
     virtual QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy() = 0;
@@ -46,6 +51,8 @@ public:
     std::shared_ptr<YtDlpEventStream> downloadWithProgress(YtDlpDownloadRequest request) override;
     QCoro::Task<bool> cancelByDownloadId(qint64 downloadId, bool preserveWorkspace) override;
     bool isAwaitingMediaOutputSlot(qint64 downloadId) const override;
+    bool ownsDownloadWork(qint64 downloadId) const override;
+    bool prepareRetryAfterCancellation(qint64 downloadId) override;
     QCoro::Task<bool> discardTempDownload(qint64 downloadId, QString folder) override;
     void emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& outcome) override;
     QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy() override;

@@ -1,5 +1,7 @@
 #include "features/downloads/domain/orchestration_control/download_control_operations.h"
 
+#include "core/platform/timer_source.h"
+#include "core/services/disk_space/disk_space_service.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_mapper.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
@@ -7,6 +9,9 @@
 #include "features/downloads/domain/orchestration_control/daemon_download_commands.h"
 #include "features/downloads/domain/orchestration_control/daemon_link_release.h"
 #include "features/downloads/domain/orchestration_control/download_control_ports.h"
+
+#include <QDir>
+#include <QRandomGenerator>
 
 namespace korvel {
 
@@ -18,6 +23,16 @@ AppException daemonUnavailableError()
 DownloadControlOperations::DownloadControlOperations(DownloadControlDeps deps)
     : m_deps(std::move(deps))
 {
+    if (!m_deps.timers)
+        m_deps.timers = std::make_shared<QtTimerSource>();
+    if (!m_deps.random)
+        m_deps.random = [](int bound) { return int(QRandomGenerator::global()->bounded(std::max(bound, 1))); };
+    if (!m_deps.hasEnoughSpace)
+        m_deps.hasEnoughSpace = [](QString path, qint64 bytes) {
+            return DiskSpaceService::hasEnoughSpace(std::move(path), bytes);
+        };
+    if (m_deps.temporaryFolder.isEmpty())
+        m_deps.temporaryFolder = QDir::tempPath();
 }
 
 void DownloadControlOperations::warn(const QString& line) const

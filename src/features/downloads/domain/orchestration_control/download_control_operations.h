@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "features/downloads/data/download_store/download_repository.h"
+#include "features/downloads/domain/entities/retry_download_plan.h"
 #include "features/downloads/domain/runtime/runtime_log.h"
 
 #include <QSet>
@@ -11,11 +12,14 @@
 namespace korvel {
 
 class DaemonDownloadCommands;
+class DownloadRefererHolder;
 class DownloadRepositoryImpl;
 class GalleryDownloadControl;
 class NativeDirectDownloads;
+class TimerSource;
 class VaultDirectDownloadAdmission;
 class YtDlpDownloadControl;
+class YtDlpRetryRuns;
 
 struct DownloadControlDeps {
     std::shared_ptr<DownloadRepositoryImpl> repository;
@@ -30,6 +34,30 @@ struct DownloadControlDeps {
     // reservation; false when it could not.
     std::function<QCoro::Task<bool>(qint64 downloadId)> releaseVaultCapacity;
     RuntimeLog log;
+
+    // Retries. The yt-dlp side is required for yt-dlp rows; the timers
+    // (Qt's), the random source (the system's), the disk-space question (the
+    // disk-space service) and the temporary folder (the system's) fall back
+    // when empty.
+    std::shared_ptr<YtDlpRetryRuns> ytdlpRetry;
+    std::shared_ptr<TimerSource> timers;
+    // A whole number below the bound, for the back-off jitter.
+    std::function<int(int)> random;
+    // Whether the path's volume can take the bytes; none when it cannot be told.
+    std::function<QCoro::Task<std::optional<bool>>(QString path, qint64 bytes)> hasEnoughSpace;
+    QString temporaryFolder;
+    // Where the browser context of a retried media URL is stamped; none skips it.
+    std::shared_ptr<DownloadRefererHolder> refererHolder;
+};
+
+// How a retry was asked for.
+struct RetryOptions {
+    // A browser recipe is restored with its retry format selector.
+    bool browserRecipeFallback = false;
+    // The user asked: a spent budget is reset, nothing is waited for.
+    bool manualRetry = false;
+    // Every partial is discarded and the download starts over.
+    bool restartFromBeginning = false;
 };
 
 // The user's commands on a download that already exists: pause, resume,
@@ -49,6 +77,12 @@ public:
     // Runs under a work lease; without one nothing changes.
     QCoro::Task<Result<Unit>> resumeDownload(qint64 id);
 
+    // Runs an existing row again: an automatic or manual retry, a restart, or
+    // the start of a queued row (no back-off, no attempt counted). Runs under
+    // a work lease; a skipped retry succeeds without a change.
+    QCoro::Task<Result<Unit>> retryDownload(qint64 id, bool applyRetryBackoff, bool consumeRetryAttempt,
+                                            std::optional<RetryDownloadPlan> plan, RetryOptions options = {});
+
     // Whether the file at the row's name is one this download wrote; deletes it
     // when so. False when a file of its own could not be deleted.
     QCoro::Task<bool> deleteOwnedDownloadFile(DownloadEntity row);
@@ -60,6 +94,19 @@ private:
     QCoro::Task<> pauseAdmitted(qint64 id);
     QCoro::Task<Result<Unit>> resumeAdmitted(qint64 id);
     QCoro::Task<> requeue(DownloadEntity row);
+    QCoro::Task<> retryAdmitted(qint64 id, bool applyRetryBackoff, bool consumeRetryAttempt,
+                                std::optional<RetryDownloadPlan> plan, RetryOptions options);
+    QCoro::Task<> routeRetry(DownloadEntity row, std::optional<QString> workspace,
+                             std::optional<RetryDownloadPlan> plan, bool manual, bool daemonOwned);
+    // Retry steps that resume takes as well.
+    QCoro::Task<> refuseResumeThatDiscardsLiveRecording(DownloadEntity row);
+    QCoro::Task<> resetOrphanedHlsForRestart(qint64 id, QString workspace);
+    QCoro::Task<> guardYtdlpFullRestartDiskSpace(DownloadEntity row, std::optional<QString> workspace);
+    // The browser context of a retry: the plan to run with; stamps the media URL's context.
+    QCoro::Task<std::optional<RetryDownloadPlan>> applyBrowserContext(DownloadEntity row,
+                                                                      std::optional<RetryDownloadPlan> plan);
+    void info(const QString& line) const;
+    void log(LogLevel level, const QString& line) const;
     QCoro::Task<> resumeYtDlpInPlaceOrReset(DownloadEntity row, bool* resumed);
     QCoro::Task<bool> prepareVaultBoundDelete(qint64 id);
     QCoro::Task<> releaseDaemonHoldForDelete(qint64 id);

@@ -14,6 +14,7 @@
 namespace korvel {
 
 struct DownloadEntity;
+struct YtDlpRetryRunArgs;
 
 // yt-dlp work of a download, by its id.
 class YtDlpDownloadControl {
@@ -38,6 +39,23 @@ public:
     virtual QCoro::Task<int> cleanupTempDownloads(QStringList protectedPaths) = 0;
 };
 
+// The yt-dlp side of a retry: what the engine and a workspace still hold of
+// a download, and the start of the retry run.
+class YtDlpRetryRuns {
+public:
+    virtual ~YtDlpRetryRuns() = default;
+    // False, changing nothing, while the engine still owns work of the id.
+    virtual bool prepareRetryAfterCancellation(qint64 downloadId) = 0;
+    virtual QCoro::Task<bool> hasMediaOutputCheckpoint(QString workspace) = 0;
+    // Discards the folder when it holds media-output checkpoint state.
+    virtual QCoro::Task<bool> discardFinishedCheckpoint(qint64 downloadId, QString workspace) = 0;
+    // Partial media bytes plus yt-dlp's intermediate bytes; 0 without the folder.
+    virtual QCoro::Task<qint64> reusableBytes(QString workspace) = 0;
+    // Starts the run under its supervision, which settles a row the run
+    // left active; nothing waits for either.
+    virtual void startRetryRun(YtDlpRetryRunArgs args, bool vault) = 0;
+};
+
 // The gallery-dl route of a download.
 class GalleryDownloadControl {
 public:
@@ -50,6 +68,9 @@ public:
     virtual bool planHasOutputRequest(const DownloadEntity& row) const = 0;
     // Stops the run and commits the pause; single flight per download.
     virtual QCoro::Task<> pause(qint64 downloadId) = 0;
+    // Runs the row's gallery plan again with these cookies and proxy.
+    virtual QCoro::Task<> start(DownloadEntity row, std::optional<QString> cookiesFile,
+                                std::optional<QString> cookiesFromBrowser, std::optional<QString> proxyUrl) = 0;
 };
 
 // The native engine's direct transfers, each a task keyed by its download.

@@ -151,18 +151,12 @@ QCoro::Task<> DownloadControlOperations::resumeYtDlpInPlaceOrReset(DownloadEntit
     }
     if (!row.tempDirPath)
         co_return;
-    if (row.canStopAndSaveLiveRecording() && co_await m_deps.ytdlp->hasSavableLiveRecording(*row.tempDirPath))
-        throw AppException::download(QStringLiteral("This live recording can no longer be continued. Use Stop and save to keep "
-                                                    "what was recorded, then start a new recording."));
+    co_await refuseResumeThatDiscardsLiveRecording(row);
     if (PlatformDetector::detectPlatform(row.url) == VideoPlatform::youtube || !co_await m_deps.ytdlp->hasOrphanedHlsPartial(*row.tempDirPath))
         co_return;
     warn(QStringLiteral("The original HLS process for paused download %1 is no longer available; restarting the row from the beginning.")
              .arg(row.id));
-    if (!co_await m_deps.ytdlp->discardTempDownload(row.id, *row.tempDirPath))
-        throw AppException::download(QStringLiteral("The previous live HLS partial could not be cleared safely. Try again or remove "
-                                                    "this download before starting a new one."));
-    co_await data.updateTempDirPath(row.id, std::nullopt);
-    co_await data.resetTransferProgress(row.id);
+    co_await resetOrphanedHlsForRestart(row.id, *row.tempDirPath);
 }
 
 QCoro::Task<> DownloadControlOperations::requeue(DownloadEntity row)

@@ -3,6 +3,7 @@
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
 
 #include <QList>
+#include <QSet>
 #include <functional>
 
 namespace korvel::test {
@@ -23,12 +24,15 @@ public:
     bool ffmpegRepairs = true;
     bool policyThrows = false;
     bool awaitingOutputSlot = false;
+    QSet<qint64> ownedIds;
     YouTubeAttemptPolicy policy = YouTubeAttemptPolicy::builtin(QStringLiteral("2023.03.04"));
     QString worstCaseWorkspace = QStringLiteral("/tmp/korvel_downloads/9999999999999_99999");
 
     std::shared_ptr<YtDlpEventStream> downloadWithProgress(YtDlpDownloadRequest request) override;
     QCoro::Task<bool> cancelByDownloadId(qint64 downloadId, bool preserveWorkspace) override;
     bool isAwaitingMediaOutputSlot(qint64) const override { return awaitingOutputSlot; }
+    bool ownsDownloadWork(qint64 id) const override { return ownedIds.contains(id); }
+    bool prepareRetryAfterCancellation(qint64 id) override { return !ownedIds.contains(id); }
     QCoro::Task<bool> discardTempDownload(qint64, QString) override;
     void emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& outcome) override {
         outcomes.append(outcome);

@@ -1,7 +1,5 @@
 #include "../../domain/enum_compare.h"
-#include "core/platform/timer_source.h"
-#include "features/downloads/data/orchestration/ytdlp_run_engine.h"
-#include "run_fixture.h"
+#include "end_to_end_fixture.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -14,31 +12,6 @@
 
 using namespace korvel;
 using namespace korvel::test;
-
-namespace {
-// The real engine and the store on one database file.
-struct EndToEnd {
-    YtDlpFixture ytdlp;
-    std::shared_ptr<YtDlpDataSource> source{std::move(ytdlp.source)};
-    RunFixture run{std::make_shared<YtDlpDataSourceRunEngine>(source), std::make_shared<SystemClock>(),
-                   std::make_shared<QtTimerSource>()};
-
-    Result<DownloadEntity> start(const QString& url) {
-        return waitTask(run.useCase()->call(clipRequest(url, run.saveFolder)));
-    }
-    // Waits until the run has settled the row.
-    DownloadEntity settled(qint64 id) {
-        DownloadEntity row;
-        [[maybe_unused]] const bool inTime = QTest::qWaitFor(
-            [&] {
-                row = run.row(id);
-                return row.status == DownloadStatus::completed || row.status == DownloadStatus::failed;
-            },
-            120000);
-        return row;
-    }
-};
-} // namespace
 
 class StartDownloadEndToEndTest : public QObject {
     Q_OBJECT

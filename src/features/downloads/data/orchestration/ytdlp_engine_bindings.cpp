@@ -1,0 +1,97 @@
+#include "features/downloads/data/orchestration/ytdlp_engine_bindings.h"
+
+#include "core/utils/async/detach.h"
+#include "core/utils/files/worker.h"
+#include "features/downloads/data/media_output/media_output_checkpoint.h"
+#include "features/downloads/data/orchestration/ytdlp_run_engine.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+
+namespace korvel {
+
+YtDlpDataSourceControl::YtDlpDataSourceControl(std::shared_ptr<YtDlpDataSource> source)
+    : m_source(std::move(source)) {}
+
+QCoro::Task<bool> YtDlpDataSourceControl::cancelByDownloadId(qint64 downloadId) {
+    auto source = m_source;
+    co_return co_await source->cancelByDownloadId(downloadId);
+}
+
+QCoro::Task<bool> YtDlpDataSourceControl::discardTempDownload(qint64 downloadId, QString workspace) {
+    auto source = m_source;
+    co_return co_await source->workspaces().discardTempDownload(downloadId, std::move(workspace));
+}
+
+QCoro::Task<bool> YtDlpDataSourceControl::pauseNativeYouTubeByDownloadId(qint64) {
+    co_return false;
+}
+
+QCoro::Task<bool> YtDlpDataSourceControl::pauseByDownloadId(qint64 downloadId) {
+    auto source = m_source;
+    co_return co_await source->pauseByDownloadId(downloadId);
+}
+
+QCoro::Task<bool> YtDlpDataSourceControl::resumeNativeYouTubeByDownloadId(qint64) {
+    co_return false;
+}
+
+QCoro::Task<bool> YtDlpDataSourceControl::resumeByDownloadId(qint64 downloadId) {
+    auto source = m_source;
+    co_return co_await source->resumeByDownloadId(downloadId);
+}
+
+QCoro::Task<bool> YtDlpDataSourceControl::hasSavableLiveRecording(QString) {
+    co_return false;
+}
+
+QCoro::Task<bool> YtDlpDataSourceControl::hasOrphanedHlsPartial(QString) {
+    co_return false;
+}
+
+QString YtDlpDataSourceControl::durableWorkspaceFor(qint64 downloadId) const {
+    return m_source->workspaces().durableWorkspaceFor(downloadId);
+}
+
+QString YtDlpDataSourceControl::temporaryRoot() const {
+    return m_source->workspaces().root();
+}
+
+QCoro::Task<int> YtDlpDataSourceControl::cleanupTempDownloads(QStringList protectedPaths) {
+    auto source = m_source;
+    co_return co_await source->workspaces().cleanupTempDownloads(std::move(protectedPaths));
+}
+
+YtDlpRetryRunner::YtDlpRetryRunner(YtDlpRetryServices services)
+    : m_services(std::move(services)) {}
+
+bool YtDlpRetryRunner::prepareRetryAfterCancellation(qint64 downloadId) {
+    return m_services.run.engine->prepareRetryAfterCancellation(downloadId);
+}
+
+QCoro::Task<bool> YtDlpRetryRunner::hasMediaOutputCheckpoint(QString workspace) {
+    co_return co_await MediaOutputCheckpoint::hasState(std::move(workspace));
+}
+
+QCoro::Task<bool> YtDlpRetryRunner::discardFinishedCheckpoint(qint64 downloadId, QString workspace) {
+    auto engine = m_services.run.engine;
+    const bool held = co_await MediaOutputCheckpoint::hasState(workspace);
+    if (!held) {
+        co_return false;
+    }
+    co_return co_await engine->discardTempDownload(downloadId, std::move(workspace));
+}
+
+QCoro::Task<qint64> YtDlpRetryRunner::reusableBytes(QString workspace) {
+    auto measure = [workspace]() {
+        return YtDlpWorkspaces::partialBytesInDirectory(workspace) +
+               YtDlpWorkspaces::intermediateBytesInDirectory(workspace);
+    };
+    co_return co_await runOnWorker(std::move(measure));
+}
+
+void YtDlpRetryRunner::startRetryRun(YtDlpRetryRunArgs args, bool vault) {
+    const qint64 downloadId = args.downloadId;
+    auto run = std::make_shared<YtDlpRetryRun>(m_services, std::move(args));
+    detach(monitorYtdlpRetry(m_services, downloadId, run->run(), vault), nullptr);
+}
+
+} // namespace korvel

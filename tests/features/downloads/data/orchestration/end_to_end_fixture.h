@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/platform/timer_source.h"
+#include "features/downloads/data/orchestration/ytdlp_run_engine.h"
+#include "run_fixture.h"
+#include "support/task_wait.h"
+#include "ytdlp_fixture.h"
+
+#include <QTest>
+
+namespace korvel::test {
+
+// The real engine and the store on one database file.
+struct EndToEnd {
+    YtDlpFixture ytdlp;
+    std::shared_ptr<YtDlpDataSource> source{std::move(ytdlp.source)};
+    RunFixture run{std::make_shared<YtDlpDataSourceRunEngine>(source), std::make_shared<SystemClock>(),
+                   std::make_shared<QtTimerSource>()};
+
+    Result<DownloadEntity> start(const QString& url) {
+        return waitTask(run.useCase()->call(clipRequest(url, run.saveFolder)));
+    }
+    // Waits until a run has settled the row.
+    DownloadEntity settled(qint64 id) {
+        DownloadEntity row;
+        [[maybe_unused]] const bool inTime = QTest::qWaitFor(
+            [&] {
+                row = run.row(id);
+                return row.status == DownloadStatus::completed || row.status == DownloadStatus::failed;
+            },
+            120000);
+        return row;
+    }
+};
+
+} // namespace korvel::test

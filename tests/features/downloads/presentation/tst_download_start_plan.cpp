@@ -1,0 +1,144 @@
+#include "features/downloads/domain/services/format_selector_service.h"
+#include "features/downloads/presentation/download_start_plan.h"
+#include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+DownloadEntity rowOf(const QString& method, const QString& filename, std::optional<QString> label,
+                     std::optional<QString> planJson = {}) {
+    DownloadEntity row;
+    row.id = 7;
+    row.url = QStringLiteral("https://media.example.org/v/1");
+    row.filename = filename;
+    row.downloadMethod = method;
+    row.qualityLabel = std::move(label);
+    row.executionPlanJson = std::move(planJson);
+    return row;
+}
+
+DownloadStartPlanBuilder builder(QStringList* cookieUrls = nullptr) {
+    DownloadStartPlanBuilder::Sources sources;
+    sources.settings = [] {
+        SettingsState settings;
+        settings.audioCodecPreference = AudioCodecPreference::opus;
+        settings.proxyUrl = QStringLiteral("http://127.0.0.1:3128");
+        return settings;
+    };
+    sources.cookiesFileForUrl = [cookieUrls](QString url) -> QCoro::Task<std::optional<QString>> {
+        if (cookieUrls)
+            *cookieUrls << url;
+        co_return QStringLiteral("/run/cookies.txt");
+    };
+    return DownloadStartPlanBuilder(std::move(sources));
+}
+
+std::optional<RetryDownloadPlan> planOf(const DownloadEntity& row) {
+    return waitTask(builder().buildRetryPlanFromSettings(row));
+}
+
+} // namespace
+
+class DownloadStartPlanTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void audioFormatAndBitrateComeFromTheNameThenTheLabel_data() {
+        QTest::addColumn<QString>("filename");
+        QTest::addColumn<std::optional<QString>>("label");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<std::optional<qint64>>("kbps");
+        QTest::newRow("name") << "Song (320 kbps).mp3" << std::optional<QString>() << "mp3" << std::optional<qint64>(320);
+        QTest::newRow("label bitrate") << "Song.m4a" << std::optional<QString>("Audio 128K") << "m4a"
+                                       << std::optional<qint64>(128);
+        QTest::newRow("one digit") << "Song.m4a" << std::optional<QString>("Audio 1k") << "m4a" << std::optional<qint64>();
+        QTest::newRow("ogg") << "clip.ogg" << std::optional<QString>("Audio") << "vorbis" << std::optional<qint64>();
+        QTest::newRow("label format") << "track.wma" << std::optional<QString>("Audio FLAC") << "flac"
+                                      << std::optional<qint64>();
+        QTest::newRow("preference") << "track.wma" << std::optional<QString>("Audio") << "opus" << std::optional<qint64>();
+    }
+    void audioFormatAndBitrateComeFromTheNameThenTheLabel() {
+        QFETCH(QString, filename);
+        QFETCH(std::optional<QString>, label);
+        QFETCH(QString, format);
+        QFETCH(std::optional<qint64>, kbps);
+        const auto plan = planOf(rowOf(DownloadMethod::ytdlp, filename, label));
+        QVERIFY(plan);
+        QVERIFY(plan->extractAudio);
+        QCOMPARE(plan->audioFormat, std::optional<QString>(format));
+        QCOMPARE(plan->audioBitrateKbps, kbps);
+        QCOMPARE(plan->proxyUrl, std::optional<QString>(QStringLiteral("http://127.0.0.1:3128")));
+    }
+
+    void aVideoRowTargetsTheHeightOfItsLabel() {
+        const auto tall = planOf(rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip [1080p].mp4"), QStringLiteral("1080p")));
+        QVERIFY(tall);
+        QCOMPARE(tall->targetVideoHeight, std::optional<qint64>(1080));
+        const auto mp4 = ContainerFormatPreference::mp4;
+        const auto audio = FormatSelectorService::normalizeAudioCodecForContainer(AudioCodecPreference::opus, mp4);
+        const auto video = FormatSelectorService::normalizeVideoCodecForContainer(VideoCodecPreference::h264, mp4);
+        QCOMPARE(tall->format, std::optional<QString>(FormatSelectorService::buildResolutionFormatSelector(
+                                   audio, mp4, 1080, false, video)));
+        QCOMPARE(tall->videoFormat, std::optional<QString>(QStringLiteral("mp4")));
+        QVERIFY(!tall->maxVideoHeight);
+        QCOMPARE(tall->socketTimeout, qint64(30));
+        QCOMPARE(tall->cookiesFile, std::optional<QString>(QStringLiteral("/run/cookies.txt")));
+
+        const auto best = planOf(rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"), QStringLiteral("Best")));
+        QVERIFY(best);
+        QVERIFY(!best->targetVideoHeight);
+        QCOMPARE(best->format, std::optional<QString>(FormatSelectorService::buildBestFormatSelector(
+                                   audio, mp4, std::nullopt, video)));
+    }
+
+    void aSubtitleRowAsksForTheLanguageOfItsName() {
+        const auto plan =
+            planOf(rowOf(DownloadMethod::ytdlpSubtitle, QStringLiteral("video.en.vtt"), QStringLiteral("English (auto)")));
+        QVERIFY(plan);
+        QVERIFY(plan->skipDownload);
+        QCOMPARE(plan->subtitlesLanguages, QStringList{QStringLiteral("en")});
+        QCOMPARE(plan->subtitlesFormat, QStringLiteral("vtt"));
+        QVERIFY(plan->autoSubsOnly && plan->includeAutoSubs && plan->requireSubtitles);
+        QVERIFY(!plan->embedSubtitles);
+    }
+
+    // A saved plan comes back as saved with fresh cookies, looked up for the
+    // page the row came from.
+    void aSavedPlanIsKeptWithFreshAuthentication() {
+        RetryDownloadPlan saved;
+        saved.format = QStringLiteral("bv*+ba");
+        saved.videoFormat = QStringLiteral("mkv");
+        saved.cookiesFile = QStringLiteral("/old/cookies.txt");
+        auto row = rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mkv"), QStringLiteral("720p"), saved.toJsonString());
+        row.sourceUrl = QStringLiteral("https://page.example.org/watch");
+        QStringList asked;
+        const auto plan = waitTask(builder(&asked).buildRetryPlanFromSettings(row));
+        QVERIFY(plan);
+        QCOMPARE(plan->format, saved.format);
+        QCOMPARE(plan->videoFormat, saved.videoFormat);
+        QCOMPARE(plan->cookiesFile, std::optional<QString>(QStringLiteral("/run/cookies.txt")));
+        QCOMPARE(asked, QStringList{row.sourceUrl});
+    }
+
+    void savedPlanTextsAndMethods() {
+        const auto blank = planOf(rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"), QStringLiteral("720p"), QStringLiteral("   ")));
+        QVERIFY(blank && blank->targetVideoHeight == 720);
+        bool refused = false;
+        try {
+            planOf(rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"), QStringLiteral("720p"), QStringLiteral("{not json")));
+        } catch (const SavedPlanIncompatible&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QVERIFY(!planOf(rowOf(DownloadMethod::direct, QStringLiteral("file.zip"), std::nullopt)));
+    }
+};
+
+KORVEL_TEST_CLASS(DownloadStartPlanTest);
+#include "tst_download_start_plan.moc"
