@@ -23,7 +23,8 @@ RepositoryDownloadLauncher::RepositoryDownloadLauncher(Routes routes, DownloadSt
     : m_routes(std::move(routes))
     , m_plans(std::move(plans)) {}
 
-QCoro::Task<Result<std::optional<RetryDownloadPlan>>> RepositoryDownloadLauncher::planFor(DownloadEntity row) {
+QCoro::Task<Result<std::optional<RetryDownloadPlan>>>
+RepositoryDownloadLauncher::planFor(DownloadEntity row) {
     // The one-shot POST replays nothing, so it has no plan to build.
     if (row.downloadMethod == DownloadMethod::directPostOnce) {
         co_return Result<std::optional<RetryDownloadPlan>>::success(std::nullopt);
@@ -41,8 +42,8 @@ QCoro::Task<Result<std::optional<RetryDownloadPlan>>> RepositoryDownloadLauncher
     co_return Result<std::optional<RetryDownloadPlan>>::success(plan);
 }
 
-QCoro::Task<Result<std::monostate>> RepositoryDownloadLauncher::startQueued(DownloadEntity row,
-                                                                           std::optional<RetryDownloadPlan> plan) {
+QCoro::Task<Result<std::monostate>>
+RepositoryDownloadLauncher::startQueued(DownloadEntity row, std::optional<RetryDownloadPlan> plan) {
     if (row.downloadMethod == DownloadMethod::directPostOnce) {
         if (!m_routes.native) {
             co_return Result<std::monostate>::failure(
@@ -57,7 +58,8 @@ QCoro::Task<Result<std::monostate>> RepositoryDownloadLauncher::startQueued(Down
         }
         std::exception_ptr failure;
         try {
-            co_await m_routes.gallery->start(row, plan->cookiesFile, plan->cookiesFromBrowser, plan->proxyUrl);
+            co_await m_routes.gallery->start(row, plan->cookiesFile, plan->cookiesFromBrowser,
+                                             plan->proxyUrl);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -30,7 +30,8 @@ public:
 
 private:
     QCoro::Task<Result<std::optional<RetryDownloadPlan>>> planFor(DownloadEntity row);
-    QCoro::Task<Result<std::monostate>> startQueued(DownloadEntity row, std::optional<RetryDownloadPlan> plan);
+    QCoro::Task<Result<std::monostate>> startQueued(DownloadEntity row,
+                                                    std::optional<RetryDownloadPlan> plan);
 
     Routes m_routes;
     DownloadStartPlanBuilder m_plans;

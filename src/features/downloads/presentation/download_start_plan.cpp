@@ -14,40 +14,9 @@ namespace korvel {
 
 namespace {
 
-const QStringList kAudioExtensions{QStringLiteral("mp3"), QStringLiteral("aac"),  QStringLiteral("m4a"),
+const QStringList kAudioExtensions{QStringLiteral("mp3"),  QStringLiteral("aac"),  QStringLiteral("m4a"),
                                    QStringLiteral("opus"), QStringLiteral("flac"), QStringLiteral("wav"),
                                    QStringLiteral("alac")};
-
-// The values every rebuilt plan shares; the settings' own network values are not used here.
-RetryDownloadPlan fixedPlan() {
-    RetryDownloadPlan plan;
-    plan.filenameTemplate = QStringLiteral("%(title)s.%(ext)s");
-    plan.tiktokRemoveWatermark = true;
-    plan.socketTimeout = 30;
-    plan.maxRetries = 5;
-    plan.httpChunkSizeMb = 10;
-    plan.numSegments = 1;
-    plan.customPostprocessorArgs.clear();
-    return plan;
-}
-
-void switchExtrasOff(RetryDownloadPlan& plan) {
-    plan.subtitlesEnabled = false;
-    plan.subtitlesLanguages = {QStringLiteral("en")};
-    plan.subtitlesFormat = QStringLiteral("srt");
-    plan.embedSubtitles = false;
-    plan.includeAutoSubs = false;
-    plan.autoSubsOnly = false;
-    plan.requireSubtitles = false;
-    plan.writeThumbnail = false;
-    plan.embedThumbnail = false;
-    plan.embedMetadata = false;
-    plan.embedChapters = false;
-    plan.sponsorBlockEnabled = false;
-    plan.sponsorBlockAction = QStringLiteral("skip");
-    plan.sponsorBlockCategories = {QStringLiteral("sponsor")};
-    plan.forceRemux = false;
-}
 
 std::optional<QString> orNone(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -69,7 +38,8 @@ bool DownloadStartPlanBuilder::isAudioOnlyDownload(const std::optional<QString>&
     const QStringList words{QStringLiteral("audio"), QStringLiteral("mp3"),  QStringLiteral("m4a"),
                             QStringLiteral("aac"),   QStringLiteral("opus"), QStringLiteral("flac"),
                             QStringLiteral("wav")};
-    return std::any_of(words.cbegin(), words.cend(), [&](const QString& word) { return label.contains(word); });
+    return std::any_of(words.cbegin(), words.cend(),
+                       [&](const QString& word) { return label.contains(word); });
 }
 
 std::optional<QString> DownloadStartPlanBuilder::audioFormatFromFilename(const QString& filename) {
@@ -86,7 +56,8 @@ std::optional<QString> DownloadStartPlanBuilder::audioFormatFromFilename(const Q
     return std::nullopt;
 }
 
-std::optional<QString> DownloadStartPlanBuilder::audioFormatFromQualityLabel(const std::optional<QString>& label) {
+std::optional<QString>
+DownloadStartPlanBuilder::audioFormatFromQualityLabel(const std::optional<QString>& label) {
     if (!label || label->isEmpty()) {
         return std::nullopt;
     }
@@ -101,7 +72,8 @@ std::optional<QString> DownloadStartPlanBuilder::audioFormatFromQualityLabel(con
     return std::nullopt;
 }
 
-QString DownloadStartPlanBuilder::resolveRetryAudioFormat(const QString& filename, const std::optional<QString>& label,
+QString DownloadStartPlanBuilder::resolveRetryAudioFormat(const QString& filename,
+                                                          const std::optional<QString>& label,
                                                           AudioCodecPreference preference) {
     if (const auto format = audioFormatFromFilename(filename)) {
         return *format;
@@ -133,8 +105,9 @@ std::optional<qint64> DownloadStartPlanBuilder::audioBitrateFromText(const std::
     return kbps > 0 ? std::optional<qint64>(kbps) : std::nullopt;
 }
 
-std::optional<qint64> DownloadStartPlanBuilder::resolveRetryAudioBitrateKbps(const QString& filename,
-                                                                             const std::optional<QString>& label) {
+std::optional<qint64>
+DownloadStartPlanBuilder::resolveRetryAudioBitrateKbps(const QString& filename,
+                                                       const std::optional<QString>& label) {
     if (const auto kbps = audioBitrateFromText(filename)) {
         return kbps;
     }
@@ -163,31 +136,40 @@ DownloadStartPlanBuilder::cookiesFor(DownloadEntity row) const {
         try {
             browser = m_sources.cookiesFromBrowser();
         } catch (...) {
-            debug(QStringLiteral("[Retry] cookiesFromBrowser read failed: ") + errorText(std::current_exception()));
+            debug(QStringLiteral("[Retry] cookiesFromBrowser read failed: ") +
+                  errorText(std::current_exception()));
         }
     }
     co_return std::make_pair(file, browser);
 }
 
-void DownloadStartPlanBuilder::applyPresetOptions(RetryDownloadPlan& plan, const SettingsState& settings) const {
+void DownloadStartPlanBuilder::applyPresetOptions(RetryDownloadPlan& plan,
+                                                  const SettingsState& settings) const {
     std::optional<FormatPresetExtended> preset;
     if (m_sources.activePreset) {
         try {
             preset = m_sources.activePreset();
         } catch (...) {
-            debug(QStringLiteral("[Retry] active preset read failed: ") + errorText(std::current_exception()));
+            debug(QStringLiteral("[Retry] active preset read failed: ") +
+                  errorText(std::current_exception()));
         }
     }
-    const bool preferred = preset && preset->subtitleLanguagePolicy == LanguagePreferencePolicy::preferredIfAvailable;
-    plan.subtitlesEnabled = preset && preset->subtitlesEnabled ? *preset->subtitlesEnabled : settings.subtitlesEnabled;
-    plan.subtitlesLanguages = preferred ? QStringList{preset->preferredSubtitleLanguage} : settings.subtitlesLanguages;
-    plan.subtitlesFormat = preset && preset->subtitlesFormat ? *preset->subtitlesFormat : settings.subtitlesFormat;
+    const bool preferred =
+        preset && preset->subtitleLanguagePolicy == LanguagePreferencePolicy::preferredIfAvailable;
+    plan.subtitlesEnabled =
+        preset && preset->subtitlesEnabled ? *preset->subtitlesEnabled : settings.subtitlesEnabled;
+    plan.subtitlesLanguages =
+        preferred ? QStringList{preset->preferredSubtitleLanguage} : settings.subtitlesLanguages;
+    plan.subtitlesFormat =
+        preset && preset->subtitlesFormat ? *preset->subtitlesFormat : settings.subtitlesFormat;
     plan.autoSubsOnly = preferred && preset->preferredSubtitleIsAutoGenerated;
-    plan.includeAutoSubs = plan.autoSubsOnly || (preset && preset->includeAutoSubtitles ? *preset->includeAutoSubtitles
-                                                                                        : settings.includeAutoSubs);
+    plan.includeAutoSubs =
+        plan.autoSubsOnly ||
+        (preset && preset->includeAutoSubtitles ? *preset->includeAutoSubtitles : settings.includeAutoSubs);
     plan.requireSubtitles =
         plan.subtitlesEnabled && preferred && preset->subtitleTrackFallback == SubtitleTrackFallback::block;
-    plan.embedThumbnail = preset && preset->embedThumbnail ? *preset->embedThumbnail : settings.embedThumbnail;
+    plan.embedThumbnail =
+        preset && preset->embedThumbnail ? *preset->embedThumbnail : settings.embedThumbnail;
     plan.embedMetadata = preset && preset->embedMetadata ? *preset->embedMetadata : settings.embedMetadata;
     plan.embedChapters = preset && preset->embedChapters ? *preset->embedChapters : settings.embedChapters;
     plan.embedSubtitles = settings.embedSubtitles;
@@ -228,12 +210,13 @@ DownloadStartPlanBuilder::buildRetryPlanFromSettings(DownloadEntity row) const {
     }
     const std::optional<QString> proxy = m_sources.nextProxy ? m_sources.nextProxy() : settings.proxyUrl;
 
-    RetryDownloadPlan plan = fixedPlan();
+    // The plan's defaults are the values every rebuilt plan shares; the
+    // settings' own network values are not used here.
+    RetryDownloadPlan plan;
     plan.cookiesFile = cookiesFile;
     plan.cookiesFromBrowser = cookiesFromBrowser;
     plan.proxyUrl = proxy;
     if (gallery) {
-        switchExtrasOff(plan);
         co_return plan;
     }
     plan.geoBypass = settings.geoBypass;
@@ -242,7 +225,6 @@ DownloadStartPlanBuilder::buildRetryPlanFromSettings(DownloadEntity row) const {
     if (method == DownloadMethod::ytdlpSubtitle) {
         const QString extension = QFileInfo(row.filename).suffix();
         const bool automatic = row.qualityLabel.value_or(QString()).toLower().contains(QLatin1String("auto"));
-        switchExtrasOff(plan);
         plan.skipDownload = true;
         plan.subtitlesEnabled = true;
         plan.subtitlesLanguages = {SubtitleOutputNames::languageForFilename(row.filename)};
@@ -256,28 +238,32 @@ DownloadStartPlanBuilder::buildRetryPlanFromSettings(DownloadEntity row) const {
     applyPresetOptions(plan, settings);
     if (isAudioOnlyDownload(row.qualityLabel)) {
         plan.extractAudio = true;
-        plan.audioFormat = resolveRetryAudioFormat(row.filename, row.qualityLabel, settings.audioCodecPreference);
+        plan.audioFormat =
+            resolveRetryAudioFormat(row.filename, row.qualityLabel, settings.audioCodecPreference);
         plan.audioBitrateKbps = resolveRetryAudioBitrateKbps(row.filename, row.qualityLabel);
         co_return plan;
     }
 
-    const std::optional<int> target = QualityResolutionParser::parseHeight(row.qualityLabel.value_or(QString()));
+    const std::optional<int> target =
+        QualityResolutionParser::parseHeight(row.qualityLabel.value_or(QString()));
     const auto videoCodec =
         FormatSelectorService::normalizeVideoCodecForContainer(settings.videoCodecPreference, container);
     const auto audioCodec =
         FormatSelectorService::normalizeAudioCodecForContainer(settings.audioCodecPreference, container);
     QString selector =
-        target ? FormatSelectorService::buildResolutionFormatSelector(
-                     audioCodec, container, *target,
-                     PlatformDetector::detectPlatform(row.browserUrl()) == VideoPlatform::youtube, videoCodec)
-               : FormatSelectorService::buildBestFormatSelector(audioCodec, container, std::nullopt, videoCodec);
+        target
+            ? FormatSelectorService::buildResolutionFormatSelector(
+                  audioCodec, container, *target,
+                  PlatformDetector::detectPlatform(row.browserUrl()) == VideoPlatform::youtube, videoCodec)
+            : FormatSelectorService::buildBestFormatSelector(audioCodec, container, std::nullopt, videoCodec);
     const ContainerPlan containerPlan = ContainerPlanner::plan(container, std::nullopt, std::nullopt);
     QString mergeOrder = containerPlan.mergeFormatPriority;
     std::optional<QString> remux = containerPlan.remuxVideo;
     std::optional<QString> recode = containerPlan.recodeVideo;
     const std::optional<QString> output = orNone(containerPlan.outputExtension);
     const VideoPlatform platform = PlatformDetector::detectPlatform(row.url);
-    if (ContainerPlanner::shouldForceWebmOutputRecode(platform, recode, remux, std::nullopt, std::nullopt, output)) {
+    if (ContainerPlanner::shouldForceWebmOutputRecode(platform, recode, remux, std::nullopt, std::nullopt,
+                                                      output)) {
         mergeOrder = QStringLiteral("webm/mkv/mp4");
         remux.reset();
         recode = QStringLiteral("webm");
@@ -290,7 +276,8 @@ DownloadStartPlanBuilder::buildRetryPlanFromSettings(DownloadEntity row) const {
     QString sort;
     if (recode && recode->compare(QLatin1String("webm"), Qt::CaseInsensitive) == 0) {
         selector = ContainerPlanner::buildWebmRecodeSourceSelector(target);
-        sort = target ? QStringLiteral("res:%1,ext:webm:opus").arg(*target) : QStringLiteral("res,ext:webm:opus");
+        sort = target ? QStringLiteral("res:%1,ext:webm:opus").arg(*target)
+                      : QStringLiteral("res,ext:webm:opus");
     } else {
         sort = FormatSelectorService::buildSortOptions(audioCodec, container, settings.fpsPreference, target,
                                                        videoCodec);

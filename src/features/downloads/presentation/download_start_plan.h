@@ -49,7 +49,8 @@ public:
                                                               const std::optional<QString>& label);
 
 private:
-    QCoro::Task<std::pair<std::optional<QString>, std::optional<QString>>> cookiesFor(DownloadEntity row) const;
+    QCoro::Task<std::pair<std::optional<QString>, std::optional<QString>>>
+    cookiesFor(DownloadEntity row) const;
     void applyPresetOptions(RetryDownloadPlan& plan, const SettingsState& settings) const;
     void debug(const QString& line) const;
 

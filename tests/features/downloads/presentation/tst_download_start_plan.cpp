@@ -54,14 +54,18 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("label");
         QTest::addColumn<QString>("format");
         QTest::addColumn<std::optional<qint64>>("kbps");
-        QTest::newRow("name") << "Song (320 kbps).mp3" << std::optional<QString>() << "mp3" << std::optional<qint64>(320);
-        QTest::newRow("label bitrate") << "Song.m4a" << std::optional<QString>("Audio 128K") << "m4a"
-                                       << std::optional<qint64>(128);
-        QTest::newRow("one digit") << "Song.m4a" << std::optional<QString>("Audio 1k") << "m4a" << std::optional<qint64>();
-        QTest::newRow("ogg") << "clip.ogg" << std::optional<QString>("Audio") << "vorbis" << std::optional<qint64>();
-        QTest::newRow("label format") << "track.wma" << std::optional<QString>("Audio FLAC") << "flac"
-                                      << std::optional<qint64>();
-        QTest::newRow("preference") << "track.wma" << std::optional<QString>("Audio") << "opus" << std::optional<qint64>();
+        QTest::newRow("name") << "Song (320 kbps).mp3" << std::optional<QString>("Audio") << "mp3"
+                              << std::optional<qint64>(320);
+        QTest::newRow("label bitrate")
+            << "Song.m4a" << std::optional<QString>("Audio 128K") << "m4a" << std::optional<qint64>(128);
+        QTest::newRow("one digit") << "Song.m4a" << std::optional<QString>("Audio 1k") << "m4a"
+                                   << std::optional<qint64>();
+        QTest::newRow("ogg") << "clip.ogg" << std::optional<QString>("Audio") << "vorbis"
+                             << std::optional<qint64>();
+        QTest::newRow("label format")
+            << "track.wma" << std::optional<QString>("Audio FLAC") << "flac" << std::optional<qint64>();
+        QTest::newRow("preference") << "track.wma" << std::optional<QString>("Audio") << "opus"
+                                    << std::optional<qint64>();
     }
     void audioFormatAndBitrateComeFromTheNameThenTheLabel() {
         QFETCH(QString, filename);
@@ -77,12 +81,15 @@ private Q_SLOTS:
     }
 
     void aVideoRowTargetsTheHeightOfItsLabel() {
-        const auto tall = planOf(rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip [1080p].mp4"), QStringLiteral("1080p")));
+        const auto tall =
+            planOf(rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip [1080p].mp4"), QStringLiteral("1080p")));
         QVERIFY(tall);
         QCOMPARE(tall->targetVideoHeight, std::optional<qint64>(1080));
         const auto mp4 = ContainerFormatPreference::mp4;
-        const auto audio = FormatSelectorService::normalizeAudioCodecForContainer(AudioCodecPreference::opus, mp4);
-        const auto video = FormatSelectorService::normalizeVideoCodecForContainer(VideoCodecPreference::h264, mp4);
+        const auto audio =
+            FormatSelectorService::normalizeAudioCodecForContainer(AudioCodecPreference::opus, mp4);
+        const auto video =
+            FormatSelectorService::normalizeVideoCodecForContainer(VideoCodecPreference::h264, mp4);
         QCOMPARE(tall->format, std::optional<QString>(FormatSelectorService::buildResolutionFormatSelector(
                                    audio, mp4, 1080, false, video)));
         QCOMPARE(tall->videoFormat, std::optional<QString>(QStringLiteral("mp4")));
@@ -90,7 +97,8 @@ private Q_SLOTS:
         QCOMPARE(tall->socketTimeout, qint64(30));
         QCOMPARE(tall->cookiesFile, std::optional<QString>(QStringLiteral("/run/cookies.txt")));
 
-        const auto best = planOf(rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"), QStringLiteral("Best")));
+        const auto best =
+            planOf(rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"), QStringLiteral("Best")));
         QVERIFY(best);
         QVERIFY(!best->targetVideoHeight);
         QCOMPARE(best->format, std::optional<QString>(FormatSelectorService::buildBestFormatSelector(
@@ -98,8 +106,8 @@ private Q_SLOTS:
     }
 
     void aSubtitleRowAsksForTheLanguageOfItsName() {
-        const auto plan =
-            planOf(rowOf(DownloadMethod::ytdlpSubtitle, QStringLiteral("video.en.vtt"), QStringLiteral("English (auto)")));
+        const auto plan = planOf(rowOf(DownloadMethod::ytdlpSubtitle, QStringLiteral("video.en.vtt"),
+                                       QStringLiteral("English (auto)")));
         QVERIFY(plan);
         QVERIFY(plan->skipDownload);
         QCOMPARE(plan->subtitlesLanguages, QStringList{QStringLiteral("en")});
@@ -115,7 +123,8 @@ private Q_SLOTS:
         saved.format = QStringLiteral("bv*+ba");
         saved.videoFormat = QStringLiteral("mkv");
         saved.cookiesFile = QStringLiteral("/old/cookies.txt");
-        auto row = rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mkv"), QStringLiteral("720p"), saved.toJsonString());
+        auto row = rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mkv"), QStringLiteral("720p"),
+                         saved.toJsonString());
         row.sourceUrl = QStringLiteral("https://page.example.org/watch");
         QStringList asked;
         const auto plan = waitTask(builder(&asked).buildRetryPlanFromSettings(row));
@@ -127,11 +136,13 @@ private Q_SLOTS:
     }
 
     void savedPlanTextsAndMethods() {
-        const auto blank = planOf(rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"), QStringLiteral("720p"), QStringLiteral("   ")));
+        const auto blank = planOf(rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"),
+                                        QStringLiteral("720p"), QStringLiteral("   ")));
         QVERIFY(blank && blank->targetVideoHeight == 720);
         bool refused = false;
         try {
-            planOf(rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"), QStringLiteral("720p"), QStringLiteral("{not json")));
+            planOf(rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"), QStringLiteral("720p"),
+                         QStringLiteral("{not json")));
         } catch (const SavedPlanIncompatible&) {
             refused = true;
         }

@@ -57,10 +57,12 @@ const QList<DownloadStatus> kActiveRunStatuses{DownloadStatus::downloading, Down
 // Each delivered label with the debug line of its failing write.
 QList<std::pair<std::optional<QString>, QString>> labelWrites(const DeliveredQualityLabels& labels) {
     QList<std::pair<std::optional<QString>, QString>> writes;
-    writes.append({labels.hlsFallback, QStringLiteral("[YouTube HLS] actual-quality metadata update failed after "
-                                                      "retry completion for #%1: %2")});
-    writes.append({labels.video, QStringLiteral("[Resolution] delivered-height label update failed after retry "
-                                                "completion for #%1: %2")});
+    writes.append(
+        {labels.hlsFallback, QStringLiteral("[YouTube HLS] actual-quality metadata update failed after "
+                                            "retry completion for #%1: %2")});
+    writes.append(
+        {labels.video, QStringLiteral("[Resolution] delivered-height label update failed after retry "
+                                      "completion for #%1: %2")});
     writes.append({labels.audio, QStringLiteral("[Audio] delivered-bitrate label update failed after retry "
                                                 "completion for #%1: %2")});
     return writes;
@@ -69,9 +71,10 @@ QList<std::pair<std::optional<QString>, QString>> labelWrites(const DeliveredQua
 QString outputCheckFailure(bool vault, bool empty) {
     return storedDownloadFailure(
         vault, empty ? DownloadErrorCode::ffmpegError : DownloadErrorCode::pathNotFound,
-        empty ? QStringLiteral("Download could not be finalized — the saved file is empty. Please try again.")
-              : QStringLiteral("Download could not be finalized — the saved file is missing. It may have been "
-                               "moved or deleted during the download. Please try again."));
+        empty
+            ? QStringLiteral("Download could not be finalized — the saved file is empty. Please try again.")
+            : QStringLiteral("Download could not be finalized — the saved file is missing. It may have been "
+                             "moved or deleted during the download. Please try again."));
 }
 
 DownloadStatus failureStatus(bool waitsForNetwork) {
@@ -131,7 +134,8 @@ QCoro::Task<bool> YtDlpRetryRun::start() {
         checkpointResume = co_await MediaOutputCheckpoint::hasState(*m_args.existingWorkspace);
     }
     const QString lowerUrl = m_args.url.toLower();
-    m_youtube = lowerUrl.contains(QLatin1String("youtube.com")) || lowerUrl.contains(QLatin1String("youtu.be"));
+    m_youtube =
+        lowerUrl.contains(QLatin1String("youtube.com")) || lowerUrl.contains(QLatin1String("youtu.be"));
     if (!checkpointResume) {
         if (m_args.youtubePolicy) {
             m_policy = m_args.youtubePolicy;
@@ -149,30 +153,35 @@ QCoro::Task<bool> YtDlpRetryRun::start() {
     }
     if (folderError) {
         write(LogLevel::error,
-              m_vault ? QStringLiteral("[DL-001 retry-folder] Vault staging unavailable for retry #%1: file_system_error")
-                            .arg(id())
-                      : QStringLiteral("❌ [DL-001 retry-folder] Save folder unavailable for retry #%1: %2 at %3")
-                            .arg(id())
-                            .arg(errorText(folderError), m_args.saveFolder));
+              m_vault
+                  ? QStringLiteral(
+                        "[DL-001 retry-folder] Vault staging unavailable for retry #%1: file_system_error")
+                        .arg(id())
+                  : QStringLiteral("❌ [DL-001 retry-folder] Save folder unavailable for retry #%1: %2 at %3")
+                        .arg(id())
+                        .arg(errorText(folderError), m_args.saveFolder));
         co_await data.updateDownloadStatus(
             id(), DownloadStatus::failed,
-            storedDownloadFailure(m_vault, DownloadErrorCode::pathNotFound,
-                                  QStringLiteral("Cannot save the download — the destination folder is missing and "
-                                                 "could not be recreated. Choose a new download folder and try again.")));
+            storedDownloadFailure(
+                m_vault, DownloadErrorCode::pathNotFound,
+                QStringLiteral("Cannot save the download — the destination folder is missing and "
+                               "could not be recreated. Choose a new download folder and try again.")));
         co_return false;
     }
     const bool writable = co_await FileUtils::canWriteToDirectory(m_args.saveFolder);
     if (!writable) {
         write(LogLevel::error,
-              m_vault ? QStringLiteral("[DL-001 retry-folder] Vault staging is not writable for retry #%1").arg(id())
+              m_vault ? QStringLiteral("[DL-001 retry-folder] Vault staging is not writable for retry #%1")
+                            .arg(id())
                       : QStringLiteral("❌ [DL-001 retry-folder] Save folder not writable for retry #%1 at %2")
                             .arg(id())
                             .arg(m_args.saveFolder));
         co_await data.updateDownloadStatus(
             id(), DownloadStatus::failed,
-            storedDownloadFailure(m_vault, DownloadErrorCode::permissionDenied,
-                                  QStringLiteral("Cannot save the download — no write permission to the destination "
-                                                 "folder. Choose a new download folder and try again.")));
+            storedDownloadFailure(
+                m_vault, DownloadErrorCode::permissionDenied,
+                QStringLiteral("Cannot save the download — no write permission to the destination "
+                               "folder. Choose a new download folder and try again.")));
         co_return false;
     }
 
@@ -192,15 +201,18 @@ QCoro::Task<bool> YtDlpRetryRun::start() {
             m_durationSeconds = row.duration;
         }
     }
-    m_requireAudioStream = !m_qualityLabel.value_or(QString()).toLower().contains(QLatin1String("video only"));
-    m_liveGate = std::make_unique<LiveDownloadStartedSignalGate>(true, id(), m_services.run.markLiveDownloadStarted);
+    m_requireAudioStream =
+        !m_qualityLabel.value_or(QString()).toLower().contains(QLatin1String("video only"));
+    m_liveGate =
+        std::make_unique<LiveDownloadStartedSignalGate>(true, id(), m_services.run.markLiveDownloadStarted);
     co_return true;
 }
 
 QCoro::Task<> YtDlpRetryRun::resolveRecoveryState(bool checkpointResume) {
     std::optional<YouTubeRecoveryReceipt> receipt;
     const auto& existing = m_args.existingWorkspace;
-    if (!checkpointResume && m_youtube && !m_args.youtubeRecoveryChainId && existing && !existing->isEmpty()) {
+    if (!checkpointResume && m_youtube && !m_args.youtubeRecoveryChainId && existing &&
+        !existing->isEmpty()) {
         const bool hasCheckpoint = co_await YouTubeRecoveryCheckpoint::hasCheckpoint(*existing);
         if (hasCheckpoint) {
             auto read = co_await YouTubeRecoveryReceipt::read(*existing);
@@ -268,9 +280,10 @@ QCoro::Task<> YtDlpRetryRun::resolveRecoveryState(bool checkpointResume) {
 QString YtDlpRetryRun::outputTemplate() const {
     if (m_plan.skipDownload && m_plan.subtitlesLanguages.size() == 1) {
         const QString suffix = QFileInfo(m_args.filename).suffix();
-        const QString stem = SubtitleOutputNames::stemForFilename(m_args.filename, m_plan.subtitlesLanguages.first());
-        return YtdlpOutputNaming::outputTemplateFor(suffix.isEmpty() ? stem : stem + QLatin1Char('.') + suffix,
-                                                    m_plan.filenameTemplate);
+        const QString stem =
+            SubtitleOutputNames::stemForFilename(m_args.filename, m_plan.subtitlesLanguages.first());
+        return YtdlpOutputNaming::outputTemplateFor(
+            suffix.isEmpty() ? stem : stem + QLatin1Char('.') + suffix, m_plan.filenameTemplate);
     }
     return YtdlpOutputNaming::outputTemplateFor(m_args.filename, m_plan.filenameTemplate);
 }
@@ -355,8 +368,8 @@ QCoro::Task<bool> YtDlpRetryRun::onEvent(const YtDlpProgressEvent& event) {
             requeued = co_await m_services.run.requeueLiveStartupDeferred(id());
         }
         if (requeued != true) {
-            co_await failWith(QStringLiteral(
-                "Live stream did not begin within the startup grace. Try again when the stream is available."));
+            co_await failWith(QStringLiteral("Live stream did not begin within the startup grace. Try again "
+                                             "when the stream is available."));
         }
         co_return false;
     }
@@ -366,8 +379,10 @@ QCoro::Task<bool> YtDlpRetryRun::onEvent(const YtDlpProgressEvent& event) {
 QCoro::Task<> YtDlpRetryRun::onProgress(const YtDlpProgress& p) {
     auto store = m_services.store;
     const qint64 downloadId = id();
-    ProgressRowWrite writeRow = [store, downloadId](qint64 downloaded, qint64 speed, qint64 total) -> QCoro::Task<> {
-        co_await store->localDataSource().updateDownloadProgressWithTotal(downloadId, downloaded, speed, total);
+    ProgressRowWrite writeRow = [store, downloadId](qint64 downloaded, qint64 speed,
+                                                    qint64 total) -> QCoro::Task<> {
+        co_await store->localDataSource().updateDownloadProgressWithTotal(downloadId, downloaded, speed,
+                                                                          total);
     };
     co_await recordProgressSample(m_services.run, id(), *m_liveGate, m_counts, p, std::move(writeRow));
     const auto status = rowStatusForPhase(p.status);
@@ -398,14 +413,15 @@ std::chrono::seconds YtDlpRetryRun::postProcessingBudgetFor(bool recodeOutputPha
     if (m_durationSeconds) {
         duration = std::chrono::seconds(*m_durationSeconds);
     }
-    return PostProcessingBudget::resolvePostProcessingTimeout(m_plan.extractAudio, mergeBytes, recodeTarget, m_height,
-                                                              duration);
+    return PostProcessingBudget::resolvePostProcessingTimeout(m_plan.extractAudio, mergeBytes, recodeTarget,
+                                                              m_height, duration);
 }
 
 void YtDlpRetryRun::onWatchdogTimeout() {
     m_guard.timedOut = true;
     retireStalledEncoder(m_services.run, id());
-    write(LogLevel::error, QStringLiteral("⏰ [FFmpeg retry] Post-processing timeout — killing process for #%1").arg(id()));
+    write(LogLevel::error,
+          QStringLiteral("⏰ [FFmpeg retry] Post-processing timeout — killing process for #%1").arg(id()));
     detach(m_services.run.engine->cancelByDownloadId(id(), true), nullptr);
 }
 
@@ -427,7 +443,8 @@ void YtDlpRetryRun::recordOutcome(const YtDlpDownloadComplete* done, const YtDlp
         const auto& details = error->metadata();
         outcome.partialBytes = std::max(m_counts.largestDownloaded,
                                         failureNumber(details, QStringLiteral("partial_bytes")).value_or(0));
-        outcome.selectedFormatIdentity = details.value(QStringLiteral("selected_format_identity")).toStringList();
+        outcome.selectedFormatIdentity =
+            details.value(QStringLiteral("selected_format_identity")).toStringList();
         if (details.contains(QStringLiteral("engine_revision"))) {
             outcome.engineRevision = details.value(QStringLiteral("engine_revision")).toString();
         }
@@ -445,13 +462,17 @@ QCoro::Task<> YtDlpRetryRun::onCancelled() {
     co_await m_services.store->localDataSource().updateTempDirPath(id(), std::nullopt);
     if (m_guard.timedOut) {
         const QString words = budgetInWords(m_guard.budget);
-        const QString target = m_plan.recodeVideo.value_or(m_plan.videoFormat.value_or(QStringLiteral("video"))).toUpper();
+        const QString target =
+            m_plan.recodeVideo.value_or(m_plan.videoFormat.value_or(QStringLiteral("video"))).toUpper();
         const QString storedText = DownloadErrorCodeX::toStoredMessage(
             DownloadErrorCode::ffmpegError,
-            QStringLiteral("FFmpeg post-processing exceeded %1 while converting to %2 (retry).").arg(words, target));
+            QStringLiteral("FFmpeg post-processing exceeded %1 while converting to %2 (retry).")
+                .arg(words, target));
         co_await failWith(storedText);
         write(LogLevel::error,
-              QStringLiteral("❌ yt-dlp retry timed out for #%1 (FFmpeg post-process exceeded %2)").arg(id()).arg(words));
+              QStringLiteral("❌ yt-dlp retry timed out for #%1 (FFmpeg post-process exceeded %2)")
+                  .arg(id())
+                  .arg(words));
         co_return;
     }
     if (!m_terminalFailureRecorded) {
@@ -460,7 +481,9 @@ QCoro::Task<> YtDlpRetryRun::onCancelled() {
         co_return;
     }
     write(LogLevel::info,
-          QStringLiteral("ℹ️ yt-dlp retry cancel ignored for #%1 — a terminal failure was already recorded").arg(id()));
+          QStringLiteral(
+              "ℹ️ yt-dlp retry cancel ignored for #%1 — a terminal failure was already recorded")
+              .arg(id()));
 }
 
 QCoro::Task<bool> YtDlpRetryRun::complete(const YtDlpDownloadComplete& done) {
@@ -471,8 +494,9 @@ QCoro::Task<bool> YtDlpRetryRun::complete(const YtDlpDownloadComplete& done) {
         const bool empty = output.exists;
         write(LogLevel::error,
               m_vault ? QStringLiteral("[DL-001 retry-finalize] Vault payload is missing for #%1").arg(id())
-                      : QStringLiteral("❌ [DL-001 retry-finalize] yt-dlp reported complete but the output file is %1 "
-                                       "at %2 for #%3 — marking failed (no monitor throw).")
+                      : QStringLiteral(
+                            "❌ [DL-001 retry-finalize] yt-dlp reported complete but the output file is %1 "
+                            "at %2 for #%3 — marking failed (no monitor throw).")
                             .arg(empty ? QStringLiteral("empty") : QStringLiteral("missing"), path)
                             .arg(id()));
         co_await data.updateTempDirPath(id(), std::nullopt);
@@ -487,39 +511,46 @@ QCoro::Task<bool> YtDlpRetryRun::complete(const YtDlpDownloadComplete& done) {
         if (!result.isValid && result.isFatal) {
             write(LogLevel::error,
                   m_vault ? QStringLiteral("[FileIntegrity retry] Vault payload failed integrity validation")
-                          : QStringLiteral("❌ [FileIntegrity retry] yt-dlp retry output failed FATAL integrity check: "
-                                           "%1 (file: %2 bytes at %3)")
+                          : QStringLiteral(
+                                "❌ [FileIntegrity retry] yt-dlp retry output failed FATAL integrity check: "
+                                "%1 (file: %2 bytes at %3)")
                                 .arg(result.reason.value_or(QString()))
                                 .arg(size)
                                 .arg(path));
             co_await data.updateTempDirPath(id(), std::nullopt);
-            const QString storedText =
-                storedDownloadFailure(m_vault, result.errorCode.value_or(DownloadErrorCode::ffmpegError),
-                                      result.reason.value_or(QStringLiteral("Downloaded file failed integrity check")));
+            const QString storedText = storedDownloadFailure(
+                m_vault, result.errorCode.value_or(DownloadErrorCode::ffmpegError),
+                result.reason.value_or(QStringLiteral("Downloaded file failed integrity check")));
             co_await failWith(storedText);
             co_return true;
         }
         if (!result.isValid) {
-            write(LogLevel::warning,
-                  m_vault ? QStringLiteral("[FileIntegrity retry] Vault payload has a non-fatal integrity warning")
-                          : QStringLiteral("⚠️ [FileIntegrity retry] yt-dlp retry output has integrity warning: %1 — "
-                                           "completing anyway (file: %2 bytes)")
-                                .arg(result.reason.value_or(QString()))
-                                .arg(size));
+            write(
+                LogLevel::warning,
+                m_vault
+                    ? QStringLiteral("[FileIntegrity retry] Vault payload has a non-fatal integrity warning")
+                    : QStringLiteral(
+                          "⚠️ [FileIntegrity retry] yt-dlp retry output has integrity warning: %1 — "
+                          "completing anyway (file: %2 bytes)")
+                          .arg(result.reason.value_or(QString()))
+                          .arg(size));
         }
     }
     const auto mismatch = guardedContainerMismatch(done, path, m_plan.audioFormat, m_plan.extractAudio,
                                                    m_plan.videoFormat, m_plan.playbackTarget);
     if (mismatch) {
         write(LogLevel::error,
-              m_vault ? QStringLiteral("[C3 retry-path guard] Vault payload container mismatch for #%1").arg(id())
-                      : QStringLiteral("❌ [C3 retry-path guard] expected .%1 but got .%2 at %3 for #%4. Marking retry "
-                                       "failed instead of completing wrong container.")
-                            .arg(mismatch->expected, mismatch->actual, path)
-                            .arg(id()));
+              m_vault
+                  ? QStringLiteral("[C3 retry-path guard] Vault payload container mismatch for #%1").arg(id())
+                  : QStringLiteral(
+                        "❌ [C3 retry-path guard] expected .%1 but got .%2 at %3 for #%4. Marking retry "
+                        "failed instead of completing wrong container.")
+                        .arg(mismatch->expected, mismatch->actual, path)
+                        .arg(id()));
         co_await data.updateTempDirPath(id(), std::nullopt);
-        const QString storedText = QStringLiteral("Container mismatch on retry — expected .%1 but output is .%2.")
-                                       .arg(mismatch->expected, mismatch->actual);
+        const QString storedText =
+            QStringLiteral("Container mismatch on retry — expected .%1 but output is .%2.")
+                .arg(mismatch->expected, mismatch->actual);
         co_await failWith(storedText);
         co_return true;
     }
@@ -534,13 +565,14 @@ QCoro::Task<bool> YtDlpRetryRun::complete(const YtDlpDownloadComplete& done) {
     if (baseName != m_args.filename) {
         renamed = baseName;
     }
-    const bool committed = co_await m_services.store->commitCompletionIfActive(size, id(), size, renamed, snapshot);
+    const bool committed =
+        co_await m_services.store->commitCompletionIfActive(size, id(), size, renamed, snapshot);
     if (!committed) {
         co_return false;
     }
 
-    const auto labels = deliveredQualityLabels(done, m_plan.extractAudio,
-                                               snapshot ? snapshot->qualityLabel : std::optional<QString>(), true);
+    const auto labels = deliveredQualityLabels(
+        done, m_plan.extractAudio, snapshot ? snapshot->qualityLabel : std::optional<QString>(), true);
     const auto writes = labelWrites(labels);
     for (const auto& [label, failureLine] : writes) {
         if (!label) {
@@ -562,13 +594,15 @@ QCoro::Task<bool> YtDlpRetryRun::complete(const YtDlpDownloadComplete& done) {
     const bool contentBlind = m_vault;
     const qint64 downloadId = id();
     std::function<QString(const QString&)> failureLine = [contentBlind, downloadId](const QString& error) {
-        return contentBlind ? QStringLiteral("Vault recovery checkpoint retirement failed after commit")
-                            : QStringLiteral("[YouTube recovery] checkpoint retirement failed after retry completion "
-                                             "for #%1: %2")
-                                  .arg(downloadId)
-                                  .arg(error);
+        return contentBlind
+                   ? QStringLiteral("Vault recovery checkpoint retirement failed after commit")
+                   : QStringLiteral("[YouTube recovery] checkpoint retirement failed after retry completion "
+                                    "for #%1: %2")
+                         .arg(downloadId)
+                         .arg(error);
     };
-    const bool retired = co_await retireRunWorkspace(m_services.run, id(), knownWorkspace(), std::move(failureLine));
+    const bool retired =
+        co_await retireRunWorkspace(m_services.run, id(), knownWorkspace(), std::move(failureLine));
     if (retired) {
         co_await data.updateTempDirPath(id(), std::nullopt);
     }
@@ -579,19 +613,20 @@ QCoro::Task<bool> YtDlpRetryRun::complete(const YtDlpDownloadComplete& done) {
         rowUrl = snapshot->url;
     }
     co_await m_services.store->deleteBrowserSecrets(intentId, id(), rowUrl);
-    write(LogLevel::info, m_vault ? QStringLiteral("yt-dlp Vault retry completed for #%1").arg(id())
-                                  : QStringLiteral("✅ yt-dlp retry completed for #%1: %2").arg(id()).arg(path));
+    write(LogLevel::info, m_vault
+                              ? QStringLiteral("yt-dlp Vault retry completed for #%1").arg(id())
+                              : QStringLiteral("✅ yt-dlp retry completed for #%1: %2").arg(id()).arg(path));
     co_return true;
 }
 
 QCoro::Task<> YtDlpRetryRun::onError(const YtDlpException& error) {
     auto& data = m_services.store->localDataSource();
     const DownloadErrorCode code = effectiveErrorCode(error);
-    const QString storedText =
-        DownloadErrorCodeX::toStoredMessage(code, m_vault ? QStringLiteral("vault_retry_engine_error") : error.message());
+    const QString storedText = DownloadErrorCodeX::toStoredMessage(
+        code, m_vault ? QStringLiteral("vault_retry_engine_error") : error.message());
     const auto workspace = knownWorkspace();
-    const YouTubeFailureFacts facts =
-        co_await youtubeFailureFacts(error, m_youtube, m_counts.largestDownloaded, workspace, m_locatorRefreshesUsed);
+    const YouTubeFailureFacts facts = co_await youtubeFailureFacts(
+        error, m_youtube, m_counts.largestDownloaded, workspace, m_locatorRefreshesUsed);
     const bool handled = facts.handled;
     const qint64 maxPartial = facts.maxPartial;
     const int refreshesUsed = facts.refreshesUsed;
@@ -602,8 +637,9 @@ QCoro::Task<> YtDlpRetryRun::onError(const YtDlpException& error) {
         const bool eligible = m_locatorRefreshAllowed && facts.refreshEligible;
         if (midTransfer && eligible && refreshesUsed < 3) {
             write(LogLevel::warning,
-                  QStringLiteral("[YtDlp retry] YouTube transfer received HTTP 403 after %1 bytes; waiting for the "
-                                 "process to close before locator refresh %2/3.")
+                  QStringLiteral(
+                      "[YtDlp retry] YouTube transfer received HTTP 403 after %1 bytes; waiting for the "
+                      "process to close before locator refresh %2/3.")
                       .arg(maxPartial)
                       .arg(refreshesUsed + 1));
             m_pending = Continuation{ContinuationKind::locatorRefresh, std::nullopt, storedText};
@@ -613,8 +649,9 @@ QCoro::Task<> YtDlpRetryRun::onError(const YtDlpException& error) {
     if (!handled && m_attempt && m_policy && m_policy->allowsHlsFallback &&
         m_attempt->transport == YouTubeTransport::direct && refreshesUsed >= 1 && maxPartial > 0 &&
         facts.receiptValid && !m_args.youtubeHlsFallback && (facts.guardFailure || facts.hlsCode)) {
-        write(LogLevel::warning, QStringLiteral("[YtDlp retry] YouTube locator refresh failed; advancing once to "
-                                                "isolated HLS while retaining the DASH checkpoint."));
+        write(LogLevel::warning,
+              QStringLiteral("[YtDlp retry] YouTube locator refresh failed; advancing once to "
+                             "isolated HLS while retaining the DASH checkpoint."));
         m_pending = Continuation{ContinuationKind::hlsFallback, std::nullopt, storedText};
         co_return;
     }
@@ -622,11 +659,14 @@ QCoro::Task<> YtDlpRetryRun::onError(const YtDlpException& error) {
         const bool hasCookieFile = m_plan.cookiesFile && !m_plan.cookiesFile->trimmed().isEmpty();
         const auto next = m_policy->retryAfter(*m_attempt, code, hasCookieFile, maxPartial);
         if (next) {
-            write(LogLevel::warning,
-                  beforeTransfer ? QStringLiteral("[YtDlp retry] YouTube HTTP 403 before transfer (0 bytes); switching %1->%2")
-                                       .arg(toString(m_attempt->authMode), toString(next->authMode))
-                                 : QStringLiteral("[YtDlp retry] YouTube %1 attempt failed (%2); retrying once through %3")
-                                       .arg(toString(m_attempt->authMode), toString(code), toString(next->authMode)));
+            write(
+                LogLevel::warning,
+                beforeTransfer
+                    ? QStringLiteral(
+                          "[YtDlp retry] YouTube HTTP 403 before transfer (0 bytes); switching %1->%2")
+                          .arg(toString(m_attempt->authMode), toString(next->authMode))
+                    : QStringLiteral("[YtDlp retry] YouTube %1 attempt failed (%2); retrying once through %3")
+                          .arg(toString(m_attempt->authMode), toString(code), toString(next->authMode)));
             m_pending = Continuation{ContinuationKind::authSwitch, next, storedText};
             co_return;
         }
@@ -651,7 +691,9 @@ QCoro::Task<> YtDlpRetryRun::onError(const YtDlpException& error) {
     if (m_guard.timedOut) {
         write(LogLevel::error,
               m_vault ? QStringLiteral("yt-dlp Vault retry failed for #%1 (post-process timeout)").arg(id())
-                      : QStringLiteral("❌ yt-dlp retry failed for #%1 (post-process timeout): %2").arg(id()).arg(error.message()));
+                      : QStringLiteral("❌ yt-dlp retry failed for #%1 (post-process timeout): %2")
+                            .arg(id())
+                            .arg(error.message()));
     } else {
         write(LogLevel::error,
               m_vault ? QStringLiteral("yt-dlp Vault retry failed for #%1 (%2)").arg(id()).arg(toString(code))
@@ -690,7 +732,8 @@ QCoro::Task<> YtDlpRetryRun::runContinuation() {
     }
     if (pending.kind == ContinuationKind::hlsFallback && m_policy && m_attempt && workspace) {
         co_await data.updateDownloadStatus(id(), DownloadStatus::downloading);
-        const bool lowerQuality = !m_services.run.isQualityFallbackEnabled || m_services.run.isQualityFallbackEnabled();
+        const bool lowerQuality =
+            !m_services.run.isQualityFallbackEnabled || m_services.run.isQualityFallbackEnabled();
         next.existingWorkspace = workspace;
         next.plan = m_plan.copyWithBrowserOverrides(withoutResolvedInfo);
         next.allowCookieFallback = false;
@@ -711,9 +754,12 @@ QCoro::Task<> YtDlpRetryRun::runContinuation() {
         const bool removed = co_await runOnWorker(std::move(remove));
         if (!removed) {
             write(LogLevel::warning,
-                  m_vault ? QStringLiteral("[YtDlp retry] Vault partial cleanup failed for #%1: file_system_error").arg(id())
-                          : QStringLiteral("[YtDlp retry] could not clear authenticated partial files for #%1 before "
-                                           "public fallback: %2")
+                  m_vault ? QStringLiteral(
+                                "[YtDlp retry] Vault partial cleanup failed for #%1: file_system_error")
+                                .arg(id())
+                          : QStringLiteral(
+                                "[YtDlp retry] could not clear authenticated partial files for #%1 before "
+                                "public fallback: %2")
                                 .arg(id())
                                 .arg(*workspace));
         }
@@ -733,7 +779,8 @@ QCoro::Task<> YtDlpRetryRun::runContinuation() {
     }
 }
 
-QCoro::Task<> monitorYtdlpRetry(YtDlpRetryServices services, qint64 downloadId, QCoro::Task<> run, bool vault) {
+QCoro::Task<> monitorYtdlpRetry(YtDlpRetryServices services, qint64 downloadId, QCoro::Task<> run,
+                                bool vault) {
     std::exception_ptr error;
     try {
         co_await std::move(run);
@@ -741,8 +788,9 @@ QCoro::Task<> monitorYtdlpRetry(YtDlpRetryServices services, qint64 downloadId, 
         error = std::current_exception();
     }
     if (error) {
-        services.run.write(LogLevel::error, vault ? QStringLiteral("Vault yt-dlp retry monitor failed: internal_error")
-                                                  : QStringLiteral("yt-dlp retry monitoring failed: ") + errorText(error));
+        services.run.write(LogLevel::error,
+                           vault ? QStringLiteral("Vault yt-dlp retry monitor failed: internal_error")
+                                 : QStringLiteral("yt-dlp retry monitoring failed: ") + errorText(error));
     }
     std::exception_ptr settleError;
     try {
@@ -751,8 +799,9 @@ QCoro::Task<> monitorYtdlpRetry(YtDlpRetryServices services, qint64 downloadId, 
         settleError = std::current_exception();
     }
     if (settleError) {
-        services.run.write(LogLevel::error,
-                           QStringLiteral("yt-dlp retry settle failed for #%1: %2").arg(downloadId).arg(errorText(settleError)));
+        services.run.write(LogLevel::error, QStringLiteral("yt-dlp retry settle failed for #%1: %2")
+                                                .arg(downloadId)
+                                                .arg(errorText(settleError)));
     }
 }
 
@@ -780,9 +829,11 @@ QCoro::Task<> settleAbandonedYtdlpRetry(YtDlpRetryServices services, qint64 down
     const bool moved =
         co_await data.transitionDownloadStatusIfCurrent(kActiveRunStatuses, downloadId, status, storedText);
     if (moved) {
-        services.run.write(LogLevel::warning, QStringLiteral("yt-dlp retry for #%1 ended without a terminal status (%2); row settled")
-                                                  .arg(downloadId)
-                                                  .arg(toString(code)));
+        services.run.write(
+            LogLevel::warning,
+            QStringLiteral("yt-dlp retry for #%1 ended without a terminal status (%2); row settled")
+                .arg(downloadId)
+                .arg(toString(code)));
     }
 }
 

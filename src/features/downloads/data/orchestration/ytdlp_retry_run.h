@@ -49,7 +49,8 @@ private:
     // False when the run ends with this event.
     QCoro::Task<bool> onEvent(const YtDlpProgressEvent& event);
     QCoro::Task<> onProgress(const YtDlpProgress& progress);
-    std::chrono::seconds postProcessingBudgetFor(bool recodeOutputPhase, std::optional<qint64> mergeBytes) const;
+    std::chrono::seconds postProcessingBudgetFor(bool recodeOutputPhase,
+                                                 std::optional<qint64> mergeBytes) const;
     void onWatchdogTimeout();
     void recordOutcome(const YtDlpDownloadComplete* done, const YtDlpException* error);
     QCoro::Task<bool> complete(const YtDlpDownloadComplete& done);
@@ -91,7 +92,8 @@ private:
 
 // Awaits a retry run, logs a run that threw and settles a row that it left
 // active. Never throws.
-QCoro::Task<> monitorYtdlpRetry(YtDlpRetryServices services, qint64 downloadId, QCoro::Task<> run, bool vault);
+QCoro::Task<> monitorYtdlpRetry(YtDlpRetryServices services, qint64 downloadId, QCoro::Task<> run,
+                                bool vault);
 
 // Fails (or parks for the network) a row that a retry run left downloading
 // or post-processing, unless a pause or shutdown stopped the run or the

@@ -90,9 +90,10 @@ QCoro::Task<> recordProgressSample(const YtDlpRunServices& services, qint64 down
         liveFailure = std::current_exception();
     }
     if (liveFailure) {
-        services.write(LogLevel::warning,
-                       QStringLiteral("[Source execution] Could not persist live-start notification for Download #") +
-                           QString::number(downloadId) + QStringLiteral(": ") + errorText(liveFailure));
+        services.write(
+            LogLevel::warning,
+            QStringLiteral("[Source execution] Could not persist live-start notification for Download #") +
+                QString::number(downloadId) + QStringLiteral(": ") + errorText(liveFailure));
     }
 
     const qint64 speed = p.speed && std::isfinite(*p.speed) ? qint64(std::llround(*p.speed)) : 0;
@@ -148,8 +149,8 @@ QCoro::Task<> armPostProcessingWatchdog(const YtDlpRunServices& services, qint64
         const auto entry = report(downloadId);
         return entry ? std::optional<Instant>(entry->at) : std::nullopt;
     };
-    guard.watchdog = std::make_unique<PostProcessingWatchdog>(*services.timers, guard.budget, std::move(queued),
-                                                              std::move(onTimeout), std::move(progress));
+    guard.watchdog = std::make_unique<PostProcessingWatchdog>(
+        *services.timers, guard.budget, std::move(queued), std::move(onTimeout), std::move(progress));
 }
 
 void retireStalledEncoder(const YtDlpRunServices& services, qint64 downloadId) {
@@ -178,15 +179,17 @@ QCoro::Task<ReportedOutput> inspectReportedOutput(QString path, QString saveFold
     co_return co_await runOnWorker(std::move(look));
 }
 
-std::optional<ContainerMismatch> guardedContainerMismatch(const YtDlpDownloadComplete& done, const QString& path,
-                                                          const std::optional<QString>& audioFormat,
-                                                          bool extractAudio,
-                                                          const std::optional<QString>& videoFormat,
-                                                          const std::optional<PlaybackPlatformTarget>& target) {
+std::optional<ContainerMismatch>
+guardedContainerMismatch(const YtDlpDownloadComplete& done, const QString& path,
+                         const std::optional<QString>& audioFormat, bool extractAudio,
+                         const std::optional<QString>& videoFormat,
+                         const std::optional<PlaybackPlatformTarget>& target) {
     const bool video = !extractAudio;
-    const QStringList sourceFallbackFormats{QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("webm")};
-    const bool sourceFallback = done.sourceFallbackReason && video &&
-                                (target || sourceFallbackFormats.contains(videoFormat.value_or(QString()).toLower()));
+    const QStringList sourceFallbackFormats{QStringLiteral("mp4"), QStringLiteral("mkv"),
+                                            QStringLiteral("webm")};
+    const bool sourceFallback =
+        done.sourceFallbackReason && video &&
+        (target || sourceFallbackFormats.contains(videoFormat.value_or(QString()).toLower()));
     const bool verifiedTarget =
         target && video && done.verifiedPlaybackOutput() && done.verifiedPlaybackTarget == toString(*target);
     const auto mismatch = detectFinalExtensionMismatch(audioFormat, extractAudio, path, videoFormat);
@@ -234,7 +237,8 @@ bool isTrue(const QVariantMap& details, const QString& key) {
 }
 } // namespace
 
-QCoro::Task<YouTubeFailureFacts> youtubeFailureFacts(YtDlpException error, bool youtube, qint64 largestDownloaded,
+QCoro::Task<YouTubeFailureFacts> youtubeFailureFacts(YtDlpException error, bool youtube,
+                                                     qint64 largestDownloaded,
                                                      std::optional<QString> workspace, int refreshesUsed) {
     const QVariantMap& d = error.metadata();
     qint64 workspacePartial = 0;
@@ -246,7 +250,8 @@ QCoro::Task<YouTubeFailureFacts> youtubeFailureFacts(YtDlpException error, bool 
     facts.maxPartial = std::max(
         {largestDownloaded, failureNumber(d, QStringLiteral("partial_bytes")).value_or(0), workspacePartial});
     if (youtube && isTrue(d, QStringLiteral("looks_like_http_403"))) {
-        facts.phase = facts.maxPartial < 1 ? YouTubeHttp403Phase::beforeTransfer : YouTubeHttp403Phase::midTransfer;
+        facts.phase =
+            facts.maxPartial < 1 ? YouTubeHttp403Phase::beforeTransfer : YouTubeHttp403Phase::midTransfer;
     }
     facts.refreshesUsed = int(std::max<qint64>(
         refreshesUsed, failureNumber(d, QStringLiteral("youtube_locator_refreshes_used")).value_or(0)));

@@ -5,8 +5,8 @@
 #include "features/downloads/data/recovery/youtube_recovery_checkpoint.h"
 #include "features/downloads/data/ytdlp/ytdlp_download_request.h"
 #include "features/downloads/data/ytdlp/ytdlp_exception.h"
-#include "features/downloads/domain/entities/retry_download_plan.h"
 #include "features/downloads/data/ytdlp/ytdlp_progress_event.h"
+#include "features/downloads/domain/entities/retry_download_plan.h"
 #include "features/media_types/playback_policies.h"
 
 #include <QCoroTask>
@@ -89,11 +89,11 @@ struct ContainerMismatch {
     QString expected;
     QString actual;
 };
-std::optional<ContainerMismatch> guardedContainerMismatch(const YtDlpDownloadComplete& done, const QString& path,
-                                                          const std::optional<QString>& audioFormat,
-                                                          bool extractAudio,
-                                                          const std::optional<QString>& videoFormat,
-                                                          const std::optional<PlaybackPlatformTarget>& target);
+std::optional<ContainerMismatch>
+guardedContainerMismatch(const YtDlpDownloadComplete& done, const QString& path,
+                         const std::optional<QString>& audioFormat, bool extractAudio,
+                         const std::optional<QString>& videoFormat,
+                         const std::optional<PlaybackPlatformTarget>& target);
 
 // The labels a completed download delivers, each to be written when present.
 struct DeliveredQualityLabels {
@@ -122,7 +122,8 @@ struct YouTubeFailureFacts {
 };
 // `largestDownloaded`: the run's count; `workspace`: measured for YouTube
 // runs; `refreshesUsed`: the locator refreshes the run knows of.
-QCoro::Task<YouTubeFailureFacts> youtubeFailureFacts(YtDlpException error, bool youtube, qint64 largestDownloaded,
+QCoro::Task<YouTubeFailureFacts> youtubeFailureFacts(YtDlpException error, bool youtube,
+                                                     qint64 largestDownloaded,
                                                      std::optional<QString> workspace, int refreshesUsed);
 // The engine's number detail of a failure, when it is one.
 std::optional<qint64> failureNumber(const QVariantMap& details, const QString& key);

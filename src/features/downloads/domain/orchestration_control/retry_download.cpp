@@ -75,9 +75,10 @@ QCoro::Task<Result<Unit>> DownloadControlOperations::retryDownload(qint64 id, bo
                                                                    std::optional<RetryDownloadPlan> plan,
                                                                    RetryOptions options) {
     auto self = shared_from_this();
-    std::function<QCoro::Task<Result<Unit>>()> action = [self, id, applyRetryBackoff, consumeRetryAttempt, plan,
-                                                         options]() {
-        std::function<QCoro::Task<>()> work = [self, id, applyRetryBackoff, consumeRetryAttempt, plan, options]() {
+    std::function<QCoro::Task<Result<Unit>>()> action = [self, id, applyRetryBackoff, consumeRetryAttempt,
+                                                         plan, options]() {
+        std::function<QCoro::Task<>()> work = [self, id, applyRetryBackoff, consumeRetryAttempt, plan,
+                                               options]() {
             return self->retryAdmitted(id, applyRetryBackoff, consumeRetryAttempt, plan, options);
         };
         return runCatchingUnit(std::move(work));
@@ -86,8 +87,10 @@ QCoro::Task<Result<Unit>> DownloadControlOperations::retryDownload(qint64 id, bo
     co_return co_await std::move(run);
 }
 
-QCoro::Task<> DownloadControlOperations::retryAdmitted(qint64 id, bool applyRetryBackoff, bool consumeRetryAttempt,
-                                                       std::optional<RetryDownloadPlan> plan, RetryOptions options) {
+QCoro::Task<> DownloadControlOperations::retryAdmitted(qint64 id, bool applyRetryBackoff,
+                                                       bool consumeRetryAttempt,
+                                                       std::optional<RetryDownloadPlan> plan,
+                                                       RetryOptions options) {
     auto self = shared_from_this();
     auto& data = m_deps.repository->localDataSource();
     const bool manual = options.manualRetry;
@@ -109,11 +112,14 @@ QCoro::Task<> DownloadControlOperations::retryAdmitted(qint64 id, bool applyRetr
         if (!m_deps.ytdlpRetry)
             throw refusal(QStringLiteral("The yt-dlp engine is unavailable."));
         if (!m_deps.ytdlpRetry->prepareRetryAfterCancellation(id))
-            throw refusal(QStringLiteral("The previous download attempt is still stopping. Try again shortly."));
-    } else if (method == DownloadMethod::galleryDl && (!m_deps.gallery || !m_deps.gallery->hasReadablePlan(row))) {
+            throw refusal(
+                QStringLiteral("The previous download attempt is still stopping. Try again shortly."));
+    } else if (method == DownloadMethod::galleryDl &&
+               (!m_deps.gallery || !m_deps.gallery->hasReadablePlan(row))) {
         const QString message = galleryFailureMessage(
-            row.errorMessage, QStringLiteral("This older gallery download has no saved retry data. Start it again "
-                                             "from the source."));
+            row.errorMessage,
+            QStringLiteral("This older gallery download has no saved retry data. Start it again "
+                           "from the source."));
         co_await data.updateDownloadStatus(id, DownloadStatus::failed, message);
         throw refusal(message);
     }
@@ -187,7 +193,8 @@ QCoro::Task<> DownloadControlOperations::retryAdmitted(qint64 id, bool applyRetr
     const int jitterMs = m_deps.random(1000);
     info(backoffLine(id, retryCount, delaySeconds, consumeRetryAttempt, manual));
     if (applyRetryBackoff && !manual && !checkpointResume) {
-        co_await m_deps.timers->delay(std::chrono::seconds(delaySeconds) + std::chrono::milliseconds(jitterMs));
+        co_await m_deps.timers->delay(std::chrono::seconds(delaySeconds) +
+                                      std::chrono::milliseconds(jitterMs));
     }
 
     if (method == DownloadMethod::galleryDl) {
@@ -202,8 +209,8 @@ QCoro::Task<> DownloadControlOperations::retryAdmitted(qint64 id, bool applyRetr
     if (restart)
         co_await data.updateTempDirPath(id, std::nullopt);
     const QList<DownloadStatus> expected{status};
-    const bool moved =
-        co_await data.transitionDownloadStatusIfCurrent(expected, id, DownloadStatus::downloading, std::nullopt, restart);
+    const bool moved = co_await data.transitionDownloadStatusIfCurrent(
+        expected, id, DownloadStatus::downloading, std::nullopt, restart);
     if (!moved) {
         info(QStringLiteral("Retry skipped because download %1 changed state during preparation.").arg(id));
         co_return;
@@ -250,9 +257,11 @@ QCoro::Task<> DownloadControlOperations::routeRetry(DownloadEntity row, std::opt
         co_return;
     }
     if (!plan)
-        warn(QStringLiteral("⚠️ Retry %1 without RetryDownloadPlan — container fidelity cannot be guaranteed (will "
-                            "fall back to yt-dlp defaults).")
-                 .arg(id));
+        warn(
+            QStringLiteral(
+                "⚠️ Retry %1 without RetryDownloadPlan — container fidelity cannot be guaranteed (will "
+                "fall back to yt-dlp defaults).")
+                .arg(id));
     YtDlpRetryRunArgs args;
     args.existingWorkspace = workspace;
     args.filename = row.filename;
@@ -261,8 +270,9 @@ QCoro::Task<> DownloadControlOperations::routeRetry(DownloadEntity row, std::opt
     args.saveFolder = row.savePath;
     args.sectionEndMs = row.sectionEndMs;
     args.sectionStartMs = row.sectionStartMs;
-    args.url = plan && plan->sourceUrlOverride && !plan->sourceUrlOverride->isEmpty() ? *plan->sourceUrlOverride
-                                                                                      : row.url;
+    args.url = plan && plan->sourceUrlOverride && !plan->sourceUrlOverride->isEmpty()
+                   ? *plan->sourceUrlOverride
+                   : row.url;
     args.newHttpRecoveryCycle = manual;
     m_deps.ytdlpRetry->startRetryRun(std::move(args), looksLikeVaultInboxPath(row.savePath));
 }
@@ -271,15 +281,17 @@ QCoro::Task<std::optional<RetryDownloadPlan>>
 DownloadControlOperations::applyBrowserContext(DownloadEntity row, std::optional<RetryDownloadPlan> plan) {
     auto self = shared_from_this();
     if (isBrowserIntentId(row.browserIntentId)) {
-        const auto entry = co_await m_deps.repository->localDataSource().getBrowserIntentJournalByDownloadId(row.id);
+        const auto entry =
+            co_await m_deps.repository->localDataSource().getBrowserIntentJournalByDownloadId(row.id);
         if (!entry)
             throw refusal(QStringLiteral("The saved browser download recipe is missing."));
         // This build has no companion browser whose envelope it could read back.
         const bool vault = looksLikeVaultInboxPath(row.savePath);
-        log(LogLevel::error, vault ? QStringLiteral("Vault Browser recipe restore failed for download %1: "
-                                                    "recipe_unavailable")
-                                         .arg(row.id)
-                                   : QStringLiteral("Browser recipe restore failed for download %1").arg(row.id));
+        log(LogLevel::error,
+            vault ? QStringLiteral("Vault Browser recipe restore failed for download %1: "
+                                   "recipe_unavailable")
+                        .arg(row.id)
+                  : QStringLiteral("Browser recipe restore failed for download %1").arg(row.id));
         throw refusal(QStringLiteral("The saved browser download recipe is invalid."));
     }
     if (row.downloadMethod != DownloadMethod::ytdlp || !m_deps.refererHolder)
@@ -287,7 +299,8 @@ DownloadControlOperations::applyBrowserContext(DownloadEntity row, std::optional
     // Without a kept direct request context, the row's own source page is
     // the referer a server may expect.
     const QString source = row.sourceUrl.trimmed();
-    if (!source.isEmpty() && PlatformDetector::detectPlatform(source) == VideoPlatform::unknown && source != row.url)
+    if (!source.isEmpty() && PlatformDetector::detectPlatform(source) == VideoPlatform::unknown &&
+        source != row.url)
         m_deps.refererHolder->stamp(row.url, source, row.title, row.thumbnail, std::nullopt, std::nullopt,
                                     isManifestPath(row.url));
     co_return plan;
@@ -299,16 +312,18 @@ QCoro::Task<> DownloadControlOperations::refuseResumeThatDiscardsLiveRecording(D
         co_return;
     const bool savable = co_await m_deps.ytdlp->hasSavableLiveRecording(*row.tempDirPath);
     if (savable)
-        throw refusal(QStringLiteral("This live recording can no longer be continued. Use Stop and save to keep what "
-                                     "was recorded, then start a new recording."));
+        throw refusal(
+            QStringLiteral("This live recording can no longer be continued. Use Stop and save to keep what "
+                           "was recorded, then start a new recording."));
 }
 
 QCoro::Task<> DownloadControlOperations::resetOrphanedHlsForRestart(qint64 id, QString workspace) {
     auto self = shared_from_this();
     const bool discarded = co_await m_deps.ytdlp->discardTempDownload(id, workspace);
     if (!discarded)
-        throw refusal(QStringLiteral("The previous live HLS partial could not be cleared safely. Try again or remove "
-                                     "this download before starting a new one."));
+        throw refusal(
+            QStringLiteral("The previous live HLS partial could not be cleared safely. Try again or remove "
+                           "this download before starting a new one."));
     auto& data = m_deps.repository->localDataSource();
     co_await data.updateTempDirPath(id, std::nullopt);
     co_await data.resetTransferProgress(id);
@@ -331,13 +346,15 @@ QCoro::Task<> DownloadControlOperations::guardYtdlpFullRestartDiskSpace(Download
     const std::optional<bool> tempFits = co_await std::move(tempQuestion);
     if (outputFits != false && tempFits != false)
         co_return;
-    warn(QStringLiteral("Retry preflight rejected download %1: no reusable temp media, outputRequired=%2 bytes, "
-                        "tempRequired=%3 bytes")
+    warn(QStringLiteral(
+             "Retry preflight rejected download %1: no reusable temp media, outputRequired=%2 bytes, "
+             "tempRequired=%3 bytes")
              .arg(row.id)
              .arg(needed)
              .arg(needed * 2));
     const QString message = QStringLiteral("Not enough disk space to retry this download");
-    co_await m_deps.repository->localDataSource().updateDownloadStatus(row.id, DownloadStatus::failed, message);
+    co_await m_deps.repository->localDataSource().updateDownloadStatus(row.id, DownloadStatus::failed,
+                                                                       message);
     Json data = Json::object();
     data["code"] = "insufficient_disk_space";
     throw AppException::download(message, std::nullopt, std::move(data));

@@ -3,10 +3,12 @@
 #include "core/platform/timer_source.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
 #include "run_fixture.h"
+#include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "ytdlp_fixture.h"
 
 #include <QTest>
+#include <httplib.h>
 
 namespace korvel::test {
 
@@ -32,5 +34,14 @@ struct EndToEnd {
         return row;
     }
 };
+
+// Serves the clip at "/clip.mp4"; the bytes stay shared with other routes.
+inline std::shared_ptr<std::string> serveClip(LocalHttpServer& server, const QByteArray& clip) {
+    auto bytes = std::make_shared<std::string>(clip.toStdString());
+    server.server().Get("/clip.mp4", [bytes](const httplib::Request&, httplib::Response& res) {
+        res.set_content(*bytes, "video/mp4");
+    });
+    return bytes;
+}
 
 } // namespace korvel::test

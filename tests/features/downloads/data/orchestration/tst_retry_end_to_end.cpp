@@ -4,6 +4,7 @@
 #include "core/platform/timer_source.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "end_to_end_fixture.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/data/orchestration/ytdlp_engine_bindings.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
@@ -13,7 +14,6 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "end_to_end_fixture.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -33,9 +33,9 @@ namespace {
 // Whether ffprobe reads the file as media with a duration.
 bool ffprobeReads(const QString& path) {
     QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("format=duration"), QStringLiteral("-of"),
-                                            QStringLiteral("csv=p=0"), path});
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
         return false;
     }
@@ -58,18 +58,16 @@ private Q_SLOTS:
     void initTestCase() {
         m_clip = makeClip(m_media.path());
         QVERIFY2(!m_clip.isEmpty(), "ffmpeg could not make the test clip");
-        const auto clip = std::make_shared<std::string>(m_clip.toStdString());
-        m_server.server().Get("/clip.mp4", [clip](const httplib::Request&, httplib::Response& res) {
-            res.set_content(*clip, "video/mp4");
-        });
-        m_server.server().Get("/flaky.mp4", [clip, failing = m_failing](const httplib::Request&, httplib::Response& res) {
-            if (*failing) {
-                res.status = 500;
-                res.set_content("boom", "text/plain");
-                return;
-            }
-            res.set_content(*clip, "video/mp4");
-        });
+        const auto clip = serveClip(m_server, m_clip);
+        m_server.server().Get("/flaky.mp4",
+                              [clip, failing = m_failing](const httplib::Request&, httplib::Response& res) {
+                                  if (*failing) {
+                                      res.status = 500;
+                                      res.set_content("boom", "text/plain");
+                                      return;
+                                  }
+                                  res.set_content(*clip, "video/mp4");
+                              });
         m_server.start();
     }
 
@@ -107,7 +105,8 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).size(), qint64(m_clip.size()));
         QVERIFY(ffprobeReads(path));
         QTRY_VERIFY(!e.run.row(id).tempDirPath);
-        QVERIFY(e.run.logLines->contains(QStringLiteral("✅ yt-dlp retry completed for #%1: %2").arg(id).arg(path)));
+        QVERIFY(e.run.logLines->contains(
+            QStringLiteral("✅ yt-dlp retry completed for #%1: %2").arg(id).arg(path)));
     }
 
     // With one download slot, the second of two downloads waits in the
@@ -120,8 +119,9 @@ private Q_SLOTS:
         ProviderContainer container({
             sharedPreferencesProvider.overrideWithShared(preferences.store),
             firstLaunchFolderProvider.overrideWithValue([folder = e.run.saveFolder] { return folder; }),
-            clockProvider.overrideWithShared(std::shared_ptr<const Clock>(std::make_shared<SystemClock>())),
-            timerSourceProvider.overrideWithShared(std::shared_ptr<TimerSource>(std::make_shared<QtTimerSource>())),
+            clockProvider.overrideWithShared(std::shared_ptr<Clock>(std::make_shared<SystemClock>())),
+            timerSourceProvider.overrideWithShared(
+                std::shared_ptr<TimerSource>(std::make_shared<QtTimerSource>())),
             databaseProvider.overrideWithShared(e.run.database),
             ytdlpDataSourceProvider.overrideWithShared(e.source),
         });

@@ -26,10 +26,7 @@ private Q_SLOTS:
     void initTestCase() {
         m_clip = makeClip(m_media.path());
         QVERIFY2(!m_clip.isEmpty(), "ffmpeg could not make the test clip");
-        const auto clip = std::make_shared<std::string>(m_clip.toStdString());
-        m_server.server().Get("/clip.mp4", [clip](const httplib::Request&, httplib::Response& res) {
-            res.set_content(*clip, "video/mp4");
-        });
+        const auto clip = serveClip(m_server, m_clip);
         m_server.server().Get("/broken.mp4", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content("boom", "text/plain");

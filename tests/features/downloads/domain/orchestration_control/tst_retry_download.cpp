@@ -38,7 +38,8 @@ public:
 // per folder.
 struct RetryFixture : ControlFixture {
     std::shared_ptr<FakeRetryRuns> runs = std::make_shared<FakeRetryRuns>();
-    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+    std::shared_ptr<ManualTimerSource> timers =
+        std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
     QString temporaryFolder = dir.filePath(QStringLiteral("tmp"));
     QSet<QString> fullFolders;
     QStringList lines;
@@ -85,7 +86,8 @@ private Q_SLOTS:
         QVERIFY(f.retry(id, false, true).isSuccess());
         KORVEL_COMPARE_ENUM(f.row(id).status, DownloadStatus::cancelled);
         QVERIFY(f.runs->started.isEmpty());
-        QVERIFY(f.lines.contains(QStringLiteral("Automatic retry skipped for cancelled download %1.").arg(id)));
+        QVERIFY(
+            f.lines.contains(QStringLiteral("Automatic retry skipped for cancelled download %1.").arg(id)));
 
         RetryOptions manual;
         manual.manualRetry = true;
@@ -107,8 +109,10 @@ private Q_SLOTS:
         KORVEL_COMPARE_ENUM(row.status, DownloadStatus::downloading);
         QCOMPARE(row.retryCount, 1);
         QVERIFY(!row.errorMessage);
-        QVERIFY(f.lines.contains(QStringLiteral("🔄 Manual retry reset retry budget for download %1 (was 3/3)").arg(id)));
-        QVERIFY(f.lines.contains(QStringLiteral("⏳ Retrying download %1 now after user action (attempt 1/3)").arg(id)));
+        QVERIFY(f.lines.contains(
+            QStringLiteral("🔄 Manual retry reset retry budget for download %1 (was 3/3)").arg(id)));
+        QVERIFY(f.lines.contains(
+            QStringLiteral("⏳ Retrying download %1 now after user action (attempt 1/3)").arg(id)));
     }
 
     void anAutomaticRetryPastTheBudgetFailsTheRow_data() {
@@ -127,7 +131,8 @@ private Q_SLOTS:
         QCOMPARE(failureText(result), message);
         const DownloadEntity row = f.row(id);
         KORVEL_COMPARE_ENUM(row.status, DownloadStatus::failed);
-        QVERIFY2(row.errorMessage.value_or(QString()).contains(message), qPrintable(row.errorMessage.value_or("")));
+        QVERIFY2(row.errorMessage.value_or(QString()).contains(message),
+                 qPrintable(row.errorMessage.value_or("")));
         QCOMPARE(row.retryCount, 3);
         QVERIFY(f.runs->started.isEmpty());
     }
@@ -202,9 +207,11 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         RetryFixture f;
         const QString workspace = QDir(f.ytdlp->root).filePath(QStringLiteral("1_123"));
-        const qint64 id = f.add(DownloadMethod::ytdlp, DownloadStatus::failed, QStringLiteral("clip.mp4"), workspace);
+        const qint64 id =
+            f.add(DownloadMethod::ytdlp, DownloadStatus::failed, QStringLiteral("clip.mp4"), workspace);
         waitTask(f.data->updateDownloadProgressWithTotal(id, 0, 0, 1'000'000'000));
-        waitTask(f.data->updateDownloadStatus(id, DownloadStatus::failed, QStringLiteral("serverError:boom")));
+        waitTask(
+            f.data->updateDownloadStatus(id, DownloadStatus::failed, QStringLiteral("serverError:boom")));
         if (tempFull)
             f.fullFolders.insert(f.temporaryFolder);
         f.runs->reusable = reusable;
@@ -220,25 +227,29 @@ private Q_SLOTS:
         try {
             std::rethrow_exception(result.exceptionOrNull());
         } catch (const AppException& e) {
-            QCOMPARE(QString::fromStdString(e.data().value("code", std::string())), QStringLiteral("insufficient_disk_space"));
+            QCOMPARE(QString::fromStdString(e.data().value("code", std::string())),
+                     QStringLiteral("insufficient_disk_space"));
         }
         KORVEL_COMPARE_ENUM(f.row(id).status, DownloadStatus::failed);
         QVERIFY(f.row(id).errorMessage.value_or(QString()).contains(QStringLiteral("Not enough disk space")));
-        QVERIFY(f.lines.contains(QStringLiteral("Retry preflight rejected download %1: no reusable temp media, "
-                                                "outputRequired=1000000000 bytes, tempRequired=2000000000 bytes")
-                                     .arg(id)));
+        QVERIFY(
+            f.lines.contains(QStringLiteral("Retry preflight rejected download %1: no reusable temp media, "
+                                            "outputRequired=1000000000 bytes, tempRequired=2000000000 bytes")
+                                 .arg(id)));
         QVERIFY(f.runs->started.isEmpty());
     }
 
     void aCompletedRowRunsAgainOnlyAsARestart() {
         RetryFixture f;
         const QString workspace = QDir(f.ytdlp->root).filePath(QStringLiteral("1_work"));
-        const qint64 id = f.add(DownloadMethod::ytdlp, DownloadStatus::downloading, QStringLiteral("clip.mp4"), workspace);
+        const qint64 id =
+            f.add(DownloadMethod::ytdlp, DownloadStatus::downloading, QStringLiteral("clip.mp4"), workspace);
         waitTask(f.data->updateDownloadProgressWithTotal(id, 500, 7, 500));
         waitTask(f.data->updateDownloadStatus(id, DownloadStatus::completed));
         f.runs->checkpointed.insert(workspace);
 
-        QCOMPARE(failureText(f.retry(id, false, false)), QStringLiteral("This download is already complete."));
+        QCOMPARE(failureText(f.retry(id, false, false)),
+                 QStringLiteral("This download is already complete."));
         KORVEL_COMPARE_ENUM(f.row(id).status, DownloadStatus::completed);
 
         RetryOptions restart;
@@ -266,8 +277,9 @@ private Q_SLOTS:
         QTest::newRow("one-shot POST") << DownloadMethod::directPostOnce << std::optional<QString>() << false
                                        << QStringLiteral("A one-shot browser POST cannot be retried.");
         QTest::newRow("browser recipe missing")
-            << DownloadMethod::ytdlp << std::optional<QString>(QStringLiteral("intent_0123456789abcdef01234567"))
-            << false << QStringLiteral("The saved browser download recipe is missing.");
+            << DownloadMethod::ytdlp
+            << std::optional<QString>(QStringLiteral("intent_0123456789abcdef01234567")) << false
+            << QStringLiteral("The saved browser download recipe is missing.");
     }
     void refusals() {
         QFETCH(QString, method);
@@ -292,6 +304,20 @@ private Q_SLOTS:
         QVERIFY(f.runs->started.isEmpty());
     }
 
+    // With the daemon switched off, a row it owned is refused before it
+    // moves or spends an attempt, so it is never left downloading unrun.
+    void aDaemonOwnedRowIsRefusedWhileTheDaemonIsOff() {
+        RetryFixture f;
+        const qint64 id = f.add(DownloadMethod::direct, DownloadStatus::failed);
+        waitTask(f.data->prepareDaemonOwnership(QStringLiteral("cmd-1"), id));
+        QCOMPARE(failureText(f.retry(id, false, true)),
+                 QStringLiteral("The download daemon service is unavailable"));
+        const DownloadEntity row = f.row(id);
+        KORVEL_COMPARE_ENUM(row.status, DownloadStatus::failed);
+        QCOMPARE(row.retryCount, 0);
+        QVERIFY(f.native->calls.isEmpty());
+    }
+
     // A page that referred to a media file is the referer of its retry; a
     // recognised platform's page or the media URL itself is not.
     void theSourcePageStampsTheMediaUrl_data() {
@@ -299,10 +325,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("stamped");
         QTest::addColumn<bool>("hls");
-        QTest::newRow("page") << "https://blog.example.org/post" << "https://cdn.example.org/v/PLAY.M3U8" << true << true;
-        QTest::newRow("same url") << "https://cdn.example.org/v.mp4" << "https://cdn.example.org/v.mp4" << false << false;
-        QTest::newRow("platform page") << "https://www.youtube.com/watch?v=abc" << "https://cdn.example.org/v.mp4"
-                                       << false << false;
+        QTest::newRow("page") << "https://blog.example.org/post"
+                              << "https://cdn.example.org/v/PLAY.M3U8" << true << true;
+        QTest::newRow("same url") << "https://cdn.example.org/v.mp4"
+                                  << "https://cdn.example.org/v.mp4" << false << false;
+        QTest::newRow("platform page") << "https://www.youtube.com/watch?v=abc"
+                                       << "https://cdn.example.org/v.mp4" << false << false;
     }
     void theSourcePageStampsTheMediaUrl() {
         QFETCH(QString, source);

@@ -1,0 +1,160 @@
+#include "../../domain/enum_compare.h"
+#include "core/platform/timer_source.h"
+#include "fake_run_engine.h"
+#include "features/downloads/data/download_store/download_local_datasource.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/downloads/data/orchestration/ytdlp_retry_run.h"
+#include "run_fixture.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+// A retry run of one downloading row on a scripted engine, awaited with its supervision.
+struct RetryRun {
+    std::shared_ptr<FakeRunEngine> engine = std::make_shared<FakeRunEngine>();
+    RunFixture run{engine, std::make_shared<SystemClock>(), std::make_shared<QtTimerSource>()};
+    DownloadEntity row =
+        run.downloadingRow(QStringLiteral("https://media.example.org/clip.mp4"), QStringLiteral("Clip.mp4"));
+
+    RetryRun() { run.services.fileIntegrity.reset(); }
+
+    YtDlpRetryServices services() const { return {run.services, run.store}; }
+    DownloadEntity runWith(FakeRunEngine::Script script, std::optional<RetryDownloadPlan> plan = {}) {
+        engine->scripts = {std::move(script)};
+        YtDlpRetryRunArgs args;
+        args.downloadId = row.id;
+        args.filename = row.filename;
+        args.saveFolder = row.savePath;
+        args.url = row.url;
+        args.plan = std::move(plan);
+        auto retry = std::make_shared<YtDlpRetryRun>(services(), args);
+        waitTask(monitorYtdlpRetry(services(), row.id, retry->run(), false));
+        return run.row(row.id);
+    }
+    QString writeOutput(const QString& name) {
+        const QString path = QDir(run.saveFolder).filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(10, 'x'));
+        return path;
+    }
+};
+
+FakeRunEngine::Script progressOnly() {
+    return [](YtDlpEventStream& stream, const YtDlpDownloadRequest&) {
+        YtDlpProgress progress;
+        progress.percent = 40;
+        progress.downloadedBytes = 40;
+        progress.totalBytes = 100;
+        stream.push(YtDlpProgressUpdate{progress});
+        stream.close();
+    };
+}
+
+} // namespace
+
+class RetryRunTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void settlesEachEnding_data() {
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("only progress") << 0 << "failed"
+                                       << "Download ended unexpectedly";
+        QTest::newRow("cancelled") << 1 << "cancelled"
+                                   << "";
+        QTest::newRow("engine error") << 2 << "failed"
+                                      << "HTTP Error 404";
+        // A pause leaves the row as the pause wrote it; nothing settles it.
+        QTest::newRow("paused") << 3 << "downloading"
+                                << "";
+        QTest::newRow("interrupted") << 4 << "downloading"
+                                     << "";
+    }
+    void settlesEachEnding() {
+        QFETCH(int, ending);
+        QFETCH(QString, status);
+        QFETCH(QString, message);
+        RetryRun r;
+        waitTask(r.run.store->localDataSource().updateTempDirPath(r.row.id, QStringLiteral("/tmp/x_1")));
+        QList<FakeRunEngine::Script> scripts;
+        scripts << progressOnly() << endsWith(YtDlpDownloadCancelled{})
+                << failsWith(YtDlpException(YtDlpErrorType::notFound, QStringLiteral("HTTP Error 404")))
+                << endsWith(YtDlpDownloadPaused{}) << endsWith(YtDlpDownloadInterrupted{});
+        const DownloadEntity row = r.runWith(scripts.at(ending));
+        QCOMPARE(toString(row.status), status);
+        if (message.isEmpty())
+            QVERIFY(!row.errorMessage || row.errorMessage->isEmpty());
+        else
+            QVERIFY2(row.errorMessage.value_or(QString()).endsWith(message),
+                     qPrintable(row.errorMessage.value_or("")));
+        QVERIFY(!r.run.store->inFlight().ytdlpRetryStoppedIds.contains(r.row.id));
+        if (ending == 1)
+            QVERIFY(!row.tempDirPath);
+        if (ending == 0)
+            QVERIFY(r.run.logLines->contains(
+                QStringLiteral("yt-dlp retry for #%1 ended without a terminal status (unknown); row settled")
+                    .arg(r.row.id)));
+    }
+
+    // The stored plan's values reach the engine as stored.
+    void passesThePlanAsStored() {
+        RetryRun r;
+        RetryDownloadPlan plan;
+        plan.extractAudio = true;
+        plan.audioFormat = QStringLiteral("opus");
+        plan.audioBitrateKbps = 160;
+        plan.proxyUrl = QStringLiteral("http://127.0.0.1:3128");
+        r.runWith(endsWith(YtDlpDownloadCancelled{}), plan);
+        QCOMPARE(r.engine->requests.size(), 1);
+        const auto& options = r.engine->requests.first().options;
+        QVERIFY(options.extractAudio);
+        QCOMPARE(options.audioFormat, std::optional<QString>(QStringLiteral("opus")));
+        QCOMPARE(options.audioBitrateKbps, std::optional<int>(160));
+        QCOMPARE(options.proxyUrl, plan.proxyUrl);
+        QVERIFY(r.engine->requests.first().requireProcessTreeContainment);
+    }
+
+    void completesTheRowWithTheOutput() {
+        RetryRun r;
+        const QString path = r.writeOutput(QStringLiteral("Clip.mp4"));
+        const DownloadEntity row = r.runWith(completesWith(path));
+        KORVEL_COMPARE_ENUM(row.status, DownloadStatus::completed);
+        QCOMPARE(row.downloadedBytes, qint64(10));
+        QVERIFY(r.run.logLines->contains(QStringLiteral("✅ yt-dlp retry completed for #%1: %2")
+                                             .arg(r.row.id)
+                                             .arg(QFileInfo(path).canonicalFilePath())));
+    }
+
+    void aMissingOutputFailsTheRow() {
+        RetryRun r;
+        const DownloadEntity row =
+            r.runWith(completesWith(QDir(r.run.saveFolder).filePath(QStringLiteral("gone.mp4"))));
+        KORVEL_COMPARE_ENUM(row.status, DownloadStatus::failed);
+        QVERIFY(row.errorMessage.value_or(QString()).startsWith(
+            QStringLiteral("pathNotFound:Download could not be finalized")));
+    }
+
+    // A row cancelled before the completion arrived is not completed, and its
+    // quality label is left as it was.
+    void aRefusedCommitEndsTheRunWithoutLabels() {
+        RetryRun r;
+        const QString path = r.writeOutput(QStringLiteral("Clip.mp4"));
+        waitTask(r.run.store->localDataSource().updateDownloadStatus(r.row.id, DownloadStatus::cancelled));
+        const DownloadEntity row = r.runWith(completesWith(path));
+        KORVEL_COMPARE_ENUM(row.status, DownloadStatus::cancelled);
+        QCOMPARE(row.qualityLabel, r.row.qualityLabel);
+    }
+};
+
+KORVEL_TEST_CLASS(RetryRunTest);
+#include "tst_retry_run.moc"
