@@ -558,7 +558,8 @@ QCoro::Task<QList<DownloadEntity>> DownloadsNotifier::removedCandidates(QList<Do
     if (all.isFailure())
         co_return unreadMeansGone ? candidates : QList<DownloadEntity>{};
     QSet<qint64> remaining;
-    for (const DownloadEntity& row : *all.dataOrNull())
+    const QList<DownloadEntity> rows = *all.dataOrNull();
+    for (const DownloadEntity& row : rows)
         remaining.insert(row.id);
     candidates.removeIf([&remaining](const DownloadEntity& row) { return remaining.contains(row.id); });
     co_return candidates;

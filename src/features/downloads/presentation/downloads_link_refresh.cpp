@@ -167,7 +167,7 @@ QCoro::Task<bool> DownloadsNotifier::refreshCdnUrlAndRetry(DownloadEntity row) {
                                      LogError(extracted.exceptionOrNull()).text());
         co_return false;
     }
-    const VideoInfo& info = *extracted.dataOrNull();
+    const VideoInfo info = *extracted.dataOrNull();
     std::optional<QString> candidate;
     if (info.resolvedMediaUrl && !info.resolvedMediaUrl->trimmed().isEmpty())
         candidate = info.resolvedMediaUrl->trimmed();
@@ -188,7 +188,8 @@ QCoro::Task<bool> DownloadsNotifier::refreshCdnUrlAndRetry(DownloadEntity row) {
                                            QStringLiteral(": could not materialize TikTok gallery receipt (") +
                                            typeNameOf(resolved.exceptionOrNull()) + QStringLiteral(")"));
         } else {
-            for (const ResolvedMediaItem& entry : *resolved.dataOrNull()) {
+            const QList<ResolvedMediaItem> items = *resolved.dataOrNull();
+            for (const ResolvedMediaItem& entry : items) {
                 if (entry.index == item.captured(1).toInt())
                     candidate = entry.url;
             }

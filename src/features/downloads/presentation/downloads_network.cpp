@@ -80,17 +80,20 @@ QCoro::Task<> DownloadsNotifier::retryWaitingForNetworkDownloads(std::optional<Q
 }
 
 void DownloadsNotifier::syncWaitingRecheck() {
-    QHash<qint64, DownloadStatus> statusById;
-    bool anyWaiting = false;
-    for (const DownloadEntity& row : state().downloads) {
-        statusById.insert(row.id, row.status);
-        anyWaiting = anyWaiting || isWaiting(row);
+    const QList<DownloadEntity>& rows = state().downloads;
+    const bool anyWaiting = std::any_of(rows.cbegin(), rows.cend(), isWaiting);
+    // Indexed only when some row has woken before: this runs on every
+    // structural change of the whole table.
+    if (!m_networkWaitWakes.isEmpty()) {
+        QHash<qint64, DownloadStatus> statusById;
+        for (const DownloadEntity& row : rows)
+            statusById.insert(row.id, row.status);
+        m_networkWaitWakes.removeIf([&statusById](const auto& entry) {
+            const auto status = statusById.constFind(entry.key());
+            return status == statusById.cend() || *status == DownloadStatus::completed ||
+                   *status == DownloadStatus::cancelled;
+        });
     }
-    m_networkWaitWakes.removeIf([&statusById](const auto& entry) {
-        const auto status = statusById.constFind(entry.key());
-        return status == statusById.cend() || *status == DownloadStatus::completed ||
-               *status == DownloadStatus::cancelled;
-    });
     if (anyWaiting && !m_disposed) {
         if (!m_waitingRecheckTimer) {
             const auto recheck = [this] {

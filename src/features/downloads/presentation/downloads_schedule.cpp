@@ -196,7 +196,6 @@ QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
                     co_return;
                 continue;
             }
-            publish(DownloadsState::Change::showing(*refusal));
         }
         if (recurring) {
             const std::optional<Instant> next = nextRecurrenceAfter(*rule, *row.scheduledAt, m_deps.clock->now());
@@ -211,6 +210,9 @@ QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
         }
         if (!self || m_disposed)
             co_return;
+        // Shown after the re-arm, whose row change would otherwise clear it.
+        if (refusal)
+            publish(DownloadsState::Change::showing(*refusal));
     }
 }
 

@@ -10,6 +10,8 @@
 #include "features/downloads/domain/state/status_families.h"
 #include "features/downloads/domain/state/status_transitions.h"
 
+#include <QTimer>
+
 namespace korvel {
 
 using namespace std::chrono_literals;
@@ -163,7 +165,12 @@ void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadR
         return;
     if (refreshLink) {
         m_cdnRefreshUsed.insert(row.id);
-        detach(runLinkRefresh(row), this);
+        // Started after this batch is published, so a refresh that gives up
+        // at once finds its row final when it announces it.
+        QTimer::singleShot(0, this, [this, row] {
+            if (!m_disposed)
+                detach(runLinkRefresh(row), this);
+        });
         return;
     }
     std::optional<Microseconds> minimum;

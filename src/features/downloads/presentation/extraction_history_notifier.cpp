@@ -231,45 +231,39 @@ QCoro::Task<std::optional<VideoInfo>> ExtractionHistoryNotifier::getCachedAsync(
     co_return fromDisk->videoInfo;
 }
 
-QCoro::Task<> ExtractionHistoryNotifier::rememberClipboardUrl(QString url) {
+QCoro::Task<> ExtractionHistoryNotifier::storeForUrl(QString url, Mutation mutation) {
     QPointer<ExtractionHistoryNotifier> self(this);
     co_await ensureInitialized();
     url = url.trimmed();
     if (!self || url.isEmpty())
         co_return;
-    const auto cache = m_cache;
-    const bool stored = co_await cache->rememberClipboardUrl(url, clipboardPlaceholder(url));
-    if (self && stored)
+    auto stored = mutation(m_cache, url);
+    const bool changed = co_await stored;
+    if (self && changed)
         refresh();
+}
+
+QCoro::Task<> ExtractionHistoryNotifier::rememberClipboardUrl(QString url) {
+    return storeForUrl(std::move(url), [](std::shared_ptr<ExtractionCache> cache, QString trimmed) {
+        return cache->rememberClipboardUrl(trimmed, clipboardPlaceholder(trimmed));
+    });
 }
 
 QCoro::Task<> ExtractionHistoryNotifier::rememberClipboardPreview(VideoPreview preview) {
-    QPointer<ExtractionHistoryNotifier> self(this);
-    co_await ensureInitialized();
-    const QString url = preview.rawUrl.trimmed();
-    if (!self || url.isEmpty())
-        co_return;
-    VideoInfo placeholder = clipboardPlaceholder(url);
-    placeholder.thumbnail = preview.thumbnailUrl;
-    placeholder.uploader = preview.uploader;
-    if (preview.title && !preview.title->trimmed().isEmpty())
-        placeholder.title = preview.title->trimmed();
-    const auto cache = m_cache;
-    const bool stored = co_await cache->rememberClipboardPreview(url, placeholder);
-    if (self && stored)
-        refresh();
+    return storeForUrl(preview.rawUrl, [preview](std::shared_ptr<ExtractionCache> cache, QString trimmed) {
+        VideoInfo placeholder = clipboardPlaceholder(trimmed);
+        placeholder.thumbnail = preview.thumbnailUrl;
+        placeholder.uploader = preview.uploader;
+        if (preview.title && !preview.title->trimmed().isEmpty())
+            placeholder.title = preview.title->trimmed();
+        return cache->rememberClipboardPreview(trimmed, placeholder);
+    });
 }
 
 QCoro::Task<> ExtractionHistoryNotifier::keepItemAfterDownload(QString url) {
-    QPointer<ExtractionHistoryNotifier> self(this);
-    co_await ensureInitialized();
-    url = url.trimmed();
-    if (!self || url.isEmpty())
-        co_return;
-    const auto cache = m_cache;
-    const bool stored = co_await cache->setKeepAfterDownload(url);
-    if (self && stored)
-        refresh();
+    return storeForUrl(std::move(url), [](std::shared_ptr<ExtractionCache> cache, QString trimmed) {
+        return cache->setKeepAfterDownload(trimmed);
+    });
 }
 
 QCoro::Task<bool> ExtractionHistoryNotifier::removeItems(QStringList urls) {

@@ -74,6 +74,10 @@ public:
     void refresh();
 
 private:
+    using Mutation = std::function<QCoro::Task<bool>(std::shared_ptr<ExtractionCache>, QString url)>;
+    // Stores through `mutation` for the trimmed URL (nothing for a blank one)
+    // and publishes the history when the store changed.
+    QCoro::Task<> storeForUrl(QString url, Mutation mutation);
     QCoro::Task<> load();
     QCoro::Task<bool> isReusable(VideoInfo info);
     std::shared_ptr<ExtractionCacheService> diskCache();

@@ -88,9 +88,10 @@ private Q_SLOTS:
         QCOMPARE(f.probe->reachabilityChecks, 0);
         f.advance(1ms);
         QCOMPARE(f.probe->reachabilityChecks, 1);
-        f.advance(55s);
+        // The minute's rhythm counts from when the rows started waiting.
+        f.advance(54s);
         QCOMPARE(f.probe->reachabilityChecks, 1);
-        f.advance(5s);
+        f.advance(1s);
         QCOMPARE(f.probe->reachabilityChecks, 2);
         f.probe->reachable = true;
         f.advance(60s);
@@ -179,6 +180,7 @@ private Q_SLOTS:
     void debouncedScanWaitsForQuietAndSkipsFreshRows() {
         QTemporaryDir dir;
         NotifierFixture f;
+        f.settings.autoStartDownloads = false;
         f.store->rows = {makeRow(1, DownloadStatus::downloading)};
         f.store->rows[0].savePath = dir.path();
         f.create();
