@@ -70,6 +70,21 @@ public:
     QCoro::Task<Result<std::monostate>> saveUserNote(qint64, QString) override {
         co_return unused<std::monostate>();
     }
+    QCoro::Task<Result<std::monostate>> updateLocation(qint64, QString, QString) override {
+        co_return unused<std::monostate>();
+    }
+    QCoro::Task<Result<std::monostate>> updateScheduledAt(qint64, std::optional<Instant>) override {
+        co_return unused<std::monostate>();
+    }
+    QCoro::Task<Result<std::monostate>> updateRecurrenceRuleJson(qint64, std::optional<QString>) override {
+        co_return unused<std::monostate>();
+    }
+    QCoro::Task<Result<DownloadEntity>> createDownload(NewDownload) override { co_return unused<DownloadEntity>(); }
+    QCoro::Task<Result<std::monostate>> updateUrl(qint64, QString) override { co_return unused<std::monostate>(); }
+    QCoro::Task<Result<std::monostate>> updateDownloadMetadata(qint64, std::optional<QString>, std::optional<QString>,
+                                                              std::optional<QString>) override {
+        co_return unused<std::monostate>();
+    }
 
 private:
     template <class T> static Result<T> unused() {

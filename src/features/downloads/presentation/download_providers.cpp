@@ -35,6 +35,25 @@
 #include "features/downloads/presentation/download_launcher.h"
 #include "features/settings/presentation/active_preset_controller.h"
 
+#include "core/database/database_provider.h"
+#include "core/logging/pii_scrubber.h"
+#include "core/network/backend_providers.h"
+#include "core/network/error_reporter_service.h"
+#include "core/services/backend/backend_service.h"
+#include "core/utils/async/detach.h"
+#include "features/downloads/data/media_output/engine_step_stats.h"
+#include "features/downloads/presentation/download_telemetry.h"
+#include "core/l10n/app_localizations.h"
+#include "features/downloads/data/files/batch_file_operations_service.h"
+#include "core/services/analytics/analytics_service.h"
+#include "core/services/network/network_reachability_service.h"
+#include "core/services/network/platform_network_monitor.h"
+#include "core/services/notifications/notification_center_service.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "features/downloads/presentation/rating_trigger.h"
+#include "features/downloads/presentation/sorting_rules_notifier.h"
+
+#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 
 namespace korvel {
@@ -77,7 +96,152 @@ YtDlpRetryServices retryServicesFor(ProviderRef& ref, const std::shared_ptr<Down
     return services;
 }
 
+// The platform monitor and the reachability probe, with the network access
+// manager the probe sends through.
+class PlatformDownloadNetworkProbe final : public DownloadNetworkProbe {
+public:
+    PlatformDownloadNetworkProbe(std::shared_ptr<ConnectivityService> connectivity,
+                                 std::shared_ptr<TimerSource> timers, std::shared_ptr<const MonotonicClock> elapsed)
+        : m_monitor(std::make_shared<PlatformNetworkMonitor>(std::move(connectivity)))
+        , m_reachability(m_monitor, m_http, std::move(timers), std::move(elapsed)) {}
+    QCoro::Task<bool> isWifi() override { return m_monitor->isWifi(); }
+    QCoro::Task<bool> isInternetReachable() override { return m_reachability.isInternetReachable(); }
+    QCoro::Task<bool> hasLink() override { return m_reachability.hasLink(); }
+
+private:
+    std::shared_ptr<PlatformNetworkMonitor> m_monitor;
+    QNetworkAccessManager m_http;
+    NetworkReachabilityService m_reachability;
+};
+
+class UnboundDownloadCommands final : public DownloadCommandPort {
+public:
+    explicit UnboundDownloadCommands(std::shared_ptr<AppDatabase> database)
+        : m_database(std::move(database)) {}
+    QCoro::Task<Result<std::monostate>> pause(qint64) override { co_return unavailable<std::monostate>(); }
+    QCoro::Task<Result<std::monostate>> resume(qint64) override { co_return unavailable<std::monostate>(); }
+    QCoro::Task<Result<std::monostate>> cancel(qint64) override { co_return unavailable<std::monostate>(); }
+    QCoro::Task<Result<std::monostate>> deleteDownload(qint64, bool, bool) override {
+        co_return unavailable<std::monostate>();
+    }
+    QCoro::Task<Result<std::monostate>> stopAndSave(qint64) override { co_return unavailable<std::monostate>(); }
+    QCoro::Task<Result<std::monostate>> stopStalledForRestart(qint64) override {
+        co_return unavailable<std::monostate>();
+    }
+    QCoro::Task<Result<int>> deleteFailedDownloads(bool, QSet<qint64>) override { co_return unavailable<int>(); }
+    QCoro::Task<Result<int>> deleteCompletedDownloads(bool) override { co_return unavailable<int>(); }
+    QCoro::Task<DownloadBatchOutcome> moveFiles(QList<qint64> ids, QString folder) override {
+        const auto database = m_database;
+        const BatchResult result = co_await BatchFileOperationsService::moveFiles(std::move(ids), std::move(folder), *database);
+        co_return DownloadBatchOutcome{result.succeeded, result.failed, result.errors};
+    }
+    QCoro::Task<DownloadBatchOutcome> renameFiles(QList<qint64> ids, QString pattern) override {
+        const auto database = m_database;
+        const BatchResult result =
+            co_await BatchFileOperationsService::renameFiles(std::move(ids), std::move(pattern), *database);
+        co_return DownloadBatchOutcome{result.succeeded, result.failed, result.errors};
+    }
+    void clearWatchProgress(qint64) override {}
+
+private:
+    template <class T> static Result<T> unavailable() {
+        return Result<T>::failure(AppException::download(QStringLiteral("This action isn't available yet.")));
+    }
+    std::shared_ptr<AppDatabase> m_database;
+};
+
+// A refused or failed report only stays unreported.
+QCoro::Task<> submitDownloadError(std::shared_ptr<BackendService> backend, DownloadErrorReport report) {
+    co_await backend->submitDownloadError(std::move(report));
+}
+
+void logDownloads(LogLevel level, const QString& line) {
+    switch (level) {
+    case LogLevel::debug:
+        appLogger().debug(line);
+        break;
+    case LogLevel::info:
+        appLogger().info(line);
+        break;
+    case LogLevel::warning:
+        appLogger().warning(line);
+        break;
+    default:
+        appLogger().error(line);
+        break;
+    }
+}
+
+// In-app entries through the notification centre; toasts through the bound
+// desktop notifications, if any.
+DownloadNotificationOperations notificationOperations(ProviderRef& ref) {
+    DownloadNotificationOperations ops;
+    ops.tr = [](const QString& key, const QMap<QString, QString>& arguments) {
+        l10n::NamedArgs named;
+        for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
+            named.append({it.key(), it.value()});
+        return AppLocalizations::tr(key, {}, named);
+    };
+    std::shared_ptr<NotificationCenterService> centre;
+    try {
+        centre = ref.readShared(notificationCenterServiceProvider);
+    } catch (const std::exception& e) {
+        logDownloads(LogLevel::debug,
+                     QStringLiteral("NotificationCenterService not available: ") + QString::fromUtf8(e.what()));
+    }
+    if (centre) {
+        const std::weak_ptr<NotificationCenterService> weakCentre = centre;
+        ops.deliverInApp = [weakCentre](DownloadNotificationMessage message) -> QCoro::Task<> {
+            if (const auto service = weakCentre.lock())
+                service->add(message.type, message.title, message.body, message.id, message.metadata);
+            co_return;
+        };
+    }
+    if (const std::shared_ptr<DownloadSystemNotifications> desktop = ref.read(downloadSystemNotificationsProvider)) {
+        ops.isWindowFocused = [desktop] { return desktop->isWindowFocused(); };
+        ops.deliverSystem = [desktop](DownloadNotificationMessage message) { return desktop->show(std::move(message)); };
+        ops.dismissSystem = [desktop](QString id) { return desktop->dismiss(std::move(id)); };
+    }
+    return ops;
+}
+
 } // namespace
+
+const Provider<std::shared_ptr<DownloadSystemNotifications>> downloadSystemNotificationsProvider(
+    QStringLiteral("downloadSystemNotificationsProvider"), [](ProviderRef&) {
+        return std::make_shared<std::shared_ptr<DownloadSystemNotifications>>();
+    });
+
+const Provider<DownloadStartupSteps>
+    downloadStartupStepsProvider(QStringLiteral("downloadStartupStepsProvider"),
+                                 [](ProviderRef&) { return std::make_shared<DownloadStartupSteps>(); });
+
+const Provider<ConnectivityService>
+    downloadConnectivityProvider(QStringLiteral("downloadConnectivityProvider"),
+                                 [](ProviderRef&) -> std::shared_ptr<ConnectivityService> {
+                                     return std::make_shared<QtConnectivityService>();
+                                 });
+
+const Provider<DownloadNetworkProbe> downloadNetworkProbeProvider(
+    QStringLiteral("downloadNetworkProbeProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadNetworkProbe> {
+        return std::make_shared<PlatformDownloadNetworkProbe>(ref.watchShared(downloadConnectivityProvider),
+                                                              ref.readShared(timerSourceProvider),
+                                                              ref.readShared(monotonicClockProvider));
+    });
+
+const Provider<SortingRuleRepository> sortingRuleRepositoryProvider(
+    QStringLiteral("sortingRuleRepositoryProvider"), [](ProviderRef& ref) -> std::shared_ptr<SortingRuleRepository> {
+        return std::make_shared<PreferenceSortingRuleRepository>(ref.watchShared(sharedPreferencesProvider));
+    });
+
+const Provider<SortingRulesNotifier>
+    sortingRulesProvider(QStringLiteral("sortingRulesProvider"), [](ProviderRef& ref) {
+        return std::make_shared<SortingRulesNotifier>(ref.watchShared(sortingRuleRepositoryProvider), logDownloads);
+    });
+
+const Provider<RatingTriggerNotifier>
+    ratingTriggerProvider(QStringLiteral("ratingTriggerProvider"),
+                          [](ProviderRef&) { return std::make_shared<RatingTriggerNotifier>(); });
 
 const Provider<DownloadDispatchGuard>
     downloadDispatchGuardProvider(QStringLiteral("downloadDispatchGuardProvider"), [](ProviderRef& ref) {
@@ -162,9 +326,39 @@ const Provider<DownloadLauncher>
                                      std::move(routes), DownloadStartPlanBuilder(std::move(sources)));
                              });
 
-const Provider<DownloadTransitionEffects>
-    downloadTransitionEffectsProvider(QStringLiteral("downloadTransitionEffectsProvider"), [](ProviderRef&) {
-        return std::make_shared<DownloadTransitionEffects>();
+const Provider<DownloadCommandPort> downloadCommandPortProvider(
+    QStringLiteral("downloadCommandPortProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadCommandPort> {
+        return std::make_shared<UnboundDownloadCommands>(ref.watchShared(databaseProvider));
+    });
+
+const Provider<DownloadTransitionEffects> downloadTransitionEffectsProvider(
+    QStringLiteral("downloadTransitionEffectsProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadTransitionEffects> {
+        DownloadTelemetrySinks sinks;
+        sinks.clock = ref.readShared(clockProvider);
+        sinks.engineStats = ref.readShared(engineStepStatsProvider);
+        sinks.scrub = [](const QString& text) { return scrubString(text); };
+        // The consent switches are bound at start-up; without them there is
+        // no analytics and no backend report, and downloads go on.
+        try {
+            const std::weak_ptr<ErrorReporterService> reporter = ref.readShared(errorReporterServiceProvider);
+            sinks.breadcrumb = [reporter](const QString& message, const Json& data) {
+                if (const auto service = reporter.lock())
+                    service->addBreadcrumb(message, data);
+            };
+            const std::weak_ptr<AnalyticsService> analytics = ref.readShared(analyticsServiceProvider);
+            sinks.track = [analytics](const QString& name, const QVariantMap& properties) {
+                if (const auto service = analytics.lock())
+                    service->track(name, properties);
+            };
+            const std::shared_ptr<BackendService> backend = ref.readShared(backendServiceProvider);
+            sinks.submitError = [backend](DownloadErrorReport report) {
+                detach(submitDownloadError(backend, std::move(report)), nullptr);
+            };
+        } catch (const std::exception& e) {
+            logDownloads(LogLevel::warning,
+                         QStringLiteral("Download telemetry is off: ") + QString::fromUtf8(e.what()));
+        }
+        return std::make_shared<DownloadTelemetry>(std::move(sinks));
     });
 
 const Provider<std::function<int(int)>>
@@ -198,6 +392,7 @@ const Provider<DownloadsNotifier>
         DownloadsNotifierDeps deps;
         deps.store = ref.watchShared(downloadQueueStoreProvider);
         deps.launcher = ref.watchShared(downloadLauncherProvider);
+        deps.commands = ref.watchShared(downloadCommandPortProvider);
         deps.effects = ref.watchShared(downloadTransitionEffectsProvider);
         deps.slotAdmission = ref.watchShared(downloadSlotAdmissionServiceProvider);
         deps.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
@@ -207,6 +402,31 @@ const Provider<DownloadsNotifier>
         deps.timers = ref.readShared(timerSourceProvider);
         deps.clock = ref.readShared(clockProvider);
         deps.random = ref.read(downloadRandomProvider);
+        deps.connectivity = ref.readShared(downloadConnectivityProvider);
+        deps.network = ref.readShared(downloadNetworkProbeProvider);
+        const DownloadStartupSteps startup = ref.read(downloadStartupStepsProvider);
+        deps.componentCheck = startup.componentCheck;
+        deps.loadEngineSwitches = startup.loadEngineSwitches;
+        deps.recoverDownloadsOnStartup = startup.recoverDownloadsOnStartup;
+        deps.sortingRules = ref.readShared(sortingRulesProvider);
+        deps.preferences = ref.readShared(sharedPreferencesProvider);
+        const std::weak_ptr<RatingTriggerNotifier> rating = ref.readShared(ratingTriggerProvider);
+        deps.onRatingTriggered = [rating] {
+            if (const auto trigger = rating.lock())
+                trigger->trigger();
+        };
+        deps.log = logDownloads;
+        try {
+            const std::weak_ptr<AnalyticsService> analytics = ref.readShared(analyticsServiceProvider);
+            deps.track = [analytics](const QString& name, const QVariantMap& properties) {
+                if (const auto service = analytics.lock())
+                    service->track(name, properties);
+            };
+        } catch (const std::exception& e) {
+            logDownloads(LogLevel::warning,
+                         QStringLiteral("Download events are off: analytics unavailable: ") + QString::fromUtf8(e.what()));
+        }
+        deps.notifications = notificationOperations(ref);
         deps.settings = [weakSettings] {
             const auto notifier = weakSettings.lock();
             return notifier ? notifier->state() : SettingsState{};

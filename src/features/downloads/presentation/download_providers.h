@@ -1,13 +1,24 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "core/providers/provider.h"
+
+#include <QCoroTask>
+#include <QString>
 
 #include <functional>
 
 namespace korvel {
 
 class DownloadControlOperations;
+class ConnectivityService;
+class DownloadCommandPort;
 class DownloadDispatchGuard;
+class DownloadNetworkProbe;
+class RatingTriggerNotifier;
+class SortingRuleRepository;
+class SortingRulesNotifier;
+struct DownloadNotificationMessage;
 class DownloadLauncher;
 class DownloadProgressRegistry;
 class DownloadQueueStore;
@@ -29,8 +40,42 @@ extern const Provider<DownloadControlOperations> downloadControlOperationsProvid
 // Starts queued and retried rows through the control operations' retry with
 // the plan built from the row and the current settings.
 extern const Provider<DownloadLauncher> downloadLauncherProvider;
+// The use cases behind pause, resume, cancel and delete and the repository's
+// bulk writes; until start-up binds them every command fails with a readable
+// error, while moving and renaming files work over the database.
+extern const Provider<DownloadCommandPort> downloadCommandPortProvider;
 // Telemetry, notifications and completion actions; none by default.
 extern const Provider<DownloadTransitionEffects> downloadTransitionEffectsProvider;
+// The desktop's toasts: shown while the main window is not focused; a click
+// opens home and, for a single download ("downloadId" in the metadata), its
+// detail panel. None is bound by default: the in-app entry is still added.
+class DownloadSystemNotifications {
+public:
+    virtual ~DownloadSystemNotifications() = default;
+    virtual QCoro::Task<bool> isWindowFocused() = 0;
+    virtual QCoro::Task<> show(DownloadNotificationMessage message) = 0;
+    virtual QCoro::Task<> dismiss(QString id) = 0;
+};
+extern const Provider<std::shared_ptr<DownloadSystemNotifications>> downloadSystemNotificationsProvider;
+
+// Start-up steps the notifier waits for before it trusts the table: the
+// managed tools check, the persisted engine switches and the repository's
+// recovery of interrupted rows. Unset steps are skipped; start-up binds them.
+struct DownloadStartupSteps {
+    std::function<QCoro::Task<>()> componentCheck;
+    std::function<QCoro::Task<>()> loadEngineSwitches;
+    std::function<QCoro::Task<Result<qint64>>()> recoverDownloadsOnStartup;
+};
+extern const Provider<DownloadStartupSteps> downloadStartupStepsProvider;
+
+// Connectivity events, and the Wi-Fi, reachability and link probes.
+extern const Provider<ConnectivityService> downloadConnectivityProvider;
+extern const Provider<DownloadNetworkProbe> downloadNetworkProbeProvider;
+
+extern const Provider<SortingRuleRepository> sortingRuleRepositoryProvider;
+extern const Provider<SortingRulesNotifier> sortingRulesProvider;
+extern const Provider<RatingTriggerNotifier> ratingTriggerProvider;
+
 // A whole number below the bound, for back-off jitter.
 extern const Provider<std::function<int(int)>> downloadRandomProvider;
 

@@ -31,8 +31,17 @@ StartNowOutcome DownloadsNotifier::refuseStart(UserText text) {
 }
 
 QCoro::Task<StartNowOutcome> DownloadsNotifier::startNow(qint64 id) {
+    return startNowInternal(id, false);
+}
+
+bool DownloadsNotifier::isParked(qint64 id) const {
+    return std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
+                       [id](const auto& entry) { return entry.first == id; });
+}
+
+QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool retainWhileBlocked) {
     QPointer<DownloadsNotifier> self(this);
-    if (gateClosed())
+    if (gateClosed() && !retainWhileBlocked)
         co_return refuseStart(heldForUpdate);
     const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
     if (!self || m_disposed || read.isFailure())

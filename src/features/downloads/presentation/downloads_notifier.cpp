@@ -6,6 +6,7 @@
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/downloads/domain/runtime/dispatch_policies.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/downloads/domain/runtime/post_processing_watchdog.h"
 #include "features/downloads/domain/runtime/retry_scheduler_service.h"
 #include "features/downloads/domain/state/queue_selection.h"
 #include "features/downloads/domain/state/status_families.h"
@@ -21,6 +22,10 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     : StateNotifierBase(parent)
     , m_deps(std::move(deps))
     , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {
+    DownloadNotificationOperations notifications = m_deps.notifications;
+    notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
+    notifications.notificationsEnabled = [this] { return !m_disposed && m_deps.settings().notificationsEnabled; };
+    m_notificationCoordinator = std::make_unique<DownloadNotificationCoordinator>(std::move(notifications), m_deps.timers);
     if (m_deps.gate) {
         m_gateConnection = connect(m_deps.gate.get(), &ProcessWorkAdmissionGate::changed, this,
                                    &DownloadsNotifier::onWorkAdmissionChanged);
@@ -43,6 +48,15 @@ void DownloadsNotifier::subscribe() {
             if (self && !self->m_disposed)
                 self->onWatchError(error);
         });
+    if (const auto& connectivity = m_deps.connectivity) {
+        m_connectivityConnection = connect(connectivity.get(), &ConnectivityService::connectivityChanged, this,
+                                           &DownloadsNotifier::onConnectivityChanged);
+        m_connectivityErrorConnection =
+            connect(connectivity.get(), &ConnectivityService::connectivityError, this, [this](const QString& error) {
+                logLine(LogLevel::warning,
+                        QStringLiteral("Connectivity monitor failed; auto-retry is degraded: ") + error);
+            });
+    }
 }
 
 void DownloadsNotifier::dispose() {
@@ -52,7 +66,16 @@ void DownloadsNotifier::dispose() {
     m_waitingReplays.clear();
     m_replaying.clear();
     disconnect(m_gateConnection);
+    m_notificationCoordinator->dispose();
     m_downloadsSubscription.reset();
+    disconnect(m_connectivityConnection);
+    disconnect(m_connectivityErrorConnection);
+    m_networkRegainedTimer.reset();
+    m_waitingRecheckTimer.reset();
+    m_waitingRecheckKickTimer.reset();
+    if (m_fileValidationDebounce)
+        m_fileValidationDebounce->cancel();
+    m_startupScanTimer.reset();
     m_queueKickTimer.reset();
     m_queueHoldTimer.reset();
     m_retryScheduler->cancelAll();
@@ -83,21 +106,23 @@ void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next) {
     if (m_deps.progressRegistry)
         m_deps.progressRegistry->syncPersisted(next);
 
-    const QSet<qint64>& flagged = state().fileMissingIds;
-    bool rewritten = false;
+    // Flagged completed rows that were rewritten (moved, fetched again) are
+    // looked at again at once.
+    const QSet<qint64> flagged = state().fileMissingIds;
+    QList<DownloadEntity> rewritten;
     if (!flagged.isEmpty()) {
         QHash<qint64, const DownloadEntity*> before;
         for (const DownloadEntity& row : previous)
             before.insert(row.id, &row);
         for (const DownloadEntity& row : next) {
             const DownloadEntity* old = before.value(row.id);
-            if (row.status == DownloadStatus::completed && flagged.contains(row.id) &&
-                (!old || !(*old == row)))
-                rewritten = true;
+            if (row.status == DownloadStatus::completed && flagged.contains(row.id) && old && !(*old == row))
+                rewritten.append(row);
         }
     }
 
-    if (!downloadLibrariesStructurallyEqual(previous, next)) {
+    const bool changed = !downloadLibrariesStructurallyEqual(previous, next);
+    if (changed) {
         handleStatusChanges(previous, next);
         if (m_disposed)
             return;
@@ -107,9 +132,18 @@ void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next) {
                 stillMissing.insert(row.id);
         }
         publish({.downloads = next, .fileMissingIds = stillMissing});
-    } else if (rewritten) {
+        syncWaitingRecheck();
+    } else if (!rewritten.isEmpty()) {
         publishKeepingError({.downloads = next});
     }
+    if (!m_startupValidationStarted) {
+        m_startupValidationStarted = true;
+        detach(validateOnStartup(next), this);
+    }
+    if (changed)
+        triggerFileValidation();
+    if (!rewritten.isEmpty())
+        detach(checkCompletedRows(rewritten), this);
 }
 
 void DownloadsNotifier::onSettingsChanged(const SettingsState& previous, const SettingsState& next) {
@@ -131,8 +165,10 @@ void DownloadsNotifier::onWorkAdmissionChanged() {
     // Deferred so the gate finishes its own notification before the pass
     // reads it again.
     QTimer::singleShot(0, this, [this] {
-        if (!m_disposed)
-            runQueuePass();
+        if (m_disposed)
+            return;
+        runQueuePass();
+        detach(checkAndStartScheduledDownloads(), this);
     });
 }
 
@@ -206,6 +242,20 @@ void DownloadsNotifier::applySmartQueuePriority(const DownloadEntity& row) {
     publish({.smartBoostedIds = boosted});
     logLine(LogLevel::info, QStringLiteral("⚡ Smart Queue: boosted download ") + QString::number(row.id) +
                                 QStringLiteral(" (platform: ") + row.platform + QStringLiteral(")"));
+}
+
+void DownloadsNotifier::announce(const DownloadEntity& row) {
+    if (!m_disposed)
+        detach(m_notificationCoordinator->handleTerminal(row), this);
+}
+
+void DownloadsNotifier::notifyTerminalAfterFailedRecovery(qint64 id) {
+    if (m_disposed)
+        return;
+    const auto& rows = state().downloads;
+    const auto row = std::find_if(rows.cbegin(), rows.cend(), [id](const DownloadEntity& r) { return r.id == id; });
+    if (row != rows.cend() && DownloadStatusFamily::isTerminal(row->status))
+        announce(*row);
 }
 
 void DownloadsNotifier::kickQueue(Microseconds delay) {

@@ -2,15 +2,20 @@
 
 #include "core/platform/timer_source.h"
 #include "core/providers/state_notifier.h"
+#include "core/services/network/connectivity_service.h"
 #include "features/downloads/domain/entities/download_error_code.h"
+#include "features/downloads/domain/entities/recurrence_rule.h"
 #include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/downloads_state.h"
 #include "features/settings/domain/settings_state.h"
 
 #include <QCoroTask>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
+#include <QVariantMap>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -20,22 +25,50 @@
 
 namespace korvel {
 
+class BoundedDebounce;
 class CircuitBreakerService;
+class ConnectivityService;
 class DownloadDispatchGuard;
 class DownloadProgressRegistry;
 class DownloadSlotAdmissionService;
+class PreferenceStore;
 class ProcessWorkAdmissionGate;
+class SortingRulesNotifier;
 class RetrySchedulerService;
 
 struct DownloadsNotifierDeps {
     std::shared_ptr<DownloadQueueStore> store;
     std::shared_ptr<DownloadLauncher> launcher;
+    std::shared_ptr<DownloadCommandPort> commands;
     std::shared_ptr<DownloadTransitionEffects> effects;
     std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
     std::shared_ptr<DownloadProgressRegistry> progressRegistry;
     std::shared_ptr<ProcessWorkAdmissionGate> gate;
     std::shared_ptr<CircuitBreakerService> breaker;
     std::shared_ptr<DownloadDispatchGuard> dispatchGuard;
+    // Connectivity events; none leaves waiting rows to the periodic recheck.
+    std::shared_ptr<ConnectivityService> connectivity;
+    std::shared_ptr<DownloadNetworkProbe> network;
+    // Start-up: the managed tools check and the persisted engine switches,
+    // each logging its own failure; then the repository's recovery of the
+    // rows the previous run left active (the number recovered).
+    std::function<QCoro::Task<>()> componentCheck;
+    std::function<QCoro::Task<>()> loadEngineSwitches;
+    std::function<QCoro::Task<Result<qint64>>()> recoverDownloadsOnStartup;
+    // In-app and desktop delivery of download notifications; the notifier
+    // adds the recovery test and the notifications setting.
+    DownloadNotificationOperations notifications;
+    // Completion actions: the user's sorting rules, and the rating prompt's
+    // counter in the preferences with the trigger it sets.
+    std::shared_ptr<SortingRulesNotifier> sortingRules;
+    std::shared_ptr<PreferenceStore> preferences;
+    std::function<void()> onRatingTriggered;
+    // Fresh links for expired ones.
+    DownloadLinkSources linkSources;
+    // The support screen's record of a failure (the row, its code, the phase).
+    std::function<void(const DownloadEntity&, DownloadErrorCode, const QString& phase)> recordFailureFacts;
+    // Usage events (analytics).
+    std::function<void(const QString& name, const QVariantMap& properties)> track;
     std::shared_ptr<TimerSource> timers;
     std::shared_ptr<const Clock> clock;
     // A whole number from 0 up to, not including, the bound.
@@ -50,6 +83,16 @@ struct DownloadsNotifierDeps {
 // timer source. Each new state object is published without comparing it to
 // the last: a structural change of the table always differs, and comparing
 // ten thousand rows would cost more than the listeners save.
+// The first occurrence of a recurring schedule after now, stepping from the
+// time that came due; none for a rule that does not advance.
+std::optional<Instant> nextRecurrenceAfter(const RecurrenceRule& rule, Instant dueAt, Instant now);
+
+// Link refresh rules: the quality label a resolver item must match, the
+// canonical TikTok post address, and the quality to use of a re-extraction.
+bool cdnRefreshLabelMatches(const std::optional<QString>& wantedLabel, const std::optional<QString>& label);
+bool isCanonicalTikTokPostUrl(const QString& url);
+std::optional<Quality> matchCdnRefreshQuality(const DownloadEntity& row, const QList<Quality>& qualities);
+
 // The answer to a user's start-now request.
 enum class StartNowOutcome { accepted, waitingForSlot, refused };
 
@@ -91,10 +134,93 @@ public:
     QCoro::Task<bool> setPriority(qint64 id, DownloadPriority priority);
     QCoro::Task<Result<std::monostate>> saveUserNote(qint64 id, QString text);
 
+    // Lifecycle commands; each answers plainly and publishes a readable text
+    // in the state's error when it fails.
+    QCoro::Task<bool> pauseDownload(qint64 id);
+    QCoro::Task<bool> resumeDownload(qint64 id);
+    QCoro::Task<bool> cancelDownload(qint64 id);
+    QCoro::Task<bool> stopAndSaveDownload(qint64 id);
+    QCoro::Task<bool> restartStalledDownload(qint64 id);
+
+    // Bulk forms: members taken in list order, never stopping at a failed
+    // one; (accepted, failed), ids that were not eligible counting nowhere.
+    QCoro::Task<std::pair<int, int>> bulkPause(QList<qint64> ids);
+    QCoro::Task<std::pair<int, int>> bulkResume(QList<qint64> ids);
+    QCoro::Task<std::pair<int, int>> bulkRetry(QList<qint64> ids);
+    struct BulkDeletion : DownloadBatchOutcome {
+        QSet<qint64> acceptedIds;
+    };
+    QCoro::Task<BulkDeletion> bulkDelete(QList<qint64> ids, bool deleteFile);
+    QCoro::Task<DownloadBatchOutcome> bulkMove(QList<qint64> ids, QString folder);
+    QCoro::Task<DownloadBatchOutcome> bulkRename(QList<qint64> ids, QString pattern);
+    QCoro::Task<bool> deleteDownload(qint64 id, bool deleteFile = false);
+    // Removes history entries of completed rows whose files are gone.
+    QCoro::Task<int> deleteOrphanedDownloads(QSet<qint64> ids);
+    // The number removed, or none when the repository refused.
+    QCoro::Task<std::optional<int>> deleteFailedDownloads(bool deleteFiles = false);
+    QCoro::Task<std::optional<int>> deleteCompletedDownloads(bool deleteFiles = false);
+
+    // Runs a batch operation with automatic dispatch held; the hold ends
+    // whatever the action does.
+    template <class T> QCoro::Task<T> withAutomaticDispatchHeld(std::function<QCoro::Task<T>()> action) {
+        beginAutomaticDispatchHold();
+        struct End {
+            QPointer<DownloadsNotifier> self;
+            ~End() {
+                if (self)
+                    self->endAutomaticDispatchHold();
+            }
+        } end{this};
+        auto task = action();
+        co_return co_await task;
+    }
+
     // A user's retry: no back-off; a pending automatic retry is dropped.
     QCoro::Task<bool> retryDownloadAccepted(qint64 id);
+    // Who asks for the next start of a row; read by the "download_start" event.
+    void noteRetrySource(qint64 id, RetrySource source, std::optional<QString> adviceId = std::nullopt);
+
     // An automatic retry is scheduled, running or parked for the row.
     bool hasPendingAutomaticFailureRecovery(qint64 id) const;
+
+    // Re-checks one completed row's file at once (the list calls it when the
+    // user opens, plays, reveals or edits a downloaded file).
+    Q_INVOKABLE void revalidateFile(qint64 id, const QString& savePath, const QString& filename);
+    // Scans every listed completed row now.
+    Q_INVOKABLE void revalidateCompletedFiles();
+
+    // Quiet period and maximum wait of the completed-file scan.
+    static constexpr std::chrono::seconds fileScanQuietPeriod{30};
+    static constexpr std::chrono::seconds fileScanMaxWait{120};
+
+    // Schedules: a time that is not in the future is refused with an error.
+    QCoro::Task<> scheduleFor(qint64 id, Instant time, RecurrenceRule rule);
+    QCoro::Task<> cancelSchedule(qint64 id);
+    // Starts the pending rows whose time has come (the shell's scheduler
+    // calls it on each wake, while it holds a work lease).
+    QCoro::Task<> checkAndStartScheduledDownloads();
+    // The next wake of the scheduler: the earliest time of a pending row.
+    std::optional<Instant> earliestScheduledDownloadAt() const;
+
+    // The one batch or playlist run shown in the downloads view. Counting
+    // acts only on the active session of that id.
+    bool startPlaylistSession(const QString& id, int total, const QString& groupId, const QString& title);
+    bool updatePlaylistPhase(const QString& id);
+    bool incrementPlaylistCompleted(const QString& id);
+    bool incrementPlaylistSkipped(const QString& id);
+    bool incrementPlaylistFailed(const QString& id, std::optional<qint64> downloadId = std::nullopt);
+    void endPlaylistSession(const QString& id);
+    void cancelPlaylistSession(const QString& id);
+    bool isPlaylistSessionActive(const QString& id) const;
+
+    // A URL whose extraction failed is listed as a failed row (one per URL),
+    // so it can be retried; a later preview may enrich it.
+    QCoro::Task<std::optional<DownloadEntity>> recordExtractionFailure(QString url, QString errorText,
+                                                                       std::optional<QString> title = std::nullopt,
+                                                                       std::optional<QString> uploader = std::nullopt,
+                                                                       std::optional<QString> thumbnailUrl = std::nullopt);
+    QCoro::Task<> enrichFailedExtractionMetadata(QString url, std::optional<QString> title,
+                                                 std::optional<QString> uploader, std::optional<QString> thumbnailUrl);
 
     // Rows that entered downloading or post-processing, for telemetry.
     std::optional<Instant> postProcessStartedAt(qint64 id) const;
@@ -105,7 +231,14 @@ public:
     // Trimmed text, or none when blank.
     static std::optional<QString> nonEmpty(const std::optional<QString>& text);
 
+Q_SIGNALS:
+    void startupRecoveryFinished();
+
 private:
+    struct NetworkWake {
+        Instant at;
+        int wakes = 0;
+    };
     struct ParkedReplay {
         quint64 serial = 0;
         Replay replay;
@@ -117,15 +250,39 @@ private:
     void onDownloads(const QList<DownloadEntity>& next);
     void onWatchError(std::exception_ptr error);
     void onWorkAdmissionChanged();
+    void onConnectivityChanged(const QList<ConnectionKind>& connections);
+    QCoro::Task<> retryWaitingForNetworkDownloads(std::optional<QSet<qint64>> onlyIds);
+    void syncWaitingRecheck();
+    QCoro::Task<> recheckWaitingForNetwork();
+    QCoro::Task<> validateOnStartup(QList<DownloadEntity> rows);
+    void markStartupRecovered();
+    void triggerFileValidation();
+    QCoro::Task<> validateFileExistence(QList<DownloadEntity> rows, Microseconds settledFor);
+    QCoro::Task<> checkCompletedRows(QList<DownloadEntity> rows);
+    void applyFileCheck(const QList<DownloadEntity>& checked, const QSet<qint64>& missing);
     void handleStatusChanges(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next);
-    void handleFailure(const DownloadEntity& row, const DownloadRunTimes& times);
+    void handleFailure(const DownloadEntity& row, const DownloadRunTimes& times, bool notificationsOn);
+    void announce(const DownloadEntity& row);
+    bool changeActiveSession(const QString& id, const std::function<void(PlaylistSession&)>& change);
+    void recordExtractionFacts(const DownloadEntity& row, DownloadErrorCode code);
+    QCoro::Task<> completeDownload(DownloadEntity row, bool notificationsOn);
+    QCoro::Task<DownloadEntity> applyPostCompletionRules(DownloadEntity row);
+    void checkRatingTrigger();
+    void notifyTerminalAfterFailedRecovery(qint64 id);
     DownloadRunTimes takeRunTimes(qint64 id);
     bool scheduledRetryApplies(const DownloadEntity& row, DownloadErrorCode code) const;
     void scheduleAutomaticRetry(const DownloadEntity& row, std::optional<Microseconds> minimumDelay);
     void onRetryDue(const DownloadEntity& row);
     std::optional<std::chrono::seconds> automaticRetryBreakerHold(const DownloadEntity& row);
     QCoro::Task<> runAutomaticRetry(qint64 id);
-    QCoro::Task<bool> retryDownload(qint64 id, bool manual, bool applyBackoff);
+    // `askedByUser` (default: `manual`) decides the retry source noted.
+    QCoro::Task<bool> retryDownload(qint64 id, bool manual, bool applyBackoff,
+                                    std::optional<bool> askedByUser = std::nullopt);
+    bool shouldRefreshDirectCdnAfterFailure(const DownloadEntity& row, DownloadErrorCode code) const;
+    QCoro::Task<> runLinkRefresh(DownloadEntity row);
+    QCoro::Task<bool> refreshCdnUrlAndRetry(DownloadEntity row);
+    QCoro::Task<bool> storeRefreshedUrl(DownloadEntity row, QString url);
+    QCoro::Task<bool> retryDownloadAdmitted(qint64 id, bool manual, bool applyBackoff);
     void applySmartQueuePriority(const DownloadEntity& row);
 
     bool gateClosed() const;
@@ -138,12 +295,28 @@ private:
     std::optional<std::chrono::seconds> holdFor(PassContext& pass, const DownloadEntity& row);
     QCoro::Task<bool> startQueuedDownload(DownloadEntity row, std::optional<quint64> automaticGeneration,
                                           bool exposeNetworkError,
-                                          std::optional<int> maxConcurrentForAdmission);
+                                          std::optional<int> maxConcurrentForAdmission,
+                                          std::optional<qint64> maxSpeedBytes = std::nullopt);
     QCoro::Task<bool> networkAllowsDispatch(QString reason, bool exposeError);
     QCoro::Task<QSet<qint64>> downloadIdsHeldByPause();
     QCoro::Task<> rejectIncompatibleSavedPlan(DownloadEntity row, bool exposeError);
     QCoro::Task<StartNowOutcome> explainQueuedStart(DownloadEntity row, int limit);
     StartNowOutcome refuseStart(UserText text);
+    QCoro::Task<StartNowOutcome> startNowInternal(qint64 id, bool retainWhileBlocked);
+    bool isParked(qint64 id) const;
+    void invalidateRecovery(qint64 id);
+    void track(const QString& name, const QVariantMap& properties) const;
+    QCoro::Task<Result<bool>> admitRecovery(DownloadEntity row, Replay replay,
+                                            std::function<QCoro::Task<Result<std::monostate>>()> run);
+    QList<qint64> bulkMembers(const QList<qint64>& ids,
+                              const std::function<bool(const DownloadEntity&)>& eligible) const;
+    QCoro::Task<QSet<qint64>> runEach(QList<qint64> ids, QString failureLine,
+                                      std::function<QCoro::Task<bool>(qint64)> command);
+    QCoro::Task<bool> deleteOne(qint64 id, bool deleteFile, bool completedOnly);
+    QString listedThumbnail(qint64 id) const;
+    QCoro::Task<DownloadBatchOutcome> bulkFileOperation(QList<qint64> ids, QString argument, bool move);
+    QCoro::Task<QList<DownloadEntity>> removedCandidates(QList<DownloadEntity> candidates, int removedCount,
+                                                         bool unreadMeansGone);
     void publishWaitingForSlot();
     void publish(DownloadsState::Change change);
     void publishKeepingError(DownloadsState::Change change);
@@ -154,7 +327,20 @@ private:
     std::unique_ptr<RetrySchedulerService> m_retryScheduler;
     bool m_disposed = false;
     DownloadQueueStore::WatchHandle m_downloadsSubscription;
+    QMetaObject::Connection m_connectivityConnection;
+    QMetaObject::Connection m_connectivityErrorConnection;
+    std::optional<QList<ConnectionKind>> m_lastConnectivity;
+    std::unique_ptr<TimerSource::Handle> m_networkRegainedTimer;
+    std::unique_ptr<TimerSource::Handle> m_waitingRecheckTimer;
+    std::unique_ptr<TimerSource::Handle> m_waitingRecheckKickTimer;
+    QHash<qint64, NetworkWake> m_networkWaitWakes;
+    bool m_startupValidationStarted = false;
+    bool m_startupRecovered = false;
+    std::unique_ptr<BoundedDebounce> m_fileValidationDebounce;
+    quint64 m_fileValidationGeneration = 0;
+    std::unique_ptr<TimerSource::Handle> m_startupScanTimer;
     QMetaObject::Connection m_gateConnection;
+    std::unique_ptr<DownloadNotificationCoordinator> m_notificationCoordinator;
     int m_progressListener = 0;
 
     int m_automaticDispatchHolds = 0;
@@ -176,8 +362,11 @@ private:
     std::vector<qint64> m_startWhenSlotFree; // insertion order
     QHash<qint64, UserText> m_queuedStartErrors;
     std::vector<std::pair<qint64, ParkedReplay>> m_waitingReplays; // insertion order
+    QHash<qint64, int> m_scheduleStartAttempts;
     quint64 m_nextReplaySerial = 1;
     QSet<qint64> m_replaying;
+    QHash<qint64, RetryNote> m_retrySources;
+    QSet<qint64> m_cdnRefreshUsed; // the one link refresh of a failure cycle is spent
 };
 
 } // namespace korvel

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/downloads/domain/entities/download_config.h"
+#include "features/downloads/data/download_store/download_repository.h"
+#include "features/downloads/domain/entities/video_info.h"
 #include "features/downloads/domain/runtime/download_rows.h"
+#include "features/downloads/domain/usecases/extraction_request.h"
 
 #include <QCoroTask>
 #include <QSet>
+#include <QStringList>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -30,6 +35,14 @@ public:
     // 1 high, 0 normal, -1 low.
     virtual QCoro::Task<Result<std::monostate>> updatePriority(qint64 id, int priority) = 0;
     virtual QCoro::Task<Result<std::monostate>> saveUserNote(qint64 id, QString note) = 0;
+    virtual QCoro::Task<Result<std::monostate>> updateLocation(qint64 id, QString filename, QString savePath) = 0;
+    virtual QCoro::Task<Result<std::monostate>> updateScheduledAt(qint64 id, std::optional<Instant> scheduledAt) = 0;
+    virtual QCoro::Task<Result<std::monostate>> updateRecurrenceRuleJson(qint64 id, std::optional<QString> json) = 0;
+    virtual QCoro::Task<Result<DownloadEntity>> createDownload(NewDownload download) = 0;
+    virtual QCoro::Task<Result<std::monostate>> updateUrl(qint64 id, QString url) = 0;
+    virtual QCoro::Task<Result<std::monostate>> updateDownloadMetadata(qint64 id, std::optional<QString> title,
+                                                                      std::optional<QString> thumbnail,
+                                                                      std::optional<QString> uploader) = 0;
 };
 
 // The start of a row by its engine, with the plan built from the current
@@ -44,6 +57,11 @@ public:
     // A retry; `manual` resets an exhausted budget, an automatic one counts
     // an attempt.
     virtual QCoro::Task<Result<QString>> retry(DownloadEntity row, bool manual) = 0;
+    // A scheduled row, with its share of the bandwidth in bytes per second.
+    virtual QCoro::Task<Result<QString>> launchScheduled(DownloadEntity row, std::optional<qint64> maxSpeedBytes) {
+        Q_UNUSED(maxSpeedBytes);
+        co_return co_await launchQueued(std::move(row));
+    }
 };
 
 // The saved plan of a row was written by a version this one cannot read.
@@ -56,6 +74,80 @@ public:
 class CookieSnapshotTimedOut final : public std::exception {
 public:
     const char* what() const noexcept override { return "browser cookie snapshot timed out"; }
+};
+
+// What the downloads notifier asks of the network beyond the connectivity
+// events: each answer as the platform services give it.
+class DownloadNetworkProbe {
+public:
+    virtual ~DownloadNetworkProbe() = default;
+    // The connection is Wi-Fi or Ethernet.
+    virtual QCoro::Task<bool> isWifi() = 0;
+    virtual QCoro::Task<bool> isInternetReachable() = 0;
+    // Some network link is up.
+    virtual QCoro::Task<bool> hasLink() = 0;
+};
+
+// The outcome of moving or renaming the files of many downloads.
+struct DownloadBatchOutcome {
+    int succeeded = 0;
+    int failed = 0;
+    QStringList errors;
+};
+
+// The use cases behind the user's commands and the repository's bulk
+// writes. Each answers a Result; a refusal carries the readable reason.
+class DownloadCommandPort {
+public:
+    virtual ~DownloadCommandPort() = default;
+    virtual QCoro::Task<Result<std::monostate>> pause(qint64 id) = 0;
+    virtual QCoro::Task<Result<std::monostate>> resume(qint64 id) = 0;
+    virtual QCoro::Task<Result<std::monostate>> cancel(qint64 id) = 0;
+    virtual QCoro::Task<Result<std::monostate>> deleteDownload(qint64 id, bool deleteFile, bool completedOnly) = 0;
+    virtual QCoro::Task<Result<std::monostate>> stopAndSave(qint64 id) = 0;
+    // Stops a stalled download, keeps its workspace and leaves it paused.
+    virtual QCoro::Task<Result<std::monostate>> stopStalledForRestart(qint64 id) = 0;
+    // The number of rows removed; `keep` are left alone.
+    virtual QCoro::Task<Result<int>> deleteFailedDownloads(bool deleteFiles, QSet<qint64> keep) = 0;
+    virtual QCoro::Task<Result<int>> deleteCompletedDownloads(bool deleteFiles) = 0;
+    virtual QCoro::Task<DownloadBatchOutcome> moveFiles(QList<qint64> ids, QString folder) = 0;
+    virtual QCoro::Task<DownloadBatchOutcome> renameFiles(QList<qint64> ids, QString pattern) = 0;
+    // The player's resume position of a deleted download; never fails.
+    virtual void clearWatchProgress(qint64 id) = 0;
+};
+
+// The cookies an extraction of a URL uses.
+struct DownloadCookies {
+    std::optional<QString> file;
+    std::optional<QString> fromBrowser;
+    std::optional<QString> fallback;
+    std::optional<QStringList> fallbackChain;
+};
+
+// One media item of a resolved post (its 1-based index, direct URL, file
+// extension and quality label).
+struct ResolvedMediaItem {
+    int index = 1;
+    QString url;
+    QString extension;
+    std::optional<QString> label;
+};
+
+// Where a fresh direct link of an expired one comes from; unset parts are
+// skipped.
+struct DownloadLinkSources {
+    // The media items of a TikTok post, from the outside resolver.
+    std::function<QCoro::Task<Result<QList<ResolvedMediaItem>>>(QString url)> resolveTikTok;
+    std::function<QCoro::Task<Result<VideoInfo>>(ExtractionRequest request)> extract;
+    std::function<QCoro::Task<DownloadCookies>(QString url)> cookies;
+    // The companion browser's session intents never get a link refresh.
+    std::function<bool(const QString& browserIntentId)> isBrowserSessionIntentId;
+};
+
+// Who asked for the next start of a row, for the "download_start" event.
+struct RetryNote {
+    std::optional<QString> adviceId;
+    RetrySource source = RetrySource::row;
 };
 
 // How long a row spent in each phase of its run, for telemetry.
@@ -72,15 +164,16 @@ class DownloadTransitionEffects {
 public:
     virtual ~DownloadTransitionEffects() = default;
     virtual void downloadAdded(const DownloadEntity&) {}
-    virtual void downloadStarted(const DownloadEntity&) {}
+    // `note`: who asked for this start, when someone did.
+    virtual void downloadStarted(const DownloadEntity&, const std::optional<RetryNote>& /*note*/) {}
     virtual void downloadCompleted(const DownloadEntity&, const DownloadRunTimes&) {}
     virtual void downloadCancelled(const DownloadEntity&, const DownloadRunTimes&, DownloadStatus) {}
     // `recovering`: an automatic recovery follows, so the failure is not final.
     virtual void downloadFailed(const DownloadEntity&, const DownloadRunTimes&, bool /*recovering*/) {}
     virtual void thumbnailWanted(const DownloadEntity&) {}
     virtual void thumbnailOrphaned(qint64 /*id*/, const QString& /*localPath*/) {}
-    // An automatic recovery gave up: the failure is final after all.
-    virtual void recoveryGaveUp(qint64 /*id*/) {}
+    // Start-up: every listed row should have its local thumbnail.
+    virtual void thumbnailsWanted(const QList<DownloadEntity>&) {}
 };
 
 } // namespace korvel

@@ -268,7 +268,8 @@ QCoro::Task<> DownloadsNotifier::dispatchAutomatically(PassContext& pass) {
 QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
                                                          std::optional<quint64> automaticGeneration,
                                                          bool exposeNetworkError,
-                                                         std::optional<int> maxConcurrentForAdmission) {
+                                                         std::optional<int> maxConcurrentForAdmission,
+                                                         std::optional<qint64> maxSpeedBytes) {
     QPointer<DownloadsNotifier> self(this);
     const qint64 id = row.id;
     if (gateClosed())
@@ -301,7 +302,15 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
     std::optional<QString> container;
     std::exception_ptr failure;
     const auto start = [&]() -> QCoro::Task<Result<std::monostate>> {
-        const Result<QString> launched = co_await m_deps.launcher->launchQueued(row);
+        const std::shared_ptr<DownloadLauncher> launcher = m_deps.launcher;
+        Result<QString> launched = Result<QString>::success(QString());
+        if (maxSpeedBytes) {
+            auto scheduled = launcher->launchScheduled(row, maxSpeedBytes);
+            launched = co_await scheduled;
+        } else {
+            auto queued = launcher->launchQueued(row);
+            launched = co_await queued;
+        }
         if (launched.isFailure()) {
             failure = launched.exceptionOrNull();
             co_return Result<std::monostate>::failure(failure);

@@ -110,13 +110,21 @@ QCoro::Task<> DownloadsNotifier::runAutomaticRetry(qint64 id) {
     if (!self)
         co_return;
     m_recoveryRunning.remove(id);
-    if (!accepted && !m_disposed && m_deps.effects)
-        m_deps.effects->recoveryGaveUp(id);
+    if (!accepted)
+        notifyTerminalAfterFailedRecovery(id);
+}
+
+void DownloadsNotifier::noteRetrySource(qint64 id, RetrySource source, std::optional<QString> adviceId) {
+    m_retrySources.insert(id, RetryNote{std::move(adviceId), source});
 }
 
 QCoro::Task<bool> DownloadsNotifier::retryDownloadAccepted(qint64 id) {
     if (m_disposed)
         co_return false;
+    // A user's retry earns a new link refresh, unless an automatic recovery
+    // of the row is still under way.
+    if (!hasPendingAutomaticFailureRecovery(id))
+        m_cdnRefreshUsed.remove(id);
     m_retryScheduler->cancelRetry(id);
     co_return co_await retryDownload(id, true, false);
 }
@@ -128,7 +136,18 @@ bool DownloadsNotifier::hasPendingAutomaticFailureRecovery(qint64 id) const {
                        [id](const auto& entry) { return entry.first == id; });
 }
 
-QCoro::Task<bool> DownloadsNotifier::retryDownload(qint64 id, bool manual, bool applyBackoff) {
+QCoro::Task<bool> DownloadsNotifier::retryDownload(qint64 id, bool manual, bool applyBackoff,
+                                                   std::optional<bool> askedByUser) {
+    QPointer<DownloadsNotifier> self(this);
+    if (!m_retrySources.contains(id))
+        noteRetrySource(id, askedByUser.value_or(manual) ? RetrySource::row : RetrySource::automatic);
+    const bool accepted = co_await retryDownloadAdmitted(id, manual, applyBackoff);
+    if (self && !accepted && !isParked(id))
+        m_retrySources.remove(id);
+    co_return accepted;
+}
+
+QCoro::Task<bool> DownloadsNotifier::retryDownloadAdmitted(qint64 id, bool manual, bool applyBackoff) {
     QPointer<DownloadsNotifier> self(this);
     if (gateClosed())
         co_return false;
@@ -205,6 +224,39 @@ QCoro::Task<bool> DownloadsNotifier::retryDownload(qint64 id, bool manual, bool 
         });
     }
     co_return true;
+}
+
+bool DownloadsNotifier::shouldRefreshDirectCdnAfterFailure(const DownloadEntity& row, DownloadErrorCode code) const {
+    if (m_cdnRefreshUsed.contains(row.id) || row.sourceUrl.isEmpty())
+        return false;
+    if (row.downloadMethod == DownloadMethod::direct)
+        return code == DownloadErrorCode::accessDenied;
+    if (row.downloadMethod != DownloadMethod::ytdlp)
+        return false;
+    const auto& sessionIntent = m_deps.linkSources.isBrowserSessionIntentId;
+    if (row.browserIntentId && sessionIntent && sessionIntent(*row.browserIntentId))
+        return false;
+    return PlatformDetector::detectPlatform(row.sourceUrl) == VideoPlatform::unknown && row.sourceUrl != row.url &&
+           (code == DownloadErrorCode::accessDenied || code == DownloadErrorCode::videoNotFound ||
+            code == DownloadErrorCode::extractorOutdated);
+}
+
+QCoro::Task<> DownloadsNotifier::runLinkRefresh(DownloadEntity row) {
+    QPointer<DownloadsNotifier> self(this);
+    m_recoveryRunning.insert(row.id);
+    bool accepted = false;
+    try {
+        accepted = co_await refreshCdnUrlAndRetry(row);
+    } catch (...) {
+        if (self)
+            m_recoveryRunning.remove(row.id);
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_recoveryRunning.remove(row.id);
+    if (!accepted)
+        notifyTerminalAfterFailedRecovery(row.id);
 }
 
 } // namespace korvel

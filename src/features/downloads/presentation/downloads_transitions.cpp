@@ -3,11 +3,14 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/utils/async/detach.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
 #include "features/downloads/domain/state/status_families.h"
 #include "features/downloads/domain/state/status_transitions.h"
+
+#include <QTimer>
 
 namespace korvel {
 
@@ -38,6 +41,8 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
                                             const QList<DownloadEntity>& next) {
     if (m_disposed)
         return;
+    m_notificationCoordinator->updateSnapshot(next);
+    const bool notificationsOn = m_deps.settings().notificationsEnabled;
     DownloadTransitionEffects* effects = m_deps.effects.get();
     const Instant now = m_deps.clock->now();
     const DownloadListDiff diff = diffDownloadLists(previous, next);
@@ -47,7 +52,7 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
     const bool needsIndex = !m_startWhenSlotFree.empty() || !m_waitingReplays.empty() ||
                             !m_downloadStartedAt.isEmpty() || !m_postProcessFirstStartedAt.isEmpty() ||
                             !m_firstBytesAt.isEmpty() || !m_postProcessStartedAt.isEmpty() ||
-                            !m_queuedStartErrors.isEmpty();
+                            !m_queuedStartErrors.isEmpty() || !m_retrySources.isEmpty();
     QHash<qint64, DownloadStatus> statusById;
     if (needsIndex) {
         statusById.reserve(next.size());
@@ -99,8 +104,9 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
             m_firstBytesAt.remove(row.id);
             if (row.totalBytes > 0 || row.downloadedBytes > 0)
                 m_firstBytesAt.insert(row.id, now);
+            const std::optional<RetryNote> note = take(m_retrySources, row.id);
             if (effects)
-                effects->downloadStarted(row);
+                effects->downloadStarted(row, note);
         }
         if (t.enteredPostProcessing()) {
             if (!m_postProcessFirstStartedAt.contains(row.id))
@@ -109,6 +115,8 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
         } else if (!DownloadStatusFamily::isPostProcessing(row.status)) {
             m_postProcessStartedAt.remove(row.id);
         }
+        if (t.reachedTerminal())
+            m_retrySources.remove(row.id);
         if (t.reachedTerminal() && t.after == DownloadStatus::cancelled) {
             const DownloadRunTimes times = takeRunTimes(row.id);
             if (effects)
@@ -118,10 +126,12 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
             const DownloadRunTimes times = takeRunTimes(row.id);
             if (effects)
                 effects->downloadCompleted(row, times);
+            detach(completeDownload(row, notificationsOn), this);
+            checkRatingTrigger();
             continue;
         }
         if (isNewlyAFailure(t))
-            handleFailure(row, takeRunTimes(row.id));
+            handleFailure(row, takeRunTimes(row.id), notificationsOn);
     }
 
     // Entries made in this batch belong to rows of the new list; only older
@@ -133,20 +143,36 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
         m_firstBytesAt.removeIf(gone);
         m_postProcessStartedAt.removeIf(gone);
         m_queuedStartErrors.removeIf(gone);
+        m_retrySources.removeIf(gone);
     }
 
     kickQueue(100ms);
 }
 
-void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadRunTimes& times) {
+void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadRunTimes& times,
+                                      bool notificationsOn) {
     const DownloadErrorCode code =
         DownloadErrorCodeX::fromStoredMessage(row.errorMessage)
             .value_or(DownloadErrorClassifier::classifyMessage(row.errorMessage.value_or(QString())));
-    const bool recovering = !m_disposed && scheduledRetryApplies(row, code);
+    const bool refreshLink = shouldRefreshDirectCdnAfterFailure(row, code);
+    const bool scheduledRetry = !m_disposed && scheduledRetryApplies(row, code);
+    const bool recovering = refreshLink || scheduledRetry;
     if (m_deps.effects)
         m_deps.effects->downloadFailed(row, times, recovering);
+    if (notificationsOn && !recovering)
+        announce(row);
     if (!recovering || m_disposed)
         return;
+    if (refreshLink) {
+        m_cdnRefreshUsed.insert(row.id);
+        // Started after this batch is published, so a refresh that gives up
+        // at once finds its row final when it announces it.
+        QTimer::singleShot(0, this, [this, row] {
+            if (!m_disposed)
+                detach(runLinkRefresh(row), this);
+        });
+        return;
+    }
     std::optional<Microseconds> minimum;
     if (code == DownloadErrorCode::circuitBreakerOpen) {
         const int remaining =

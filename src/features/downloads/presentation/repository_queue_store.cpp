@@ -61,4 +61,44 @@ QCoro::Task<Result<std::monostate>> RepositoryQueueStore::saveUserNote(qint64 id
     co_return co_await repository->saveUserNote(id, std::move(note));
 }
 
+QCoro::Task<Result<std::monostate>> RepositoryQueueStore::updateLocation(qint64 id, QString filename,
+                                                                         QString savePath) {
+    const auto repository = m_repository;
+    co_return co_await repository->updateLocation(id, std::move(filename), std::move(savePath));
+}
+
+QCoro::Task<Result<std::monostate>> RepositoryQueueStore::updateScheduledAt(qint64 id,
+                                                                            std::optional<Instant> scheduledAt) {
+    const auto repository = m_repository;
+    std::optional<QDateTime> time;
+    if (scheduledAt)
+        time = QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::milliseconds>(scheduledAt->time_since_epoch()).count(), Qt::UTC);
+    co_return co_await repository->updateScheduledAt(id, time);
+}
+
+QCoro::Task<Result<std::monostate>> RepositoryQueueStore::updateRecurrenceRuleJson(qint64 id,
+                                                                                   std::optional<QString> json) {
+    const auto repository = m_repository;
+    co_return co_await repository->updateRecurrenceRuleJson(id, std::move(json));
+}
+
+QCoro::Task<Result<DownloadEntity>> RepositoryQueueStore::createDownload(NewDownload download) {
+    const auto repository = m_repository;
+    co_return co_await repository->createDownload(std::move(download));
+}
+
+QCoro::Task<Result<std::monostate>> RepositoryQueueStore::updateDownloadMetadata(qint64 id, std::optional<QString> title,
+                                                                                std::optional<QString> thumbnail,
+                                                                                std::optional<QString> uploader) {
+    const auto repository = m_repository;
+    co_return co_await repository->updateDownloadMetadata(id, std::move(title), std::move(thumbnail),
+                                                          std::move(uploader));
+}
+
+QCoro::Task<Result<std::monostate>> RepositoryQueueStore::updateUrl(qint64 id, QString url) {
+    const auto repository = m_repository;
+    co_return co_await repository->updateUrl(id, std::move(url));
+}
+
 } // namespace korvel

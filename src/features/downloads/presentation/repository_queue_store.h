@@ -25,6 +25,14 @@ public:
     QCoro::Task<Result<bool>> isDaemonOwned(qint64 id) override;
     QCoro::Task<Result<std::monostate>> updatePriority(qint64 id, int priority) override;
     QCoro::Task<Result<std::monostate>> saveUserNote(qint64 id, QString note) override;
+    QCoro::Task<Result<std::monostate>> updateLocation(qint64 id, QString filename, QString savePath) override;
+    QCoro::Task<Result<std::monostate>> updateScheduledAt(qint64 id, std::optional<Instant> scheduledAt) override;
+    QCoro::Task<Result<std::monostate>> updateRecurrenceRuleJson(qint64 id, std::optional<QString> json) override;
+    QCoro::Task<Result<DownloadEntity>> createDownload(NewDownload download) override;
+    QCoro::Task<Result<std::monostate>> updateUrl(qint64 id, QString url) override;
+    QCoro::Task<Result<std::monostate>> updateDownloadMetadata(qint64 id, std::optional<QString> title,
+                                                              std::optional<QString> thumbnail,
+                                                              std::optional<QString> uploader) override;
 
 private:
     std::shared_ptr<DownloadRepository> m_repository;

@@ -66,6 +66,71 @@ QCoro::Task<Result<std::monostate>> FakeQueueStore::saveUserNote(qint64 id, QStr
     co_return Result<std::monostate>::success({});
 }
 
+QCoro::Task<Result<std::monostate>> FakeQueueStore::updateLocation(qint64 id, QString filename, QString savePath) {
+    if (locationWriteFails)
+        co_return Result<std::monostate>::failure(AppException::storage(QStringLiteral("database is locked")));
+    if (DownloadEntity* row = find(id)) {
+        row->filename = filename;
+        row->savePath = savePath;
+    }
+    emitRows();
+    co_return Result<std::monostate>::success({});
+}
+
+QCoro::Task<Result<std::monostate>> FakeQueueStore::updateScheduledAt(qint64 id, std::optional<Instant> scheduledAt) {
+    if (DownloadEntity* row = find(id))
+        row->scheduledAt = scheduledAt;
+    emitRows();
+    co_return Result<std::monostate>::success({});
+}
+
+QCoro::Task<Result<std::monostate>> FakeQueueStore::updateRecurrenceRuleJson(qint64 id, std::optional<QString> json) {
+    if (DownloadEntity* row = find(id))
+        row->recurrenceRuleJson = json;
+    emitRows();
+    co_return Result<std::monostate>::success({});
+}
+
+QCoro::Task<Result<std::monostate>> FakeQueueStore::updateUrl(qint64 id, QString url) {
+    if (DownloadEntity* row = find(id))
+        row->url = url;
+    emitRows();
+    co_return Result<std::monostate>::success({});
+}
+
+QCoro::Task<Result<DownloadEntity>> FakeQueueStore::createDownload(NewDownload download) {
+    DownloadEntity row;
+    row.id = 1;
+    for (const DownloadEntity& existing : rows)
+        row.id = std::max(row.id, existing.id + 1);
+    row.url = download.url;
+    row.sourceUrl = download.sourceUrl;
+    row.filename = download.filename;
+    row.savePath = download.savePath;
+    row.platform = download.platform;
+    row.downloadMethod = download.downloadMethod;
+    row.title = download.title;
+    row.thumbnail = download.thumbnail;
+    row.uploader = download.uploader;
+    row.status = download.initialStatus;
+    row.errorMessage = download.errorMessage;
+    rows << row;
+    emitRows();
+    co_return Result<DownloadEntity>::success(row);
+}
+
+QCoro::Task<Result<std::monostate>> FakeQueueStore::updateDownloadMetadata(qint64 id, std::optional<QString> title,
+                                                                          std::optional<QString> thumbnail,
+                                                                          std::optional<QString> uploader) {
+    if (DownloadEntity* row = find(id)) {
+        row->title = title ? title : row->title;
+        row->thumbnail = thumbnail ? thumbnail : row->thumbnail;
+        row->uploader = uploader ? uploader : row->uploader;
+    }
+    emitRows();
+    co_return Result<std::monostate>::success({});
+}
+
 DownloadEntity* FakeQueueStore::find(qint64 id) {
     for (DownloadEntity& row : rows) {
         if (row.id == id)
@@ -106,6 +171,90 @@ QCoro::Task<Result<QString>> FakeLauncher::retry(DownloadEntity row, bool) {
     co_return start(row);
 }
 
+Result<std::monostate> FakeCommands::move(qint64 id, std::initializer_list<DownloadStatus> from, DownloadStatus to) {
+    if (throwsFor.contains(id))
+        throw std::runtime_error("engine gone");
+    DownloadEntity* row = m_store->find(id);
+    if (!row)
+        return Result<std::monostate>::failure(AppException::download(QStringLiteral("Download not found")));
+    if (std::find(from.begin(), from.end(), row->status) == from.end())
+        return Result<std::monostate>::failure(
+            AppException::download(QStringLiteral("Can't do that while ") + toString(row->status)));
+    m_store->setStatus(id, to);
+    return Result<std::monostate>::success({});
+}
+
+QCoro::Task<Result<std::monostate>> FakeCommands::pause(qint64 id) {
+    co_return move(id, {DownloadStatus::downloading}, DownloadStatus::paused);
+}
+
+QCoro::Task<Result<std::monostate>> FakeCommands::resume(qint64 id) {
+    co_return move(id, {DownloadStatus::paused}, DownloadStatus::downloading);
+}
+
+QCoro::Task<Result<std::monostate>> FakeCommands::cancel(qint64 id) {
+    co_return move(id,
+                   {DownloadStatus::pending, DownloadStatus::queued, DownloadStatus::downloading, DownloadStatus::paused,
+                    DownloadStatus::waitingForNetwork, DownloadStatus::merging},
+                   DownloadStatus::cancelled);
+}
+
+QCoro::Task<Result<std::monostate>> FakeCommands::stopAndSave(qint64 id) {
+    co_return move(id, {DownloadStatus::downloading}, DownloadStatus::completed);
+}
+
+QCoro::Task<Result<std::monostate>> FakeCommands::stopStalledForRestart(qint64 id) {
+    co_return move(id, {DownloadStatus::downloading}, DownloadStatus::paused);
+}
+
+QCoro::Task<Result<std::monostate>> FakeCommands::deleteDownload(qint64 id, bool, bool completedOnly) {
+    const DownloadEntity* row = m_store->find(id);
+    if (!row)
+        co_return Result<std::monostate>::failure(AppException::download(QStringLiteral("Download not found")));
+    if (row->status == DownloadStatus::downloading || row->status == DownloadStatus::paused ||
+        (completedOnly && row->status != DownloadStatus::completed))
+        co_return Result<std::monostate>::failure(
+            AppException::download(QStringLiteral("Can't delete while ") + toString(row->status)));
+    removeWhere([id](const DownloadEntity& r) { return r.id == id; });
+    if (fileStays.contains(id))
+        co_return Result<std::monostate>::failure(AppException::download(QStringLiteral("download_file_not_deleted")));
+    co_return Result<std::monostate>::success({});
+}
+
+int FakeCommands::removeWhere(const std::function<bool(const DownloadEntity&)>& test) {
+    const int removed = int(m_store->rows.removeIf(test));
+    m_store->emitRows();
+    return removed;
+}
+
+QCoro::Task<Result<int>> FakeCommands::deleteFailedDownloads(bool, QSet<qint64> keep) {
+    co_return Result<int>::success(removeWhere([&keep](const DownloadEntity& r) {
+        return r.status == DownloadStatus::failed && !keep.contains(r.id);
+    }));
+}
+
+QCoro::Task<Result<int>> FakeCommands::deleteCompletedDownloads(bool) {
+    co_return Result<int>::success(
+        removeWhere([](const DownloadEntity& r) { return r.status == DownloadStatus::completed; }));
+}
+
+QCoro::Task<DownloadBatchOutcome> FakeCommands::moveFiles(QList<qint64> ids, QString) {
+    DownloadBatchOutcome outcome;
+    for (const qint64 id : ids) {
+        if (m_store->find(id)) {
+            ++outcome.succeeded;
+        } else {
+            ++outcome.failed;
+            outcome.errors << QStringLiteral("#%1 not found").arg(id);
+        }
+    }
+    co_return outcome;
+}
+
+QCoro::Task<DownloadBatchOutcome> FakeCommands::renameFiles(QList<qint64> ids, QString folder) {
+    co_return co_await moveFiles(std::move(ids), std::move(folder));
+}
+
 void RecordingEffects::downloadCompleted(const DownloadEntity& row, const DownloadRunTimes& times) {
     events << "completed " + QString::number(row.id);
     lastCompletion = times;
@@ -130,6 +279,7 @@ void NotifierFixture::create() {
     DownloadsNotifierDeps deps;
     deps.store = store;
     deps.launcher = launcher;
+    deps.commands = commands;
     deps.effects = effects;
     deps.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(store, [](qint64) { return false; });
     deps.progressRegistry = progress;
@@ -142,6 +292,26 @@ void NotifierFixture::create() {
     deps.random = [this](int) { return nextRandom; };
     deps.settings = [this] { return settings; };
     deps.log = [this](LogLevel, const QString& line) { logLines << line; };
+    deps.connectivity = connectivity;
+    deps.network = probe;
+    deps.recoverDownloadsOnStartup = [this]() -> QCoro::Task<Result<qint64>> {
+        ++recoveries;
+        if (recoveryFailure)
+            co_return Result<qint64>::failure(recoveryFailure);
+        co_return Result<qint64>::success(recoveredRows);
+    };
+    deps.notifications.deliverInApp = [this](DownloadNotificationMessage message) -> QCoro::Task<> {
+        announced << message;
+        co_return;
+    };
+    deps.sortingRules = sortingRules;
+    deps.linkSources = linkSources;
+    deps.preferences = preferences;
+    deps.onRatingTriggered = [this] {
+        if (onRatingTriggered)
+            onRatingTriggered();
+    };
+    deps.track = [this](const QString& name, const QVariantMap& properties) { tracked.append({name, properties}); };
     notifier = std::make_unique<DownloadsNotifier>(std::move(deps));
     settle();
 }

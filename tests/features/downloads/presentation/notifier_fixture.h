@@ -36,7 +36,16 @@ public:
     QCoro::Task<Result<bool>> isDaemonOwned(qint64 id) override;
     QCoro::Task<Result<std::monostate>> updatePriority(qint64 id, int priority) override;
     QCoro::Task<Result<std::monostate>> saveUserNote(qint64 id, QString note) override;
+    QCoro::Task<Result<std::monostate>> updateLocation(qint64 id, QString filename, QString savePath) override;
+    QCoro::Task<Result<std::monostate>> updateScheduledAt(qint64 id, std::optional<Instant> scheduledAt) override;
+    QCoro::Task<Result<std::monostate>> updateRecurrenceRuleJson(qint64 id, std::optional<QString> json) override;
+    QCoro::Task<Result<DownloadEntity>> createDownload(NewDownload download) override;
+    QCoro::Task<Result<std::monostate>> updateUrl(qint64 id, QString url) override;
+    QCoro::Task<Result<std::monostate>> updateDownloadMetadata(qint64 id, std::optional<QString> title,
+                                                              std::optional<QString> thumbnail,
+                                                              std::optional<QString> uploader) override;
     bool priorityWriteFails = false;
+    bool locationWriteFails = false;
 
     DownloadEntity* find(qint64 id);
     void emitRows();
@@ -60,12 +69,40 @@ private:
     std::shared_ptr<FakeQueueStore> m_store;
 };
 
+// The command use cases over the fake table.
+class FakeCommands final : public DownloadCommandPort {
+public:
+    explicit FakeCommands(std::shared_ptr<FakeQueueStore> store)
+        : m_store(std::move(store)) {}
+    QSet<qint64> throwsFor;
+    QSet<qint64> fileStays;
+    QList<qint64> watchCleared;
+
+    QCoro::Task<Result<std::monostate>> pause(qint64 id) override;
+    QCoro::Task<Result<std::monostate>> resume(qint64 id) override;
+    QCoro::Task<Result<std::monostate>> cancel(qint64 id) override;
+    QCoro::Task<Result<std::monostate>> deleteDownload(qint64 id, bool deleteFile, bool completedOnly) override;
+    QCoro::Task<Result<std::monostate>> stopAndSave(qint64 id) override;
+    QCoro::Task<Result<std::monostate>> stopStalledForRestart(qint64 id) override;
+    QCoro::Task<Result<int>> deleteFailedDownloads(bool deleteFiles, QSet<qint64> keep) override;
+    QCoro::Task<Result<int>> deleteCompletedDownloads(bool deleteFiles) override;
+    QCoro::Task<DownloadBatchOutcome> moveFiles(QList<qint64> ids, QString folder) override;
+    QCoro::Task<DownloadBatchOutcome> renameFiles(QList<qint64> ids, QString pattern) override;
+    void clearWatchProgress(qint64 id) override { watchCleared << id; }
+
+private:
+    Result<std::monostate> move(qint64 id, std::initializer_list<DownloadStatus> from, DownloadStatus to);
+    int removeWhere(const std::function<bool(const DownloadEntity&)>& test);
+    std::shared_ptr<FakeQueueStore> m_store;
+};
+
 class RecordingEffects final : public DownloadTransitionEffects {
 public:
     QStringList events;
     void downloadAdded(const DownloadEntity& row) override { events << "added " + QString::number(row.id); }
-    void downloadStarted(const DownloadEntity& row) override {
-        events << "started " + QString::number(row.id);
+    void downloadStarted(const DownloadEntity& row, const std::optional<RetryNote>& note) override {
+        events << "started " + QString::number(row.id) +
+                      (note ? " by " + retrySourceTelemetryName(note->source) : QString());
     }
     void downloadCompleted(const DownloadEntity& row, const DownloadRunTimes& times) override;
     void downloadCancelled(const DownloadEntity& row, const DownloadRunTimes&, DownloadStatus) override {
@@ -77,8 +114,33 @@ public:
     void thumbnailOrphaned(qint64 id, const QString&) override {
         events << "thumbnail gone " + QString::number(id);
     }
-    void recoveryGaveUp(qint64 id) override { events << "gave up " + QString::number(id); }
     std::optional<DownloadRunTimes> lastCompletion;
+};
+
+// Connectivity events sent by the test.
+class FakeConnectivity final : public ConnectivityService {
+    Q_OBJECT
+public:
+    QList<ConnectionKind> current{ConnectionKind::wifi};
+    QCoro::Task<QList<ConnectionKind>> checkConnectivity() override { co_return current; }
+    void send(QList<ConnectionKind> connections) {
+        current = connections;
+        Q_EMIT connectivityChanged(connections);
+    }
+};
+
+class FakeNetworkProbe final : public DownloadNetworkProbe {
+public:
+    bool wifi = true;
+    bool reachable = true;
+    bool link = true;
+    int reachabilityChecks = 0;
+    QCoro::Task<bool> isWifi() override { co_return wifi; }
+    QCoro::Task<bool> isInternetReachable() override {
+        ++reachabilityChecks;
+        co_return reachable;
+    }
+    QCoro::Task<bool> hasLink() override { co_return link; }
 };
 
 class ManualMonotonicClock final : public MonotonicClock {
@@ -100,11 +162,24 @@ struct NotifierFixture {
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
     std::shared_ptr<FakeQueueStore> store = std::make_shared<FakeQueueStore>();
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>(store);
+    std::shared_ptr<FakeCommands> commands = std::make_shared<FakeCommands>(store);
     std::shared_ptr<RecordingEffects> effects = std::make_shared<RecordingEffects>();
     std::shared_ptr<ProcessWorkAdmissionGate> gate = std::make_shared<ProcessWorkAdmissionGate>();
     std::shared_ptr<CircuitBreakerService> breaker =
         std::make_shared<CircuitBreakerService>(std::make_shared<ManualMonotonicClock>(clock));
     std::shared_ptr<DownloadProgressRegistry> progress = std::make_shared<DownloadProgressRegistry>();
+    std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
+    std::shared_ptr<FakeNetworkProbe> probe = std::make_shared<FakeNetworkProbe>();
+    // Start-up recovery: the number of rows it reports, or the failure it gives.
+    qint64 recoveredRows = 0;
+    std::exception_ptr recoveryFailure;
+    int recoveries = 0;
+    QList<std::pair<QString, QVariantMap>> tracked;
+    QList<DownloadNotificationMessage> announced;
+    std::shared_ptr<SortingRulesNotifier> sortingRules;
+    std::shared_ptr<PreferenceStore> preferences;
+    std::function<void()> onRatingTriggered;
+    DownloadLinkSources linkSources;
     SettingsState settings;
     bool onWifi = true;
     QStringList logLines;

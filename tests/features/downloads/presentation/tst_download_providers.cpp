@@ -33,6 +33,9 @@ private Q_SLOTS:
                 timerSourceProvider.overrideWithShared(timers),
                 downloadQueueStoreProvider.overrideWithShared(store),
                 downloadLauncherProvider.overrideWithShared(launcher),
+                downloadCommandPortProvider.overrideWithShared(std::make_shared<FakeCommands>(store)),
+                downloadConnectivityProvider.overrideWithShared(std::make_shared<FakeConnectivity>()),
+                downloadNetworkProbeProvider.overrideWithShared(std::make_shared<FakeNetworkProbe>()),
             });
             auto filtered = container.readShared(filteredDownloadsProvider);
             QCOMPARE(filtered->model()->count(), 2);

@@ -1,0 +1,61 @@
+#include "features/downloads/domain/state/completed_file_scan.h"
+
+#include "core/utils/files/worker.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace korvel {
+
+namespace {
+
+constexpr qsizetype scanBatchSize = 32;
+
+} // namespace
+
+QList<DownloadEntity> completedRowsReadyForFileScan(const QList<DownloadEntity>& rows, Instant now,
+                                                    Microseconds settledFor) {
+    QList<DownloadEntity> ready;
+    for (const DownloadEntity& row : rows) {
+        if (row.status != DownloadStatus::completed)
+            continue;
+        const Microseconds age = now - row.updatedAt;
+        if (age < Microseconds::zero() || age >= settledFor)
+            ready.append(row);
+    }
+    return ready;
+}
+
+QString downloadFilePath(const QString& savePath, const QString& filename) {
+    return QDir(savePath).filePath(filename);
+}
+
+QCoro::Task<QSet<qint64>> findMissingCompletedDownloadFiles(QList<DownloadEntity> rows) {
+    QSet<qint64> missing;
+    QList<std::pair<qint64, QString>> paths;
+    for (const DownloadEntity& row : rows) {
+        if (row.status == DownloadStatus::completed)
+            paths.append({row.id, downloadFilePath(row.savePath, row.filename)});
+    }
+    for (qsizetype start = 0; start < paths.size(); start += scanBatchSize) {
+        auto check = [batch = paths.mid(start, scanBatchSize)]() {
+            QSet<qint64> gone;
+            for (const auto& [id, path] : batch) {
+                if (!QFileInfo::exists(path))
+                    gone.insert(id);
+            }
+            return gone;
+        };
+        QSet<qint64> gone;
+        try {
+            gone = co_await runOnWorker(std::move(check));
+        } catch (...) {
+            for (qsizetype i = start; i < std::min(start + scanBatchSize, paths.size()); ++i)
+                gone.insert(paths[i].first);
+        }
+        missing.unite(gone);
+    }
+    co_return missing;
+}
+
+} // namespace korvel

@@ -1,0 +1,289 @@
+#include "features/downloads/presentation/download_notification_coordinator.h"
+
+#include "core/utils/async/detach.h"
+#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/downloads/domain/runtime/disk_full_hint.h"
+#include "features/downloads/domain/runtime/download_group_ids.h"
+#include "features/downloads/domain/state/status_families.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+namespace {
+
+const QString diskFullCode = QStringLiteral("diskFull");
+
+bool failedForLackOfSpace(const DownloadEntity& row) {
+    return row.status == DownloadStatus::failed &&
+           DownloadErrorCodeX::fromStoredMessage(row.errorMessage) == DownloadErrorCode::diskFull;
+}
+
+// The playlist title of the first member, else its title, else its file name.
+QString groupTitle(const DownloadEntity& first) {
+    for (const auto& text : {first.playlistTitle, first.title}) {
+        if (text && !text->trimmed().isEmpty())
+            return text->trimmed();
+    }
+    return first.filename;
+}
+
+QMap<QString, QString> groupMetadata(const QString& key, const DownloadEntity& first) {
+    QMap<QString, QString> metadata{{QStringLiteral("groupKey"), key}};
+    const QString playlistId = first.playlistId.value_or(QString()).trimmed();
+    if (!playlistId.isEmpty())
+        metadata.insert(QStringLiteral("playlistId"), playlistId);
+    const QString selection = first.sourceSelectionId.value_or(QString()).trimmed();
+    if (!selection.isEmpty())
+        metadata.insert(QStringLiteral("sourceSelectionId"), selection);
+    return metadata;
+}
+
+} // namespace
+
+QString DownloadNotificationMessage::fingerprint() const {
+    return toString(type) + QLatin1Char('|') + title + QLatin1Char('|') + body;
+}
+
+DownloadNotificationCoordinator::DownloadNotificationCoordinator(DownloadNotificationOperations operations,
+                                                                 std::shared_ptr<TimerSource> timers, QObject* parent)
+    : QObject(parent)
+    , m_ops(std::move(operations))
+    , m_timers(std::move(timers)) {}
+
+DownloadNotificationCoordinator::~DownloadNotificationCoordinator() {
+    dispose();
+}
+
+std::optional<QString> DownloadNotificationCoordinator::logicalGroupKey(const DownloadEntity& row) {
+    const QString playlistId = row.playlistId.value_or(QString()).trimmed();
+    if (!playlistId.isEmpty() && (DownloadGroupIds::isBatchDownloadGroupId(playlistId) ||
+                                  DownloadGroupIds::isSourceExecutionGroupId(playlistId)))
+        return QStringLiteral("playlist:") + playlistId;
+    const QString selection = row.sourceSelectionId.value_or(QString()).trimmed();
+    if (row.sourceKind == QStringLiteral("tiktok_post") && selection.startsWith(QStringLiteral("tiktok_post_")))
+        return QStringLiteral("source:tiktok_post:") + selection;
+    return std::nullopt;
+}
+
+bool DownloadNotificationCoordinator::enabled() const {
+    return !m_disposed && m_ops.notificationsEnabled && m_ops.notificationsEnabled();
+}
+
+QString DownloadNotificationCoordinator::text(const QString& key, const QMap<QString, QString>& arguments) const {
+    return m_ops.tr ? m_ops.tr(key, arguments) : key;
+}
+
+QCoro::Task<> DownloadNotificationCoordinator::handleTerminal(DownloadEntity row) {
+    if (!enabled())
+        co_return;
+    if (const auto key = logicalGroupKey(row)) {
+        scheduleGroup(*key);
+        co_return;
+    }
+    co_await deliverSingle(std::move(row));
+}
+
+void DownloadNotificationCoordinator::scheduleGroup(const QString& key) {
+    m_groupTimers.remove(key);
+    m_groupSignatures.insert(key, signatureFor(key));
+    QPointer<DownloadNotificationCoordinator> self(this);
+    m_groupTimers.insert(key, m_timers->singleShot(groupDelay, [self, key] {
+        if (!self || self->m_disposed)
+            return;
+        self->m_groupTimers.remove(key);
+        self->m_groupSignatures.remove(key);
+        detach(self->deliverGroup(key), self.data());
+    }));
+}
+
+QString DownloadNotificationCoordinator::signatureFor(const QString& key) const {
+    QList<const DownloadEntity*> members;
+    for (const DownloadEntity& row : m_snapshot) {
+        if (logicalGroupKey(row) == key)
+            members.append(&row);
+    }
+    std::sort(members.begin(), members.end(), [](auto* a, auto* b) { return a->id < b->id; });
+    QStringList parts;
+    for (const DownloadEntity* row : members)
+        parts << QString::number(row->id) + QLatin1Char(':') + toString(row->status);
+    return parts.join(QLatin1Char('|'));
+}
+
+void DownloadNotificationCoordinator::updateSnapshot(const QList<DownloadEntity>& rows) {
+    if (m_disposed)
+        return;
+    m_snapshot = rows;
+    if (m_groupTimers.isEmpty())
+        return;
+    const QStringList keys = m_groupTimers.keys();
+    for (const QString& key : keys) {
+        if (signatureFor(key) != m_groupSignatures.value(key))
+            scheduleGroup(key);
+    }
+}
+
+QCoro::Task<> DownloadNotificationCoordinator::deliverGroup(QString key) {
+    if (!enabled())
+        co_return;
+    QList<DownloadEntity> members;
+    for (const DownloadEntity& row : m_snapshot) {
+        if (logicalGroupKey(row) == key)
+            members.append(row);
+    }
+    if (members.isEmpty())
+        co_return;
+    // An unfinished or recovering member announces the group itself later.
+    for (const DownloadEntity& row : members) {
+        if (!DownloadStatusFamily::isTerminal(row.status) ||
+            (m_ops.hasPendingRecovery && m_ops.hasPendingRecovery(row.id)))
+            co_return;
+    }
+    if (members.size() == 1) {
+        co_await deliverSingle(members.first());
+        co_return;
+    }
+    QPointer<DownloadNotificationCoordinator> self(this);
+    if (m_ops.isGroupedSourceExecution) {
+        const bool owned = co_await m_ops.isGroupedSourceExecution(members.first().id);
+        if (!self || owned || m_disposed)
+            co_return;
+    }
+    co_await deliver(groupMessage(key, members));
+}
+
+DownloadNotificationMessage DownloadNotificationCoordinator::groupMessage(const QString& key,
+                                                                      const QList<DownloadEntity>& members) const {
+    qint64 completed = 0, failed = 0, cancelled = 0;
+    std::optional<QString> folder;
+    bool diskFull = false;
+    for (const DownloadEntity& row : members) {
+        if (row.status == DownloadStatus::completed) {
+            ++completed;
+            if (!folder)
+                folder = row.savePath;
+        }
+        failed += row.status == DownloadStatus::failed;
+        cancelled += row.status == DownloadStatus::cancelled;
+        diskFull = diskFull || failedForLackOfSpace(row);
+    }
+    const qint64 total = members.size();
+    const bool allCompleted = completed == total;
+    const DownloadEntity& first = members.first();
+    DownloadNotificationMessage message;
+    message.id = QStringLiteral("download_group:") + key;
+    message.type = allCompleted ? AppNotificationType::downloadComplete : AppNotificationType::downloadFailed;
+    message.title = groupTitle(first);
+    if (allCompleted) {
+        message.body = text(QStringLiteral("playlistExecution.notificationCompleted"),
+                            {{QStringLiteral("processed"), QString::number(completed)},
+                             {QStringLiteral("total"), QString::number(total)}});
+    } else if (completed == 0) {
+        message.body = text(QStringLiteral("playlistExecution.notificationFailed"),
+                            {{QStringLiteral("total"), QString::number(total)}});
+    } else {
+        message.body = text(QStringLiteral("playlistExecution.notificationCompletedWithErrors"),
+                            {{QStringLiteral("processed"), QString::number(completed)},
+                             {QStringLiteral("total"), QString::number(total)},
+                             {QStringLiteral("remaining"), QString::number(failed + cancelled)}});
+    }
+    if (diskFull)
+        message.body = text(QStringLiteral("errorFeedback.hint.") + diskFullCode) + QLatin1Char('\n') + message.body;
+    message.metadata = groupMetadata(key, first);
+    message.folderPath = folder;
+    message.succeeded = allCompleted;
+    return message;
+}
+
+QCoro::Task<> DownloadNotificationCoordinator::deliverSingle(DownloadEntity row) {
+    QPointer<DownloadNotificationCoordinator> self(this);
+    if (m_ops.isGroupedSourceExecution) {
+        const bool owned = co_await m_ops.isGroupedSourceExecution(row.id);
+        if (!self || owned)
+            co_return;
+    }
+    if (m_disposed)
+        co_return;
+    co_await deliver(singleMessage(row));
+}
+
+DownloadNotificationMessage DownloadNotificationCoordinator::singleMessage(const DownloadEntity& row) const {
+    const bool completed = row.status == DownloadStatus::completed;
+    const bool diskFull = failedForLackOfSpace(row);
+    DownloadNotificationMessage message;
+    message.id = QStringLiteral("download:") + QString::number(row.id);
+    message.type = completed ? AppNotificationType::downloadComplete : AppNotificationType::downloadFailed;
+    if (completed)
+        message.title = text(QStringLiteral("notification.downloadCompleted"));
+    else if (diskFull)
+        message.title = text(QStringLiteral("errorFeedback.title.") + diskFullCode);
+    else
+        message.title = text(QStringLiteral("notification.downloadFailed"));
+    message.body = row.filename;
+    if (diskFull) {
+        const NamedTextLookup tr = [this](const QString& key, const QMap<QString, QString>& arguments) {
+            return text(key, arguments);
+        };
+        message.body += QLatin1Char('\n') + diskFullHintFor(row.errorMessage, tr);
+    }
+    message.metadata.insert(QStringLiteral("downloadId"), QString::number(row.id));
+    if (completed)
+        message.folderPath = row.savePath;
+    message.succeeded = completed;
+    return message;
+}
+
+QCoro::Task<> DownloadNotificationCoordinator::deliver(DownloadNotificationMessage message) {
+    if (!enabled())
+        co_return;
+    const QString fingerprint = message.fingerprint();
+    const auto known = m_fingerprints.constFind(message.id);
+    if (known != m_fingerprints.cend() && *known == fingerprint)
+        co_return;
+    // Stored before the first wait, so two deliveries of one message that
+    // interleave deliver it once.
+    if (known == m_fingerprints.cend()) {
+        if (m_fingerprintOrder.size() >= fingerprintCapacity)
+            m_fingerprints.remove(m_fingerprintOrder.takeFirst());
+        m_fingerprintOrder.append(message.id);
+    }
+    m_fingerprints.insert(message.id, fingerprint);
+
+    QPointer<DownloadNotificationCoordinator> self(this);
+    if (m_ops.deliverInApp) {
+        co_await m_ops.deliverInApp(message);
+        if (!self)
+            co_return;
+    }
+    bool focused = false;
+    if (m_ops.isWindowFocused) {
+        try {
+            focused = co_await m_ops.isWindowFocused();
+        } catch (...) {
+            focused = false;
+        }
+        if (!self)
+            co_return;
+    }
+    if (m_disposed)
+        co_return;
+    if (focused) {
+        if (m_ops.dismissSystem)
+            co_await m_ops.dismissSystem(message.id);
+    } else if (m_ops.deliverSystem) {
+        co_await m_ops.deliverSystem(message);
+    }
+}
+
+void DownloadNotificationCoordinator::dispose() {
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_groupTimers.clear();
+    m_groupSignatures.clear();
+    m_fingerprints.clear();
+    m_fingerprintOrder.clear();
+    m_snapshot.clear();
+}
+
+} // namespace korvel

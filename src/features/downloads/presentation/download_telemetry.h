@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/utils/json.h"
+#include "features/downloads/data/media_output/engine_step_stats.h"
+#include "features/downloads/domain/entities/download_entity.h"
+#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/downloads/presentation/downloads_notifier_ports.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+struct DownloadErrorReport;
+
+// Ties the events of one download together: the id, ":" and the row's
+// creation time in UTC microseconds since the Unix epoch, so a reused id
+// still gives a new key.
+QString buildDownloadTelemetryKey(Instant createdAt, qint64 id);
+
+// One "download_interrupted" body per row that the previous run left active.
+QList<QVariantMap> buildStartupInterruptions(const QList<DownloadEntity>& rows);
+
+// The code stored with the failure, else the classification of its text.
+DownloadErrorCode resolveTelemetryErrorCode(const DownloadEntity& row);
+// "extraction", "download", "conversion", "post_process" or "unknown".
+QString classifyDownloadErrorPhase(const DownloadEntity& row, DownloadErrorCode code);
+// At most 500 characters, then "…".
+QString truncateForTelemetry(const QString& text);
+
+// Event bodies. `scrub` removes personal data (paths, names, addresses)
+// from any text taken from an error message: analytics never carry the raw
+// message.
+using TextScrubber = std::function<QString(const QString&)>;
+QVariantMap buildDownloadErrorEvent(const DownloadEntity& row, bool terminal, const TextScrubber& scrub);
+QVariantMap buildDownloadCompleteEvent(const DownloadEntity& row, const DownloadRunTimes& times, Instant now,
+                                       const EngineStepRecord& engine, std::optional<qint64> maxStallMs);
+QVariantMap buildDownloadCancelEvent(const DownloadEntity& row, DownloadStatus previous, const DownloadRunTimes& times,
+                                     Instant now, const EngineStepRecord& engine);
+// The JSON text sent with a backend error report (scrubbed again by the
+// backend facade before it leaves the machine).
+QString buildDownloadErrorMetadata(const DownloadEntity& row, DownloadErrorCode code);
+
+// What the telemetry needs of the rest of the system; unset parts are skipped.
+struct DownloadTelemetrySinks {
+    std::function<void(const QString& name, const QVariantMap& properties)> track;
+    std::function<void(const QString& message, const Json& data)> breadcrumb;
+    std::function<void(DownloadErrorReport report)> submitError;
+    std::shared_ptr<EngineStepStats> engineStats;
+    std::shared_ptr<const Clock> clock;
+    TextScrubber scrub;
+};
+
+// Usage events, breadcrumbs and backend error reports of download
+// transitions.
+class DownloadTelemetry final : public DownloadTransitionEffects {
+public:
+    explicit DownloadTelemetry(DownloadTelemetrySinks sinks);
+
+    void downloadAdded(const DownloadEntity& row) override;
+    void downloadStarted(const DownloadEntity& row, const std::optional<RetryNote>& note) override;
+    void downloadCompleted(const DownloadEntity& row, const DownloadRunTimes& times) override;
+    void downloadCancelled(const DownloadEntity& row, const DownloadRunTimes& times, DownloadStatus previous) override;
+    void downloadFailed(const DownloadEntity& row, const DownloadRunTimes& times, bool recovering) override;
+
+private:
+    void track(const QString& name, const QVariantMap& properties) const;
+    void breadcrumb(const QString& message, const Json& data) const;
+    EngineStepRecord takeEngineFacts(qint64 id) const;
+
+    DownloadTelemetrySinks m_sinks;
+};
+
+} // namespace korvel

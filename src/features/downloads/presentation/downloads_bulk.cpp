@@ -1,0 +1,568 @@
+// Per-download lifecycle commands (pause, resume, cancel, stop and save,
+// restart of a stalled download), their bulk forms, and every way of
+// removing downloads.
+#include "features/downloads/presentation/downloads_notifier.h"
+
+#include "core/services/work_admission/process_admission_lease.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/async/detach.h"
+#include "features/downloads/domain/runtime/retry_scheduler_service.h"
+#include "features/downloads/domain/runtime/download_slot_admission_service.h"
+#include "features/downloads/domain/state/completed_file_scan.h"
+#include "features/downloads/domain/state/queue_selection.h"
+#include "features/downloads/domain/state/status_families.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace korvel {
+
+namespace {
+
+UserText keyed(const char* key, const char* text) {
+    return UserText{QString::fromLatin1(key), QString::fromUtf8(text), {}};
+}
+
+const QString notFoundMessage = QStringLiteral("Download not found");
+const QString fileNotDeletedCode = QStringLiteral("download_file_not_deleted");
+
+// What a command finds when it reads the row again after its use case failed.
+struct CommandTarget {
+    bool removed = false;
+    std::optional<DownloadStatus> status;
+
+    QString label() const {
+        if (removed)
+            return QStringLiteral("removed");
+        return status ? toString(*status) : QStringLiteral("unreadable");
+    }
+    bool settled(std::optional<DownloadStatus> alsoSettled = std::nullopt) const {
+        if (removed)
+            return true;
+        return status && (DownloadStatusFamily::isTerminal(*status) || status == alsoSettled);
+    }
+};
+
+bool isNotFound(const std::exception_ptr& error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const AppException& e) {
+        return e.kind() == AppException::Kind::download && e.message() == notFoundMessage;
+    } catch (...) {
+    }
+    return false;
+}
+
+// The row was removed but its file was not deleted: its own translation.
+UserText deleteFailureText(const std::exception_ptr& error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const AppException& e) {
+        if (e.message() == fileNotDeletedCode)
+            return keyed("downloads.fileNotDeleted", "The record was removed, but the file couldn't be deleted.");
+    } catch (...) {
+    }
+    return userTextOf(error);
+}
+
+QCoro::Task<CommandTarget> readCommandTarget(std::shared_ptr<DownloadQueueStore> store, qint64 id) {
+    const Result<DownloadEntity> read = co_await store->getDownloadById(id);
+    CommandTarget target;
+    if (read.isFailure())
+        target.removed = isNotFound(read.exceptionOrNull());
+    else
+        target.status = read.dataOrNull()->status;
+    co_return target;
+}
+
+} // namespace
+
+void DownloadsNotifier::invalidateRecovery(qint64 id) {
+    const auto before = m_waitingReplays.size();
+    std::erase_if(m_waitingReplays, [id](const auto& entry) { return entry.first == id; });
+    if (before != m_waitingReplays.size())
+        publishWaitingForSlot();
+}
+
+void DownloadsNotifier::track(const QString& name, const QVariantMap& properties) const {
+    if (m_deps.track)
+        m_deps.track(name, properties);
+}
+
+QCoro::Task<bool> DownloadsNotifier::pauseDownload(qint64 id) {
+    QPointer<DownloadsNotifier> self(this);
+    invalidateRecovery(id);
+    const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
+    const Result<std::monostate> paused = co_await commands->pause(id);
+    if (!self)
+        co_return false;
+    if (paused.isSuccess()) {
+        logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" paused"));
+        track(QStringLiteral("download_pause"), {});
+        co_return true;
+    }
+    const CommandTarget target = co_await readCommandTarget(m_deps.store, id);
+    if (!self)
+        co_return false;
+    if (target.settled(DownloadStatus::paused)) {
+        logLine(LogLevel::info, QStringLiteral("Pause of ") + QString::number(id) + QStringLiteral(" not needed: ") +
+                                    target.label());
+        co_return true;
+    }
+    logLine(LogLevel::error, QStringLiteral("Failed to pause download ") + QString::number(id) + QStringLiteral(": ") +
+                                 LogError(paused.exceptionOrNull()).text());
+    if (!m_disposed)
+        publish(DownloadsState::Change::showing(
+            target.status && DownloadStatusFamily::isPostProcessing(*target.status)
+                ? keyed("downloads.pauseProcessing", "This download is being processed and can't be paused now.")
+                : keyed("downloads.pauseFailed", "Couldn't pause the download.")));
+    co_return false;
+}
+
+QCoro::Task<bool> DownloadsNotifier::cancelDownload(qint64 id) {
+    QPointer<DownloadsNotifier> self(this);
+    invalidateRecovery(id);
+    m_retryScheduler->cancelRetry(id);
+    std::erase(m_startWhenSlotFree, id);
+    const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
+    const Result<std::monostate> cancelled = co_await commands->cancel(id);
+    if (!self)
+        co_return false;
+    if (cancelled.isSuccess()) {
+        logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" cancelled"));
+        co_return true;
+    }
+    const CommandTarget target = co_await readCommandTarget(m_deps.store, id);
+    if (!self)
+        co_return false;
+    if (target.settled()) {
+        logLine(LogLevel::info, QStringLiteral("Cancel of ") + QString::number(id) + QStringLiteral(" not needed: ") +
+                                    target.label());
+        co_return true;
+    }
+    logLine(LogLevel::error, QStringLiteral("Failed to cancel download ") + QString::number(id));
+    if (!m_disposed)
+        publish(DownloadsState::Change::showing(keyed("downloads.cancelFailed", "Couldn't cancel the download.")));
+    co_return false;
+}
+
+QCoro::Task<Result<bool>> DownloadsNotifier::admitRecovery(DownloadEntity row, Replay replay,
+                                                           std::function<QCoro::Task<Result<std::monostate>>()> run) {
+    QPointer<DownloadsNotifier> self(this);
+    const qint64 id = row.id;
+    const DownloadStatus status = row.status;
+    bool started = false;
+    const auto admitted = [self, id, status, run, &started]() -> QCoro::Task<Result<std::monostate>> {
+        if (!self)
+            co_return Result<std::monostate>::success({});
+        const Result<DownloadEntity> again = co_await self->m_deps.store->getDownloadById(id);
+        if (!self || self->m_disposed || self->gateClosed() || again.isFailure() ||
+            again.dataOrNull()->status != status)
+            co_return Result<std::monostate>::success({});
+        started = true;
+        co_return co_await run();
+    };
+    const auto limit = [self]() {
+        return !self || self->m_disposed ? 1
+                                         : effectiveMaxConcurrent(self->m_deps.settings().maxConcurrentDownloads);
+    };
+    const Result<bool> result =
+        co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, state().downloads, admitted);
+    if (!self || m_disposed)
+        co_return Result<bool>::success(false);
+    if (result.isFailure())
+        co_return Result<bool>::failure(result.exceptionOrNull());
+    if (started || (*result.dataOrNull() && !gateClosed()))
+        co_return Result<bool>::success(started);
+    // No free slot, or the gate closed meanwhile: parked while the row keeps
+    // its status; the queue replays it when a slot frees.
+    const Result<DownloadEntity> again = co_await m_deps.store->getDownloadById(id);
+    if (!self || m_disposed || again.isFailure() || again.dataOrNull()->status != status)
+        co_return Result<bool>::success(false);
+    parkForSlot(id, status, std::move(replay));
+    logLine(LogLevel::warning,
+            QStringLiteral("Recovery for ") + QString::number(id) + QStringLiteral(" is waiting for download admission."));
+    co_return Result<bool>::success(!gateClosed());
+}
+
+QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
+    QPointer<DownloadsNotifier> self(this);
+    if (isParked(id))
+        co_return !gateClosed();
+    const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
+    const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
+    const Result<bool> owned = co_await store->isDaemonOwned(id);
+    if (!self || m_disposed)
+        co_return false;
+    if (owned.isFailure()) {
+        publish(DownloadsState::Change::showing(userTextOf(owned.exceptionOrNull())));
+        co_return false;
+    }
+    const bool daemonOwned = owned.dataOrNull().value_or(false);
+    const Result<DownloadEntity> read = co_await store->getDownloadById(id);
+    if (!self || m_disposed || read.isFailure())
+        co_return false;
+    const DownloadEntity row = *read.dataOrNull();
+    const bool queued = row.status == DownloadStatus::queued || row.status == DownloadStatus::pending;
+
+    Result<bool> result = Result<bool>::success(true);
+    if (!daemonOwned && queued) {
+        // The queue starts the row; this only checks the gate would let it.
+        const AdmissionLease lease = m_deps.gate ? m_deps.gate->tryAcquireWork(id) : nullptr;
+        if (m_deps.gate && !lease)
+            co_return false;
+    } else if (daemonOwned) {
+        const Result<std::monostate> resumed = co_await commands->resume(id);
+        if (resumed.isFailure())
+            result = Result<bool>::failure(resumed.exceptionOrNull());
+    } else {
+        const Replay replay = [self, id]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return false;
+            co_return co_await self->resumeDownload(id);
+        };
+        const auto run = [commands, id]() { return commands->resume(id); };
+        result = co_await admitRecovery(row, replay, run);
+    }
+    if (!self || m_disposed)
+        co_return false;
+    if (result.isFailure()) {
+        logLine(LogLevel::error, QStringLiteral("Failed to resume download ") + QString::number(id) +
+                                     QStringLiteral(": ") + LogError(result.exceptionOrNull()).text());
+        publish(DownloadsState::Change::showing(userTextOf(result.exceptionOrNull())));
+        co_return false;
+    }
+    if (!*result.dataOrNull())
+        co_return false;
+    logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" resume accepted"));
+    track(QStringLiteral("download_resume"), {});
+    if (!daemonOwned && !m_deps.settings().autoStartDownloads) {
+        co_await startNowInternal(id, true);
+        if (!self || m_disposed)
+            co_return false;
+    }
+    if (daemonOwned || !gateClosed())
+        co_return true;
+    const Result<DownloadEntity> after = co_await store->getDownloadById(id);
+    co_return after.isSuccess() && after.dataOrNull()->status != DownloadStatus::queued &&
+        after.dataOrNull()->status != DownloadStatus::pending;
+}
+
+QCoro::Task<bool> DownloadsNotifier::stopAndSaveDownload(qint64 id) {
+    QPointer<DownloadsNotifier> self(this);
+    invalidateRecovery(id);
+    m_retryScheduler->cancelRetry(id);
+    const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
+    const Result<std::monostate> saved = co_await commands->stopAndSave(id);
+    if (!self)
+        co_return false;
+    if (saved.isFailure()) {
+        logLine(LogLevel::error, QStringLiteral("Failed to stop and save live recording ") + QString::number(id));
+        if (!m_disposed)
+            publish(DownloadsState::Change::showing(userTextOf(saved.exceptionOrNull())));
+        co_return false;
+    }
+    logLine(LogLevel::info,
+            QStringLiteral("Live recording ") + QString::number(id) + QStringLiteral(" stopped and saved"));
+    co_return true;
+}
+
+QCoro::Task<bool> DownloadsNotifier::restartStalledDownload(qint64 id) {
+    QPointer<DownloadsNotifier> self(this);
+    const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
+    const Result<std::monostate> stopped = co_await commands->stopStalledForRestart(id);
+    if (!self)
+        co_return false;
+    const CommandTarget target = co_await readCommandTarget(m_deps.store, id);
+    if (!self || m_disposed)
+        co_return false;
+    if (stopped.isFailure() || target.status != DownloadStatus::paused) {
+        if (target.settled())
+            co_return true;
+        logLine(LogLevel::warning, QStringLiteral("Restart of stalled download ") + QString::number(id) +
+                                       QStringLiteral(" refused: ") + LogError(stopped.exceptionOrNull()).text());
+        publish(DownloadsState::Change::showing(
+            stopped.isFailure() ? userTextOf(stopped.exceptionOrNull())
+                                : keyed("downloads.startFailedGeneric", "Couldn't start the download. Please try again.")));
+        co_return false;
+    }
+    co_return co_await resumeDownload(id);
+}
+
+QCoro::Task<std::pair<int, int>> DownloadsNotifier::bulkPause(QList<qint64> ids) {
+    const QList<qint64> members = bulkMembers(ids, [](const DownloadEntity& row) {
+        return row.status == DownloadStatus::downloading && !row.isOneShotBrowserPost();
+    });
+    const QSet<qint64> accepted = co_await runEach(members, QStringLiteral("Bulk pause failed for "),
+                                                   [this](qint64 id) { return pauseDownload(id); });
+    co_return std::pair{int(accepted.size()), int(members.size() - accepted.size())};
+}
+
+QCoro::Task<std::pair<int, int>> DownloadsNotifier::bulkResume(QList<qint64> ids) {
+    const QList<qint64> members =
+        bulkMembers(ids, [](const DownloadEntity& row) { return row.status == DownloadStatus::paused; });
+    const QSet<qint64> accepted = co_await runEach(members, QStringLiteral("Bulk resume failed for "),
+                                                   [this](qint64 id) { return resumeDownload(id); });
+    co_return std::pair{int(accepted.size()), int(members.size() - accepted.size())};
+}
+
+QCoro::Task<std::pair<int, int>> DownloadsNotifier::bulkRetry(QList<qint64> ids) {
+    const QList<qint64> members = bulkMembers(ids, [this](const DownloadEntity& row) {
+        return row.canRetry() && !m_retryAdmissions.contains(row.id);
+    });
+    const QSet<qint64> accepted = co_await runEach(members, QStringLiteral("Bulk retry failed for "),
+                                                   [this](qint64 id) { return retryDownloadAccepted(id); });
+    const int ok = int(accepted.size());
+    const int failed = int(members.size()) - ok;
+    logLine(LogLevel::info, QStringLiteral("Bulk retry: ") + QString::number(ok) + QStringLiteral(" ok, ") +
+                                QString::number(failed) + QStringLiteral(" failed"));
+    co_return std::pair{ok, failed};
+}
+
+QList<qint64> DownloadsNotifier::bulkMembers(const QList<qint64>& ids,
+                                             const std::function<bool(const DownloadEntity&)>& eligible) const {
+    const QSet<qint64> wanted(ids.cbegin(), ids.cend());
+    QList<qint64> members;
+    for (const DownloadEntity& row : state().downloads) {
+        if (wanted.contains(row.id) && eligible(row))
+            members.append(row.id);
+    }
+    return members;
+}
+
+QCoro::Task<QSet<qint64>> DownloadsNotifier::runEach(QList<qint64> ids, QString failureLine,
+                                                     std::function<QCoro::Task<bool>(qint64)> command) {
+    QPointer<DownloadsNotifier> self(this);
+    QSet<qint64> accepted;
+    for (const qint64 id : ids) {
+        if (!self || m_disposed)
+            break;
+        try {
+            auto task = command(id);
+            if (co_await task)
+                accepted.insert(id);
+        } catch (...) {
+            if (self)
+                logLine(LogLevel::error,
+                        failureLine + QString::number(id) + QStringLiteral(": ") + LogError(std::current_exception()).text());
+        }
+    }
+    co_return accepted;
+}
+
+QCoro::Task<bool> DownloadsNotifier::deleteDownload(qint64 id, bool deleteFile) {
+    return deleteOne(id, deleteFile, false);
+}
+
+QCoro::Task<bool> DownloadsNotifier::deleteOne(qint64 id, bool deleteFile, bool completedOnly) {
+    QPointer<DownloadsNotifier> self(this);
+    if (!completedOnly) {
+        invalidateRecovery(id);
+        m_retryScheduler->cancelRetry(id);
+    }
+    const QString thumbnail = listedThumbnail(id);
+    const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
+    const Result<std::monostate> deleted = co_await commands->deleteDownload(id, deleteFile, completedOnly);
+    if (!self)
+        co_return false;
+    if (deleted.isFailure()) {
+        logLine(LogLevel::error, QStringLiteral("Failed to delete download ") + QString::number(id) +
+                                     QStringLiteral(": ") + LogError(deleted.exceptionOrNull()).text());
+        if (!m_disposed)
+            publish(DownloadsState::Change::showing(deleteFailureText(deleted.exceptionOrNull())));
+        co_return false;
+    }
+    if (completedOnly) {
+        invalidateRecovery(id);
+        m_retryScheduler->cancelRetry(id);
+    }
+    if (m_deps.effects)
+        m_deps.effects->thumbnailOrphaned(id, thumbnail);
+    commands->clearWatchProgress(id);
+    logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" deleted"));
+    co_return true;
+}
+
+QString DownloadsNotifier::listedThumbnail(qint64 id) const {
+    for (const DownloadEntity& row : state().downloads) {
+        if (row.id == id)
+            return row.localThumbnailPath.value_or(QString());
+    }
+    return {};
+}
+
+QCoro::Task<DownloadsNotifier::BulkDeletion> DownloadsNotifier::bulkDelete(QList<qint64> ids, bool deleteFile) {
+    QPointer<DownloadsNotifier> self(this);
+    QHash<qint64, QString> thumbnails;
+    for (const qint64 id : ids)
+        thumbnails.insert(id, listedThumbnail(id));
+    BulkDeletion outcome;
+    std::optional<UserText> firstError;
+    const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
+    for (const qint64 id : ids) {
+        if (!self || m_disposed)
+            co_return outcome;
+        invalidateRecovery(id);
+        const Result<std::monostate> deleted = co_await commands->deleteDownload(id, deleteFile, false);
+        if (!self)
+            co_return outcome;
+        if (deleted.isFailure()) {
+            ++outcome.failed;
+            const UserText message = deleteFailureText(deleted.exceptionOrNull());
+            if (!firstError)
+                firstError = message;
+            outcome.errors << QStringLiteral("Delete #") + QString::number(id) + QStringLiteral(": ") + message.text;
+            continue;
+        }
+        ++outcome.succeeded;
+        outcome.acceptedIds.insert(id);
+        commands->clearWatchProgress(id);
+        if (m_deps.effects)
+            m_deps.effects->thumbnailOrphaned(id, thumbnails.value(id));
+    }
+    logLine(LogLevel::info, QStringLiteral("Bulk delete: ") + QString::number(outcome.succeeded) +
+                                QStringLiteral(" ok, ") + QString::number(outcome.failed) + QStringLiteral(" failed"));
+    if (firstError && !m_disposed)
+        publish(DownloadsState::Change::showing(*firstError));
+    co_return outcome;
+}
+
+QCoro::Task<DownloadBatchOutcome> DownloadsNotifier::bulkMove(QList<qint64> ids, QString folder) {
+    return bulkFileOperation(std::move(ids), std::move(folder), true);
+}
+
+QCoro::Task<DownloadBatchOutcome> DownloadsNotifier::bulkRename(QList<qint64> ids, QString pattern) {
+    return bulkFileOperation(std::move(ids), std::move(pattern), false);
+}
+
+QCoro::Task<DownloadBatchOutcome> DownloadsNotifier::bulkFileOperation(QList<qint64> ids, QString argument,
+                                                                      bool move) {
+    QPointer<DownloadsNotifier> self(this);
+    const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
+    DownloadBatchOutcome result;
+    if (move) {
+        auto task = commands->moveFiles(std::move(ids), std::move(argument));
+        result = co_await task;
+    } else {
+        auto task = commands->renameFiles(std::move(ids), std::move(argument));
+        result = co_await task;
+    }
+    if (!self)
+        co_return result;
+    logLine(LogLevel::info, (move ? QStringLiteral("Bulk move: ") : QStringLiteral("Bulk rename: ")) +
+                                QString::number(result.succeeded) + QStringLiteral(" ok, ") +
+                                QString::number(result.failed) + QStringLiteral(" failed"));
+    if (result.failed > 0 && !m_disposed)
+        publish(DownloadsState::Change::showing(UserText{{}, result.errors.join(QStringLiteral("; ")), {}}));
+    co_return result;
+}
+
+QCoro::Task<int> DownloadsNotifier::deleteOrphanedDownloads(QSet<qint64> ids) {
+    QPointer<DownloadsNotifier> self(this);
+    if (ids.isEmpty())
+        co_return 0;
+    int removed = 0;
+    const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
+    for (const qint64 id : ids) {
+        if (!self || m_disposed)
+            break;
+        const Result<DownloadEntity> read = co_await store->getDownloadById(id);
+        if (!self || m_disposed)
+            break;
+        if (read.isFailure() || read.dataOrNull()->status != DownloadStatus::completed)
+            continue;
+        const QString path = downloadFilePath(read.dataOrNull()->savePath, read.dataOrNull()->filename);
+        // Anything at the path, a link included, means the entry is not orphaned.
+        if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+            QSet<qint64> missing = state().fileMissingIds;
+            if (missing.remove(id))
+                publish({.fileMissingIds = missing});
+            continue;
+        }
+        if (co_await deleteOne(id, false, true))
+            ++removed;
+    }
+    if (self)
+        logLine(LogLevel::info, QStringLiteral("Cleaned up ") + QString::number(removed) + QStringLiteral(" of ") +
+                                    QString::number(ids.size()) + QStringLiteral(" orphaned downloads"));
+    co_return removed;
+}
+
+QCoro::Task<std::optional<int>> DownloadsNotifier::deleteFailedDownloads(bool deleteFiles) {
+    QPointer<DownloadsNotifier> self(this);
+    QList<DownloadEntity> candidates;
+    for (const DownloadEntity& row : state().downloads) {
+        if (row.status == DownloadStatus::failed && !state().waitingForSlotIds.contains(row.id))
+            candidates.append(row);
+    }
+    const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
+    const Result<int> deleted = co_await commands->deleteFailedDownloads(deleteFiles, state().waitingForSlotIds);
+    if (!self)
+        co_return std::nullopt;
+    if (deleted.isFailure()) {
+        logLine(LogLevel::error, QStringLiteral("Failed to delete failed downloads: ") +
+                                     LogError(deleted.exceptionOrNull()).text());
+        if (!m_disposed)
+            publish(DownloadsState::Change::showing(deleteFailureText(deleted.exceptionOrNull())));
+        co_return std::nullopt;
+    }
+    const QList<DownloadEntity> removed = co_await removedCandidates(candidates, *deleted.dataOrNull(), false);
+    if (!self)
+        co_return std::nullopt;
+    for (const DownloadEntity& row : removed)
+        commands->clearWatchProgress(row.id);
+    logLine(LogLevel::info, QStringLiteral("Deleted ") + QString::number(*deleted.dataOrNull()) +
+                                QStringLiteral(" failed downloads"));
+    co_return *deleted.dataOrNull();
+}
+
+QCoro::Task<std::optional<int>> DownloadsNotifier::deleteCompletedDownloads(bool deleteFiles) {
+    QPointer<DownloadsNotifier> self(this);
+    QList<DownloadEntity> candidates;
+    for (const DownloadEntity& row : state().downloads) {
+        if (row.status == DownloadStatus::completed)
+            candidates.append(row);
+    }
+    const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
+    const Result<int> deleted = co_await commands->deleteCompletedDownloads(deleteFiles);
+    if (!self)
+        co_return std::nullopt;
+    if (deleted.isFailure()) {
+        logLine(LogLevel::error, QStringLiteral("Failed to delete completed downloads"));
+        if (!m_disposed)
+            publish(DownloadsState::Change::showing(deleteFailureText(deleted.exceptionOrNull())));
+        co_return std::nullopt;
+    }
+    const QList<DownloadEntity> removed = co_await removedCandidates(candidates, *deleted.dataOrNull(), true);
+    if (!self)
+        co_return std::nullopt;
+    for (const DownloadEntity& row : removed) {
+        if (m_deps.effects)
+            m_deps.effects->thumbnailOrphaned(row.id, row.localThumbnailPath.value_or(QString()));
+        commands->clearWatchProgress(row.id);
+    }
+    logLine(LogLevel::info, QStringLiteral("Deleted ") + QString::number(*deleted.dataOrNull()) +
+                                QStringLiteral(" completed downloads"));
+    co_return *deleted.dataOrNull();
+}
+
+QCoro::Task<QList<DownloadEntity>> DownloadsNotifier::removedCandidates(QList<DownloadEntity> candidates,
+                                                                        int removedCount, bool unreadMeansGone) {
+    if (removedCount >= candidates.size())
+        co_return candidates;
+    // Fewer went than were listed: only those no longer in the table count.
+    const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
+    const Result<QList<DownloadEntity>> all = co_await store->getAllDownloads();
+    if (all.isFailure())
+        co_return unreadMeansGone ? candidates : QList<DownloadEntity>{};
+    QSet<qint64> remaining;
+    const QList<DownloadEntity> rows = *all.dataOrNull();
+    for (const DownloadEntity& row : rows)
+        remaining.insert(row.id);
+    candidates.removeIf([&remaining](const DownloadEntity& row) { return remaining.contains(row.id); });
+    co_return candidates;
+}
+
+} // namespace korvel

@@ -1,0 +1,284 @@
+#include "features/downloads/presentation/extraction_history_notifier.h"
+
+#include "core/logging/app_logger.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/url/platform_detector.h"
+#include "core/utils/url/url_normalizer.h"
+#include "features/downloads/data/extraction_cache/extraction_cache.h"
+#include "features/downloads/data/recovery/extraction_cache_service.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace korvel {
+
+namespace {
+
+const QString clipboardMethod = QStringLiteral("clipboard");
+
+bool isYouTubeResult(const VideoInfo& info) {
+    const QString name = info.platform.value_or(info.extractor.value_or(QString())).toLower();
+    return name == QLatin1String("youtube") ||
+           PlatformDetector::detectPlatform(info.url) == VideoPlatform::youtube;
+}
+
+} // namespace
+
+DownloadUrlIdentityIndex DownloadUrlIdentityIndex::fromUrls(const QStringList& urls) {
+    DownloadUrlIdentityIndex index;
+    for (const QString& url : urls) {
+        const QString key = UrlNormalizer::normalize(url);
+        if (!key.isEmpty())
+            index.m_urls.insert(key);
+    }
+    return index;
+}
+
+DownloadUrlIdentityIndex DownloadUrlIdentityIndex::fromDownloads(const QList<DownloadEntity>& downloads) {
+    QStringList urls;
+    for (const DownloadEntity& row : downloads)
+        urls << row.url << row.sourceUrl;
+    return fromUrls(urls);
+}
+
+bool DownloadUrlIdentityIndex::contains(const QString& url) const {
+    const QString key = UrlNormalizer::normalize(url);
+    return !key.isEmpty() && m_urls.contains(key);
+}
+
+bool hasDownloadableExtractionMedia(const VideoInfo& info) {
+    if (!info.availableQualities.isEmpty())
+        return true;
+    for (const GalleryItem& item : info.galleryItems.value_or(QList<GalleryItem>())) {
+        for (const Resource& resource : item.resources) {
+            if (!resource.encryptedUrl.trimmed().isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+QList<CacheEntry> clipboardExtractionHistoryEntries(const QList<CacheEntry>& entries) {
+    QList<CacheEntry> clipboard;
+    for (const CacheEntry& entry : entries) {
+        if (entry.videoInfo.downloadMethod == clipboardMethod)
+            clipboard.append(entry);
+    }
+    return clipboard;
+}
+
+QList<CacheEntry> pendingExtractionHistoryEntries(const QList<CacheEntry>& entries,
+                                                  const DownloadUrlIdentityIndex& downloads,
+                                                  const DownloadUrlIdentityIndex& accepted) {
+    QList<CacheEntry> pending;
+    for (const CacheEntry& entry : clipboardExtractionHistoryEntries(entries)) {
+        const QString& url = entry.videoInfo.url;
+        if (entry.keepAfterDownload || (!downloads.contains(url) && !accepted.contains(url)))
+            pending.append(entry);
+    }
+    return pending;
+}
+
+QString clipboardPlaceholderTitle(const QString& url) {
+    const QUrl parsed(url);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return url;
+    QString host = parsed.host();
+    if (host.startsWith(QLatin1String("www.")))
+        host = host.mid(4);
+    const QString video = QUrlQuery(parsed).queryItemValue(QStringLiteral("v"));
+    if (!video.isEmpty())
+        return host + QStringLiteral("/watch?v=") + video;
+    const QStringList segments = parsed.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (segments.isEmpty())
+        return host;
+    return host + QLatin1Char('/') + segments.mid(0, 2).join(QLatin1Char('/'));
+}
+
+VideoInfo clipboardPlaceholder(const QString& url) {
+    VideoInfo info;
+    info.url = url;
+    info.title = clipboardPlaceholderTitle(url);
+    const VideoPlatform platform = PlatformDetector::detectPlatform(url);
+    if (platform != VideoPlatform::unknown) {
+        info.extractor = name(platform);
+        info.platform = name(platform);
+    }
+    info.downloadMethod = clipboardMethod;
+    info.isLive = false;
+    return info;
+}
+
+ExtractionHistoryNotifier::ExtractionHistoryNotifier(std::shared_ptr<ExtractionCache> cache, ParityCheck youtubeParity,
+                                                     DiskCacheFactory diskCache, RuntimeLog log, QObject* parent)
+    : StateNotifier<ExtractionHistoryState>({}, parent)
+    , m_cache(std::move(cache))
+    , m_youtubeParity(std::move(youtubeParity))
+    , m_diskCacheFactory(std::move(diskCache))
+    , m_log(std::move(log)) {
+    detach(load(), this);
+}
+
+QCoro::Task<> ExtractionHistoryNotifier::load() {
+    QPointer<ExtractionHistoryNotifier> self(this);
+    const auto cache = m_cache;
+    co_await cache->initialize();
+    if (!self)
+        co_return;
+    m_initialized = true;
+    refresh();
+}
+
+QCoro::Task<> ExtractionHistoryNotifier::ensureInitialized() {
+    if (m_initialized)
+        co_return;
+    QPointer<ExtractionHistoryNotifier> self(this);
+    const auto cache = m_cache;
+    co_await cache->initialize();
+    if (self)
+        m_initialized = true;
+}
+
+void ExtractionHistoryNotifier::refresh() {
+    setState(ExtractionHistoryState{m_cache->getHistory(), state().revision + 1});
+}
+
+std::shared_ptr<ExtractionCacheService> ExtractionHistoryNotifier::diskCache() {
+    if (!m_diskCache && m_diskCacheFactory)
+        m_diskCache = m_diskCacheFactory();
+    return m_diskCache;
+}
+
+QCoro::Task<> ExtractionHistoryNotifier::addExtraction(QString url, VideoInfo info) {
+    QPointer<ExtractionHistoryNotifier> self(this);
+    co_await ensureInitialized();
+    if (!self)
+        co_return;
+    // A URL that came from the clipboard stays a clipboard entry, so it stays
+    // pending until it is downloaded.
+    if (info.downloadMethod != clipboardMethod) {
+        for (const CacheEntry& entry : state().entries) {
+            if (entry.videoInfo.downloadMethod == clipboardMethod && UrlNormalizer::same(entry.videoInfo.url, url)) {
+                info.downloadMethod = clipboardMethod;
+                break;
+            }
+        }
+    }
+    const auto cache = m_cache;
+    const bool stored = co_await cache->set(url, info);
+    if (!self)
+        co_return;
+    if (stored)
+        refresh();
+    if (const auto disk = diskCache())
+        detach(disk->put(url, info), this);
+}
+
+QCoro::Task<bool> ExtractionHistoryNotifier::isReusable(VideoInfo info) {
+    if (!hasDownloadableExtractionMedia(info))
+        co_return false;
+    if (!isYouTubeResult(info))
+        co_return true;
+    if (!m_youtubeParity)
+        co_return false;
+    try {
+        auto check = m_youtubeParity(info);
+        co_return co_await check;
+    } catch (...) {
+        if (m_log)
+            m_log(LogLevel::debug, QStringLiteral("YouTube cache parity validation failed: ") +
+                                       LogError(std::current_exception()).text());
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<VideoInfo>> ExtractionHistoryNotifier::getCachedAsync(QString url) {
+    QPointer<ExtractionHistoryNotifier> self(this);
+    co_await ensureInitialized();
+    if (!self)
+        co_return std::nullopt;
+    if (const std::optional<CacheEntry> entry = m_cache->getEntry(url)) {
+        const bool reusable = co_await isReusable(entry->videoInfo);
+        if (reusable)
+            co_return entry->videoInfo;
+        if (!self)
+            co_return std::nullopt;
+    }
+    const auto disk = diskCache();
+    if (!disk)
+        co_return std::nullopt;
+    std::optional<CacheEntry> fromDisk;
+    try {
+        fromDisk = co_await disk->getEntry(url);
+    } catch (...) {
+        if (self && m_log)
+            m_log(LogLevel::debug,
+                  QStringLiteral("File cache lookup failed: ") + LogError(std::current_exception()).text());
+        co_return std::nullopt;
+    }
+    if (!self || !fromDisk)
+        co_return std::nullopt;
+    const bool reusable = co_await isReusable(fromDisk->videoInfo);
+    if (!self || !reusable)
+        co_return std::nullopt;
+    if (m_log)
+        m_log(LogLevel::info, QStringLiteral("⚡ [DiskCache] Hit — promoting to memory: ") + url.left(60));
+    const auto cache = m_cache;
+    const bool stored = co_await cache->set(url, fromDisk->videoInfo);
+    if (self && stored)
+        refresh();
+    co_return fromDisk->videoInfo;
+}
+
+QCoro::Task<> ExtractionHistoryNotifier::storeForUrl(QString url, Mutation mutation) {
+    QPointer<ExtractionHistoryNotifier> self(this);
+    co_await ensureInitialized();
+    url = url.trimmed();
+    if (!self || url.isEmpty())
+        co_return;
+    auto stored = mutation(m_cache, url);
+    const bool changed = co_await stored;
+    if (self && changed)
+        refresh();
+}
+
+QCoro::Task<> ExtractionHistoryNotifier::rememberClipboardUrl(QString url) {
+    return storeForUrl(std::move(url), [](std::shared_ptr<ExtractionCache> cache, QString trimmed) {
+        return cache->rememberClipboardUrl(trimmed, clipboardPlaceholder(trimmed));
+    });
+}
+
+QCoro::Task<> ExtractionHistoryNotifier::rememberClipboardPreview(VideoPreview preview) {
+    return storeForUrl(preview.rawUrl, [preview](std::shared_ptr<ExtractionCache> cache, QString trimmed) {
+        VideoInfo placeholder = clipboardPlaceholder(trimmed);
+        placeholder.thumbnail = preview.thumbnailUrl;
+        placeholder.uploader = preview.uploader;
+        if (preview.title && !preview.title->trimmed().isEmpty())
+            placeholder.title = preview.title->trimmed();
+        return cache->rememberClipboardPreview(trimmed, placeholder);
+    });
+}
+
+QCoro::Task<> ExtractionHistoryNotifier::keepItemAfterDownload(QString url) {
+    return storeForUrl(std::move(url), [](std::shared_ptr<ExtractionCache> cache, QString trimmed) {
+        return cache->setKeepAfterDownload(trimmed);
+    });
+}
+
+QCoro::Task<bool> ExtractionHistoryNotifier::removeItems(QStringList urls) {
+    QPointer<ExtractionHistoryNotifier> self(this);
+    const auto cache = m_cache;
+    const bool removed = co_await cache->removeAll(std::move(urls));
+    if (self && removed)
+        refresh();
+    co_return removed;
+}
+
+QCoro::Task<bool> ExtractionHistoryNotifier::removeItem(QString url) {
+    QStringList urls;
+    urls << url;
+    co_return co_await removeItems(std::move(urls));
+}
+
+} // namespace korvel

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/providers/state_notifier.h"
+#include "features/downloads/data/extraction_cache/cache_entry.h"
+#include "features/downloads/domain/entities/download_entity.h"
+#include "features/downloads/domain/entities/video_preview.h"
+#include "features/downloads/domain/runtime/runtime_log.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class ExtractionCache;
+class ExtractionCacheService;
+
+// The normalised URLs of a set of downloads (their url and source URL).
+class DownloadUrlIdentityIndex {
+public:
+    static DownloadUrlIdentityIndex fromUrls(const QStringList& urls);
+    static DownloadUrlIdentityIndex fromDownloads(const QList<DownloadEntity>& downloads);
+    bool contains(const QString& url) const;
+    bool operator==(const DownloadUrlIdentityIndex&) const = default;
+
+private:
+    QSet<QString> m_urls;
+};
+
+// Something of the result can still be downloaded: a quality, or a gallery
+// resource with a locator.
+bool hasDownloadableExtractionMedia(const VideoInfo& info);
+// The entries that came from the clipboard, in history order.
+QList<CacheEntry> clipboardExtractionHistoryEntries(const QList<CacheEntry>& entries);
+// Clipboard entries not yet downloaded nor accepted by a playlist run; an
+// entry kept after its download stays.
+QList<CacheEntry> pendingExtractionHistoryEntries(const QList<CacheEntry>& entries,
+                                                  const DownloadUrlIdentityIndex& downloads,
+                                                  const DownloadUrlIdentityIndex& accepted);
+// The placeholder result remembered for a copied URL.
+VideoInfo clipboardPlaceholder(const QString& url);
+QString clipboardPlaceholderTitle(const QString& url);
+
+// The history as last published; each publication is a new revision, so
+// listeners never compare the entries themselves.
+struct ExtractionHistoryState {
+    QList<CacheEntry> entries;
+    quint64 revision = 0;
+    bool operator==(const ExtractionHistoryState& other) const { return revision == other.revision; }
+};
+
+// Recent extraction results and clipboard URLs, newest first: the first
+// place to look before extracting a URL again (memory, then the disk cache).
+class ExtractionHistoryNotifier final : public StateNotifier<ExtractionHistoryState> {
+    Q_OBJECT
+public:
+    using ParityCheck = std::function<QCoro::Task<bool>(VideoInfo)>;
+    using DiskCacheFactory = std::function<std::shared_ptr<ExtractionCacheService>()>;
+
+    ExtractionHistoryNotifier(std::shared_ptr<ExtractionCache> cache, ParityCheck youtubeParity,
+                              DiskCacheFactory diskCache, RuntimeLog log = {}, QObject* parent = nullptr);
+
+    QCoro::Task<> ensureInitialized();
+    QCoro::Task<> addExtraction(QString url, VideoInfo info);
+    QCoro::Task<std::optional<VideoInfo>> getCachedAsync(QString url);
+    QCoro::Task<> rememberClipboardUrl(QString url);
+    QCoro::Task<> rememberClipboardPreview(VideoPreview preview);
+    QCoro::Task<> keepItemAfterDownload(QString url);
+    QCoro::Task<bool> removeItems(QStringList urls);
+    QCoro::Task<bool> removeItem(QString url);
+    void refresh();
+
+private:
+    using Mutation = std::function<QCoro::Task<bool>(std::shared_ptr<ExtractionCache>, QString url)>;
+    // Stores through `mutation` for the trimmed URL (nothing for a blank one)
+    // and publishes the history when the store changed.
+    QCoro::Task<> storeForUrl(QString url, Mutation mutation);
+    QCoro::Task<> load();
+    QCoro::Task<bool> isReusable(VideoInfo info);
+    std::shared_ptr<ExtractionCacheService> diskCache();
+
+    std::shared_ptr<ExtractionCache> m_cache;
+    ParityCheck m_youtubeParity;
+    DiskCacheFactory m_diskCacheFactory;
+    std::shared_ptr<ExtractionCacheService> m_diskCache;
+    RuntimeLog m_log;
+    bool m_initialized = false;
+};
+
+} // namespace korvel
