@@ -193,7 +193,8 @@ Rectangle {
                         }
                         Text {
                             objectName: "download_metadata_text_" + row.downloadId
-                            Layout.fillWidth: true
+                            Layout.preferredWidth: implicitWidth
+                            Layout.minimumWidth: 0
                             text: row.metadataText
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -209,6 +210,7 @@ Rectangle {
                             font.weight: Font.DemiBold
                             color: row.statusColor
                         }
+                        Item { Layout.fillWidth: true }
                     }
                     DownloadProgressBar {
                         visible: row.narrow && row.showsProgress
@@ -296,14 +298,14 @@ Rectangle {
                     LaneButton {
                         visible: row.showsOpenFolder
                         objectName: "download_open_folder_action_button_" + row.downloadId
-                        icon: "folder_open"
+                        glyph: "folder_open"
                         tip: L10n.tr.text("contextMenu.showInFolder")
                         onClicked: row.openFolderPressed()
                     }
                     LaneButton {
                         id: more
                         objectName: "download_more_action_button_" + row.downloadId
-                        icon: "more_vert"
+                        glyph: "more_vert"
                         tip: L10n.tr.text("common.more")
                         onClicked: row.menuRequested(more, 0, more.height)
                     }

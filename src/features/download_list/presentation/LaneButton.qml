@@ -5,7 +5,7 @@ import Korvel.Theme
 // An icon button of a row's action lane.
 AbstractButton {
     id: button
-    property string icon
+    property string glyph
     property string tip
     implicitWidth: 38
     implicitHeight: 38
@@ -14,7 +14,7 @@ AbstractButton {
     ToolTip.text: tip
     ToolTip.delay: 500
     contentItem: MaterialIcon {
-        name: button.icon
+        name: button.glyph
         size: 18
         color: Theme.roles.textSecondary
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Korvel.DownloadList
 
 // The status of a row: a ring with the progress while downloading, else the
 // status icon, and the status text.
@@ -23,27 +24,12 @@ Item {
             visible: lane.ring && lane.progress < 0
             running: visible
         }
-        Canvas {
-            id: ringCanvas
+        ProgressRing {
             anchors.fill: parent
             visible: lane.ring && lane.progress >= 0
-            property real value: lane.progress
-            property color tint: lane.color
-            onValueChanged: requestPaint()
-            onTintChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.lineWidth = 2
-                ctx.strokeStyle = Qt.rgba(tint.r, tint.g, tint.b, 0.25)
-                ctx.beginPath()
-                ctx.arc(8, 8, 7, 0, 2 * Math.PI)
-                ctx.stroke()
-                ctx.strokeStyle = tint
-                ctx.beginPath()
-                ctx.arc(8, 8, 7, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * Math.max(0, value))
-                ctx.stroke()
-            }
+            value: Math.max(0, lane.progress)
+            color: lane.color
+            stroke: 2
         }
         MaterialIcon {
             anchors.centerIn: parent

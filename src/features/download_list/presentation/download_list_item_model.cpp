@@ -58,23 +58,24 @@ const QList<int>& DownloadListItemModel::progressRoles() {
 
 void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, const QSet<qint64>& waitingForSlotIds,
                                      const QSet<qint64>& fileMissingIds) {
+    const bool flagsMoved = m_waitingForSlot != waitingForSlotIds || m_fileMissing != fileMissingIds;
     m_waitingForSlot = waitingForSlotIds;
     m_fileMissing = fileMissingIds;
-    apply(DownloadListAssembly::assemble(input));
+    apply(DownloadListAssembly::assemble(input), flagsMoved);
 }
 
 void DownloadListItemModel::setCompact(bool compact) {
     if (m_compact == compact)
         return;
     m_compact = compact;
-    apply(m_items);
+    apply(m_items, true);
 }
 
 void DownloadListItemModel::setDark(bool dark) {
     if (m_palette.dark == dark)
         return;
     m_palette = DownloadListPalette::of(m_brand, dark);
-    apply(m_items);
+    apply(m_items, true);
     Q_EMIT darkChanged();
 }
 
@@ -232,7 +233,7 @@ void DownloadListItemModel::reindex() {
     }
 }
 
-void DownloadListItemModel::apply(QList<DownloadListItem> items) {
+void DownloadListItemModel::apply(QList<DownloadListItem> items, bool redraw) {
     const int before = int(m_rows.size());
     QHash<QString, int> next;
     next.reserve(items.size());
@@ -293,15 +294,20 @@ void DownloadListItemModel::apply(QList<DownloadListItem> items) {
     for (int i = 0; i < items.size();) {
         const QString identity = DownloadListItems::identity(items[i]);
         if (i < m_rows.size() && m_rows[i].identity == identity) {
-            Row row = rowFor(items[i]);
-            if (!sameRow(row, m_rows[i]) || row.liveIds != m_rows[i].liveIds) {
-                if (changedFirst < 0)
-                    changedFirst = i;
-                m_rows[i] = std::move(row);
+            // An unchanged item draws the same row, unless the theme or a flag moved.
+            if (!(items[i] == m_items[i]) || redraw) {
+                Row row = rowFor(items[i]);
+                if (!sameRow(row, m_rows[i]) || row.liveIds != m_rows[i].liveIds) {
+                    if (changedFirst < 0)
+                        changedFirst = i;
+                    m_rows[i] = std::move(row);
+                } else {
+                    flushChanged(i - 1);
+                }
+                m_items[i] = items[i];
             } else {
                 flushChanged(i - 1);
             }
-            m_items[i] = items[i];
             ++i;
             continue;
         }

@@ -116,7 +116,7 @@ private:
     };
 
     static void addLive(Row& row, const DownloadEntity& download);
-    void apply(QList<DownloadListItem> items);
+    void apply(QList<DownloadListItem> items, bool redraw = false);
     Row rowFor(const DownloadListItem& item) const;
     static bool sameRow(const Row& a, const Row& b);
     void reindex();

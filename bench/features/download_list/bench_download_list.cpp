@@ -1,0 +1,123 @@
+#include "features/download_list/presentation/download_list_item_model.h"
+#include "features/downloads/domain/runtime/download_progress_registry.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <benchmark/benchmark.h>
+
+using namespace korvel;
+
+namespace {
+
+constexpr int tableSize = 10'000;
+
+// Ten thousand downloads: singles, TikTok posts, gallery carousels, source
+// playlist groups, user-playlist members and execution-owned rows, ten of
+// them running.
+QList<DownloadEntity> table() {
+    QList<DownloadEntity> rows;
+    rows.reserve(tableSize);
+    for (int i = 0; i < tableSize; ++i) {
+        DownloadEntity row;
+        row.id = tableSize - i;
+        row.url = QStringLiteral("https://example.com/watch?v=%1").arg(i);
+        row.filename = QStringLiteral("Clip number %1.mp4").arg(i);
+        row.title = QStringLiteral("Clip number %1").arg(i);
+        row.platform = QStringLiteral("youtube");
+        row.savePath = QStringLiteral("/downloads");
+        row.status = i < 10 ? DownloadStatus::downloading : DownloadStatus::completed;
+        row.totalBytes = 50'000'000;
+        row.downloadedBytes = i < 10 ? 1'000 : 50'000'000;
+        row.createdAt = Instant(std::chrono::seconds(1'700'000'000 + i));
+        switch (i % 10) {
+        case 3: // TikTok posts of three files
+            row.sourceKind = QStringLiteral("tiktok_post");
+            row.sourceSelectionId = QStringLiteral("tiktok_post_%1").arg(i / 30);
+            break;
+        case 5: // gallery carousels
+            row.downloadMethod = DownloadMethod::galleryDl;
+            row.url = QStringLiteral("https://gallery.example/%1").arg(i / 40);
+            row.filename = QStringLiteral("%1.jpg").arg(i);
+            break;
+        case 7: // source playlist selections
+            row.playlistId = QStringLiteral("yt_PL%1__sel_0123456789abcdef").arg(i / 100);
+            row.playlistIndex = i;
+            break;
+        case 9: // execution-owned rows
+            row.playlistId = QStringLiteral("batch_exec%1").arg(i / 200);
+            break;
+        default: break;
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+DownloadListAssemblyInput inputOf(const QList<DownloadEntity>& rows) {
+    DownloadListAssemblyInput input;
+    input.downloads = rows;
+    input.groupSourcePlaylists = true;
+    input.includePlaylistExecutions = true;
+    input.groupUserPlaylists = true;
+    for (int p = 0; p < 50; ++p)
+        input.memberships.append({qint64(p * 13 + 1), QStringLiteral("user%1").arg(p % 5), QStringLiteral("Mine"), p});
+    for (int e = 0; e < tableSize / 200; ++e) {
+        PlaylistExecutionSession session;
+        session.id = QStringLiteral("exec%1").arg(e);
+        session.state = PlaylistExecutionState::completed;
+        session.createdAt = Instant(std::chrono::seconds(1'700'000'000 + e));
+        input.executions.append(session);
+    }
+    return input;
+}
+
+// One structural change: a status changes and a new download arrives on top.
+void structuralChange(benchmark::State& state) {
+    auto registry = std::make_shared<DownloadProgressRegistry>();
+    DownloadListItemModel model(registry);
+    QList<DownloadEntity> rows = table();
+    model.setInput(inputOf(rows), {}, {});
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    qint64 next = tableSize + 1;
+    for (auto _ : state) {
+        rows[20].status = rows[20].status == DownloadStatus::completed ? DownloadStatus::failed : DownloadStatus::completed;
+        DownloadEntity added = rows.last();
+        added.id = next++;
+        rows.prepend(added);
+        model.setInput(inputOf(rows), {}, {});
+    }
+    state.counters["resets"] = double(resets.count());
+    state.counters["rows"] = double(model.rowCount());
+}
+BENCHMARK(structuralChange)->Unit(benchmark::kMillisecond);
+
+// Ten downloads each reporting ten times a second: only per-row progress changes.
+void progressTicks(benchmark::State& state) {
+    auto registry = std::make_shared<DownloadProgressRegistry>();
+    DownloadListItemModel model(registry);
+    const QList<DownloadEntity> rows = table();
+    model.setInput(inputOf(rows), {}, {});
+    registry->syncPersisted(rows);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+    qint64 bytes = 1'000;
+    for (auto _ : state) {
+        bytes += 10'000;
+        for (int i = 0; i < 10; ++i)
+            registry->reportLive(rows[i].id, bytes, 50'000'000, 1'000'000);
+    }
+    state.counters["rowChangesPerTick"] = double(changes.count()) / double(state.iterations());
+    state.counters["structural"] = double(inserts.count() + layouts.count());
+}
+BENCHMARK(progressTicks)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,22 @@
+import QtQuick
+import Korvel.Theme
+import Korvel.DownloadList
+
+Rectangle {
+    id: host
+    required property DownloadListController controller
+    required property int listWidth
+    required property bool dark
+    Component.onCompleted: Theme.dark = host.dark
+    width: 1280
+    height: 800
+    color: Theme.dark ? Theme.palette.homeDarkCardBg : "white"
+
+    DownloadListView {
+        x: 16
+        y: 16
+        width: host.listWidth
+        height: host.height - 32
+        controller: host.controller
+    }
+}

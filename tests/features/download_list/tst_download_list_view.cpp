@@ -1,0 +1,177 @@
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_files.h"
+#include "core/l10n/translation_service.h"
+#include "core/storage/preferences/memory_store_fixture.h"
+#include "fake_command_target.h"
+#include "features/download_list/presentation/download_files.h"
+#include "features/download_list/presentation/download_list_controller.h"
+#include "list_fixtures.h"
+#include "support/manual_clock.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Korvel_DownloadListPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+// One download for every status, and the cases a row draws differently.
+QList<DownloadEntity> everyStatus()
+{
+    QList<DownloadEntity> rows;
+    const QList<std::pair<DownloadStatus, const char*>> cases = {
+        {DownloadStatus::pending, "Pending interview.mp4"},   {DownloadStatus::queued, "Queued lecture.mp4"},
+        {DownloadStatus::downloading, "Running concert.mp4"}, {DownloadStatus::postProcessing, "Processing.mp4"},
+        {DownloadStatus::merging, "Merging streams.mkv"},     {DownloadStatus::remuxing, "Remuxing.mp4"},
+        {DownloadStatus::converting, "Converting.mp3"},       {DownloadStatus::paused, "Paused documentary.mp4"},
+        {DownloadStatus::completed, "Finished clip.mp4"},     {DownloadStatus::failed, "Failed upload.mp4"},
+        {DownloadStatus::cancelled, "Cancelled trailer.mp4"}, {DownloadStatus::waitingForNetwork, "Offline podcast.mp3"}};
+    qint64 id = 1;
+    for (const auto& [status, name] : cases) {
+        DownloadEntity d = download(id++, status, QString::fromUtf8(name));
+        d.title = QString::fromUtf8(name).section(QLatin1Char('.'), 0, 0);
+        d.totalBytes = 48 * 1024 * 1024;
+        d.downloadedBytes = status == DownloadStatus::completed ? d.totalBytes : 18 * 1024 * 1024;
+        d.qualityLabel = QStringLiteral("1080p");
+        d.duration = 245;
+        d.platform = id % 2 ? QStringLiteral("tiktok") : QStringLiteral("youtube");
+        rows << d;
+    }
+    rows[1].queuePosition = 3;
+    rows[9].errorMessage = QStringLiteral("diskFull: no space left");
+    DownloadEntity missing = download(id, DownloadStatus::completed, QStringLiteral("Moved away.mp4"));
+    missing.title = QStringLiteral("File moved away");
+    missing.totalBytes = 1024 * 1024 * 700;
+    rows << missing;
+    return rows;
+}
+
+} // namespace
+
+class DownloadListViewTest : public QObject {
+    Q_OBJECT
+
+    MemoryStore m_preferences = makeMemoryStore();
+    std::shared_ptr<l10n::TranslationService> m_translations;
+    std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>(m_clock);
+    std::shared_ptr<FakeCommandTarget> m_target = std::make_shared<FakeCommandTarget>();
+    std::shared_ptr<DownloadListItemModel> m_model;
+    std::unique_ptr<DownloadListController> m_controller;
+    std::unique_ptr<QQuickView> m_view;
+
+    std::unique_ptr<DownloadListController> controller()
+    {
+        DownloadListController::Deps deps;
+        deps.model = m_model;
+        const auto target = [this] { return std::static_pointer_cast<DownloadCommandTarget>(m_target); };
+        deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, {}, nullptr, nullptr});
+        DownloadOpener::Deps opener;
+        opener.target = target;
+        opener.queue = std::make_shared<PlayQueue>();
+        opener.fileExists = &DownloadFiles::exists;
+        deps.opener = std::make_shared<DownloadOpener>(opener);
+        return std::make_unique<DownloadListController>(deps);
+    }
+
+    bool show(int width, bool dark)
+    {
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_view->setResizeMode(QQuickView::SizeViewToRootObject);
+        m_model->setDark(dark);
+        m_view->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(m_controller.get())},
+                                      {QStringLiteral("listWidth"), width},
+                                      {QStringLiteral("dark"), dark}});
+        m_view->setSource(QUrl(QStringLiteral("qrc:/download_list_test/Host.qml")));
+        if (m_view->status() != QQuickView::Ready || !m_view->rootObject())
+            return false;
+        m_view->show();
+        return QTest::qWaitForWindowExposed(m_view.get());
+    }
+
+    void shoot(const QString& name)
+    {
+        QDir().mkpath(QStringLiteral("/tmp/shots/dlist"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->grabWindow().save(QStringLiteral("/tmp/shots/dlist/") + name + QStringLiteral(".png")),
+                                 5000);
+    }
+
+    static void collectRows(QQuickItem* item, QList<QQuickItem*>& out)
+    {
+        if (item->objectName().startsWith(QStringLiteral("download_row_surface_")))
+            out << item;
+        for (QQuickItem* child : item->childItems())
+            collectRows(child, out);
+    }
+    QList<QQuickItem*> rows() const
+    {
+        QList<QQuickItem*> out;
+        collectRows(m_view->contentItem(), out);
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString assets = qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR)) +
+                               QStringLiteral("/assets/translations");
+        m_translations = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets),
+                                                                    m_preferences.store);
+        waitTask(m_translations->initialise(QStringLiteral("en_US")));
+        AppLocalizations::install(m_translations);
+        m_model = std::make_shared<DownloadListItemModel>();
+        m_controller = controller();
+    }
+    void cleanupTestCase()
+    {
+        m_view.reset();
+        AppLocalizations::install(nullptr);
+    }
+
+    void everyStatusLightAndDark()
+    {
+        DownloadListAssemblyInput input;
+        input.downloads = everyStatus();
+        input.includeProvisionalWork = true;
+        input.extraction.phase = ExtractionProvisionalPhase::extracting;
+        input.extraction.requestUrl = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+        input.extraction.uploader = QStringLiteral("Rick Astley");
+        for (const bool dark : {false, true}) {
+            m_model->setInput(input, {}, {13});
+            QVERIFY(show(1248, dark));
+            QTRY_VERIFY_WITH_TIMEOUT(rows().size() >= 8, 5000);
+            shoot(dark ? QStringLiteral("rows-dark-1280") : QStringLiteral("rows-light-1280"));
+        }
+    }
+
+    void statusLaneMovesAtNineHundredEighty()
+    {
+        DownloadListAssemblyInput input;
+        input.downloads = everyStatus().mid(2, 8);
+        m_model->setInput(input, {}, {});
+        for (const int content : {979, 980}) {
+            // The row's content is the list width less the scroll bar lane and the row's insets.
+            QVERIFY(show(content + 10 + 24, false));
+            QTRY_VERIFY_WITH_TIMEOUT(!rows().isEmpty(), 5000);
+            QCOMPARE(rows().first()->property("narrow").toBool(), content < 980);
+            shoot(QStringLiteral("rows-content-%1").arg(content));
+        }
+    }
+};
+
+KORVEL_TEST_CLASS(DownloadListViewTest);
+#include "tst_download_list_view.moc"
