@@ -6,7 +6,7 @@ import Korvel.Theme
 import Korvel.Ui
 
 // The full editor of one download configuration, with its summary.
-AppDialog {
+CommandBarDialog {
     id: dialog
     required property AdvancedDefaultsModel model
     readonly property var form: model.form

@@ -7,7 +7,7 @@ import Korvel.Ui
 
 // Many links at once: a line-numbered, resizable editor, the live counts of
 // valid, invalid and duplicate links, and the parallel download slider.
-AppDialog {
+CommandBarDialog {
     id: dialog
     required property BatchImportDialogModel model
 

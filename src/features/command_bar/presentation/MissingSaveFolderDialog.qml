@@ -6,7 +6,7 @@ import Korvel.Theme
 import Korvel.Ui
 
 // Asked once before a missing download folder is recreated.
-AppDialog {
+CommandBarDialog {
     id: dialog
     required property ChoiceDialogModel model
 

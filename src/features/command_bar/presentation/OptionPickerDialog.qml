@@ -6,7 +6,7 @@ import Korvel.Theme
 import Korvel.Ui
 
 // The compact list choice of the preset popover (formats).
-AppDialog {
+CommandBarDialog {
     id: dialog
     required property OptionPickerModel model
 

@@ -18,6 +18,7 @@ T.Popup {
     objectName: "command-bar-preset-popover"
     y: owner.height
     width: 340
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     padding: 0
     modal: true
     focus: true

@@ -7,7 +7,7 @@ import Korvel.Ui
 
 // The quality choice of the preset popover, with the manual, recommended and
 // resolution badges.
-AppDialog {
+CommandBarDialog {
     id: dialog
     required property OptionPickerModel model
     readonly property var frame: model.frameFor(parent ? parent.width : 800, parent ? parent.height : 600)
