@@ -38,7 +38,7 @@ std::unique_ptr<QQuickView> host(bool dark = false, QSize size = QSize(1200, 860
 QObject* openedDialog(QQuickView& view, const QString& name)
 {
     QObject* dialog = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         dialog = findAnywhere(view, name);
         return dialog && dialog->property("opened").toBool();
     });

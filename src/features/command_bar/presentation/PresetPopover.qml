@@ -4,6 +4,7 @@ import QtQuick.Templates as T
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // The preset popover under the chip: media type, format, quality and save
 // location of the current configuration, and the advanced dialog. A row's

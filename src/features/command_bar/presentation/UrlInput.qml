@@ -150,6 +150,7 @@ Item {
             }
 
             AppIconButton {
+                id: clearButton
                 objectName: "home-url-clear"
                 visible: root.model.showsClearButton
                 x: spinnerSlot.width
@@ -160,7 +161,7 @@ Item {
                 Accessible.name: L10n.tr.text("home.clear")
                 onClicked: root.model.clearInput()
                 AppToolTip {
-                    visible: parent.hovered
+                    visible: clearButton.hovered
                     text: L10n.tr.text("home.clear")
                 }
             }
