@@ -148,8 +148,7 @@ inline std::unique_ptr<QQuickView> makeView(const QByteArray& qml, const QVarian
 {
     auto view = std::make_unique<QQuickView>();
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view->setInitialProperties(properties);
-    view->resize(size);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
     QQmlComponent component(view->engine());
     component.setData(qml, QUrl(QStringLiteral("qrc:/scene.qml")));
     if (component.isError()) {
@@ -162,6 +161,7 @@ inline std::unique_ptr<QQuickView> makeView(const QByteArray& qml, const QVarian
         return nullptr;
     }
     view->setContent(QUrl(), &component, root);
+    view->resize(size);
     view->show();
     if (!QTest::qWaitForWindowExposed(view.get()))
         return nullptr;

@@ -25,7 +25,7 @@ import Korvel.Theme
 Rectangle {
     required property bool dark
     color: Theme.roles.background
-    Component.onCompleted: Theme.dark = dark
+    Component.onCompleted: { Theme.dark = dark; Theme.animationsDisabled = true; }
 }
 )";
 
@@ -38,7 +38,7 @@ std::unique_ptr<QQuickView> host(bool dark = false, QSize size = QSize(1200, 860
 QObject* openedDialog(QQuickView& view, const QString& name)
 {
     QObject* dialog = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         dialog = findAnywhere(view, name);
         return dialog && dialog->property("opened").toBool();
     });
@@ -417,7 +417,7 @@ Rectangle {
     required property PresetChipModel chip
     required property bool dark
     color: Theme.roles.background
-    Component.onCompleted: Theme.dark = dark
+    Component.onCompleted: { Theme.dark = dark; Theme.animationsDisabled = true; }
     PresetChip { x: 24; y: 24; model: parent.chip }
 }
 )",

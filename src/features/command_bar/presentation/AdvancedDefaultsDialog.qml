@@ -4,9 +4,10 @@ import QtQuick.Templates as T
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // The full editor of one download configuration, with its summary.
-AppDialog {
+CommandBarDialog {
     id: dialog
     required property AdvancedDefaultsModel model
     readonly property var form: model.form

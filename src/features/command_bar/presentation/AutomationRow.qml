@@ -97,15 +97,15 @@ Item {
 
         InlineDropdown {
             objectName: "home-basic-media-control"
-            width: root.model.widths.media
+            width: root.model.widths["media"]
             choice: root.model.media
-            tooltip: root.model.media.label
+            tooltip: root.model.media["label"]
             textScale: root.textScale
             onChosen: value => root.model.chooseMedia(value)
         }
         InlineDropdown {
             objectName: "home-basic-format"
-            width: root.model.widths.format
+            width: root.model.widths["format"]
             choice: root.model.format
             tooltip: L10n.tr.text("home.preset.format")
             textScale: root.textScale
@@ -113,7 +113,7 @@ Item {
         }
         InlineDropdown {
             objectName: "home-basic-quality"
-            width: root.model.widths.quality
+            width: root.model.widths["quality"]
             choice: root.model.quality
             tooltip: L10n.tr.text("home.preset.quality")
             textScale: root.textScale
@@ -122,7 +122,7 @@ Item {
         Rectangle {
             id: location
             objectName: "home-basic-location"
-            width: root.model.widths.location
+            width: root.model.widths["location"]
             height: 40
             radius: Theme.radius.input
             activeFocusOnTab: true

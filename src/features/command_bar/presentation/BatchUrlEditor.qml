@@ -57,23 +57,29 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             T.ScrollBar.vertical: AppScrollBar {}
 
-            T.TextArea {
+            TextEdit {
                 id: area
                 objectName: "batch-url-import-field"
                 width: flick.width
                 padding: 12
                 text: root.initialText
+                selectByMouse: true
                 wrapMode: TextEdit.Wrap
                 color: Theme.roles.text
-                placeholderText: L10n.tr.text("homeBatchDownload.emptyHint")
-                placeholderTextColor: Theme.roles.textMuted
                 selectionColor: Theme.withAlpha(Theme.roles.accent, 0.35)
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
-                background: null
                 Accessible.name: L10n.tr.text("homeBatchDownload.title")
                 Component.onCompleted: cursorPosition = length
                 onTextChanged: root.edited(text)
+                Text {
+                    x: area.leftPadding
+                    y: area.topPadding
+                    visible: area.length === 0
+                    text: L10n.tr.text("homeBatchDownload.emptyHint")
+                    color: Theme.roles.textMuted
+                    font: area.font
+                }
                 onCursorRectangleChanged: {
                     // Keeps the caret in view while typing.
                     const r = cursorRectangle;

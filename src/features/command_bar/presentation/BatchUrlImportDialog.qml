@@ -4,10 +4,11 @@ import QtQuick.Templates as T
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // Many links at once: a line-numbered, resizable editor, the live counts of
 // valid, invalid and duplicate links, and the parallel download slider.
-AppDialog {
+CommandBarDialog {
     id: dialog
     required property BatchImportDialogModel model
 

@@ -7,7 +7,7 @@ import Korvel.Ui
 
 // Clear failed or completed downloads: the rows only, or their files too.
 // Enter right after opening keeps the files.
-AppDialog {
+CommandBarDialog {
     id: dialog
     required property ChoiceDialogModel model
 

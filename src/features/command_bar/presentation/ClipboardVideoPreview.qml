@@ -3,6 +3,7 @@ import Korvel.CommandBar
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // The copied video's thumbnail, title and site in place of the URL field.
 Rectangle {
@@ -81,7 +82,7 @@ Rectangle {
         Accessible.name: L10n.tr.text("home.clear")
         onClicked: root.cleared()
         AppToolTip {
-            visible: parent.hovered
+            visible: close.hovered
             text: L10n.tr.text("home.clear")
         }
     }

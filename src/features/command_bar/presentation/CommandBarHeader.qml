@@ -3,6 +3,7 @@ import Korvel.CommandBar
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // The card at the top of the home screen: the URL label row, the command
 // bar, the automation row and the URL field's error line.
@@ -12,7 +13,7 @@ Rectangle {
     property AutomationRowModel automation: null
     readonly property real textScale: model.textScale
     // The busy glow, 0 to 1 and back while the header is busy.
-    property real glow: 0
+    property real glow
     readonly property color neutralBorder: Theme.dark ? Theme.palette.homeDarkInputBorder : Qt.rgba(0, 0, 0, 0.16)
 
     implicitHeight: content.implicitHeight + 32

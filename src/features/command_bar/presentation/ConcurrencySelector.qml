@@ -4,6 +4,7 @@ import QtQuick.Templates as T
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // The number of downloads that run in parallel, on a track coloured from
 // safe to high risk.

@@ -3,6 +3,7 @@ import Korvel.CommandBar
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // The bands of the advanced defaults form.
 Column {

@@ -49,14 +49,14 @@ Rectangle {
                 width: 18
                 height: 18
                 strokeWidth: 2
-                color: "white"
+                color: Theme.roles.onAccent
             }
             CommandBarIcon {
                 visible: !root.busy
                 anchors.centerIn: parent
                 name: root.model.ctaIcon
                 size: 20
-                color: "white"
+                color: Theme.roles.onAccent
             }
         }
         Text {
@@ -65,14 +65,14 @@ Rectangle {
             width: Math.min(implicitWidth, root.width - 24 - 36)
             anchors.verticalCenter: parent.verticalCenter
             text: root.model.ctaLabel
-            color: "white"
+            color: Theme.roles.onAccent
             elide: Text.ElideRight
             wrapMode: Text.NoWrap
             font.family: Theme.fontFamily
             font.pixelSize: 16 * root.textScale
             font.weight: Font.Bold
             property string valueKey: root.model.ctaValueKey
-            onValueKeyChanged: fade.restart()
+            onValueKeyChanged: if (!Theme.animationsDisabled) fade.restart()
             NumberAnimation {
                 id: fade
                 target: label

@@ -4,9 +4,10 @@ import QtQuick.Templates as T
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // The searchable language picker.
-AppDialog {
+CommandBarDialog {
     id: dialog
     required property LanguagePickerModel model
 
@@ -67,19 +68,24 @@ AppDialog {
                 name: "search"
                 size: 16
             }
-            T.TextField {
+            TextInput {
                 id: search
                 objectName: "language-search-field"
                 x: searchIcon.x + searchIcon.width + 8
                 width: parent.width - x - 10
                 anchors.verticalCenter: parent.verticalCenter
-                placeholderText: L10n.tr.text("navigation.search")
-                placeholderTextColor: Theme.roles.textMuted
                 color: Theme.roles.text
+                clip: true
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
-                background: null
                 onTextEdited: dialog.model.query = text
+                Text {
+                    anchors.fill: parent
+                    visible: search.text.length === 0
+                    text: L10n.tr.text("navigation.search")
+                    color: Theme.roles.textMuted
+                    font: search.font
+                }
                 Keys.onReturnPressed: dialog.model.chooseFirst()
                 Keys.onEnterPressed: dialog.model.chooseFirst()
             }
@@ -96,7 +102,7 @@ AppDialog {
             id: results
             objectName: "language-search-results"
             width: parent.width
-            height: parent.height - 48
+            height: 420
             clip: true
             model: dialog.model.entries
             header: LanguageOption {

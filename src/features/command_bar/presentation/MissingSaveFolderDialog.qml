@@ -4,9 +4,10 @@ import QtQuick.Templates as T
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // Asked once before a missing download folder is recreated.
-AppDialog {
+CommandBarDialog {
     id: dialog
     required property ChoiceDialogModel model
 

@@ -4,9 +4,10 @@ import QtQuick.Templates as T
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // The compact list choice of the preset popover (formats).
-AppDialog {
+CommandBarDialog {
     id: dialog
     required property OptionPickerModel model
 

@@ -51,9 +51,7 @@ Rectangle {
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, chip.width - 72)
             Text {
-                width: parent.width
                 text: L10n.tr.text("home.downloadDefaultsLabel")
                 elide: Text.ElideRight
                 color: Theme.roles.textSecondary
@@ -62,7 +60,6 @@ Rectangle {
             }
             Text {
                 objectName: "command-bar-preset-value"
-                width: parent.width
                 text: chip.model.chipValue
                 elide: Text.ElideRight
                 color: Theme.roles.text

@@ -4,6 +4,7 @@ import QtQuick.Templates as T
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // The preset popover under the chip: media type, format, quality and save
 // location of the current configuration, and the advanced dialog. A row's
@@ -18,6 +19,7 @@ T.Popup {
     objectName: "command-bar-preset-popover"
     y: owner.height
     width: 340
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     padding: 0
     modal: true
     focus: true

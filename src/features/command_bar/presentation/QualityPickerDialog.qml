@@ -4,10 +4,11 @@ import QtQuick.Templates as T
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // The quality choice of the preset popover, with the manual, recommended and
 // resolution badges.
-AppDialog {
+CommandBarDialog {
     id: dialog
     required property OptionPickerModel model
     readonly property var frame: model.frameFor(parent ? parent.width : 800, parent ? parent.height : 600)

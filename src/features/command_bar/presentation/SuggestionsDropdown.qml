@@ -4,6 +4,7 @@ import QtQuick.Templates as T
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // Online suggestions or matching recent searches under the URL field.
 T.Popup {
@@ -18,6 +19,7 @@ T.Popup {
     x: 0
     y: anchorItem.height + 6
     width: anchorItem.width > 0 ? anchorItem.width : 520
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     height: Math.min(360, implicitHeight)
     padding: 6
     // The field keeps focus; the popup only shows.
@@ -41,7 +43,7 @@ T.Popup {
     }
 
     contentItem: Item {
-        implicitHeight: popup.rows.length === 0 ? loadingRow.height : header.height + list.contentHeight
+        implicitHeight: popup.rows.length === 0 ? loadingRow.height : header.height + rowColumn.height
 
         Row {
             id: loadingRow
@@ -90,13 +92,18 @@ T.Popup {
             }
         }
 
-        ListView {
+        Flickable {
             id: list
             y: header.height
             width: parent.width
             height: parent.height - header.height
             clip: true
+            contentHeight: rowColumn.height
             interactive: contentHeight > height
+            Column {
+                id: rowColumn
+                width: list.width
+                Repeater {
             model: popup.rows
             delegate: Rectangle {
                 id: row
@@ -104,7 +111,7 @@ T.Popup {
                 required property int index
                 readonly property bool highlighted: index === popup.model.highlightedSuggestion
                 objectName: "home-search-suggestion-" + index
-                width: ListView.view.width
+                width: rowColumn.width
                 height: 40 * popup.textScale
                 radius: Theme.radius.input
                 color: highlighted ? Theme.withAlpha(Theme.roles.accent, 0.12) : "transparent"
@@ -145,6 +152,8 @@ T.Popup {
                     cursorShape: Qt.PointingHandCursor
                     onEntered: popup.model.highlightSuggestion(row.index)
                     onClicked: popup.model.selectSuggestion(row.modelData.text)
+                }
+            }
                 }
             }
         }

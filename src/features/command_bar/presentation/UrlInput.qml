@@ -88,16 +88,15 @@ Item {
                                      : Theme.roles.textSecondary
         }
 
-        T.TextField {
+        TextInput {
             id: field
             objectName: "home-url-field"
             x: badge.x + badge.width + 10
             width: trailing.x - x - 8
             anchors.verticalCenter: parent.verticalCenter
             text: root.model.urlText
-            placeholderText: L10n.tr.text("home.urlHint")
-            placeholderTextColor: Theme.roles.textMuted
             color: Theme.roles.text
+            clip: true
             selectionColor: Theme.withAlpha(Theme.roles.accent, 0.35)
             selectedTextColor: Theme.roles.text
             font.family: Theme.fontFamily
@@ -105,10 +104,18 @@ Item {
             verticalAlignment: TextInput.AlignVCenter
             EnterKey.type: Qt.EnterKeyDone
             Accessible.name: L10n.tr.text("home.urlLabel")
-            background: null
             onTextEdited: root.model.urlText = text
             onCursorPositionChanged: root.model.noteFieldEdit()
             onActiveFocusChanged: root.model.fieldFocused = activeFocus
+            Text {
+                anchors.fill: parent
+                verticalAlignment: Text.AlignVCenter
+                visible: field.text.length === 0 && field.preeditText.length === 0
+                text: L10n.tr.text("home.urlHint")
+                color: Theme.roles.textMuted
+                elide: Text.ElideRight
+                font: field.font
+            }
             Keys.onPressed: event => {
                 if (root.model.handleSuggestionKey(event.key)) {
                     event.accepted = true;
@@ -143,6 +150,7 @@ Item {
             }
 
             AppIconButton {
+                id: clearButton
                 objectName: "home-url-clear"
                 visible: root.model.showsClearButton
                 x: spinnerSlot.width
@@ -153,7 +161,7 @@ Item {
                 Accessible.name: L10n.tr.text("home.clear")
                 onClicked: root.model.clearInput()
                 AppToolTip {
-                    visible: parent.hovered
+                    visible: clearButton.hovered
                     text: L10n.tr.text("home.clear")
                 }
             }

@@ -3,6 +3,7 @@ import Korvel.CommandBar
 import QtQuick.Templates as T
 import Korvel.Theme
 import Korvel.Ui
+// qmllint disable unqualified deferred-property-id
 
 // A list of values under its parent control; picking the shown value, or
 // nothing, reports nothing.

@@ -20,7 +20,7 @@ struct SettingsState;
 // The advanced download defaults dialog: the full editor of the current
 // configuration of an active preset controller. Every change applies at
 // once; Done keeps it, any other close puts the opening configuration back.
-class AdvancedDefaultsModel final : public DialogModel {
+class AdvancedDefaultsModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through AdvancedDefaultsModel::show")

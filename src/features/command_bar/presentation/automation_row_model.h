@@ -30,10 +30,10 @@ class AutomationRowModel final : public QObject {
     Q_PROPERTY(double availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY changed)
     Q_PROPERTY(double textScale READ textScale WRITE setTextScale NOTIFY changed)
     Q_PROPERTY(QString mode READ mode NOTIFY changed)
-    Q_PROPERTY(QVariantMap widths READ widths NOTIFY changed)
-    Q_PROPERTY(QVariantMap media READ media NOTIFY changed)
-    Q_PROPERTY(QVariantMap format READ format NOTIFY changed)
-    Q_PROPERTY(QVariantMap quality READ quality NOTIFY changed)
+    Q_PROPERTY(QVariant widths READ widthsValue NOTIFY changed)
+    Q_PROPERTY(QVariant media READ mediaValue NOTIFY changed)
+    Q_PROPERTY(QVariant format READ formatValue NOTIFY changed)
+    Q_PROPERTY(QVariant quality READ qualityValue NOTIFY changed)
     Q_PROPERTY(QString locationLabel READ locationLabel NOTIFY changed)
     Q_PROPERTY(bool locationMissing READ locationMissing NOTIFY changed)
 public:
@@ -54,6 +54,11 @@ public:
     QVariantMap media() const;
     QVariantMap format() const;
     QVariantMap quality() const;
+    // For QML, whose views read the entries by name.
+    QVariant widthsValue() const { return widths(); }
+    QVariant mediaValue() const { return media(); }
+    QVariant formatValue() const { return format(); }
+    QVariant qualityValue() const { return quality(); }
     QString locationLabel() const;
     bool locationMissing() const { return m_missing; }
     QString effectiveSaveLocation() const;

@@ -18,7 +18,7 @@ class SettingsNotifier;
 // The batch URL import dialog: the pasted text parsed on every change, the
 // counts of its status line and the parallel download setting. Ends with
 // the URL list, or none when cancelled or dismissed.
-class BatchImportDialogModel final : public DialogModel {
+class BatchImportDialogModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through BatchImportDialogModel::show")

@@ -13,7 +13,7 @@ enum class ClearDownloadsKind { failed, completed };
 // A dialog that ends with one of its named answers, or none when dismissed
 // by its barrier: the missing save folder question and the clear failed /
 // clear completed confirmations.
-class ChoiceDialogModel final : public DialogModel {
+class ChoiceDialogModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the dialogs' show functions")

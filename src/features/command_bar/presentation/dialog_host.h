@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <qcorotask.h>
 
@@ -11,7 +12,7 @@ namespace korvel {
 // The C++ side of one open dialog: it ends once, with or without a result.
 class DialogModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool finished READ isFinished NOTIFY finished)
+    QML_ANONYMOUS
 public:
     using QObject::QObject;
     bool isFinished() const { return m_finished; }

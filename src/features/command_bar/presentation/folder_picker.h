@@ -10,7 +10,7 @@ namespace korvel {
 
 // The application's folder dialog: a title and an optional start folder;
 // the chosen folder's path, or none when the user cancels.
-class FolderPickerModel final : public DialogModel {
+class FolderPickerModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through FolderPickerModel::pick")

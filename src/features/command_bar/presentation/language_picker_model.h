@@ -12,7 +12,7 @@ class LanguageList;
 
 // The searchable language picker: ends with a code, an empty text for the
 // source's default, or none when dismissed.
-class LanguagePickerModel final : public DialogModel {
+class LanguagePickerModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through LanguagePickerModel::pick")

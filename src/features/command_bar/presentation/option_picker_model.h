@@ -10,7 +10,7 @@ namespace korvel {
 
 // One list choice of the preset popover: the compact dialog for formats,
 // the quality dialog for qualities. Ends with the tapped value or none.
-class OptionPickerModel final : public DialogModel {
+class OptionPickerModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the preset popover")
