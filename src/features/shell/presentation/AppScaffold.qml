@@ -1,0 +1,318 @@
+import QtQuick
+import QtQuick.Window
+import Korvel.Theme
+import Korvel.Ui
+import Korvel.Ui.Core
+import Korvel.L10n
+import Korvel.Shell
+
+// The main window's shell: the rail beside the top strip over the content,
+// one destination at a time over a home screen that lives as long as the
+// shell, the right panel, the history drawer, the drop highlight and the
+// global banners.
+Item {
+    id: scaffold
+    objectName: "app-scaffold"
+    required property AppScaffoldState shell
+    // The persistent home screen; the application sets the real one.
+    property Component homeComponent: homePlaceholder
+    // The brand's logo mark, from the application's artwork.
+    property url logoMarkSource
+    // Status banners for the bottom of the content column.
+    property var banners: []
+
+    readonly property int destination: shell.destination
+    readonly property bool railExpanded: width >= 1120
+
+    Component.onCompleted: {
+        shell.window = Window.window
+        shell.start()
+    }
+
+    Binding {
+        target: Theme
+        property: "dark"
+        value: scaffold.shell.darkTheme
+    }
+
+    Connections {
+        target: scaffold.shell
+        function onDestinationFocusRequested() {
+            destinationBoundary.forceActiveFocus()
+        }
+        function onToastRequested(tone, message, durationMs) {
+            switch (tone) {
+            case "success": AppSnackBar.success(message); break
+            case "error": AppSnackBar.error(message); break
+            case "info": AppSnackBar.info(message); break
+            default: AppSnackBar.warning(message)
+            }
+        }
+        function onConfirmationRequested(id, title, message, confirmLabel) {
+            confirmDialog.questionId = id
+            confirmDialog.title = title
+            confirmDialog.message = message
+            confirmDialog.confirmLabel = confirmLabel
+            confirmDialog.open()
+        }
+    }
+
+    AppWindowFrame {
+        anchors.fill: parent
+        showBorder: scaffold.shell.showFrameBorder
+
+        DropArea {
+            id: dropTarget
+            anchors.fill: parent
+            onEntered: scaffold.shell.dropHighlight = true
+            onExited: scaffold.shell.dropHighlight = false
+            onDropped: function (drop) {
+                let items = []
+                if (drop.hasUrls) {
+                    for (let i = 0; i < drop.urls.length; ++i) {
+                        const url = drop.urls[i].toString()
+                        items.push(url.startsWith("file://") ? decodeURIComponent(url.substring(7)) : url)
+                    }
+                } else if (drop.hasText) {
+                    items.push(drop.text.trim())
+                }
+                drop.accept()
+                scaffold.shell.handleDrop(items)
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.dark ? Theme.palette.darkBg : Theme.palette.lightBase
+        }
+
+        LeftNavRail {
+            id: rail
+            shell: scaffold.shell
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            expanded: scaffold.railExpanded
+            selectedIndex: scaffold.destination
+            logoMarkSource: scaffold.logoMarkSource
+            onDestinationTapped: function (index) { scaffold.shell.handleNavigationTap(index) }
+        }
+
+        WindowTopStrip {
+            id: strip
+            anchors.left: rail.right
+            anchors.right: parent.right
+            anchors.top: parent.top
+            showBrandBox: scaffold.shell.usesFullWidthTopStrip
+            onBrandTapped: scaffold.shell.handleNavigationTap(0)
+        }
+
+        Column {
+            id: contentColumn
+            anchors.left: rail.right
+            anchors.right: parent.right
+            anchors.top: strip.bottom
+            anchors.bottom: parent.bottom
+
+            Item {
+                id: contentArea
+                objectName: "shell-content-area"
+                width: contentColumn.width
+                height: contentColumn.height - banners.height
+                clip: true
+                readonly property var layout: scaffold.shell.contentLayout(width, scaffold.destination,
+                                                                             scaffold.shell.rightPanel.hasContent,
+                                                                             scaffold.shell.batchSelectionEmpty)
+
+                FocusScope {
+                    id: destinationBoundary
+                    objectName: "app-destination-route-semantics"
+                    anchors.left: parent.left
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    width: parent.width - contentArea.layout.contentRightInset
+                    enabled: !contentArea.layout.overlay
+                    activeFocusOnTab: false
+                    Accessible.role: Accessible.Pane
+                    Accessible.name: scaffold.shell.appDestinationSemanticLabel(scaffold.destination)
+
+                    // One screen per destination index, made anew when the index changes.
+                    Item {
+                        id: switcher
+                        objectName: "destination-switcher"
+                        width: parent.width
+                        height: parent.height
+                        Repeater {
+                            model: scaffold.destination !== 0 && scaffold.destination !== 3000 ? [scaffold.destination] : []
+                            delegate: Loader {
+                                required property int modelData
+                                width: switcher.width
+                                height: switcher.height
+                                sourceComponent: placeholderDestination
+                                Component.onCompleted: switchIn.restart()
+                            }
+                        }
+                    }
+                    ParallelAnimation {
+                        id: switchIn
+                        NumberAnimation {
+                            target: switcher
+                            property: "opacity"
+                            from: 0
+                            to: 1
+                            duration: Theme.duration
+                            easing.type: Easing.OutCubic
+                        }
+                        NumberAnimation {
+                            target: switcher
+                            property: "y"
+                            from: switcher.height * Theme.slideFraction
+                            to: 0
+                            duration: Theme.duration
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+
+                    // Kept alive under every other destination.
+                    Loader {
+                        id: homeHost
+                        objectName: "home-screen-host"
+                        anchors.fill: parent
+                        sourceComponent: scaffold.homeComponent
+                        visible: scaffold.destination === 0
+                        enabled: visible
+                        onLoaded: scaffold.shell.homeScreen = item
+                    }
+
+                    // Built on the first visit, then kept alive.
+                    Loader {
+                        objectName: "browser-host"
+                        anchors.fill: parent
+                        active: scaffold.shell.browserVisited || scaffold.destination === 3000
+                        visible: scaffold.destination === 3000
+                        enabled: visible
+                        sourceComponent: Component {
+                            PlaceholderDestination {
+                                index: 3000
+                                title: scaffold.shell.appDestinationSemanticLabel(3000)
+                            }
+                        }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "right-panel-scrim"
+                    anchors.fill: parent
+                    visible: contentArea.layout.overlay
+                    color: Theme.withAlpha(Theme.scheme.scrim.a > 0 ? Theme.scheme.scrim : "black", 0.15)
+                    Accessible.role: Accessible.Button
+                    Accessible.name: L10n.tr.text("common.close")
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: scaffold.shell.rightPanel.showQuickStart()
+                    }
+                }
+
+                Loader {
+                    objectName: "right-panel-host"
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    width: contentArea.layout.panelWidth
+                    active: contentArea.layout.panelHosted
+                    visible: contentArea.layout.panelVisible
+                    sourceComponent: Component {
+                        RightPanel {
+                            notifier: scaffold.shell.rightPanel
+                            panelVisible: contentArea.layout.panelVisible
+                        }
+                    }
+                }
+            }
+
+            AppGlobalStatusBannerStack {
+                id: banners
+                width: contentColumn.width
+                banners: scaffold.banners
+            }
+        }
+
+        HistoryDrawerWrapper {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.topMargin: 40
+            anchors.bottom: parent.bottom
+            isOpen: scaffold.shell.historyDrawerOpen
+            onCloseRequested: scaffold.shell.closeHistoryDrawer()
+        }
+
+        Rectangle {
+            objectName: "drop-highlight"
+            anchors.fill: parent
+            visible: scaffold.shell.dropHighlight && scaffold.destination !== 3
+            color: Theme.withAlpha(Theme.roles.accent, 0.12)
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: hint.implicitWidth + 96
+                height: hint.implicitHeight + 64
+                radius: scaffold.shell.dropHighlightRadius
+                color: Theme.dark ? Theme.palette.darkElevated : Theme.scheme.surface
+                border.width: 2
+                border.color: Theme.roles.accent
+
+                Column {
+                    id: hint
+                    anchors.centerIn: parent
+                    spacing: 12
+                    RailIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: "download"
+                        size: 48
+                        color: Theme.roles.accent
+                    }
+                    Text {
+                        text: L10n.tr.text("dragDrop.hint")
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 20
+                        font.weight: Font.DemiBold
+                        color: Theme.roles.text
+                    }
+                }
+            }
+        }
+    }
+
+    Shortcut { sequence: "Ctrl+Q"; onActivated: scaffold.shell.quitNow("keyboard shortcut") }
+    Shortcut {
+        sequence: "Ctrl+W"
+        onActivated: if (Window.window) Window.window.showMinimized()
+    }
+    Shortcut { sequence: "Ctrl+F"; onActivated: scaffold.shell.focusSearch() }
+    Shortcut { sequence: "Ctrl+N"; onActivated: scaffold.shell.navigateToHome() }
+    Shortcut { sequence: "Ctrl+,"; onActivated: scaffold.shell.navigateToSettings() }
+    Shortcut { sequence: "Ctrl+Shift+V"; onActivated: scaffold.shell.pasteUrlAndStart() }
+    Shortcut { sequence: "Ctrl+P"; onActivated: scaffold.shell.navigateToAllDownloads() }
+
+    AppConfirmDialog {
+        id: confirmDialog
+        property int questionId: 0
+        cancelLabel: L10n.tr.text("common.cancel")
+        onAnswered: function (confirmed) { scaffold.shell.answerConfirmation(confirmDialog.questionId, confirmed) }
+    }
+
+    Component {
+        id: placeholderDestination
+        PlaceholderDestination {
+            index: scaffold.destination
+            title: scaffold.shell.appDestinationSemanticLabel(scaffold.destination)
+        }
+    }
+    Component {
+        id: homePlaceholder
+        HomeScreenPlaceholder {
+            logoMarkSource: scaffold.logoMarkSource
+        }
+    }
+}

@@ -1,0 +1,857 @@
+#include "features/shell/presentation/app_scaffold_state.h"
+
+#include "core/config/brand_config.h"
+#include "core/errors/app_exception.h"
+#include "core/l10n/app_localizations.h"
+#include "core/logging/app_logger.h"
+#include "core/navigation/navigation_constants.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/platform/clock.h"
+#include "core/platform/timer_source.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/process/latch.h"
+#include "features/downloads/domain/runtime/download_scheduler_service.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/filter_notifier.h"
+#include "features/shell/domain/dropped_url_collector.h"
+#include "core/services/session/session_marker.h"
+#include "core/utils/url/validators.h"
+#include "features/downloads/domain/runtime/download_list_filters.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "features/shell/domain/shell_destinations.h"
+#include "features/shell/presentation/update_work_pause.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
+
+namespace korvel {
+
+namespace {
+
+// A window hidden to the tray presents no frames; after-frame work runs
+// after this long instead.
+constexpr int afterFrameFallbackMs = 100;
+constexpr auto quitFlushLimit = std::chrono::seconds(3);
+constexpr auto closedAdmissionMeasureLimit = std::chrono::seconds(2);
+
+QString translated(const QString& key) { return AppLocalizations::tr(key); }
+
+QString trPositional(const QString& key, int value) { return AppLocalizations::tr(key, {QString::number(value)}); }
+
+QVariantList railItems(const QList<RailDestination>& items)
+{
+    QVariantList list;
+    for (const RailDestination& item : items) {
+        list.append(QVariantMap{{QStringLiteral("index"), item.index},
+                                {QStringLiteral("labelKey"), item.labelKey},
+                                {QStringLiteral("icon"), item.icon}});
+    }
+    return list;
+}
+
+// The shell's own reading of dropped text until the batch import is bound.
+DroppedLinks parseDroppedLinks(const QString& text)
+{
+    DroppedLinks links;
+    int pieces = 0;
+    for (const QString& piece : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        ++pieces;
+        const QString normalized = Validators::normalizeDownloadableInput(piece);
+        if (Validators::isDownloadableUrl(normalized) && !links.valid.contains(normalized))
+            links.valid.append(normalized);
+    }
+    links.cleanSingle = pieces == 1 && links.valid.size() == 1;
+    return links;
+}
+
+QCoro::Task<std::optional<Instant>> noDueWork() { co_return std::nullopt; }
+QCoro::Task<QuitWorkCounts> nothingToQuit() { co_return QuitWorkCounts{}; }
+QCoro::Task<bool> declined() { co_return false; }
+QCoro::Task<ActiveWorkActivity> noActivity() { co_return ActiveWorkActivity{}; }
+
+QCoro::Task<> waitFor(std::shared_ptr<Latch> latch)
+{
+    auto opened = latch->wait();
+    co_await std::move(opened);
+}
+
+QString backgroundNoticeTitle()
+{
+    return AppLocalizations::tr(QStringLiteral("tray.backgroundTitle"), {},
+                                {{QStringLiteral("appName"), BrandConfig::current().displayName()}});
+}
+
+} // namespace
+
+bool isLiveDownload(const DownloadEntity& download)
+{
+    switch (download.status) {
+    case DownloadStatus::downloading:
+    case DownloadStatus::postProcessing:
+    case DownloadStatus::merging:
+    case DownloadStatus::remuxing:
+    case DownloadStatus::converting: return true;
+    default: return false;
+    }
+}
+
+AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices services, QObject* parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_services(std::move(services))
+    , m_navigation(container.readShared(navigationProvider))
+    , m_rightPanel(container.readShared(rightPanelProvider))
+    , m_timers(container.readShared(timerSourceProvider))
+    , m_clock(container.readShared(clockProvider))
+{
+    m_lastDestination = m_navigation->index();
+}
+
+AppScaffoldState::~AppScaffoldState()
+{
+    if (m_scheduler)
+        m_scheduler->stop();
+    // Waiting questions end unanswered, so no caller waits on a gone shell.
+    const auto questions = std::exchange(m_questions, {});
+    for (const auto& [id, latch] : questions)
+        latch->open();
+}
+
+void AppScaffoldState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    connect(m_navigation.get(), &NavigationNotifier::stateChanged, this, &AppScaffoldState::onDestinationChanged);
+    connect(m_rightPanel.get(), &RightPanelNotifier::changed, this, &AppScaffoldState::onRightPanelChanged);
+    auto settings = m_container.readShared(settingsProvider);
+    connect(settings.get(), &SettingsNotifier::stateChanged, this, &AppScaffoldState::darkThemeChanged);
+    m_downloads = m_container.readShared(downloadsNotifierProvider);
+    QPointer<AppScaffoldState> self(this);
+    m_updatePause = std::make_unique<UpdateWorkPause>(
+        m_container.readShared(sharedPreferencesProvider), *workGate(), BrandConfig::current().id(),
+        m_services.update, [self](bool authoritative) {
+            return self ? self->activeWorkActivity(authoritative) : noActivity();
+        });
+    // Work paused for an install that did not happen is owed first.
+    detach(m_updatePause->resumeWorkPausedForUpdate(), this);
+    startDownloadScheduler();
+    setupDownloadTrayStatus();
+}
+
+void AppScaffoldState::restartAndUpdate()
+{
+    if (m_updatePause)
+        detach(m_updatePause->restartAndUpdateFromExternalSurface(), this);
+}
+
+QCoro::Task<AdmissionLease> AppScaffoldState::updateInstallAdmission()
+{
+    if (!m_updatePause)
+        co_return AdmissionLease{};
+    auto admitting = m_updatePause->admission();
+    co_return co_await std::move(admitting);
+}
+
+int AppScaffoldState::destination() const { return m_navigation->index(); }
+
+void AppScaffoldState::setDropHighlight(bool on)
+{
+    if (on == m_dropHighlight)
+        return;
+    m_dropHighlight = on;
+    Q_EMIT dropHighlightChanged();
+}
+
+void AppScaffoldState::setBatchSelectionEmpty(bool empty)
+{
+    if (empty == m_batchSelectionEmpty)
+        return;
+    m_batchSelectionEmpty = empty;
+    Q_EMIT batchSelectionEmptyChanged();
+}
+
+bool AppScaffoldState::usesFullWidthTopStrip() const { return korvel::usesFullWidthTopStrip(BrandConfig::current()); }
+
+double AppScaffoldState::dropHighlightRadius() const { return korvel::dropHighlightRadius(BrandConfig::current()); }
+
+QVariantList AppScaffoldState::railPrimaryDestinations() const
+{
+    return railItems(korvel::railPrimaryDestinations(BrandConfig::current()));
+}
+
+QVariantList AppScaffoldState::railBottomDestinations() const
+{
+    return railItems(korvel::railBottomDestinations(BrandConfig::current()));
+}
+
+void AppScaffoldState::setHomeScreen(QObject* home)
+{
+    if (home == m_homeScreen)
+        return;
+    m_homeScreen = home;
+    Q_EMIT homeScreenChanged();
+}
+
+void AppScaffoldState::setWindow(QQuickWindow* window)
+{
+    if (window == m_window)
+        return;
+    m_window = window;
+    Q_EMIT windowChanged();
+}
+
+// --- Navigation -------------------------------------------------------------
+
+void AppScaffoldState::handleNavigationTap(int index)
+{
+    if (index == Destination::browser && !m_browserVisited) {
+        m_browserVisited = true;
+        Q_EMIT browserVisitedChanged();
+    }
+    closeHistoryDrawer();
+    m_navigation->navigateToTab(index);
+}
+
+void AppScaffoldState::onDestinationChanged()
+{
+    const int previous = m_lastDestination;
+    const int next = m_navigation->index();
+    m_lastDestination = next;
+    if (next == Destination::browser && !m_browserVisited) {
+        m_browserVisited = true;
+        Q_EMIT browserVisitedChanged();
+    }
+    Q_EMIT destinationChanged();
+    if (next != previous) {
+        QPointer<AppScaffoldState> self(this);
+        scheduleAfterFrame([self] {
+            if (self)
+                Q_EMIT self->destinationFocusRequested();
+        });
+    }
+}
+
+void AppScaffoldState::navigateToHome()
+{
+    m_navigation->navigateToTab(Destination::home);
+    QPointer<AppScaffoldState> self(this);
+    scheduleAfterFrame([self] {
+        if (!self)
+            return;
+        self->callHome("resetDownloadManagerNavigation");
+        self->callHome("focusUrl");
+    });
+}
+
+void AppScaffoldState::navigateToSettings() { m_navigation->navigateToTab(Destination::settings); }
+
+void AppScaffoldState::navigateToAllDownloads()
+{
+    m_container.read(filterProvider).selectTab(int(FilterTab::all));
+    m_navigation->navigateToTab(Destination::explore);
+}
+
+void AppScaffoldState::focusSearch()
+{
+    if (destination() == Destination::home)
+        callHome("focusSearch");
+}
+
+void AppScaffoldState::pasteUrlAndStart()
+{
+    navigateToHome();
+    QPointer<AppScaffoldState> self(this);
+    scheduleAfterFrame([self] {
+        if (self)
+            self->callHome("pasteUrlAndStart");
+    });
+}
+
+QString AppScaffoldState::appDestinationSemanticLabel(int index) const { return translated(appDestinationLabelKey(index)); }
+
+int AppScaffoldState::railHighlightedIndex(int selected) const
+{
+    return korvel::railHighlightedIndex(selected, BrandConfig::current());
+}
+
+bool AppScaffoldState::isHomeLikeDestination(int index) const { return korvel::isHomeLikeDestination(index); }
+
+ContentAreaLayout AppScaffoldState::contentLayout(double width, int destination, bool panelHasContent,
+                                                  bool batchSelectionEmpty) const
+{
+    return layoutContentArea({width, destination, panelHasContent, batchSelectionEmpty});
+}
+
+bool AppScaffoldState::darkTheme() const
+{
+    switch (m_container.read(settingsProvider).state().themeMode) {
+    case ThemeMode::dark: return true;
+    case ThemeMode::light: return false;
+    case ThemeMode::system: break;
+    }
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void AppScaffoldState::switchTheme(bool dark)
+{
+    detach(m_container.read(settingsProvider).updateThemeMode(dark ? ThemeMode::dark : ThemeMode::light), this);
+}
+
+bool AppScaffoldState::callHome(const char* method, const QVariantList& arguments)
+{
+    QObject* home = m_homeScreen;
+    if (!home)
+        return false;
+    const QByteArray signature = QByteArray(method) + '(' + QByteArray("QVariant,").repeated(arguments.size()).chopped(
+                                     arguments.isEmpty() ? 0 : 1) + ')';
+    if (home->metaObject()->indexOfMethod(signature.constData()) < 0)
+        return false;
+    switch (arguments.size()) {
+    case 0: return QMetaObject::invokeMethod(home, method);
+    case 1: return QMetaObject::invokeMethod(home, method, Q_ARG(QVariant, arguments[0]));
+    default: return QMetaObject::invokeMethod(home, method, Q_ARG(QVariant, arguments[0]), Q_ARG(QVariant, arguments[1]));
+    }
+}
+
+// --- History drawer and right panel ----------------------------------------
+
+void AppScaffoldState::setHistoryDrawerOpen(bool open)
+{
+    if (open == m_historyDrawerOpen)
+        return;
+    m_historyDrawerOpen = open;
+    Q_EMIT historyDrawerOpenChanged();
+}
+
+void AppScaffoldState::toggleHistoryDrawer() { setHistoryDrawerOpen(!m_historyDrawerOpen); }
+
+void AppScaffoldState::closeHistoryDrawer() { setHistoryDrawerOpen(false); }
+
+void AppScaffoldState::onRightPanelChanged(const std::shared_ptr<const RightPanelState>& previous,
+                                           const std::shared_ptr<const RightPanelState>& next)
+{
+    if (!m_historyDrawerOpen)
+        return;
+    auto downloadIdOf = [](const std::shared_ptr<const RightPanelState>& state) -> std::optional<qint64> {
+        if (state && state->download)
+            return state->download->id;
+        return std::nullopt;
+    };
+    auto executionIdOf = [](const std::shared_ptr<const RightPanelState>& state) -> std::optional<QString> {
+        if (state && state->execution)
+            return state->execution->id;
+        return std::nullopt;
+    };
+    const std::optional<RightPanelMode> previousMode =
+        previous ? std::optional<RightPanelMode>(previous->mode) : std::nullopt;
+    if (shouldDismissHistoryDrawerForRightPanelChange(previousMode, downloadIdOf(previous), executionIdOf(previous),
+                                                      next->mode, downloadIdOf(next), executionIdOf(next)))
+        closeHistoryDrawer();
+}
+
+// --- Frames -----------------------------------------------------------------
+
+void AppScaffoldState::scheduleAfterFrame(std::function<void()> action)
+{
+    // Runs once: after the next presented frame or after the fallback,
+    // whichever comes first; nothing once the shell is gone.
+    auto pending = std::make_shared<std::function<void()>>(std::move(action));
+    auto runOnce = [pending] {
+        if (!*pending)
+            return;
+        auto run = std::exchange(*pending, {});
+        run();
+    };
+    if (m_window && m_window->isVisible())
+        connect(m_window, &QQuickWindow::frameSwapped, this, runOnce, Qt::SingleShotConnection);
+    QTimer::singleShot(afterFrameFallbackMs, this, runOnce);
+    if (m_window && m_window->isVisible())
+        m_window->update();
+}
+
+QCoro::Task<> AppScaffoldState::endOfFrame()
+{
+    auto latch = std::make_shared<Latch>();
+    scheduleAfterFrame([latch] { latch->open(); });
+    // The latch opens when the shell goes too: its fallback timer is the shell's.
+    connect(this, &QObject::destroyed, latch.get(), [latch] { latch->open(); });
+    return waitFor(latch);
+}
+
+QCoro::Task<QObject*> AppScaffoldState::waitForHomeScreen()
+{
+    QPointer<AppScaffoldState> self(this);
+    for (int wait = 0; wait < 3; ++wait) {
+        if (m_homeScreen)
+            co_return m_homeScreen.data();
+        auto frame = endOfFrame();
+        co_await std::move(frame);
+        if (!self)
+            co_return static_cast<QObject*>(nullptr);
+    }
+    co_return m_homeScreen.data();
+}
+
+// --- Window events -----------------------------------------------------------
+
+void AppScaffoldState::setWindowFrameState(bool maximized, bool fullScreen)
+{
+    // Maximized counts as false while the window is full screen.
+    const bool max = maximized && !fullScreen;
+    if (max == m_windowMaximized && fullScreen == m_windowFullScreen)
+        return;
+    m_windowMaximized = max;
+    m_windowFullScreen = fullScreen;
+    Q_EMIT windowFrameChanged();
+    if (m_services.saveWindowStateDebounced)
+        m_services.saveWindowStateDebounced();
+}
+
+void AppScaffoldState::onWindowFocus()
+{
+    // The clipboard is checked only where the URL field is at hand.
+    if (checksClipboardOnFocus(destination()) && m_container.read(settingsProvider).state().autoClipboardDetection)
+        callHome("checkClipboard");
+}
+
+void AppScaffoldState::onApplicationResumed()
+{
+    onWindowFocus();
+    if (m_scheduler)
+        m_scheduler->wake();
+}
+
+void AppScaffoldState::onWindowMovedOrResized()
+{
+    if (m_services.saveWindowStateDebounced)
+        m_services.saveWindowStateDebounced();
+}
+
+// --- Drops ------------------------------------------------------------------
+
+void AppScaffoldState::handleDrop(const QStringList& items) { detach(drop(items), this); }
+
+void AppScaffoldState::startAfterFrame(const QString& link)
+{
+    navigateToHome();
+    QPointer<AppScaffoldState> self(this);
+    scheduleAfterFrame([self, link] {
+        if (self)
+            self->callHome("setUrlAndStart", {link});
+    });
+}
+
+QCoro::Task<> AppScaffoldState::drop(QStringList items)
+{
+    QPointer<AppScaffoldState> self(this);
+    setDropHighlight(false);
+    if (items.size() == 1
+        && (items.first().startsWith(QLatin1String("http://")) || items.first().startsWith(QLatin1String("https://")))) {
+        startAfterFrame(items.first());
+        co_return;
+    }
+    auto collecting = collectDroppedUrlText(items);
+    const DroppedItemsSummary summary = co_await std::move(collecting);
+    if (!self)
+        co_return;
+    if (summary.supportedItems == 0) {
+        // The converter's screen has drop zones of its own.
+        if (destination() != Destination::converter)
+            Q_EMIT toastRequested(QStringLiteral("warning"), translated(QStringLiteral("homeBatchDownload.noValidUrls")), 0);
+        co_return;
+    }
+    const DroppedLinks links = m_services.parseDroppedLinks ? m_services.parseDroppedLinks(summary.text)
+                                                            : parseDroppedLinks(summary.text);
+    navigateToHome();
+    if (links.valid.isEmpty()) {
+        Q_EMIT toastRequested(QStringLiteral("warning"), translated(QStringLiteral("homeBatchDownload.noValidUrls")), 0);
+        co_return;
+    }
+    auto waiting = waitForHomeScreen();
+    QObject* home = co_await std::move(waiting);
+    if (!self || !home)
+        co_return;
+    if (summary.unusableItems > 0) {
+        const QString skipped = AppLocalizations::trPlural(QStringLiteral("libraryExplorer.itemsSkippedSuffix"),
+                                                           summary.unusableItems)
+                                    .trimmed();
+        Q_EMIT toastRequested(QStringLiteral("warning"), skipped, 6000);
+    }
+    const bool handed = links.cleanSingle ? callHome("setUrlAndStart", QVariantList() << links.valid.first())
+                                          : callHome("showBatchImport", QVariantList() << summary.text);
+    if (!handed)
+        appLogger().warning(QStringLiteral("Failed to import dropped URLs: the home screen cannot take them"));
+}
+
+// --- Questions ----------------------------------------------------------------
+
+QCoro::Task<bool> AppScaffoldState::ask(QString title, QString message, QString confirmLabel)
+{
+    QPointer<AppScaffoldState> self(this);
+    const int id = m_nextQuestion++;
+    auto latch = std::make_shared<Latch>();
+    auto answer = std::make_shared<std::optional<bool>>();
+    m_questions[id] = latch;
+    m_answers[id] = answer;
+    Q_EMIT confirmationRequested(id, title, message, confirmLabel);
+    auto answered = latch->wait();
+    co_await std::move(answered);
+    if (self) {
+        m_questions.erase(id);
+        m_answers.erase(id);
+    }
+    co_return answer->value_or(false);
+}
+
+void AppScaffoldState::answerConfirmation(int id, bool confirmed)
+{
+    const auto question = m_questions.find(id);
+    if (question == m_questions.end())
+        return;
+    *m_answers[id] = confirmed;
+    question->second->open();
+}
+
+// --- Work measurement, the scheduler and the tray ------------------------------
+
+ProcessWorkAdmissionGate* AppScaffoldState::workGate() { return &m_container.read(processWorkAdmissionGateProvider); }
+
+QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requireAuthoritative)
+{
+    QPointer<AppScaffoldState> self(this);
+    QList<DownloadEntity> rows;
+    if (requireAuthoritative && m_services.readLiveDownloads) {
+        auto reading = m_services.readLiveDownloads();
+        rows = co_await std::move(reading);
+        if (!self)
+            co_return summarizeActiveWork(0, {}, 0, 0, 0, {});
+    } else if (m_downloads) {
+        rows = m_downloads->state().downloads;
+    }
+    QSet<qint64> liveIds;
+    int unpausable = 0;
+    for (const DownloadEntity& row : rows) {
+        if (!isLiveDownload(row))
+            continue;
+        liveIds.insert(row.id);
+        if (!row.canPause())
+            ++unpausable;
+    }
+    int native = int(liveIds.size());
+    if (m_services.activeNativeDownloads) {
+        try {
+            auto probe = boundedActivityProbe(m_services.activeNativeDownloads(), requireAuthoritative, m_timers);
+            native = co_await std::move(probe);
+        } catch (...) {
+            if (requireAuthoritative)
+                throw;
+            appLogger().warning(QStringLiteral("Could not read native active-download count: ")
+                                + errorText(std::current_exception()));
+        }
+    }
+    if (!self)
+        co_return summarizeActiveWork(0, liveIds, 0, 0, native, {});
+    const int conversions = m_services.activeConversions ? m_services.activeConversions() : 0;
+    // No durable source executions run in this build: the last count stands.
+    co_return summarizeActiveWork(conversions, liveIds, m_lastActiveExecutionCount, 0, native, {}, unpausable);
+}
+
+void AppScaffoldState::startDownloadScheduler()
+{
+    auto timers = m_timers;
+    auto clock = m_clock;
+    m_scheduler = std::make_shared<DownloadSchedulerService>(timers, clock, [](std::exception_ptr error) {
+        appLogger().error(QStringLiteral("Durable due-work scheduler failed"), LogError(error));
+    });
+    QPointer<AppScaffoldState> self(this);
+    m_scheduler->start([self]() { return self ? self->schedulerTick() : noDueWork(); });
+}
+
+QCoro::Task<std::optional<Instant>> AppScaffoldState::schedulerTick()
+{
+    QPointer<AppScaffoldState> self(this);
+    AdmissionLease lease = workGate()->tryAcquireWork();
+    if (!lease)
+        co_return m_clock->now() + DownloadSchedulerService::fallbackDelay;
+    if (m_services.startDueScheduledDownloads) {
+        auto starting = m_services.startDueScheduledDownloads();
+        co_await std::move(starting);
+    }
+    if (!self)
+        co_return std::nullopt;
+    const std::optional<qint64> earliest =
+        m_services.earliestScheduledDownloadAt ? m_services.earliestScheduledDownloadAt() : std::nullopt;
+    if (!earliest)
+        co_return std::nullopt;
+    co_return Instant(std::chrono::duration_cast<Microseconds>(std::chrono::milliseconds(*earliest)));
+}
+
+void AppScaffoldState::setupDownloadTrayStatus()
+{
+    auto onDownloads = [this] {
+        // Only what the tray and the scheduler read; a progress tick changes neither.
+        ++m_trayListenerRuns;
+        int live = 0;
+        for (const DownloadEntity& row : m_downloads->state().downloads)
+            live += isLiveDownload(row) ? 1 : 0;
+        if (live != m_lastLiveDownloadCount) {
+            m_lastLiveDownloadCount = live;
+            detach(refreshTrayStatus(), this);
+        }
+        const std::optional<qint64> earliest =
+            m_services.earliestScheduledDownloadAt ? m_services.earliestScheduledDownloadAt() : std::nullopt;
+        if (!m_earliestScheduledRead || earliest != m_lastEarliestScheduled) {
+            const bool first = !m_earliestScheduledRead;
+            m_earliestScheduledRead = true;
+            m_lastEarliestScheduled = earliest;
+            if (!first && m_scheduler)
+                m_scheduler->wake();
+        }
+    };
+    connect(m_downloads.get(), &DownloadsNotifier::stateChanged, this, onDownloads);
+    onDownloads();
+}
+
+QCoro::Task<> AppScaffoldState::refreshTrayStatus()
+{
+    QPointer<AppScaffoldState> self(this);
+    const int generation = ++m_trayRefreshGeneration;
+    auto measuring = activeWorkActivity();
+    const ActiveWorkActivity activity = co_await std::move(measuring);
+    if (!self || generation != m_trayRefreshGeneration)
+        co_return;
+    if (m_services.trayUpdateDownloadStatus) {
+        auto updating = m_services.trayUpdateDownloadStatus(activity.taskCountWithoutConversions(), activity.conversions);
+        co_await std::move(updating);
+    }
+    if (!self || !m_updatePause)
+        co_return;
+    auto refreshing = m_updatePause->refreshUpdateReadySurfaces(activity);
+    co_await std::move(refreshing);
+}
+
+// --- Quitting -----------------------------------------------------------------
+
+QuitWorkHandoff& AppScaffoldState::quitWorkHandoff()
+{
+    if (!m_quitWorkHandoff) {
+        QPointer<AppScaffoldState> self(this);
+        // Plain lambdas that hand over to members: no capture outlives its call.
+        m_quitWorkHandoff = std::make_unique<QuitWorkHandoff>(
+            [self]() -> ProcessWorkAdmissionGate* { return self ? self->workGate() : nullptr; },
+            [self](bool admissionClosed) {
+                return self ? self->measureQuitWork(admissionClosed) : nothingToQuit();
+            },
+            [self](QuitWorkCounts current, QuitWorkCounts acknowledged) {
+                return self ? self->confirmQuitWork(current, acknowledged) : declined();
+            });
+    }
+    return *m_quitWorkHandoff;
+}
+
+QCoro::Task<QuitWorkCounts> AppScaffoldState::measureQuitWork(bool admissionClosed)
+{
+    QPointer<AppScaffoldState> self(this);
+    ActiveWorkActivity activity;
+    if (admissionClosed) {
+        auto measuring = withTimeLimit(activeWorkActivity(true), closedAdmissionMeasureLimit, m_timers);
+        activity = co_await std::move(measuring);
+    } else {
+        auto measuring = activeWorkActivity();
+        activity = co_await std::move(measuring);
+    }
+    QuitWorkCounts counts;
+    counts.tasks = activity.taskCountWithoutConversions();
+    counts.conversions = self ? activity.conversions : 0;
+    co_return counts;
+}
+
+QCoro::Task<bool> AppScaffoldState::confirmQuitWork(QuitWorkCounts current, QuitWorkCounts acknowledged)
+{
+    QPointer<AppScaffoldState> self(this);
+    if (current.tasks > acknowledged.tasks) {
+        if (m_services.showWindow) {
+            auto showing = m_services.showWindow();
+            co_await std::move(showing);
+        }
+        if (!self)
+            co_return false;
+        auto asking = ask(translated(QStringLiteral("tray.quitDownloadsTitle")),
+                          trPositional(QStringLiteral("tray.quitDownloads"), current.tasks),
+                          translated(QStringLiteral("tray.quitAnyway")));
+        if (!co_await std::move(asking))
+            co_return false;
+    }
+    if (self && current.conversions > acknowledged.conversions) {
+        if (m_services.showWindow) {
+            auto showing = m_services.showWindow();
+            co_await std::move(showing);
+        }
+        if (!self)
+            co_return false;
+        auto asking = ask(translated(QStringLiteral("converter.quitWhileConvertingTitle")),
+                          trPositional(QStringLiteral("converter.quitWhileConverting"), current.conversions),
+                          translated(QStringLiteral("converter.quitAnyway")));
+        if (!co_await std::move(asking))
+            co_return false;
+    }
+    co_return true;
+}
+
+void AppScaffoldState::quitNow(const QString& reason) { detach(quit(reason), this); }
+
+QCoro::Task<> AppScaffoldState::quit(QString reason)
+{
+    QPointer<AppScaffoldState> self(this);
+    appLogger().warning(QStringLiteral("Quit: close requested (") + reason + QLatin1Char(')'));
+    if (m_quitting)
+        co_return;
+    auto handingOff = quitWorkHandoff().run();
+    const bool proceed = co_await std::move(handingOff);
+    if (!self || !proceed || m_quitting)
+        co_return;
+    m_quitting = true;
+    auto flushing = flushWithinLimit();
+    co_await std::move(flushing);
+    endProcess(SessionMarker::quitStampReason(reason));
+}
+
+QCoro::Task<> AppScaffoldState::quitForSessionEnd()
+{
+    // The session-end service has stamped the session already.
+    AdmissionLease lease = workGate()->tryAcquireQuit();
+    m_quitting = true;
+    auto flushing = flushWithinLimit();
+    co_await std::move(flushing);
+    endProcess(std::nullopt);
+}
+
+QCoro::Task<> AppScaffoldState::flushWithinLimit()
+{
+    try {
+        auto flushing = withTimeLimit(flushBeforeQuit(), quitFlushLimit, m_timers);
+        co_await std::move(flushing);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Quit: flush did not finish cleanly (") + errorText(std::current_exception())
+                            + QLatin1Char(')'));
+    }
+}
+
+QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
+{
+    QPointer<AppScaffoldState> self(this);
+    appLogger().warning(QStringLiteral("Quit: stopping native Download Engine"));
+    if (m_services.shutdownNativeEngine) {
+        try {
+            auto stopping = m_services.shutdownNativeEngine();
+            if (!co_await std::move(stopping))
+                appLogger().warning(QStringLiteral("Quit: native Download Engine shutdown timed out"));
+        } catch (...) {
+            appLogger().warning(QStringLiteral("Quit: native Download Engine shutdown failed (")
+                                + errorText(std::current_exception()) + QLatin1Char(')'));
+        }
+    }
+    appLogger().warning(QStringLiteral("Quit: closing desktop PiP"));
+    appLogger().warning(QStringLiteral("Quit: saving window state"));
+    if (self && m_services.saveWindowState) {
+        auto saving = m_services.saveWindowState();
+        co_await std::move(saving);
+    }
+    appLogger().warning(QStringLiteral("Quit: flushing analytics"));
+    if (self && m_services.flushAnalytics) {
+        try {
+            auto flushing = m_services.flushAnalytics();
+            co_await std::move(flushing);
+        } catch (...) {
+        }
+    }
+    appLogger().warning(QStringLiteral("Quit: closing database"));
+    if (self && m_services.closeDatabase) {
+        try {
+            auto closing = m_services.closeDatabase();
+            co_await std::move(closing);
+        } catch (...) {
+        }
+    }
+    appLogger().warning(QStringLiteral("Quit: flush complete"));
+    co_return true;
+}
+
+void AppScaffoldState::endProcess(const std::optional<QString>& stampReason)
+{
+    if (stampReason && m_services.stampSessionEnded)
+        m_services.stampSessionEnded(*stampReason);
+    if (m_services.hardExit)
+        m_services.hardExit();
+}
+
+void AppScaffoldState::onWindowClose() { detach(closeWindow(), this); }
+
+QCoro::Task<> AppScaffoldState::closeWindow()
+{
+    QPointer<AppScaffoldState> self(this);
+    auto measuring = activeWorkActivity();
+    const ActiveWorkActivity activity = co_await std::move(measuring);
+    if (!self)
+        co_return;
+    const int tasks = activity.taskCountWithoutConversions();
+    const bool workActive = tasks + activity.conversions > 0;
+    const bool minimizeToTray = m_container.read(settingsProvider).state().minimizeToTray;
+    bool canHide = false;
+    if ((minimizeToTray || workActive) && m_services.trayCanHideWindow) {
+        auto asking = m_services.trayCanHideWindow();
+        canHide = co_await std::move(asking);
+    }
+    if (!self)
+        co_return;
+    if (!minimizeToTray && !workActive) {
+        auto quitting = quit(QStringLiteral("window close button"));
+        co_await std::move(quitting);
+        co_return;
+    }
+    if (m_services.saveWindowState) {
+        auto saving = m_services.saveWindowState();
+        co_await std::move(saving);
+    }
+    if (!self)
+        co_return;
+    if (!canHide) {
+        if (m_services.minimizeWindow) {
+            auto minimizing = m_services.minimizeWindow();
+            co_await std::move(minimizing);
+        }
+        co_return;
+    }
+    if (m_services.hideWindow) {
+        auto hiding = m_services.hideWindow();
+        co_await std::move(hiding);
+    }
+    if (!self)
+        co_return;
+    if (m_services.trayUpdateDownloadStatus) {
+        auto updating = m_services.trayUpdateDownloadStatus(tasks, activity.conversions);
+        co_await std::move(updating);
+    }
+    if (!self || tasks <= 0 || m_backgroundNoticeShown)
+        co_return;
+    m_backgroundNoticeShown = true;
+    if (m_services.notify) {
+        auto notifying =
+            m_services.notify(backgroundNoticeTitle(), trPositional(QStringLiteral("tray.backgroundBody"), tasks));
+        co_await std::move(notifying);
+    }
+}
+
+} // namespace korvel

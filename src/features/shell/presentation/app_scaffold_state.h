@@ -1,0 +1,229 @@
+#pragma once
+
+#include "core/platform/clock.h"
+#include "core/services/work_admission/active_work_activity.h"
+#include "core/services/work_admission/process_admission_lease.h"
+#include "core/services/work_admission/quit_work_handoff.h"
+#include "features/shell/domain/shell_layout.h"
+#include "features/shell/presentation/right_panel_notifier.h"
+#include "features/shell/presentation/shell_services.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <map>
+#include <memory>
+
+
+namespace korvel {
+
+class AppDatabase;
+class Clock;
+class DownloadSchedulerService;
+class DownloadsNotifier;
+class Latch;
+class NavigationNotifier;
+class PreferenceStore;
+class ProcessWorkAdmissionGate;
+class ProviderContainer;
+class TimerSource;
+class UpdateWorkPause;
+
+// The state of the main window's shell: the destination and its jumps, the
+// history drawer, the right panel's host, the window frame flags, drops, the
+// durable due-work tick, the tray status and the quit flow. Views read it and
+// call its operations; every asynchronous path re-checks that the shell is
+// still alive after each wait.
+class AppScaffoldState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the start-up")
+    Q_PROPERTY(int destination READ destination NOTIFY destinationChanged)
+    Q_PROPERTY(korvel::RightPanelNotifier* rightPanel READ rightPanel CONSTANT)
+    Q_PROPERTY(bool historyDrawerOpen READ historyDrawerOpen NOTIFY historyDrawerOpenChanged)
+    Q_PROPERTY(bool dropHighlight READ dropHighlight WRITE setDropHighlight NOTIFY dropHighlightChanged)
+    Q_PROPERTY(bool windowMaximized READ windowMaximized NOTIFY windowFrameChanged)
+    Q_PROPERTY(bool windowFullScreen READ windowFullScreen NOTIFY windowFrameChanged)
+    Q_PROPERTY(bool showFrameBorder READ showFrameBorder NOTIFY windowFrameChanged)
+    Q_PROPERTY(bool browserVisited READ browserVisited NOTIFY browserVisitedChanged)
+    Q_PROPERTY(bool batchSelectionEmpty READ batchSelectionEmpty WRITE setBatchSelectionEmpty NOTIFY
+                   batchSelectionEmptyChanged)
+    Q_PROPERTY(bool usesFullWidthTopStrip READ usesFullWidthTopStrip CONSTANT)
+    Q_PROPERTY(double dropHighlightRadius READ dropHighlightRadius CONSTANT)
+    // The theme the settings choose; the system's when they follow it.
+    Q_PROPERTY(bool darkTheme READ darkTheme NOTIFY darkThemeChanged)
+    Q_PROPERTY(QVariantList railPrimaryDestinations READ railPrimaryDestinations CONSTANT)
+    Q_PROPERTY(QVariantList railBottomDestinations READ railBottomDestinations CONSTANT)
+    // The persistent home screen, set by the view once it exists.
+    Q_PROPERTY(QObject* homeScreen READ homeScreen WRITE setHomeScreen NOTIFY homeScreenChanged)
+    // The window whose frames "after the next frame" waits for.
+    Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
+public:
+    AppScaffoldState(ProviderContainer& container, ShellServices services, QObject* parent = nullptr);
+    ~AppScaffoldState() override;
+
+    // Installs the listeners and starts the scheduler; the views call it once they exist.
+    Q_INVOKABLE void start();
+
+    int destination() const;
+    RightPanelNotifier* rightPanel() const { return m_rightPanel.get(); }
+    bool historyDrawerOpen() const { return m_historyDrawerOpen; }
+    bool dropHighlight() const { return m_dropHighlight; }
+    void setDropHighlight(bool on);
+    bool windowMaximized() const { return m_windowMaximized; }
+    bool windowFullScreen() const { return m_windowFullScreen; }
+    bool showFrameBorder() const { return !m_windowMaximized && !m_windowFullScreen; }
+    bool browserVisited() const { return m_browserVisited; }
+    bool batchSelectionEmpty() const { return m_batchSelectionEmpty; }
+    void setBatchSelectionEmpty(bool empty);
+    bool usesFullWidthTopStrip() const;
+    double dropHighlightRadius() const;
+    QVariantList railPrimaryDestinations() const;
+    QVariantList railBottomDestinations() const;
+    QObject* homeScreen() const { return m_homeScreen; }
+    void setHomeScreen(QObject* home);
+    QQuickWindow* window() const { return m_window; }
+    void setWindow(QQuickWindow* window);
+
+    // Navigation.
+    Q_INVOKABLE void handleNavigationTap(int index);
+    Q_INVOKABLE void navigateToHome();
+    Q_INVOKABLE void navigateToSettings();
+    Q_INVOKABLE void navigateToAllDownloads();
+    Q_INVOKABLE void focusSearch();
+    Q_INVOKABLE QString appDestinationSemanticLabel(int index) const;
+    Q_INVOKABLE int railHighlightedIndex(int selected) const;
+    Q_INVOKABLE bool isHomeLikeDestination(int index) const;
+    // The layout of a content area of this width; the other arguments are the
+    // values it depends on, so bindings follow them.
+    Q_INVOKABLE korvel::ContentAreaLayout contentLayout(double width, int destination, bool panelHasContent,
+                                                        bool batchSelectionEmpty) const;
+    bool darkTheme() const;
+    // The rail's theme switch: always an explicit light or dark mode.
+    Q_INVOKABLE void switchTheme(bool dark);
+
+    // History drawer.
+    Q_INVOKABLE void toggleHistoryDrawer();
+    Q_INVOKABLE void closeHistoryDrawer();
+
+    // Window events.
+    Q_INVOKABLE void setWindowFrameState(bool maximized, bool fullScreen);
+    Q_INVOKABLE void onWindowFocus();
+    Q_INVOKABLE void onWindowMovedOrResized();
+    // The application or the system came back: the clipboard is looked at
+    // again where it matters and due work runs now.
+    Q_INVOKABLE void onApplicationResumed();
+    Q_INVOKABLE void onWindowClose();
+    // Shortcuts of the main window.
+    Q_INVOKABLE void pasteUrlAndStart();
+    Q_INVOKABLE void quitNow(const QString& reason);
+    // The tray's and the notification's restart-to-update.
+    Q_INVOKABLE void restartAndUpdate();
+    // The self-update's install admission: the install lease or none.
+    QCoro::Task<AdmissionLease> updateInstallAdmission();
+    UpdateWorkPause* updateWorkPause() const { return m_updatePause.get(); }
+
+    // Drops: the dropped items' paths or link texts, in drop order.
+    Q_INVOKABLE void handleDrop(const QStringList& items);
+
+    // The user's answer to a question the shell asked.
+    Q_INVOKABLE void answerConfirmation(int id, bool confirmed);
+
+    // The quit flow, awaitable by tests; never completes normally once the process ends.
+    QCoro::Task<> quit(QString reason);
+    QCoro::Task<> closeWindow();
+    QCoro::Task<> drop(QStringList items);
+    // The end of the desktop session: no question, a bounded flush, then the end.
+    QCoro::Task<> quitForSessionEnd();
+    // The shared measurement of running work.
+    QCoro::Task<ActiveWorkActivity> activeWorkActivity(bool requireAuthoritative = false);
+    // Runs the function after the next presented frame, or after a short
+    // fallback when the window draws none (hidden to the tray).
+    void scheduleAfterFrame(std::function<void()> action);
+    QCoro::Task<> endOfFrame();
+    // The home screen once it exists, waiting at most three frames.
+    QCoro::Task<QObject*> waitForHomeScreen();
+
+    // Counters for the performance checks: how often each download listener ran.
+    int trayDownloadListenerRuns() const { return m_trayListenerRuns; }
+    bool quitting() const { return m_quitting; }
+
+Q_SIGNALS:
+    void destinationChanged();
+    void historyDrawerOpenChanged();
+    void dropHighlightChanged();
+    void windowFrameChanged();
+    void browserVisitedChanged();
+    void batchSelectionEmptyChanged();
+    void homeScreenChanged();
+    void windowChanged();
+    void darkThemeChanged();
+    // Every change of destination moves focus to the new destination's top.
+    void destinationFocusRequested();
+    // A toast for the views: tone is "success", "warning", "error" or "info".
+    void toastRequested(const QString& tone, const QString& message, int durationMs);
+    // A question for the user; the views answer through answerConfirmation.
+    void confirmationRequested(int id, const QString& title, const QString& message, const QString& confirmLabel);
+
+private:
+    void onDestinationChanged();
+    void onRightPanelChanged(const std::shared_ptr<const RightPanelState>& previous,
+                             const std::shared_ptr<const RightPanelState>& next);
+    bool callHome(const char* method, const QVariantList& arguments = {});
+    // Goes home and starts the link there once the home screen has drawn.
+    void startAfterFrame(const QString& link);
+    void setHistoryDrawerOpen(bool open);
+    void startDownloadScheduler();
+    QCoro::Task<std::optional<Instant>> schedulerTick();
+    void setupDownloadTrayStatus();
+    QCoro::Task<> refreshTrayStatus();
+    QCoro::Task<QuitWorkCounts> measureQuitWork(bool admissionClosed);
+    QCoro::Task<bool> confirmQuitWork(QuitWorkCounts current, QuitWorkCounts acknowledged);
+    QCoro::Task<bool> ask(QString title, QString message, QString confirmLabel);
+    // True once every step ran; bounded by the quit limit.
+    QCoro::Task<bool> flushBeforeQuit();
+    QCoro::Task<> flushWithinLimit();
+    void endProcess(const std::optional<QString>& stampReason);
+    QuitWorkHandoff& quitWorkHandoff();
+    ProcessWorkAdmissionGate* workGate();
+
+    ProviderContainer& m_container;
+    ShellServices m_services;
+    std::shared_ptr<NavigationNotifier> m_navigation;
+    std::shared_ptr<RightPanelNotifier> m_rightPanel;
+    std::shared_ptr<DownloadsNotifier> m_downloads;
+    std::shared_ptr<TimerSource> m_timers;
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<DownloadSchedulerService> m_scheduler;
+    std::unique_ptr<QuitWorkHandoff> m_quitWorkHandoff;
+    std::unique_ptr<UpdateWorkPause> m_updatePause;
+    QPointer<QObject> m_homeScreen;
+    QPointer<QQuickWindow> m_window;
+    int m_lastDestination = 0;
+    bool m_started = false;
+    bool m_historyDrawerOpen = false;
+    bool m_dropHighlight = false;
+    bool m_windowMaximized = false;
+    bool m_windowFullScreen = false;
+    bool m_browserVisited = false;
+    bool m_batchSelectionEmpty = true;
+    bool m_backgroundNoticeShown = false;
+    bool m_quitting = false;
+    int m_lastActiveExecutionCount = 0;
+    int m_trayRefreshGeneration = 0;
+    int m_lastLiveDownloadCount = -1;
+    std::optional<qint64> m_lastEarliestScheduled;
+    bool m_earliestScheduledRead = false;
+    int m_trayListenerRuns = 0;
+    int m_nextQuestion = 1;
+    std::map<int, std::shared_ptr<std::optional<bool>>> m_answers;
+    std::map<int, std::shared_ptr<Latch>> m_questions;
+};
+
+// True for the download statuses that count as running work.
+bool isLiveDownload(const DownloadEntity& download);
+
+} // namespace korvel

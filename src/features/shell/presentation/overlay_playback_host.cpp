@@ -1,0 +1,153 @@
+#include "features/shell/presentation/overlay_playback_host.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/async/detach.h"
+
+namespace korvel {
+
+namespace {
+
+QString routeOutcomeName(OverlayRouteOutcome outcome)
+{
+    switch (outcome) {
+    case OverlayRouteOutcome::routed: return QStringLiteral("routed");
+    case OverlayRouteOutcome::superseded: return QStringLiteral("superseded");
+    case OverlayRouteOutcome::unavailable: return QStringLiteral("unavailable");
+    case OverlayRouteOutcome::failed: return QStringLiteral("failed");
+    }
+    return {};
+}
+
+bool isDisposedPlayerError(const QString& text)
+{
+    return text.contains(QLatin1String("[Player] has been disposed"))
+        || text.contains(QLatin1String("Player has been disposed"));
+}
+
+} // namespace
+
+OverlayPlaybackHost::OverlayPlaybackHost(QString kind, OverlayPlaybackServices services, QObject* parent)
+    : QObject(parent)
+    , m_kind(std::move(kind))
+    , m_services(std::move(services))
+{
+}
+
+void OverlayPlaybackHost::setState(std::optional<OverlayPlayback> state)
+{
+    const HostPlayer* before = m_state ? m_state->player.get() : nullptr;
+    m_state = std::move(state);
+    const HostPlayer* after = m_state ? m_state->player.get() : nullptr;
+    if (before != after)
+        bind();
+}
+
+void OverlayPlaybackHost::bind()
+{
+    disconnect(m_completion);
+    disconnect(m_streamError);
+    // The first completion of a new player is always taken.
+    m_gate.reset();
+    if (!m_state || !m_state->player)
+        return;
+    const OverlayPlayback bound = *m_state;
+    m_completion = connect(bound.player.get(), &HostPlayer::completedChanged, this, [this, bound](bool completed) {
+        if (m_gate.accept(completed))
+            detach(handleCompleted(bound), this);
+    });
+    m_streamError = connect(bound.player.get(), &HostPlayer::completionStreamFailed, this, [this](const QString& error) {
+        if (!isDisposedPlayerError(error))
+            appLogger().warning((m_kind == QLatin1String("audio") ? QStringLiteral("Audio") : QStringLiteral("Video"))
+                                + QStringLiteral(" overlay completion stream error: ") + error);
+    });
+}
+
+QCoro::Task<> OverlayPlaybackHost::handleCompleted(OverlayPlayback completed)
+{
+    // A late event of a replaced player, or one while an advance runs, does nothing.
+    if (m_advancing || !m_state || m_state->player != completed.player)
+        co_return;
+    QPointer<OverlayPlaybackHost> self(this);
+    m_advancing = true;
+    const std::optional<qint64> previous = m_services.queueCurrentId ? m_services.queueCurrentId() : std::nullopt;
+    std::optional<DownloadEntity> next;
+    try {
+        if (m_services.markPlaybackEnded)
+            m_services.markPlaybackEnded(m_state->download.id);
+        next = m_services.nextInQueue ? m_services.nextInQueue() : std::nullopt;
+        if (next && m_services.routeToActiveOverlay) {
+            auto routing = m_services.routeToActiveOverlay(*next);
+            const OverlayRouteOutcome outcome = co_await std::move(routing);
+            if (!self)
+                co_return;
+            if (outcome != OverlayRouteOutcome::routed && outcome != OverlayRouteOutcome::superseded) {
+                rollback(next->id, previous);
+                appLogger().warning(QStringLiteral("Cannot advance ") + m_kind
+                                    + QStringLiteral(" overlay queue on the active surface: ") + next->filename
+                                    + QStringLiteral(" outcome=") + routeOutcomeName(outcome));
+            }
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        if (next)
+            rollback(next->id, previous);
+        appLogger().error(QStringLiteral("Cannot advance ") + m_kind + QStringLiteral(" overlay playback queue"),
+                          LogError(std::current_exception()));
+    }
+    if (self)
+        m_advancing = false;
+}
+
+void OverlayPlaybackHost::rollback(qint64 advancedId, std::optional<qint64> previousId)
+{
+    if (!m_services.queuedIds || !m_services.restoreQueueIndex)
+        return;
+    const std::optional<qint64> current = m_services.queueCurrentId ? m_services.queueCurrentId() : std::nullopt;
+    if (const auto index = playbackQueueRollbackIndex(advancedId, current, m_services.queuedIds(), previousId))
+        m_services.restoreQueueIndex(*index);
+}
+
+void OverlayPlaybackHost::saveResumePoint(const OverlayPlayback& overlay)
+{
+    try {
+        const qint64 duration = overlay.player->durationMs();
+        if (duration > 0 && m_services.saveResumePoint)
+            m_services.saveResumePoint(overlay.download.id, overlay.player->positionMs(), duration);
+    } catch (...) {
+        // A disposed player has no resume point to give; nothing else is worth a warning here.
+        const QString text = errorText(std::current_exception());
+        if (!isDisposedPlayerError(text))
+            appLogger().debug(QStringLiteral("Resume point not saved: ") + text);
+    }
+}
+
+QCoro::Task<bool> OverlayPlaybackHost::close()
+{
+    if (!m_state)
+        co_return false;
+    QPointer<OverlayPlaybackHost> self(this);
+    const OverlayPlayback closing = *m_state;
+    saveResumePoint(closing);
+    try {
+        auto pausing = closing.player->pause();
+        co_await std::move(pausing);
+    } catch (...) {
+    }
+    if (!self)
+        co_return false;
+    // The view lets go of the player before the player goes.
+    if (m_services.clearOverlayState)
+        m_services.clearOverlayState();
+    setState(std::nullopt);
+    if (m_services.waitForUnmount) {
+        auto unmounting = m_services.waitForUnmount();
+        co_await std::move(unmounting);
+    }
+    if (m_services.disposePlayer)
+        m_services.disposePlayer(closing.mediaKey);
+    co_return true;
+}
+
+} // namespace korvel

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "features/downloads/domain/entities/download_entity.h"
+#include "features/shell/domain/player_completion_edge_gate.h"
+
+#include <QCoroTask>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+// A player as the shell's overlay host uses it; the playback layer's player
+// implements it.
+class HostPlayer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual QCoro::Task<> pause() = 0;
+    virtual QCoro::Task<> play() = 0;
+    // Throws once the player has been disposed.
+    virtual qint64 positionMs() const = 0;
+    virtual qint64 durationMs() const = 0;
+
+Q_SIGNALS:
+    // The player's stream of "completed" flags.
+    void completedChanged(bool completed);
+    void completionStreamFailed(const QString& error);
+};
+
+// One floating player: its player, its download and the media key (the
+// download id as text).
+struct OverlayPlayback {
+    std::shared_ptr<HostPlayer> player;
+    DownloadEntity download;
+    QString mediaKey;
+};
+
+enum class OverlayRouteOutcome { routed, superseded, unavailable, failed };
+
+// The play queue, the surface coordinator and the watch progress, as the host
+// reaches them.
+struct OverlayPlaybackServices {
+    std::function<void(qint64 downloadId)> markPlaybackEnded;
+    // Advances with repeat and shuffle: the next download or none.
+    std::function<std::optional<DownloadEntity>()> nextInQueue;
+    std::function<std::optional<qint64>()> queueCurrentId;
+    std::function<QList<qint64>()> queuedIds;
+    std::function<void(int index)> restoreQueueIndex;
+    std::function<QCoro::Task<OverlayRouteOutcome>(DownloadEntity download)> routeToActiveOverlay;
+    std::function<void(qint64 downloadId, qint64 positionMs, qint64 durationMs)> saveResumePoint;
+    // Clears the overlay's state, then (once it has left the view) unregisters
+    // and disposes its player.
+    std::function<void()> clearOverlayState;
+    std::function<QCoro::Task<>()> waitForUnmount;
+    std::function<void(const QString& mediaKey)> disposePlayer;
+};
+
+// Hosts one floating player (the audio mini player or the floating video):
+// follows its completions to advance the play queue, rolls the queue back
+// when the next item cannot play, and closes the overlay cleanly.
+class OverlayPlaybackHost final : public QObject {
+    Q_OBJECT
+public:
+    // `kind` names the overlay in its log lines: "video" or "audio".
+    OverlayPlaybackHost(QString kind, OverlayPlaybackServices services, QObject* parent = nullptr);
+
+    // The overlay's current state (none when closed); a new player is bound again.
+    void setState(std::optional<OverlayPlayback> state);
+    const std::optional<OverlayPlayback>& state() const { return m_state; }
+    bool advancing() const { return m_advancing; }
+
+    QCoro::Task<> handleCompleted(OverlayPlayback completed);
+    // Resume point, pause, state cleared and unmounted, then the player disposed.
+    QCoro::Task<bool> close();
+
+private:
+    void bind();
+    void rollback(qint64 advancedId, std::optional<qint64> previousId);
+    void saveResumePoint(const OverlayPlayback& overlay);
+
+    QString m_kind;
+    OverlayPlaybackServices m_services;
+    std::optional<OverlayPlayback> m_state;
+    PlayerCompletionEdgeGate m_gate;
+    QMetaObject::Connection m_completion;
+    QMetaObject::Connection m_streamError;
+    bool m_advancing = false;
+};
+
+} // namespace korvel

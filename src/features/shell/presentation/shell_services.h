@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/services/work_admission/recovery_scope.h"
+#include "features/downloads/domain/entities/download_entity.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace korvel {
+
+// What the update work pause asks of the self-update, the downloads and the
+// update-ready surfaces; the start-up binds each, an unset one is skipped.
+struct UpdateWorkServices {
+    // The self-update: a check now, whether the ready update still matches
+    // the current offer, and that offer.
+    std::function<QCoro::Task<>()> checkForUpdatesNow;
+    std::function<bool()> hasInstallAuthority;
+    std::function<bool()> offerMandatory;
+    std::function<QString()> readyVersion;
+    std::function<QString()> readyChecksum;
+    std::function<QCoro::Task<>()> installAndRestart;
+    // Downloads: pause (the accepted ids), resume (true when resumed), and the
+    // status of one (none when the row is gone).
+    std::function<QCoro::Task<QSet<qint64>>(QList<qint64> ids)> pauseDownloads;
+    // The scope lets the resume pass while a required update holds other work back.
+    std::function<QCoro::Task<bool>(qint64 id, RecoveryScope scope)> resumeDownload;
+    std::function<QCoro::Task<std::optional<DownloadStatus>>(qint64 id)> downloadStatus;
+    // The running downloads that can be paused for an install.
+    std::function<QList<qint64>()> pausableDownloadIds;
+    // The update-ready surfaces: the tray entry and the system notification
+    // (true when it was shown).
+    std::function<void(bool enabled, bool visible)> trayUpdateReadyAction;
+    std::function<QCoro::Task<bool>()> showUpdateReadyNotification;
+    std::function<void()> dismissUpdateReadyNotification;
+};
+
+// What the batch import makes of dropped text: its valid links, and whether it
+// is exactly one link with nothing else beside it.
+struct DroppedLinks {
+    QStringList valid;
+    bool cleanSingle = false;
+};
+
+// What the shell asks of the window, the tray, the engine and the session
+// around it. The start-up binds each to the service that provides it; one
+// left unset is skipped (or answers the neutral value named beside it), so a
+// missing service never stops the shell.
+struct ShellServices {
+    // The main window.
+    std::function<QCoro::Task<>()> showWindow;
+    std::function<QCoro::Task<>()> hideWindow;
+    std::function<QCoro::Task<>()> minimizeWindow;
+    std::function<QCoro::Task<>()> saveWindowState;
+    std::function<void()> saveWindowStateDebounced;
+    // Maximized and full screen, as the window manager reports them.
+    std::function<QCoro::Task<std::pair<bool, bool>>()> windowFrameState;
+
+    // The tray: tooltip counts, whether its icon is really there (false), the
+    // restart-to-update entry.
+    std::function<QCoro::Task<>(int activeDownloads, int otherWork)> trayUpdateDownloadStatus;
+    std::function<QCoro::Task<bool>()> trayCanHideWindow;
+    std::function<void(bool enabled, bool visible)> trayUpdateReadyAction;
+
+    // A system notification.
+    std::function<QCoro::Task<>(QString title, QString body)> notify;
+
+    // The native engine: running downloads (0) and its shutdown (true when done in time).
+    std::function<QCoro::Task<int>()> activeNativeDownloads;
+    std::function<QCoro::Task<bool>()> shutdownNativeEngine;
+    // The running downloads as stored, for measurements that must be
+    // authoritative; the in-memory list when unset.
+    std::function<QCoro::Task<QList<DownloadEntity>>()> readLiveDownloads;
+    // Running conversions (0 while there is no conversion queue).
+    std::function<int()> activeConversions;
+    // Due scheduled downloads are started; the earliest scheduled time in ms since the epoch.
+    std::function<QCoro::Task<>()> startDueScheduledDownloads;
+    std::function<std::optional<qint64>()> earliestScheduledDownloadAt;
+
+    // The batch import's reading of dropped text: its valid links and whether it
+    // is one clean link; the shell's own reading when unset.
+    std::function<DroppedLinks(const QString& text)> parseDroppedLinks;
+
+    // The quit flush and the end of the process.
+    std::function<QCoro::Task<>()> flushAnalytics;
+    std::function<QCoro::Task<>()> closeDatabase;
+    std::function<void(const QString& reason)> stampSessionEnded;
+    std::function<void()> hardExit;
+
+    // The update install's work pause and the update-ready surfaces.
+    UpdateWorkServices update;
+};
+
+} // namespace korvel

@@ -1,0 +1,282 @@
+#include "features/shell/presentation/update_work_pause.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/storage/preferences/preference_store.h"
+
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+QCoro::Task<> awaitIfSet(const std::function<QCoro::Task<>()>& action)
+{
+    if (!action)
+        co_return;
+    auto running = action();
+    co_await std::move(running);
+}
+
+QCoro::Task<bool> nothingResumed() { co_return false; }
+
+} // namespace
+
+UpdateWorkPause::UpdateWorkPause(std::shared_ptr<PreferenceStore> preferences, ProcessWorkAdmissionGate& gate,
+                                 QString brandName, UpdateWorkServices services, Measure measure, QObject* parent)
+    : QObject(parent)
+    , m_preferences(std::move(preferences))
+    , m_gate(&gate)
+    , m_brandName(std::move(brandName))
+    , m_services(std::move(services))
+    , m_measure(std::move(measure))
+{
+}
+
+bool UpdateWorkPause::hasAuthority() const { return m_services.hasInstallAuthority && m_services.hasInstallAuthority(); }
+
+std::optional<UpdateInstallWorkPause> UpdateWorkPause::recordedUpdatePause() const
+{
+    return UpdateInstallWorkPause::decode(m_preferences->getString(UpdateInstallWorkPause::prefsKey(m_brandName)));
+}
+
+bool UpdateWorkPause::restartAllowedFor(const ActiveWorkActivity& activity) const
+{
+    if (!activity.hasActiveWork())
+        return true;
+    const bool mandatory = m_services.offerMandatory && m_services.offerMandatory();
+    return mandatory && !activity.blocksMandatoryInstall();
+}
+
+QCoro::Task<AdmissionLease> UpdateWorkPause::admission()
+{
+    QPointer<UpdateWorkPause> self(this);
+    auto checking = awaitIfSet(m_services.checkForUpdatesNow);
+    co_await std::move(checking);
+    if (!self || !hasAuthority() || !m_gate)
+        co_return AdmissionLease{};
+    AdmissionLease lease = m_gate->tryAcquireInstall();
+    if (!lease)
+        co_return AdmissionLease{};
+    try {
+        auto measuring = m_measure(true);
+        const ActiveWorkActivity activity = co_await std::move(measuring);
+        if (!self) {
+            lease->release();
+            co_return AdmissionLease{};
+        }
+        if (!activity.hasActiveWork())
+            co_return lease;
+        if (!restartAllowedFor(activity)) {
+            lease->release();
+            co_return AdmissionLease{};
+        }
+        auto pausing = pauseWorkForMandatoryInstall();
+        const UpdateInstallWorkPause paused = co_await std::move(pausing);
+        if (!self) {
+            lease->release();
+            co_return AdmissionLease{};
+        }
+        const UpdateInstallWorkPause merged = paused.merge(recordedUpdatePause());
+        auto writing = writePauseJournal(merged);
+        const bool written = co_await std::move(writing);
+        if (!self) {
+            lease->release();
+            co_return AdmissionLease{};
+        }
+        if (!written) {
+            // Work is never left paused without a journal.
+            lease->release();
+            auto resuming = resumeRecordedWork(merged);
+            co_await std::move(resuming);
+            co_return AdmissionLease{};
+        }
+        auto again = m_measure(true);
+        const ActiveWorkActivity after = co_await std::move(again);
+        if (!self || after.hasActiveWork()) {
+            lease->release();
+            if (self) {
+                auto resuming = resumeWorkPausedForUpdate();
+                co_await std::move(resuming);
+            }
+            co_return AdmissionLease{};
+        }
+        co_return lease;
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Could not establish authoritative update install admission: ")
+                            + errorText(std::current_exception()));
+    }
+    lease->release();
+    if (self) {
+        auto resuming = resumeWorkPausedForUpdate();
+        co_await std::move(resuming);
+    }
+    co_return AdmissionLease{};
+}
+
+QCoro::Task<UpdateInstallWorkPause> UpdateWorkPause::pauseWorkForMandatoryInstall()
+{
+    UpdateInstallWorkPause pause;
+    try {
+        const QList<qint64> running = m_services.pausableDownloadIds ? m_services.pausableDownloadIds() : QList<qint64>();
+        if (!running.isEmpty() && m_services.pauseDownloads) {
+            auto pausing = m_services.pauseDownloads(running);
+            pause.downloadIds = co_await std::move(pausing);
+        }
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Pausing for a required update failed: ")
+                            + errorText(std::current_exception()));
+    }
+    co_return pause;
+}
+
+QCoro::Task<bool> UpdateWorkPause::writePauseJournal(UpdateInstallWorkPause pause)
+{
+    const QString key = UpdateInstallWorkPause::prefsKey(m_brandName);
+    try {
+        if (pause.isEmpty()) {
+            auto removing = m_preferences->remove(key);
+            co_return co_await std::move(removing);
+        }
+        auto storing = m_preferences->setString(key, pause.encode());
+        co_return co_await std::move(storing);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Could not record the update work pause: ")
+                            + errorText(std::current_exception()));
+    }
+    co_return false;
+}
+
+QCoro::Task<> UpdateWorkPause::resumeWorkPausedForUpdate()
+{
+    const auto recorded = recordedUpdatePause();
+    if (!recorded)
+        co_return;
+    auto resuming = resumeRecordedWork(*recorded);
+    co_await std::move(resuming);
+}
+
+QCoro::Task<> UpdateWorkPause::resumeRecordedWork(UpdateInstallWorkPause pause)
+{
+    const UpdateInstallWorkPause merged = pause.merge(recordedUpdatePause());
+    if (!m_gate)
+        co_return;
+    auto recovering = m_gate->recoverDownloads<bool>(merged.downloadIds, resumeAction(merged));
+    co_await std::move(recovering);
+}
+
+std::function<QCoro::Task<bool>(RecoveryScope)> UpdateWorkPause::resumeAction(UpdateInstallWorkPause pause)
+{
+    QPointer<UpdateWorkPause> self(this);
+    return [self, pause](RecoveryScope scope) {
+        return self ? self->resumeRecordedWorkWithAdmission(pause, scope) : nothingResumed();
+    };
+}
+
+QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstallWorkPause pause, RecoveryScope scope)
+{
+    QPointer<UpdateWorkPause> self(this);
+    if (pause.isEmpty()) {
+        auto writing = writePauseJournal(pause);
+        co_await std::move(writing);
+        co_return true;
+    }
+    UpdateInstallWorkPause owed;
+    owed.executionIds = pause.executionIds;
+    QList<qint64> ids(pause.downloadIds.begin(), pause.downloadIds.end());
+    std::sort(ids.begin(), ids.end());
+    for (qint64 id : ids) {
+        if (!self)
+            co_return false;
+        try {
+            std::optional<DownloadStatus> status;
+            if (m_services.downloadStatus) {
+                auto reading = m_services.downloadStatus(id);
+                status = co_await std::move(reading);
+            }
+            if (!status)
+                continue;
+            if (*status != DownloadStatus::paused && *status != DownloadStatus::queued
+                && *status != DownloadStatus::pending)
+                continue;
+            bool resumed = false;
+            if (m_services.resumeDownload) {
+                auto resuming = m_services.resumeDownload(id, scope);
+                resumed = co_await std::move(resuming);
+            }
+            if (!resumed)
+                owed.downloadIds.insert(id);
+        } catch (...) {
+            appLogger().warning(QStringLiteral("Could not resume download ") + QString::number(id) + QStringLiteral(": ")
+                                + errorText(std::current_exception()));
+            owed.downloadIds.insert(id);
+        }
+    }
+    if (!self)
+        co_return false;
+    auto writing = writePauseJournal(owed);
+    co_await std::move(writing);
+    co_return true;
+}
+
+QCoro::Task<> UpdateWorkPause::refreshUpdateReadySurfaces(std::optional<ActiveWorkActivity> activity)
+{
+    QPointer<UpdateWorkPause> self(this);
+    const int generation = ++m_refreshGeneration;
+    if (!hasAuthority()) {
+        if (m_services.trayUpdateReadyAction)
+            m_services.trayUpdateReadyAction(false, false);
+        if (m_services.dismissUpdateReadyNotification)
+            m_services.dismissUpdateReadyNotification();
+        co_return;
+    }
+    if (!activity) {
+        auto measuring = m_measure(false);
+        activity = co_await std::move(measuring);
+        if (!self || generation != m_refreshGeneration)
+            co_return;
+    }
+    const bool allowed = restartAllowedFor(*activity);
+    if (m_services.trayUpdateReadyAction)
+        m_services.trayUpdateReadyAction(allowed, true);
+    if (!allowed || !m_services.showUpdateReadyNotification)
+        co_return;
+    const QString key = updateReadyNotificationKey(m_brandName);
+    const QString fingerprint = updateReadyFingerprint(
+        m_brandName, m_services.readyVersion ? m_services.readyVersion() : QString(),
+        m_services.readyChecksum ? m_services.readyChecksum() : QString(),
+        m_services.offerMandatory && m_services.offerMandatory());
+    if (m_preferences->getString(key) == fingerprint)
+        co_return;
+    auto showing = m_services.showUpdateReadyNotification();
+    const bool shown = co_await std::move(showing);
+    // Only an announcement that was seen is remembered.
+    if (!shown)
+        co_return;
+    if (!self || generation != m_refreshGeneration) {
+        if (self && m_services.dismissUpdateReadyNotification)
+            m_services.dismissUpdateReadyNotification();
+        co_return;
+    }
+    auto storing = m_preferences->setString(key, fingerprint);
+    co_await std::move(storing);
+}
+
+QCoro::Task<> UpdateWorkPause::restartAndUpdateFromExternalSurface()
+{
+    QPointer<UpdateWorkPause> self(this);
+    auto measuring = m_measure(false);
+    const ActiveWorkActivity activity = co_await std::move(measuring);
+    if (!self)
+        co_return;
+    if (restartAllowedFor(activity) && hasAuthority() && m_services.installAndRestart) {
+        auto installing = m_services.installAndRestart();
+        co_await std::move(installing);
+        co_return;
+    }
+    auto refreshing = refreshUpdateReadySurfaces(activity);
+    co_await std::move(refreshing);
+}
+
+} // namespace korvel

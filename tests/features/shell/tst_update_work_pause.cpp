@@ -1,0 +1,206 @@
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/storage/preferences/memory_store_fixture.h"
+#include "features/shell/presentation/update_work_pause.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+const QString journalKey = QStringLiteral("app_update_install_paused_work_korvel_v1");
+const QString fingerprintKey = QStringLiteral("app_update_ready_notification_korvel_v1");
+
+// The self-update, the downloads and the surfaces as the pause sees them.
+struct Fixture {
+    MemoryStore preferences;
+    ProcessWorkAdmissionGate gate;
+    bool authority = true;
+    bool mandatory = true;
+    QString checksum = QStringLiteral("abc");
+    QList<ActiveWorkActivity> measurements;
+    QMap<qint64, DownloadStatus> statuses;
+    QSet<qint64> refusedResumes;
+    QList<qint64> paused;
+    QList<qint64> resumed;
+    QStringList surfaces;
+    bool notificationShows = true;
+    int installs = 0;
+    std::unique_ptr<UpdateWorkPause> pause;
+
+    explicit Fixture(PreferenceEntries initial = {})
+        : preferences(makeMemoryStore(std::move(initial)))
+    {
+        UpdateWorkServices s;
+        s.hasInstallAuthority = [this] { return authority; };
+        s.offerMandatory = [this] { return mandatory; };
+        s.readyVersion = [] { return QStringLiteral("3.0.0"); };
+        s.readyChecksum = [this] { return checksum; };
+        s.installAndRestart = [this]() -> QCoro::Task<> {
+            ++installs;
+            co_return;
+        };
+        s.pausableDownloadIds = [this] {
+            QList<qint64> ids;
+            for (auto it = statuses.begin(); it != statuses.end(); ++it) {
+                if (it.value() == DownloadStatus::downloading)
+                    ids << it.key();
+            }
+            return ids;
+        };
+        s.pauseDownloads = [this](QList<qint64> ids) -> QCoro::Task<QSet<qint64>> {
+            for (qint64 id : ids) {
+                statuses[id] = DownloadStatus::paused;
+                paused << id;
+            }
+            co_return QSet<qint64>(ids.begin(), ids.end());
+        };
+        s.downloadStatus = [this](qint64 id) -> QCoro::Task<std::optional<DownloadStatus>> {
+            if (!statuses.contains(id))
+                co_return std::nullopt;
+            co_return statuses.value(id);
+        };
+        s.resumeDownload = [this](qint64 id, RecoveryScope scope) -> QCoro::Task<bool> {
+            // The resume passes the update hold only inside its scope.
+            if (!scope.contains(id) || refusedResumes.contains(id))
+                co_return false;
+            statuses[id] = DownloadStatus::downloading;
+            resumed << id;
+            co_return true;
+        };
+        s.trayUpdateReadyAction = [this](bool enabled, bool visible) {
+            surfaces << QStringLiteral("tray %1 %2").arg(enabled).arg(visible);
+        };
+        s.showUpdateReadyNotification = [this]() -> QCoro::Task<bool> {
+            surfaces << QStringLiteral("notify");
+            co_return notificationShows;
+        };
+        s.dismissUpdateReadyNotification = [this] { surfaces << QStringLiteral("dismiss"); };
+        pause = std::make_unique<UpdateWorkPause>(preferences.store, gate, QStringLiteral("korvel"), std::move(s),
+                                                  [this](bool) -> QCoro::Task<ActiveWorkActivity> {
+                                                      co_return measurements.isEmpty() ? ActiveWorkActivity{}
+                                                                                       : measurements.takeFirst();
+                                                  });
+    }
+};
+
+ActiveWorkActivity downloads(int n, int unpausable = 0)
+{
+    ActiveWorkActivity activity;
+    activity.downloads = n;
+    activity.unpausableDownloads = unpausable;
+    return activity;
+}
+
+} // namespace
+
+class UpdateWorkPauseTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void idleWorkIsAdmittedWithoutAJournal()
+    {
+        Fixture f;
+        AdmissionLease lease = waitTask(f.pause->admission());
+        QVERIFY(lease);
+        QVERIFY(f.gate.installLeaseHeld());
+        QVERIFY(!f.preferences.store->getString(journalKey));
+    }
+
+    void aMandatoryInstallPausesAndJournalsRunningDownloads()
+    {
+        Fixture f;
+        f.statuses = {{9, DownloadStatus::downloading}, {4, DownloadStatus::downloading}};
+        f.measurements = {downloads(2), ActiveWorkActivity{}};
+        AdmissionLease lease = waitTask(f.pause->admission());
+        QVERIFY(lease);
+        QCOMPARE(f.preferences.store->getString(journalKey).value_or(QString()),
+                 QStringLiteral(R"({"execution_ids":[],"download_ids":[4,9]})"));
+        // The install failed: the resume hook gives the work back.
+        lease->release();
+        waitTask(f.pause->resumeWorkPausedForUpdate());
+        QCOMPARE(f.resumed, (QList<qint64>{4, 9}));
+        QVERIFY(!f.preferences.store->getString(journalKey));
+    }
+
+    void workThatCannotBePausedIsNeverAdmitted_data()
+    {
+        QTest::addColumn<bool>("mandatory");
+        QTest::addColumn<int>("unpausable");
+        QTest::newRow("optional offer") << false << 0;
+        QTest::newRow("one-shot download") << true << 1;
+    }
+    void workThatCannotBePausedIsNeverAdmitted()
+    {
+        QFETCH(bool, mandatory);
+        QFETCH(int, unpausable);
+        Fixture f;
+        f.mandatory = mandatory;
+        f.statuses = {{1, DownloadStatus::downloading}};
+        f.measurements = {downloads(1, unpausable)};
+        QVERIFY(!waitTask(f.pause->admission()));
+        QVERIFY(f.paused.isEmpty());
+        QVERIFY(!f.gate.installLeaseHeld());
+    }
+
+    void workStillRunningAfterThePauseIsResumed()
+    {
+        Fixture f;
+        f.statuses = {{1, DownloadStatus::downloading}};
+        f.measurements = {downloads(1), downloads(1)};
+        QVERIFY(!waitTask(f.pause->admission()));
+        QVERIFY(!f.gate.installLeaseHeld());
+        QCOMPARE(f.resumed, QList<qint64>{1});
+        QVERIFY(!f.preferences.store->getString(journalKey));
+    }
+
+    void theNextStartResumesWhatIsOwed()
+    {
+        Fixture f({{journalKey, text(R"({"execution_ids":[],"download_ids":[1,2,3,4]})")}});
+        f.statuses = {{1, DownloadStatus::paused}, {2, DownloadStatus::queued}, {3, DownloadStatus::completed},
+                      {4, DownloadStatus::paused}};
+        f.refusedResumes = {4};
+        waitTask(f.pause->resumeWorkPausedForUpdate());
+        QCOMPARE(f.resumed, (QList<qint64>{1, 2}));
+        QCOMPARE(f.preferences.store->getString(journalKey).value_or(QString()),
+                 QStringLiteral(R"({"execution_ids":[],"download_ids":[4]})"));
+    }
+
+    void theReadyUpdateIsAnnouncedOnce()
+    {
+        Fixture f;
+        f.notificationShows = false;
+        waitTask(f.pause->refreshUpdateReadySurfaces());
+        // Not shown: not remembered, so the next refresh tries again.
+        QVERIFY(!f.preferences.store->getString(fingerprintKey));
+        f.notificationShows = true;
+        waitTask(f.pause->refreshUpdateReadySurfaces());
+        QCOMPARE(f.preferences.store->getString(fingerprintKey).value_or(QString()),
+                 QStringLiteral("korvel|3.0.0|abc|required"));
+        waitTask(f.pause->refreshUpdateReadySurfaces());
+        QCOMPARE(f.surfaces.count(QStringLiteral("notify")), 2);
+        f.checksum = QStringLiteral("def");
+        waitTask(f.pause->refreshUpdateReadySurfaces());
+        QCOMPARE(f.surfaces.count(QStringLiteral("notify")), 3);
+        f.authority = false;
+        waitTask(f.pause->refreshUpdateReadySurfaces());
+        QCOMPARE(f.surfaces.mid(f.surfaces.size() - 2), (QStringList{"tray 0 0", "dismiss"}));
+    }
+
+    void aTrayRestartWithBlockingWorkOnlyCorrectsTheEntry()
+    {
+        Fixture f;
+        f.measurements = {downloads(1, 1), downloads(1, 1)};
+        waitTask(f.pause->restartAndUpdateFromExternalSurface());
+        QCOMPARE(f.installs, 0);
+        QCOMPARE(f.surfaces.first(), QStringLiteral("tray 0 1"));
+        waitTask(f.pause->restartAndUpdateFromExternalSurface());
+        waitTask(f.pause->restartAndUpdateFromExternalSurface());
+        QCOMPARE(f.installs, 1);
+    }
+};
+
+KORVEL_TEST_CLASS(UpdateWorkPauseTest);
+#include "tst_update_work_pause.moc"
