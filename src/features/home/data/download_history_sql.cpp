@@ -255,7 +255,8 @@ QString ordinaryCandidatesCte(bool withTerminal)
     return QStringLiteral("ordinary_candidates AS %1(SELECT %2 AS entry_key, %2 AS download_entry_key, 'download' AS entry_kind,"
                           " NULL AS group_id, created_at AS sort_date, NULL AS matched_count%3 FROM downloads WHERE %4 AND %5 = 0)")
         .arg(withTerminal ? QStringLiteral("NOT MATERIALIZED ") : QString(), ordinaryKey(QStringLiteral("id")),
-             withTerminal ? QStringLiteral(", CASE WHEN status IN %1 THEN 1 ELSE 0 END AS is_terminal").arg(kTerminalStatuses) : QString(),
+             withTerminal ? QStringLiteral(", CASE WHEN status IN %1 THEN 1 ELSE 0 END AS is_terminal, status AS row_status").arg(kTerminalStatuses)
+                          : QString(),
              kVisible, groupedEntryTest());
 }
 
@@ -306,24 +307,32 @@ QString genericCandidates(const DownloadHistoryQuery& query, const SortSpec& spe
               .arg(cursor, spec.column, direction(spec));
 }
 
-QString pageOf(const QString& name, const QString& from, const QString& alias, const QString& extraWhere,
-               const DownloadHistoryQuery& query, const SortSpec& spec, SqlArgs& vars)
+const QString kCandidateColumns = QStringLiteral("entry_key, download_entry_key, entry_kind, group_id, sort_date, matched_count");
+const QString kBoundedColumns = kCandidateColumns + QStringLiteral(", is_terminal");
+
+// One branch's page: `order` is the sort date term, "+" before it when the
+// branch must not walk the date index (few rows match, found by another index).
+QString pageOf(const QString& name, const QString& columns, const QString& from, const QString& alias, const QString& extraWhere,
+               const DownloadHistoryQuery& query, const SortSpec& spec, SqlArgs& vars, const QString& orderPrefix = {})
 {
     const QString cursor = cursorWhere(query.cursor, spec, vars, alias);
     vars.emplace_back(kFetchRows);
-    return QStringLiteral("%1 AS (SELECT * FROM %2 %3 WHERE %4%5 ORDER BY %3.sort_date %6, %3.entry_key %6 LIMIT ?)")
-        .arg(name, from, alias, extraWhere, cursor, direction(spec));
+    return QStringLiteral("%1 AS (SELECT %2 FROM %3 %4 WHERE %5%6 ORDER BY %7%4.sort_date %8, %4.entry_key %8 LIMIT ?)")
+        .arg(name, columns, from, alias, extraWhere, cursor, orderPrefix, direction(spec));
 }
 
 QString dateOrderedCandidates(const DownloadHistoryQuery& query, const SortSpec& spec, SqlArgs& vars)
 {
     QStringList ctes;
     ctes << executionGroupKeysCte() << groupedDownloadCandidatesCte(false) << admittedGroupedCte();
-    ctes << pageOf(QStringLiteral("grouped_entries"), QStringLiteral("admitted_grouped_candidates"), QStringLiteral("agc"), {}, query, spec, vars);
+    ctes << pageOf(QStringLiteral("grouped_entries"), kCandidateColumns, QStringLiteral("admitted_grouped_candidates"), QStringLiteral("agc"), {},
+                   query, spec, vars);
     ctes << ordinaryCandidatesCte(false);
-    ctes << pageOf(QStringLiteral("ordinary_entries"), QStringLiteral("ordinary_candidates"), QStringLiteral("oc"), {}, query, spec, vars);
+    ctes << pageOf(QStringLiteral("ordinary_entries"), kCandidateColumns, QStringLiteral("ordinary_candidates"), QStringLiteral("oc"), {},
+                   query, spec, vars);
     ctes << executionCandidatesCte(executionWhere(query, vars, executionGroupIdSql()), false);
-    ctes << pageOf(QStringLiteral("execution_entries"), QStringLiteral("execution_candidates"), QStringLiteral("ec"), {}, query, spec, vars);
+    ctes << pageOf(QStringLiteral("execution_entries"), kCandidateColumns, QStringLiteral("execution_candidates"), QStringLiteral("ec"), {},
+                   query, spec, vars);
     ctes << QStringLiteral("history_candidates AS (SELECT * FROM grouped_entries UNION ALL SELECT * FROM ordinary_entries"
                            " UNION ALL SELECT * FROM execution_entries)");
     vars.emplace_back(kFetchRows);
@@ -345,15 +354,25 @@ QString boundedCandidates(const DownloadHistoryQuery& query, const SortSpec& spe
     QStringList ctes = boundedCandidateCtes();
     ctes << QStringLiteral("materialized_execution_candidates AS MATERIALIZED (SELECT * FROM execution_candidates)");
     const QString active = QStringLiteral("is_terminal = 0 AND ");
-    ctes << pageOf(QStringLiteral("active_grouped_candidates"), QStringLiteral("admitted_grouped_candidates"), QStringLiteral("agc"), active, query, spec, vars);
-    ctes << pageOf(QStringLiteral("active_ordinary_candidates"), QStringLiteral("ordinary_candidates"), QStringLiteral("oc"), active, query, spec, vars);
-    ctes << pageOf(QStringLiteral("active_execution_candidates"), QStringLiteral("materialized_execution_candidates"), QStringLiteral("ec"), active, query, spec, vars);
+    // Unfinished downloads are few among many finished ones: they are found
+    // through the status index and sorted, not by walking every row by date.
+    const QString activeOrdinary = QStringLiteral("oc.row_status IN ('pending', 'queued', 'downloading', 'postProcessing', 'merging',"
+                                                  " 'remuxing', 'converting', 'paused', 'waitingForNetwork') AND is_terminal = 0 AND ");
+    ctes << pageOf(QStringLiteral("active_grouped_candidates"), kBoundedColumns, QStringLiteral("admitted_grouped_candidates"),
+                   QStringLiteral("agc"), active, query, spec, vars);
+    ctes << pageOf(QStringLiteral("active_ordinary_candidates"), kBoundedColumns, QStringLiteral("ordinary_candidates"), QStringLiteral("oc"),
+                   activeOrdinary, query, spec, vars, QStringLiteral("+"));
+    ctes << pageOf(QStringLiteral("active_execution_candidates"), kBoundedColumns, QStringLiteral("materialized_execution_candidates"),
+                   QStringLiteral("ec"), active, query, spec, vars);
     ctes << QStringLiteral("active_candidates AS (SELECT * FROM active_grouped_candidates UNION ALL SELECT * FROM active_ordinary_candidates"
                            " UNION ALL SELECT * FROM active_execution_candidates)");
-    const QString terminal = QStringLiteral("%1 AS (SELECT * FROM %2 WHERE is_terminal = 1 ORDER BY sort_date DESC, entry_key DESC LIMIT %3)");
-    ctes << terminal.arg(QStringLiteral("grouped_terminal_candidates"), QStringLiteral("admitted_grouped_candidates")).arg(kBoundedTerminalEntries);
-    ctes << terminal.arg(QStringLiteral("ordinary_terminal_candidates"), QStringLiteral("ordinary_candidates")).arg(kBoundedTerminalEntries);
-    ctes << terminal.arg(QStringLiteral("execution_terminal_candidates"), QStringLiteral("materialized_execution_candidates")).arg(kBoundedTerminalEntries);
+    const auto terminal = [](const char* name, const char* from) {
+        return QStringLiteral("%1 AS (SELECT %2 FROM %3 WHERE is_terminal = 1 ORDER BY sort_date DESC, entry_key DESC LIMIT %4)")
+            .arg(QLatin1String(name), kBoundedColumns, QLatin1String(from), QString::number(kBoundedTerminalEntries));
+    };
+    ctes << terminal("grouped_terminal_candidates", "admitted_grouped_candidates");
+    ctes << terminal("ordinary_terminal_candidates", "ordinary_candidates");
+    ctes << terminal("execution_terminal_candidates", "materialized_execution_candidates");
     ctes << QStringLiteral("terminal_pool AS (SELECT * FROM grouped_terminal_candidates UNION ALL SELECT * FROM ordinary_terminal_candidates"
                            " UNION ALL SELECT * FROM execution_terminal_candidates)");
     ctes << QStringLiteral("ranked_terminal_candidates AS (SELECT *, ROW_NUMBER() OVER (ORDER BY sort_date DESC, entry_key DESC) AS terminal_rank"

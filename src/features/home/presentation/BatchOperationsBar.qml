@@ -23,7 +23,7 @@ Rectangle {
 
     component ActionButton: AppButton {
         id: action
-        property string action
+        property string batchAction
         property bool destructive: false
         variant: "outlined"
         text: bar.compact ? "" : label
@@ -32,7 +32,7 @@ Rectangle {
         ToolTip.visible: bar.compact && hovered
         ToolTip.text: label
         labelColor: destructive ? Theme.roles.danger : Theme.roles.text
-        onClicked: bar.manager.runBatchAction(action.action)
+        onClicked: bar.manager.runBatchAction(action.batchAction)
     }
 
     RowLayout {
@@ -51,15 +51,15 @@ Rectangle {
             elide: Text.ElideRight
         }
         Item { Layout.fillWidth: true }
-        ActionButton { visible: bar.lists.pause.length > 0; action: "pause"; iconName: "pause"; label: L10n.tr.text("downloads.pause") }
-        ActionButton { visible: bar.lists.resume.length > 0; action: "resume"; iconName: "play"; label: L10n.tr.text("downloads.resume") }
-        ActionButton { visible: bar.lists.retry.length > 0; action: "retry"; iconName: "system_update"; label: L10n.tr.text("batchOps.retry") }
-        ActionButton { action: "addToPlaylist"; iconName: "inbox"; label: L10n.tr.text("playlist.rowMenu.addTo") }
-        ActionButton { visible: !bar.compact && bar.lists.file.length > 0; action: "rename"; iconName: "build"; label: L10n.tr.text("batchOps.rename") }
-        ActionButton { visible: !bar.compact && bar.lists.file.length > 0; action: "move"; iconName: "arrow_forward"; label: L10n.tr.text("batchOps.move") }
+        ActionButton { visible: bar.lists.pause.length > 0; batchAction: "pause"; iconName: "pause"; label: L10n.tr.text("downloads.pause") }
+        ActionButton { visible: bar.lists.resume.length > 0; batchAction: "resume"; iconName: "play"; label: L10n.tr.text("downloads.resume") }
+        ActionButton { visible: bar.lists.retry.length > 0; batchAction: "retry"; iconName: "system_update"; label: L10n.tr.text("batchOps.retry") }
+        ActionButton { batchAction: "addToPlaylist"; iconName: "inbox"; label: L10n.tr.text("playlist.rowMenu.addTo") }
+        ActionButton { visible: !bar.compact && bar.lists.file.length > 0; batchAction: "rename"; iconName: "build"; label: L10n.tr.text("batchOps.rename") }
+        ActionButton { visible: !bar.compact && bar.lists.file.length > 0; batchAction: "move"; iconName: "arrow_forward"; label: L10n.tr.text("batchOps.move") }
         ActionButton {
             visible: bar.lists["delete"].length > 0
-            action: "delete"
+            batchAction: "delete"
             destructive: true
             iconName: "close"
             label: L10n.tr.text("batchOps.delete")

@@ -15,14 +15,16 @@ ColumnLayout {
     property bool filterDrawerOpen: false
     spacing: 8
 
+    ManagerTabs {
+        manager: view.manager
+        Layout.fillWidth: true
+    }
+
     RowLayout {
         Layout.fillWidth: true
         spacing: 8
 
-        ManagerTabs {
-            manager: view.manager
-            Layout.fillWidth: true
-        }
+        Item { Layout.fillWidth: true }
 
         AppTextField {
             id: search

@@ -36,7 +36,7 @@ Item {
             id: row
             required property var model
             required property int index
-            readonly property var rowId: body.manager.pagedHistory ? model.representativeId : model.id
+            readonly property var rowId: body.manager.pagedHistory ? model.representativeId : model.downloadId
             readonly property string statusName: body.manager.pagedHistory ? model.status : model.statusName
             readonly property bool selected: body.manager.selectionCount >= 0 && rowId !== undefined && body.manager.isSelected(rowId)
             width: ListView.view.width
@@ -50,6 +50,7 @@ Item {
                 anchors.rightMargin: 12
                 spacing: 10
                 AppCheckBox {
+                    Layout.preferredWidth: 28
                     checked: row.selected
                     enabled: row.rowId !== undefined
                     onClicked: body.manager.toggleSelected(row.rowId)

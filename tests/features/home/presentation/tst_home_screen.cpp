@@ -21,6 +21,9 @@
 
 Q_IMPORT_QML_PLUGIN(Korvel_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
 
 using namespace korvel;
 using namespace korvel::test;
