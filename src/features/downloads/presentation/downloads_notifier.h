@@ -96,6 +96,16 @@ public:
     // An automatic retry is scheduled, running or parked for the row.
     bool hasPendingAutomaticFailureRecovery(qint64 id) const;
 
+    // The one batch or playlist session shown in the downloads view. Each
+    // change applies only to the active session with the given id.
+    bool startPlaylistSession(const QString& id, int total, const QString& groupId, const QString& title);
+    bool updatePlaylistPhase(const QString& id);
+    bool incrementPlaylistCompleted(const QString& id);
+    bool incrementPlaylistSkipped(const QString& id);
+    bool incrementPlaylistFailed(const QString& id, std::optional<qint64> downloadId = {});
+    bool isPlaylistSessionActive(const QString& id) const;
+    void endPlaylistSession(const QString& id);
+
     // Rows that entered downloading or post-processing, for telemetry.
     std::optional<Instant> postProcessStartedAt(qint64 id) const;
 
@@ -145,6 +155,7 @@ private:
     QCoro::Task<StartNowOutcome> explainQueuedStart(DownloadEntity row, int limit);
     StartNowOutcome refuseStart(UserText text);
     void publishWaitingForSlot();
+    bool changeActivePlaylist(const QString& id, const std::function<void(PlaylistSession&)>& change);
     void publish(DownloadsState::Change change);
     void publishKeepingError(DownloadsState::Change change);
     void logLine(LogLevel level, const QString& line) const;
