@@ -211,7 +211,7 @@ QCoro::Task<HomeDownloadController::BatchExtraction> HomeDownloadController::ext
                                                                                               SettingsState settings) {
     BatchExtraction extraction;
     extraction.url = url;
-    extraction.proxyRoute = captureProxyRoute(m_services.proxyResolver);
+    extraction.proxyRoute = (m_services.proxyResolver ? captureProxyRoute(m_services.proxyResolver) : ProxyRouteSnapshot{});
     ExtractionRequest request;
     request.url = url;
     try {

@@ -226,7 +226,7 @@ QCoro::Task<> HomeDownloadController::runExtractionPath(QString url, StartDownlo
     trackUrlPasted(url);
     const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};
     const ProxyRouteSnapshot route =
-        options.proxyRoute ? *options.proxyRoute : captureProxyRoute(m_services.proxyResolver);
+        options.proxyRoute ? *options.proxyRoute : (m_services.proxyResolver ? captureProxyRoute(m_services.proxyResolver) : ProxyRouteSnapshot{});
     captureSubmissionSnapshot(url, settings, options.presetOverride, route, options.suppressInteractiveFallback);
 
     bool started = false;

@@ -277,12 +277,16 @@ private Q_SLOTS:
         QTest::newRow("www after space") << "see www.example" << false;
         QTest::newRow("watch") << "watch?v=abc" << false;
         QTest::newRow("dotted com") << "example.com" << false;
-        QTest::newRow("com runs on") << "example.community" << true;
     }
     void qualifiesQueries() {
         QFETCH(QString, text);
         const UrlClassifierService classifier;
         QTEST(HomeSearchSuggestionsNotifier::shouldFetchOnlineSuggestions(text, classifier.classify(text)), "fetches");
+    }
+
+    void topLevelDomainMustEndTheWord() {
+        QVERIFY(HomeSearchSuggestionsNotifier::looksLikeUrlFragment(u"example.com"_s));
+        QVERIFY(!HomeSearchSuggestionsNotifier::looksLikeUrlFragment(u"example.community"_s));
     }
 
     void fieldErrorPublishesEveryShow() {
