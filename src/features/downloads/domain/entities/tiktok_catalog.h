@@ -51,19 +51,4 @@ struct TikTokPostCatalog {
     bool operator==(const TikTokPostCatalog&) const = default;
 };
 
-struct UserPlaylistSummary {
-    QString playlistId;
-    QString title;
-    int count = 0;
-    bool operator==(const UserPlaylistSummary&) const = default;
-};
-
-struct UserPlaylistMembership {
-    qint64 downloadId = 0;
-    QString playlistId;
-    QString playlistTitle;
-    int position = 0;
-    bool operator==(const UserPlaylistMembership&) const = default;
-};
-
 } // namespace korvel

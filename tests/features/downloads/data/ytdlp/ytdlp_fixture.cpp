@@ -72,12 +72,12 @@ Drained drain(const std::shared_ptr<YtDlpEventStream>& stream) {
     return out;
 }
 
-QByteArray makeClip(const QString& folder) {
+QByteArray makeClip(const QString& folder, int seconds) {
     const QString path = QDir(folder).filePath(QStringLiteral("source-clip.mp4"));
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=15",
-                  "-f", "lavfi", "-i", "sine=frequency=440", "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                  "-f", "lavfi", "-i", "sine=frequency=440", "-t", QString::number(seconds), "-c:v", "libx264", "-pix_fmt", "yuv420p",
                   "-c:a", "aac", "-shortest", path});
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
         return {};

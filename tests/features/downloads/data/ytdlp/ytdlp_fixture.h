@@ -62,8 +62,8 @@ struct Drained {
 };
 Drained drain(const std::shared_ptr<YtDlpEventStream>& stream);
 
-// A two-second mp4 clip made by ffmpeg.
-QByteArray makeClip(const QString& folder);
+// An mp4 clip (two seconds unless told) made by ffmpeg.
+QByteArray makeClip(const QString& folder, int seconds = 2);
 // The pids of processes whose command line contains `needle`.
 QList<qint64> processesWith(const QString& needle);
 QByteArray commandLineOf(qint64 pid);

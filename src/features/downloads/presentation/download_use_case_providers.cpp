@@ -1,0 +1,76 @@
+#include "features/downloads/presentation/download_use_case_providers.h"
+
+#include "core/binaries/tool_providers.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/disk_space/disk_space_service.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/utils/async/detach.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/downloads/data/orchestration/start_download_use_case.h"
+#include "features/downloads/data/orchestration/ytdlp_run_engine.h"
+#include "features/downloads/data/ytdlp/ytdlp_collaborators.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
+#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/downloads/domain/runtime/download_slot_admission_service.h"
+#include "features/downloads/domain/runtime/file_integrity_service.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
+
+#include <QDir>
+
+namespace korvel {
+
+namespace {
+
+// The installed ffmpeg, learnt once from the tool manager; file checks made
+// before it answers run without it.
+std::function<std::optional<QString>()> ffmpegPathOf(std::shared_ptr<YtDlpToolRegistry> tools) {
+    auto path = std::make_shared<std::optional<QString>>();
+    auto learn = [](std::shared_ptr<YtDlpToolRegistry> registry,
+                    std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<> {
+        auto asking = registry->binaryPath(BinaryType::ffmpeg);
+        *into = co_await std::move(asking);
+    };
+    detach(learn(std::move(tools), path), nullptr);
+    return [path] { return *path; };
+}
+
+} // namespace
+
+const Provider<StartDownloadUseCase>
+    startDownloadUseCaseProvider(QStringLiteral("startDownloadUseCaseProvider"), [](ProviderRef& ref) {
+        const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
+        StartDownloadUseCase::Dependencies deps;
+        YtDlpRunServices& run = deps.run;
+        run.repository = ref.watchShared(downloadRepositoryProvider);
+        run.engine = std::make_shared<YtDlpDataSourceRunEngine>(ref.watchShared(ytdlpDataSourceProvider));
+        run.fileIntegrity = std::make_shared<FileIntegrityService>(
+            ffmpegPathOf(toolRegistryOver(ref.watchShared(binaryManagerProvider))),
+            [settings]() -> std::optional<QString> {
+                const auto notifier = settings.lock();
+                return notifier ? notifier->state().proxyUrl : std::nullopt;
+            });
+        run.clock = ref.readShared(clockProvider);
+        run.timers = ref.readShared(timerSourceProvider);
+        run.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
+        run.slotAdmission = ref.watchShared(downloadSlotAdmissionServiceProvider);
+        run.slotLimit = [settings] {
+            const auto notifier = settings.lock();
+            return std::clamp(notifier ? notifier->state().maxConcurrentDownloads : 3, 1, 10);
+        };
+        run.refererHolder = std::make_shared<DownloadRefererHolder>();
+        deps.freeBytesAt = &DiskSpaceService::freeBytesAt;
+        deps.temporaryFolder = QDir::tempPath();
+        deps.texts = [](const QString& key, const QMap<QString, QString>&) { return key; };
+        deps.customPostprocessorArgs = [settings] {
+            const auto notifier = settings.lock();
+            return notifier ? notifier->state().customPostprocessorArgs : QString();
+        };
+        deps.workAdmissionGate = ref.readShared(processWorkAdmissionGateProvider);
+        return std::make_shared<StartDownloadUseCase>(std::move(deps));
+    });
+
+} // namespace korvel

@@ -1,0 +1,105 @@
+#include "features/url_intake/presentation/clipboard_monitor_service.h"
+
+#include "core/utils/url/url_normalizer.h"
+#include "core/utils/url/validators.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <stdexcept>
+
+namespace korvel {
+
+void QtClipboardSource::start() {
+    if (m_connection) {
+        return;
+    }
+    m_connection = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &QtClipboardSource::read);
+}
+
+void QtClipboardSource::stop() { disconnect(std::exchange(m_connection, {})); }
+
+bool QtClipboardSource::isSecret(const QMimeData* data) {
+    static const QString hint = QStringLiteral("x-kde-passwordManagerHint");
+    return data && data->hasFormat(hint) && data->data(hint).trimmed() == "secret";
+}
+
+void QtClipboardSource::read() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || isSecret(data) || !data->hasText()) {
+        return;
+    }
+    Q_EMIT changed(data->text());
+}
+
+ClipboardMonitorService::ClipboardMonitorService(std::unique_ptr<ClipboardSource> source,
+                                                 std::shared_ptr<const Clock> clock, QObject* parent)
+    : QObject(parent)
+    , m_source(std::move(source))
+    , m_clock(std::move(clock)) {
+    connect(m_source.get(), &ClipboardSource::changed, this, &ClipboardMonitorService::onChanged);
+}
+
+ClipboardMonitorService::~ClipboardMonitorService() = default;
+
+void ClipboardMonitorService::acquire(ClipboardMonitorConsumer consumer) {
+    if (m_disposed) {
+        throw std::logic_error("ClipboardMonitorService has been disposed");
+    }
+    const bool first = m_consumers.isEmpty();
+    m_consumers.insert(consumer);
+    if (!first) {
+        return;
+    }
+    try {
+        m_source->start();
+    } catch (...) {
+        m_consumers.remove(consumer);
+        throw;
+    }
+}
+
+void ClipboardMonitorService::release(ClipboardMonitorConsumer consumer) {
+    if (!m_consumers.remove(consumer) || !m_consumers.isEmpty()) {
+        return;
+    }
+    m_source->stop();
+}
+
+void ClipboardMonitorService::dispose() {
+    m_disposed = true;
+    if (!m_consumers.isEmpty()) {
+        m_consumers.clear();
+        m_source->stop();
+    }
+}
+
+std::optional<QString> ClipboardMonitorService::normalizeEligibleMediaUrl(const QString& text) {
+    const QString normalized = Validators::normalizeDownloadableInput(text.trimmed());
+    if (normalized.isEmpty() || !Validators::isLikelyMediaUrl(normalized)) {
+        return std::nullopt;
+    }
+    return normalized;
+}
+
+void ClipboardMonitorService::onChanged(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (m_consumers.isEmpty() || trimmed.isEmpty()) {
+        return;
+    }
+    Q_EMIT textChanged(trimmed);
+    const std::optional<QString> url = normalizeEligibleMediaUrl(trimmed);
+    if (!url) {
+        return;
+    }
+    const QString key = UrlNormalizer::normalize(*url);
+    const Instant now = m_clock->now();
+    const auto last = m_lastSeen.constFind(key);
+    if (last != m_lastSeen.constEnd() && now - *last < kRepeatWindow) {
+        return;
+    }
+    m_lastSeen.insert(key, now);
+    Q_EMIT urlDetected(*url);
+}
+
+} // namespace korvel

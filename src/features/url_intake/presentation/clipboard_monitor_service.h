@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/platform/clock.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <memory>
+#include <optional>
+
+class QMimeData;
+
+namespace korvel {
+
+// Where clipboard text comes from. It reports a change only, never the text
+// that was there when it started, and never a text a password manager marked
+// as secret.
+class ClipboardSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+
+Q_SIGNALS:
+    void changed(const QString& text);
+};
+
+// The desktop clipboard. On X11 changes arrive while the window is in the
+// background; on Wayland only once the window has focus.
+class QtClipboardSource final : public ClipboardSource {
+    Q_OBJECT
+public:
+    using ClipboardSource::ClipboardSource;
+    void start() override;
+    void stop() override;
+    // Contents marked "x-kde-passwordManagerHint: secret" are skipped.
+    static bool isSecret(const QMimeData* data);
+
+private:
+    void read();
+    QMetaObject::Connection m_connection;
+};
+
+enum class ClipboardMonitorConsumer { capture, radar };
+
+// The clipboard watcher that floating capture and the clipboard radar share:
+// the first consumer starts the source, the last release stops it.
+class ClipboardMonitorService final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto kRepeatWindow = std::chrono::seconds(60);
+
+    ClipboardMonitorService(std::unique_ptr<ClipboardSource> source, std::shared_ptr<const Clock> clock,
+                            QObject* parent = nullptr);
+    ~ClipboardMonitorService() override;
+
+    // Throws std::logic_error "ClipboardMonitorService has been disposed" after dispose.
+    void acquire(ClipboardMonitorConsumer consumer);
+    void release(ClipboardMonitorConsumer consumer);
+    void dispose();
+    bool isRunning() const { return !m_consumers.isEmpty(); }
+
+    // The trimmed, normalised URL when it names media, else none.
+    static std::optional<QString> normalizeEligibleMediaUrl(const QString& text);
+
+Q_SIGNALS:
+    // Every changed text, trimmed and not empty.
+    void textChanged(const QString& text);
+    // Every eligible media URL not seen within the last minute.
+    void urlDetected(const QString& url);
+
+private:
+    void onChanged(const QString& text);
+
+    std::unique_ptr<ClipboardSource> m_source;
+    std::shared_ptr<const Clock> m_clock;
+    QSet<ClipboardMonitorConsumer> m_consumers;
+    QHash<QString, Instant> m_lastSeen;
+    bool m_disposed = false;
+};
+
+} // namespace korvel

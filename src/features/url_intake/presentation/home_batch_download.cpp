@@ -1,0 +1,654 @@
+#include "features/url_intake/presentation/home_download_controller.h"
+
+#include "core/platform/timer_source.h"
+#include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/utils/url/platform_detector.h"
+#include "features/downloads/domain/runtime/download_group_ids.h"
+#include "features/downloads/domain/runtime/playlist_context_holder.h"
+#include "features/downloads/domain/runtime/playlist_download_service.h"
+#include "features/downloads/domain/services/quality_fallback_service.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/settings/domain/preset_quality_matcher.h"
+#include "features/url_intake/domain/quality_choice.h"
+
+#include "core/config/brand_config.h"
+
+#include <QPointer>
+#include <QTextBoundaryFinder>
+#include <QUuid>
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kExtractionChunk = 2;
+constexpr auto kChunkPause = std::chrono::milliseconds(500);
+constexpr auto kBreakerStep = std::chrono::seconds(1);
+
+bool canContinueNow(const ContinueTest& canContinue) { return !canContinue || canContinue(); }
+
+} // namespace
+
+QString HomeDownloadController::shortenedTitle(const QString& title) {
+    // Counted in user-perceived characters, so an emoji or an accent is never cut in half.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, title);
+    int count = 0;
+    qsizetype cutAt = -1;
+    while (finder.toNextBoundary() != -1) {
+        ++count;
+        if (count == 39) {
+            cutAt = finder.position();
+        }
+    }
+    return count > 40 ? title.left(cutAt) + u"…"_s : title;
+}
+
+// ---- One item ------------------------------------------------------------------------------------
+
+QCoro::Task<BatchDownloadPlan> HomeDownloadController::planBatchDownloadDecision(
+    VideoInfo info, ContinueTest canContinue, int remainingCount, bool allowInteractive,
+    std::optional<ActivePresetState> presetOverride) {
+    QPointer<HomeDownloadController> self(this);
+    if (m_disposed || !canContinueNow(canContinue)) {
+        co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
+    }
+    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+    const ActivePresetState state =
+        presetOverride ? *presetOverride : (m_services.activePreset ? m_services.activePreset() : ActivePresetState{});
+    const std::optional<FormatPresetExtended> preset =
+        state.useManualMode ? std::nullopt : std::optional<FormatPresetExtended>(state.currentConfig);
+    const QList<Quality>& qualities = info.availableQualities;
+    const std::optional<QString> presetFolder = preset ? preset->saveLocation : std::nullopt;
+
+    if (qualities.size() == 1) {
+        log(LogLevel::info, u"Single item detected -> auto-downloading"_s);
+        co_return BatchDownloadPlan::forQuality(presetConfigFor(preset, qualities.first()), qualities.first(),
+                                                presetFolder);
+    }
+    if (const auto allImages = allImagesQuality(info)) {
+        log(LogLevel::info, u"Batch pure image gallery detected -> auto-downloading all images"_s);
+        co_return BatchDownloadPlan::forQuality(presetConfigFor(preset, *allImages), *allImages, presetFolder);
+    }
+    if (preset && canApplySavedChoice(info)) {
+        const PresetMatchOutcome match = PresetQualityMatcher::match(qualities, *preset, platform);
+        if (match.kind == PresetMatchOutcome::Kind::matched) {
+            log(LogLevel::info, u"Batch auto-downloading via active preset \""_s
+                                    + activePresetDownloadDescription(state) + u"\" → "_s
+                                    + match.quality->qualityText);
+            co_return BatchDownloadPlan::forQuality(buildConfigFromPreset(*preset, *match.quality), *match.quality,
+                                                    presetFolder);
+        }
+    }
+    if (!allowInteractive) {
+        co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::noMatch);
+    }
+    auto choosing = m_prompter->chooseDownloadConfig(info, platform, preset, remainingCount);
+    const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
+    if (!self || m_disposed || !canContinueNow(canContinue)) {
+        co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
+    }
+    if (!chosen || chosen->selectedQualities.isEmpty()) {
+        co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::skipped);
+    }
+    co_return BatchDownloadPlan::forConfig(*chosen);
+}
+
+std::optional<DownloadConfig> HomeDownloadController::presetConfigFor(const std::optional<FormatPresetExtended>& preset,
+                                                                      const Quality& quality) {
+    return preset ? std::optional<DownloadConfig>(buildConfigFromPreset(*preset, quality)) : std::nullopt;
+}
+
+QCoro::Task<BatchDownloadDecision> HomeDownloadController::executeBatchDownloadPlan(VideoInfo info,
+                                                                                    BatchDownloadPlan plan,
+                                                                                    ContinueTest canContinue,
+                                                                                    ProxyRouteSnapshot proxyRoute,
+                                                                                    SettingsState settings) {
+    QPointer<HomeDownloadController> self(this);
+    switch (plan.outcome) {
+    case BatchDownloadPlanOutcome::skipped:
+        co_return BatchDownloadDecision::skipped();
+    case BatchDownloadPlanOutcome::cancelled:
+        co_return BatchDownloadDecision::cancelled();
+    case BatchDownloadPlanOutcome::noMatch:
+        co_return BatchDownloadDecision::noMatch();
+    case BatchDownloadPlanOutcome::ready:
+        break;
+    }
+    if (!canContinueNow(canContinue)) {
+        co_return BatchDownloadDecision::cancelled();
+    }
+    const std::optional<QString> basePath = plan.effectiveBasePath();
+    if (!plan.usesConfigSelection && plan.quality) {
+        auto starting = startDownloadWithQuality(info, *plan.quality, plan.config, proxyRoute, settings, basePath,
+                                                 canContinue);
+        const DownloadStartResult result = co_await std::move(starting);
+        co_return BatchDownloadDecision::fromStartResult(result, basePath, plan.config, plan.quality);
+    }
+    const auto tally = std::make_shared<OutputTally>();
+    auto counter = outputCounter(tally);
+    auto starting = startDownloadWithConfig(info, plan.config.value_or(DownloadConfig{}), std::move(counter),
+                                            proxyRoute, settings, canContinue, basePath);
+    const bool reported = co_await std::move(starting);
+    const bool present = self && !m_disposed && canContinueNow(canContinue);
+    if (!present && tally->startedIds.isEmpty()) {
+        co_return BatchDownloadDecision::cancelled();
+    }
+    BatchDownloadDecision decision;
+    const bool started = reported || !tally->startedIds.isEmpty();
+    decision.outcome = started ? BatchDownloadOutcome::started : BatchDownloadOutcome::failed;
+    if (!reported) {
+        decision.failureMessage = text(u"downloadStatus.failed"_s);
+    }
+    decision.startedDownloadIds = tally->startedIds;
+    if (!tally->startedIds.isEmpty()) {
+        decision.downloadId = tally->startedIds.first();
+    }
+    const int failed = plan.outputCount() - tally->started - tally->cancelled;
+    decision.failedOutputCount = started && failed >= 1 ? failed : 0;
+    decision.quality = plan.quality;
+    decision.config = plan.config;
+    decision.basePath = basePath;
+    co_return decision;
+}
+
+std::function<void(const DownloadStartResult&)>
+HomeDownloadController::outputCounter(const std::shared_ptr<OutputTally>& tally) {
+    return [tally](const DownloadStartResult& result) {
+        if (result.started) {
+            ++tally->started;
+            if (result.downloadId) {
+                tally->startedIds.append(*result.downloadId);
+            }
+        } else if (result.cancelled || !result.failureMessage) {
+            ++tally->cancelled;
+        }
+    };
+}
+
+// ---- The batch -----------------------------------------------------------------------------------
+
+bool HomeDownloadController::batchMayGoOn(const QString& batchId) const {
+    return !m_disposed && m_services.downloads && m_services.downloads->isPlaylistSessionActive(batchId);
+}
+
+ContinueTest HomeDownloadController::batchContinueTest(const QString& batchId) {
+    return [self = QPointer<HomeDownloadController>(this), batchId] { return self && self->batchMayGoOn(batchId); };
+}
+
+QCoro::Task<bool> HomeDownloadController::awaitExtractionBreaker(QString url, ContinueTest canContinue,
+                                                                 std::function<void(QString, int)> onWaiting) {
+    QPointer<HomeDownloadController> self(this);
+    if (!m_services.breaker || !m_services.timers) {
+        co_return true;
+    }
+    const QString key = PlatformDetector::circuitKey(url);
+    const QString platformName = VideoPlatformX::displayName(PlatformDetector::detectPlatform(url), m_services.tr);
+    while (true) {
+        const CircuitBreakerState state = m_services.breaker->getState(key);
+        int hold = 0;
+        if (state == CircuitBreakerState::open) {
+            hold = std::max(m_services.breaker->getRemainingCooldownSeconds(key), 1) + 1;
+        } else if (state == CircuitBreakerState::halfOpen && m_services.breaker->hasHalfOpenProbeInFlight(key)) {
+            hold = 5;
+        }
+        if (hold == 0) {
+            co_return true;
+        }
+        if (onWaiting) {
+            onWaiting(platformName, hold);
+        }
+        auto waiting = m_services.timers->delay(Microseconds(kBreakerStep));
+        co_await std::move(waiting);
+        if (!self || m_disposed || !canContinueNow(canContinue)) {
+            co_return false;
+        }
+    }
+}
+
+QCoro::Task<HomeDownloadController::BatchExtraction> HomeDownloadController::extractBatchItem(QString url,
+                                                                                              SettingsState settings) {
+    BatchExtraction extraction;
+    extraction.url = url;
+    extraction.proxyRoute = (m_services.proxyResolver ? captureProxyRoute(m_services.proxyResolver) : ProxyRouteSnapshot{});
+    ExtractionRequest request;
+    request.url = url;
+    try {
+        if (m_services.cookiesFileForUrl) {
+            auto reading = m_services.cookiesFileForUrl(url, false);
+            request.cookiesFile = co_await std::move(reading);
+        }
+    } catch (...) {
+        log(LogLevel::debug, u"🍪 [Batch] No cookies for URL: "_s + url);
+    }
+    request.engine = settings.downloadEngine;
+    if (m_services.cookiesFromBrowser) {
+        request.cookiesFromBrowser = m_services.cookiesFromBrowser();
+    }
+    if (m_services.cookiesFromBrowserFallbackChain) {
+        request.cookiesFromBrowserFallbackChain = m_services.cookiesFromBrowserFallbackChain();
+    }
+    request.proxyUrl = extraction.proxyRoute.proxyUrl;
+    try {
+        auto extracting = m_services.extractVideoInfo(request);
+        Result<VideoInfo> result = co_await std::move(extracting);
+        extraction.result = std::move(result);
+    } catch (...) {
+        const QString message = AppExceptionX::readableMessage(std::current_exception(), m_services.tr);
+        log(LogLevel::error, u"❌ [Batch] Exception during extraction: "_s + url + u": "_s + message);
+        extraction.result =
+            Result<VideoInfo>::failure(AppException::download(u"Extraction failed: "_s + message, url));
+    }
+    co_return extraction;
+}
+
+void HomeDownloadController::updateBatchToast(const QString& toastId, const QString& key, int done, int total,
+                                              double fraction) const {
+    if (!m_disposed) {
+        m_prompter->progressToast(toastId, key,
+                                  {{u"done"_s, QString::number(done)}, {u"total"_s, QString::number(total)}},
+                                  fraction);
+    }
+}
+
+void HomeDownloadController::stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId,
+                                       bool endSession) {
+    if (m_services.playlistContext) {
+        m_services.playlistContext->clearForUrls(urls, groupId);
+    }
+    if (endSession && m_services.downloads && m_services.downloads->isPlaylistSessionActive(batchId)) {
+        m_services.downloads->endPlaylistSession(batchId);
+    }
+    if (!m_disposed) {
+        m_prompter->dismissToast();
+    }
+}
+
+std::function<void(QString, int)> HomeDownloadController::cooldownReporter(QString toastId, int done, int total) {
+    return [this, toastId, done, total](QString platform, int seconds) {
+        if (!m_disposed) {
+            m_prompter->progressToast(toastId, u"home.batchCooldownWait"_s,
+                                      {{u"platform"_s, platform}, {u"seconds"_s, QString::number(seconds)}},
+                                      double(done) / total * 0.45);
+        }
+    };
+}
+
+QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
+    if (urls.isEmpty() || m_disposed || !m_services.downloads) {
+        co_return;
+    }
+    QPointer<HomeDownloadController> self(this);
+    const QStringList deduped = PlaylistDownloadService::deduplicateUrls(urls);
+    if (deduped.size() < urls.size()) {
+        log(LogLevel::warning, u"[Batch] Removed %1 duplicate URLs (%2 -> %3)"_s.arg(urls.size() - deduped.size())
+                                   .arg(urls.size())
+                                   .arg(deduped.size()));
+    }
+    const auto& active = m_services.downloads->state().activePlaylist;
+    if (active && active->active) {
+        toast(ToastKind::warning, u"home.batchInProgress"_s);
+        co_return;
+    }
+    const QString batchId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString title = text(u"homeBatchDownload.title"_s);
+    const QString groupId = DownloadGroupIds::batchDownloadGroupId(batchId);
+    const QString toastId = u"batch_download_"_s + batchId;
+    const int n = int(deduped.size());
+    if (!m_services.downloads->startPlaylistSession(batchId, n, groupId, title)) {
+        toast(ToastKind::warning, u"home.batchInProgress"_s);
+        co_return;
+    }
+    trackBatchStarted(n);
+    m_batchRunning = true;
+    Q_EMIT busyChanged();
+    const BatchRunGuard running(this);
+    if (m_services.playlistContext) {
+        m_services.playlistContext->stampBatch(deduped, groupId, positionsOf(deduped), title);
+    }
+    const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};
+    const ContinueTest mayGoOn = batchContinueTest(batchId);
+    log(LogLevel::info, u"🎬 [Batch] Starting parallel extraction for %1 videos"_s.arg(n));
+    m_prompter->progressToast(toastId, u"home.preparingBatch"_s, countOnly(n), 0);
+
+    // Extraction, two at a time.
+    QList<BatchExtraction> results;
+    for (int chunkStart = 0; chunkStart < n; chunkStart += kExtractionChunk) {
+        if (!self || !mayGoOn()) {
+            if (self) {
+                stopBatch(batchId, deduped, groupId, false);
+            }
+            co_return;
+        }
+        const QStringList chunk = deduped.mid(chunkStart, kExtractionChunk);
+        for (const QString& url : chunk) {
+            auto reporter = cooldownReporter(toastId, int(results.size()), n);
+            auto waiting = awaitExtractionBreaker(url, mayGoOn, std::move(reporter));
+            const bool clear = co_await std::move(waiting);
+            if (!self) {
+                co_return;
+            }
+            if (!clear) {
+                stopBatch(batchId, deduped, groupId, false);
+                co_return;
+            }
+        }
+        log(LogLevel::info,
+            u"🎬 [Batch] Extracting batch %1: %2 videos"_s.arg(chunkStart / kExtractionChunk + 1).arg(chunk.size()));
+        std::vector<QCoro::Task<BatchExtraction>> running;
+        for (const QString& url : chunk) {
+            running.push_back(extractBatchItem(url, settings));
+        }
+        for (auto& task : running) {
+            BatchExtraction extracted = co_await std::move(task);
+            results.append(std::move(extracted));
+        }
+        if (!self || !mayGoOn()) {
+            if (self) {
+                stopBatch(batchId, deduped, groupId, false);
+            }
+            co_return;
+        }
+        updateBatchToast(toastId, u"home.startingBatchProgress"_s, int(results.size()), n,
+                         double(results.size()) / n * 0.45);
+        if (chunkStart + kExtractionChunk >= n) {
+            break;
+        }
+        auto pausing = m_services.timers->delay(Microseconds(kChunkPause));
+        co_await std::move(pausing);
+    }
+    log(LogLevel::info, u"✅ [Batch] Extraction complete: %1 results"_s.arg(results.size()));
+
+    // Planning.
+    SharedBatchChoice shared;
+    QList<PlannedBatchItem> planned;
+    const QString batchBasePath = resolveBatchDownloadBasePath();
+    const int r = int(results.size());
+    if (!m_disposed) {
+        m_services.downloads->updatePlaylistPhase(batchId);
+        updateBatchToast(toastId, u"home.startingBatchProgress"_s, 0, r, 0.5);
+    }
+    for (int k = 0; k < r; ++k) {
+        if (!self || !mayGoOn()) {
+            if (self) {
+                stopBatch(batchId, deduped, groupId, true);
+            }
+            co_return;
+        }
+        const BatchExtraction& extraction = results.at(k);
+        PlannedBatchItem item;
+        item.url = extraction.url;
+        item.proxyRoute = extraction.proxyRoute;
+        if (extraction.result.isFailure()) {
+            item.errorMessage = AppExceptionX::readableMessage(extraction.result.exceptionOrNull(), m_services.tr);
+            log(LogLevel::error, u"❌ [Batch] Failed %1/%2: %3"_s.arg(k + 1).arg(n).arg(*item.errorMessage));
+            planned.append(std::move(item));
+            continue;
+        }
+        const VideoInfo info = extraction.result.dataOrThrow();
+        item.info = info;
+        log(LogLevel::info, u"✅ [Batch] Processing %1/%2: %3"_s.arg(k + 1).arg(n).arg(info.title));
+        if (m_services.rememberExtraction) {
+            m_services.rememberExtraction(extraction.url, info);
+        }
+        auto planning = planBatchItem(info, shared, n - k, mayGoOn);
+        std::optional<PlannedItemPlan> itemPlan = co_await std::move(planning);
+        if (!self) {
+            co_return;
+        }
+        if (!itemPlan) {
+            stopBatch(batchId, deduped, groupId, true);
+            co_return;
+        }
+        item.plan = itemPlan->plan.freezeDestination(batchBasePath);
+        item.fallbackNote = itemPlan->fallbackNote;
+        planned.append(std::move(item));
+        if (mayGoOn()) {
+            updateBatchToast(toastId, u"home.startingBatchProgress"_s, k + 1, r, double(k + 1) / r * 0.2 + 0.5);
+        }
+    }
+
+    // Starting.
+    QStringList fallbackNotes;
+    const int p = int(planned.size());
+    for (int i = 0; i < p; ++i) {
+        if (!self || !mayGoOn()) {
+            if (self) {
+                stopBatch(batchId, deduped, groupId, true);
+            }
+            co_return;
+        }
+        const PlannedBatchItem& item = planned.at(i);
+        BatchDownloadDecision decision;
+        if (item.plan && item.info) {
+            auto executing = executeBatchDownloadPlan(*item.info, *item.plan, mayGoOn, item.proxyRoute, settings);
+            decision = co_await std::move(executing);
+        } else {
+            decision.outcome = BatchDownloadOutcome::failed;
+            decision.failureMessage = item.errorMessage;
+        }
+        if (!self || !mayGoOn()) {
+            if (self) {
+                stopBatch(batchId, deduped, groupId, true);
+            }
+            co_return;
+        }
+        auto booking = recordBatchDecision(decision, batchId, item.url);
+        const bool goOn = co_await std::move(booking);
+        if (!self) {
+            co_return;
+        }
+        if (!goOn) {
+            stopBatch(batchId, deduped, groupId, true);
+            co_return;
+        }
+        if (item.fallbackNote && decision.outcome == BatchDownloadOutcome::started) {
+            fallbackNotes.append(*item.fallbackNote);
+        }
+        updateBatchToast(toastId, u"home.startingBatchProgress"_s, i + 1, p, double(i + 1) / p * 0.3 + 0.7);
+    }
+    if (m_services.playlistContext) {
+        m_services.playlistContext->clearForUrls(deduped, groupId);
+    }
+    const std::optional<PlaylistSession> session = m_services.downloads->state().activePlaylist;
+    m_services.downloads->endPlaylistSession(batchId);
+    const int completed = session ? session->completed : 0;
+    const int skipped = session ? session->skipped : 0;
+    const int failed = session ? session->failed : 0;
+    if (!m_disposed) {
+        showBatchSummary(u"playlist.batchSummary"_s, summaryArguments(session ? session->total : n, completed, skipped, failed),
+                         toastId, fallbackNotes, failed == 0);
+    }
+    log(LogLevel::info,
+        u"[Batch] Completed: %1 started, %2 skipped, %3 failed"_s.arg(completed).arg(skipped).arg(failed));
+}
+
+QCoro::Task<std::optional<HomeDownloadController::PlannedItemPlan>>
+HomeDownloadController::planBatchItem(VideoInfo info, SharedBatchChoice& shared, int remaining, ContinueTest mayGoOn) {
+    QPointer<HomeDownloadController> self(this);
+    if (!shared.made || !shared.quality) {
+        const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+        const std::optional<PlatformQualityPreference> preference =
+            m_services.platformPreference ? m_services.platformPreference(platform) : std::nullopt;
+        if (preference && canApplySavedChoice(info)) {
+            const PlatformPreferenceResolution resolution =
+                resolveQualityForPlatformPreference(*preference, info.availableQualities);
+            if (resolution.matched && resolution.quality) {
+                log(LogLevel::info, u"[Batch] Planned saved "_s + VideoPlatformX::displayName(platform, m_services.tr)
+                                        + u" preference: "_s + resolution.quality->qualityText);
+                if (resolution.exactUnavailable) {
+                    log(LogLevel::warning, u"[Batch] Saved preference fallback: exactUnavailable"_s);
+                }
+                co_return PlannedItemPlan{BatchDownloadPlan::forQuality(
+                                              configFromSavedPreference(*preference, *resolution.quality),
+                                              *resolution.quality),
+                                          std::nullopt};
+            }
+        }
+        auto planning = planBatchDownloadDecision(info, mayGoOn, remaining);
+        const BatchDownloadPlan plan = co_await std::move(planning);
+        if (!self || !mayGoOn() || plan.outcome == BatchDownloadPlanOutcome::cancelled) {
+            co_return std::nullopt;
+        }
+        if (plan.outcome == BatchDownloadPlanOutcome::ready && plan.appliesToRemaining && plan.quality) {
+            shared = SharedBatchChoice{true, plan.quality, plan.config, plan.basePathOverride};
+            log(LogLevel::info, u"[Batch] Planned quality for remaining videos: "_s + plan.quality->qualityText);
+        }
+        co_return PlannedItemPlan{plan, std::nullopt};
+    }
+    std::optional<QualityFallbackResult> candidate;
+    const bool fallbackEnabled = !m_services.qualityFallbackEnabled || m_services.qualityFallbackEnabled();
+    if (fallbackEnabled) {
+        candidate = QualityFallbackService::findBestMatch(*shared.quality, info.availableQualities);
+    } else {
+        for (const Quality& offered : info.availableQualities) {
+            if (offered.qualityText == shared.quality->qualityText && offered.mediaType == shared.quality->mediaType) {
+                candidate = QualityFallbackResult{offered, false, std::nullopt};
+                break;
+            }
+        }
+    }
+    if (!candidate) {
+        log(LogLevel::warning, u"[Batch] Saved quality unavailable; requesting a new choice"_s);
+        auto planning = planBatchDownloadDecision(info, mayGoOn, remaining);
+        const BatchDownloadPlan plan = co_await std::move(planning);
+        if (!self || !mayGoOn() || plan.outcome == BatchDownloadPlanOutcome::cancelled) {
+            co_return std::nullopt;
+        }
+        if (plan.outcome == BatchDownloadPlanOutcome::ready && plan.appliesToRemaining && plan.quality) {
+            shared = SharedBatchChoice{true, plan.quality, plan.config, plan.basePathOverride};
+        }
+        co_return PlannedItemPlan{plan, std::nullopt};
+    }
+    std::optional<QString> note;
+    if (candidate->isFallback) {
+        note = reportBatchQualityFallback(candidate->message.value_or(QString()), *shared.quality, candidate->quality,
+                                          info);
+    }
+    const auto [basePath, config] = reuseForNextBatchItem(shared.basePathOverride, shared.config);
+    log(LogLevel::info, u"[Batch] Planned quality: "_s + candidate->quality.qualityText);
+    co_return PlannedItemPlan{BatchDownloadPlan::forQuality(config, candidate->quality, basePath), note};
+}
+
+QCoro::Task<bool> HomeDownloadController::recordBatchDecision(BatchDownloadDecision decision, QString batchId,
+                                                              QString url) {
+    DownloadsNotifier& downloads = *m_services.downloads;
+    switch (decision.outcome) {
+    case BatchDownloadOutcome::started: {
+        if (!downloads.incrementPlaylistCompleted(batchId)) {
+            co_return false;
+        }
+        if (decision.failedOutputCount >= 1) {
+            co_return downloads.incrementPlaylistFailed(batchId);
+        }
+        co_return true;
+    }
+    case BatchDownloadOutcome::skipped:
+        co_return downloads.incrementPlaylistSkipped(batchId);
+    case BatchDownloadOutcome::cancelled:
+        co_return false;
+    case BatchDownloadOutcome::failed:
+    case BatchDownloadOutcome::noMatch:
+        break;
+    }
+    std::optional<DownloadEntity> created;
+    if (!m_services.playlistContext || m_services.playlistContext->hasPendingUrl(url)) {
+        auto recording =
+            recordDownloadExtractionFailure(url, decision.failureMessage.value_or(text(u"downloadStatus.failed"_s)));
+        created = co_await std::move(recording);
+    }
+    std::optional<qint64> createdId;
+    if (created) {
+        createdId = created->id;
+    }
+    if (downloads.isPlaylistSessionActive(batchId)) {
+        co_return downloads.incrementPlaylistFailed(batchId, createdId);
+    }
+    if (createdId && m_services.deleteDownload) {
+        auto deleting = m_services.deleteDownload(*createdId);
+        co_await std::move(deleting);
+    }
+    co_return false;
+}
+
+void HomeDownloadController::showBatchSummary(const QString& key, const HomeDownloadPrompter::Arguments& arguments,
+                                              const QString& toastId, const QStringList& fallbackNotes,
+                                              bool success) {
+    if (!fallbackNotes.isEmpty()) {
+        HomeDownloadPrompter::Arguments withNotes = arguments;
+        withNotes.insert(u"notes"_s, fallbackNotes.join(QLatin1Char('\n')));
+        toast(ToastKind::warning, key, withNotes);
+        return;
+    }
+    m_prompter->completeProgressToast(toastId, key, arguments, success);
+}
+
+std::pair<std::optional<QString>, std::optional<DownloadConfig>>
+HomeDownloadController::reuseForNextBatchItem(const std::optional<QString>& basePathOverride,
+                                              const std::optional<DownloadConfig>& config) {
+    const std::optional<QString> savePath =
+        config ? VaultDownloadDestination::normalizeRuntimeOverride(config->savePathOverride) : std::nullopt;
+    std::optional<DownloadConfig> next;
+    if (config) {
+        next = *config;
+        next->selectedChapterRanges.reset();
+        next->savePathOverride = savePath;
+    }
+    std::optional<QString> basePath = VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
+    return {basePath ? basePath : savePath, next};
+}
+
+QString HomeDownloadController::reportBatchQualityFallback(const QString& reason, const Quality& requested,
+                                                           const Quality& resolved, const VideoInfo& info) {
+    if (m_services.notify) {
+        m_services.notify(u"qualityFallbackApplied"_s, text(u"qualityFallback.notificationTitle"_s),
+                          formatted(u"qualityFallback.notificationBody"_s, {{u"title"_s, info.title}, {u"reason"_s, reason}}));
+    }
+    log(LogLevel::info, u"[Batch] Quality fallback: "_s + reason);
+    const QString why = formatted(u"configDialog.qualityFallbackWarning"_s,
+                                  {{u"requested"_s, requested.qualityText},
+                                   {u"resolved"_s, resolved.qualityText},
+                                   {u"appName"_s, BrandConfig::current().displayName()}});
+    return formatted(u"qualityFallback.notificationBody"_s, {{u"title"_s, shortenedTitle(info.title)}, {u"reason"_s, why}});
+}
+
+void HomeDownloadController::trackBatchStarted(int total) const {
+    if (m_services.track) {
+        m_services.track(u"batch_download_started"_s, {{u"total"_s, total}});
+    }
+}
+
+QHash<QString, qint64> HomeDownloadController::positionsOf(const QStringList& urls) {
+    QHash<QString, qint64> positions;
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        positions.insert(urls.at(i), i);
+    }
+    return positions;
+}
+
+HomeDownloadPrompter::Arguments HomeDownloadController::countOnly(int count) {
+    return {{u"count"_s, QString::number(count)}};
+}
+
+HomeDownloadPrompter::Arguments HomeDownloadController::summaryArguments(int total, int started, int skipped,
+                                                                         int failed) {
+    return {{u"total"_s, QString::number(total)},
+            {u"started"_s, QString::number(started)},
+            {u"skipped"_s, QString::number(skipped)},
+            {u"failed"_s, QString::number(failed)}};
+}
+
+HomeDownloadController::BatchRunGuard::BatchRunGuard(HomeDownloadController* owner)
+    : m_owner(owner) {}
+
+HomeDownloadController::BatchRunGuard::BatchRunGuard(BatchRunGuard&&) noexcept = default;
+
+HomeDownloadController::BatchRunGuard::~BatchRunGuard() {
+    if (m_owner) {
+        m_owner->m_batchRunning = false;
+        Q_EMIT m_owner->busyChanged();
+    }
+}
+
+} // namespace korvel

@@ -1,0 +1,277 @@
+#pragma once
+
+#include "features/url_intake/domain/batch_download_plan.h"
+#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/url_intake/presentation/extraction_notifier.h"
+#include "features/url_intake/presentation/hero_download_admission.h"
+#include "features/url_intake/presentation/home_download_ports.h"
+#include "features/url_intake/presentation/home_search_suggestions_notifier.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <memory>
+
+namespace korvel {
+
+// What was in force when a URL was submitted.
+struct DownloadSubmissionSnapshot {
+    ActivePresetState activePreset;
+    SettingsState settings;
+    ProxyRouteSnapshot proxyRoute;
+    bool suppressInteractiveFallback = false;
+};
+
+struct StartDownloadOptions {
+    std::optional<ActivePresetState> presetOverride;
+    std::optional<ProxyRouteSnapshot> proxyRoute;
+    bool suppressInteractiveFallback = false;
+    bool deferPlaylistPrimaryAnalysis = false;
+    std::function<void()> onBackgroundExtraction;
+    // A background request for this URL: the URL field is neither read nor changed.
+    std::optional<QString> backgroundRequestUrl;
+};
+
+// Asked again before every expensive step of a start; false abandons it.
+using ContinueTest = std::function<bool()>;
+
+// The home screen's download flows, headless: the header start with its
+// one-at-a-time admission, the single-URL road from classification to a
+// started download, extraction results and failure rows, batches of URLs
+// and sign-in recovery. Owned by the provider container; views bind to it
+// and show what its prompter is asked. "Still mounted" is "not disposed":
+// every step after a wait re-checks it and a disposed controller starts nothing.
+class HomeDownloadController final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString urlText READ urlText WRITE setUrlText NOTIFY urlTextChanged)
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+    Q_PROPERTY(QString urlFieldError READ urlFieldError NOTIFY urlFieldErrorChanged)
+
+public:
+    HomeDownloadController(HomeDownloadServices services, std::shared_ptr<HomeDownloadPrompter> prompter,
+                           QObject* parent = nullptr);
+    ~HomeDownloadController() override;
+
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
+
+    // The URL field.
+    QString urlText() const { return m_urlText; }
+    void setUrlText(const QString& text);
+    QString urlFieldError() const;
+    UrlFieldErrorNotifier& urlFieldErrors() { return *m_fieldError; }
+    void showUrlFieldError(const QString& key);
+    Q_INVOKABLE void clearUrlFieldError();
+    // The hero admission is busy, or the extraction or a batch is.
+    bool isBusy() const;
+
+    HeroDownloadAdmission& heroDownloadAdmission() { return m_heroAdmission; }
+    ExtractionNotifier& extraction() { return *m_extraction; }
+    const UrlClassifierService& classifier() const { return m_classifier; }
+
+    // The header's start: one at a time; an empty field pastes the clipboard first.
+    Q_INVOKABLE void startFromHeader();
+    QCoro::Task<> startDownloadFromHeader();
+    QCoro::Task<> startDownload(StartDownloadOptions options = {});
+
+    // The decision of one extracted URL (active preset, saved platform choice, or the sheet).
+    QCoro::Task<bool> handleDownloadDecision(VideoInfo info, std::optional<QString> requestUrl,
+                                             ProxyRouteSnapshot proxyRoute);
+    static VideoInfo bindVideoInfoToDownloadRequest(VideoInfo info, const std::optional<QString>& requestUrl);
+    static bool canApplySavedChoice(const VideoInfo& info);
+    static DownloadConfig buildConfigFromPreset(const FormatPresetExtended& preset, const Quality& quality);
+    static std::optional<DownloadConfig> configFromSavedPreference(const PlatformQualityPreference& preference,
+                                                                   const Quality& quality);
+    QString activePresetDownloadDescription(const ActivePresetState& state) const;
+    QString presetConfigSummary(const FormatPresetExtended& preset) const;
+
+    // The start of one quality, or of every quality a configuration selects.
+    QCoro::Task<DownloadStartResult> startDownloadWithQuality(VideoInfo info, Quality quality,
+                                                              std::optional<DownloadConfig> config,
+                                                              ProxyRouteSnapshot proxyRoute, SettingsState settings,
+                                                              std::optional<QString> basePathOverride = {},
+                                                              ContinueTest canContinue = {},
+                                                              bool forceStartPaused = false);
+    QCoro::Task<bool> startDownloadWithConfig(VideoInfo info, DownloadConfig config,
+                                              std::function<void(const DownloadStartResult&)> onOutput,
+                                              ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings,
+                                              ContinueTest canContinue = {},
+                                              std::optional<QString> basePathOverride = {});
+
+    // Submission snapshots, keyed by the normalised URL.
+    void discardDownloadSubmission(const QString& url);
+    bool isBackgroundDownloadSubmission(const VideoInfo& info, const std::optional<QString>& requestUrl) const;
+    bool clearUrlInputForCompletedRequest(const QString& url);
+
+    // Extraction results and failure rows.
+    void checkPendingExtraction();
+    QCoro::Task<> showPendingResultDialog(VideoInfo info, ProxyRouteSnapshot proxyRoute,
+                                          std::optional<QString> requestUrl);
+    QCoro::Task<std::optional<DownloadEntity>> recordDownloadExtractionFailure(QString requestUrl, QString errorText);
+    static std::optional<QString> usableMetadataTitle(const std::optional<QString>& title, const QString& url);
+    QCoro::Task<> backfillFailedDownloadMetadata(QList<DownloadEntity> rows);
+    void enrichFailedDownloadFromPreview(const VideoPreview& preview);
+    bool isResultDialogActive() const { return m_resultDialogActive; }
+
+    // One batch item: planned without starting, then executed.
+    QCoro::Task<BatchDownloadPlan> planBatchDownloadDecision(VideoInfo info, ContinueTest canContinue,
+                                                             int remainingCount, bool allowInteractive = true,
+                                                             std::optional<ActivePresetState> presetOverride = {});
+    QCoro::Task<BatchDownloadDecision> executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan,
+                                                                ContinueTest canContinue,
+                                                                ProxyRouteSnapshot proxyRoute, SettingsState settings);
+    QString resolveBatchDownloadBasePath() const;
+
+    // A list of URLs as one batch.
+    QCoro::Task<> handleBatchDownload(QStringList urls);
+    QCoro::Task<bool> awaitExtractionBreaker(QString url, ContinueTest canContinue,
+                                             std::function<void(QString platform, int seconds)> onWaiting = {});
+    void showBatchSummary(const QString& key, const HomeDownloadPrompter::Arguments& arguments, const QString& toastId,
+                          const QStringList& fallbackNotes, bool success);
+    static std::pair<std::optional<QString>, std::optional<DownloadConfig>>
+    reuseForNextBatchItem(const std::optional<QString>& basePathOverride, const std::optional<DownloadConfig>& config);
+    QString reportBatchQualityFallback(const QString& reason, const Quality& requested, const Quality& resolved,
+                                       const VideoInfo& info);
+
+    // Sign-in recovery of downloads that failed for want of a sign-in.
+    QCoro::Task<> handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession = false);
+    bool wasRetriedAfterLogin(qint64 downloadId) const { return m_loginRetriedDownloadIds.contains(downloadId); }
+
+Q_SIGNALS:
+    void urlTextChanged();
+    void busyChanged();
+    void urlFieldErrorChanged();
+    // A request handed in from outside finished its admission.
+    void downloadAdmissionCompleted(const QString& url, bool started);
+
+private:
+    struct QueuedResult {
+        VideoInfo info;
+        std::optional<QString> requestUrl;
+        ProxyRouteSnapshot proxyRoute;
+    };
+    struct BatchExtraction {
+        QString url;
+        ProxyRouteSnapshot proxyRoute;
+        Result<VideoInfo> result = Result<VideoInfo>::failure(std::exception_ptr());
+    };
+    struct PlannedBatchItem {
+        QString url;
+        ProxyRouteSnapshot proxyRoute;
+        std::optional<VideoInfo> info;
+        std::optional<BatchDownloadPlan> plan;
+        std::optional<QString> errorMessage;
+        std::optional<QString> fallbackNote;
+    };
+    struct PlannedItemPlan {
+        BatchDownloadPlan plan;
+        std::optional<QString> fallbackNote;
+    };
+    // The choice taken once for the rest of a batch.
+    struct SharedBatchChoice {
+        bool made = false;
+        std::optional<Quality> quality;
+        std::optional<DownloadConfig> config;
+        std::optional<QString> basePathOverride;
+    };
+    struct OutputTally {
+        int started = 0;
+        int cancelled = 0;
+        QList<qint64> startedIds;
+    };
+    // Clears the running-batch mark however the batch ends.
+    class BatchRunGuard {
+    public:
+        explicit BatchRunGuard(HomeDownloadController* owner);
+        BatchRunGuard(BatchRunGuard&&) noexcept;
+        ~BatchRunGuard();
+
+    private:
+        QPointer<HomeDownloadController> m_owner;
+    };
+
+    QCoro::Task<> runExtractionPath(QString url, StartDownloadOptions options, bool background);
+    QCoro::Task<bool> decideCachedResult(QString url, VideoInfo info, ProxyRouteSnapshot route, bool background);
+    void captureSubmissionSnapshot(const QString& url, const SettingsState& settings,
+                                   const std::optional<ActivePresetState>& presetOverride,
+                                   const ProxyRouteSnapshot& route, bool suppressInteractiveFallback);
+    DownloadSubmissionSnapshot takeSubmissionSnapshot(const VideoInfo& info, const ProxyRouteSnapshot& route,
+                                                      const std::optional<QString>& requestUrl);
+    void completeExternalDownloadAdmission(const QString& url, bool started);
+    void onExtractionStateChanged();
+    QCoro::Task<> handleExtractionError(QString error, std::optional<QString> requestUrl);
+    QCoro::Task<bool> startWithPresetQuality(VideoInfo info, Quality quality, const DownloadSubmissionSnapshot& snapshot,
+                                             ProxyRouteSnapshot route);
+    QCoro::Task<std::optional<QString>> prepareSaveFolder(QString folder, VideoPlatform platform, MediaType mediaKind,
+                                                          bool organise);
+    StartDownloadRequest startRequestFor(const VideoInfo& info, const Quality& quality,
+                                         const std::optional<DownloadConfig>& config, const SettingsState& settings,
+                                         const QString& saveFolder, const ProxyRouteSnapshot& route,
+                                         const std::optional<QString>& cookiesFile, bool startDeferred) const;
+    int adaptiveSegments(const SettingsState& settings) const;
+    QString downloadStartFailureMessage(const std::exception_ptr& error) const;
+    QCoro::Task<std::optional<QString>> readFreshCookiesFileForUrl(QString url);
+    QCoro::Task<> showLoginAndRetryDownloads(QString url, qint64 downloadId);
+    void retryFailedDownloadsAfterLogin(const QString& url, const QSet<qint64>& ids);
+    QList<DownloadEntity> currentRows() const;
+    static QString analyticsPlatformLabel(const QString& url);
+    static HomeDownloadPrompter::Arguments titleArguments(const QString& title);
+    static std::optional<QString> uploaderOf(const VideoInfo& info);
+    void trackUrlPasted(const QString& url) const;
+    void decideQueuedResultLater();
+    QCoro::Task<> headerStart();
+    // The batch.
+    bool batchMayGoOn(const QString& batchId) const;
+    ContinueTest batchContinueTest(const QString& batchId);
+    QCoro::Task<BatchExtraction> extractBatchItem(QString url, SettingsState settings);
+    QCoro::Task<std::optional<PlannedItemPlan>> planBatchItem(VideoInfo info, SharedBatchChoice& shared,
+                                                              int remaining, ContinueTest mayGoOn);
+    QCoro::Task<bool> recordBatchDecision(BatchDownloadDecision decision, QString batchId, QString url);
+    void updateBatchToast(const QString& toastId, const QString& key, int done, int total, double fraction) const;
+    void stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId, bool endSession);
+    std::function<void(QString, int)> cooldownReporter(QString toastId, int done, int total);
+    static std::function<void(const DownloadStartResult&)> outputCounter(const std::shared_ptr<OutputTally>& tally);
+    static std::optional<DownloadConfig> presetConfigFor(const std::optional<FormatPresetExtended>& preset,
+                                                         const Quality& quality);
+    void trackBatchStarted(int total) const;
+    static QHash<QString, qint64> positionsOf(const QStringList& urls);
+    static HomeDownloadPrompter::Arguments countOnly(int count);
+    static HomeDownloadPrompter::Arguments summaryArguments(int total, int started, int skipped, int failed);
+    static QString shortenedTitle(const QString& title);
+    QString formatted(const QString& key, const QMap<QString, QString>& arguments) const;
+    static HomeDownloadPrompter::Arguments presetToastArguments(const QString& description, const QString& quality);
+    static HomeDownloadPrompter::Arguments savedPreferenceToastArguments(const QString& title, const QString& platform);
+    static HomeDownloadPrompter::Arguments partialArguments(int started, int total, int failed);
+    static HomeDownloadPrompter::Arguments countArguments(int count);
+    static HomeDownloadPrompter::Arguments messageArguments(const QString& message);
+    static std::function<void(const QString&)> noticeKeeper(const std::shared_ptr<std::optional<QString>>& notice);
+    void trackQualitySelected(const Quality& quality, const VideoInfo& info) const;
+    void trackDownloadEntry(const DownloadEntity& row) const;
+    QString text(const QString& key) const;
+    void log(LogLevel level, const QString& line) const;
+    void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
+
+    HomeDownloadServices m_services;
+    std::shared_ptr<HomeDownloadPrompter> m_prompter;
+    UrlClassifierService m_classifier;
+    HeroDownloadAdmission m_heroAdmission;
+    std::unique_ptr<ExtractionNotifier> m_extraction;
+    bool m_disposed = false;
+    QString m_urlText;
+    std::shared_ptr<UrlFieldErrorNotifier> m_fieldError;
+
+    QHash<QString, DownloadSubmissionSnapshot> m_submissionSnapshots;
+    bool m_resultDialogActive = false;
+    std::optional<QueuedResult> m_queuedResult;
+    QSet<qint64> m_metadataBackfilledIds;
+    bool m_batchRunning = false;
+
+    QSet<QString> m_autoLoginInFlight;
+    QSet<QString> m_freshCookieAttempts;
+    QSet<qint64> m_loginRetriedDownloadIds;
+    QSet<QString> m_loginDialogPlatforms;
+    QHash<QString, QHash<QString, QSet<qint64>>> m_pendingLoginRetries;
+};
+
+} // namespace korvel

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/errors/app_exception.h"
+#include "core/errors/result.h"
+#include "core/network/proxy_url.h"
+#include "core/platform/clock.h"
+#include "features/downloads/data/download_store/download_repository.h"
+#include "features/downloads/domain/entities/download_config.h"
+#include "features/downloads/domain/entities/download_entity.h"
+#include "features/downloads/domain/entities/video_preview.h"
+#include "features/downloads/domain/orchestration/start_download_request.h"
+#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/downloads/domain/usecases/extraction_request.h"
+#include "features/settings/domain/platform_quality_preference.h"
+#include "features/settings/domain/settings_state.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/url_intake/domain/source_input_hint.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class CircuitBreakerService;
+class DownloadsNotifier;
+class PlaylistContextHolder;
+class TimerSource;
+class UrlFieldErrorNotifier;
+
+enum class ToastKind { info, success, warning, error };
+
+// Everything the home flows show or ask through a view: toasts, the URL
+// field's attention and error, and the dialogs. The flows run headless over
+// any implementation; the default answers every dialog as dismissed.
+class HomeDownloadPrompter {
+public:
+    using Arguments = QMap<QString, QString>;
+    virtual ~HomeDownloadPrompter() = default;
+
+    virtual void toast(ToastKind, const QString& /*key*/, const Arguments& /*arguments*/ = {}) {}
+    // A progress toast under its id, shown or updated; the fraction is 0..1.
+    virtual void progressToast(const QString& /*id*/, const QString& /*key*/, const Arguments& /*arguments*/,
+                               double /*fraction*/) {}
+    // Turns the progress toast into the text at full progress, or shows it
+    // as a success or warning toast when the progress toast is gone.
+    virtual void completeProgressToast(const QString& /*id*/, const QString& /*key*/, const Arguments& /*arguments*/,
+                                       bool /*success*/) {}
+    virtual void dismissToast() {}
+    virtual void requestUrlAttention() {}
+    virtual void revealDownloadHistory() {}
+    // The batch import dialog, opened with the text; it hands its URLs to
+    // the batch flow itself.
+    virtual void openBatchImport(const QString& /*initialText*/) {}
+    virtual void openSearch(const QString& /*text*/) {}
+    // The quick download sheet; none when closed.
+    virtual QCoro::Task<std::optional<DownloadConfig>>
+    chooseDownloadConfig(VideoInfo /*info*/, VideoPlatform /*platform*/,
+                         std::optional<FormatPresetExtended> /*presetOverride*/, int /*remainingCount*/) {
+        co_return std::nullopt;
+    }
+    // The site's sign-in; true when the user signed in and cookies were captured.
+    virtual QCoro::Task<bool> showPlatformLoginDialog(VideoPlatform /*platform*/, QString /*loginUrl*/,
+                                                      bool /*explainFirst*/) {
+        co_return false;
+    }
+    virtual QCoro::Task<std::optional<QString>> readClipboardText() { co_return std::nullopt; }
+};
+
+// The services of the neighbours the home flows call, each a plain callable
+// so the flows run over real parts in tests and over the providers in the app.
+struct HomeDownloadServices {
+    std::function<QCoro::Task<Result<DownloadEntity>>(StartDownloadRequest)> startDownload;
+    std::function<QCoro::Task<Result<VideoInfo>>(ExtractionRequest)> extractVideoInfo;
+    std::shared_ptr<DownloadsNotifier> downloads;
+    // Creates a row (the failure row of an extraction) and deletes one.
+    std::function<QCoro::Task<Result<DownloadEntity>>(NewDownload)> createDownloadRow;
+    std::function<QCoro::Task<void>(qint64 id)> deleteDownload;
+    // Fills the title, thumbnail and uploader given (the others stay).
+    std::function<QCoro::Task<void>(qint64 id, std::optional<QString> title, std::optional<QString> thumbnail,
+                                    std::optional<QString> uploader)>
+        enrichDownloadMetadata;
+    std::function<SettingsState()> settings;
+    std::function<ActivePresetState()> activePreset;
+    std::function<std::optional<PlatformQualityPreference>(VideoPlatform)> platformPreference;
+    std::function<bool()> qualityFallbackEnabled;
+    // A cookie file for the URL; `fresh` drops a cached export first.
+    std::function<QCoro::Task<std::optional<QString>>(QString url, bool fresh)> cookiesFileForUrl;
+    std::function<std::optional<QString>()> cookiesFromBrowser;
+    std::function<QStringList()> cookiesFromBrowserFallbackChain;
+    ProxyResolver proxyResolver;
+    std::function<std::optional<qint64>()> speedLimitBytes;
+    std::function<QCoro::Task<bool>()> isWifi;
+    // Whether the managed ffmpeg is usable; none when unknown.
+    std::function<std::optional<bool>()> ffmpegAvailable;
+    std::function<std::optional<VideoInfo>(QString url)> cachedExtraction;
+    std::function<void(QString url, VideoInfo info)> rememberExtraction;
+    // The clipboard radar's current preview.
+    std::function<std::optional<VideoPreview>()> radarPreview;
+    std::function<QCoro::Task<std::optional<VideoPreview>>(QString url)> fetchPreview;
+    std::function<void(QString event, QVariantMap properties)> track;
+    std::function<void(QString type, QString titleKey, QString body)> notify;
+    std::function<QString()> systemDownloadsFolder;
+    std::shared_ptr<CircuitBreakerService> breaker;
+    std::shared_ptr<PlaylistContextHolder> playlistContext;
+    std::shared_ptr<TimerSource> timers;
+    // The message under the URL field; the controller keeps its own when none is given.
+    std::shared_ptr<UrlFieldErrorNotifier> urlFieldError;
+    // Translations of the keys the flows write into rows, notifications and
+    // notes; the keys stand for themselves when absent.
+    TextLookup tr;
+    std::function<QString(const QString& key, const QMap<QString, QString>& arguments)> format;
+    RuntimeLog log;
+};
+
+} // namespace korvel

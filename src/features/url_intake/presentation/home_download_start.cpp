@@ -1,0 +1,645 @@
+#include "features/url_intake/presentation/home_download_controller.h"
+
+#include "core/config/brand_config.h"
+#include "core/providers/async_value.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/url/platform_detector.h"
+#include "core/utils/url/uri.h"
+#include "core/utils/url/url_normalizer.h"
+#include "features/downloads/domain/runtime/download_intent_key.h"
+#include "features/downloads/domain/runtime/download_path_suggestion_service.h"
+#include "features/downloads/domain/services/preset_policy_resolver.h"
+#include "features/downloads/domain/usecases/first_settled.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/settings/domain/preset_quality_matcher.h"
+#include "features/url_intake/domain/quality_choice.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A start folder that does not answer within this limit counts as missing,
+// so a hung network mount never holds a start.
+constexpr auto kSaveFolderCheckLimit = std::chrono::seconds(5);
+
+bool isAutoOrEmpty(const QString& value) {
+    const QString trimmed = value.trimmed().toLower();
+    return trimmed.isEmpty() || trimmed == "auto"_L1;
+}
+
+bool canContinueNow(const ContinueTest& canContinue) { return !canContinue || canContinue(); }
+
+} // namespace
+
+// ---- The decision --------------------------------------------------------------------------------
+
+VideoInfo HomeDownloadController::bindVideoInfoToDownloadRequest(VideoInfo info,
+                                                                 const std::optional<QString>& requestUrl) {
+    const QString trimmed = requestUrl.value_or(QString()).trimmed();
+    if (trimmed.isEmpty() || trimmed == info.url) {
+        return info;
+    }
+    const auto uri = Uri::tryParse(trimmed);
+    if (!uri || (uri->scheme() != "http"_L1 && uri->scheme() != "https"_L1) || uri->host().isEmpty()) {
+        return info;
+    }
+    info.url = trimmed;
+    return info;
+}
+
+bool HomeDownloadController::canApplySavedChoice(const VideoInfo& info) {
+    if (info.isCarousel()) {
+        return false;
+    }
+    bool hasImage = false;
+    bool hasVideo = false;
+    for (const Quality& quality : info.availableQualities) {
+        hasImage = hasImage || quality.mediaType == MediaType::image;
+        hasVideo = hasVideo || quality.mediaType == MediaType::video;
+    }
+    return !(hasImage && hasVideo);
+}
+
+DownloadConfig HomeDownloadController::buildConfigFromPreset(const FormatPresetExtended& preset,
+                                                             const Quality& quality) {
+    DownloadConfig config;
+    const bool targeted = preset.playbackTarget.has_value();
+    if (targeted ? !preset.audioOnly : !isAutoOrEmpty(preset.videoCodec)) {
+        config.videoCodecOverride = videoCodecFromDbString(preset.videoCodec.trimmed().toLower());
+    }
+    if (targeted ? !preset.audioOnly : !isAutoOrEmpty(preset.audioCodec)) {
+        config.audioCodecOverride = audioCodecFromDbString(preset.audioCodec.trimmed().toLower());
+    }
+    // An audio preset's container is its output format, carried by the quality target.
+    if (!preset.audioOnly && targeted) {
+        config.containerFormatOverride = ContainerFormatPreference::mp4;
+    } else if (!preset.audioOnly && !isAutoOrEmpty(preset.containerFormat)) {
+        config.containerFormatOverride = containerFormatFromDbString(preset.containerFormat.trimmed().toLower());
+    }
+    if (!isAutoOrEmpty(preset.fpsPreference)) {
+        config.fpsOverride = fpsFromDbString(preset.fpsPreference.trimmed().toLower());
+    }
+    if (preset.audioOnly) {
+        config.fileType = DownloadFileType::audio;
+        switch (preset.audioQualityChoice().intent) {
+        case AudioQualityIntent::boundedAutomatic:
+            config.qualityIntent = DownloadQualityIntent::recommended;
+            break;
+        case AudioQualityIntent::explicitBitrate:
+            config.qualityIntent = DownloadQualityIntent::specific;
+            break;
+        case AudioQualityIntent::bestAvailable:
+            config.qualityIntent = DownloadQualityIntent::bestAvailable;
+            break;
+        }
+        PortableQualityTarget target;
+        target.fileType = DownloadFileType::audio;
+        if (targeted) {
+            target.outputFormat = u"m4a"_s;
+        } else {
+            target.outputFormat = isAutoOrEmpty(preset.containerFormat) ? u"mp3"_s : preset.containerFormat;
+        }
+        if (preset.audioBitrate) {
+            target.targetBitrateKbps = *preset.audioBitrate;
+        }
+        config.qualityTarget = target;
+    }
+    if (preset.maxResolution >= 1) {
+        config.maxResolutionOverride = preset.maxResolution;
+    }
+    if (preset.audioLanguagePolicy == LanguagePreferencePolicy::preferredIfAvailable) {
+        config.audioLanguage = preset.preferredAudioLanguage;
+    }
+    config.audioLanguagePolicy = preset.audioLanguagePolicy;
+    config.preferredAudioLanguage = preset.preferredAudioLanguage;
+    config.audioTrackFallback = preset.audioTrackFallback;
+    config.formatFallback = preset.fallbackBehavior;
+    config.subtitleLanguagePolicy = preset.subtitleLanguagePolicy;
+    config.preferredSubtitleLanguage = preset.preferredSubtitleLanguage;
+    if (preset.subtitleLanguagePolicy == LanguagePreferencePolicy::preferredIfAvailable) {
+        config.subtitlesLanguages = QStringList{preset.preferredSubtitleLanguage};
+    }
+    config.subtitleIsAutoGenerated = preset.preferredSubtitleIsAutoGenerated;
+    config.subtitleTrackFallback = preset.subtitleTrackFallback;
+    config.conversionFallback = preset.conversionFallback;
+    config.subtitlesEnabled = preset.subtitlesEnabled;
+    config.subtitlesFormat = preset.subtitlesFormat;
+    config.includeAutoSubs = preset.includeAutoSubtitles;
+    config.embedThumbnail = preset.embedThumbnail;
+    config.embedMetadata = preset.embedMetadata;
+    config.embedChapters = preset.embedChapters;
+    config.selectedQualities = {quality};
+    if (targeted) {
+        config.enforceUniversalPlaybackProfile = true;
+        config.playbackTarget = preset.playbackTarget;
+    }
+    return config;
+}
+
+std::optional<DownloadConfig>
+HomeDownloadController::configFromSavedPreference(const PlatformQualityPreference& preference,
+                                                  const Quality& quality) {
+    if (!preference.hasFormatOverrides() && !preference.fileType && !preference.qualityIntent
+        && !preference.qualityTarget) {
+        return std::nullopt;
+    }
+    DownloadConfig config;
+    config.selectedQualities = {quality};
+    static const DownloadFileType byMediaType[] = {DownloadFileType::video, DownloadFileType::audio,
+                                                   DownloadFileType::image, DownloadFileType::subtitle};
+    config.fileType = preference.fileType.value_or(byMediaType[int(preference.mediaType)]);
+    config.qualityIntent = preference.qualityIntent.value_or(DownloadQualityIntent::recommended);
+    config.qualityTarget = preference.qualityTarget;
+    if (preference.videoCodec) {
+        config.videoCodecOverride = videoCodecFromDbString(preference.videoCodec);
+    }
+    if (preference.audioCodec) {
+        config.audioCodecOverride = audioCodecFromDbString(preference.audioCodec);
+    }
+    if (preference.containerFormat) {
+        config.containerFormatOverride = containerFormatFromDbString(preference.containerFormat);
+    }
+    if (preference.fpsPreference) {
+        config.fpsOverride = fpsFromDbString(preference.fpsPreference);
+    }
+    config.maxResolutionOverride = preference.maxResolution;
+    config.subtitlesEnabled = preference.subtitlesEnabled;
+    config.subtitlesLanguages = preference.subtitlesLanguages;
+    config.subtitlesFormat = preference.subtitlesFormat;
+    config.embedThumbnail = preference.embedThumbnail;
+    config.embedMetadata = preference.embedMetadata;
+    config.embedChapters = preference.embedChapters;
+    config.sponsorBlockEnabled = preference.sponsorBlockEnabled;
+    config.sponsorBlockAction = preference.sponsorBlockAction;
+    config.sponsorBlockCategories = preference.sponsorBlockCategories;
+    config.enforceUniversalPlaybackProfile = false;
+    return config;
+}
+
+QString HomeDownloadController::activePresetDownloadDescription(const ActivePresetState& state) const {
+    QString description = state.activePreset.name.trimmed();
+    if (description.isEmpty()) {
+        description = state.activePresetId;
+    }
+    if (state.isModified()) {
+        description += u" ("_s + presetConfigSummary(state.currentConfig) + u")"_s;
+    }
+    return description;
+}
+
+QString HomeDownloadController::presetConfigSummary(const FormatPresetExtended& preset) const {
+    const QString container = preset.containerFormat.trimmed().toLower();
+    const QString format =
+        container.isEmpty() || container == "auto"_L1 ? text(u"home.preset.formatAuto"_s) : container.toUpper();
+    if (preset.audioOnly) {
+        return preset.audioBitrate ? format + u" "_s + QString::number(*preset.audioBitrate) + u"kbps"_s : format;
+    }
+    return format + u" "_s
+           + (preset.maxResolution < 1 ? text(u"home.preset.bestQualityShort"_s)
+                                       : QString::number(preset.maxResolution) + u"p"_s);
+}
+
+QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info, std::optional<QString> requestUrl,
+                                                                 ProxyRouteSnapshot proxyRoute) {
+    QPointer<HomeDownloadController> self(this);
+    info = bindVideoInfoToDownloadRequest(std::move(info), requestUrl);
+    const DownloadSubmissionSnapshot snapshot = takeSubmissionSnapshot(info, proxyRoute, requestUrl);
+    const bool manual = snapshot.activePreset.useManualMode;
+    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+    const QList<Quality>& qualities = info.availableQualities;
+
+    if (!manual && qualities.size() == 1) {
+        log(LogLevel::info, u"Single item detected -> auto-downloading"_s);
+        auto starting = startWithPresetQuality(info, qualities.first(), snapshot, proxyRoute);
+        co_return co_await std::move(starting);
+    }
+    const std::optional<Quality> allImages = allImagesQuality(info);
+    if (!manual && allImages) {
+        log(LogLevel::info, u"Pure image gallery detected -> auto-downloading all images"_s);
+        auto starting = startWithPresetQuality(info, *allImages, snapshot, proxyRoute);
+        co_return co_await std::move(starting);
+    }
+    bool blocked = false;
+    if (!manual && canApplySavedChoice(info)) {
+        const FormatPresetExtended& preset = snapshot.activePreset.currentConfig;
+        const PresetMatchOutcome match = PresetQualityMatcher::match(qualities, preset, platform);
+        switch (match.kind) {
+        case PresetMatchOutcome::Kind::matched: {
+            const QString description = activePresetDownloadDescription(snapshot.activePreset);
+            log(LogLevel::info, u"Auto-downloading via active preset \""_s + description + u"\" → "_s
+                                    + match.quality->qualityText);
+            toast(ToastKind::success, u"home.autoDownloadingByPreset"_s,
+                  presetToastArguments(description, match.quality->qualityText));
+            auto starting = startWithPresetQuality(info, *match.quality, snapshot, proxyRoute);
+            co_return co_await std::move(starting);
+        }
+        case PresetMatchOutcome::Kind::blocked:
+            log(LogLevel::info, u"Active preset \""_s + preset.name
+                                    + u"\" blocked auto-pick (fallbackBehavior=block, no exact match) — surfacing dialog"_s);
+            blocked = true;
+            break;
+        case PresetMatchOutcome::Kind::scopeMismatch:
+            log(LogLevel::info, u"Active preset \""_s + preset.name + u"\" scoped to "_s
+                                    + preset.platformScope.value_or(QString()) + u" but URL platform is "_s
+                                    + name(platform) + u" — falling through to Rule 2"_s);
+            break;
+        case PresetMatchOutcome::Kind::noCandidate:
+            break;
+        }
+    }
+    const std::optional<PlatformQualityPreference> preference =
+        m_services.platformPreference ? m_services.platformPreference(platform) : std::nullopt;
+    if (!manual && !blocked && preference && canApplySavedChoice(info)) {
+        const PlatformPreferenceResolution resolution = resolveQualityForPlatformPreference(*preference, qualities);
+        const QString platformName = VideoPlatformX::displayName(platform, m_services.tr);
+        if (resolution.quality) {
+            if (resolution.exactUnavailable) {
+                log(LogLevel::warning, u"Saved "_s + platformName + u" preference resolved to "_s
+                                           + resolution.quality->qualityText + u": exactUnavailable"_s);
+            }
+            const std::optional<DownloadConfig> config = configFromSavedPreference(*preference, *resolution.quality);
+            log(LogLevel::info, u"Using saved preference for "_s + platformName + u": "_s
+                                    + resolution.quality->qualityText);
+            toast(ToastKind::success, u"home.autoDownloading"_s, savedPreferenceToastArguments(info.title, platformName));
+            auto starting = startDownloadWithQuality(info, *resolution.quality, config, proxyRoute, snapshot.settings);
+            const DownloadStartResult result = co_await std::move(starting);
+            co_return result.started;
+        }
+        log(LogLevel::warning, u"Saved "_s + platformName
+                                   + u" preference is unavailable; requesting an explicit quality choice"_s);
+    }
+    if (snapshot.suppressInteractiveFallback) {
+        log(LogLevel::warning, u"Automatic admission could not resolve the saved preset without input"_s);
+        co_return false;
+    }
+    auto choosing = m_prompter->chooseDownloadConfig(info, platform, std::nullopt, 1);
+    const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
+    if (!self || m_disposed || !chosen || chosen->selectedQualities.isEmpty()) {
+        co_return false;
+    }
+    auto starting = startDownloadWithConfig(info, *chosen, {}, proxyRoute, snapshot.settings);
+    co_return co_await std::move(starting);
+}
+
+HomeDownloadPrompter::Arguments HomeDownloadController::presetToastArguments(const QString& description,
+                                                                             const QString& quality) {
+    return {{u"preset"_s, description}, {u"quality"_s, quality}};
+}
+
+HomeDownloadPrompter::Arguments HomeDownloadController::savedPreferenceToastArguments(const QString& title,
+                                                                                      const QString& platform) {
+    return {{u"title"_s, title}, {u"platform"_s, platform}};
+}
+
+QCoro::Task<bool> HomeDownloadController::startWithPresetQuality(VideoInfo info, Quality quality,
+                                                                 const DownloadSubmissionSnapshot& snapshot,
+                                                                 ProxyRouteSnapshot route) {
+    const FormatPresetExtended preset = snapshot.activePreset.currentConfig;
+    const DownloadConfig config = buildConfigFromPreset(preset, quality);
+    const SettingsState settings = snapshot.settings;
+    auto starting = startDownloadWithQuality(std::move(info), std::move(quality), config, std::move(route), settings,
+                                             preset.saveLocation);
+    const DownloadStartResult result = co_await std::move(starting);
+    co_return result.started;
+}
+
+// ---- The start -----------------------------------------------------------------------------------
+
+QString HomeDownloadController::resolveBatchDownloadBasePath() const {
+    const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};
+    if (!settings.downloadPath.trimmed().isEmpty() && settings.downloadPath != unresolvedDownloadPath) {
+        return settings.downloadPath;
+    }
+    const QString downloads = m_services.systemDownloadsFolder
+                                  ? m_services.systemDownloadsFolder()
+                                  : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty()) {
+        return downloads;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString HomeDownloadController::downloadStartFailureMessage(const std::exception_ptr& error) const {
+    const QString message = AppExceptionX::readableMessage(error, m_services.tr);
+    const QString lower = message.toLower();
+    if (lower.contains("sqlite"_L1) || lower.contains("database is locked"_L1)
+        || lower.contains("unable to open database file"_L1)) {
+        return text(u"downloads.databaseUnavailable"_s);
+    }
+    return message;
+}
+
+int HomeDownloadController::adaptiveSegments(const SettingsState& settings) const {
+    if (!settings.adaptiveSegments) {
+        return settings.maxSegments;
+    }
+    qint64 bandwidth = 0;
+    for (const DownloadEntity& row : currentRows()) {
+        if (row.status == DownloadStatus::downloading) {
+            bandwidth += row.speed;
+        }
+    }
+    if (bandwidth <= 0) {
+        return settings.maxSegments;
+    }
+    constexpr qint64 mib = 1024 * 1024;
+    const int segments = bandwidth < 5 * mib ? 2 : bandwidth < 20 * mib ? 4 : bandwidth < 50 * mib ? 8 : 16;
+    log(LogLevel::info, u"Adaptive segments: %1 (bandwidth: %2 MiB/s)"_s.arg(segments).arg(qRound(double(bandwidth) / mib)));
+    return segments;
+}
+
+QCoro::Task<std::optional<QString>> HomeDownloadController::prepareSaveFolder(QString folder, VideoPlatform platform,
+                                                                              MediaType mediaKind, bool organise) {
+    const DownloadPathSuggestionService paths(BrandConfig::current().brand());
+    const QString subfolder = DownloadPathSuggestionService::suggestSubdirectory(platform, mediaKind);
+    auto creating = paths.resolveAndCreate(folder, subfolder, organise);
+    const auto created = std::make_shared<AsyncValue<QString>>(std::move(creating));
+    if (m_services.timers) {
+        std::vector<std::shared_ptr<AsyncValue<QString>>> values{created};
+        auto waiting = waitForFirstSettled(std::move(values), *m_services.timers, Microseconds(kSaveFolderCheckLimit));
+        const bool settled = co_await std::move(waiting);
+        if (!settled) {
+            log(LogLevel::warning, u"Save folder could not be prepared: "_s + folder + u" (no answer in time)"_s);
+            co_return std::nullopt;
+        }
+    }
+    auto joining = created->future();
+    try {
+        co_return co_await std::move(joining);
+    } catch (const AppException& error) {
+        log(LogLevel::warning, u"Save folder could not be prepared: "_s + folder + u": "_s + error.message());
+    }
+    co_return std::nullopt;
+}
+
+StartDownloadRequest HomeDownloadController::startRequestFor(const VideoInfo& info, const Quality& quality,
+                                                             const std::optional<DownloadConfig>& config,
+                                                             const SettingsState& settings, const QString& saveFolder,
+                                                             const ProxyRouteSnapshot& route,
+                                                             const std::optional<QString>& cookiesFile,
+                                                             bool startDeferred) const {
+    StartDownloadRequest request;
+    request.videoInfo = info;
+    request.quality = quality;
+    request.savePath = saveFolder;
+    request.startQueued = startDeferred;
+    request.proxyUrl = route.proxyUrl;
+    request.geoBypass = settings.geoBypass;
+    request.geoBypassCountry = settings.geoBypassCountry;
+    request.requireProcessTreeContainment = true;
+    request.speedLimitBytes = m_services.speedLimitBytes ? m_services.speedLimitBytes() : std::nullopt;
+    request.cookiesFile = cookiesFile;
+    if (!cookiesFile && m_services.cookiesFromBrowser) {
+        request.cookiesFromBrowser = m_services.cookiesFromBrowser();
+    }
+    if (m_services.cookiesFromBrowserFallbackChain) {
+        request.cookiesFromBrowserFallbackChain = m_services.cookiesFromBrowserFallbackChain();
+    }
+    const DownloadConfig c = config.value_or(DownloadConfig{});
+    request.videoCodecPreference = c.videoCodecOverride.value_or(settings.videoCodecPreference);
+    request.audioCodecPreference = c.audioCodecOverride.value_or(settings.audioCodecPreference);
+    request.containerFormatPreference = c.containerFormatOverride.value_or(settings.containerFormatPreference);
+    request.fpsPreference = c.fpsOverride.value_or(settings.fpsPreference);
+    if (c.qualityTarget) {
+        request.audioOutputFormat = c.qualityTarget->outputFormat;
+    }
+    if (config) {
+        request.audioBitrateKbps = config->audioBitrateKbpsFor(quality);
+    }
+    request.preserveExplicitContainer = c.containerFormatOverride.has_value();
+    request.enforceUniversalPlaybackProfile = c.enforceUniversalPlaybackProfile.value_or(false);
+    request.playbackTarget = c.playbackTarget;
+    request.audioLanguage = c.audioLanguage;
+    request.subtitlesEnabled = c.subtitlesEnabled.value_or(settings.subtitlesEnabled);
+    request.subtitlesLanguages = c.subtitlesLanguages.value_or(settings.subtitlesLanguages);
+    request.subtitlesFormat = c.subtitlesFormat.value_or(settings.subtitlesFormat);
+    request.embedSubtitles = c.embedSubtitles.value_or(settings.embedSubtitles);
+    request.includeAutoSubs = c.includeAutoSubs.value_or(settings.includeAutoSubs);
+    request.autoSubsOnly = c.subtitleIsAutoGenerated.value_or(false);
+    request.requireSubtitles = config && config->requiresSubtitles(settings.subtitlesEnabled);
+    request.writeThumbnail = c.writeThumbnail.value_or(settings.writeThumbnail);
+    request.embedThumbnail = c.embedThumbnail.value_or(settings.embedThumbnail);
+    request.embedMetadata = c.embedMetadata.value_or(settings.embedMetadata);
+    request.embedChapters = c.embedChapters.value_or(settings.embedChapters);
+    request.sponsorBlockEnabled = c.sponsorBlockEnabled.value_or(settings.sponsorBlockEnabled);
+    request.sponsorBlockAction = c.sponsorBlockAction.value_or(settings.sponsorBlockAction);
+    request.sponsorBlockCategories = c.sponsorBlockCategories.value_or(settings.sponsorBlockCategories);
+    request.forceRemux = c.forceRemux.value_or(settings.forceRemux);
+    request.tiktokRemoveWatermark = settings.tiktokRemoveWatermark;
+    request.archiveEnabled = settings.archiveEnabled;
+    if (settings.archiveEnabled) {
+        const DownloadIntentKey key = DownloadIntentKey::fromRequest(
+            info, quality, config, settings.audioCodecPreference, settings.containerFormatPreference);
+        request.archiveFile =
+            saveFolder + u"/."_s + BrandConfig::current().id() + u"_archive"_s + key.archiveSuffix() + u".txt"_s;
+    }
+    request.dateAfter = settings.dateAfter;
+    request.dateBefore = settings.dateBefore;
+    request.minDuration = settings.minDuration;
+    request.maxDuration = settings.maxDuration;
+    request.socketTimeout = settings.socketTimeout;
+    request.maxRetries = settings.maxRetries;
+    request.httpChunkSizeMb = settings.httpChunkSizeMb;
+    request.filenameTemplate = settings.filenameTemplate;
+    request.customPostprocessorArgs = settings.customPostprocessorArgs;
+    request.numSegments = adaptiveSegments(settings);
+    request.sectionStartTime = c.sectionStartTime;
+    request.sectionEndTime = c.sectionEndTime;
+    request.selectedChapterRanges = c.selectedChapterRanges;
+    request.forceKeyframesAtCuts = false;
+    return request;
+}
+
+QCoro::Task<DownloadStartResult>
+HomeDownloadController::startDownloadWithQuality(VideoInfo info, Quality quality, std::optional<DownloadConfig> config,
+                                                 ProxyRouteSnapshot proxyRoute, SettingsState settings,
+                                                 std::optional<QString> basePathOverride, ContinueTest canContinue,
+                                                 bool forceStartPaused) {
+    QPointer<HomeDownloadController> self(this);
+    if (!canContinueNow(canContinue)) {
+        co_return DownloadStartResult::cancellation();
+    }
+    trackQualitySelected(quality, info);
+    if (config && (config->audioLanguagePolicy || config->subtitleLanguagePolicy || config->conversionFallback)) {
+        const std::optional<bool> ffmpeg = m_services.ffmpegAvailable ? m_services.ffmpegAvailable() : std::nullopt;
+        const B1PolicyResolution resolution = B1PolicyResolver::resolve(
+            info, *config, PolicySettings{settings.subtitlesEnabled, settings.containerFormatPreference}, ffmpeg);
+        if (resolution.blockReason) {
+            const QString key = B1PolicyResolver::messageKey(*resolution.blockReason);
+            toast(ToastKind::warning, key);
+            co_return DownloadStartResult::failure(text(key));
+        }
+        config = resolution.config;
+    }
+    if (settings.wifiOnlyMode && m_services.isWifi) {
+        auto asking = m_services.isWifi();
+        const bool onWifi = co_await std::move(asking);
+        if (!self || m_disposed || !canContinueNow(canContinue)) {
+            co_return DownloadStartResult::cancellation();
+        }
+        if (!onWifi) {
+            toast(ToastKind::warning, u"wifiOnly.notOnWifi"_s);
+            co_return DownloadStartResult::failure(text(u"wifiOnly.notOnWifi"_s));
+        }
+    }
+    QString folder = resolveBatchDownloadBasePath();
+    const std::optional<QString> configOverride =
+        config ? VaultDownloadDestination::normalizeRuntimeOverride(config->savePathOverride) : std::nullopt;
+    const std::optional<QString> baseOverride = VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
+    if (configOverride) {
+        folder = *configOverride;
+    } else if (baseOverride) {
+        folder = *baseOverride;
+    }
+    if (m_disposed || !canContinueNow(canContinue)) {
+        co_return DownloadStartResult::cancellation();
+    }
+    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+    const bool organise = settings.usePlatformSubfolders && !BrandConfig::current().offersLibraryDestinations();
+    auto preparing = prepareSaveFolder(folder, platform, quality.mediaType, organise);
+    const std::optional<QString> saveFolder = co_await std::move(preparing);
+    if (!self || m_disposed) {
+        co_return DownloadStartResult::cancellation();
+    }
+    if (!saveFolder) {
+        toast(ToastKind::error, u"home.advancedDefaults.saveLocationMissing"_s);
+        co_return DownloadStartResult::failure(text(u"home.advancedDefaults.saveLocationMissing"_s));
+    }
+    if (!canContinueNow(canContinue)) {
+        co_return DownloadStartResult::cancellation();
+    }
+    std::optional<QString> cookiesFile;
+    if (m_services.cookiesFileForUrl) {
+        auto reading = m_services.cookiesFileForUrl(info.url, false);
+        cookiesFile = co_await std::move(reading);
+        if (!self || m_disposed) {
+            co_return DownloadStartResult::cancellation();
+        }
+    }
+    if (!canContinueNow(canContinue)) {
+        co_return DownloadStartResult::cancellation();
+    }
+    const auto notice = std::make_shared<std::optional<QString>>();
+    StartDownloadRequest request = startRequestFor(info, quality, config, settings, *saveFolder, proxyRoute,
+                                                   cookiesFile, forceStartPaused || !settings.autoStartDownloads);
+    request.onContainerChangeWarning = noticeKeeper(notice);
+    auto starting = m_services.startDownload(std::move(request));
+    const Result<DownloadEntity> result = co_await std::move(starting);
+    if (result.isFailure()) {
+        const QString message = downloadStartFailureMessage(result.exceptionOrNull());
+        log(LogLevel::error, u"Download start failed: "_s + message);
+        if (self) {
+            toast(ToastKind::error, u"common.error"_s, messageArguments(message));
+        }
+        co_return DownloadStartResult::failure(message);
+    }
+    const DownloadEntity row = result.dataOrThrow();
+    log(LogLevel::info, u"Download started successfully"_s);
+    trackDownloadEntry(row);
+    if (*notice && self) {
+        toast(ToastKind::warning, **notice);
+    }
+    DownloadStartResult started;
+    started.started = true;
+    started.notice = *notice;
+    started.downloadId = row.id;
+    co_return started;
+}
+
+std::function<void(const QString&)>
+HomeDownloadController::noticeKeeper(const std::shared_ptr<std::optional<QString>>& notice) {
+    return [notice](const QString& warning) { *notice = warning; };
+}
+
+void HomeDownloadController::trackQualitySelected(const Quality& quality, const VideoInfo& info) const {
+    if (m_services.track) {
+        m_services.track(u"quality_selected"_s,
+                         {{u"quality"_s, quality.qualityText}, {u"platform"_s, info.platform.value_or(QString())}});
+    }
+}
+
+void HomeDownloadController::trackDownloadEntry(const DownloadEntity& row) const {
+    if (m_services.track) {
+        m_services.track(u"download_entry"_s, {{u"entry_point"_s, u"home"_s},
+                                               {u"download_key"_s, row.platform + u":"_s + QString::number(row.id)}});
+    }
+}
+
+QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
+    VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
+    ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue,
+    std::optional<QString> basePathOverride) {
+    QPointer<HomeDownloadController> self(this);
+    const SettingsState effective =
+        settings ? *settings : (m_services.settings ? m_services.settings() : SettingsState{});
+    if (config.selectedQualities.isEmpty()) {
+        co_return false;
+    }
+    config.savePathOverride = VaultDownloadDestination::normalizeRuntimeOverride(config.savePathOverride);
+    basePathOverride = VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
+    int startedCount = 0;
+    int notStarted = 0;
+    const QList<Quality> selection = config.selectedQualities;
+    for (const Quality& quality : selection) {
+        if (!canContinueNow(canContinue)) {
+            break;
+        }
+        DownloadStartResult result;
+        try {
+            auto starting = startDownloadWithQuality(info, quality, config, proxyRoute, effective, basePathOverride,
+                                                     canContinue);
+            result = co_await std::move(starting);
+        } catch (const std::exception& error) {
+            log(LogLevel::error, u"Failed to start download for "_s + quality.qualityText);
+            result = DownloadStartResult::failure(QString::fromUtf8(error.what()));
+        }
+        if (onOutput) {
+            onOutput(result);
+        }
+        if (!self || m_disposed) {
+            co_return startedCount > 0 || result.started;
+        }
+        if (result.started) {
+            ++startedCount;
+        } else {
+            ++notStarted;
+        }
+        if (!canContinueNow(canContinue)) {
+            break;
+        }
+    }
+    if (!canContinueNow(canContinue)) {
+        co_return startedCount > 0;
+    }
+    if (selection.size() > 1) {
+        if (notStarted > 0) {
+            toast(ToastKind::warning, u"downloads.startedPartial"_s,
+                  partialArguments(startedCount, int(selection.size()), notStarted));
+        } else {
+            toast(ToastKind::success, u"home.startedDownloading"_s, countArguments(startedCount));
+        }
+    }
+    co_return startedCount > 0;
+}
+
+HomeDownloadPrompter::Arguments HomeDownloadController::partialArguments(int started, int total, int failed) {
+    return {{u"success"_s, QString::number(started)},
+            {u"total"_s, QString::number(total)},
+            {u"failed"_s, QString::number(failed)}};
+}
+
+HomeDownloadPrompter::Arguments HomeDownloadController::messageArguments(const QString& message) {
+    return {{u"message"_s, message}};
+}
+
+HomeDownloadPrompter::Arguments HomeDownloadController::countArguments(int count) {
+    return {{u"count"_s, QString::number(count)}, {u"unit"_s, count == 1 ? u"home.file"_s : u"home.files"_s}};
+}
+
+} // namespace korvel

@@ -1,0 +1,151 @@
+#include "features/url_intake/presentation/home_download_controller.h"
+
+#include "core/utils/async/detach.h"
+#include "core/utils/url/platform_detector.h"
+#include "core/utils/url/url_normalizer.h"
+#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString kLoginRequiredHint = u"errorFeedback.hint.loginRequired"_s;
+}
+
+QCoro::Task<> HomeDownloadController::handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession) {
+    QPointer<HomeDownloadController> self(this);
+    const QString key = QString::number(downloadId) + u"|"_s + url;
+    if (m_autoLoginInFlight.contains(key)) {
+        log(LogLevel::debug, u"[Login] Auto-login already in flight for download "_s + QString::number(downloadId));
+        co_return;
+    }
+    if (m_loginRetriedDownloadIds.contains(downloadId)) {
+        if (!m_disposed) {
+            showUrlFieldError(kLoginRequiredHint);
+        }
+        co_return;
+    }
+    m_autoLoginInFlight.insert(key);
+    std::exception_ptr error;
+    try {
+        bool retried = false;
+        if (!forceFreshSession && !m_freshCookieAttempts.contains(key)) {
+            auto reading = readFreshCookiesFileForUrl(url);
+            const std::optional<QString> cookies = co_await std::move(reading);
+            if (!self || m_disposed) {
+                if (self) {
+                    m_autoLoginInFlight.remove(key);
+                }
+                co_return;
+            }
+            if (cookies) {
+                m_freshCookieAttempts.insert(key);
+                retryFailedDownloadsAfterLogin(url, {downloadId});
+                retried = true;
+            }
+        }
+        if (!retried) {
+            auto signingIn = showLoginAndRetryDownloads(url, downloadId);
+            co_await std::move(signingIn);
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self) {
+        m_autoLoginInFlight.remove(key);
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+}
+
+QCoro::Task<std::optional<QString>> HomeDownloadController::readFreshCookiesFileForUrl(QString url) {
+    if (!m_services.cookiesFileForUrl) {
+        co_return std::nullopt;
+    }
+    try {
+        auto reading = m_services.cookiesFileForUrl(url, true);
+        co_return co_await std::move(reading);
+    } catch (const std::exception& error) {
+        log(LogLevel::warning, u"Cookie export failed, retrying without auth: "_s + QString::fromUtf8(error.what()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> HomeDownloadController::showLoginAndRetryDownloads(QString url, qint64 downloadId) {
+    QPointer<HomeDownloadController> self(this);
+    const VideoPlatform platform = PlatformDetector::detectPlatform(url);
+    const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(platform);
+    if (!loginUrl) {
+        if (!m_disposed) {
+            showUrlFieldError(kLoginRequiredHint);
+        }
+        co_return;
+    }
+    const QString platformKey = name(platform).toLower();
+    m_pendingLoginRetries[platformKey][url].insert(downloadId);
+    if (m_loginDialogPlatforms.contains(platformKey)) {
+        co_return;
+    }
+    m_loginDialogPlatforms.insert(platformKey);
+    std::exception_ptr error;
+    try {
+        auto signingIn = m_prompter->showPlatformLoginDialog(platform, *loginUrl, true);
+        const bool signedIn = co_await std::move(signingIn);
+        while (signedIn && self && !m_disposed && !m_pendingLoginRetries.value(platformKey).isEmpty()) {
+            const QHash<QString, QSet<qint64>> pass = std::exchange(m_pendingLoginRetries[platformKey], {});
+            for (auto it = pass.cbegin(); it != pass.cend(); ++it) {
+                auto reading = readFreshCookiesFileForUrl(it.key());
+                co_await std::move(reading);
+                if (!self || m_disposed) {
+                    break;
+                }
+                retryFailedDownloadsAfterLogin(it.key(), it.value());
+            }
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self) {
+        m_loginDialogPlatforms.remove(platformKey);
+        m_pendingLoginRetries.remove(platformKey);
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+}
+
+void HomeDownloadController::retryFailedDownloadsAfterLogin(const QString& url, const QSet<qint64>& ids) {
+    if (m_disposed || !m_services.downloads) {
+        return;
+    }
+    const QString wanted = UrlNormalizer::normalize(url);
+    for (const DownloadEntity& row : currentRows()) {
+        if (row.status != DownloadStatus::failed || !ids.contains(row.id)) {
+            continue;
+        }
+        const QString rowUrl = UrlNormalizer::normalize(row.url);
+        const QString sourceUrl = UrlNormalizer::normalize(row.sourceUrl);
+        const bool matches = (!rowUrl.isEmpty() && rowUrl == wanted) || (!sourceUrl.isEmpty() && sourceUrl == wanted);
+        if (wanted.isEmpty() || !matches || m_loginRetriedDownloadIds.contains(row.id)) {
+            continue;
+        }
+        const DownloadErrorCode code =
+            DownloadErrorCodeX::fromStoredMessage(row.errorMessage)
+                .value_or(DownloadErrorClassifier::classifyMessage(row.errorMessage.value_or(QString())));
+        if (code != DownloadErrorCode::loginRequired && code != DownloadErrorCode::cookieDbLocked) {
+            continue;
+        }
+        m_loginRetriedDownloadIds.insert(row.id);
+        log(LogLevel::info, u"🔁 [Auth] Auto-retrying failed download %1 (errorCode=%2) after auth flow captured fresh cookies for %3"_s
+                                .arg(row.id)
+                                .arg(toString(code), url));
+        detach(m_services.downloads->retryDownloadAccepted(row.id), this);
+    }
+}
+
+} // namespace korvel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/providers/provider.h"
+
+namespace korvel {
+
+class ClipboardMonitorService;
+class ClipboardPreviewCoordinator;
+class ClipboardRadarNotifier;
+class HomeDownloadController;
+class HomeDownloadPrompter;
+class UrlFieldErrorNotifier;
+
+// What the home flows show and ask; the home screen overrides it with its
+// own view. The default answers every dialog as dismissed.
+extern const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider;
+// The home screen's download flows; lives as long as the container.
+extern const Provider<HomeDownloadController> homeDownloadControllerProvider;
+// The message under the URL field.
+extern const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider;
+
+// The clipboard watcher shared by floating capture and the radar.
+extern const Provider<ClipboardMonitorService> clipboardMonitorServiceProvider;
+// Light previews of URLs; until a preview service is bound a preview carries
+// the site and no fetched metadata.
+extern const Provider<ClipboardPreviewCoordinator> clipboardPreviewCoordinatorProvider;
+// Follows the setting "settings_auto_clipboard_detection" and previews copied media URLs.
+extern const Provider<ClipboardRadarNotifier> clipboardRadarProvider;
+
+} // namespace korvel

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "features/url_intake/presentation/home_download_ports.h"
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+namespace korvel::test {
+
+// Remembers what the flows showed and answers the dialogs from scripts.
+class RecordingPrompter final : public HomeDownloadPrompter {
+public:
+    struct Shown {
+        ToastKind kind;
+        QString key;
+        Arguments arguments;
+    };
+    struct Progress {
+        QString key;
+        Arguments arguments;
+        double fraction;
+    };
+    QList<Shown> toasts;
+    QList<Progress> progress;
+    QList<Shown> summaries;
+    QStringList batchImports;
+    QStringList searches;
+    int attention = 0;
+    int dismissed = 0;
+    int sheetsOpened = 0;
+    QList<int> remainingCounts;
+    std::optional<QString> clipboard;
+    std::function<std::optional<DownloadConfig>(const VideoInfo&)> chooser;
+    std::function<bool(VideoPlatform)> signIn;
+    int signInDialogs = 0;
+
+    void toast(ToastKind kind, const QString& key, const Arguments& arguments) override {
+        toasts.append({kind, key, arguments});
+    }
+    void progressToast(const QString&, const QString& key, const Arguments& arguments, double fraction) override {
+        progress.append({key, arguments, fraction});
+    }
+    void completeProgressToast(const QString&, const QString& key, const Arguments& arguments,
+                               bool success) override {
+        summaries.append({success ? ToastKind::success : ToastKind::warning, key, arguments});
+    }
+    void dismissToast() override { ++dismissed; }
+    void requestUrlAttention() override { ++attention; }
+    void openBatchImport(const QString& text) override { batchImports.append(text); }
+    void openSearch(const QString& text) override { searches.append(text); }
+    QCoro::Task<std::optional<DownloadConfig>> chooseDownloadConfig(VideoInfo info, VideoPlatform,
+                                                                    std::optional<FormatPresetExtended>,
+                                                                    int remainingCount) override {
+        ++sheetsOpened;
+        remainingCounts.append(remainingCount);
+        co_return chooser ? chooser(info) : std::nullopt;
+    }
+    QCoro::Task<bool> showPlatformLoginDialog(VideoPlatform platform, QString, bool) override {
+        ++signInDialogs;
+        co_return signIn && signIn(platform);
+    }
+    QCoro::Task<std::optional<QString>> readClipboardText() override { co_return clipboard; }
+
+    QStringList toastKeys() const {
+        QStringList keys;
+        for (const auto& shown : toasts) {
+            keys.append(shown.key);
+        }
+        return keys;
+    }
+};
+
+} // namespace korvel::test

@@ -1,0 +1,304 @@
+#include "features/url_intake/presentation/clipboard_monitor_service.h"
+#include "features/url_intake/presentation/clipboard_radar_notifier.h"
+#include "features/url_intake/presentation/home_search_suggestions_notifier.h"
+#include "support/manual_clock.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QClipboard>
+#include <QCoroSignal>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class FakeClipboard final : public ClipboardSource {
+public:
+    int starts = 0;
+    int stops = 0;
+    bool failStart = false;
+    void start() override {
+        if (failStart) {
+            throw std::runtime_error("no clipboard");
+        }
+        ++starts;
+    }
+    void stop() override { ++stops; }
+    void copy(const QString& text) { Q_EMIT changed(text); }
+};
+
+// Previews that arrive only when the test releases them.
+struct PendingPreviews {
+    QHash<QString, std::shared_ptr<QObject>> gates;
+    QHash<QString, VideoPreview> answers;
+    QStringList requested;
+
+    ClipboardRadarNotifier::ResolvePreview resolver() {
+        return [this](QString url) -> QCoro::Task<VideoPreview> {
+            requested.append(url);
+            auto gate = std::make_shared<QObject>();
+            gates.insert(url, gate);
+            QObject* raw = gate.get();
+            co_await qCoro(raw, &QObject::objectNameChanged);
+            if (!answers.contains(url)) {
+                throw std::runtime_error("unreachable");
+            }
+            co_return answers.value(url);
+        };
+    }
+    void release(const QString& url) {
+        if (auto gate = gates.take(url)) {
+            gate->setObjectName(u"go"_s);
+        }
+    }
+};
+
+VideoPreview rich(const QString& url) {
+    VideoPreview preview;
+    preview.rawUrl = url;
+    preview.title = u"A clip"_s;
+    preview.thumbnailUrl = u"https://i.example.com/t.jpg"_s;
+    preview.hasFetchedMetadata = true;
+    return preview;
+}
+
+struct RadarRig {
+    FakeClipboard* clipboard = new FakeClipboard;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ClipboardMonitorService> monitor =
+        std::make_shared<ClipboardMonitorService>(std::unique_ptr<ClipboardSource>(clipboard), clock);
+    PendingPreviews previews;
+    int persisted = 0;
+    std::unique_ptr<ClipboardRadarNotifier> radar = std::make_unique<ClipboardRadarNotifier>(
+        monitor, previews.resolver(), [this]() -> QCoro::Task<> {
+            ++persisted;
+            co_return;
+        });
+    const ClipboardRadarState& state() const { return radar->state(); }
+};
+
+} // namespace
+
+class ClipboardAndSuggestionsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void onlyTheNewestPreviewShows() {
+        RadarRig rig;
+        rig.radar->setEnabled(true);
+        rig.radar->setEnabled(true);
+        QCOMPARE(rig.clipboard->starts, 1);
+        const QString a = u"https://www.youtube.com/watch?v=aaaaaaaaaaa"_s;
+        const QString b = u"https://vimeo.com/123"_s;
+        rig.clipboard->copy(a);
+        QCOMPARE(rig.previews.requested, QStringList{a}); // the URL stream's copy loads nothing more
+        rig.clipboard->copy(b);
+        rig.previews.answers.insert(a, rich(a));
+        rig.previews.answers.insert(b, rich(b));
+        rig.previews.release(a);
+        QTRY_VERIFY(rig.previews.gates.size() == 1);
+        QCOMPARE(rig.state().url, b);
+        QVERIFY(rig.state().isLoading);
+        rig.previews.release(b);
+        QTRY_VERIFY(rig.state().hasRichInfo());
+        QCOMPARE(rig.state().platformLabel, u"Vimeo"_s);
+    }
+
+    void plainTextDropsTheLoadingPreview() {
+        RadarRig rig;
+        rig.radar->setEnabled(true);
+        const QString a = u"https://www.youtube.com/watch?v=aaaaaaaaaaa"_s;
+        rig.clipboard->copy(a);
+        rig.clipboard->copy(u"just words"_s);
+        QCOMPARE(rig.state().clipboardText, u"just words"_s);
+        QCOMPARE(rig.state().url, a);
+        QVERIFY(!rig.state().isLoading);
+        rig.previews.answers.insert(a, rich(a));
+        rig.previews.release(a);
+        QTest::qWait(0);
+        QVERIFY(!rig.state().preview);
+    }
+
+    void poorPreviewsAreUnavailable() {
+        RadarRig rig;
+        const QString a = u"https://vimeo.com/1"_s;
+        VideoPreview poor = rich(a);
+        poor.thumbnailUrl.reset();
+        rig.previews.answers.insert(a, poor);
+        rig.radar->previewUrl(a); // also while detection is off
+        rig.previews.release(a);
+        QTRY_VERIFY(rig.state().previewUnavailable);
+        QVERIFY(!rig.state().preview);
+        // An unavailable result may be loaded again.
+        rig.radar->previewUrl(a);
+        QCOMPARE(rig.previews.requested.size(), 2);
+        rig.radar->previewUrl(u"   "_s);
+        QCOMPARE(rig.previews.requested.size(), 2);
+    }
+
+    void failedStartFallsBackToOff() {
+        RadarRig rig;
+        rig.clipboard->failStart = true;
+        QSignalSpy changes(rig.radar.get(), &StateNotifierBase::stateChanged);
+        rig.radar->setEnabled(true);
+        QVERIFY(rig.state().startFailed);
+        QVERIFY(!rig.state().autoDetectionEnabled);
+        QTRY_COMPARE(rig.persisted, 1);
+        const int before = int(changes.size());
+        rig.radar->setEnabled(false);
+        QCOMPARE(int(changes.size()), before);
+        QCOMPARE(rig.clipboard->stops, 0);
+    }
+
+    void shutDownRadarIgnoresEverything() {
+        RadarRig rig;
+        rig.radar->setEnabled(true);
+        rig.radar->shutdown();
+        QCOMPARE(rig.clipboard->stops, 1);
+        const ClipboardRadarState before = rig.state();
+        rig.radar->previewUrl(u"https://vimeo.com/1"_s);
+        rig.radar->dismiss();
+        rig.radar->setEnabled(true);
+        rig.clipboard->copy(u"https://vimeo.com/2"_s);
+        QCOMPARE(rig.state(), before);
+        rig.radar->shutdown();
+        QCOMPARE(rig.clipboard->stops, 1);
+    }
+
+    void monitorRepeatsAUrlOnlyAfterAMinute() {
+        RadarRig rig;
+        QSignalSpy urls(rig.monitor.get(), &ClipboardMonitorService::urlDetected);
+        rig.monitor->acquire(ClipboardMonitorConsumer::radar);
+        rig.clipboard->copy(u"https://vimeo.com/5"_s);
+        rig.clipboard->copy(u"https://vimeo.com/5"_s);
+        QCOMPARE(urls.size(), 1);
+        rig.clock->advance(std::chrono::seconds(61));
+        rig.clipboard->copy(u"https://vimeo.com/5"_s);
+        QCOMPARE(urls.size(), 2);
+        rig.monitor->dispose();
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, rig.monitor->acquire(ClipboardMonitorConsumer::capture));
+    }
+
+    // Password managers mark their copies; those never reach the radar.
+    void skipsSecretClipboardContents() {
+        QMimeData secret;
+        secret.setText(u"hunter2"_s);
+        secret.setData(u"x-kde-passwordManagerHint"_s, "secret");
+        QVERIFY(QtClipboardSource::isSecret(&secret));
+        QMimeData plain;
+        plain.setText(u"https://vimeo.com/1"_s);
+        QVERIFY(!QtClipboardSource::isSecret(&plain));
+
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QSKIP("needs a GUI application for the system clipboard");
+        }
+        QtClipboardSource source;
+        QSignalSpy seen(&source, &ClipboardSource::changed);
+        source.start();
+        auto* marked = new QMimeData;
+        marked->setText(u"hunter2"_s);
+        marked->setData(u"x-kde-passwordManagerHint"_s, "secret");
+        QGuiApplication::clipboard()->setMimeData(marked);
+        QGuiApplication::clipboard()->setText(u"https://vimeo.com/7"_s);
+        QTRY_VERIFY(!seen.isEmpty());
+        for (const auto& call : seen) {
+            QVERIFY(call.first().toString() != u"hunter2"_s);
+        }
+    }
+
+    void siteLabels_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("no host") << "not a url" << "Web";
+        QTest::newRow("tiktok short") << "https://vm.tiktok.com/abc" << "TikTok";
+        QTest::newRow("other site") << "https://media.example.org/a" << "Example";
+        QTest::newRow("one part") << "http://localhost/a" << "Web";
+        QTest::newRow("dropbox is not x") << "https://www.dropbox.com/s/a" << "Dropbox";
+        QTest::newRow("x") << "https://x.com/a/status/1" << "X";
+    }
+    void siteLabels() {
+        QFETCH(QString, url);
+        QTEST(ClipboardRadarNotifier::detectPlatform(url), "label");
+    }
+
+    void suggestionsWaitForAPause() {
+        auto clock = std::make_shared<ManualClock>();
+        auto timers = std::make_shared<ManualTimerSource>(clock);
+        QStringList fetched;
+        auto fetch = [&](QString query) -> QCoro::Task<Result<QStringList>> {
+            fetched.append(query);
+            QStringList many;
+            for (int i = 0; i < 12; ++i) {
+                many << query + QString::number(i);
+            }
+            co_return Result<QStringList>::success(many);
+        };
+        HomeSearchSuggestionsNotifier notifier(fetch, timers);
+        notifier.updateQuery(u"lofi"_s);
+        timers->advance(std::chrono::milliseconds(200));
+        notifier.updateQuery(u"lofi beats"_s);
+        QVERIFY(notifier.state().isLoading);
+        QVERIFY(notifier.state().suggestions.isEmpty());
+        timers->advance(std::chrono::milliseconds(300));
+        QTRY_COMPARE(fetched, QStringList{u"lofi beats"_s});
+        QTRY_COMPARE(notifier.state().suggestions.size(), 8);
+
+        notifier.updateQuery(u"chill"_s);
+        notifier.clear();
+        timers->advance(std::chrono::milliseconds(300));
+        QCOMPARE(fetched.size(), 1);
+    }
+
+    void failedFetchKeepsTheReason() {
+        auto timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+        HomeSearchSuggestionsNotifier notifier(
+            [](QString) -> QCoro::Task<Result<QStringList>> {
+                co_return Result<QStringList>::failure(
+                    AppException::network(u"Failed to fetch suggestions: timeout"_s));
+            },
+            timers);
+        notifier.updateQuery(u"cats"_s);
+        timers->advance(std::chrono::milliseconds(300));
+        QTRY_VERIFY(!notifier.state().isLoading);
+        QVERIFY(notifier.state().error->startsWith(u"Failed to fetch suggestions: "_s));
+    }
+
+    void qualifiesQueries_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fetches");
+        QTest::newRow("one letter") << "a" << false;
+        QTest::newRow("two letters") << "ab" << true;
+        QTest::newRow("words and digits") << "top 10 songs 2024" << true;
+        QTest::newRow("www after space") << "see www.example" << false;
+        QTest::newRow("watch") << "watch?v=abc" << false;
+        QTest::newRow("dotted com") << "example.com" << false;
+    }
+    void qualifiesQueries() {
+        QFETCH(QString, text);
+        const UrlClassifierService classifier;
+        QTEST(HomeSearchSuggestionsNotifier::shouldFetchOnlineSuggestions(text, classifier.classify(text)), "fetches");
+    }
+
+    void topLevelDomainMustEndTheWord() {
+        QVERIFY(HomeSearchSuggestionsNotifier::looksLikeUrlFragment(u"example.com"_s));
+        QVERIFY(!HomeSearchSuggestionsNotifier::looksLikeUrlFragment(u"example.community"_s));
+    }
+
+    void fieldErrorPublishesEveryShow() {
+        UrlFieldErrorNotifier errors;
+        QSignalSpy changes(&errors, &UrlFieldErrorNotifier::stateChanged);
+        errors.clear();
+        QCOMPARE(changes.size(), 0);
+        errors.show(u"x"_s);
+        errors.show(u"x"_s);
+        QCOMPARE(changes.size(), 2);
+    }
+};
+
+KORVEL_TEST_CLASS(ClipboardAndSuggestionsTest);
+#include "tst_clipboard_and_suggestions.moc"

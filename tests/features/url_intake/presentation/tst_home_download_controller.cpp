@@ -1,0 +1,444 @@
+#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/settings/domain/builtin_presets.h"
+#include "features/url_intake/presentation/home_download_controller.h"
+#include "notifier_fixture.h"
+#include "recording_prompter.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+Quality quality(const QString& text, const QString& locator = u"ytdlp:best:mp4"_s) {
+    Quality q;
+    q.qualityText = text;
+    q.encryptedUrl = locator;
+    q.mediaType = MediaType::video;
+    return q;
+}
+
+VideoInfo media(const QString& url, QList<Quality> qualities) {
+    VideoInfo info;
+    info.url = url;
+    info.title = u"Title of "_s + url.section(QLatin1Char('/'), -1);
+    info.availableQualities = std::move(qualities);
+    return info;
+}
+
+// The controller over fakes: extraction answers from a table at once, a
+// start writes a row into the fake store, and time is virtual.
+struct FakeRoad {
+    NotifierFixture fixture;
+    std::shared_ptr<DownloadsNotifier> downloads;
+    std::shared_ptr<RecordingPrompter> prompter = std::make_shared<RecordingPrompter>();
+    std::shared_ptr<HomeDownloadController> controller;
+    QHash<QString, VideoInfo> media;
+    QList<QPair<QString, Instant>> extractions;
+    QList<StartDownloadRequest> starts;
+    ActivePresetState preset;
+    std::optional<QString> freshCookies;
+    qint64 nextId = 100;
+
+    FakeRoad() {
+        preset.activePreset = defaultBuiltinPreset();
+        preset.activePresetId = preset.activePreset.id;
+        preset.currentConfig = preset.activePreset;
+        fixture.settings.downloadPath = QDir::tempPath();
+        fixture.settings.usePlatformSubfolders = false;
+
+        DownloadsNotifierDeps deps;
+        deps.store = fixture.store;
+        deps.launcher = fixture.launcher;
+        deps.effects = fixture.effects;
+        deps.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(fixture.store, [](qint64) { return false; });
+        deps.progressRegistry = fixture.progress;
+        deps.gate = fixture.gate;
+        deps.breaker = fixture.breaker;
+        deps.dispatchGuard = std::make_shared<DownloadDispatchGuard>([] { return false; },
+                                                                     []() -> QCoro::Task<bool> { co_return true; });
+        deps.timers = fixture.timers;
+        deps.clock = fixture.clock;
+        deps.random = [](int) { return 0; };
+        deps.settings = [this] { return fixture.settings; };
+        downloads = std::make_shared<DownloadsNotifier>(std::move(deps));
+
+        HomeDownloadServices services;
+        services.extractVideoInfo = [this](ExtractionRequest request) { return extract(request.url); };
+        services.startDownload = [this](StartDownloadRequest request) { return start(std::move(request)); };
+        services.createDownloadRow = [this](NewDownload row) { return create(std::move(row)); };
+        services.downloads = downloads;
+        services.settings = [this] { return fixture.settings; };
+        services.activePreset = [this] { return preset; };
+        services.cookiesFileForUrl = [this](QString, bool fresh) -> QCoro::Task<std::optional<QString>> {
+            co_return fresh ? freshCookies : std::nullopt;
+        };
+        services.breaker = fixture.breaker;
+        services.timers = fixture.timers;
+        controller = std::make_shared<HomeDownloadController>(std::move(services), prompter);
+    }
+
+    QCoro::Task<Result<VideoInfo>> extract(QString url) {
+        extractions.append({url, fixture.clock->now()});
+        if (media.contains(url)) {
+            co_return Result<VideoInfo>::success(media.value(url));
+        }
+        co_return Result<VideoInfo>::failure(AppException::download(u"ERROR: HTTP Error 404: Not Found"_s, url));
+    }
+
+    DownloadEntity addRow(const QString& url, const QString& filename, DownloadStatus status,
+                          std::optional<QString> error = {}) {
+        DownloadEntity row = makeRow(nextId++, status, url);
+        row.filename = filename;
+        row.errorMessage = error;
+        fixture.store->rows.append(row);
+        fixture.store->emitRows();
+        return row;
+    }
+
+    QCoro::Task<Result<DownloadEntity>> start(StartDownloadRequest request) {
+        starts.append(request);
+        co_return Result<DownloadEntity>::success(
+            addRow(request.videoInfo.url, request.videoInfo.title + u".mp4"_s, DownloadStatus::downloading));
+    }
+
+    QCoro::Task<Result<DownloadEntity>> create(NewDownload row) {
+        co_return Result<DownloadEntity>::success(addRow(row.url, row.filename, row.initialStatus, row.errorMessage));
+    }
+
+    // Runs the batch while moving virtual time on in steps.
+    void runBatch(QStringList urls, Microseconds step = std::chrono::milliseconds(500)) {
+        bool finished = false;
+        auto batch = [](std::shared_ptr<HomeDownloadController> c, QStringList list, bool* done) -> QCoro::Task<> {
+            auto running = c->handleBatchDownload(std::move(list));
+            co_await std::move(running);
+            *done = true;
+        };
+        auto running = batch(controller, std::move(urls), &finished);
+        for (int i = 0; i < 200 && !finished; ++i) {
+            fixture.advance(step);
+        }
+        QVERIFY(finished);
+    }
+};
+
+} // namespace
+
+class HomeDownloadControllerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void admitsOneHeaderStartAtATime() {
+        HeroDownloadAdmission admission;
+        auto clock = std::make_shared<ManualClock>();
+        ManualTimerSource timers(clock);
+        int runs = 0;
+        int changes = 0;
+        auto slow = [&]() -> QCoro::Task<> {
+            ++runs;
+            auto waiting = timers.delay(std::chrono::seconds(1));
+            co_await std::move(waiting);
+        };
+        auto first = admission.run(slow, [&] { ++changes; });
+        QVERIFY(admission.isBusy());
+        waitTask(admission.run(slow, [&] { ++changes; }));
+        QCOMPARE(runs, 1);
+        timers.advance(std::chrono::seconds(1));
+        QTRY_VERIFY(!admission.isBusy());
+        QCOMPARE(changes, 2);
+    }
+
+    void emptyFieldPastesOrAsksForAttention() {
+        FakeRoad road;
+        waitTask(road.controller->startDownloadFromHeader());
+        QCOMPARE(road.prompter->attention, 1);
+
+        road.prompter->clipboard = u"see https://example.com/a https://example.com/b"_s;
+        waitTask(road.controller->startDownloadFromHeader());
+        QCOMPARE(road.prompter->batchImports, QStringList{u"see https://example.com/a https://example.com/b"_s});
+    }
+
+    void dispatchesByInput_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("fieldError");
+        QTest::newRow("words") << "cats and dogs" << "cats and dogs" << "";
+        QTest::newRow("javascript") << "javascript:alert(document.cookie)" << "" << "home.unsupportedLinkScheme";
+        QTest::newRow("file") << "file:///etc/passwd" << "" << "home.unsupportedLinkScheme";
+    }
+    void dispatchesByInput() {
+        QFETCH(QString, text);
+        QFETCH(QString, search);
+        QFETCH(QString, fieldError);
+        FakeRoad road;
+        road.controller->setUrlText(text);
+        waitTask(road.controller->startDownloadFromHeader());
+        QCOMPARE(road.prompter->searches, search.isEmpty() ? QStringList{} : QStringList{search});
+        QCOMPARE(road.controller->urlFieldError(), fieldError);
+        QVERIFY(road.extractions.isEmpty());
+        QVERIFY(road.starts.isEmpty());
+    }
+
+    // A huge paste of mixed bytes ends without a start and without holding the loop long.
+    void refusesHostilePastes() {
+        FakeRoad road;
+        QString paste;
+        paste.reserve(5'000'000);
+        for (int i = 0; paste.size() < 5'000'000; ++i) {
+            paste += QStringLiteral("https://example.com/v/%1\u0001 \uFFFE junk\n").arg(i);
+        }
+        road.controller->setUrlText(paste);
+        waitTask(road.controller->startDownloadFromHeader());
+        QCOMPARE(road.prompter->batchImports.size(), 1);
+        QVERIFY(road.starts.isEmpty());
+    }
+
+    void decidesFromTheRules() {
+        FakeRoad road;
+        const QString one = u"https://example.com/one.mp4"_s;
+        road.media.insert(one, media(one, {quality(u"720p"_s)}));
+        road.controller->setUrlText(one);
+        waitTask(road.controller->startDownloadFromHeader());
+        QTRY_COMPARE(road.starts.size(), 1);
+        QCOMPARE(road.prompter->sheetsOpened, 0);
+        QVERIFY(road.prompter->toastKeys().contains(u"home.downloadStarted"_s));
+        QTRY_VERIFY(!road.controller->isBusy());
+
+        // Manual mode asks even for a single quality.
+        road.preset.useManualMode = true;
+        const QString two = u"https://example.com/two.mp4"_s;
+        road.media.insert(two, media(two, {quality(u"720p"_s)}));
+        road.controller->setUrlText(two);
+        waitTask(road.controller->startDownloadFromHeader());
+        QTRY_COMPARE(road.prompter->sheetsOpened, 1);
+        QCOMPARE(road.starts.size(), 1);
+        QTRY_VERIFY(!road.controller->isBusy());
+    }
+
+    // A request that may not ask ends without a sheet when nothing automatic applies.
+    void backgroundRequestNeverAsks() {
+        FakeRoad road;
+        const QString url = u"https://example.com/gallery"_s;
+        VideoInfo mixed = media(url, {quality(u"image"_s, u"gallerydl:0"_s), quality(u"720p"_s)});
+        mixed.availableQualities[0].mediaType = MediaType::image;
+        road.media.insert(url, mixed);
+        road.controller->setUrlText(u"untouched"_s);
+        StartDownloadOptions options;
+        options.backgroundRequestUrl = url;
+        options.suppressInteractiveFallback = true;
+        waitTask(road.controller->startDownload(options));
+        QTRY_VERIFY(!road.controller->isBusy());
+        QCOMPARE(road.prompter->sheetsOpened, 0);
+        QVERIFY(road.starts.isEmpty());
+        QCOMPARE(road.controller->urlText(), u"untouched"_s);
+        QVERIFY(!road.prompter->toastKeys().contains(u"home.downloadStarted"_s));
+    }
+
+    void failedExtractionRecordsARow() {
+        FakeRoad road;
+        const QString url = u"https://www.youtube.com/watch?v=abcdefghijk"_s;
+        road.controller->setUrlText(url);
+        waitTask(road.controller->startDownloadFromHeader());
+        QTRY_COMPARE(road.fixture.store->rows.size(), 1);
+        const DownloadEntity row = road.fixture.store->rows.first();
+        QVERIFY(row.status == DownloadStatus::failed);
+        QVERIFY(row.filename.endsWith(u".url"_s));
+        QVERIFY(!road.controller->urlFieldError().isEmpty());
+        QTRY_VERIFY(!road.controller->isBusy());
+    }
+
+    void usableTitles_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("host") << "www.YouTube.com" << "https://www.youtube.com/watch?v=abc" << false;
+        QTest::newRow("host and id") << "youtube.com/watch?v=ABC" << "https://youtube.com/watch?v=abc" << false;
+        QTest::newRow("real title") << "A song" << "https://youtube.com/watch?v=abc" << true;
+        QTest::newRow("blank") << "  " << "https://youtube.com/watch?v=abc" << false;
+        QTest::newRow("no host") << "anything" << "not a url" << true;
+    }
+    void usableTitles() {
+        QFETCH(QString, title);
+        QFETCH(QString, url);
+        QTEST(HomeDownloadController::usableMetadataTitle(title, url).has_value(), "usable");
+    }
+
+    // Five URLs: chunks of 2, 2 and 1 with a 500 ms pause between chunks.
+    void batchExtractsInChunksUnderVirtualTime() {
+        FakeRoad road;
+        QStringList urls;
+        for (int i = 1; i <= 5; ++i) {
+            urls << QStringLiteral("https://example.com/v%1.mp4").arg(i);
+            road.media.insert(urls.last(), media(urls.last(), {quality(u"720p"_s)}));
+        }
+        urls << urls.first(); // a duplicate is dropped
+        const Instant start = road.fixture.clock->now();
+        road.runBatch(urls);
+        QCOMPARE(road.extractions.size(), 5);
+        const auto at = [&](int i) { return road.extractions.at(i).second - start; };
+        QCOMPARE(at(0), at(1));
+        QCOMPARE(at(2) - at(1), Microseconds(std::chrono::milliseconds(500)));
+        QCOMPARE(at(4) - at(3), Microseconds(std::chrono::milliseconds(500)));
+        QList<double> extractionFractions;
+        for (const auto& shown : road.prompter->progress) {
+            if (shown.key == u"home.startingBatchProgress"_s && shown.fraction <= 0.45) {
+                extractionFractions << std::round(shown.fraction * 100) / 100;
+            }
+        }
+        QCOMPARE(extractionFractions, (QList<double>{0.18, 0.36, 0.45}));
+        QCOMPARE(road.starts.size(), 5);
+        QCOMPARE(road.prompter->summaries.size(), 1);
+        QCOMPARE(road.prompter->summaries.first().arguments.value(u"started"_s), u"5"_s);
+        QVERIFY(road.prompter->summaries.first().kind == ToastKind::success);
+        QVERIFY(!road.downloads->state().activePlaylist->active);
+    }
+
+    void batchWaitsBehindAnOpenCircuit() {
+        FakeRoad road;
+        const QString url = u"https://example.com/v.mp4"_s;
+        road.media.insert(url, media(url, {quality(u"720p"_s)}));
+        for (int i = 0; i < 5; ++i) {
+            road.fixture.breaker->recordFailure(u"example.com"_s);
+        }
+        const int cooldown = road.fixture.breaker->getRemainingCooldownSeconds(u"example.com"_s);
+        QVERIFY(cooldown > 0);
+        road.runBatch({url, u"https://example.com/w.mp4"_s}, std::chrono::seconds(1));
+        QStringList waits;
+        for (const auto& shown : road.prompter->progress) {
+            if (shown.key == u"home.batchCooldownWait"_s) {
+                waits << shown.arguments.value(u"seconds"_s);
+            }
+        }
+        QVERIFY(waits.size() >= 2);
+        QCOMPARE(waits.first(), QString::number(cooldown + 1));
+        QCOMPARE(waits.at(1), QString::number(cooldown));
+        QCOMPARE(road.extractions.size(), 2);
+        // The unknown second URL fails: its row is recorded, the summary warns.
+        QVERIFY(road.prompter->summaries.first().kind == ToastKind::warning);
+        QCOMPARE(road.prompter->summaries.first().arguments.value(u"failed"_s), u"1"_s);
+    }
+
+    void batchStopsWhenItsSessionEnds() {
+        FakeRoad road;
+        QStringList urls;
+        for (int i = 1; i <= 4; ++i) {
+            urls << QStringLiteral("https://example.com/v%1.mp4").arg(i);
+            road.media.insert(urls.last(), media(urls.last(), {quality(u"720p"_s)}));
+        }
+        bool finished = false;
+        auto batch = [](std::shared_ptr<HomeDownloadController> c, QStringList list, bool* done) -> QCoro::Task<> {
+            auto running = c->handleBatchDownload(std::move(list));
+            co_await std::move(running);
+            *done = true;
+        };
+        auto running = batch(road.controller, urls, &finished);
+        QTRY_COMPARE(road.extractions.size(), 2);
+        road.downloads->endPlaylistSession(road.downloads->state().activePlaylist->id);
+        road.fixture.advance(std::chrono::milliseconds(500));
+        QTRY_VERIFY(finished);
+        QCOMPARE(road.extractions.size(), 2);
+        QVERIFY(road.prompter->summaries.isEmpty());
+        QCOMPARE(road.prompter->dismissed, 1);
+        QVERIFY(road.starts.isEmpty());
+    }
+
+    // One choice made in the sheet for the rest of the batch is reused.
+    void batchReusesOneChoice() {
+        FakeRoad road;
+        road.preset.useManualMode = true;
+        QStringList urls;
+        for (int i = 1; i <= 3; ++i) {
+            urls << QStringLiteral("https://example.com/v%1.mp4").arg(i);
+            road.media.insert(urls.last(), media(urls.last(), {quality(u"1080p"_s), quality(u"720p"_s)}));
+        }
+        road.prompter->chooser = [](const VideoInfo& info) {
+            DownloadConfig config;
+            config.selectedQualities = {info.availableQualities.at(1)};
+            config.applyToRemaining = true;
+            return std::optional<DownloadConfig>(config);
+        };
+        road.runBatch(urls);
+        QCOMPARE(road.prompter->sheetsOpened, 1);
+        QCOMPARE(road.prompter->remainingCounts, QList<int>{3});
+        QCOMPARE(road.starts.size(), 3);
+        for (const auto& request : road.starts) {
+            QCOMPARE(request.quality.qualityText, u"720p"_s);
+        }
+    }
+
+    void secondBatchIsRefusedWhileOneRuns() {
+        FakeRoad road;
+        QVERIFY(road.downloads->startPlaylistSession(u"other"_s, 1, u"batch_other"_s, u"t"_s));
+        waitTask(road.controller->handleBatchDownload({u"https://example.com/a.mp4"_s}));
+        QVERIFY(road.prompter->toastKeys().contains(u"home.batchInProgress"_s));
+        QVERIFY(road.extractions.isEmpty());
+    }
+
+    // Two failures of one site share one sign-in; each row is retried once.
+    void signInRecoveryRetriesOnce() {
+        FakeRoad road;
+        const QString loginError = DownloadErrorCodeX::toStoredMessage(DownloadErrorCode::loginRequired, u"sign in"_s);
+        const auto a = road.addRow(u"https://www.youtube.com/watch?v=aaaaaaaaaaa"_s, u"a.mp4"_s,
+                                   DownloadStatus::failed, loginError);
+        const auto b = road.addRow(u"https://www.youtube.com/watch?v=bbbbbbbbbbb"_s, u"b.mp4"_s,
+                                   DownloadStatus::failed, loginError);
+        const auto other = road.addRow(u"https://www.youtube.com/watch?v=ccccccccccc"_s, u"c.mp4"_s,
+                                       DownloadStatus::failed, u"networkError:timeout"_s);
+        road.fixture.settle();
+        road.prompter->signIn = [](VideoPlatform) { return true; };
+        auto first = road.controller->handleAutoLogin(a.url, a.id, true);
+        auto second = road.controller->handleAutoLogin(b.url, b.id, true);
+        auto third = road.controller->handleAutoLogin(other.url, other.id, true);
+        waitTask(std::move(first));
+        waitTask(std::move(second));
+        waitTask(std::move(third));
+        QTRY_COMPARE(road.fixture.launcher->retried.size(), 2);
+        QCOMPARE(road.prompter->signInDialogs, 2); // the third row's own dialog; never retried
+        QVERIFY(road.controller->wasRetriedAfterLogin(a.id));
+        QVERIFY(!road.controller->wasRetriedAfterLogin(other.id));
+
+        waitTask(road.controller->handleAutoLogin(a.url, a.id));
+        QCOMPARE(road.controller->urlFieldError(), u"errorFeedback.hint.loginRequired"_s);
+        QCOMPARE(road.fixture.launcher->retried.size(), 2);
+    }
+
+    void freshCookiesRetryWithoutADialog() {
+        FakeRoad road;
+        road.freshCookies = u"/private/cookies.txt"_s;
+        const auto row = road.addRow(u"https://www.youtube.com/watch?v=aaaaaaaaaaa"_s, u"a.mp4"_s,
+                                     DownloadStatus::failed,
+                                     DownloadErrorCodeX::toStoredMessage(DownloadErrorCode::cookieDbLocked, u"x"_s));
+        road.fixture.settle();
+        waitTask(road.controller->handleAutoLogin(row.url, row.id));
+        QTRY_COMPARE(road.fixture.launcher->retried.size(), 1);
+        QCOMPARE(road.prompter->signInDialogs, 0);
+    }
+
+    void buildsConfigFromPresets() {
+        FormatPresetExtended preset = defaultBuiltinPreset();
+        preset.videoCodec = u"auto"_s;
+        preset.maxResolution = 1080;
+        const auto config = HomeDownloadController::buildConfigFromPreset(preset, quality(u"1080p"_s));
+        QCOMPARE(config.selectedQualities.size(), 1);
+        QCOMPARE(config.maxResolutionOverride, 1080);
+        QVERIFY(!config.videoCodecOverride);
+        QVERIFY(config.containerFormatOverride == ContainerFormatPreference::mp4);
+
+        FormatPresetExtended audio = preset;
+        audio.audioOnly = true;
+        audio.containerFormat = u"auto"_s;
+        audio.playbackTarget = PlaybackPlatformTarget::windows;
+        const auto audioConfig = HomeDownloadController::buildConfigFromPreset(audio, quality(u"128k"_s));
+        QVERIFY(audioConfig.fileType == DownloadFileType::audio);
+        QVERIFY(!audioConfig.containerFormatOverride);
+        QCOMPARE(audioConfig.qualityTarget->outputFormat, u"m4a"_s);
+        QVERIFY(!audioConfig.audioCodecOverride);
+        QCOMPARE(audioConfig.enforceUniversalPlaybackProfile, true);
+    }
+};
+
+KORVEL_TEST_CLASS(HomeDownloadControllerTest);
+#include "tst_home_download_controller.moc"

@@ -1,0 +1,247 @@
+#include "core/platform/timer_source.h"
+#include "core/platform/monotonic_clock.h"
+#include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "extraction_fakes.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/downloads/data/orchestration/ytdlp_run_engine.h"
+#include "features/downloads/data/ytdlp_extraction/ytdlp_extraction_source.h"
+#include "features/downloads/domain/runtime/dispatch_policies.h"
+#include "features/downloads/domain/runtime/download_slot_admission_service.h"
+#include "features/downloads/domain/usecases/extract_video_info_use_case.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/repository_queue_store.h"
+#include "features/settings/domain/builtin_presets.h"
+#include "features/url_intake/presentation/home_download_controller.h"
+#include "notifier_fixture.h"
+#include "recording_prompter.h"
+#include "run_fixture.h"
+#include "support/local_http_server.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+#include "ytdlp_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <httplib.h>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Rows are started only by the start use case here; the queue never needs a launcher.
+class NoLauncher final : public DownloadLauncher {
+public:
+    QCoro::Task<Result<QString>> launchQueued(DownloadEntity) override { co_return refused(); }
+    QCoro::Task<Result<QString>> retry(DownloadEntity, bool) override { co_return refused(); }
+
+private:
+    static Result<QString> refused() { return Result<QString>::failure(AppException::download(u"no launcher"_s)); }
+};
+
+ActivePresetState defaultPreset() {
+    ActivePresetState state;
+    state.activePreset = defaultBuiltinPreset();
+    state.activePresetId = state.activePreset.id;
+    state.currentConfig = state.activePreset;
+    return state;
+}
+
+// The whole home road on real parts: yt-dlp, the download store on a
+// database file, the downloads state and the controller.
+struct HomeRoad {
+    YtDlpFixture ytdlp;
+    std::shared_ptr<YtDlpDataSource> source{std::move(ytdlp.source)};
+    RunFixture run{std::make_shared<YtDlpDataSourceRunEngine>(source), std::make_shared<SystemClock>(),
+                   std::make_shared<QtTimerSource>()};
+    std::shared_ptr<QtTimerSource> timers = std::make_shared<QtTimerSource>();
+    std::shared_ptr<ExtractVideoInfoUseCase> extractor;
+    std::shared_ptr<DownloadsNotifier> downloads;
+    std::shared_ptr<RecordingPrompter> prompter = std::make_shared<RecordingPrompter>();
+    std::shared_ptr<HomeDownloadController> controller;
+    SettingsState settings;
+    QString downloadFolder;
+
+    HomeRoad() {
+        downloadFolder = QDir(run.dir.path()).filePath(u"Downloads"_s);
+        settings.downloadPath = downloadFolder;
+        settings.usePlatformSubfolders = false;
+
+        auto gallery = std::make_shared<FakeGalleryDl>(nullptr);
+        gallery->available = false;
+        ExtractVideoInfoUseCase::Dependencies extraction;
+        extraction.ytdlp = std::make_shared<YtDlpExtractionSource>(source);
+        extraction.galleryDl = gallery;
+        extraction.timers = timers;
+        extractor = ExtractVideoInfoUseCase::create(extraction);
+
+        const auto queue = std::make_shared<RepositoryQueueStore>(run.store);
+        DownloadsNotifierDeps deps;
+        deps.store = queue;
+        deps.launcher = std::make_shared<NoLauncher>();
+        deps.effects = std::make_shared<DownloadTransitionEffects>();
+        deps.slotAdmission = run.services.slotAdmission;
+        deps.progressRegistry = run.registry;
+        deps.gate = run.gate;
+        deps.breaker = std::make_shared<CircuitBreakerService>(std::make_shared<SteadyMonotonicClock>());
+        deps.dispatchGuard = std::make_shared<DownloadDispatchGuard>([] { return false; },
+                                                                     []() -> QCoro::Task<bool> { co_return true; });
+        deps.timers = timers;
+        deps.clock = std::make_shared<SystemClock>();
+        deps.random = [](int) { return 0; };
+        deps.settings = [this] { return settings; };
+        downloads = std::make_shared<DownloadsNotifier>(std::move(deps));
+
+        HomeDownloadServices services;
+        const auto useCase = run.useCase();
+        services.startDownload = [useCase](StartDownloadRequest request) { return useCase->call(std::move(request)); };
+        services.extractVideoInfo = [this](ExtractionRequest request) { return extractor->call(std::move(request)); };
+        services.downloads = downloads;
+        services.createDownloadRow = [store = run.store](NewDownload row) { return store->createDownload(std::move(row)); };
+        services.settings = [this] { return settings; };
+        services.activePreset = [] { return defaultPreset(); };
+        services.breaker = deps.breaker;
+        services.timers = timers;
+        controller = std::make_shared<HomeDownloadController>(std::move(services), prompter);
+    }
+
+    QList<DownloadEntity> rows() const { return downloads->state().downloads; }
+    std::optional<DownloadEntity> rowFor(const QString& url) const {
+        for (const auto& row : rows()) {
+            if (row.url == url) {
+                return row;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+struct Probe {
+    double seconds = 0;
+    QStringList streams;
+};
+
+Probe probe(const QString& path) {
+    QProcess ffprobe;
+    ffprobe.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format=duration:stream=codec_type"_s,
+                                  u"-of"_s, u"json"_s, path});
+    ffprobe.waitForFinished(60000);
+    const QJsonObject json = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+    Probe result;
+    result.seconds = json.value(u"format"_s).toObject().value(u"duration"_s).toString().toDouble();
+    for (const auto& stream : json.value(u"streams"_s).toArray()) {
+        result.streams.append(stream.toObject().value(u"codec_type"_s).toString());
+    }
+    return result;
+}
+
+} // namespace
+
+class HomeDownloadEndToEndTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_xdg;
+    QTemporaryDir m_media;
+    QByteArray m_clip;
+    LocalHttpServer m_server;
+
+    QString url(const char* path) const { return m_server.baseUrl() + QString::fromLatin1(path); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOWNLOAD_DIR"}) {
+            const QString folder = m_xdg.filePath(QString::fromLatin1(name));
+            QDir().mkpath(folder);
+            qputenv(name, folder.toUtf8());
+        }
+        m_clip = makeClip(m_media.path(), 5);
+        QVERIFY2(!m_clip.isEmpty(), "ffmpeg could not make the test clip");
+        const auto clip = std::make_shared<std::string>(m_clip.toStdString());
+        for (const char* path : {"/clip.mp4", "/second.mp4"}) {
+            m_server.server().Get(path, [clip](const httplib::Request&, httplib::Response& res) {
+                res.set_content(*clip, "video/mp4");
+            });
+        }
+        m_server.server().Get("/missing.mp4", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("gone", "text/plain");
+        });
+        m_server.start();
+    }
+
+    // From the pasted URL to the file in the download folder.
+    void pastedUrlBecomesAFile() {
+        HomeRoad road;
+        road.controller->setUrlText(u"  look: "_s + url("/clip.mp4") + u" "_s);
+        waitTask(road.controller->startDownloadFromHeader());
+        QCOMPARE(road.controller->urlText(), url("/clip.mp4"));
+
+        DownloadEntity done;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto row = road.rowFor(url("/clip.mp4"));
+                done = row.value_or(DownloadEntity{});
+                return row && (row->status == DownloadStatus::completed || row->status == DownloadStatus::failed);
+            }(),
+            180000);
+        QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));
+        QCOMPARE(done.savePath, road.downloadFolder);
+        const QString file = QDir(road.downloadFolder).filePath(done.filename);
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        QCOMPARE(QFileInfo(file).size(), done.downloadedBytes);
+        const Probe probed = probe(file);
+        QVERIFY2(qAbs(probed.seconds - 5.0) < 0.3, qPrintable(QString::number(probed.seconds)));
+        QVERIFY(probed.streams.contains(u"video"_s));
+        QVERIFY(probed.streams.contains(u"audio"_s));
+        QVERIFY(road.prompter->toastKeys().contains(u"home.downloadStarted"_s));
+        // The field is emptied once its URL has started.
+        QVERIFY(road.controller->urlText().isEmpty());
+        QVERIFY(!road.controller->isBusy());
+    }
+
+    // A link that answers 404 leaves a failed row named from the URL.
+    void missingUrlLeavesAFailedRow() {
+        HomeRoad road;
+        road.controller->setUrlText(url("/missing.mp4"));
+        waitTask(road.controller->startDownloadFromHeader());
+        QTRY_VERIFY_WITH_TIMEOUT(road.rowFor(url("/missing.mp4")).has_value(), 120000);
+        const DownloadEntity failed = *road.rowFor(url("/missing.mp4"));
+        QVERIFY(failed.status == DownloadStatus::failed);
+        QVERIFY2(failed.filename.endsWith(u".url"_s), qPrintable(failed.filename));
+        QVERIFY2(failed.filename.contains(u"missing.mp4"_s), qPrintable(failed.filename));
+        QVERIFY(!road.prompter->toastKeys().contains(u"home.downloadStarted"_s));
+        QTRY_VERIFY(!road.controller->isBusy());
+        QVERIFY(QDir(road.downloadFolder).entryList(QDir::Files).isEmpty());
+    }
+
+    // Two URLs on two lines open the batch import with both, and the batch
+    // downloads both into one group with a summary.
+    void twoLinesRunAsOneBatch() {
+        HomeRoad road;
+        const QString text = url("/clip.mp4") + u"\n"_s + url("/second.mp4");
+        road.controller->setUrlText(text);
+        waitTask(road.controller->startDownloadFromHeader());
+        QCOMPARE(road.prompter->batchImports, QStringList{text});
+        QVERIFY(road.rows().isEmpty());
+
+        waitTask(road.controller->handleBatchDownload({url("/clip.mp4"), url("/second.mp4")}));
+        QCOMPARE(road.prompter->summaries.size(), 1);
+        QCOMPARE(road.prompter->summaries.first().key, u"playlist.batchSummary"_s);
+        QCOMPARE(road.prompter->summaries.first().arguments.value(u"started"_s), u"2"_s);
+        QVERIFY(road.prompter->summaries.first().kind == ToastKind::success);
+        QTRY_VERIFY_WITH_TIMEOUT(road.rows().size() == 2 && std::all_of(road.rows().begin(), road.rows().end(),
+                                                                         [](const DownloadEntity& row) {
+                                                                             return row.status == DownloadStatus::completed;
+                                                                         }),
+                                 180000);
+        QCOMPARE(QDir(road.downloadFolder).entryList(QDir::Files).size(), 2);
+        QVERIFY(!road.downloads->state().activePlaylist->active);
+    }
+};
+
+KORVEL_TEST_CLASS(HomeDownloadEndToEndTest);
+#include "tst_home_download_end_to_end.moc"
