@@ -44,6 +44,7 @@ struct UserPlaylistMembership {
     QString playlistId;
     QString playlistTitle;
     qint64 position = 0;
+    bool operator==(const UserPlaylistMembership&) const = default;
 };
 
 // One upload that a check of a followed source listed.

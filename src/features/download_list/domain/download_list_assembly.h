@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_list/domain/download_list_item.h"
+#include "core/database/query_records.h"
 #include "features/downloads/domain/entities/tiktok_catalog.h"
 #include "features/downloads/domain/runtime/download_list_filters.h"
 

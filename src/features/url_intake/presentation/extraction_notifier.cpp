@@ -8,11 +8,11 @@
 
 namespace korvel {
 
-ExtractionNotifier::ExtractionNotifier(Extract extract, QObject* parent)
+HomeExtractionTracker::HomeExtractionTracker(Extract extract, QObject* parent)
     : StateNotifier<ExtractionState>(ExtractionState{}, parent)
     , m_extract(std::move(extract)) {}
 
-bool ExtractionNotifier::tryBeginRequest(const QString& url, std::optional<QString> thumbnail,
+bool HomeExtractionTracker::tryBeginRequest(const QString& url, std::optional<QString> thumbnail,
                                          std::optional<QString> title, bool background,
                                          std::optional<QString> provisionalUploader, QSet<qint64> baselineIds) {
     if (state().isBusy()) {
@@ -31,7 +31,7 @@ bool ExtractionNotifier::tryBeginRequest(const QString& url, std::optional<QStri
     return true;
 }
 
-std::optional<QString> ExtractionNotifier::yieldBackgroundExtraction(const QString& url) {
+std::optional<QString> HomeExtractionTracker::yieldBackgroundExtraction(const QString& url) {
     const ExtractionState& current = state();
     if (!current.isBusy() || !current.background || UrlNormalizer::same(current.requestUrl, url)) {
         return std::nullopt;
@@ -42,17 +42,17 @@ std::optional<QString> ExtractionNotifier::yieldBackgroundExtraction(const QStri
     return dropped;
 }
 
-bool ExtractionNotifier::isRequestActive(const QString& url) const {
+bool HomeExtractionTracker::isRequestActive(const QString& url) const {
     return state().isResolving() && state().requestUrl == url;
 }
 
-void ExtractionNotifier::finishRequest(const QString& url) {
+void HomeExtractionTracker::finishRequest(const QString& url) {
     if (isRequestActive(url)) {
         reset();
     }
 }
 
-bool ExtractionNotifier::startExtraction(ExtractionRequest request, ProxyRouteSnapshot route) {
+bool HomeExtractionTracker::startExtraction(ExtractionRequest request, ProxyRouteSnapshot route) {
     if (!m_extract || !isRequestActive(request.url)) {
         return false;
     }
@@ -64,8 +64,8 @@ bool ExtractionNotifier::startExtraction(ExtractionRequest request, ProxyRouteSn
     return true;
 }
 
-QCoro::Task<> ExtractionNotifier::runExtraction(ExtractionRequest request, quint64 generation) {
-    QPointer<ExtractionNotifier> self(this);
+QCoro::Task<> HomeExtractionTracker::runExtraction(ExtractionRequest request, quint64 generation) {
+    QPointer<HomeExtractionTracker> self(this);
     auto running = m_extract(request);
     Result<VideoInfo> result = co_await std::move(running);
     if (!self || generation != m_generation || state().phase != ExtractionPhase::extracting) {
@@ -80,7 +80,7 @@ QCoro::Task<> ExtractionNotifier::runExtraction(ExtractionRequest request, quint
     setState(std::move(next));
 }
 
-void ExtractionNotifier::updateProvisionalMetadata(std::optional<QString> thumbnail, std::optional<QString> title,
+void HomeExtractionTracker::updateProvisionalMetadata(std::optional<QString> thumbnail, std::optional<QString> title,
                                                    std::optional<QString> uploader, const QString& url,
                                                    bool onlyIfMissing) {
     if (!state().isBusy() || !UrlNormalizer::same(state().requestUrl, url)) {
@@ -98,7 +98,7 @@ void ExtractionNotifier::updateProvisionalMetadata(std::optional<QString> thumbn
     setState(std::move(next));
 }
 
-std::optional<VideoInfo> ExtractionNotifier::takePendingInfo() {
+std::optional<VideoInfo> HomeExtractionTracker::takePendingInfo() {
     if (!state().pendingInfo) {
         return std::nullopt;
     }
@@ -108,11 +108,11 @@ std::optional<VideoInfo> ExtractionNotifier::takePendingInfo() {
     return info;
 }
 
-void ExtractionNotifier::completeDecision(bool) { reset(); }
+void HomeExtractionTracker::completeDecision(bool) { reset(); }
 
-void ExtractionNotifier::completeRecordedFailure() { reset(); }
+void HomeExtractionTracker::completeRecordedFailure() { reset(); }
 
-void ExtractionNotifier::clearError() {
+void HomeExtractionTracker::clearError() {
     if (!state().error) {
         return;
     }
@@ -121,7 +121,7 @@ void ExtractionNotifier::clearError() {
     setState(std::move(next));
 }
 
-void ExtractionNotifier::reset() {
+void HomeExtractionTracker::reset() {
     ++m_generation;
     setState(ExtractionState{});
 }

@@ -35,12 +35,12 @@ struct ExtractionState {
     bool operator==(const ExtractionState& other) const { return this == &other; }
 };
 
-class ExtractionNotifier final : public StateNotifier<ExtractionState> {
+class HomeExtractionTracker final : public StateNotifier<ExtractionState> {
     Q_OBJECT
 public:
     using Extract = std::function<QCoro::Task<Result<VideoInfo>>(ExtractionRequest)>;
 
-    explicit ExtractionNotifier(Extract extract, QObject* parent = nullptr);
+    explicit HomeExtractionTracker(Extract extract, QObject* parent = nullptr);
 
     // False while another request is resolving, extracting or awaiting its handoff.
     bool tryBeginRequest(const QString& url, std::optional<QString> thumbnail, std::optional<QString> title,

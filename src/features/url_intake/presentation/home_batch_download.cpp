@@ -8,7 +8,7 @@
 #include "features/downloads/domain/runtime/playlist_download_service.h"
 #include "features/downloads/domain/services/quality_fallback_service.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/settings/domain/preset_quality_matcher.h"
+#include "features/downloads/domain/services/preset_quality_matcher.h"
 #include "features/url_intake/domain/quality_choice.h"
 
 #include "core/config/brand_config.h"

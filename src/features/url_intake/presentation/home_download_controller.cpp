@@ -52,7 +52,7 @@ HomeDownloadController::HomeDownloadController(HomeDownloadServices services,
     : QObject(parent)
     , m_services(std::move(services))
     , m_prompter(prompter ? std::move(prompter) : std::make_shared<HomeDownloadPrompter>())
-    , m_extraction(std::make_unique<ExtractionNotifier>(m_services.extractVideoInfo))
+    , m_extraction(std::make_unique<HomeExtractionTracker>(m_services.extractVideoInfo))
     , m_fieldError(m_services.urlFieldError ? m_services.urlFieldError : std::make_shared<UrlFieldErrorNotifier>()) {
     connect(m_fieldError.get(), &UrlFieldErrorNotifier::stateChanged, this,
             &HomeDownloadController::urlFieldErrorChanged);

@@ -67,7 +67,7 @@ public:
     bool isBusy() const;
 
     HeroDownloadAdmission& heroDownloadAdmission() { return m_heroAdmission; }
-    ExtractionNotifier& extraction() { return *m_extraction; }
+    HomeExtractionTracker& extraction() { return *m_extraction; }
     const UrlClassifierService& classifier() const { return m_classifier; }
 
     // The header's start: one at a time; an empty field pastes the clipboard first.
@@ -256,7 +256,7 @@ private:
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     UrlClassifierService m_classifier;
     HeroDownloadAdmission m_heroAdmission;
-    std::unique_ptr<ExtractionNotifier> m_extraction;
+    std::unique_ptr<HomeExtractionTracker> m_extraction;
     bool m_disposed = false;
     QString m_urlText;
     std::shared_ptr<UrlFieldErrorNotifier> m_fieldError;

@@ -11,7 +11,7 @@
 #include "features/downloads/domain/services/preset_policy_resolver.h"
 #include "features/downloads/domain/usecases/first_settled.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/settings/domain/preset_quality_matcher.h"
+#include "features/downloads/domain/services/preset_quality_matcher.h"
 #include "features/url_intake/domain/quality_choice.h"
 
 #include <QDir>
