@@ -49,6 +49,17 @@
 #include "features/settings/domain/settings_texts.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "core/utils/async/detach.h"
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/services/analytics/analytics_service.h"
+#include "core/platform/session_end_signals.h"
+#include "features/shell/presentation/app_scaffold_state.h"
+#include "features/shell/presentation/live_downloads_query.h"
+#include "core/platform/desktop/desktop_files.h"
+#include "core/ui/app_snack_bar.h"
+#include "features/home/presentation/home_screen_prompter.h"
+#include "features/home/presentation/home_screen_state.h"
+#include "features/url_intake/presentation/url_intake_providers.h"
 
 #include <QCoroSignal>
 #include <QDesktopServices>
@@ -68,6 +79,13 @@ Q_IMPORT_QML_PLUGIN(Korvel_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_ToolSetupPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_SupportPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_CommandBarPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_DownloadListPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
 
 namespace korvel {
 
@@ -94,6 +112,9 @@ QString enginePanicDirectory(const QString& supportFolder, const QString& brandI
         return QDir(supportFolder).filePath(folder);
     return QDir(supportFolder).filePath(brandId + QLatin1Char('/') + folder);
 }
+
+// Ends the process at once, skipping every other clean-up.
+[[noreturn]] void hardExitProcess() { std::_Exit(0); }
 
 } // namespace
 
@@ -274,6 +295,19 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     overrides.push_back(secureCredentialStoreProvider.overrideWith(
         [credentials](ProviderRef&) { return std::shared_ptr<CredentialStore>(credentials); }));
     overrides.push_back(translationServiceProvider.overrideWithShared(m_translations));
+    // The home flows' toasts go to the window's snack bar.
+    overrides.push_back(homeScreenPrompterProvider.overrideWith([this](ProviderRef&) {
+        auto snackBar = [this]() -> AppSnackBar* {
+            if (!m_engine)
+                return nullptr;
+            const int type = qmlTypeId("Korvel.Ui.Core", 1, 0, "AppSnackBar");
+            return type < 0 ? nullptr : m_engine->singletonInstance<AppSnackBar*>(type);
+        };
+        return std::make_shared<HomeScreenPrompter>(std::move(snackBar), &HomeScreenPrompter::applicationClipboardText);
+    }));
+    overrides.push_back(homeDownloadPrompterProvider.overrideWith([](ProviderRef& ref) {
+        return std::shared_ptr<HomeDownloadPrompter>(ref.readShared(homeScreenPrompterProvider));
+    }));
     overrides.push_back(telemetryConsentProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<TelemetryConsent>(
             std::make_shared<PolicyTelemetryConsent>(ref.watchShared(telemetryPolicyProvider)));
@@ -389,7 +423,7 @@ void StartupSequence::loadRootView()
 {
     EntryGateServices services;
     services.allToolsPresent = [this] { return allToolsPresent(); };
-    services.hardExit = [] { std::_Exit(0); };
+    services.hardExit = hardExitProcess;
     services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
     services.hideWindow = [this]() -> QCoro::Task<> {
         if (QQuickWindow* window = rootWindow())
@@ -409,8 +443,14 @@ void StartupSequence::loadRootView()
         if (m_gate->screen() == AppEntryGate::Screen::ToolSetup)
             showToolSetup();
     });
+    createShell();
+    HomeScreenState::Services homeServices;
+    homeServices.desktop = LinuxDesktopFiles::forSession(m_container->readShared(timerSourceProvider));
+    m_home = new HomeScreenState(*m_container, std::move(homeServices), m_gate);
     m_engine->setInitialProperties({
+        {QStringLiteral("homeState"), QVariant::fromValue(m_home)},
         {QStringLiteral("entryGate"), QVariant::fromValue(m_gate)},
+        {QStringLiteral("shellState"), QVariant::fromValue(m_shell)},
         {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(m_container->readShared(appUpdateProvider), m_gate))},
         {QStringLiteral("startHidden"), m_intent.startsHidden() || !m_options.showWindow},
     });
@@ -425,6 +465,55 @@ void StartupSequence::loadRootView()
     else
         // A hidden start presents no frame; the deferred work still runs.
         QTimer::singleShot(0, m_gate, [this] { onFirstFrame(); });
+}
+
+void StartupSequence::createShell()
+{
+    ShellServices services;
+    services.showWindow = [this]() -> QCoro::Task<> {
+        if (QQuickWindow* window = rootWindow()) {
+            if (window->visibility() == QWindow::Minimized || !window->isVisible())
+                window->showNormal();
+            window->raise();
+            window->requestActivate();
+        }
+        co_return;
+    };
+    services.hideWindow = [this]() -> QCoro::Task<> {
+        if (QQuickWindow* window = rootWindow())
+            window->hide();
+        co_return;
+    };
+    services.minimizeWindow = [this]() -> QCoro::Task<> {
+        if (QQuickWindow* window = rootWindow())
+            window->showMinimized();
+        co_return;
+    };
+    services.flushAnalytics = [this]() -> QCoro::Task<> {
+        auto flushing = m_container->read(analyticsServiceProvider).flush();
+        co_await std::move(flushing);
+    };
+    services.closeDatabase = [this]() -> QCoro::Task<> {
+        if (!m_container->exists(databaseProvider))
+            co_return;
+        auto closing = m_container->read(databaseProvider).close();
+        co_await std::move(closing);
+    };
+    services.readLiveDownloads = [this]() -> QCoro::Task<QList<DownloadEntity>> {
+        auto reading = readLiveDownloads(m_container->read(databaseProvider));
+        co_return co_await std::move(reading);
+    };
+    services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
+    services.hardExit = hardExitProcess;
+    m_shell = new AppScaffoldState(*m_container, std::move(services), m_engine.get());
+    // The end of the desktop session: the session is stamped first, then the
+    // shell flushes within its limit and the process ends.
+    auto* sessionEnd = new SessionEndSignals(m_shell);
+    QObject::connect(sessionEnd, &SessionEndSignals::sessionEnding, m_shell, [this](const QString& reason) {
+        appLogger().warning(QStringLiteral("Quit: close requested (Linux ") + reason + QLatin1Char(')'));
+        SessionMarker::instance().stampEnded(QStringLiteral("session_end:") + reason);
+        detach(m_shell->quitForSessionEnd(), m_shell);
+    });
 }
 
 void StartupSequence::onFirstFrame()

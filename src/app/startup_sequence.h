@@ -21,6 +21,8 @@ class QQuickWindow;
 namespace korvel {
 
 class AppEntryGate;
+class AppScaffoldState;
+class HomeScreenState;
 
 class BinarySetupNotifier;
 namespace l10n {
@@ -66,6 +68,8 @@ public:
     StartupProfiler& profiler() { return *m_profiler; }
     ProviderContainer* container() { return m_container.get(); }
     AppEntryGate* entryGate() { return m_gate; }
+    AppScaffoldState* shell() { return m_shell; }
+    HomeScreenState* home() { return m_home; }
     QQmlApplicationEngine* engine() { return m_engine.get(); }
     const std::optional<QString>& bridgeFailure() const { return m_bridgeFailure; }
     const std::shared_ptr<PathService>& paths() const { return m_paths; }
@@ -90,6 +94,7 @@ private:
     QCoro::Task<> initLocalization();
     void createContainer(const std::optional<QString>& supportFolder);
     void loadRootView();
+    void createShell();
     void onFirstFrame();
     QCoro::Task<> runPhasedBackgroundStartup();
     QCoro::Task<bool> allToolsPresent();
@@ -107,6 +112,8 @@ private:
     std::shared_ptr<l10n::TranslationService> m_translations;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     AppEntryGate* m_gate = nullptr;
+    AppScaffoldState* m_shell = nullptr;
+    HomeScreenState* m_home = nullptr;
     bool m_backgroundDone = false;
 };
 

@@ -16,7 +16,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("logo");
-        QTest::newRow("shell") << QStringLiteral("ShellHost.qml") << QStringLiteral("app-shell-logo");
         QTest::newRow("splash") << QStringLiteral("AppStartupSplash.qml") << QStringLiteral("app-startup-splash-logo");
     }
 

@@ -2,12 +2,16 @@ import QtQuick
 import QtQuick.Window
 import Korvel.ToolSetup
 import Korvel.App
+import Korvel.Home
+import Korvel.Shell
 
 // Shows what the entry gate decided: bridge failure, splash, tool setup or the shell.
 Item {
     id: gate
     required property AppEntryGate entryGate
     required property AppUpdateOffer updateOffer
+    required property AppScaffoldState shellState
+    required property HomeScreenState homeState
 
     readonly property int screen: entryGate.screen
 
@@ -46,26 +50,42 @@ Item {
     }
     Component {
         id: bridgeFailure
-        NativeBridgeFailureScreen {
-            failureText: gate.entryGate.bridgeFailure
-            appName: Brand.name
-            logoSource: Brand.logoUrl
-            updateAvailable: gate.updateOffer.available
-            onReinstallRequested: gate.entryGate.openDownloadPage()
-            onQuitRequested: gate.entryGate.quitFromBridgeFailure()
+        WindowCaptionFrame {
+            NativeBridgeFailureScreen {
+                anchors.fill: parent
+                failureText: gate.entryGate.bridgeFailure
+                appName: Brand.name
+                logoSource: Brand.logoUrl
+                updateAvailable: gate.updateOffer.available
+                onReinstallRequested: gate.entryGate.openDownloadPage()
+                onQuitRequested: gate.entryGate.quitFromBridgeFailure()
+            }
         }
     }
     Component {
         id: toolSetupScreen
-        BinarySetupScreen {
-            setup: gate.entryGate.toolSetup
-            appName: Brand.name
-            illustrated: Brand.illustratedSetup
+        WindowCaptionFrame {
+            BinarySetupScreen {
+                anchors.fill: parent
+                setup: gate.entryGate.toolSetup
+                appName: Brand.name
+                illustrated: Brand.illustratedSetup
+            }
         }
     }
     Component {
         id: shell
-        ShellHost {}
+        AppScaffold {
+            shell: gate.shellState
+            logoMarkSource: Brand.logoMarkUrl
+            homeComponent: Component {
+                HomeScreen {
+                    state: gate.homeState
+                    manager: gate.homeState.manager
+                    onToggleHistoryDrawer: gate.shellState.toggleHistoryDrawer()
+                }
+            }
+        }
     }
     // qmllint enable unqualified
 }

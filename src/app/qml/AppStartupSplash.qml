@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import Korvel.App
+import Korvel.Theme
 import Korvel.L10n
 
 // Shown while the managed tools are checked.
 Rectangle {
     objectName: "app-startup-splash"
-    color: Theme.background
+    color: Theme.roles.background
 
     Column {
         anchors.centerIn: parent
@@ -31,7 +32,7 @@ Rectangle {
             width: 22
             height: 22
             running: true
-            palette.dark: Theme.accent
+            palette.dark: Theme.roles.accent
         }
     }
 }

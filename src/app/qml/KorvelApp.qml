@@ -1,13 +1,20 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Korvel.App
 import Korvel.L10n
+import Korvel.Home
+import Korvel.Shell
+import Korvel.Theme
+import Korvel.Ui
 
 // The root view: the main window and its entry gate.
 ApplicationWindow {
     id: root
     required property AppEntryGate entryGate
     required property AppUpdateOffer updateOffer
+    required property AppScaffoldState shellState
+    required property HomeScreenState homeState
     required property bool startHidden
 
     width: 1280
@@ -16,11 +23,29 @@ ApplicationWindow {
     minimumHeight: 600
     title: Brand.name
     visible: !root.startHidden
-    color: Theme.background
+    color: Theme.roles.background
+    // The application draws its own title area and caption buttons.
+    flags: Qt.Window | Qt.FramelessWindowHint
 
     onClosing: function (close) {
-        if (root.entryGate.onWindowClose())
+        if (root.entryGate.onWindowClose()) {
             close.accepted = false
+        } else if (root.entryGate.screen === AppEntryGate.Shell) {
+            // The shell decides between the tray, minimizing and quitting.
+            close.accepted = false
+            root.shellState.onWindowClose()
+        }
+    }
+    onVisibilityChanged: root.shellState.setWindowFrameState(root.visibility === Window.Maximized,
+                                                             root.visibility === Window.FullScreen)
+    onActiveChanged: if (root.active) root.shellState.onWindowFocus()
+    onXChanged: root.shellState.onWindowMovedOrResized()
+    onYChanged: root.shellState.onWindowMovedOrResized()
+    onWidthChanged: root.shellState.onWindowMovedOrResized()
+    onHeightChanged: root.shellState.onWindowMovedOrResized()
+
+    ToastHost {
+        mirroredLayout: L10n.rightToLeft
     }
 
     // Arabic lays the whole interface out from right to left.
@@ -43,6 +68,8 @@ ApplicationWindow {
         AppEntryPoint {
             entryGate: root.entryGate
             updateOffer: root.updateOffer
+            shellState: root.shellState
+            homeState: root.homeState
         }
     }
     Component {

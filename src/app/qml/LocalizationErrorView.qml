@@ -1,5 +1,6 @@
 import QtQuick
 import Korvel.App
+import Korvel.Theme
 
 // Shown in place of the application when the current language's file cannot
 // be read; its texts cannot come from that file, so it shows the error as is.
@@ -8,7 +9,7 @@ Rectangle {
     objectName: "app-localization-error"
     required property string errorText
 
-    color: Theme.background
+    color: Theme.roles.background
 
     Column {
         anchors.centerIn: parent
@@ -29,7 +30,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            color: Theme.text
+            color: Theme.roles.text
             font.pixelSize: 15
             text: view.errorText
         }

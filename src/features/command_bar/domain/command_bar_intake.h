@@ -1,23 +1,14 @@
 #pragma once
 
+#include "features/url_intake/domain/batch_import_service.h"
+#include "features/url_intake/domain/url_classifier_service.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace korvel {
-
-// What the URL intake controller classifies a text as.
-enum class SmartInputType { empty, multipleUrls, channel, playlist, singleVideo, unsupportedUrl, searchKeyword };
-
-QString toString(SmartInputType type);
-
-// URLs, invalid pieces and the duplicate count of a pasted text.
-struct BatchImportResult {
-    QStringList urls;
-    QStringList invalidEntries;
-    int duplicateCount = 0;
-};
 
 // The part of the URL intake controller the header and the batch dialog
 // call: classification and the batch parser. Both are pure functions of the

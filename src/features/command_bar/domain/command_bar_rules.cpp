@@ -9,14 +9,16 @@
 
 namespace korvel {
 
-QString toString(SmartInputType type)
+namespace {
+
+// "singleVideo" from "SmartInputType.singleVideo".
+QString shortName(SmartInputType type)
 {
-    static const std::array<QString, 7> names{
-        QStringLiteral("empty"),         QStringLiteral("multipleUrls"),   QStringLiteral("channel"),
-        QStringLiteral("playlist"),      QStringLiteral("singleVideo"),    QStringLiteral("unsupportedUrl"),
-        QStringLiteral("searchKeyword")};
-    return names[static_cast<size_t>(type)];
+    const QString name = toString(type);
+    return name.mid(name.indexOf(QLatin1Char('.')) + 1);
 }
+
+} // namespace
 
 HeaderBrandLayout HeaderBrandLayout::forBrand(Brand brand)
 {
@@ -132,7 +134,7 @@ CtaState downloadCta(const CtaInputs& in, const HeaderBrandLayout& brand, const 
         s.enabled = false;
         return s;
     }
-    s.valueKey = pasteAndDownload ? QStringLiteral("idle-paste-and-download") : QStringLiteral("idle-") + toString(type);
+    s.valueKey = pasteAndDownload ? QStringLiteral("idle-paste-and-download") : QStringLiteral("idle-") + shortName(type);
     if (s.browserMode)
         s.icon = CtaIcon::globe;
     else if (pasteAndDownload)

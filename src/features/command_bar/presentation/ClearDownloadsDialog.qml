@@ -5,11 +5,14 @@ import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
 
-// Clear failed or completed downloads: the rows only, or their files too.
-// Enter right after opening keeps the files.
+// Clear or delete downloads: the rows only, or their files too. Enter right
+// after opening keeps the files.
 CommandBarDialog {
     id: dialog
     required property ChoiceDialogModel model
+    required property string keepLabel
+    // Empty: only keeping the files is offered.
+    required property string deleteLabel
 
     objectName: "clear-downloads-dialog"
     title: dialog.model.title
@@ -41,16 +44,17 @@ CommandBarDialog {
         AppButton {
             id: recordsOnly
             objectName: "clear-downloads-records-only"
-            text: L10n.tr.text("downloads.deleteRecordOnly")
+            text: dialog.keepLabel
             onClicked: dialog.model.answerWith("recordsOnly")
             Keys.onReturnPressed: dialog.model.answerWith("recordsOnly")
             Keys.onEnterPressed: dialog.model.answerWith("recordsOnly")
         }
         AppButton {
             objectName: "clear-downloads-delete-files"
+            visible: dialog.deleteLabel.length > 0
             fillColor: Theme.scheme.error
             labelColor: Theme.scheme.onError
-            text: L10n.tr.text("downloads.deleteFileAndRecord")
+            text: dialog.deleteLabel
             onClicked: dialog.model.answerWith("deleteFiles")
         }
         AppButton {

@@ -35,26 +35,26 @@ QCoro::Task<std::optional<MissingSaveFolderChoice>> showMissingSaveFolderDialog(
     co_return MissingSaveFolderChoice::cancel;
 }
 
-namespace {
-
-ChoiceDialogModel* clearDialogModel(ClearDownloadsKind kind, int count)
-{
-    const bool failed = kind == ClearDownloadsKind::failed;
-    return new ChoiceDialogModel(
-        appText(failed ? QStringLiteral("home.clearFailedTitle") : QStringLiteral("home.clearCompletedTitle")),
-        AppLocalizations::trPlural(
-            failed ? QStringLiteral("home.clearFailedMessage") : QStringLiteral("home.clearCompletedMessage"), count,
-            {{QStringLiteral("count"), QString::number(count)}}),
-        QString());
-}
-
-} // namespace
-
 QCoro::Task<std::optional<bool>> showClearDownloadsDialog(QPointer<QObject> context, ClearDownloadsKind kind,
                                                           int count)
 {
-    DialogModelPtr<ChoiceDialogModel> model(clearDialogModel(kind, count));
-    co_await runDialog(context, QStringLiteral("ClearDownloadsDialog.qml"), model.get());
+    const bool failed = kind == ClearDownloadsKind::failed;
+    return askDeleteFiles(
+        context, appText(failed ? QStringLiteral("home.clearFailedTitle") : QStringLiteral("home.clearCompletedTitle")),
+        AppLocalizations::trPlural(
+            failed ? QStringLiteral("home.clearFailedMessage") : QStringLiteral("home.clearCompletedMessage"), count,
+            {{QStringLiteral("count"), QString::number(count)}}),
+        appText(QStringLiteral("downloads.deleteRecordOnly")), appText(QStringLiteral("downloads.deleteFileAndRecord")));
+}
+
+QCoro::Task<std::optional<bool>> askDeleteFiles(QPointer<QObject> context, QString title, QString message,
+                                                QString keepLabel, QString deleteLabel)
+{
+    DialogModelPtr<ChoiceDialogModel> model(new ChoiceDialogModel(std::move(title), std::move(message), QString()));
+    QVariantMap labels;
+    labels.insert(QStringLiteral("keepLabel"), keepLabel);
+    labels.insert(QStringLiteral("deleteLabel"), deleteLabel);
+    co_await runDialog(context, QStringLiteral("ClearDownloadsDialog.qml"), model.get(), labels);
     const std::optional<QString> answer = model->answer();
     if (!answer || *answer == QLatin1String("cancel"))
         co_return std::nullopt;

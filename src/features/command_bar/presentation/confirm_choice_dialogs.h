@@ -44,4 +44,9 @@ QCoro::Task<std::optional<MissingSaveFolderChoice>> showMissingSaveFolderDialog(
 QCoro::Task<std::optional<bool>> showClearDownloadsDialog(QPointer<QObject> context, ClearDownloadsKind kind,
                                                           int count);
 
+// The same question with its own texts: true deletes the files, false keeps
+// them, none cancels. An empty `deleteLabel` leaves only keeping and cancel.
+QCoro::Task<std::optional<bool>> askDeleteFiles(QPointer<QObject> context, QString title, QString message,
+                                                QString keepLabel, QString deleteLabel);
+
 } // namespace korvel

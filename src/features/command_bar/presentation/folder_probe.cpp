@@ -3,7 +3,9 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/files/worker.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace korvel {
 namespace {
@@ -20,6 +22,16 @@ QCoro::Task<> runProbe(FolderExists probe, QString path, std::function<void(bool
 QCoro::Task<bool> folderExistsOnWorker(QString path)
 {
     auto check = [path] { return QFileInfo(path).isDir(); };
+    auto task = runOnWorker(std::move(check));
+    co_return co_await task;
+}
+
+QCoro::Task<bool> folderWritableOnWorker(QString path)
+{
+    auto check = [path] {
+        QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".write-probe-XXXXXX")));
+        return QFileInfo(path).isDir() && probe.open();
+    };
     auto task = runOnWorker(std::move(check));
     co_return co_await task;
 }

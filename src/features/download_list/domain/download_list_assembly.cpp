@@ -8,6 +8,13 @@ namespace korvel::DownloadListAssembly {
 
 namespace {
 
+// Executions sort by their state's name; the two stored with underscores
+// keep them.
+QString statusSortName(PlaylistExecutionState state) {
+    const QString wire = toWireName(state);
+    return state == PlaylistExecutionState::awaitingChoice ? QStringLiteral("awaitingChoice") : wire;
+}
+
 bool containsQuery(const std::optional<QString>& text, const QString& query) {
     return text && text->toLower().contains(query);
 }
@@ -51,7 +58,7 @@ void sortExecutions(QList<PlaylistExecutionSession>& sessions, SortOption option
         return;
     case SortOption::status:
         std::stable_sort(sessions.begin(), sessions.end(), [](const S& a, const S& b) {
-            return PlaylistExecutionStateX::sortName(a.state) < PlaylistExecutionStateX::sortName(b.state);
+            return statusSortName(a.state) < statusSortName(b.state);
         });
         return;
     default:
@@ -72,7 +79,7 @@ void sortByVisibleDownloadOrder(QList<DownloadListItem>& items, const QList<Down
         if (const auto* s = std::get_if<PlaylistSessionItem>(&item); s && s->downloads.isEmpty())
             return -1;
         if (const auto* e = std::get_if<PlaylistExecutionListItem>(&item);
-            e && e->downloads.isEmpty() && !e->session.isTerminal())
+            e && e->downloads.isEmpty() && !isTerminal(e->session.state))
             return -1;
         int best = none;
         for (const DownloadEntity& d : DownloadListItems::downloadsFor(item))
@@ -107,14 +114,14 @@ QList<DownloadListItem> assemble(const DownloadListAssemblyInput& in) {
             ownedItemRows.insert(it.key());
     }
     const DownloadHistoryExecutionProjection projection = DownloadHistoryExecutionProjectionPolicy::project(
-        visible, executions, in.pendingDeletionIds, ownedItemRows);
+        visible, executions, ownedItemRows, in.pendingDeletionIds);
 
     QList<DownloadListItem> items;
     if (!in.items) {
         const std::optional<PlaylistSession> session =
             in.groupSourcePlaylists || in.includeProvisionalWork ? in.activeSession : std::nullopt;
         items = DownloadListBuilders::buildDownloadListItems(
-            projection.downloads, session, in.groupSourcePlaylists,
+            projection.visibleDownloads, session, in.groupSourcePlaylists,
             in.groupUserPlaylists ? in.memberships : QList<UserPlaylistMembership>());
     } else {
         for (const DownloadListItem& item : *in.items) {
@@ -129,9 +136,9 @@ QList<DownloadListItem> assemble(const DownloadListAssemblyInput& in) {
 
     if (!in.items) {
         QSet<QString> shown;
-        for (const PlaylistExecutionSession& s : projection.groupExecutions)
+        for (const PlaylistExecutionSession& s : projection.groupSessions)
             shown.insert(s.id);
-        for (const PlaylistExecutionSession& s : projection.itemExecutions)
+        for (const PlaylistExecutionSession& s : projection.itemSessions)
             shown.insert(s.id);
         QList<PlaylistExecutionSession> selected;
         for (const PlaylistExecutionSession& s : executions) {

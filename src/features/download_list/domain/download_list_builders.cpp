@@ -264,7 +264,7 @@ QList<PlaylistExecutionListItem> buildPendingExecutionItems(const QList<Playlist
                                                             Instant now) {
     QList<PlaylistExecutionSession> kept;
     for (const PlaylistExecutionSession& e : executions) {
-        if (e.projectsAsHistoryGroup() || e.isTerminal())
+        if (e.projectsAsHistoryGroup() || isTerminal(e.state))
             continue;
         if (e.state == PlaylistExecutionState::active && now - e.createdAt > std::chrono::seconds(600))
             continue;
@@ -275,7 +275,7 @@ QList<PlaylistExecutionListItem> buildPendingExecutionItems(const QList<Playlist
     const DownloadHistoryExecutionProjection projection =
         DownloadHistoryExecutionProjectionPolicy::project(pageDownloads, kept);
     QList<PlaylistExecutionListItem> items;
-    for (const PlaylistExecutionSession& e : projection.itemExecutions)
+    for (const PlaylistExecutionSession& e : projection.itemSessions)
         items.append(PlaylistExecutionListItem{e, {}, std::nullopt});
     return items;
 }

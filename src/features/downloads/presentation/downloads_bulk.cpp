@@ -291,29 +291,55 @@ QCoro::Task<bool> DownloadsNotifier::restartStalledDownload(qint64 id) {
     co_return co_await resumeDownload(id);
 }
 
-QCoro::Task<std::pair<int, int>> DownloadsNotifier::bulkPause(QList<qint64> ids) {
-    const QList<qint64> members = bulkMembers(ids, [](const DownloadEntity& row) {
+QList<qint64> DownloadsNotifier::pausableMembers(const QList<qint64>& ids) const {
+    return bulkMembers(ids, [](const DownloadEntity& row) {
         return row.status == DownloadStatus::downloading && !row.isOneShotBrowserPost();
     });
-    const QSet<qint64> accepted = co_await runEach(members, QStringLiteral("Bulk pause failed for "),
-                                                   [this](qint64 id) { return pauseDownload(id); });
+}
+
+QList<qint64> DownloadsNotifier::resumableMembers(const QList<qint64>& ids) const {
+    return bulkMembers(ids, [](const DownloadEntity& row) { return row.status == DownloadStatus::paused; });
+}
+
+QList<qint64> DownloadsNotifier::retryableMembers(const QList<qint64>& ids) const {
+    return bulkMembers(ids, [this](const DownloadEntity& row) {
+        return row.canRetry() && !m_retryAdmissions.contains(row.id);
+    });
+}
+
+QCoro::Task<QSet<qint64>> DownloadsNotifier::bulkPauseAcceptedIds(QList<qint64> ids) {
+    return runEach(pausableMembers(ids), QStringLiteral("Bulk pause failed for "),
+                   [this](qint64 id) { return pauseDownload(id); });
+}
+
+QCoro::Task<QSet<qint64>> DownloadsNotifier::bulkResumeAcceptedIds(QList<qint64> ids) {
+    return runEach(resumableMembers(ids), QStringLiteral("Bulk resume failed for "),
+                   [this](qint64 id) { return resumeDownload(id); });
+}
+
+QCoro::Task<QSet<qint64>> DownloadsNotifier::bulkRetryAcceptedIds(QList<qint64> ids) {
+    return runEach(retryableMembers(ids), QStringLiteral("Bulk retry failed for "),
+                   [this](qint64 id) { return retryDownloadAccepted(id); });
+}
+
+QCoro::Task<std::pair<int, int>> DownloadsNotifier::bulkPause(QList<qint64> ids) {
+    const QList<qint64> members = pausableMembers(ids);
+    auto pausing = bulkPauseAcceptedIds(members);
+    const QSet<qint64> accepted = co_await std::move(pausing);
     co_return std::pair{int(accepted.size()), int(members.size() - accepted.size())};
 }
 
 QCoro::Task<std::pair<int, int>> DownloadsNotifier::bulkResume(QList<qint64> ids) {
-    const QList<qint64> members =
-        bulkMembers(ids, [](const DownloadEntity& row) { return row.status == DownloadStatus::paused; });
-    const QSet<qint64> accepted = co_await runEach(members, QStringLiteral("Bulk resume failed for "),
-                                                   [this](qint64 id) { return resumeDownload(id); });
+    const QList<qint64> members = resumableMembers(ids);
+    auto resuming = bulkResumeAcceptedIds(members);
+    const QSet<qint64> accepted = co_await std::move(resuming);
     co_return std::pair{int(accepted.size()), int(members.size() - accepted.size())};
 }
 
 QCoro::Task<std::pair<int, int>> DownloadsNotifier::bulkRetry(QList<qint64> ids) {
-    const QList<qint64> members = bulkMembers(ids, [this](const DownloadEntity& row) {
-        return row.canRetry() && !m_retryAdmissions.contains(row.id);
-    });
-    const QSet<qint64> accepted = co_await runEach(members, QStringLiteral("Bulk retry failed for "),
-                                                   [this](qint64 id) { return retryDownloadAccepted(id); });
+    const QList<qint64> members = retryableMembers(ids);
+    auto retrying = bulkRetryAcceptedIds(members);
+    const QSet<qint64> accepted = co_await std::move(retrying);
     const int ok = int(accepted.size());
     const int failed = int(members.size()) - ok;
     logLine(LogLevel::info, QStringLiteral("Bulk retry: ") + QString::number(ok) + QStringLiteral(" ok, ") +

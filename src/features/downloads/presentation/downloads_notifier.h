@@ -145,6 +145,10 @@ public:
     // Bulk forms: members taken in list order, never stopping at a failed
     // one; (accepted, failed), ids that were not eligible counting nowhere.
     QCoro::Task<std::pair<int, int>> bulkPause(QList<qint64> ids);
+    // The same, answering the ids accepted.
+    QCoro::Task<QSet<qint64>> bulkPauseAcceptedIds(QList<qint64> ids);
+    QCoro::Task<QSet<qint64>> bulkResumeAcceptedIds(QList<qint64> ids);
+    QCoro::Task<QSet<qint64>> bulkRetryAcceptedIds(QList<qint64> ids);
     QCoro::Task<std::pair<int, int>> bulkResume(QList<qint64> ids);
     QCoro::Task<std::pair<int, int>> bulkRetry(QList<qint64> ids);
     struct BulkDeletion : DownloadBatchOutcome {
@@ -308,6 +312,9 @@ private:
     void track(const QString& name, const QVariantMap& properties) const;
     QCoro::Task<Result<bool>> admitRecovery(DownloadEntity row, Replay replay,
                                             std::function<QCoro::Task<Result<std::monostate>>()> run);
+    QList<qint64> pausableMembers(const QList<qint64>& ids) const;
+    QList<qint64> resumableMembers(const QList<qint64>& ids) const;
+    QList<qint64> retryableMembers(const QList<qint64>& ids) const;
     QList<qint64> bulkMembers(const QList<qint64>& ids,
                               const std::function<bool(const DownloadEntity&)>& eligible) const;
     QCoro::Task<QSet<qint64>> runEach(QList<qint64> ids, QString failureLine,

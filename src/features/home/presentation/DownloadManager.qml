@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Korvel.DownloadList
 import Korvel.Home
 import Korvel.L10n
 import Korvel.Theme
@@ -12,7 +13,14 @@ ColumnLayout {
     id: view
     objectName: "download_manager"
     required property HomeManagerModel manager
+    // The downloads list of the in-memory views; without it the rows show
+    // as plain history entries.
+    property DownloadListController listController: null
     property bool filterDrawerOpen: false
+
+    function focusSearch() {
+        search.forceActiveFocus()
+    }
     spacing: 8
 
     ManagerTabs {
@@ -80,9 +88,21 @@ ColumnLayout {
         visible: view.manager.selectionCount > 0
     }
 
-    StandInDownloadList {
+    Loader {
         Layout.fillWidth: true
         Layout.fillHeight: true
-        manager: view.manager
+        sourceComponent: view.listController !== null && !view.manager.pagedHistory ? downloadList : historyEntries
+    }
+    Component {
+        id: downloadList
+        DownloadListView {
+            controller: view.listController
+        }
+    }
+    Component {
+        id: historyEntries
+        HistoryEntryList {
+            manager: view.manager
+        }
     }
 }

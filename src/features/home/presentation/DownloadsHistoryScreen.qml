@@ -111,7 +111,7 @@ Rectangle {
             onTextEdited: screen.manager.setSearchQuery(text)
         }
 
-        StandInDownloadList {
+        HistoryEntryList {
             Layout.fillWidth: true
             Layout.fillHeight: true
             manager: screen.manager

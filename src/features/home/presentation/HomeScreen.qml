@@ -1,27 +1,83 @@
 import QtQuick
 import QtQuick.Layouts
+import Korvel.CommandBar
+import Korvel.DownloadList
 import Korvel.Home
 import Korvel.Theme
 
 // The home screen: the header with the URL field above the download manager.
-// The header and the list are stand-ins until their own modules land; they
-// take the same options.
+// The shell reaches the screen's state through the functions below.
 Rectangle {
     id: home
     objectName: "home_screen"
     required property HomeManagerModel manager
+    // The screen's state in the app; views alone (the gallery, tests) go without.
+    property HomeScreenState state: null
     property AnnouncementBannerModel announcements: null
     property alias filterDrawerOpen: managerView.filterDrawerOpen
+    signal toggleHistoryDrawer()
+
+    function focusUrl() {
+        if (home.state)
+            home.state.focusUrl()
+    }
+    function focusSearch() {
+        managerView.focusSearch()
+    }
+    function resetDownloadManagerNavigation() {
+        if (home.state)
+            home.state.resetDownloadManagerNavigation()
+    }
+    function pasteUrlAndStart() {
+        if (home.state)
+            home.state.pasteUrlAndStart()
+    }
+    function checkClipboard() {
+        if (home.state)
+            home.state.checkClipboard()
+    }
+    function setUrlAndStart(text) {
+        if (home.state)
+            home.state.setUrlAndStart(text)
+    }
+    function showBatchImport(text) {
+        if (home.state)
+            home.state.showBatchImport(text)
+    }
 
     color: Theme.roles.background
 
+    Connections {
+        target: home.state
+        function onUrlFocusRequested() {
+            if (header.item)
+                header.item.model.focusFieldRequested(true)
+        }
+        function onSearchFocusRequested() {
+            managerView.focusSearch()
+        }
+        function onToggleHistoryDrawerRequested() {
+            home.toggleHistoryDrawer()
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 24
+        anchors.leftMargin: 32
+        anchors.topMargin: 24
+        anchors.rightMargin: 32 + Math.max(0, home.width - 1440)
+        anchors.bottomMargin: 8
         spacing: 16
 
-        StandInCommandBar {
+        Loader {
+            id: header
             Layout.fillWidth: true
+            active: home.state !== null
+            visible: active
+            sourceComponent: CommandBarHeader {
+                model: home.state.header
+                automation: home.state.automation
+            }
         }
 
         Loader {
@@ -36,8 +92,11 @@ Rectangle {
         DownloadManager {
             id: managerView
             manager: home.manager
+            listController: home.state ? home.state.list : null
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
     }
+
+    Component.onCompleted: if (home.state) Qt.callLater(home.state.start)
 }

@@ -131,6 +131,17 @@ void HomeManagerModel::activateTab(int index)
     syncHistory();
 }
 
+void HomeManagerModel::showHistoryView()
+{
+    if (m_sources.filter->state().selectedTab == FilterTab::playlist)
+        m_sources.filter->selectTab(int(FilterTab::all));
+    if (m_view == DownloadManagerView::history)
+        return;
+    m_view = DownloadManagerView::history;
+    Q_EMIT changed();
+    syncHistory();
+}
+
 int HomeManagerModel::totalCount() const
 {
     return int(m_sources.downloads->state().downloads.size());

@@ -111,6 +111,8 @@ public:
     // Pause, resume, retry, rename, move, addToPlaylist, delete: handed to
     // whoever runs the bulk operations, with the ids of that action.
     Q_INVOKABLE void runBatchAction(const QString& action);
+    // Back to the history view from a playlist: the playlist tab gives way to all.
+    void showHistoryView();
     Q_INVOKABLE void loadMoreHistory();
     Q_INVOKABLE void refreshHistory();
     Q_INVOKABLE void applyPendingResults();

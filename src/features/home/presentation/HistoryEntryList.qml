@@ -6,12 +6,13 @@ import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
 
-// Stand-in for the virtualised downloads list: one line per row with its
+// The manager's rows where the virtualised downloads list is not used (the
+// paged history, the history screen): one line per row with its
 // selection box, title, platform, status and progress, and the empty,
 // no-results, loading and error states of the manager body.
 Item {
     id: body
-    objectName: "stand_in_download_list"
+    objectName: "history_entry_list"
     required property HomeManagerModel manager
     readonly property bool empty: list.count === 0
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/command_bar/domain/command_bar_intake.h"
+
+#include <memory>
+
+namespace korvel {
+
+class HomeSearchSuggestionsNotifier;
+class UrlFieldErrorNotifier;
+
+// The URL field's suggestions and error line as the header reads them: the
+// intake's search suggestions and the field's error notifier.
+class HomeHeaderFieldServices final : public HeaderFieldServices {
+    Q_OBJECT
+public:
+    HomeHeaderFieldServices(std::shared_ptr<HomeSearchSuggestionsNotifier> suggestions,
+                            std::shared_ptr<UrlFieldErrorNotifier> fieldError, QObject* parent = nullptr);
+
+    bool shouldFetchOnlineSuggestions(const QString& text, SmartInputType type) const override;
+    void updateQuery(const QString& text) override;
+    void clearSuggestions() override;
+    QStringList suggestions() const override;
+    bool suggestionsLoading() const override;
+    // No search is remembered yet, so there is nothing to offer.
+    QStringList recentSearches() const override { return {}; }
+    std::optional<QString> fieldError() const override;
+    void clearFieldError() override;
+
+private:
+    std::shared_ptr<HomeSearchSuggestionsNotifier> m_suggestions;
+    std::shared_ptr<UrlFieldErrorNotifier> m_fieldError;
+};
+
+// The header's classification and batch parsing: the intake's own rules.
+class UrlIntakeRules final : public CommandBarIntake {
+public:
+    SmartInputType classify(const QString& text) const override { return m_classifier.classify(text); }
+    BatchImportResult parseUrls(const QString& text) const override { return BatchImportService::parseUrls(text); }
+
+private:
+    UrlClassifierService m_classifier;
+};
+
+} // namespace korvel

@@ -1,0 +1,50 @@
+#include "features/home/presentation/home_list_feed.h"
+
+#include "core/providers/state_notifier.h"
+#include "features/download_list/presentation/download_deletion_service.h"
+#include "features/download_list/presentation/download_list_item_model.h"
+#include "features/downloads/presentation/download_list_model.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/filtered_downloads.h"
+
+namespace korvel {
+
+HomeListFeed::HomeListFeed(Sources sources, QObject* parent)
+    : QObject(parent)
+    , m_sources(std::move(sources))
+{
+    // Progress ticks reach the list model through its own registry.
+    connect(m_sources.filtered->model(), &QAbstractItemModel::modelReset, this, &HomeListFeed::refresh);
+    connect(m_sources.filtered->model(), &QAbstractItemModel::rowsInserted, this, &HomeListFeed::refresh);
+    connect(m_sources.filtered->model(), &QAbstractItemModel::rowsRemoved, this, &HomeListFeed::refresh);
+    connect(m_sources.filtered->model(), &QAbstractItemModel::rowsMoved, this, &HomeListFeed::refresh);
+    connect(m_sources.filtered->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                // A change of whole rows names no roles; progress names its own.
+                if (roles.isEmpty())
+                    refresh();
+            });
+    connect(m_sources.downloads.get(), &StateNotifierBase::stateChanged, this, &HomeListFeed::refresh);
+    if (m_sources.deletion)
+        connect(m_sources.deletion.get(), &DownloadDeletionService::pendingIdsChanged, this, &HomeListFeed::refresh);
+    if (m_sources.extraction)
+        connect(m_sources.extraction, &StateNotifierBase::stateChanged, this, &HomeListFeed::refresh);
+    refresh();
+}
+
+void HomeListFeed::refresh()
+{
+    const DownloadsState& state = m_sources.downloads->state();
+    DownloadListAssemblyInput input;
+    input.downloads = m_sources.filtered->model()->rows();
+    input.includeProvisionalWork = true;
+    input.activeSession = state.activePlaylist;
+    input.allDownloads = state.downloads;
+    if (m_sources.deletion)
+        input.pendingDeletionIds = m_sources.deletion->pendingIds();
+    if (m_sources.provisional)
+        input.extraction = m_sources.provisional();
+    m_sources.model->setInput(input, state.waitingForSlotIds, state.fileMissingIds);
+}
+
+} // namespace korvel

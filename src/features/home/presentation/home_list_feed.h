@@ -1,0 +1,41 @@
+#pragma once
+
+#include "features/download_list/domain/download_list_assembly.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class DownloadDeletionService;
+class DownloadListItemModel;
+class DownloadsNotifier;
+class FilteredDownloads;
+class StateNotifierBase;
+
+// Feeds the home list: the filtered downloads in display order, the URL
+// field's extraction as a provisional row, the batch run, and the rows whose
+// removal is staged. It reassembles on a change of any of them.
+class HomeListFeed final : public QObject {
+    Q_OBJECT
+public:
+    struct Sources {
+        std::shared_ptr<DownloadListItemModel> model;
+        std::shared_ptr<FilteredDownloads> filtered;
+        std::shared_ptr<DownloadsNotifier> downloads;
+        std::shared_ptr<DownloadDeletionService> deletion;
+        // The extraction's notifier and its provisional row.
+        StateNotifierBase* extraction = nullptr;
+        std::function<ExtractionProvisionalSource()> provisional;
+    };
+
+    explicit HomeListFeed(Sources sources, QObject* parent = nullptr);
+
+    void refresh();
+
+private:
+    Sources m_sources;
+};
+
+} // namespace korvel

@@ -1,0 +1,79 @@
+#include "features/home/presentation/home_screen_prompter.h"
+
+#include "core/l10n/app_localizations.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace korvel {
+
+namespace {
+
+AppSnackBar::Kind snackKind(ToastKind kind)
+{
+    switch (kind) {
+    case ToastKind::success: return AppSnackBar::Success;
+    case ToastKind::warning: return AppSnackBar::Warning;
+    case ToastKind::error: return AppSnackBar::Error;
+    case ToastKind::info: break;
+    }
+    return AppSnackBar::Info;
+}
+
+} // namespace
+
+const Provider<HomeScreenPrompter> homeScreenPrompterProvider(QStringLiteral("homeScreenPrompterProvider"),
+                                                              [](ProviderRef&) {
+                                                                  return std::make_shared<HomeScreenPrompter>(
+                                                                      HomeScreenPrompter::SnackBarSource(),
+                                                                      &HomeScreenPrompter::applicationClipboardText);
+                                                              });
+
+HomeScreenPrompter::HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader clipboard, QObject* parent)
+    : QObject(parent)
+    , m_snackBar(std::move(snackBar))
+    , m_clipboard(std::move(clipboard))
+{
+}
+
+QCoro::Task<std::optional<QString>> HomeScreenPrompter::applicationClipboardText()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    co_return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QString HomeScreenPrompter::text(const QString& key, const Arguments& arguments)
+{
+    AppLocalizations::NamedArgs named;
+    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
+        named.append({it.key(), it.value()});
+    return AppLocalizations::tr(key, {}, named);
+}
+
+void HomeScreenPrompter::toast(ToastKind kind, const QString& key, const Arguments& arguments)
+{
+    if (AppSnackBar* bar = snackBar())
+        bar->show(snackKind(kind), text(key, arguments));
+}
+
+void HomeScreenPrompter::progressToast(const QString& id, const QString& key, const Arguments& arguments,
+                                       double fraction)
+{
+    if (AppSnackBar* bar = snackBar())
+        bar->progress(id, text(key, arguments), fraction);
+}
+
+void HomeScreenPrompter::completeProgressToast(const QString& id, const QString& key, const Arguments& arguments,
+                                               bool success)
+{
+    if (AppSnackBar* bar = snackBar())
+        bar->completeProgress(id, text(key, arguments), success);
+}
+
+void HomeScreenPrompter::dismissToast()
+{
+    if (AppSnackBar* bar = snackBar())
+        bar->dismiss();
+}
+
+} // namespace korvel

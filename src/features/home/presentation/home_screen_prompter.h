@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/providers/provider.h"
+#include "core/ui/app_snack_bar.h"
+#include "features/url_intake/presentation/home_download_ports.h"
+
+#include <QObject>
+#include <functional>
+
+namespace korvel {
+
+// What the home flows show and ask, answered by the main window: toasts in
+// its snack bar, the clipboard, and the home screen's own reactions, which
+// the screen's state takes from the signals.
+class HomeScreenPrompter final : public QObject, public HomeDownloadPrompter {
+    Q_OBJECT
+public:
+    using SnackBarSource = std::function<AppSnackBar*()>;
+    // The clipboard's text, none when it holds none.
+    using ClipboardReader = std::function<QCoro::Task<std::optional<QString>>()>;
+
+    HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader clipboard, QObject* parent = nullptr);
+
+    void toast(ToastKind kind, const QString& key, const Arguments& arguments = {}) override;
+    void progressToast(const QString& id, const QString& key, const Arguments& arguments, double fraction) override;
+    void completeProgressToast(const QString& id, const QString& key, const Arguments& arguments,
+                               bool success) override;
+    void dismissToast() override;
+    void requestUrlAttention() override { Q_EMIT urlAttentionRequested(); }
+    void revealDownloadHistory() override { Q_EMIT downloadHistoryRevealRequested(); }
+    void openBatchImport(const QString& initialText) override { Q_EMIT batchImportRequested(initialText); }
+    QCoro::Task<std::optional<QString>> readClipboardText() override { return m_clipboard(); }
+
+    static QString text(const QString& key, const Arguments& arguments);
+    // The application clipboard's text, none when it holds none.
+    static QCoro::Task<std::optional<QString>> applicationClipboardText();
+    AppSnackBar* snackBar() const { return m_snackBar ? m_snackBar() : nullptr; }
+    const SnackBarSource& snackBarSource() const { return m_snackBar; }
+
+Q_SIGNALS:
+    void urlAttentionRequested();
+    void downloadHistoryRevealRequested();
+    void batchImportRequested(const QString& initialText);
+
+private:
+    SnackBarSource m_snackBar;
+    ClipboardReader m_clipboard;
+};
+
+// The window's prompter; the start-up gives it the window's snack bar and
+// makes it the home flows' prompter. By default it shows no toasts and
+// reads the application clipboard.
+extern const Provider<HomeScreenPrompter> homeScreenPrompterProvider;
+
+} // namespace korvel

@@ -1,0 +1,454 @@
+#include "features/home/presentation/home_screen_state.h"
+
+#include "core/config/brand_config.h"
+#include "core/logging/app_logger.h"
+#include "core/platform/desktop/desktop_files.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/url/url_normalizer.h"
+#include "core/utils/url/validators.h"
+#include "features/command_bar/presentation/automation_row_model.h"
+#include "features/command_bar/presentation/batch_import_dialog_model.h"
+#include "features/command_bar/presentation/command_bar_header_model.h"
+#include "features/command_bar/presentation/folder_probe.h"
+#include "features/command_bar/presentation/preset_chip_model.h"
+#include "features/command_bar/presentation/preset_edit_service.h"
+#include "features/download_list/domain/download_list_helpers.h"
+#include "features/download_list/presentation/download_commands.h"
+#include "features/download_list/presentation/download_deletion_service.h"
+#include "features/download_list/presentation/download_files.h"
+#include "features/download_list/presentation/download_list_controller.h"
+#include "features/download_list/presentation/download_list_item_model.h"
+#include "features/download_list/presentation/download_opener.h"
+#include "features/download_list/presentation/notifier_command_target.h"
+#include "features/download_list/presentation/play_queue.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/filter_notifier.h"
+#include "features/downloads/presentation/filtered_downloads.h"
+#include "features/home/domain/home_clipboard_rules.h"
+#include "features/home/presentation/batch_selection_notifier.h"
+#include "features/home/presentation/download_history_providers.h"
+#include "features/home/presentation/history/download_history_controller.h"
+#include "features/home/presentation/home_delete_dialogs.h"
+#include "features/home/presentation/home_header_field_services.h"
+#include "features/home/presentation/home_list_feed.h"
+#include "features/home/presentation/home_manager_model.h"
+#include "features/home/presentation/home_screen_prompter.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/url_intake/presentation/clipboard_radar_notifier.h"
+#include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/url_intake_providers.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace korvel {
+
+namespace {
+
+void logDebug(const QString& line) { appLogger().debug(line); }
+
+QVariantMap previewMap(const VideoPreview& preview)
+{
+    return {{QStringLiteral("rawUrl"), preview.rawUrl},
+            {QStringLiteral("platform"), korvel::name(preview.platform)},
+            {QStringLiteral("itemId"), preview.itemId.value_or(QString())},
+            {QStringLiteral("title"), preview.title.value_or(QString())},
+            {QStringLiteral("uploader"), preview.uploader.value_or(QString())},
+            {QStringLiteral("thumbnailUrl"), preview.thumbnailUrl.value_or(QString())}};
+}
+
+std::optional<ExtractionProvisionalPhase> provisionalPhase(ExtractionPhase phase)
+{
+    switch (phase) {
+    case ExtractionPhase::resolving: return ExtractionProvisionalPhase::resolving;
+    case ExtractionPhase::extracting: return ExtractionProvisionalPhase::extracting;
+    case ExtractionPhase::awaitingHandoff: return ExtractionProvisionalPhase::handoff;
+    case ExtractionPhase::idle: break;
+    }
+    return std::nullopt;
+}
+
+// The provisional row of the URL field's extraction; a background request
+// shows none.
+ExtractionProvisionalSource provisionalOf(const ExtractionState& state, const DownloadsState& downloads)
+{
+    ExtractionProvisionalSource source;
+    if (state.background || !state.requestUrl)
+        return source;
+    source.phase = provisionalPhase(state.phase);
+    source.requestUrl = *state.requestUrl;
+    source.title = state.provisionalTitle;
+    source.thumbnail = state.provisionalThumbnail;
+    source.uploader = state.provisionalUploader;
+    if (state.phase == ExtractionPhase::awaitingHandoff) {
+        for (const DownloadEntity& row : downloads.downloads) {
+            if (!state.baselineDownloadIds.contains(row.id)) {
+                source.materialized = true;
+                break;
+            }
+        }
+    }
+    return source;
+}
+
+PresetEditService::Hooks presetHooks(HomeScreenPrompter::SnackBarSource snackBar)
+{
+    PresetEditService::Hooks hooks;
+    hooks.chooseFolder = PresetEditService::directFolderChooser();
+    hooks.canWrite = &folderWritableOnWorker;
+    hooks.showError = [snackBar](const QString& message) {
+        if (AppSnackBar* bar = snackBar ? snackBar() : nullptr)
+            bar->show(AppSnackBar::Error, message);
+    };
+    hooks.ffmpegAvailable = [] { return std::optional<bool>(); };
+    return hooks;
+}
+
+} // namespace
+
+HomeScreenState::HomeScreenState(ProviderContainer& container, Services services, QObject* parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_services(std::move(services))
+    , m_prompter(container.readShared(homeScreenPrompterProvider))
+    , m_controller(container.readShared(homeDownloadControllerProvider))
+    , m_downloads(container.readShared(downloadsNotifierProvider))
+    , m_filter(container.readShared(filterProvider))
+    , m_settings(container.readShared(settingsProvider))
+    , m_radar(container.readShared(clipboardRadarProvider))
+    , m_intake(std::make_shared<UrlIntakeRules>())
+{
+    const Brand brand = BrandConfig::current().brand();
+    const auto timers = container.readShared(timerSourceProvider);
+
+    HomeManagerModel::Sources sources;
+    sources.downloads = m_downloads;
+    sources.filter = m_filter;
+    sources.filtered = container.readShared(filteredDownloadsProvider);
+    sources.selection = container.readShared(batchSelectionProvider);
+    sources.historyController = [&container] { return container.readShared(downloadHistoryControllerProvider); };
+    sources.brand = brand;
+    m_manager = std::make_unique<HomeManagerModel>(sources);
+
+    m_fieldServices = std::make_unique<HomeHeaderFieldServices>(
+        std::make_shared<HomeSearchSuggestionsNotifier>(
+            [](QString) -> QCoro::Task<Result<QStringList>> { co_return Result<QStringList>::success({}); }, timers),
+        container.readShared(urlFieldErrorProvider));
+    m_header = std::make_unique<CommandBarHeaderModel>(m_intake, m_fieldServices.get(), timers, brand);
+    m_edits = std::make_shared<PresetEditService>(container.readShared(activePresetProvider), m_settings,
+                                                  presetHooks(m_prompter->snackBarSource()));
+    m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);
+    m_presetChip = std::make_unique<PresetChipModel>(m_edits);
+
+    const auto target = std::make_shared<NotifierCommandTarget>(m_downloads);
+    const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
+    const DownloadFeedback feedback(m_prompter->snackBarSource());
+    auto model = std::make_shared<DownloadListItemModel>(container.readShared(downloadProgressRegistryProvider), brand);
+    DownloadListController::Deps list;
+    list.model = model;
+    const auto desktop = m_services.desktop;
+    list.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
+        targetSource, feedback,
+        [](const QString& text) {
+            QGuiApplication::clipboard()->setText(text);
+            return true;
+        },
+        [desktop](QString url) -> QCoro::Task<bool> {
+            if (!desktop)
+                co_return false;
+            auto opening = desktop->open(url);
+            const DesktopLaunchResult result = co_await std::move(opening);
+            co_return result.ok;
+        }});
+    const QPointer<HomeScreenState> self(this);
+    DownloadDeletionService::Deps deletion;
+    deletion.target = targetSource;
+    deletion.feedback = feedback;
+    deletion.timers = timers;
+    deletion.dialogs = std::make_shared<HomeDeleteDialogs>();
+    deletion.fileExists = &DownloadFiles::exists;
+    deletion.deselect = [self](const QSet<qint64>& ids) {
+        if (self)
+            self->m_container.read(batchSelectionProvider).remove(ids);
+    };
+    list.deletion = std::make_shared<DownloadDeletionService>(deletion);
+    DownloadOpener::Deps opener;
+    opener.target = targetSource;
+    opener.feedback = feedback;
+    opener.desktop = desktop;
+    opener.queue = std::make_shared<PlayQueue>();
+    opener.fileExists = &DownloadFiles::exists;
+    list.opener = std::make_shared<DownloadOpener>(opener);
+    list.brand = brand;
+    m_list = std::make_unique<DownloadListController>(list);
+
+    HomeListFeed::Sources feed;
+    feed.model = model;
+    feed.filtered = sources.filtered;
+    feed.downloads = m_downloads;
+    feed.deletion = list.deletion;
+    feed.extraction = &m_controller->extraction();
+    const std::weak_ptr<HomeDownloadController> controller = m_controller;
+    const std::weak_ptr<DownloadsNotifier> downloads = m_downloads;
+    feed.provisional = [controller, downloads] {
+        const auto intake = controller.lock();
+        const auto rows = downloads.lock();
+        return intake && rows ? provisionalOf(intake->extraction().state(), rows->state())
+                              : ExtractionProvisionalSource{};
+    };
+    m_listFeed = std::make_unique<HomeListFeed>(feed);
+
+    wireHeader();
+}
+
+HomeScreenState::~HomeScreenState() = default;
+
+void HomeScreenState::wireHeader()
+{
+    CommandBarHeaderModel* header = m_header.get();
+    HomeDownloadController* controller = m_controller.get();
+    header->setUrlText(controller->urlText());
+    connect(controller, &HomeDownloadController::urlTextChanged, header,
+            [header, controller] { header->setUrlText(controller->urlText()); });
+    connect(header, &CommandBarHeaderModel::urlTextChanged, controller, [this, header, controller] {
+        controller->setUrlText(header->urlText());
+        // Editing away from a failed URL clears its error.
+        const QString error = controller->urlFieldError();
+        if (!error.isEmpty() && !m_urlErrorUrl.isEmpty() && !UrlNormalizer::same(m_urlErrorUrl, header->urlText()))
+            controller->clearUrlFieldError();
+    });
+    connect(controller, &HomeDownloadController::busyChanged, this, &HomeScreenState::syncHeaderBusy);
+    connect(&controller->extraction(), &StateNotifierBase::stateChanged, this, &HomeScreenState::syncHeaderBusy);
+    connect(m_downloads.get(), &StateNotifierBase::stateChanged, this, &HomeScreenState::syncHeaderBusy);
+    connect(controller, &HomeDownloadController::urlFieldErrorChanged, this, [this, controller] {
+        m_urlErrorUrl = controller->urlFieldError().isEmpty() ? QString() : controller->urlText();
+    });
+    syncHeaderBusy();
+
+    connect(header, &CommandBarHeaderModel::downloadRequested, controller, &HomeDownloadController::startFromHeader);
+    connect(header, &CommandBarHeaderModel::pasteRequested, this, [this] { detach(runManualPaste(), this); });
+    connect(header, &CommandBarHeaderModel::toggleHistoryRequested, this,
+            &HomeScreenState::toggleHistoryDrawerRequested);
+    connect(header, &CommandBarHeaderModel::batchRequested, this, [this] { showBatchImport(); });
+    connect(header, &CommandBarHeaderModel::openInBrowserRequested, this,
+            [this] { detach(openCurrentUrlInBrowser(), this); });
+    connect(header, &CommandBarHeaderModel::autoPasteAnimationDone, header,
+            [header] { header->setAutoPasteActive(false); });
+    connect(header, &CommandBarHeaderModel::fieldFocusedChanged, this,
+            [this, header] { setUrlFieldFocused(header->fieldFocused()); });
+    connect(header, &CommandBarHeaderModel::dismissClipboardPreviewRequested, m_radar.get(),
+            &ClipboardRadarNotifier::dismiss);
+
+    HomeScreenPrompter* prompter = m_prompter.get();
+    {
+        connect(prompter, &HomeScreenPrompter::urlAttentionRequested, this,
+                &HomeScreenState::requestUrlInputAttention);
+        connect(prompter, &HomeScreenPrompter::downloadHistoryRevealRequested, this,
+                &HomeScreenState::revealDownloadHistoryForRequest);
+        connect(prompter, &HomeScreenPrompter::batchImportRequested, this, &HomeScreenState::showBatchImport);
+    }
+}
+
+void HomeScreenState::syncHeaderBusy()
+{
+    const ExtractionState& extraction = m_controller->extraction().state();
+    const std::optional<PlaylistSession>& session = m_downloads->state().activePlaylist;
+    const bool extracting = extraction.isBusy() && !extraction.background;
+    const bool sessionActive = session && session->active;
+    m_header->setBusy(m_controller->isBusy() || extracting || sessionActive);
+    if (extracting)
+        m_header->setBusyLabel(DownloadListHelpers::extractionPhaseLabel(*provisionalPhase(extraction.phase)));
+    else
+        m_header->setBusyLabel(sessionActive ? DownloadListHelpers::playlistSessionBusyLabel(*session) : QString());
+}
+
+void HomeScreenState::start()
+{
+    if (m_intakeReady)
+        return;
+    m_intakeReady = true;
+    connect(m_radar.get(), &StateNotifierBase::stateChanged, this, &HomeScreenState::onRadarChanged);
+    syncRadar();
+    if (m_settings->state().autoClipboardDetection)
+        checkClipboardLater(std::nullopt);
+    m_controller->checkPendingExtraction();
+    detach(m_controller->backfillFailedDownloadMetadata(m_downloads->state().downloads), this);
+}
+
+void HomeScreenState::syncRadar()
+{
+    const ClipboardRadarState& radar = m_radar->state();
+    const QString text = radar.clipboardTextOrEmpty().trimmed();
+    m_header->setClipboardText(text);
+    m_header->setClipboardPreview(radar.hasRichInfo() && radar.preview ? previewMap(*radar.preview) : QVariantMap());
+    m_header->setClipboardPreviewLoading(radar.isLoading);
+}
+
+void HomeScreenState::onRadarChanged()
+{
+    syncRadar();
+    const ClipboardRadarState& radar = m_radar->state();
+    if (radar.clipboardText && radar.clipboardText != m_lastRadarText) {
+        m_lastRadarText = radar.clipboardText;
+        checkClipboardLater(radar.clipboardText);
+    }
+    if (radar.hasRichInfo() && radar.preview) {
+        const VideoPreview& preview = *radar.preview;
+        m_controller->extraction().updateProvisionalMetadata(preview.thumbnailUrl, preview.title, preview.uploader,
+                                                             preview.rawUrl, true);
+        m_controller->enrichFailedDownloadFromPreview(preview);
+    }
+}
+
+void HomeScreenState::setUrlFieldFocused(bool focused)
+{
+    if (focused == m_urlFieldFocused)
+        return;
+    m_urlFieldFocused = focused;
+    if (focused && m_settings->state().autoClipboardDetection)
+        checkClipboardLater(std::nullopt);
+}
+
+void HomeScreenState::resetDownloadManagerNavigation()
+{
+    m_container.read(batchSelectionProvider).clear();
+    m_manager->showHistoryView();
+}
+
+void HomeScreenState::revealDownloadHistoryForRequest() { m_manager->showHistoryView(); }
+
+QCoro::Task<> HomeScreenState::synchronizeDownloadHistoryForHandoff()
+{
+    if (!m_filter->state().searchQuery.isEmpty())
+        m_filter->updateSearchQuery(QString());
+    if (m_filter->state().selectedTab != FilterTab::all)
+        m_filter->selectTab(int(FilterTab::all));
+    if (m_filter->state().hasActiveFilters())
+        m_filter->clearAllFilters();
+    if (BrandConfig::current().brand() != Brand::dunvale)
+        co_return;
+    const auto history = m_container.readShared(downloadHistoryControllerProvider);
+    auto refreshing = history->refresh();
+    co_await std::move(refreshing);
+}
+
+void HomeScreenState::requestUrlInputAttention()
+{
+    Q_EMIT urlFocusRequested();
+    m_header->setInputAttentionToken(++m_urlAttentionRequests);
+}
+
+void HomeScreenState::applyClipboardText(const QString& text)
+{
+    const QString normalized = Validators::normalizeDownloadableInput(text);
+    m_controller->setUrlText(normalized);
+    m_lastAppliedClipboardText = normalized;
+    m_header->setAutoPasteActive(true);
+    m_radar->previewUrl(normalized);
+}
+
+QCoro::Task<std::optional<QString>> HomeScreenState::readClipboardForUserAction()
+{
+    const QPointer<HomeScreenState> self(this);
+    auto reading = m_prompter->readClipboardText();
+    const std::optional<QString> text = co_await std::move(reading);
+    if (!self)
+        co_return std::nullopt;
+    const QString trimmed = text.value_or(QString()).trimmed();
+    if (trimmed.isEmpty())
+        co_return std::nullopt;
+    co_return trimmed;
+}
+
+void HomeScreenState::pasteUrlAndStart() { detach(runPasteUrlAndStart(), this); }
+
+QCoro::Task<> HomeScreenState::runPasteUrlAndStart()
+{
+    const QPointer<HomeScreenState> self(this);
+    auto reading = readClipboardForUserAction();
+    const std::optional<QString> text = co_await std::move(reading);
+    if (!self)
+        co_return;
+    if (!text) {
+        requestUrlInputAttention();
+        co_return;
+    }
+    const QString normalized = Validators::normalizeDownloadableInput(*text);
+    m_controller->setUrlText(normalized);
+    m_lastAppliedClipboardText = normalized;
+    auto starting = m_controller->startDownload();
+    co_await std::move(starting);
+}
+
+QCoro::Task<> HomeScreenState::runManualPaste()
+{
+    const QPointer<HomeScreenState> self(this);
+    auto reading = readClipboardForUserAction();
+    const std::optional<QString> text = co_await std::move(reading);
+    if (self && text)
+        applyClipboardText(*text);
+}
+
+void HomeScreenState::setUrlAndStart(const QString& text)
+{
+    m_controller->setUrlText(text);
+    detach(m_controller->startDownload(), this);
+}
+
+void HomeScreenState::showBatchImport(const QString& initialText) { detach(runBatchImport(initialText), this); }
+
+QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
+{
+    const QPointer<HomeScreenState> self(this);
+    if (!initialText.isEmpty())
+        m_batchDraft = initialText;
+    auto keepDraft = [self](const QString& text) {
+        if (self)
+            self->m_batchDraft = text;
+    };
+    auto showing = BatchImportDialogModel::show(QPointer<QObject>(this), m_intake, m_settings, m_batchDraft,
+                                                std::move(keepDraft));
+    const std::optional<QStringList> urls = co_await std::move(showing);
+    if (!self || !urls || urls->isEmpty())
+        co_return;
+    auto batch = m_controller->handleBatchDownload(*urls);
+    co_await std::move(batch);
+}
+
+void HomeScreenState::checkClipboardLater(std::optional<QString> observed)
+{
+    detach(runCheckClipboard(std::move(observed)), this);
+}
+
+QCoro::Task<> HomeScreenState::runCheckClipboard(std::optional<QString> observedClipboardText)
+{
+    const QPointer<HomeScreenState> self(this);
+    std::optional<QString> text = observedClipboardText;
+    if (!text) {
+        auto reading = m_prompter->readClipboardText();
+        text = co_await std::move(reading);
+        if (!self)
+            co_return;
+    }
+    const std::optional<QString> url = resolveHomeClipboardMediaUrl(text, m_controller->urlText(), m_urlFieldFocused,
+                                                                    m_lastAppliedClipboardText);
+    if (url)
+        applyClipboardText(*url);
+    else
+        logDebug(QStringLiteral("Clipboard check found no new media URL"));
+}
+
+QCoro::Task<> HomeScreenState::openCurrentUrlInBrowser()
+{
+    const QString text = m_controller->urlText().trimmed();
+    if (!m_services.desktop || !Validators::isDownloadableUrl(text))
+        co_return;
+    auto opening = m_services.desktop->open(text);
+    co_await std::move(opening);
+}
+
+} // namespace korvel

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "features/command_bar/presentation/automation_row_model.h"
+#include "features/command_bar/presentation/command_bar_header_model.h"
+#include "features/command_bar/presentation/preset_chip_model.h"
+#include "features/download_list/presentation/download_list_controller.h"
+#include "features/home/presentation/home_manager_model.h"
+
+#include <QCoroTask>
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class ClipboardRadarNotifier;
+class DesktopFiles;
+class DownloadsNotifier;
+class FilterNotifier;
+class HomeDownloadController;
+class HomeHeaderFieldServices;
+class HomeListFeed;
+class HomeScreenPrompter;
+class PresetEditService;
+class ProviderContainer;
+class SettingsNotifier;
+class UrlIntakeRules;
+struct ClipboardRadarState;
+
+// The home screen's state: the URL field (the intake controller's), the
+// header and list models it hands to its views, the manager's navigation,
+// and the operations the shell reaches the screen through. It lives as
+// long as the window; every asynchronous path re-checks it after each wait.
+class HomeScreenState final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the start-up")
+    Q_PROPERTY(korvel::HomeManagerModel* manager READ manager CONSTANT)
+    Q_PROPERTY(korvel::CommandBarHeaderModel* header READ header CONSTANT)
+    Q_PROPERTY(korvel::AutomationRowModel* automation READ automation CONSTANT)
+    Q_PROPERTY(korvel::PresetChipModel* presetChip READ presetChip CONSTANT)
+    Q_PROPERTY(korvel::DownloadListController* list READ list CONSTANT)
+    // The shell's history drawer, as the view passes it in.
+    Q_PROPERTY(bool historyDrawerOpen MEMBER m_historyDrawerOpen NOTIFY historyDrawerOpenChanged)
+
+public:
+    struct Services {
+        std::shared_ptr<DesktopFiles> desktop;
+    };
+
+    HomeScreenState(ProviderContainer& container, Services services, QObject* parent = nullptr);
+    ~HomeScreenState() override;
+
+    HomeManagerModel* manager() const { return m_manager.get(); }
+    CommandBarHeaderModel* header() const { return m_header.get(); }
+    AutomationRowModel* automation() const { return m_automation.get(); }
+    PresetChipModel* presetChip() const { return m_presetChip.get(); }
+    DownloadListController* list() const { return m_list.get(); }
+    HomeDownloadController& controller() const { return *m_controller; }
+
+    // After the screen's first frame: the clipboard radar and the history
+    // count reach the header, the clipboard is looked at and a finished
+    // extraction is presented.
+    Q_INVOKABLE void start();
+
+    // What the shell calls.
+    Q_INVOKABLE void focusUrl() { Q_EMIT urlFocusRequested(); }
+    Q_INVOKABLE void focusSearch() { Q_EMIT searchFocusRequested(); }
+    Q_INVOKABLE void resetDownloadManagerNavigation();
+    Q_INVOKABLE void pasteUrlAndStart();
+    Q_INVOKABLE void setUrlAndStart(const QString& text);
+    Q_INVOKABLE void showBatchImport(const QString& initialText = {});
+    Q_INVOKABLE void checkClipboard() { checkClipboardLater(std::nullopt); }
+
+    // What the intake flows call.
+    void revealDownloadHistoryForRequest();
+    QCoro::Task<> synchronizeDownloadHistoryForHandoff();
+    void requestUrlInputAttention();
+
+    // Awaitable forms for tests.
+    QCoro::Task<> runPasteUrlAndStart();
+    QCoro::Task<> runCheckClipboard(std::optional<QString> observedClipboardText);
+    QCoro::Task<> runManualPaste();
+    QCoro::Task<> runBatchImport(QString initialText);
+    const std::optional<QString>& lastAppliedClipboardText() const { return m_lastAppliedClipboardText; }
+    int urlAttentionRequests() const { return m_urlAttentionRequests; }
+    bool intakeReady() const { return m_intakeReady; }
+
+Q_SIGNALS:
+    void urlFocusRequested();
+    void searchFocusRequested();
+    void toggleHistoryDrawerRequested();
+    void closeHistoryDrawerRequested();
+    void historyDrawerOpenChanged();
+
+private:
+    void wireHeader();
+    void setUrlFieldFocused(bool focused);
+    void syncHeaderBusy();
+    void syncRadar();
+    void onRadarChanged();
+    void applyClipboardText(const QString& text);
+    void checkClipboardLater(std::optional<QString> observed);
+    QCoro::Task<std::optional<QString>> readClipboardForUserAction();
+    QCoro::Task<> openCurrentUrlInBrowser();
+
+    ProviderContainer& m_container;
+    Services m_services;
+    std::shared_ptr<HomeScreenPrompter> m_prompter;
+    std::shared_ptr<HomeDownloadController> m_controller;
+    std::shared_ptr<DownloadsNotifier> m_downloads;
+    std::shared_ptr<FilterNotifier> m_filter;
+    std::shared_ptr<SettingsNotifier> m_settings;
+    std::shared_ptr<ClipboardRadarNotifier> m_radar;
+    std::shared_ptr<const UrlIntakeRules> m_intake;
+    std::shared_ptr<PresetEditService> m_edits;
+    std::unique_ptr<HomeHeaderFieldServices> m_fieldServices;
+    std::unique_ptr<HomeManagerModel> m_manager;
+    std::unique_ptr<CommandBarHeaderModel> m_header;
+    std::unique_ptr<AutomationRowModel> m_automation;
+    std::unique_ptr<PresetChipModel> m_presetChip;
+    std::unique_ptr<DownloadListController> m_list;
+    std::unique_ptr<HomeListFeed> m_listFeed;
+
+    bool m_intakeReady = false;
+    bool m_urlFieldFocused = false;
+    bool m_historyDrawerOpen = false;
+    std::optional<QString> m_lastAppliedClipboardText;
+    std::optional<QString> m_lastRadarText;
+    // The URL whose extraction failed, while the field shows its error.
+    QString m_urlErrorUrl;
+    int m_urlAttentionRequests = 0;
+    // The batch dialog's text, kept between openings.
+    QString m_batchDraft;
+};
+
+} // namespace korvel

@@ -1,0 +1,184 @@
+#include "app/app_entry_gate.h"
+#include "app/startup_sequence.h"
+#include "bridge/engine_bridge_startup.h"
+#include "core/binaries/binary_type.h"
+#include "core/binaries/tools_folder.h"
+#include "core/providers/provider_container.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "support/local_http_server.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <httplib.h>
+#include <qcorotask.h>
+
+using namespace korvel;
+using korvel::test::LocalHttpServer;
+
+namespace {
+
+QString supportFolderIn(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("data/Korvel/Korvel Desktop")); }
+
+// The managed tools as thin launchers of the installed ones, padded past
+// the size check with a trailing comment.
+void installToolLaunchers(const QString& supportFolder)
+{
+    const QString binDir = mediaToolsBinDir(supportFolder);
+    QVERIFY(QDir().mkpath(binDir));
+    const auto write = [](const QString& path, const QString& target, qint64 minimum) {
+        QFile tool(path);
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        QByteArray script = "#!/bin/sh\n";
+        script += target.isEmpty() ? QByteArray("exit 0\n") : "exec " + target.toUtf8() + " \"$@\"\n";
+        script += '#';
+        script += QByteArray(std::max<qint64>(0, minimum - script.size()), 'x');
+        script += '\n';
+        tool.write(script);
+        tool.close();
+        QVERIFY(tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    };
+    const QMap<BinaryType, QString> installed{{BinaryType::ytDlp, QStandardPaths::findExecutable(QStringLiteral("yt-dlp"))},
+                                              {BinaryType::ffmpeg, QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))},
+                                              {BinaryType::galleryDl,
+                                               QStandardPaths::findExecutable(QStringLiteral("gallery-dl"))}};
+    for (BinaryType type : allBinaryTypes())
+        write(ToolFiles::program(binDir, type), installed.value(type), minimumBytes(type));
+    write(ToolFiles::ffprobeBeside(ToolFiles::program(binDir, BinaryType::ffmpeg)),
+          QStandardPaths::findExecutable(QStringLiteral("ffprobe")), ffprobeMinimumBytes());
+}
+
+QByteArray makeClip(const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("clip.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=15", "-f",
+                  "lavfi", "-i", "sine=frequency=440", "-t", "3", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                  "-shortest", path});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QQuickItem* findItem(QObject* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return qobject_cast<QQuickItem*>(root);
+    if (auto* window = qobject_cast<QQuickWindow*>(root)) {
+        if (QQuickItem* found = findItem(window->contentItem(), name))
+            return found;
+    }
+    if (auto* item = qobject_cast<QQuickItem*>(root)) {
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The whole application, as a person uses it: it starts on the real engine
+// and tools, a URL is typed into the home screen's field and Enter is
+// pressed, and the file arrives in the download folder.
+class AppDownloadEndToEndTest : public QObject {
+    Q_OBJECT
+    LocalHttpServer m_server;
+    QTemporaryDir m_media;
+
+private Q_SLOTS:
+    void typedUrlBecomesAFile()
+    {
+        const QByteArray clip = makeClip(m_media.path());
+        QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the test clip");
+        const auto body = std::make_shared<std::string>(clip.toStdString());
+        m_server.server().Get("/clip.mp4", [body](const httplib::Request&, httplib::Response& res) {
+            res.set_content(*body, "video/mp4");
+        });
+        m_server.start();
+
+        QTemporaryDir dir;
+        const QString support = supportFolderIn(dir);
+        QVERIFY(QDir().mkpath(support));
+        const QString downloads = dir.filePath(QStringLiteral("Downloads"));
+        QVERIFY(QDir().mkpath(downloads));
+        QFile preferences(QDir(support).filePath(QStringLiteral("preferences.json")));
+        QVERIFY(preferences.open(QIODevice::WriteOnly));
+        preferences.write(QStringLiteral(R"({"values": {"settings_download_path": "%1",
+            "settings_use_platform_subfolders": false, "settings_auto_update_ytdlp": false}})")
+                              .arg(downloads)
+                              .toUtf8());
+        preferences.close();
+        installToolLaunchers(support);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("catalog"))));
+        qputenv("KORVEL_TOOLS_CATALOG", dir.filePath(QStringLiteral("catalog")).toUtf8());
+
+        ProcessEntryOptions o;
+        o.executableDir = qEnvironmentVariable("KORVEL_BIN_DIR");
+        o.clock = std::make_shared<SystemClock>();
+        o.timers = std::make_shared<QtTimerSource>();
+        const QString base = dir.path();
+        o.knownFolders = [base](const QString& id) -> std::optional<QString> {
+            return base + (id == QLatin1String(KnownFolder::roamingAppData) ? "/data" : "/cache");
+        };
+        o.startEngine = [](EngineStartRequest request) {
+            return bridge::initEngineBridge({request.executableDir, request.panicDir, request.release, false, nullptr, {}});
+        };
+        StartupSequence startup(std::move(o));
+        QCoro::waitFor(startup.run());
+        QVERIFY(!startup.bridgeFailure());
+        QTRY_COMPARE_WITH_TIMEOUT(startup.entryGate()->screen(), AppEntryGate::Screen::Shell, 30000);
+
+        QQuickWindow* window = qobject_cast<QQuickWindow*>(startup.engine()->rootObjects().value(0));
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((field = findItem(window, QStringLiteral("home-url-field"))) != nullptr, 30000);
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        const QString url = m_server.baseUrl() + QStringLiteral("/clip.mp4");
+        for (const QChar c : url)
+            QTest::keyClick(window, c.toLatin1());
+        QCOMPARE(field->property("text").toString(), url);
+        QTest::keyClick(window, Qt::Key_Return);
+
+        const auto notifier = startup.container()->readShared(downloadsNotifierProvider);
+        DownloadEntity done;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const DownloadEntity& row : notifier->state().downloads) {
+                    if (row.url == url && (row.status == DownloadStatus::completed ||
+                                           row.status == DownloadStatus::failed)) {
+                        done = row;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            180000);
+        QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));
+        const QString file = QDir(done.savePath).filePath(done.filename);
+        QVERIFY2(file.startsWith(downloads), qPrintable(file));
+        QVERIFY2(QFileInfo(file).size() > 0, qPrintable(file));
+        // The row shows in the home list.
+        QTRY_VERIFY(findItem(window, QStringLiteral("list_view_scrollable")) != nullptr);
+        QDir().mkpath(QStringLiteral("/tmp/shots/app"));
+        window->grabWindow().save(QStringLiteral("/tmp/shots/app/home_after_download.png"));
+    }
+};
+
+KORVEL_TEST_CLASS(AppDownloadEndToEndTest);
+#include "tst_app_download_end_to_end.moc"
