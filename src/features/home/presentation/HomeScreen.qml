@@ -98,5 +98,10 @@ Rectangle {
         }
     }
 
-    Component.onCompleted: if (home.state) Qt.callLater(home.state.start)
+    Component.onCompleted: {
+        if (!home.state)
+            return
+        home.state.view = home
+        Qt.callLater(home.state.start)
+    }
 }

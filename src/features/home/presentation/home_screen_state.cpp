@@ -31,6 +31,7 @@
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/history/download_history_controller.h"
+#include "features/home/presentation/home_batch_actions.h"
 #include "features/home/presentation/home_delete_dialogs.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_list_feed.h"
@@ -202,10 +203,23 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     };
     m_listFeed = std::make_unique<HomeListFeed>(feed);
 
+    m_batchActions = std::make_unique<HomeBatchActions>(
+        HomeBatchActions::Deps{m_downloads, sources.selection, list.deletion, feedback});
+    connect(m_manager.get(), &HomeManagerModel::batchActionRequested, this,
+            [this](const QString& action, const QList<qint64>& ids) { m_batchActions->run(action, ids, m_view); });
+
     wireHeader();
 }
 
 HomeScreenState::~HomeScreenState() = default;
+
+void HomeScreenState::setView(QObject* view)
+{
+    if (m_view == view)
+        return;
+    m_view = view;
+    Q_EMIT viewChanged();
+}
 
 void HomeScreenState::wireHeader()
 {
@@ -410,7 +424,7 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
         if (self)
             self->m_batchDraft = text;
     };
-    auto showing = BatchImportDialogModel::show(QPointer<QObject>(this), m_intake, m_settings, m_batchDraft,
+    auto showing = BatchImportDialogModel::show(m_view, m_intake, m_settings, m_batchDraft,
                                                 std::move(keepDraft));
     const std::optional<QStringList> urls = co_await std::move(showing);
     if (!self || !urls || urls->isEmpty())

@@ -22,6 +22,7 @@ class DownloadsNotifier;
 class FilterNotifier;
 class HomeDownloadController;
 class HomeHeaderFieldServices;
+class HomeBatchActions;
 class HomeListFeed;
 class HomeScreenPrompter;
 class PresetEditService;
@@ -43,8 +44,8 @@ class HomeScreenState final : public QObject {
     Q_PROPERTY(korvel::AutomationRowModel* automation READ automation CONSTANT)
     Q_PROPERTY(korvel::PresetChipModel* presetChip READ presetChip CONSTANT)
     Q_PROPERTY(korvel::DownloadListController* list READ list CONSTANT)
-    // The shell's history drawer, as the view passes it in.
-    Q_PROPERTY(bool historyDrawerOpen MEMBER m_historyDrawerOpen NOTIFY historyDrawerOpenChanged)
+    // The home screen's item: dialogs open over its window, toasts show while it is there.
+    Q_PROPERTY(QObject* view READ view WRITE setView NOTIFY viewChanged)
 
 public:
     struct Services {
@@ -60,6 +61,8 @@ public:
     PresetChipModel* presetChip() const { return m_presetChip.get(); }
     DownloadListController* list() const { return m_list.get(); }
     HomeDownloadController& controller() const { return *m_controller; }
+    QObject* view() const { return m_view; }
+    void setView(QObject* view);
 
     // After the screen's first frame: the clipboard radar and the history
     // count reach the header, the clipboard is looked at and a finished
@@ -94,7 +97,7 @@ Q_SIGNALS:
     void searchFocusRequested();
     void toggleHistoryDrawerRequested();
     void closeHistoryDrawerRequested();
-    void historyDrawerOpenChanged();
+    void viewChanged();
 
 private:
     void wireHeader();
@@ -124,10 +127,11 @@ private:
     std::unique_ptr<PresetChipModel> m_presetChip;
     std::unique_ptr<DownloadListController> m_list;
     std::unique_ptr<HomeListFeed> m_listFeed;
+    std::unique_ptr<HomeBatchActions> m_batchActions;
+    QPointer<QObject> m_view;
 
     bool m_intakeReady = false;
     bool m_urlFieldFocused = false;
-    bool m_historyDrawerOpen = false;
     std::optional<QString> m_lastAppliedClipboardText;
     std::optional<QString> m_lastRadarText;
     // The URL whose extraction failed, while the field shows its error.

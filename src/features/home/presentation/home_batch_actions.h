@@ -1,0 +1,46 @@
+#pragma once
+
+#include "features/download_list/presentation/download_feedback.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QCoroTask>
+#include <memory>
+
+namespace korvel {
+
+class BatchSelectionNotifier;
+class DownloadDeletionService;
+class DownloadsNotifier;
+
+// The batch bar's actions on the selected downloads: each runs through the
+// downloads state, takes the accepted ids out of the selection and tells
+// what was refused.
+class HomeBatchActions final : public QObject {
+    Q_OBJECT
+public:
+    struct Deps {
+        std::shared_ptr<DownloadsNotifier> downloads;
+        std::shared_ptr<BatchSelectionNotifier> selection;
+        std::shared_ptr<DownloadDeletionService> deletion;
+        DownloadFeedback feedback;
+    };
+
+    explicit HomeBatchActions(Deps deps, QObject* parent = nullptr);
+
+    // "pause", "resume", "retry", "move" or "delete" with the ids the bar
+    // lists for it; `view` is the screen that asked.
+    void run(const QString& action, const QList<qint64>& ids, QObject* view);
+
+    QCoro::Task<> pauseOrResume(QPointer<QObject> view, QList<qint64> ids, bool resume);
+    QCoro::Task<> retry(QPointer<QObject> view, QList<qint64> ids);
+    QCoro::Task<> move(QPointer<QObject> view, QList<qint64> ids);
+    QCoro::Task<> remove(QPointer<QObject> view, QList<qint64> ids);
+
+private:
+    void deselect(const QSet<qint64>& ids);
+
+    Deps m_deps;
+};
+
+} // namespace korvel

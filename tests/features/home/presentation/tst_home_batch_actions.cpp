@@ -1,0 +1,80 @@
+#include "../../downloads/presentation/notifier_fixture.h"
+#include "core/ui/app_snack_bar.h"
+#include "features/download_list/presentation/download_deletion_service.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/home/presentation/batch_selection_notifier.h"
+#include "features/home/presentation/home_batch_actions.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+// The bar's actions over the downloads state on a fake table.
+struct BatchFixture {
+    NotifierFixture downloads;
+    std::shared_ptr<BatchSelectionNotifier> selection = std::make_shared<BatchSelectionNotifier>();
+    std::shared_ptr<AppSnackBar> snackBar;
+    std::unique_ptr<HomeBatchActions> actions;
+    QObject view;
+
+    explicit BatchFixture(QList<DownloadEntity> rows)
+        : downloads(std::move(rows))
+    {
+        downloads.create();
+        downloads.settle();
+        snackBar = std::make_shared<AppSnackBar>(downloads.clock, downloads.timers);
+        const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
+        HomeBatchActions::Deps deps{notifier, selection, nullptr,
+                                    DownloadFeedback([bar = snackBar] { return bar.get(); })};
+        actions = std::make_unique<HomeBatchActions>(deps);
+    }
+};
+
+} // namespace
+
+class HomeBatchActionsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Refused ids stay selected and the toast counts both sides.
+    void pauseTakesOnlyAcceptedIdsOutOfTheSelection()
+    {
+        BatchFixture f({makeRow(1, DownloadStatus::downloading), makeRow(2, DownloadStatus::downloading),
+                        makeRow(3, DownloadStatus::paused)});
+        f.downloads.commands->throwsFor.insert(2);
+        f.selection->set({1, 2, 3});
+        waitTask(f.actions->pauseOrResume(&f.view, {1, 2}, false));
+        f.downloads.settle();
+        QVERIFY(f.downloads.statusOf(1) == DownloadStatus::paused);
+        QCOMPARE(f.selection->state(), (QList<qint64>{2, 3}));
+        QVERIFY(f.snackBar->showing());
+        QCOMPARE(f.snackBar->current().kind, int(AppSnackBar::Warning));
+    }
+
+    void resumeOfEveryIdShowsNoToast()
+    {
+        BatchFixture f({makeRow(1, DownloadStatus::paused), makeRow(2, DownloadStatus::paused)});
+        f.selection->set({1, 2});
+        waitTask(f.actions->pauseOrResume(&f.view, {1, 2}, true));
+        f.downloads.settle();
+        QVERIFY(f.selection->state().isEmpty());
+        QVERIFY(!f.snackBar->showing());
+    }
+
+    // Nothing eligible to retry: no toast and the selection stays.
+    void retryOfNothingSaysNothing()
+    {
+        BatchFixture f({makeRow(1, DownloadStatus::completed)});
+        f.selection->set({1});
+        waitTask(f.actions->retry(&f.view, {}));
+        QCOMPARE(f.selection->state(), (QList<qint64>{1}));
+        QVERIFY(!f.snackBar->showing());
+    }
+};
+
+KORVEL_TEST_CLASS(HomeBatchActionsTest);
+#include "tst_home_batch_actions.moc"
