@@ -7,6 +7,7 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "support/local_http_server.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 
 using namespace korvel;
 using korvel::test::LocalHttpServer;
+using korvel::test::waitTask;
 
 namespace {
 
@@ -177,6 +179,12 @@ private Q_SLOTS:
         QTRY_VERIFY(findItem(window, QStringLiteral("list_view_scrollable")) != nullptr);
         QDir().mkpath(QStringLiteral("/tmp/shots/app"));
         window->grabWindow().save(QStringLiteral("/tmp/shots/app/home_after_download.png"));
+
+        // The list's commands reach the real use cases: removing the record keeps the file.
+        QVERIFY(waitTask(notifier->deleteDownload(done.id, false)));
+        QTRY_VERIFY(std::none_of(notifier->state().downloads.cbegin(), notifier->state().downloads.cend(),
+                                 [&](const DownloadEntity& row) { return row.id == done.id; }));
+        QVERIFY(QFileInfo::exists(file));
     }
 };
 

@@ -44,6 +44,7 @@
 #include "features/downloads/data/media_output/engine_step_stats.h"
 #include "features/downloads/presentation/download_telemetry.h"
 #include "core/l10n/app_localizations.h"
+#include "features/downloads/domain/orchestration_control/download_command_use_cases.h"
 #include "features/downloads/data/files/batch_file_operations_service.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/network/network_reachability_service.h"
@@ -114,22 +115,39 @@ private:
     NetworkReachabilityService m_reachability;
 };
 
-class UnboundDownloadCommands final : public DownloadCommandPort {
+// The user's commands through their status gates and the control
+// operations; moves and renames work over the database.
+class UseCaseDownloadCommands final : public DownloadCommandPort {
 public:
-    explicit UnboundDownloadCommands(std::shared_ptr<AppDatabase> database)
-        : m_database(std::move(database)) {}
-    QCoro::Task<Result<std::monostate>> pause(qint64) override { co_return unavailable<std::monostate>(); }
-    QCoro::Task<Result<std::monostate>> resume(qint64) override { co_return unavailable<std::monostate>(); }
-    QCoro::Task<Result<std::monostate>> cancel(qint64) override { co_return unavailable<std::monostate>(); }
-    QCoro::Task<Result<std::monostate>> deleteDownload(qint64, bool, bool) override {
-        co_return unavailable<std::monostate>();
+    UseCaseDownloadCommands(std::shared_ptr<DownloadRepository> repository,
+                            std::shared_ptr<DownloadControlOperations> control, std::shared_ptr<AppDatabase> database)
+        : m_control(control)
+        , m_database(std::move(database))
+        , m_pause(repository, control, appText)
+        , m_resume(repository, control, appText)
+        , m_cancel(repository, control, appText)
+        , m_delete(repository, control, appText) {}
+    QCoro::Task<Result<std::monostate>> pause(qint64 id) override { return m_pause.call(id); }
+    QCoro::Task<Result<std::monostate>> resume(qint64 id) override { return m_resume.call(id); }
+    QCoro::Task<Result<std::monostate>> cancel(qint64 id) override { return m_cancel.call(id); }
+    QCoro::Task<Result<std::monostate>> deleteDownload(qint64 id, bool deleteFile, bool completedOnly) override {
+        return m_delete.call(id, deleteFile, completedOnly);
     }
+    // Stopping and keeping what arrived is not offered by the engines yet.
     QCoro::Task<Result<std::monostate>> stopAndSave(qint64) override { co_return unavailable<std::monostate>(); }
     QCoro::Task<Result<std::monostate>> stopStalledForRestart(qint64) override {
         co_return unavailable<std::monostate>();
     }
-    QCoro::Task<Result<int>> deleteFailedDownloads(bool, QSet<qint64>) override { co_return unavailable<int>(); }
-    QCoro::Task<Result<int>> deleteCompletedDownloads(bool) override { co_return unavailable<int>(); }
+    QCoro::Task<Result<int>> deleteFailedDownloads(bool deleteFiles, QSet<qint64> keep) override {
+        auto deleting = m_control->deleteFailedDownloads(deleteFiles, std::move(keep));
+        const Result<qint64> removed = co_await std::move(deleting);
+        co_return countOf(removed);
+    }
+    QCoro::Task<Result<int>> deleteCompletedDownloads(bool deleteFiles) override {
+        auto deleting = m_control->deleteCompletedDownloads(deleteFiles);
+        const Result<qint64> removed = co_await std::move(deleting);
+        co_return countOf(removed);
+    }
     QCoro::Task<DownloadBatchOutcome> moveFiles(QList<qint64> ids, QString folder) override {
         const auto database = m_database;
         const BatchResult result = co_await BatchFileOperationsService::moveFiles(std::move(ids), std::move(folder), *database);
@@ -141,13 +159,25 @@ public:
             co_await BatchFileOperationsService::renameFiles(std::move(ids), std::move(pattern), *database);
         co_return DownloadBatchOutcome{result.succeeded, result.failed, result.errors};
     }
+    // No player keeps resume positions yet.
     void clearWatchProgress(qint64) override {}
 
 private:
+    static QString appText(const QString& key) { return AppLocalizations::tr(key); }
     template <class T> static Result<T> unavailable() {
         return Result<T>::failure(AppException::download(QStringLiteral("This action isn't available yet.")));
     }
+    static Result<int> countOf(const Result<qint64>& removed) {
+        if (removed.isFailure())
+            return Result<int>::failure(removed.exceptionOrNull());
+        return Result<int>::success(int(*removed.dataOrNull()));
+    }
+    std::shared_ptr<DownloadControlOperations> m_control;
     std::shared_ptr<AppDatabase> m_database;
+    PauseDownloadUseCase m_pause;
+    ResumeDownloadUseCase m_resume;
+    CancelDownloadUseCase m_cancel;
+    DeleteDownloadUseCase m_delete;
 };
 
 // A refused or failed report only stays unreported.
@@ -328,7 +358,9 @@ const Provider<DownloadLauncher>
 
 const Provider<DownloadCommandPort> downloadCommandPortProvider(
     QStringLiteral("downloadCommandPortProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadCommandPort> {
-        return std::make_shared<UnboundDownloadCommands>(ref.watchShared(databaseProvider));
+        return std::make_shared<UseCaseDownloadCommands>(ref.watchShared(downloadRepositoryProvider),
+                                                         ref.watchShared(downloadControlOperationsProvider),
+                                                         ref.watchShared(databaseProvider));
     });
 
 const Provider<DownloadTransitionEffects> downloadTransitionEffectsProvider(

@@ -41,8 +41,7 @@ extern const Provider<DownloadControlOperations> downloadControlOperationsProvid
 // the plan built from the row and the current settings.
 extern const Provider<DownloadLauncher> downloadLauncherProvider;
 // The use cases behind pause, resume, cancel and delete and the repository's
-// bulk writes; until start-up binds them every command fails with a readable
-// error, while moving and renaming files work over the database.
+// bulk writes; stop-and-save is refused with a readable error.
 extern const Provider<DownloadCommandPort> downloadCommandPortProvider;
 // Telemetry, notifications and completion actions; none by default.
 extern const Provider<DownloadTransitionEffects> downloadTransitionEffectsProvider;
