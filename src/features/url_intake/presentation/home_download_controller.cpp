@@ -54,6 +54,10 @@ HomeDownloadController::HomeDownloadController(HomeDownloadServices services,
     , m_prompter(prompter ? std::move(prompter) : std::make_shared<HomeDownloadPrompter>())
     , m_extraction(std::make_unique<HomeExtractionTracker>(m_services.extractVideoInfo))
     , m_fieldError(m_services.urlFieldError ? m_services.urlFieldError : std::make_shared<UrlFieldErrorNotifier>()) {
+    if (!m_services.tr) {
+        // Keys stand for themselves, also where a neighbour translates through the lookup.
+        m_services.tr = [](const QString& key) { return key; };
+    }
     connect(m_fieldError.get(), &UrlFieldErrorNotifier::stateChanged, this,
             &HomeDownloadController::urlFieldErrorChanged);
     connect(m_extraction.get(), &StateNotifierBase::stateChanged, this, [this] {
@@ -75,7 +79,7 @@ void HomeDownloadController::log(LogLevel level, const QString& line) const {
     }
 }
 
-QString HomeDownloadController::text(const QString& key) const { return m_services.tr ? m_services.tr(key) : key; }
+QString HomeDownloadController::text(const QString& key) const { return m_services.tr(key); }
 
 QString HomeDownloadController::formatted(const QString& key, const QMap<QString, QString>& arguments) const {
     return m_services.format ? m_services.format(key, arguments) : text(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/timer_source.h"
 #include "features/url_intake/presentation/home_download_ports.h"
 
 #include <QList>
@@ -33,6 +34,8 @@ public:
     std::optional<QString> clipboard;
     std::function<std::optional<DownloadConfig>(const VideoInfo&)> chooser;
     std::function<bool(VideoPlatform)> signIn;
+    // When set, the sign-in dialog stays open for a second of this virtual time.
+    std::shared_ptr<TimerSource> signInTimers;
     int signInDialogs = 0;
 
     void toast(ToastKind kind, const QString& key, const Arguments& arguments) override {
@@ -58,6 +61,10 @@ public:
     }
     QCoro::Task<bool> showPlatformLoginDialog(VideoPlatform platform, QString, bool) override {
         ++signInDialogs;
+        if (signInTimers) {
+            auto open = signInTimers->delay(std::chrono::seconds(1));
+            co_await std::move(open);
+        }
         co_return signIn && signIn(platform);
     }
     QCoro::Task<std::optional<QString>> readClipboardText() override { co_return clipboard; }
