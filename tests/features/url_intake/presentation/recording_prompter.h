@@ -67,7 +67,8 @@ public:
         }
         co_return signIn && signIn(platform);
     }
-    QCoro::Task<std::optional<QString>> readClipboardText() override { co_return clipboard; }
+    // A copy: GCC 12 moves out of a member named in co_return.
+    QCoro::Task<std::optional<QString>> readClipboardText() override { co_return std::optional<QString>(clipboard); }
 
     QStringList toastKeys() const {
         QStringList keys;
