@@ -70,6 +70,8 @@ struct FakeRoad {
 
         HomeDownloadServices services;
         services.extractVideoInfo = [this](ExtractionRequest request) { return extract(request.url); };
+        services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, fixture.timers,
+                                                                   fixture.clock);
         services.startDownload = [this](StartDownloadRequest request) { return start(std::move(request)); };
         services.createDownloadRow = [this](NewDownload row) { return create(std::move(row)); };
         services.downloads = downloads;

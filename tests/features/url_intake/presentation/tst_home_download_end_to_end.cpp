@@ -100,6 +100,8 @@ struct HomeRoad {
         const auto useCase = run.useCase();
         services.startDownload = [useCase](StartDownloadRequest request) { return useCase->call(std::move(request)); };
         services.extractVideoInfo = [this](ExtractionRequest request) { return extractor->call(std::move(request)); };
+        services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers,
+                                                                   std::make_shared<SystemClock>());
         services.downloads = downloads;
         services.createDownloadRow = [store = run.store](NewDownload row) { return store->createDownload(std::move(row)); };
         services.settings = [this] { return settings; };
