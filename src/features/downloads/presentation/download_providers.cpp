@@ -81,21 +81,7 @@ YtDlpRetryServices retryServicesFor(ProviderRef& ref, const std::shared_ptr<Down
         const auto reports = progress.lock();
         return reports ? reports->of(id) : std::nullopt;
     };
-    run.log = [](LogLevel level, const QString& line) {
-        switch (level) {
-        case LogLevel::debug:
-            appLogger().debug(line);
-            break;
-        case LogLevel::info:
-            appLogger().info(line);
-            break;
-        case LogLevel::warning:
-            appLogger().warning(line);
-            break;
-        default:
-            appLogger().error(line);
-        }
-    };
+    run.log = logDownloads;
     return services;
 }
 

@@ -262,6 +262,18 @@ private Q_SLOTS:
         QTRY_VERIFY(!road.controller->isBusy());
     }
 
+    // A batch item's failure row never ends the single request that holds
+    // the extraction state.
+    void otherFailureRowsLeaveTheRequestAlone() {
+        FakeRoad road;
+        const QString running = u"https://example.com/running.mp4"_s;
+        QVERIFY(road.controller->extraction().tryBeginRequest(running, std::nullopt, std::nullopt));
+        const auto row =
+            waitTask(road.controller->recordDownloadExtractionFailure(u"https://example.com/other.mp4"_s, u"gone"_s));
+        QVERIFY(row.has_value());
+        QVERIFY(road.controller->extraction().isRequestActive(running));
+    }
+
     void usableTitles_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("url");
