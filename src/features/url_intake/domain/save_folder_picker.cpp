@@ -17,7 +17,9 @@ namespace {
 // The folder picker's "path not found", beside the file-not-found code.
 constexpr int kErrorPathNotFound = 3;
 
-QString normalize(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
+QString normalize(const QString& path) {
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
 
 bool isUsableAbsolute(const std::optional<QString>& folder) {
     if (!folder) {
@@ -35,7 +37,9 @@ std::function<FileEntityType()> entityTypeLookup(const QString& path) {
         if (!info.exists()) {
             return FileEntityType::notFound;
         }
-        return info.isDir() ? FileEntityType::directory : info.isFile() ? FileEntityType::file : FileEntityType::other;
+        return info.isDir()    ? FileEntityType::directory
+               : info.isFile() ? FileEntityType::file
+                               : FileEntityType::other;
     };
 }
 
@@ -44,7 +48,8 @@ std::function<void()> directoryCreation(const QString& path) {
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(path.toStdString()), error);
         if (error) {
-            throw FileSystemException(u"Could not create folder"_s, path, osErrorFromErrno(u"mkdir"_s, error.value()));
+            throw FileSystemException(u"Could not create folder"_s, path,
+                                      osErrorFromErrno(u"mkdir"_s, error.value()));
         }
     };
 }
@@ -259,9 +264,11 @@ bool SaveFolderPicker::isMissingPathError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const FileSystemException& fileError) {
-        return fileError.osError().code == kErrorFileNotFound || fileError.osError().code == kErrorPathNotFound;
+        return fileError.osError().code == kErrorFileNotFound ||
+               fileError.osError().code == kErrorPathNotFound;
     } catch (const std::exception& other) {
-        static const QRegularExpression hresult(u"\\b0x8007000[23]\\b"_s, QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression hresult(u"\\b0x8007000[23]\\b"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
         return hresult.match(QString::fromUtf8(other.what())).hasMatch();
     } catch (...) {
         return false;

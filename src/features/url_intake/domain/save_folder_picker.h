@@ -40,9 +40,9 @@ public:
     // question, or the caller went away.
     QCoro::Task<std::optional<QString>> choose(std::optional<QString> wantedFolder);
 
-    static QCoro::Task<std::optional<QString>>
-    openAtExistingFolder(std::optional<QString> startFolder,
-                         std::function<QCoro::Task<std::optional<QString>>(std::optional<QString>)> openPicker);
+    static QCoro::Task<std::optional<QString>> openAtExistingFolder(
+        std::optional<QString> startFolder,
+        std::function<QCoro::Task<std::optional<QString>>(std::optional<QString>)> openPicker);
     static bool isMissingPathError(const std::exception_ptr& error);
 
 private:

@@ -35,7 +35,8 @@ struct PickerRig {
             }
             co_return start;
         };
-        callbacks.askMissingFolder = [this](QString path) -> QCoro::Task<std::optional<MissingSaveFolderChoice>> {
+        callbacks.askMissingFolder =
+            [this](QString path) -> QCoro::Task<std::optional<MissingSaveFolderChoice>> {
             asked.append(path);
             co_return answer;
         };
@@ -171,7 +172,8 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, text);
         std::exception_ptr error =
-            kind == 0 ? std::make_exception_ptr(FileSystemException(u"x"_s, u"/p"_s, OsError{u"open"_s, text.toInt()}))
+            kind == 0 ? std::make_exception_ptr(
+                            FileSystemException(u"x"_s, u"/p"_s, OsError{u"open"_s, text.toInt()}))
                       : std::make_exception_ptr(std::runtime_error(text.toStdString()));
         QTEST(SaveFolderPicker::isMissingPathError(error), "missing");
     }
@@ -186,7 +188,8 @@ private Q_SLOTS:
             }
             co_return u"/chosen"_s;
         };
-        QCOMPARE(waitTask(SaveFolderPicker::openAtExistingFolder(dir.filePath(u"nope"_s), open)), u"/chosen"_s);
+        QCOMPARE(waitTask(SaveFolderPicker::openAtExistingFolder(dir.filePath(u"nope"_s), open)),
+                 u"/chosen"_s);
         QCOMPARE(waitTask(SaveFolderPicker::openAtExistingFolder(dir.path(), open)), u"/chosen"_s);
         QCOMPARE(starts, (QList<std::optional<QString>>{std::nullopt, dir.path(), std::nullopt}));
     }

@@ -41,7 +41,8 @@ public:
     void toast(ToastKind kind, const QString& key, const Arguments& arguments) override {
         toasts.append({kind, key, arguments});
     }
-    void progressToast(const QString&, const QString& key, const Arguments& arguments, double fraction) override {
+    void progressToast(const QString&, const QString& key, const Arguments& arguments,
+                       double fraction) override {
         progress.append({key, arguments, fraction});
     }
     void completeProgressToast(const QString&, const QString& key, const Arguments& arguments,
@@ -65,10 +66,12 @@ public:
             auto open = signInTimers->delay(std::chrono::seconds(1));
             co_await std::move(open);
         }
-        co_return signIn && signIn(platform);
+        co_return signIn&& signIn(platform);
     }
     // A copy: GCC 12 moves out of a member named in co_return.
-    QCoro::Task<std::optional<QString>> readClipboardText() override { co_return std::optional<QString>(clipboard); }
+    QCoro::Task<std::optional<QString>> readClipboardText() override {
+        co_return std::optional<QString>(clipboard);
+    }
 
     QStringList toastKeys() const {
         QStringList keys;
