@@ -12,6 +12,9 @@
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/download_use_case_providers.h"
+#include "features/downloads/presentation/extraction_notifier.h"
+#include "features/downloads/domain/usecases/extract_video_info_use_case.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/domain/runtime/download_list_filters.h"
 #include "features/downloads/presentation/filtered_downloads.h"
@@ -79,21 +82,7 @@ YtDlpRetryServices retryServicesFor(ProviderRef& ref, const std::shared_ptr<Down
         const auto reports = progress.lock();
         return reports ? reports->of(id) : std::nullopt;
     };
-    run.log = [](LogLevel level, const QString& line) {
-        switch (level) {
-        case LogLevel::debug:
-            appLogger().debug(line);
-            break;
-        case LogLevel::info:
-            appLogger().info(line);
-            break;
-        case LogLevel::warning:
-            appLogger().warning(line);
-            break;
-        default:
-            appLogger().error(line);
-        }
-    };
+    run.log = logDownloads;
     return services;
 }
 
@@ -185,22 +174,6 @@ QCoro::Task<> submitDownloadError(std::shared_ptr<BackendService> backend, Downl
     co_await backend->submitDownloadError(std::move(report));
 }
 
-void logDownloads(LogLevel level, const QString& line) {
-    switch (level) {
-    case LogLevel::debug:
-        appLogger().debug(line);
-        break;
-    case LogLevel::info:
-        appLogger().info(line);
-        break;
-    case LogLevel::warning:
-        appLogger().warning(line);
-        break;
-    default:
-        appLogger().error(line);
-        break;
-    }
-}
 
 // In-app entries through the notification centre; toasts through the bound
 // desktop notifications, if any.
@@ -236,6 +209,23 @@ DownloadNotificationOperations notificationOperations(ProviderRef& ref) {
 }
 
 } // namespace
+
+void logDownloads(LogLevel level, const QString& line) {
+    switch (level) {
+    case LogLevel::debug:
+        appLogger().debug(line);
+        break;
+    case LogLevel::info:
+        appLogger().info(line);
+        break;
+    case LogLevel::warning:
+        appLogger().warning(line);
+        break;
+    default:
+        appLogger().error(line);
+        break;
+    }
+}
 
 const Provider<std::shared_ptr<DownloadSystemNotifications>> downloadSystemNotificationsProvider(
     QStringLiteral("downloadSystemNotificationsProvider"), [](ProviderRef&) {
@@ -496,5 +486,12 @@ const Provider<FilteredDownloads>
             ref.watchShared(downloadsNotifierProvider), ref.watchShared(filterProvider),
             ref.readShared(downloadProgressRegistryProvider), std::move(sources));
     });
+
+const Provider<ExtractionNotifier> extractionProvider(QStringLiteral("extractionProvider"), [](ProviderRef& ref) {
+    const std::shared_ptr<ExtractVideoInfoUseCase> extractor = ref.watchShared(extractVideoInfoUseCaseProvider);
+    return std::make_shared<ExtractionNotifier>(
+        [extractor](ExtractionRequest request) { return extractor->call(std::move(request)); }, nullptr,
+        ref.readShared(timerSourceProvider), ref.readShared(clockProvider), logDownloads);
+});
 
 } // namespace korvel

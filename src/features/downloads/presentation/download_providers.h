@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/logging/app_logger.h"
 #include "core/providers/provider.h"
 
 #include <QCoroTask>
@@ -25,6 +26,7 @@ class DownloadQueueStore;
 class DownloadSlotAdmissionService;
 class DownloadTransitionEffects;
 class DownloadsNotifier;
+class ExtractionNotifier;
 class FilterNotifier;
 class FilterPersistenceService;
 class FilteredDownloads;
@@ -83,6 +85,11 @@ extern const Provider<DownloadQueueStore> downloadQueueStoreProvider;
 extern const Provider<DownloadSlotAdmissionService> downloadSlotAdmissionServiceProvider;
 // Lives as long as the container; settings changes never rebuild it.
 extern const Provider<DownloadsNotifier> downloadsNotifierProvider;
+// The runtime log of the downloads, written to the application logger.
+void logDownloads(LogLevel level, const QString& line);
+// The one interactive extraction of the process; a rebuilt extraction use
+// case rebuilds it, idle.
+extern const Provider<ExtractionNotifier> extractionProvider;
 
 extern const Provider<FilterPersistenceService> filterPersistenceServiceProvider;
 extern const Provider<FilterNotifier> filterProvider;

@@ -63,9 +63,11 @@ bool isYouTubePlaylistPath(const std::optional<Uri>& uri) {
     return uri && isYouTubeHost(uri->host()) && trimmedLowerPath(*uri) == "/playlist"_L1;
 }
 
-std::optional<QString> queryValue(const Uri& uri, const QString& name) {
+// Takes the parameters decoded once, since decoding is most of what a
+// playlist URL costs to classify.
+std::optional<QString> queryValue(const QueryMapAll& parameters, const QString& name) {
     const QString wanted = name.toLower();
-    for (const auto& [key, values] : SafeUriQuery::safeQueryParametersAll(uri)) {
+    for (const auto& [key, values] : parameters) {
         if (key.toLower() == wanted) {
             return values.isEmpty() ? QString() : values.first();
         }
@@ -73,12 +75,13 @@ std::optional<QString> queryValue(const Uri& uri, const QString& name) {
     return std::nullopt;
 }
 
-QString trimmedQueryValue(const Uri& uri, const QString& name) {
-    return queryValue(uri, name).value_or(QString()).trimmed();
+QString trimmedQueryValue(const QueryMapAll& parameters, const QString& name) {
+    return queryValue(parameters, name).value_or(QString()).trimmed();
 }
 
 bool isYouTubeSearchUrl(const std::optional<Uri>& uri) {
-    return isYouTubeResultsPath(uri) && !trimmedQueryValue(*uri, u"search_query"_s).isEmpty();
+    return isYouTubeResultsPath(uri)
+           && !trimmedQueryValue(SafeUriQuery::safeQueryParametersAll(*uri), u"search_query"_s).isEmpty();
 }
 
 QStringList nonEmptySegments(const Uri& uri) {
@@ -162,21 +165,24 @@ bool isChannelUrl(const QString& url) {
     return handleChannelPath().match(url).hasMatch() || legacyChannelPath().match(url).hasMatch();
 }
 
-bool isPlaylistUrl(const std::optional<Uri>& uri) {
-    return uri && playlistQuery().match(uri->toString()).hasMatch() && !trimmedQueryValue(*uri, u"list"_s).isEmpty();
+// The query is decoded only for a URL whose text names a list.
+bool hasPlaylistQuery(const std::optional<Uri>& uri) {
+    return uri && playlistQuery().match(uri->toString()).hasMatch();
 }
 
-std::optional<SourceAnchor> youtubePlaylistAnchor(const std::optional<Uri>& uri) {
+bool isPlaylistUrl(const QueryMapAll& parameters) { return !trimmedQueryValue(parameters, u"list"_s).isEmpty(); }
+
+std::optional<SourceAnchor> youtubePlaylistAnchor(const std::optional<Uri>& uri, const QueryMapAll& parameters) {
     if (!uri || !isYouTubeHost(uri->host())) {
         return std::nullopt;
     }
-    const QString videoId = trimmedQueryValue(*uri, u"v"_s);
+    const QString videoId = trimmedQueryValue(parameters, u"v"_s);
     if (videoId.isEmpty()) {
         return std::nullopt;
     }
     SourceAnchor anchor{videoId, std::nullopt};
     bool ok = false;
-    const int index = queryValue(*uri, u"index"_s).value_or(QString()).trimmed().toInt(&ok);
+    const int index = queryValue(parameters, u"index"_s).value_or(QString()).trimmed().toInt(&ok);
     if (ok && index >= 1) {
         anchor.index = index;
     }
@@ -252,7 +258,7 @@ SourceInputHint UrlClassifierService::classifySingleUrl(const QString& url) cons
 
     if (isYouTubeSearchUrl(uri)) {
         SourceInputHint search = hint(url, SourceInputKind::search, SourceKind::search, VideoPlatform::youtube, true);
-        search.searchText = trimmedQueryValue(*uri, u"search_query"_s);
+        search.searchText = trimmedQueryValue(SafeUriQuery::safeQueryParametersAll(*uri), u"search_query"_s);
         return search;
     }
     if (isYouTubeResultsPath(uri)) {
@@ -272,10 +278,14 @@ SourceInputHint UrlClassifierService::classifySingleUrl(const QString& url) cons
     if (isChannelUrl(url)) {
         return hint(url, SourceInputKind::channel, SourceKind::author, platform, true);
     }
-    if (isPlaylistUrl(uri)) {
-        SourceInputHint collection = hint(url, SourceInputKind::collection, SourceKind::fixedCollection, platform, true);
-        collection.anchor = youtubePlaylistAnchor(uri);
-        return collection;
+    if (hasPlaylistQuery(uri)) {
+        const QueryMapAll parameters = SafeUriQuery::safeQueryParametersAll(*uri);
+        if (isPlaylistUrl(parameters)) {
+            SourceInputHint collection =
+                hint(url, SourceInputKind::collection, SourceKind::fixedCollection, platform, true);
+            collection.anchor = youtubePlaylistAnchor(uri, parameters);
+            return collection;
+        }
     }
     if (isYouTubePlaylistPath(uri)) {
         return neitherMediaNorSource;

@@ -52,8 +52,12 @@ HomeDownloadController::HomeDownloadController(HomeDownloadServices services,
     : QObject(parent)
     , m_services(std::move(services))
     , m_prompter(prompter ? std::move(prompter) : std::make_shared<HomeDownloadPrompter>())
-    , m_extraction(std::make_unique<HomeExtractionTracker>(m_services.extractVideoInfo))
+    , m_extraction(m_services.extraction)
     , m_fieldError(m_services.urlFieldError ? m_services.urlFieldError : std::make_shared<UrlFieldErrorNotifier>()) {
+    if (!m_services.tr) {
+        // Keys stand for themselves, also where a neighbour translates through the lookup.
+        m_services.tr = [](const QString& key) { return key; };
+    }
     connect(m_fieldError.get(), &UrlFieldErrorNotifier::stateChanged, this,
             &HomeDownloadController::urlFieldErrorChanged);
     connect(m_extraction.get(), &StateNotifierBase::stateChanged, this, [this] {
@@ -61,7 +65,11 @@ HomeDownloadController::HomeDownloadController(HomeDownloadServices services,
         onExtractionStateChanged();
     });
     if (m_services.downloads) {
-        connect(m_services.downloads.get(), &StateNotifierBase::stateChanged, this, &HomeDownloadController::busyChanged);
+        connect(m_services.downloads.get(), &StateNotifierBase::stateChanged, this, [this] {
+            // A handed-off request ends once its row is in the list.
+            m_extraction->completeHandoffIfMaterialized(currentRows());
+            Q_EMIT busyChanged();
+        });
     }
 }
 
@@ -75,7 +83,7 @@ void HomeDownloadController::log(LogLevel level, const QString& line) const {
     }
 }
 
-QString HomeDownloadController::text(const QString& key) const { return m_services.tr ? m_services.tr(key) : key; }
+QString HomeDownloadController::text(const QString& key) const { return m_services.tr(key); }
 
 QString HomeDownloadController::formatted(const QString& key, const QMap<QString, QString>& arguments) const {
     return m_services.format ? m_services.format(key, arguments) : text(key);
@@ -212,7 +220,7 @@ QCoro::Task<> HomeDownloadController::runExtractionPath(QString url, StartDownlo
     }
     const bool begun = m_extraction->tryBeginRequest(
         url, preview ? preview->thumbnailUrl : std::nullopt, preview ? preview->title : std::nullopt, background,
-        preview ? preview->uploader : std::nullopt, baseline);
+        baseline, ExtractionOwner::home, preview ? preview->uploader : std::nullopt);
     if (!begun) {
         completeExternalDownloadAdmission(url, false);
         if (!background) {
@@ -268,7 +276,9 @@ QCoro::Task<> HomeDownloadController::runExtractionPath(QString url, StartDownlo
             if (options.onBackgroundExtraction) {
                 options.onBackgroundExtraction();
             }
-            handedToExtractor = m_extraction->startExtraction(std::move(request), route);
+            // Not awaited: the result or error arrives through the extraction state.
+            detach(m_extraction->startExtraction(std::move(request)), this);
+            handedToExtractor = !m_extraction->isRequestActive(url);
             m_extraction->finishRequest(url);
             if (handedToExtractor) {
                 co_return;
@@ -303,7 +313,7 @@ QCoro::Task<bool> HomeDownloadController::decideCachedResult(QString url, VideoI
     if (!self) {
         co_return started;
     }
-    m_extraction->completeDecision(started);
+    reportDecision(url, started);
     completeExternalDownloadAdmission(url, started);
     if (!m_disposed && started) {
         clearUrlInputForCompletedRequest(url);
@@ -419,6 +429,14 @@ bool HomeDownloadController::clearUrlInputForCompletedRequest(const QString& url
     return true;
 }
 
+void HomeDownloadController::reportDecision(const QString& url, bool started) {
+    // The new row may have ended the handoff while the decision ran, and a
+    // later request may hold the state by now: either is left alone.
+    if (UrlNormalizer::same(m_extraction->state().requestUrl, url)) {
+        m_extraction->completeDecision(started, currentRows());
+    }
+}
+
 void HomeDownloadController::completeExternalDownloadAdmission(const QString& url, bool started) {
     Q_EMIT downloadAdmissionCompleted(url, started);
 }
@@ -430,7 +448,7 @@ void HomeDownloadController::onExtractionStateChanged() {
         return;
     }
     const ExtractionState& state = m_extraction->state();
-    if (state.error || (state.pendingInfo && !m_resultDialogActive)) {
+    if (state.error || (state.pendingVideoInfo && !m_resultDialogActive)) {
         checkPendingExtraction();
     }
 }
@@ -438,10 +456,10 @@ void HomeDownloadController::onExtractionStateChanged() {
 void HomeDownloadController::checkPendingExtraction() {
     const ExtractionState state = m_extraction->state();
     if (!state.error || m_disposed) {
-        if (m_disposed || m_resultDialogActive || !state.pendingInfo) {
+        if (m_disposed || m_resultDialogActive || !state.pendingVideoInfo) {
             return;
         }
-        const std::optional<VideoInfo> info = m_extraction->takePendingInfo();
+        const std::optional<VideoInfo> info = m_extraction->consumePendingResult();
         if (info) {
             detach(showPendingResultDialog(*info, state.proxyRoute, state.requestUrl), this);
         }
@@ -455,7 +473,7 @@ QCoro::Task<> HomeDownloadController::handleExtractionError(QString error, std::
     const DownloadErrorCode code = DownloadErrorClassifier::classifyMessage(error);
     if (!requestUrl) {
         showUrlFieldError(DownloadErrorCodeX::hintKey(code));
-        m_extraction->completeRecordedFailure();
+        m_extraction->completeRecordedFailure(std::nullopt, currentRows());
         co_return;
     }
     discardDownloadSubmission(*requestUrl);
@@ -501,7 +519,7 @@ QCoro::Task<> HomeDownloadController::showPendingResultDialog(VideoInfo info, Pr
         co_return;
     }
     m_resultDialogActive = false;
-    m_extraction->completeDecision(started);
+    reportDecision(requestKey, started);
     if (m_queuedResult && !m_disposed) {
         decideQueuedResultLater();
     }
@@ -597,8 +615,10 @@ QCoro::Task<std::optional<DownloadEntity>> HomeDownloadController::recordDownloa
             log(LogLevel::warning, u"Failed to record the extraction failure of "_s + requestUrl);
         }
     }
-    if (self) {
-        m_extraction->completeRecordedFailure();
+    // Only the request of the extraction state hands off to its failure row;
+    // a batch item's failure leaves a running single request alone.
+    if (self && UrlNormalizer::same(m_extraction->state().requestUrl, requestUrl)) {
+        m_extraction->completeRecordedFailure(row ? std::optional<qint64>(row->id) : std::nullopt, currentRows());
     }
     co_return row;
 }

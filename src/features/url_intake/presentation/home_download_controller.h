@@ -2,7 +2,7 @@
 
 #include "features/url_intake/domain/batch_download_plan.h"
 #include "features/url_intake/domain/url_classifier_service.h"
-#include "features/url_intake/presentation/extraction_notifier.h"
+#include "features/downloads/presentation/extraction_notifier.h"
 #include "features/url_intake/presentation/hero_download_admission.h"
 #include "features/url_intake/presentation/home_download_ports.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
@@ -67,7 +67,7 @@ public:
     bool isBusy() const;
 
     HeroDownloadAdmission& heroDownloadAdmission() { return m_heroAdmission; }
-    HomeExtractionTracker& extraction() { return *m_extraction; }
+    ExtractionNotifier& extraction() { return *m_extraction; }
     const UrlClassifierService& classifier() const { return m_classifier; }
 
     // The header's start: one at a time; an empty field pastes the clipboard first.
@@ -199,6 +199,7 @@ private:
     DownloadSubmissionSnapshot takeSubmissionSnapshot(const VideoInfo& info, const ProxyRouteSnapshot& route,
                                                       const std::optional<QString>& requestUrl);
     void completeExternalDownloadAdmission(const QString& url, bool started);
+    void reportDecision(const QString& url, bool started);
     void onExtractionStateChanged();
     QCoro::Task<> handleExtractionError(QString error, std::optional<QString> requestUrl);
     QCoro::Task<bool> startWithPresetQuality(VideoInfo info, Quality quality, const DownloadSubmissionSnapshot& snapshot,
@@ -256,7 +257,7 @@ private:
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     UrlClassifierService m_classifier;
     HeroDownloadAdmission m_heroAdmission;
-    std::unique_ptr<HomeExtractionTracker> m_extraction;
+    std::shared_ptr<ExtractionNotifier> m_extraction;
     bool m_disposed = false;
     QString m_urlText;
     std::shared_ptr<UrlFieldErrorNotifier> m_fieldError;

@@ -26,6 +26,7 @@ namespace korvel {
 
 class CircuitBreakerService;
 class DownloadsNotifier;
+class ExtractionNotifier;
 class PlaylistContextHolder;
 class TimerSource;
 class UrlFieldErrorNotifier;
@@ -74,6 +75,8 @@ public:
 struct HomeDownloadServices {
     std::function<QCoro::Task<Result<DownloadEntity>>(StartDownloadRequest)> startDownload;
     std::function<QCoro::Task<Result<VideoInfo>>(ExtractionRequest)> extractVideoInfo;
+    // The process-wide extraction state that single requests run through.
+    std::shared_ptr<ExtractionNotifier> extraction;
     std::shared_ptr<DownloadsNotifier> downloads;
     // Creates a row (the failure row of an extraction) and deletes one.
     std::function<QCoro::Task<Result<DownloadEntity>>(NewDownload)> createDownloadRow;

@@ -1,5 +1,6 @@
 #include "features/url_intake/presentation/url_intake_providers.h"
 
+#include "core/l10n/translation_lookups.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
@@ -40,6 +41,7 @@ const Provider<HomeDownloadController>
         services.extractVideoInfo = [extractor](ExtractionRequest request) {
             return extractor->call(std::move(request));
         };
+        services.extraction = ref.watchShared(extractionProvider);
         services.downloads = ref.watchShared(downloadsNotifierProvider);
         services.createDownloadRow = [repository](NewDownload row) { return repository->createDownload(std::move(row)); };
         services.enrichDownloadMetadata = [repository](qint64 id, std::optional<QString> title,
@@ -67,6 +69,9 @@ const Provider<HomeDownloadController>
         services.breaker = ref.readShared(circuitBreakerProvider);
         services.timers = ref.readShared(timerSourceProvider);
         services.urlFieldError = ref.watchShared(urlFieldErrorProvider);
+        services.tr = l10n::translationLookup();
+        services.format = l10n::namedTranslationLookup();
+        services.log = logDownloads;
         const std::weak_ptr<ClipboardRadarNotifier> radar = ref.readShared(clipboardRadarProvider);
         services.radarPreview = [radar]() -> std::optional<VideoPreview> {
             const auto notifier = radar.lock();

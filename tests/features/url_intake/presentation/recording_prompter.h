@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/timer_source.h"
 #include "features/url_intake/presentation/home_download_ports.h"
 
 #include <QList>
@@ -33,12 +34,15 @@ public:
     std::optional<QString> clipboard;
     std::function<std::optional<DownloadConfig>(const VideoInfo&)> chooser;
     std::function<bool(VideoPlatform)> signIn;
+    // When set, the sign-in dialog stays open for a second of this virtual time.
+    std::shared_ptr<TimerSource> signInTimers;
     int signInDialogs = 0;
 
     void toast(ToastKind kind, const QString& key, const Arguments& arguments) override {
         toasts.append({kind, key, arguments});
     }
-    void progressToast(const QString&, const QString& key, const Arguments& arguments, double fraction) override {
+    void progressToast(const QString&, const QString& key, const Arguments& arguments,
+                       double fraction) override {
         progress.append({key, arguments, fraction});
     }
     void completeProgressToast(const QString&, const QString& key, const Arguments& arguments,
@@ -58,9 +62,16 @@ public:
     }
     QCoro::Task<bool> showPlatformLoginDialog(VideoPlatform platform, QString, bool) override {
         ++signInDialogs;
-        co_return signIn && signIn(platform);
+        if (signInTimers) {
+            auto open = signInTimers->delay(std::chrono::seconds(1));
+            co_await std::move(open);
+        }
+        co_return signIn&& signIn(platform);
     }
-    QCoro::Task<std::optional<QString>> readClipboardText() override { co_return clipboard; }
+    // A copy: GCC 12 moves out of a member named in co_return.
+    QCoro::Task<std::optional<QString>> readClipboardText() override {
+        co_return std::optional<QString>(clipboard);
+    }
 
     QStringList toastKeys() const {
         QStringList keys;

@@ -7,6 +7,7 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <QThreadPool>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -69,6 +70,8 @@ struct FakeRoad {
 
         HomeDownloadServices services;
         services.extractVideoInfo = [this](ExtractionRequest request) { return extract(request.url); };
+        services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, fixture.timers,
+                                                                   fixture.clock);
         services.startDownload = [this](StartDownloadRequest request) { return start(std::move(request)); };
         services.createDownloadRow = [this](NewDownload row) { return create(std::move(row)); };
         services.downloads = downloads;
@@ -110,6 +113,15 @@ struct FakeRoad {
         co_return Result<DownloadEntity>::success(addRow(row.url, row.filename, row.initialStatus, row.errorMessage));
     }
 
+    // Moves virtual time on only once the real work in flight (the save
+    // folder checks on workers) has answered, so a limit measured in virtual
+    // time never runs out under a check that already finished.
+    void advance(Microseconds step) {
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        fixture.settle();
+        fixture.advance(step);
+    }
+
     // Runs the batch while moving virtual time on in steps.
     void runBatch(QStringList urls, Microseconds step = std::chrono::milliseconds(500)) {
         bool finished = false;
@@ -120,7 +132,7 @@ struct FakeRoad {
         };
         auto running = batch(controller, std::move(urls), &finished);
         for (int i = 0; i < 200 && !finished; ++i) {
-            fixture.advance(step);
+            advance(step);
         }
         QVERIFY(finished);
     }
@@ -250,6 +262,18 @@ private Q_SLOTS:
         QTRY_VERIFY(!road.controller->isBusy());
     }
 
+    // A batch item's failure row never ends the single request that holds
+    // the extraction state.
+    void otherFailureRowsLeaveTheRequestAlone() {
+        FakeRoad road;
+        const QString running = u"https://example.com/running.mp4"_s;
+        QVERIFY(road.controller->extraction().tryBeginRequest(running, std::nullopt, std::nullopt));
+        const auto row =
+            waitTask(road.controller->recordDownloadExtractionFailure(u"https://example.com/other.mp4"_s, u"gone"_s));
+        QVERIFY(row.has_value());
+        QVERIFY(road.controller->extraction().isRequestActive(running));
+    }
+
     void usableTitles_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("url");
@@ -268,7 +292,6 @@ private Q_SLOTS:
 
     // Five URLs: chunks of 2, 2 and 1 with a 500 ms pause between chunks.
     void batchExtractsInChunksUnderVirtualTime() {
-        QSKIP("The batch run does not finish under virtual time yet.");
         FakeRoad road;
         QStringList urls;
         for (int i = 1; i <= 5; ++i) {
@@ -298,7 +321,6 @@ private Q_SLOTS:
     }
 
     void batchWaitsBehindAnOpenCircuit() {
-        QSKIP("The batch run does not finish under virtual time yet.");
         FakeRoad road;
         const QString url = u"https://example.com/v.mp4"_s;
         road.media.insert(url, media(url, {quality(u"720p"_s)}));
@@ -324,7 +346,6 @@ private Q_SLOTS:
     }
 
     void batchStopsWhenItsSessionEnds() {
-        QSKIP("The batch run does not finish under virtual time yet.");
         FakeRoad road;
         QStringList urls;
         for (int i = 1; i <= 4; ++i) {
@@ -350,7 +371,6 @@ private Q_SLOTS:
 
     // One choice made in the sheet for the rest of the batch is reused.
     void batchReusesOneChoice() {
-        QSKIP("The batch run does not finish under virtual time yet.");
         FakeRoad road;
         road.preset.useManualMode = true;
         QStringList urls;
@@ -381,9 +401,10 @@ private Q_SLOTS:
         QVERIFY(road.extractions.isEmpty());
     }
 
-    // Two failures of one site share one sign-in; each row is retried once.
+    // Failures of one site while its sign-in is open share that one dialog;
+    // after it only the rows that failed for want of a sign-in are retried,
+    // each once.
     void signInRecoveryRetriesOnce() {
-        QSKIP("A row whose error is not about sign-in still opens its own dialog.");
         FakeRoad road;
         const QString loginError = DownloadErrorCodeX::toStoredMessage(DownloadErrorCode::loginRequired, u"sign in"_s);
         const auto a = road.addRow(u"https://www.youtube.com/watch?v=aaaaaaaaaaa"_s, u"a.mp4"_s,
@@ -394,19 +415,24 @@ private Q_SLOTS:
                                        DownloadStatus::failed, u"networkError:timeout"_s);
         road.fixture.settle();
         road.prompter->signIn = [](VideoPlatform) { return true; };
+        road.prompter->signInTimers = road.fixture.timers;
         auto first = road.controller->handleAutoLogin(a.url, a.id, true);
         auto second = road.controller->handleAutoLogin(b.url, b.id, true);
         auto third = road.controller->handleAutoLogin(other.url, other.id, true);
+        QCOMPARE(road.prompter->signInDialogs, 1);
+        road.fixture.advance(std::chrono::seconds(1));
         waitTask(std::move(first));
         waitTask(std::move(second));
         waitTask(std::move(third));
         QTRY_COMPARE(road.fixture.launcher->retried.size(), 2);
-        QCOMPARE(road.prompter->signInDialogs, 2); // the third row's own dialog; never retried
         QVERIFY(road.controller->wasRetriedAfterLogin(a.id));
+        QVERIFY(road.controller->wasRetriedAfterLogin(b.id));
         QVERIFY(!road.controller->wasRetriedAfterLogin(other.id));
 
+        // Failing again after its retry: the hint, no second dialog or retry.
         waitTask(road.controller->handleAutoLogin(a.url, a.id));
         QCOMPARE(road.controller->urlFieldError(), u"errorFeedback.hint.loginRequired"_s);
+        QCOMPARE(road.prompter->signInDialogs, 1);
         QCOMPARE(road.fixture.launcher->retried.size(), 2);
     }
 

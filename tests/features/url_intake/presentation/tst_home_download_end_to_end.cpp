@@ -100,6 +100,8 @@ struct HomeRoad {
         const auto useCase = run.useCase();
         services.startDownload = [useCase](StartDownloadRequest request) { return useCase->call(std::move(request)); };
         services.extractVideoInfo = [this](ExtractionRequest request) { return extractor->call(std::move(request)); };
+        services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers,
+                                                                   std::make_shared<SystemClock>());
         services.downloads = downloads;
         services.createDownloadRow = [store = run.store](NewDownload row) { return store->createDownload(std::move(row)); };
         services.settings = [this] { return settings; };
@@ -221,7 +223,6 @@ private Q_SLOTS:
     // Two URLs on two lines open the batch import with both, and the batch
     // downloads both into one group with a summary.
     void twoLinesRunAsOneBatch() {
-        QSKIP("The two-line batch starts none of its lines yet.");
         HomeRoad road;
         const QString text = url("/clip.mp4") + u"\n"_s + url("/second.mp4");
         road.controller->setUrlText(text);
@@ -234,11 +235,13 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->summaries.first().key, u"playlist.batchSummary"_s);
         QCOMPARE(road.prompter->summaries.first().arguments.value(u"started"_s), u"2"_s);
         QVERIFY(road.prompter->summaries.first().kind == ToastKind::success);
-        QTRY_VERIFY_WITH_TIMEOUT(road.rows().size() == 2 && std::all_of(road.rows().begin(), road.rows().end(),
-                                                                         [](const DownloadEntity& row) {
-                                                                             return row.status == DownloadStatus::completed;
-                                                                         }),
-                                 180000);
+        const auto bothCompleted = [&road] {
+            const QList<DownloadEntity> rows = road.rows();
+            return rows.size() == 2 && std::all_of(rows.cbegin(), rows.cend(), [](const DownloadEntity& row) {
+                       return row.status == DownloadStatus::completed;
+                   });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(bothCompleted(), 180000);
         QCOMPARE(QDir(road.downloadFolder).entryList(QDir::Files).size(), 2);
         QVERIFY(!road.downloads->state().activePlaylist->active);
     }

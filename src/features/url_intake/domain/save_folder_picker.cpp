@@ -1,0 +1,278 @@
+#include "features/url_intake/domain/save_folder_picker.h"
+
+#include "core/utils/files/file_system_exception.h"
+#include "core/utils/files/worker.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <filesystem>
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The folder picker's "path not found", beside the file-not-found code.
+constexpr int kErrorPathNotFound = 3;
+
+QString normalize(const QString& path) {
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+bool isUsableAbsolute(const std::optional<QString>& folder) {
+    if (!folder) {
+        return false;
+    }
+    const QString trimmed = folder->trimmed();
+    return !trimmed.isEmpty() && !trimmed.startsWith("~/"_L1) && trimmed.startsWith(QLatin1Char('/'));
+}
+
+// The work handed to the worker is built outside any coroutine body, and
+// the coroutine that awaits it keeps it alive until the worker is done.
+std::function<FileEntityType()> entityTypeLookup(const QString& path) {
+    return [path] {
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            return FileEntityType::notFound;
+        }
+        return info.isDir()    ? FileEntityType::directory
+               : info.isFile() ? FileEntityType::file
+                               : FileEntityType::other;
+    };
+}
+
+std::function<void()> directoryCreation(const QString& path) {
+    return [path] {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path.toStdString()), error);
+        if (error) {
+            throw FileSystemException(u"Could not create folder"_s, path,
+                                      osErrorFromErrno(u"mkdir"_s, error.value()));
+        }
+    };
+}
+
+QCoro::Task<FileEntityType> diskEntityType(QString path) {
+    auto look = entityTypeLookup(path);
+    auto looking = runOnWorker(std::move(look));
+    co_return co_await std::move(looking);
+}
+
+QCoro::Task<void> createDiskDirectory(QString path) {
+    auto create = directoryCreation(path);
+    auto creating = runOnWorker(std::move(create));
+    co_await std::move(creating);
+}
+
+[[noreturn]] void failWith(const QString& message, const QString& path) {
+    throw FileSystemException(message, path, OsError{});
+}
+
+} // namespace
+
+SaveFolderPicker::SaveFolderPicker(Callbacks callbacks)
+    : m_callbacks(std::move(callbacks)) {
+    if (!m_callbacks.entityType) {
+        m_callbacks.entityType = &diskEntityType;
+    }
+    if (!m_callbacks.createDirectory) {
+        m_callbacks.createDirectory = &createDiskDirectory;
+    }
+}
+
+QCoro::Task<std::optional<QString>> SaveFolderPicker::choose(std::optional<QString> wantedFolder) {
+    m_asked.clear();
+    m_default.reset();
+    auto preparing = prepare(wantedFolder);
+    std::optional<QString> prepared = co_await std::move(preparing);
+    for (int attempt = 0; attempt < 2 && prepared; ++attempt) {
+        if (!active()) {
+            co_return std::nullopt;
+        }
+        std::exception_ptr failure;
+        try {
+            auto picking = m_callbacks.openPicker(prepared);
+            std::optional<QString> chosen = co_await std::move(picking);
+            co_return active() ? chosen : std::nullopt;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (attempt > 0 || !isMissingPathError(failure)) {
+            std::rethrow_exception(failure);
+        }
+        auto again = prepare(prepared);
+        prepared = co_await std::move(again);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QString> folder) {
+    if (!active()) {
+        co_return std::nullopt;
+    }
+    if (!isUsableAbsolute(folder)) {
+        auto preparing = prepareDefault();
+        co_return co_await std::move(preparing);
+    }
+    const QString wanted = normalize(folder->trimmed());
+    FileEntityType type = FileEntityType::notFound;
+    bool inspected = false;
+    try {
+        auto looking = m_callbacks.entityType(wanted);
+        type = co_await std::move(looking);
+        inspected = true;
+    } catch (const FileSystemException&) {
+        if (m_callbacks.onPrepareError) {
+            m_callbacks.onPrepareError(std::current_exception());
+        }
+    }
+    if (!inspected) {
+        auto preparing = prepareDefault();
+        co_return co_await std::move(preparing);
+    }
+    if (!active()) {
+        co_return std::nullopt;
+    }
+    if (type == FileEntityType::directory) {
+        co_return wanted;
+    }
+    auto resolving = resolveDefault();
+    const QString defaultFolder = co_await std::move(resolving);
+    if (!active()) {
+        co_return std::nullopt;
+    }
+    if (identity(wanted) == identity(defaultFolder) || type != FileEntityType::notFound) {
+        auto preparing = prepareDefault();
+        co_return co_await std::move(preparing);
+    }
+    if (!m_asked.contains(identity(wanted))) {
+        auto asking = m_callbacks.askMissingFolder(wanted);
+        const std::optional<MissingSaveFolderChoice> choice = co_await std::move(asking);
+        if (!active() || !choice || *choice == MissingSaveFolderChoice::cancel) {
+            co_return std::nullopt;
+        }
+        if (*choice == MissingSaveFolderChoice::useDefault) {
+            auto preparing = prepareDefault();
+            co_return co_await std::move(preparing);
+        }
+        m_asked.insert(identity(wanted));
+    }
+    bool recreated = false;
+    try {
+        auto creating = m_callbacks.createDirectory(wanted);
+        co_await std::move(creating);
+        if (!active()) {
+            co_return std::nullopt;
+        }
+        auto looking = m_callbacks.entityType(wanted);
+        const FileEntityType after = co_await std::move(looking);
+        if (after != FileEntityType::directory) {
+            failWith(u"Could not create folder"_s, wanted);
+        }
+        recreated = true;
+    } catch (const FileSystemException&) {
+        if (m_callbacks.onPrepareError) {
+            m_callbacks.onPrepareError(std::current_exception());
+        }
+    }
+    if (!recreated) {
+        auto preparing = prepareDefault();
+        co_return co_await std::move(preparing);
+    }
+    co_return active() ? std::optional<QString>(wanted) : std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> SaveFolderPicker::prepareDefault() {
+    if (!active()) {
+        co_return std::nullopt;
+    }
+    auto resolving = resolveDefault();
+    const QString defaultFolder = co_await std::move(resolving);
+    if (!active()) {
+        co_return std::nullopt;
+    }
+    auto looking = m_callbacks.entityType(defaultFolder);
+    const FileEntityType type = co_await std::move(looking);
+    if (!active()) {
+        co_return std::nullopt;
+    }
+    if (type == FileEntityType::notFound) {
+        auto creating = m_callbacks.createDirectory(defaultFolder);
+        co_await std::move(creating);
+        if (!active()) {
+            co_return std::nullopt;
+        }
+    } else if (type != FileEntityType::directory) {
+        failWith(u"The default folder path is not a directory"_s, defaultFolder);
+    }
+    auto checking = m_callbacks.entityType(defaultFolder);
+    const FileEntityType after = co_await std::move(checking);
+    if (after != FileEntityType::directory) {
+        failWith(u"Could not create the default folder"_s, defaultFolder);
+    }
+    co_return active() ? std::optional<QString>(defaultFolder) : std::nullopt;
+}
+
+QCoro::Task<QString> SaveFolderPicker::resolveDefault() {
+    if (!m_default) {
+        auto resolving = m_callbacks.resolveDefault();
+        const QString resolved = co_await std::move(resolving);
+        m_default = normalize(resolved);
+    }
+    // A copy: GCC 12 moves out of a member named in co_return.
+    co_return QString(*m_default);
+}
+
+QCoro::Task<std::optional<QString>> SaveFolderPicker::openAtExistingFolder(
+    std::optional<QString> startFolder,
+    std::function<QCoro::Task<std::optional<QString>>(std::optional<QString>)> openPicker) {
+    std::optional<QString> start;
+    if (startFolder && !startFolder->trimmed().isEmpty()) {
+        const QString trimmed = startFolder->trimmed();
+        bool exists = false;
+        try {
+            auto looking = diskEntityType(trimmed);
+            const FileEntityType type = co_await std::move(looking);
+            exists = type == FileEntityType::directory;
+        } catch (const FileSystemException&) {
+            exists = false;
+        }
+        if (exists) {
+            start = trimmed;
+        }
+    }
+    std::exception_ptr failure;
+    try {
+        auto picking = openPicker(start);
+        co_return co_await std::move(picking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!start || !isMissingPathError(failure)) {
+        std::rethrow_exception(failure);
+    }
+    auto again = openPicker(std::nullopt);
+    co_return co_await std::move(again);
+}
+
+bool SaveFolderPicker::isMissingPathError(const std::exception_ptr& error) {
+    if (!error) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const FileSystemException& fileError) {
+        return fileError.osError().code == kErrorFileNotFound ||
+               fileError.osError().code == kErrorPathNotFound;
+    } catch (const std::exception& other) {
+        static const QRegularExpression hresult(u"\\b0x8007000[23]\\b"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
+        return hresult.match(QString::fromUtf8(other.what())).hasMatch();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace korvel
