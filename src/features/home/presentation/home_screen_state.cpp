@@ -62,14 +62,14 @@ QVariantMap previewMap(const VideoPreview& preview)
             {QStringLiteral("thumbnailUrl"), preview.thumbnailUrl.value_or(QString())}};
 }
 
-std::optional<ExtractionProvisionalPhase> provisionalPhase(ExtractionPhase phase)
+std::optional<ExtractionProvisionalPhase> provisionalPhase(const ExtractionState& state)
 {
-    switch (phase) {
-    case ExtractionPhase::resolving: return ExtractionProvisionalPhase::resolving;
-    case ExtractionPhase::extracting: return ExtractionProvisionalPhase::extracting;
-    case ExtractionPhase::awaitingHandoff: return ExtractionProvisionalPhase::handoff;
-    case ExtractionPhase::idle: break;
-    }
+    if (state.isAwaitingHandoff)
+        return ExtractionProvisionalPhase::handoff;
+    if (state.isExtracting)
+        return ExtractionProvisionalPhase::extracting;
+    if (state.isResolvingRequest)
+        return ExtractionProvisionalPhase::resolving;
     return std::nullopt;
 }
 
@@ -80,19 +80,12 @@ ExtractionProvisionalSource provisionalOf(const ExtractionState& state, const Do
     ExtractionProvisionalSource source;
     if (state.background || !state.requestUrl)
         return source;
-    source.phase = provisionalPhase(state.phase);
+    source.phase = provisionalPhase(state);
     source.requestUrl = *state.requestUrl;
     source.title = state.provisionalTitle;
     source.thumbnail = state.provisionalThumbnail;
     source.uploader = state.provisionalUploader;
-    if (state.phase == ExtractionPhase::awaitingHandoff) {
-        for (const DownloadEntity& row : downloads.downloads) {
-            if (!state.baselineDownloadIds.contains(row.id)) {
-                source.materialized = true;
-                break;
-            }
-        }
-    }
+    source.materialized = state.isAwaitingHandoff && state.hasMaterializedDownload(downloads.downloads);
     return source;
 }
 
@@ -275,7 +268,7 @@ void HomeScreenState::syncHeaderBusy()
     const bool sessionActive = session && session->active;
     m_header->setBusy(m_controller->isBusy() || extracting || sessionActive);
     if (extracting)
-        m_header->setBusyLabel(DownloadListHelpers::extractionPhaseLabel(*provisionalPhase(extraction.phase)));
+        m_header->setBusyLabel(DownloadListHelpers::extractionPhaseLabel(*provisionalPhase(extraction)));
     else
         m_header->setBusyLabel(sessionActive ? DownloadListHelpers::playlistSessionBusyLabel(*session) : QString());
 }
