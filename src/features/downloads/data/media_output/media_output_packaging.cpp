@@ -53,14 +53,8 @@ QCoro::Task<ProcessResult> MediaOutputService::runFfmpeg(QStringList arguments, 
     ProcessTimeoutRunOptions run;
     run.cancellation = m_cancelSignal;
     run.onStdoutLine = options.onStdoutLine;
-    if (options.lowerPriority || options.onStarted) {
-        run.onStarted = [lower = options.lowerPriority, onStarted = options.onStarted](QProcess& process) {
-            if (lower)
-                ProcessHelper::lowerProcessPriority(process.processId());
-            if (onStarted)
-                onStarted(process);
-        };
-    }
+    run.onStarted = options.onStarted;
+    run.lowerPriority = options.lowerPriority;
     co_return co_await ProcessHelper::runDirectWithTimeout(m_ffmpegPath, arguments, m_options.processTimeout,
                                                            std::move(run));
 }

@@ -1,10 +1,10 @@
 #include "features/downloads/data/media_output/media_output_service.h"
 
+#include "core/services/disk_space/disk_space_reservation_ledger.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/process/process_cancellation.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
 #include "features/downloads/data/media_output/media_output_run.h"
-#include "core/services/disk_space/disk_space_reservation_ledger.h"
-#include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/downloads/data/media_output/work_folders.h"
 
 #include <QDir>

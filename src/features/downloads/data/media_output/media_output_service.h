@@ -155,6 +155,14 @@ public:
     // ffmpeg runs; a non-zero exit code is a result, not a failure.
     QCoro::Task<ProcessResult> runFfmpeg(QStringList arguments, FfmpegRunOptions options = {});
 
+    // Content edits. Edits a bundle that asks for a chapter split after its
+    // edit and returns the independent collection of the edited file and its
+    // chapters, recorded in the checkpoint.
+    QCoro::Task<MediaSourceBundle> prepareEditedCollection(MediaSourceBundle bundle, QString workspace);
+    // The keyframe lookup runs with the process time limit, not the probe's.
+    QCoro::Task<ProcessResult> runBoundaryProbe(QStringList arguments);
+    QCoro::Task<ProcessResult> runChapterSplitter(QStringList arguments);
+
 private:
     struct Run;
 
@@ -196,6 +204,21 @@ private:
                                const MediaOutputProcessRequest& request, Run& run);
 
     void logProbeWarnings(const QString& path, const QStringList& lines);
+
+    // Content edits: the file of the bundle cut down to its retained spans by
+    // stream copy, with subtitles and chapters moved onto the edited timeline.
+    struct Edit;
+    struct EditedTimelines;
+    QCoro::Task<MediaSourceBundle> editContent(MediaSourceBundle bundle, QString workspace);
+    QCoro::Task<MediaSourceBundle> editSteps(const MediaSourceBundle& bundle, const QString& workspace,
+                                             Edit& edit);
+    QCoro::Task<> settleEdit(Edit& edit, std::exception_ptr failure);
+    QCoro::Task<QList<qint64>> editBoundaries(MediaOutputSource source, MediaOutputStream stream);
+    QCoro::Task<QList<MediaSourceAsset>> clipSubtitles(const Edit& edit, const EditedTimelines& timelines);
+    QCoro::Task<MediaSourceBundle> splitEditedCollection(MediaSourceBundle edited, QString workspace,
+                                                         QString scratch, MediaSubtitleWindow contentWindow,
+                                                         QList<MediaOutputStream> editedStreams,
+                                                         double origin);
 
     QString m_ffmpegPath;
     QString m_ffprobePath;
