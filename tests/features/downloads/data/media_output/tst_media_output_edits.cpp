@@ -249,6 +249,53 @@ private Q_SLOTS:
         QCOMPARE(QDir(workspace.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files), QStringList{clip});
     }
 
+    void anEditedFileIsSplitIntoItsChapters() {
+        QTemporaryDir workspace;
+        stage(workspace.path());
+        EditCase edit;
+        edit.selection = MediaContentRange(kSecond, 5 * kSecond);
+        const MediaSourceBundle plain = editBundle(workspace.path(), edit);
+        MediaSourceBundle::Options options;
+        options.contentRange = edit.selection;
+        options.chapters = plain.chapters();
+        options.splitChaptersAfterEdit = true;
+        const MediaSourceBundle frozen(plain.assets(), plain.layout(), plain.request(), {}, plain.tracks(),
+                                       options);
+        std::optional<MediaSourceBundle> collection;
+        std::optional<Json> journal;
+        QString refused;
+        const MediaOutputWorld world;
+        waitTask(MediaOutputCheckpoint::withLease(
+            workspace.path(), kDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                co_await c->create(frozen);
+                co_await c->beginProcessing();
+                MediaOutputServiceOptions serviceOptions;
+                serviceOptions.checkpoint = c;
+                serviceOptions.ytdlp = QStringLiteral("/usr/bin/yt-dlp");
+                const auto service = world.service(QStringLiteral("/usr/bin/ffmpeg"),
+                                                   QStringLiteral("/usr/bin/ffprobe"), serviceOptions);
+                try {
+                    co_await service->prepareEditedCollection(plain, workspace.path());
+                } catch (const StateError& e) {
+                    refused = e.message();
+                }
+                collection = co_await service->prepareEditedCollection(frozen, workspace.path());
+                co_await service->cancel();
+                journal = co_await c->read();
+            }));
+        QCOMPARE(refused, QStringLiteral("No post-edit chapter split was requested"));
+        QVERIFY(collection->layout() == MediaSourceLayout::independent);
+        // The whole edit, then one file per chapter, then the subtitle.
+        QCOMPARE(collection->assets().size(), 4);
+        // yt-dlp numbers and names the files; the titles are ours.
+        QVERIFY(collection->assets()[1].name.contains(QStringLiteral("/chapters/chapter-")));
+        QVERIFY(collection->assets()[1].name.endsWith(QStringLiteral(" - A.mp4")));
+        QVERIFY(collection->assets()[2].name.endsWith(QStringLiteral(" - B.mp4")));
+        QCOMPARE(collection->tracks().size(), 6);
+        QCOMPARE((*journal)["version"].get<int>(), 6);
+        QCOMPARE(jsonString((*journal)["stage"]), QStringLiteral("processing"));
+    }
+
     void anEditNeedsItsOwnCheckpointedRun() {
         QTemporaryDir workspace;
         stage(workspace.path());
