@@ -23,6 +23,7 @@ class QProcess;
 
 namespace korvel {
 
+class DevicePlayback;
 class DiskSpaceReservation;
 class EngineStepStats;
 class H264HardwareEncoder;
@@ -42,6 +43,8 @@ struct MediaOutputEnvironment {
     std::shared_ptr<MediaOutputProgress> progress;
     std::shared_ptr<H264HardwareEncoder> h264Encoder;
     std::shared_ptr<EngineStepStats> stepStats;
+    // What this machine plays; a windows playback target is planned with it.
+    std::shared_ptr<DevicePlayback> devicePlayback;
 };
 
 struct FfmpegRunOptions {
@@ -115,6 +118,7 @@ public:
     static constexpr std::chrono::seconds kProbeTimeout{30};
     static constexpr std::chrono::seconds kFrameCountTimeout{300};
     static constexpr std::chrono::seconds kStallTimeout{90};
+    static constexpr std::chrono::seconds kDeviceFactsTimeout{30};
 
     static std::shared_ptr<MediaOutputService> create(QString ffmpegPath, QString ffprobePath,
                                                       MediaOutputEnvironment environment,
@@ -186,6 +190,9 @@ private:
                                                   std::optional<MediaSourceFallbackReason>& preserve) const;
     QCoro::Task<> cleanUpAfterFailure(Run& run, std::exception_ptr error, const QStringList& inputs);
     QCoro::Task<> registerScratch(QString folder);
+    // Measures the device once per process before a windows target is planned;
+    // gives up waiting after 30 s and plans with what is known.
+    QCoro::Task<> awaitDeviceFacts();
 
     // Packaging.
     QCoro::Task<std::pair<ProcessResult, bool>> runOutput(QStringList arguments, MediaOutputPlan plan,
