@@ -54,8 +54,8 @@ QByteArray concatList(const QStringList& parts, const QList<MediaOutputSource>& 
     for (qsizetype i = 0; i < parts.size(); ++i) {
         text += "file '" + QFileInfo(parts[i]).fileName().toUtf8() + "'\n";
         if (durations)
-            text +=
-                "duration " + secondsText(toMicroseconds(*probes[i].presentationDuration())).toUtf8() + "\n";
+            text += "duration " +
+                    secondsText(toMicroseconds(*EditedTimeline::partLength(probes[i]))).toUtf8() + "\n";
     }
     return text;
 }
@@ -315,7 +315,7 @@ QCoro::Task<MediaSourceBundle> MediaOutputService::editSteps(const MediaSourceBu
         if (edit.segmentTimeline) {
             const MediaOutputSource part = co_await probe(target);
             if (!part.startTime || !std::isfinite(*part.startTime) ||
-                !finitePositive(part.presentationDuration()))
+                !finitePositive(EditedTimeline::partLength(part)))
                 throw StateError(QStringLiteral("Retained segment timeline is unreadable"));
             partProbes << part;
         }

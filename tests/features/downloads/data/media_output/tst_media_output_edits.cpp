@@ -191,6 +191,25 @@ private Q_SLOTS:
         QVERIFY(lines[2].startsWith("duration "));
     }
 
+    void aSegmentEditThatStartsLateLeavesNoGap() {
+        // Keeps 1-2 s and 4-5 s: two seconds, whatever lead-in the parts carry.
+        QTemporaryDir workspace;
+        stage(workspace.path());
+        EditCase edit;
+        edit.selection = MediaContentRange(kSecond, 5 * kSecond);
+        edit.cuts = {MediaContentRange(2'500'000, 3'500'000)};
+        const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit));
+        QCOMPARE(edited.failure, QString());
+        const Json probe = Json::parse(probeJson(edited.output).toStdString());
+        const double duration =
+            QString::fromStdString(probe["format"]["duration"].get<std::string>()).toDouble();
+        QVERIFY2(qAbs(duration - 2.0) < 0.25, qPrintable(QString::number(duration)));
+        const Json& chapters = probe["chapters"];
+        QCOMPARE(chapters.size(), size_t(2));
+        QVERIFY(qAbs(std::stod(chapters[1]["start_time"].get<std::string>()) - 1.0) < 0.1);
+        QVERIFY(qAbs(std::stod(chapters[1]["end_time"].get<std::string>()) - 2.0) < 0.15);
+    }
+
     void aTrimCutsTheSelectionAndClipsSidecars() {
         QTemporaryDir workspace;
         stage(workspace.path());

@@ -11,6 +11,7 @@ namespace {
 
 constexpr qint64 kSecond = 1'000'000;
 
+// An MP4 reports its duration from 0: a part that starts late ends at `duration`.
 MediaOutputSource probed(double start, double duration, const QString& format = QStringLiteral("mov,mp4")) {
     MediaOutputSource source;
     source.formatName = format;
@@ -109,7 +110,7 @@ private Q_SLOTS:
         const QList<MediaContentRange> spans{MediaContentRange(0, 10 * kSecond),
                                              MediaContentRange(20 * kSecond, 30 * kSecond)};
         const QList<SubtitleTimelineEntry> timeline = EditedTimeline::subtitleTimeline(
-            spans, probed(0, 60), probed(0, 20), {probed(0, 10), probed(20, 10)});
+            spans, probed(0, 60), probed(0, 20), {probed(0, 10), probed(20, 30)});
         QCOMPARE(timeline.size(), 2);
         QCOMPARE(timeline[0].outputStartUs, 0);
         QCOMPARE(timeline[0].window, MediaSubtitleWindow(0, 10 * kSecond));
@@ -131,7 +132,7 @@ private Q_SLOTS:
         const QList<MediaContentRange> spans{MediaContentRange(0, 10 * kSecond),
                                              MediaContentRange(20 * kSecond, 30 * kSecond)};
         const QList<SubtitleTimelineEntry> timeline = EditedTimeline::subtitleTimeline(
-            spans, probed(0, 60), probed(0.5, 20), {probed(0, 10), probed(20, 10)});
+            spans, probed(0, 60), probed(0.5, 20), {probed(0, 10), probed(20, 30)});
         QCOMPARE(timeline.size(), 2);
         QCOMPARE(timeline[0].outputStartUs, 0);
         QCOMPARE(timeline[0].window, MediaSubtitleWindow(kSecond / 2, 10 * kSecond));
