@@ -33,6 +33,16 @@ Json frames(const QList<double>& times, const Json& origin = Json("0.000000")) {
     return output;
 }
 
+// Kept: 0-10 s and 20-30 s of a one-minute source, each cut into a part of its own.
+QList<MediaContentRange> twoSpans() {
+    return {MediaContentRange(0, 10 * kSecond), MediaContentRange(20 * kSecond, 30 * kSecond)};
+}
+
+QList<SubtitleTimelineEntry> twoPartTimeline(double editedStart) {
+    return EditedTimeline::subtitleTimeline(twoSpans(), probed(0, 60), probed(editedStart, 20),
+                                            {probed(0, 10), probed(20, 30)});
+}
+
 QString failure(const std::function<void()>& f) {
     try {
         f();
@@ -107,10 +117,8 @@ private Q_SLOTS:
     }
 
     void segmentsLandOneAfterAnother() {
-        const QList<MediaContentRange> spans{MediaContentRange(0, 10 * kSecond),
-                                             MediaContentRange(20 * kSecond, 30 * kSecond)};
-        const QList<SubtitleTimelineEntry> timeline = EditedTimeline::subtitleTimeline(
-            spans, probed(0, 60), probed(0, 20), {probed(0, 10), probed(20, 30)});
+        const QList<MediaContentRange> spans = twoSpans();
+        const QList<SubtitleTimelineEntry> timeline = twoPartTimeline(0);
         QCOMPARE(timeline.size(), 2);
         QCOMPARE(timeline[0].outputStartUs, 0);
         QCOMPARE(timeline[0].window, MediaSubtitleWindow(0, 10 * kSecond));
@@ -129,10 +137,8 @@ private Q_SLOTS:
     void anEditedStartKeepsSubtitlesAndChapters() {
         // The edited file starts 0.5 s in: what lies before it is left out,
         // everything after stays where it plays instead of being refused.
-        const QList<MediaContentRange> spans{MediaContentRange(0, 10 * kSecond),
-                                             MediaContentRange(20 * kSecond, 30 * kSecond)};
-        const QList<SubtitleTimelineEntry> timeline = EditedTimeline::subtitleTimeline(
-            spans, probed(0, 60), probed(0.5, 20), {probed(0, 10), probed(20, 30)});
+        const QList<MediaContentRange> spans = twoSpans();
+        const QList<SubtitleTimelineEntry> timeline = twoPartTimeline(0.5);
         QCOMPARE(timeline.size(), 2);
         QCOMPARE(timeline[0].outputStartUs, 0);
         QCOMPARE(timeline[0].window, MediaSubtitleWindow(kSecond / 2, 10 * kSecond));
