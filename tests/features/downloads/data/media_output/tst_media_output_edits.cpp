@@ -21,13 +21,14 @@ const QByteArray kCaptions = "1\n00:00:00,500 --> 00:00:00,900\none\n\n"
                              "2\n00:00:02,000 --> 00:00:02,600\ntwo\n\n"
                              "3\n00:00:03,500 --> 00:00:04,200\nthree\n";
 
-// A 5 s H.264/AAC clip with a keyframe every second.
-QString keyframedClip(const QString& folder, const QString& name = QStringLiteral("clip.mp4")) {
+// A 5 s H.264/AAC clip with a keyframe every `gop` frames (25 a second).
+QString keyframedClip(const QString& folder, const QString& name = QStringLiteral("clip.mp4"),
+                      const QString& gop = QStringLiteral("25")) {
     return makeClip(folder, name,
                     testVideo(5) + testAudio(5) +
                         QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
                                     QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                                    QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-pix_fmt"),
+                                    QStringLiteral("-g"), gop, QStringLiteral("-pix_fmt"),
                                     QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac")},
                     5);
 }
@@ -37,6 +38,7 @@ struct EditCase {
     QList<MediaContentRange> cuts;
     MediaSubtitleDelivery delivery = MediaSubtitleDelivery::embedded;
     QList<MediaSelectedTrack> tracks;
+    bool chapters = true;
 };
 
 MediaSourceBundle editBundle(const QString& workspace, const EditCase& edit) {
@@ -44,7 +46,7 @@ MediaSourceBundle editBundle(const QString& workspace, const EditCase& edit) {
     const QString captions = QStringLiteral("clip.en.srt");
     MediaOutputRequest request;
     request.container = QStringLiteral("mp4");
-    request.chapters = true;
+    request.chapters = edit.chapters;
     request.subtitleDelivery = edit.delivery;
     MediaSourceBundle::Options options;
     options.contentRange = edit.selection;
@@ -85,11 +87,14 @@ Edited runEdit(const QString& workspace, const MediaSourceBundle& frozen) {
                     co_await service->processBundleWithProgress(bundle, workspace, {});
                 co_await service->cancel();
                 const MediaCheckpointOutcome outcome = update.toCheckpointOutcome(workspace);
-                // The primary output, then the sidecars delivered beside it.
+                // The primary output, then the sidecars delivered beside it; an
+                // edited file that needs nothing more is delivered itself.
                 const std::optional<Json> base = co_await c->read();
                 QStringList names;
                 for (const Json& output : (*base)["outputs"])
                     names << jsonString(output["name"]);
+                if (names.isEmpty())
+                    names << outcome.primaryOutput;
                 co_await c->recordVerifiedOutputs(names, outcome);
                 edited.output = QDir(workspace).filePath(outcome.primaryOutput);
                 edited.recovery = co_await c->recover(workspace);
@@ -268,6 +273,34 @@ private Q_SLOTS:
         QCOMPARE(QDir(workspace.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files), QStringList{clip});
     }
 
+    void aTimelineHoldsAtMost32Segments_data() {
+        QTest::addColumn<bool>("chapters");
+        QTest::newRow("captions only") << false;
+        QTest::newRow("with chapters") << true;
+    }
+    void aTimelineHoldsAtMost32Segments() {
+        // Every frame a keyframe: 33 short cuts leave 34 segments.
+        QFETCH(bool, chapters);
+        QTemporaryDir workspace;
+        QVERIFY(QFile::copy(keyframedClip(m_clips.path(), QStringLiteral("intra.mp4"), QStringLiteral("1")),
+                            QDir(workspace.path()).filePath(QStringLiteral("clip.mp4"))));
+        stageCaptions(workspace.path());
+        EditCase edit;
+        edit.chapters = chapters;
+        for (int i = 0; i < 33; ++i)
+            edit.cuts << MediaContentRange(100'000 + i * 150'000, 120'000 + i * 150'000);
+        const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit));
+        if (chapters) {
+            QCOMPARE(edited.failure, QStringLiteral("Content timeline exceeds the supported segment limit"));
+            return;
+        }
+        QCOMPARE(edited.failure, QString());
+        // The captions are dropped and the edit goes on without a timeline.
+        const Json probe = Json::parse(probeJson(edited.output).toStdString());
+        for (const Json& stream : probe["streams"])
+            QVERIFY(stream["codec_type"] != "subtitle");
+    }
+
     void anEditedFileIsSplitIntoItsChapters() {
         QTemporaryDir workspace;
         stage(workspace.path());
@@ -334,6 +367,10 @@ private Q_SLOTS:
 private:
     void stage(const QString& workspace) {
         QVERIFY(QFile::copy(m_clip, QDir(workspace).filePath(QStringLiteral("clip.mp4"))));
+        stageCaptions(workspace);
+    }
+
+    void stageCaptions(const QString& workspace) {
         QFile captions(QDir(workspace).filePath(QStringLiteral("clip.en.srt")));
         QVERIFY(captions.open(QIODevice::WriteOnly));
         captions.write(kCaptions);
