@@ -1,7 +1,6 @@
 #include "core/utils/process/process_helper.h"
 
 #include "core/errors/app_exception.h"
-#include "core/logging/app_logger.h"
 #include "core/utils/process/exit_wait.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
@@ -13,7 +12,6 @@
 #include <qcorosignal.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <sys/resource.h>
 
@@ -111,9 +109,21 @@ void ensureUtf8Locale(QProcessEnvironment& env) {
     env.insert(QStringLiteral("LC_CTYPE"), QStringLiteral("C.UTF-8"));
 }
 
+// Runs in the forked child before exec: only async-signal-safe calls. A
+// failure leaves the priority as it was, which is no reason to fail the run.
+void prepareLowPriorityChild() {
+    process_tree::prepareChild();
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, 0);
+    if (current == -1 && errno != 0)
+        return;
+    ::setpriority(PRIO_PROCESS, 0, std::max(current, kLowerPriorityNice));
+}
+
 std::unique_ptr<QProcess> startNow(const QString& executable, const QStringList& arguments,
                                    const std::optional<ProcessEnvironment>& environment,
-                                   const std::optional<QString>& workingDirectory) {
+                                   const std::optional<QString>& workingDirectory,
+                                   bool lowerPriority = false) {
     process_tree::adoptOrphans();
     auto process = std::make_unique<QProcess>();
     process->setProgram(executable);
@@ -127,7 +137,7 @@ std::unique_ptr<QProcess> startNow(const QString& executable, const QStringList&
     process->setProcessEnvironment(env);
     if (workingDirectory)
         process->setWorkingDirectory(*workingDirectory);
-    process->setChildProcessModifier(process_tree::prepareChild);
+    process->setChildProcessModifier(lowerPriority ? prepareLowPriorityChild : process_tree::prepareChild);
     process->start();
     // Only waits for exec to happen; the child's own work is awaited asynchronously.
     if (!process->waitForStarted(-1))
@@ -174,7 +184,7 @@ QCoro::Task<ProcessResult> ProcessHelper::runDirect(QString executable, QStringL
 QCoro::Task<ProcessResult> ProcessHelper::runDirectWithTimeout(QString executable, QStringList arguments,
                                                                std::chrono::milliseconds timeLimit,
                                                                ProcessTimeoutRunOptions options) {
-    auto process = startNow(executable, arguments, options.environment, std::nullopt);
+    auto process = startNow(executable, arguments, options.environment, std::nullopt, options.lowerPriority);
     process->closeWriteChannel();
     if (options.onStarted) {
         try {
@@ -204,21 +214,6 @@ QCoro::Task<> ProcessHelper::openFileWithSystem(QString filePath) {
     ProcessEnvironment environment;
     environment.insert(QStringLiteral("KORVEL_OPEN_FILE"), filePath);
     co_await runDesktop(arguments, environment);
-}
-
-void ProcessHelper::lowerProcessPriority(qint64 pid) {
-    if (pid <= 0)
-        return;
-    errno = 0;
-    const int current = ::getpriority(PRIO_PROCESS, id_t(pid));
-    if (current == -1 && errno == ESRCH)
-        return; // gone already: nothing to lower
-    if (::setpriority(PRIO_PROCESS, id_t(pid), std::max(current, kLowerPriorityNice)) != 0 &&
-        errno != ESRCH) {
-        appLogger().debug(QStringLiteral("[ProcessPriority] not lowered for %1: %2")
-                              .arg(pid)
-                              .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    }
 }
 
 } // namespace korvel

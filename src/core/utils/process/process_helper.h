@@ -45,6 +45,8 @@ struct ProcessTimeoutRunOptions {
     std::function<void(const QString&)> onStdoutLine;
     ProcessEncoding stdoutEncoding = ProcessEncoding::utf8;
     ProcessEncoding stderrEncoding = ProcessEncoding::utf8;
+    // Set in the child before exec, so the tool never runs a moment at full priority.
+    bool lowerPriority = false;
 };
 
 // The one runner of external executables. Nothing goes through a shell; each
@@ -75,9 +77,6 @@ public:
     static QCoro::Task<> revealInFileManager(QString filePath);
     // The path reaches the opener through "KORVEL_OPEN_FILE" only, never as command text.
     static QCoro::Task<> openFileWithSystem(QString filePath);
-
-    // Lowers the scheduling priority of a running process; never fails.
-    static void lowerProcessPriority(qint64 pid);
 };
 
 } // namespace korvel

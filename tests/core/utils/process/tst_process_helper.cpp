@@ -246,14 +246,16 @@ private Q_SLOTS:
                                                             QStringLiteral("/nonexistent/tool"), {})));
     }
 
-    void lowerPriority() {
-        auto process = test::waitTask(ProcessHelper::start(QStringLiteral("sleep"), {QStringLiteral("300")}));
-        ProcessHelper::lowerProcessPriority(process->processId());
-        QVERIFY(::getpriority(PRIO_PROCESS, id_t(process->processId())) >= 10);
-        process->kill();
-        process->waitForFinished();
-        ProcessHelper::lowerProcessPriority(process->processId()); // no longer running: nothing happens
-        ProcessHelper::lowerProcessPriority(999'999'999);
+    void lowerPriorityIsSetBeforeExec() {
+        // The tool's first instruction already runs niced: it reports its own niceness.
+        ProcessTimeoutRunOptions options;
+        options.lowerPriority = true;
+        const ProcessResult lowered = test::waitTask(ProcessHelper::runDirectWithTimeout(
+            QStringLiteral("nice"), {}, std::chrono::seconds(30), options));
+        QVERIFY(lowered.stdoutText.trimmed().toInt() >= 10);
+        const ProcessResult plain = test::waitTask(
+            ProcessHelper::runDirectWithTimeout(QStringLiteral("nice"), {}, std::chrono::seconds(30)));
+        QCOMPARE(plain.stdoutText.trimmed().toInt(), ::getpriority(PRIO_PROCESS, 0));
     }
 };
 

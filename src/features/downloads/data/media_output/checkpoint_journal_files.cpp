@@ -1,8 +1,8 @@
 #include "features/downloads/data/media_output/checkpoint_journal_files.h"
 
+#include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "features/downloads/data/media_output/checkpoint_revision_rules.h"
-#include "core/utils/files/durable_file.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
 
 #include <QDir>

@@ -62,10 +62,139 @@ void checkIdentity(const Json& r, int n, qint64 downloadId, const QString& works
         throw JsonFieldTypeError(QStringLiteral("Checkpoint sources and outputs must be arrays"));
 }
 
+const Json& workingSources(const Json& r) {
+    return isNullOrAbsent(r, "editedSources") ? r["sources"] : r["editedSources"];
+}
+
+// The results of an independent collection: each item changes only while
+// it is the one active writer, and the final manifest is built from them.
+void checkIndependentFinal(const Json& r, const MediaSourceBundle& collection) {
+    const Json& items = r["items"];
+    Json expected = Json::array();
+    for (const MediaSourceAsset& asset : collection.assets()) {
+        if (asset.role != MediaAssetRole::media)
+            continue;
+        if (!items.contains(asset.name.toStdString()))
+            fail("Incomplete independent output set");
+        for (const Json& output : items[asset.name.toStdString()]["outputs"])
+            expected.push_back(output);
+    }
+    QSet<QString> sidecars;
+    for (const MediaSourceAsset& asset : collection.assets()) {
+        if (asset.role != MediaAssetRole::media && collection.requiresAsset(asset))
+            sidecars.insert(asset.name);
+    }
+    for (const Json& entry : workingSources(r)) {
+        if (sidecars.contains(jsonString(entry["name"])))
+            expected.push_back(entry);
+    }
+    const Json& first = items[collection.assets().first().name.toStdString()];
+    if (!isNullOrAbsent(r, "activeItem") || !textsEqual(r["outputs"], expected) ||
+        !textsEqual(r.value("outcome", Json()), first["outcome"]))
+        fail("Independent final manifest differs from items");
+}
+
+void checkIndependentHistory(const Json& r, const Json& p) {
+    const Json& items = r["items"];
+    const Json previousItems = p.contains("items") && p["items"].is_object() ? p["items"] : Json::object();
+    for (auto it = previousItems.begin(); it != previousItems.end(); ++it) {
+        if (!items.contains(it.key()))
+            fail("Independent evidence removed");
+    }
+    QStringList changed;
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        if (!previousItems.contains(it.key()) || !textsEqual(previousItems[it.key()], it.value()))
+            changed << QString::fromStdString(it.key());
+    }
+    const Json pActive = p.value("activeItem", Json());
+    const Json rActive = r.value("activeItem", Json());
+    if (!changed.isEmpty()) {
+        const std::string k = changed.first().toStdString();
+        const bool byWriter = changed.size() == 1 && stage(p) == kProcessing && stage(r) == kProcessing &&
+                              pActive == k && rActive == k &&
+                              (p.value("writersStopped", true) == false || !previousItems.contains(k));
+        if (!byWriter)
+            fail("Independent evidence changed outside its writer");
+    }
+    if (!rActive.is_null() && rActive != pActive && !isTrue(p, "writersStopped"))
+        fail("Previous independent writer is unsettled");
+}
+
+void checkIndependent(const Json& r, const std::optional<Json>& p, const MediaSourceBundle& frozen) {
+    const int v = version(r);
+    if (v <= 4) {
+        if (frozen.layout() == MediaSourceLayout::independent || r.contains("items") ||
+            r.contains("activeItem"))
+            fail("Independent items require journal v5");
+        return;
+    }
+    if (v == 6) {
+        if (!frozen.splitChaptersAfterEdit() || !r.contains("items") || !r["items"].is_object())
+            fail("Invalid edited collection intent");
+        if (isNullOrAbsent(r, "editedBundle")) {
+            if (!r["items"].empty() || !isNullOrAbsent(r, "activeItem"))
+                fail("Premature edited collection items");
+            return;
+        }
+    }
+    const MediaSourceBundle collection = v == 6 ? MediaSourceBundle::fromJson(r["editedBundle"]) : frozen;
+    if (collection.layout() != MediaSourceLayout::independent ||
+        (v == 5 && (r.contains("editedBundle") || r.contains("editedSources"))) || !r.contains("items") ||
+        !r["items"].is_object())
+        fail("Invalid independent journal");
+    QSet<QString> media;
+    QSet<QString> assets;
+    for (const MediaSourceAsset& asset : collection.assets()) {
+        assets.insert(asset.name);
+        if (asset.role == MediaAssetRole::media)
+            media.insert(asset.name);
+    }
+    const Json active = r.value("activeItem", Json());
+    if (!active.is_null() && (!active.is_string() || !media.contains(jsonString(active))))
+        fail("Unknown independent item");
+    const Json& items = r["items"];
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        if (!media.contains(QString::fromStdString(it.key())))
+            fail("Unknown independent item");
+    }
+    QSet<QString> primaries;
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        const QString item = QString::fromStdString(it.key());
+        const Json& result = it.value();
+        if (!result.is_object() || result.size() != 2 || !result.contains("outputs") ||
+            !result.contains("outcome"))
+            fail("Invalid independent output");
+        const MediaCheckpointOutcome outcome = MediaCheckpointOutcome::fromJson(result["outcome"]);
+        const Json& outputs = result["outputs"];
+        if (!CheckpointFingerprints::isValidList(outputs) || outputs.size() != 1 ||
+            jsonString(outputs[0]["name"]) != outcome.primaryOutput ||
+            primaries.contains(outcome.primaryOutput) ||
+            (assets.contains(outcome.primaryOutput) && outcome.primaryOutput != item))
+            fail("Invalid independent output");
+        primaries.insert(outcome.primaryOutput);
+        if (!outcome.sourceFallbackReason) {
+            if (!outcome.matchesIntent(collection.request()))
+                fail("Independent outcome differs from frozen intent");
+            continue;
+        }
+        const Json& sources = workingSources(r);
+        const bool preserved = std::any_of(sources.begin(), sources.end(), [&](const Json& entry) {
+            return jsonString(entry["name"]) == item && textsEqual(entry, outputs[0]);
+        });
+        if (!preserved)
+            fail("Independent fallback must preserve its source");
+    }
+    if (stage(r) == kOutputVerified || stage(r) == kDeliveryPending || stage(r) == kDelivered)
+        checkIndependentFinal(r, collection);
+    if (p && !(v == 6 && isNullOrAbsent(*p, "editedBundle"))) {
+        checkIndependentHistory(r, *p);
+        return;
+    }
+    if (!items.empty() || !active.is_null())
+        fail("Premature independent result");
+}
+
 void checkSources(const Json& r, const MediaSourceBundle& bundle) {
-    if (version(r) <= 4 && (bundle.layout() == MediaSourceLayout::independent || r.contains("items") ||
-                            r.contains("activeItem")))
-        fail("Independent items require journal v5");
     const Json& sources = r["sources"];
     if (!CheckpointFingerprints::isValidList(sources) || sources.size() != size_t(bundle.assets().size()))
         fail("Invalid source fingerprints");
@@ -304,6 +433,7 @@ void validate(const Json& r, int n, const std::optional<Json>& previous, qint64 
     const bool sameFrozen =
         previous && r["bundle"] == (*previous)["bundle"] && r["sources"] == (*previous)["sources"];
     const MediaSourceBundle bundle = frozenBundle(r["bundle"]);
+    checkIndependent(r, previous, bundle);
     if (!sameFrozen)
         checkSources(r, bundle);
     checkEdits(r, bundle);

@@ -85,6 +85,14 @@ bool isTrue(const Json& revision, const char* key) {
     return revision.contains(key) && revision[key] == true;
 }
 
+bool isNullOrAbsent(const Json& revision, const char* key) {
+    return !revision.contains(key) || revision[key].is_null();
+}
+
+Json listOrEmpty(const Json& revision, const char* key) {
+    return isNullOrAbsent(revision, key) ? Json::array() : revision[key];
+}
+
 const Json& workingSources(const Json& revision) {
     return revision.contains("editedSources") && !revision["editedSources"].is_null()
                ? revision["editedSources"]
@@ -260,10 +268,17 @@ QCoro::Task<bool> MediaOutputCheckpoint::matches(Json fingerprints) {
 QCoro::Task<bool> MediaOutputCheckpoint::requiredSourcesMatch(Json revision) {
     const MediaSourceBundle bundle = workingBundle(revision);
     const Json& sources = workingSources(revision);
+    const bool independent = bundle.layout() == MediaSourceLayout::independent;
     Json requiredList = Json::array();
     for (const MediaSourceAsset& asset : bundle.assets()) {
         if (!bundle.requiresAsset(asset))
             continue;
+        // A finished item no longer needs its source.
+        if (independent) {
+            const bool done = co_await itemDone(revision, asset.name);
+            if (done)
+                continue;
+        }
         for (const Json& entry : sources) {
             if (jsonString(entry["name"]) == asset.name)
                 requiredList.push_back(entry);
@@ -272,6 +287,13 @@ QCoro::Task<bool> MediaOutputCheckpoint::requiredSourcesMatch(Json revision) {
     if (requiredList.empty())
         co_return true;
     co_return co_await matches(requiredList);
+}
+
+QCoro::Task<bool> MediaOutputCheckpoint::itemDone(Json revision, QString item) {
+    const std::string key = item.toStdString();
+    if (!revision.contains("items") || !revision["items"].is_object() || !revision["items"].contains(key))
+        co_return false;
+    co_return co_await matches(revision["items"][key]["outputs"]);
 }
 
 QCoro::Task<std::optional<QString>> MediaOutputCheckpoint::deliveredMismatch(Json revision,
@@ -390,8 +412,10 @@ QCoro::Task<> MediaOutputCheckpoint::recordOutputs(QStringList names, MediaCheck
     std::set<QString> stages{QStringLiteral("processing"), QStringLiteral("outputVerified")};
     const Json latest = co_await required(stages);
     const int version = latest["version"].get<int>();
-    if (version >= 5)
-        throw StateError(QStringLiteral("Independent items are recorded per item"));
+    if (version >= 5) {
+        co_await recordIndependentOutput(latest, std::move(names), std::move(outcome));
+        co_return;
+    }
     const MediaSourceBundle frozen = MediaSourceBundle::fromJson(latest["bundle"]);
     if (frozen.hasContentEdit() && (!latest.contains("editedBundle") || latest["editedBundle"].is_null()))
         throw StateError(QStringLiteral("Content editing has not completed"));
@@ -575,6 +599,216 @@ QCoro::Task<bool> MediaOutputCheckpoint::recordsFinishedDelivery() {
     } catch (const std::exception&) {
         co_return false;
     }
+}
+
+QCoro::Task<> MediaOutputCheckpoint::recordEditedBundle(MediaSourceBundle edited) {
+    auto self = shared_from_this();
+    std::set<QString> stages{QStringLiteral("processing")};
+    const Json latest = co_await required(stages);
+    const MediaSourceBundle frozen = MediaSourceBundle::fromJson(latest["bundle"]);
+    const bool independent = edited.layout() == MediaSourceLayout::independent;
+    const bool handoff = isNullOrAbsent(latest, "editedBundle") && frozen.hasContentEdit() &&
+                         !edited.hasContentEdit() && frozen.splitChaptersAfterEdit() == independent &&
+                         isTrue(latest, "writersStopped") &&
+                         frozen.request().toJson().dump() == edited.request().toJson().dump();
+    const StateError invalid(QStringLiteral("Invalid content edit handoff"));
+    if (!handoff)
+        throw invalid;
+    const bool intact = co_await requiredSourcesMatch(latest);
+    if (!intact)
+        throw invalid;
+    auto validate = [edited, workspace = m_workspace] { return edited.validateFiles(workspace); };
+    co_await runOnWorker(std::move(validate));
+    QStringList names;
+    for (const MediaSourceAsset& asset : edited.assets())
+        names << asset.name;
+    const Json editedSources = co_await CheckpointFingerprints::take(m_workspace, names);
+    QSet<QString> acquired;
+    for (const MediaSourceAsset& asset : frozen.assets())
+        acquired.insert(asset.name);
+    for (const Json& superseded : listOrEmpty(latest, "supersededEdits")) {
+        for (const Json& entry : superseded)
+            acquired.insert(jsonString(entry["name"]));
+    }
+    for (const MediaSourceAsset& asset : edited.assets()) {
+        if (asset.role == MediaAssetRole::media && acquired.contains(asset.name))
+            throw StateError(QStringLiteral("Edit must not overwrite acquired media"));
+    }
+    Json changes = Json::object();
+    changes["version"] = independent ? 6 : 4;
+    if (independent) {
+        changes["items"] = Json::object();
+        changes["activeItem"] = nullptr;
+    }
+    changes["outcome"] = nullptr;
+    changes["editedBundle"] = edited.toJson();
+    changes["editedSources"] = editedSources;
+    changes["writersStopped"] = true;
+    co_await advance(latest, QStringLiteral("editReady"), changes);
+}
+
+QCoro::Task<bool> MediaOutputCheckpoint::restartDamagedEdit() {
+    auto self = shared_from_this();
+    const std::optional<Json> latest = co_await read();
+    if (!latest || isTrue(*latest, "retired") || isNullOrAbsent(*latest, "editedBundle"))
+        co_return false;
+    const QString stage = stageOf(*latest);
+    if (stage != QStringLiteral("editReady") && stage != QStringLiteral("processing") &&
+        stage != QStringLiteral("outputVerified"))
+        co_return false;
+    if (!isTrue(*latest, "writersStopped"))
+        throw StateError(QStringLiteral("Content edit writers have not settled"));
+    const bool editIntact = co_await requiredSourcesMatch(*latest);
+    if (editIntact)
+        co_return false;
+    if (stage == QStringLiteral("outputVerified")) {
+        const bool outputsIntact = co_await matches((*latest)["outputs"]);
+        if (outputsIntact)
+            co_return false;
+    }
+    Json withoutEdit = *latest;
+    withoutEdit["editedBundle"] = nullptr;
+    withoutEdit["editedSources"] = nullptr;
+    const bool sourcesIntact = co_await requiredSourcesMatch(withoutEdit);
+    if (!sourcesIntact)
+        co_return false;
+    Json superseded = listOrEmpty(*latest, "supersededEdits");
+    superseded.push_back((*latest)["editedSources"]);
+    Json changes = Json::object();
+    changes["editedBundle"] = nullptr;
+    changes["editedSources"] = nullptr;
+    if ((*latest)["version"].get<int>() == 6) {
+        changes["items"] = Json::object();
+        changes["activeItem"] = nullptr;
+    }
+    changes["supersededEdits"] = superseded;
+    changes["outputs"] = Json::array();
+    changes["outcome"] = nullptr;
+    changes["writersStopped"] = true;
+    co_await advance(*latest, QStringLiteral("processing"), changes);
+    co_return true;
+}
+
+QCoro::Task<> MediaOutputCheckpoint::beginIndependentItem(QString item) {
+    auto self = shared_from_this();
+    std::set<QString> stages{QStringLiteral("sourceReady"), QStringLiteral("processing"),
+                             QStringLiteral("outputVerified")};
+    const Json latest = co_await required(stages);
+    const int version = latest["version"].get<int>();
+    const MediaSourceBundle bundle = workingBundle(latest);
+    bool known = false;
+    for (const MediaSourceAsset& asset : bundle.assets())
+        known = known || (asset.role == MediaAssetRole::media && asset.name == item);
+    if (version < 5 || !isTrue(latest, "writersStopped") || !known)
+        throw StateError(QStringLiteral("Invalid independent item or unsettled writers"));
+    const bool done = co_await itemDone(latest, item);
+    if (done)
+        throw StateError(QStringLiteral("Reuse the already verified independent item"));
+    const bool intact = co_await requiredSourcesMatch(latest);
+    if (!intact)
+        throw StateError(QStringLiteral("Independent sources unavailable"));
+    Json changes = Json::object();
+    changes["activeItem"] = item.toStdString();
+    changes["writersStopped"] = false;
+    changes["outputs"] = Json::array();
+    changes["outcome"] = nullptr;
+    co_await advance(latest, QStringLiteral("processing"), changes);
+}
+
+QCoro::Task<> MediaOutputCheckpoint::recordIndependentOutput(Json latest, QStringList names,
+                                                             MediaCheckpointOutcome outcome) {
+    if (stageOf(latest) != QStringLiteral("processing") || !latest.contains("activeItem") ||
+        !latest["activeItem"].is_string() || names.size() != 1)
+        throw StateError(QStringLiteral("Independent verification needs an active item"));
+    const std::string active = latest["activeItem"].get<std::string>();
+    const Json outputs = co_await CheckpointFingerprints::take(m_workspace, names);
+    Json result = Json::object();
+    result["outputs"] = outputs;
+    result["outcome"] = outcome.toJson();
+    const Json& items = latest["items"];
+    if (items.contains(active)) {
+        if (items[active].dump() == result.dump())
+            co_return;
+        if (isTrue(latest, "writersStopped"))
+            throw StateError(QStringLiteral("Settled independent output cannot be replaced"));
+    }
+    Json source;
+    for (const Json& entry : workingSources(latest)) {
+        if (entry["name"] == active)
+            source = entry;
+    }
+    bool unchanged = false;
+    if (source.is_object())
+        unchanged = co_await matches(CheckpointFingerprints::listOf(source));
+    if (!unchanged)
+        throw StateError(QStringLiteral("Independent source changed"));
+    Json changes = Json::object();
+    Json updated = items;
+    updated[active] = result;
+    changes["items"] = updated;
+    co_await advance(latest, QStringLiteral("processing"), changes);
+}
+
+QCoro::Task<MediaCheckpointOutcome> MediaOutputCheckpoint::finishIndependentOutputs() {
+    auto self = shared_from_this();
+    std::set<QString> stages{QStringLiteral("processing"), QStringLiteral("sourceReady")};
+    const Json latest = co_await required(stages);
+    if (latest["version"].get<int>() < 5 || !isTrue(latest, "writersStopped"))
+        throw StateError(QStringLiteral("Independent writers must settle before finalizing"));
+    const MediaSourceBundle bundle = workingBundle(latest);
+    QSet<QString> media;
+    QSet<QString> sidecars;
+    for (const MediaSourceAsset& asset : bundle.assets()) {
+        if (asset.role == MediaAssetRole::media)
+            media.insert(asset.name);
+        else if (bundle.requiresAsset(asset))
+            sidecars.insert(asset.name);
+    }
+    Json manifest = Json::array();
+    Json sidecarEntries = Json::array();
+    std::optional<Json> firstOutcome;
+    for (const Json& entry : workingSources(latest)) {
+        const QString name = jsonString(entry["name"]);
+        if (sidecars.contains(name))
+            sidecarEntries.push_back(entry);
+        if (!media.contains(name))
+            continue;
+        const bool done = co_await itemDone(latest, name);
+        if (!done)
+            throw StateError(QStringLiteral("Independent output set is incomplete"));
+        const Json& result = latest["items"][name.toStdString()];
+        for (const Json& output : result["outputs"])
+            manifest.push_back(output);
+        if (!firstOutcome)
+            firstOutcome = result["outcome"];
+    }
+    if (!sidecarEntries.empty()) {
+        const bool intact = co_await matches(sidecarEntries);
+        if (!intact)
+            throw StateError(QStringLiteral("Required sidecar changed or disappeared"));
+        for (const Json& entry : sidecarEntries)
+            manifest.push_back(entry);
+    }
+    if (!firstOutcome)
+        throw StateError(QStringLiteral("Independent output set is incomplete"));
+    Json changes = Json::object();
+    changes["activeItem"] = nullptr;
+    changes["outputs"] = manifest;
+    changes["outcome"] = *firstOutcome;
+    co_await advance(latest, QStringLiteral("outputVerified"), changes);
+    co_return MediaCheckpointOutcome::fromJson(*firstOutcome);
+}
+
+QCoro::Task<std::optional<MediaCheckpointOutcome>> MediaOutputCheckpoint::independentOutcome(QString item) {
+    auto self = shared_from_this();
+    std::set<QString> stages{QStringLiteral("sourceReady"), QStringLiteral("processing")};
+    const Json latest = co_await required(stages);
+    if (latest["version"].get<int>() < 5)
+        throw StateError(QStringLiteral("Not an independent collection"));
+    const bool done = co_await itemDone(latest, item);
+    if (!done)
+        co_return std::nullopt;
+    co_return MediaCheckpointOutcome::fromJson(latest["items"][item.toStdString()]["outcome"]);
 }
 
 } // namespace korvel

@@ -75,6 +75,10 @@ public:
     QCoro::Task<> create(MediaSourceBundle bundle);
     QCoro::Task<> beginProcessing();
     QCoro::Task<MediaSourceBundle> processingBundle();
+    QCoro::Task<> recordEditedBundle(MediaSourceBundle edited);
+    // Discards an edit whose files can no longer be trusted, so it is made
+    // again from the frozen sources; false when nothing was discarded.
+    QCoro::Task<bool> restartDamagedEdit();
     QCoro::Task<> recordVerifiedBase(QStringList names, MediaCheckpointOutcome outcome);
     QCoro::Task<> recordVerifiedOutputs(QStringList names, MediaCheckpointOutcome outcome);
     QCoro::Task<> confirmWritersStopped();
@@ -86,6 +90,11 @@ public:
     QCoro::Task<MediaRecovery> recover(QString destination);
     QCoro::Task<bool> recordsRetiredSources();
     QCoro::Task<bool> recordsFinishedDelivery();
+
+    // Items of an independent collection, one writer at a time.
+    QCoro::Task<> beginIndependentItem(QString item);
+    QCoro::Task<MediaCheckpointOutcome> finishIndependentOutputs();
+    QCoro::Task<std::optional<MediaCheckpointOutcome>> independentOutcome(QString item);
 
     // Retention.
     QCoro::Task<> registerScratch(QString folder);
@@ -108,6 +117,9 @@ private:
     QCoro::Task<bool> requiredSourcesMatch(Json revision);
     QCoro::Task<std::optional<QString>> deliveredMismatch(Json revision, QString destination);
     QCoro::Task<> recordOutputs(QStringList names, MediaCheckpointOutcome outcome, bool base);
+    QCoro::Task<> recordIndependentOutput(Json latest, QStringList names, MediaCheckpointOutcome outcome);
+    // Whether the item has a result whose output is still intact.
+    QCoro::Task<bool> itemDone(Json revision, QString item);
     QStringList scratchFiles(const Json& revision) const;
 
     QString m_workspace;

@@ -1,12 +1,13 @@
 #include "features/downloads/data/media_output/media_output_service.h"
 
 #include "core/logging/app_logger.h"
+#include "core/utils/files/durable_file.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
 #include "features/downloads/data/media_output/chapter_metadata.h"
 #include "features/downloads/data/media_output/conversion_disk_full.h"
-#include "core/utils/files/durable_file.h"
 #include "features/downloads/data/media_output/media_output_run.h"
+#include "features/downloads/data/media_output/subtitle_retiming.h"
 #include "features/downloads/data/media_output/tool_run_failure.h"
 #include "features/downloads/data/media_output/work_folders.h"
 
@@ -47,34 +48,6 @@ MediaOutputSource stagedSource(const MediaOutputSource& probed, MediaAssetRole r
         }
     }
     return staged;
-}
-
-// ffmpeg 5.1 drops every cue when these bit-stream filters run on converted
-// subtitles, while they work on copied ones: the window is applied by copying
-// a file that is already in the target format.
-QStringList retimingArguments(const MediaSubtitleWindow& window, const QString& input,
-                              const QString& output) {
-    QStringList arguments = window.arguments(input, output);
-    const qsizetype codec = arguments.indexOf(QStringLiteral("-c:s")) + 1;
-    if (codec > 0 && codec < arguments.size())
-        arguments[codec] = QStringLiteral("copy");
-    return arguments;
-}
-
-QStringList conversionArguments(const QString& input, const QString& output) {
-    return {QStringLiteral("-nostdin"),
-            QStringLiteral("-v"),
-            QStringLiteral("error"),
-            QStringLiteral("-n"),
-            QStringLiteral("-i"),
-            input,
-            QStringLiteral("-map"),
-            QStringLiteral("0:s:0"),
-            QStringLiteral("-c:s"),
-            QStringLiteral("srt"),
-            QStringLiteral("-f"),
-            QStringLiteral("srt"),
-            output};
 }
 
 } // namespace
@@ -120,12 +93,12 @@ MediaOutputService::stageAsset(QString path, MediaAssetRole role, const MediaOut
         const QString number = QString::number(run.assetCounter++);
         const QString converted = QDir(folder).filePath(number + QStringLiteral(".source.srt"));
         const QString target = QDir(folder).filePath(number + QStringLiteral(".srt"));
-        const ProcessResult conversion = co_await runFfmpeg(conversionArguments(path, converted));
+        const ProcessResult conversion = co_await runFfmpeg(SubtitleRetiming::toSrt(path, converted));
         checkCancellation();
         if (conversion.exitCode != 0 || !nonEmptyFile(converted))
             co_return std::nullopt;
-        const ProcessResult result =
-            co_await runFfmpeg(retimingArguments(*request.subtitleWindow, converted, target));
+        const ProcessResult result = co_await runFfmpeg(
+            SubtitleRetiming::copying(request.subtitleWindow->arguments(converted, target)));
         checkCancellation();
         if (result.exitCode != 0 || !nonEmptyFile(target))
             co_return std::nullopt;
@@ -241,8 +214,9 @@ QCoro::Task<QString> MediaOutputService::embed(MediaOutputPlan packagingPlan, Me
         chapterFile = optional.filePath(QStringLiteral("chapters.ffmeta"));
         QFile::remove(*chapterFile);
         QFile::remove(*chapterFile + QStringLiteral(".write"));
-        writeFileDurably(*chapterFile, chapterMetadata(packagingPlan.chapters),
-                         {.mode = 0600, .replaceExisting = false, .stagingPath = *chapterFile + QStringLiteral(".write")});
+        writeFileDurably(
+            *chapterFile, chapterMetadata(packagingPlan.chapters),
+            {.mode = 0600, .replaceExisting = false, .stagingPath = *chapterFile + QStringLiteral(".write")});
     }
     const ProcessResult result =
         co_await runFfmpeg(packagingPlan.embeddingArguments(packaged, embeddedPath, chapterFile, covers));

@@ -1,6 +1,7 @@
 #include "features/downloads/data/media_output/media_output_service.h"
 
 #include "core/logging/app_logger.h"
+#include "core/media/device_playback.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
@@ -53,14 +54,8 @@ QCoro::Task<ProcessResult> MediaOutputService::runFfmpeg(QStringList arguments, 
     ProcessTimeoutRunOptions run;
     run.cancellation = m_cancelSignal;
     run.onStdoutLine = options.onStdoutLine;
-    if (options.lowerPriority || options.onStarted) {
-        run.onStarted = [lower = options.lowerPriority, onStarted = options.onStarted](QProcess& process) {
-            if (lower)
-                ProcessHelper::lowerProcessPriority(process.processId());
-            if (onStarted)
-                onStarted(process);
-        };
-    }
+    run.onStarted = options.onStarted;
+    run.lowerPriority = options.lowerPriority;
     co_return co_await ProcessHelper::runDirectWithTimeout(m_ffmpegPath, arguments, m_options.processTimeout,
                                                            std::move(run));
 }
@@ -237,6 +232,20 @@ void MediaOutputService::recordPlan(const MediaOutputPlan& plan) {
         if (m.stream.averageFrameRate && std::isfinite(*m.stream.averageFrameRate))
             facts["source_fps"] = std::llround(*m.stream.averageFrameRate);
         break;
+    }
+    const std::shared_ptr<DevicePlayback>& device = m_environment.devicePlayback;
+    if (plan.playbackTuple && plan.playbackTuple->target == PlaybackPlatformTarget::windows && device &&
+        device->measured()) {
+        const DevicePlaybackSupport& support = device->current();
+        Json playback = Json::object();
+        playback["mf"] = support.mediaFoundation;
+        playback["vp9_player"] = support.vp9Player;
+        playback["vp9_gpu"] = support.vp9GpuUhd;
+        playback["av1_player"] = support.av1Player;
+        playback["av1_gpu_8k"] = support.av1Gpu8k;
+        if (device->probeMilliseconds())
+            playback["probe_ms"] = *device->probeMilliseconds();
+        facts["device_playback"] = playback;
     }
     m_environment.stepStats->recordOutput(*id, facts);
 }

@@ -1,18 +1,42 @@
 #include "features/downloads/data/media_output/media_output_service.h"
 
+#include "core/media/device_playback.h"
+#include "core/platform/timer_source.h"
+#include "core/services/disk_space/disk_space_reservation_ledger.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/process/latch.h"
 #include "core/utils/process/process_cancellation.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
 #include "features/downloads/data/media_output/media_output_run.h"
-#include "core/services/disk_space/disk_space_reservation_ledger.h"
-#include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/downloads/data/media_output/work_folders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace korvel {
 namespace {
+
+QCoro::Task<> measureThenOpen(std::shared_ptr<DevicePlayback> device, QString ffmpeg,
+                              std::shared_ptr<Latch> done) {
+    co_await device->refresh(ffmpeg);
+    done->open();
+}
+
+std::function<void()> opening(std::shared_ptr<Latch> latch) {
+    return [latch] { latch->open(); };
+}
+
+MediaPlanSwitches planSwitches(const std::shared_ptr<DevicePlayback>& device) {
+    MediaPlanSwitches switches;
+    if (device) {
+        switches.device.vp9Player = device->current().vp9Player;
+        switches.device.vp9GpuUhd = device->current().vp9GpuUhd;
+    }
+    return switches;
+}
 
 MediaPlanRequest planRequest(const MediaOutputProcessRequest& request) {
     MediaPlanRequest r;
@@ -68,8 +92,9 @@ MediaOutputService::planOrFallback(const QList<MediaOutputSource>& sources,
                                    std::optional<MediaSourceFallbackReason>& preserve) const {
     const auto remuxed = [remux](MediaOutputPlan plan) { return remux ? plan.withRemuxRequired() : plan; };
     try {
-        return remuxed(
-            MediaOutputPlan::build(sources, request.container, request.expectAudio, planRequest(request)));
+        return remuxed(MediaOutputPlan::build(sources, request.container, request.expectAudio,
+                                              planRequest(request),
+                                              planSwitches(m_environment.devicePlayback)));
     } catch (const UnfulfillableMediaOutputException& unfulfillable) {
         if (!request.allowSourceFallback || sources.size() != 1)
             throw;
@@ -98,6 +123,11 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
         throw ArgumentError(QStringLiteral("Media output needs at least one input"));
 
     const auto [sources, remux] = co_await probeInputs(inputs, request);
+    if (request.playbackTarget == PlaybackPlatformTarget::windows && m_environment.devicePlayback &&
+        !m_environment.devicePlayback->measured()) {
+        co_await awaitDeviceFacts();
+        checkCancellation();
+    }
 
     std::optional<MediaSourceFallbackReason> preserve;
     const std::optional<MediaOutputPlan> planned = planOrFallback(sources, request, remux, preserve);
@@ -159,6 +189,16 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
     for (const QString& cover : std::as_const(run.extractedCovers))
         QFile::remove(cover);
     co_return co_await finish(run, result);
+}
+
+QCoro::Task<> MediaOutputService::awaitDeviceFacts() {
+    auto self = shared_from_this();
+    const auto done = std::make_shared<Latch>();
+    detach(measureThenOpen(m_environment.devicePlayback, m_ffmpegPath, done), QCoreApplication::instance());
+    std::unique_ptr<TimerSource::Handle> limit;
+    if (m_environment.timers)
+        limit = m_environment.timers->singleShot(kDeviceFactsTimeout, opening(done));
+    co_await done->wait();
 }
 
 QCoro::Task<QString> MediaOutputService::finish(Run& run, QString result) {

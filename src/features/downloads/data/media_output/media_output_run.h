@@ -3,6 +3,7 @@
 #include "features/downloads/data/media_output/media_output_service.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,5 +25,11 @@ struct MediaOutputService::Run {
     int assetCounter = 0;
     QStringList extractedCovers;
 };
+
+// Releases what a run holds, each when held.
+void releaseHeld(const std::shared_ptr<ProcessAdmissionLease>& lease,
+                 const std::shared_ptr<DiskSpaceReservation>& reservation);
+// The release of a reservation, for a lease kept until its writer settles.
+std::function<void()> reservationRelease(const std::shared_ptr<DiskSpaceReservation>& reservation);
 
 } // namespace korvel

@@ -1,13 +1,13 @@
 #include "features/downloads/data/media_output/media_output_service.h"
 
 #include "core/logging/app_logger.h"
+#include "core/services/disk_space/disk_space_reservation_ledger.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/process/latch.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
 #include "features/downloads/data/media_output/media_output_run.h"
-#include "core/services/disk_space/disk_space_reservation_ledger.h"
-#include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/downloads/data/media_output/work_folders.h"
 #include "features/downloads/domain/media_output/playback_output_policy.h"
 
@@ -20,6 +20,8 @@ namespace {
 
 const QString kScratchPrefix = QStringLiteral(".media-output-");
 
+} // namespace
+
 void releaseHeld(const std::shared_ptr<ProcessAdmissionLease>& lease,
                  const std::shared_ptr<DiskSpaceReservation>& reservation) {
     if (lease)
@@ -28,7 +30,11 @@ void releaseHeld(const std::shared_ptr<ProcessAdmissionLease>& lease,
         reservation->release();
 }
 
-} // namespace
+std::function<void()> reservationRelease(const std::shared_ptr<DiskSpaceReservation>& reservation) {
+    if (!reservation)
+        return {};
+    return [reservation] { reservation->release(); };
+}
 
 MediaOutputService::MediaOutputService(QString ffmpegPath, QString ffprobePath,
                                        MediaOutputEnvironment environment, MediaOutputServiceOptions options)
@@ -108,10 +114,7 @@ QCoro::Task<> MediaOutputService::cleanUpAfterFailure(Run& run, std::exception_p
         // A writer that would not stop may still write: its scratch stays and
         // its lease stays taken until it settles.
         if (run.lease && m_options.admissionGate) {
-            const std::shared_ptr<DiskSpaceReservation> reservation = run.reservation;
-            std::function<void()> releaseReservation;
-            if (reservation)
-                releaseReservation = [reservation] { reservation->release(); };
+            const std::function<void()> releaseReservation = reservationRelease(run.reservation);
             // Without a journal the run keys its lease by its own scratch (or
             // first input), so another run's writer never collides with it.
             const QString key = m_options.checkpoint

@@ -23,6 +23,7 @@ class QProcess;
 
 namespace korvel {
 
+class DevicePlayback;
 class DiskSpaceReservation;
 class EngineStepStats;
 class H264HardwareEncoder;
@@ -42,6 +43,8 @@ struct MediaOutputEnvironment {
     std::shared_ptr<MediaOutputProgress> progress;
     std::shared_ptr<H264HardwareEncoder> h264Encoder;
     std::shared_ptr<EngineStepStats> stepStats;
+    // What this machine plays; a windows playback target is planned with it.
+    std::shared_ptr<DevicePlayback> devicePlayback;
 };
 
 struct FfmpegRunOptions {
@@ -115,6 +118,7 @@ public:
     static constexpr std::chrono::seconds kProbeTimeout{30};
     static constexpr std::chrono::seconds kFrameCountTimeout{300};
     static constexpr std::chrono::seconds kStallTimeout{90};
+    static constexpr std::chrono::seconds kDeviceFactsTimeout{30};
 
     static std::shared_ptr<MediaOutputService> create(QString ffmpegPath, QString ffprobePath,
                                                       MediaOutputEnvironment environment,
@@ -155,6 +159,14 @@ public:
     // ffmpeg runs; a non-zero exit code is a result, not a failure.
     QCoro::Task<ProcessResult> runFfmpeg(QStringList arguments, FfmpegRunOptions options = {});
 
+    // Content edits. Edits a bundle that asks for a chapter split after its
+    // edit and returns the independent collection of the edited file and its
+    // chapters, recorded in the checkpoint.
+    QCoro::Task<MediaSourceBundle> prepareEditedCollection(MediaSourceBundle bundle, QString workspace);
+    // The keyframe lookup runs with the process time limit, not the probe's.
+    QCoro::Task<ProcessResult> runBoundaryProbe(QStringList arguments);
+    QCoro::Task<ProcessResult> runChapterSplitter(QStringList arguments);
+
 private:
     struct Run;
 
@@ -178,6 +190,9 @@ private:
                                                   std::optional<MediaSourceFallbackReason>& preserve) const;
     QCoro::Task<> cleanUpAfterFailure(Run& run, std::exception_ptr error, const QStringList& inputs);
     QCoro::Task<> registerScratch(QString folder);
+    // Measures the device once per process before a windows target is planned;
+    // gives up waiting after 30 s and plans with what is known.
+    QCoro::Task<> awaitDeviceFacts();
 
     // Packaging.
     QCoro::Task<std::pair<ProcessResult, bool>> runOutput(QStringList arguments, MediaOutputPlan plan,
@@ -196,6 +211,21 @@ private:
                                const MediaOutputProcessRequest& request, Run& run);
 
     void logProbeWarnings(const QString& path, const QStringList& lines);
+
+    // Content edits: the file of the bundle cut down to its retained spans by
+    // stream copy, with subtitles and chapters moved onto the edited timeline.
+    struct Edit;
+    struct EditedTimelines;
+    QCoro::Task<MediaSourceBundle> editContent(MediaSourceBundle bundle, QString workspace);
+    QCoro::Task<MediaSourceBundle> editSteps(const MediaSourceBundle& bundle, const QString& workspace,
+                                             Edit& edit);
+    QCoro::Task<> settleEdit(Edit& edit, std::exception_ptr failure);
+    QCoro::Task<QList<qint64>> editBoundaries(MediaOutputSource source, MediaOutputStream stream);
+    QCoro::Task<QList<MediaSourceAsset>> clipSubtitles(const Edit& edit, const EditedTimelines& timelines);
+    QCoro::Task<MediaSourceBundle> splitEditedCollection(MediaSourceBundle edited, QString workspace,
+                                                         QString scratch, MediaSubtitleWindow contentWindow,
+                                                         QList<MediaOutputStream> editedStreams,
+                                                         double origin);
 
     QString m_ffmpegPath;
     QString m_ffprobePath;

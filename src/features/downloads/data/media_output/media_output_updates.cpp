@@ -98,7 +98,7 @@ QCoro::Task<MediaOutputUpdate> MediaOutputService::processBundleWithProgress(Med
     if (bundle.hasContentEdit()) {
         if (bundle.splitChaptersAfterEdit())
             throw StateError(QStringLiteral("Prepare edited chapters before per-item conversion"));
-        throw StateError(QStringLiteral("Content edits are not available in this build"));
+        bundle = co_await editContent(bundle, workspace);
     }
     auto validate = [bundle, workspace] { return bundle.validateFiles(workspace); };
     const QStringList resolved = co_await runOnWorker(std::move(validate));

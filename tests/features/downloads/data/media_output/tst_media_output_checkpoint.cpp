@@ -82,6 +82,25 @@ QString stateFile(const QString& workspace, const QString& name) {
     return QDir(workspace).filePath(MediaOutputCheckpoint::kStateFolder + QLatin1Char('/') + name);
 }
 
+MediaSourceBundle mediaBundle(const QList<std::pair<QString, qint64>>& files, MediaSourceLayout layout,
+                              MediaSourceBundle::Options options = {}) {
+    MediaOutputRequest request;
+    request.container = QStringLiteral("mp4");
+    QList<MediaSourceAsset> assets;
+    QList<MediaSelectedTrack> tracks;
+    for (const auto& [name, bytes] : files) {
+        assets << MediaSourceAsset(bytes, name, MediaAssetRole::media);
+        tracks << MediaSelectedTrack{name, 0, MediaTrackType::video, name, std::nullopt};
+    }
+    return MediaSourceBundle(assets, layout, request, {}, tracks, options);
+}
+
+// An edited file written into the workspace, and the bundle that names it.
+MediaSourceBundle editedBundle(const QString& workspace, const QString& name) {
+    writeFile(QDir(workspace).filePath(name), QByteArray(600, 'e'));
+    return mediaBundle({{name, 600}}, MediaSourceLayout::merged);
+}
+
 } // namespace
 
 class TestMediaOutputCheckpoint : public QObject {
@@ -319,6 +338,172 @@ private Q_SLOTS:
         retention->dispose();
         timers->advance(MediaOutputRetention::kInterval);
         QCOMPARE(reports.size(), 2);
+    }
+
+    void anEditIsHandedOverAndRedoneWhenDamaged() {
+        QTemporaryDir workspace;
+        QTemporaryDir destination;
+        const QString ws = workspace.path();
+        MediaSourceBundle::Options trim;
+        trim.contentRange = MediaContentRange(0, 1'000'000);
+        bundleOf(ws);
+        const MediaSourceBundle frozen =
+            mediaBundle({{QStringLiteral("video.mp4"), 1000}}, MediaSourceLayout::merged, trim);
+        const QString editedName = QStringLiteral(".media-output-edit-1/video.mp4");
+        const MediaSourceBundle edited = editedBundle(ws, editedName);
+        const MediaSourceBundle overwriting =
+            mediaBundle({{QStringLiteral("video.mp4"), 1000}}, MediaSourceLayout::merged);
+        const auto step = [&ws](Step s) { return failure<DomainError>([&] { leased(ws, std::move(s)); }); };
+
+        QCOMPARE(step([&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                     co_await c->create(frozen);
+                     co_await c->beginProcessing();
+                     co_await c->recordEditedBundle(edited);
+                 }),
+                 QStringLiteral("Invalid content edit handoff"));
+        QCOMPARE(step([&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                     co_await c->confirmWritersStopped();
+                     co_await c->recordEditedBundle(overwriting);
+                 }),
+                 QStringLiteral("Edit must not overwrite acquired media"));
+        QCOMPARE(step([&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                     co_await c->recordEditedBundle(edited);
+                     co_await c->beginProcessing();
+                     co_await c->restartDamagedEdit();
+                 }),
+                 QStringLiteral("Content edit writers have not settled"));
+        bool discarded = true;
+        QCOMPARE(step([&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                     co_await c->confirmWritersStopped();
+                     const bool restarted = co_await c->restartDamagedEdit();
+                     discarded = restarted;
+                 }),
+                 QString());
+        QVERIFY(!discarded);
+
+        QFile::remove(QDir(ws).filePath(editedName));
+        MediaRecovery recovered = MediaRecovery::invalid;
+        std::optional<Json> latest;
+        QCOMPARE(step([&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                     const bool restarted = co_await c->restartDamagedEdit();
+                     discarded = restarted;
+                     recovered = co_await c->recover(destination.path());
+                     latest = co_await c->read();
+                 }),
+                 QString());
+        QVERIFY(discarded);
+        QCOMPARE(toString(recovered), QStringLiteral("processSources"));
+        QCOMPARE(jsonString((*latest)["stage"]), QStringLiteral("processing"));
+        QCOMPARE((*latest)["supersededEdits"].size(), size_t(1));
+        // The redone edit may not take the name of the discarded one.
+        editedBundle(ws, editedName);
+        const MediaSourceBundle redone = editedBundle(ws, QStringLiteral(".media-output-edit-2/video.mp4"));
+        QCOMPARE(step([&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                     co_await c->recordEditedBundle(edited);
+                 }),
+                 QStringLiteral("Edit must not overwrite acquired media"));
+        QCOMPARE(step([&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                     co_await c->recordEditedBundle(redone);
+                     latest = co_await c->read();
+                 }),
+                 QString());
+        QCOMPARE(jsonString((*latest)["stage"]), QStringLiteral("editReady"));
+        QCOMPARE((*latest)["version"].get<int>(), 4);
+    }
+
+    void independentItemsHaveOneWriterAtATime() {
+        QTemporaryDir workspace;
+        QTemporaryDir destination;
+        const QString ws = workspace.path();
+        writeFile(QDir(ws).filePath(QStringLiteral("a.mp4")), QByteArray(700, 'a'));
+        writeFile(QDir(ws).filePath(QStringLiteral("b.mp4")), QByteArray(800, 'b'));
+        writeFile(QDir(ws).filePath(QStringLiteral("out/a.mp4")), QByteArray(70, 'A'));
+        writeFile(QDir(ws).filePath(QStringLiteral("out/a2.mp4")), QByteArray(71, 'A'));
+        writeFile(QDir(ws).filePath(QStringLiteral("out/b.mp4")), QByteArray(80, 'B'));
+        const MediaSourceBundle collection = mediaBundle(
+            {{QStringLiteral("a.mp4"), 700}, {QStringLiteral("b.mp4"), 800}}, MediaSourceLayout::independent);
+        const QStringList a{QStringLiteral("out/a.mp4")};
+        const QStringList a2{QStringLiteral("out/a2.mp4")};
+        const QStringList b{QStringLiteral("out/b.mp4")};
+        const auto step = [&ws](Step s) { return failure<DomainError>([&] { leased(ws, std::move(s)); }); };
+
+        QCOMPARE(step([&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                     co_await c->create(collection);
+                     co_await c->beginIndependentItem(QStringLiteral("a.mp4"));
+                     co_await c->recordVerifiedBase(a + b, mp4Outcome(a[0]));
+                 }),
+                 QStringLiteral("Independent verification needs an active item"));
+        QCOMPARE(step([&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                     co_await c->recordVerifiedBase(a, mp4Outcome(a[0]));
+                     co_await c->recordVerifiedOutputs(a, mp4Outcome(a[0]));
+                     co_await c->beginIndependentItem(QStringLiteral("b.mp4"));
+                 }),
+                 QStringLiteral("Invalid independent item or unsettled writers"));
+        QCOMPARE(step([&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                     co_await c->confirmWritersStopped();
+                     co_await c->recordVerifiedBase(a2, mp4Outcome(a2[0]));
+                 }),
+                 QStringLiteral("Settled independent output cannot be replaced"));
+        std::optional<MediaCheckpointOutcome> reused;
+        QCOMPARE(step([&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                     reused = co_await c->independentOutcome(QStringLiteral("a.mp4"));
+                     co_await c->finishIndependentOutputs();
+                 }),
+                 QStringLiteral("Independent output set is incomplete"));
+        QCOMPARE(reused, std::optional<MediaCheckpointOutcome>(mp4Outcome(a[0])));
+        QCOMPARE(step([&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                     co_await c->beginIndependentItem(QStringLiteral("a.mp4"));
+                 }),
+                 QStringLiteral("Reuse the already verified independent item"));
+
+        MediaCheckpointOutcome finished;
+        MediaRecovery recovered = MediaRecovery::invalid;
+        std::optional<Json> latest;
+        QCOMPARE(step([&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                     co_await c->beginIndependentItem(QStringLiteral("b.mp4"));
+                     co_await c->recordVerifiedOutputs(b, mp4Outcome(b[0]));
+                     co_await c->confirmWritersStopped();
+                     finished = co_await c->finishIndependentOutputs();
+                     recovered = co_await c->recover(destination.path());
+                     latest = co_await c->read();
+                     co_await c->independentOutcome(QStringLiteral("a.mp4"));
+                 }),
+                 QStringLiteral("Invalid checkpoint transition"));
+        QCOMPARE(finished, mp4Outcome(a[0]));
+        QCOMPARE(toString(recovered), QStringLiteral("deliverVerifiedOutput"));
+        QCOMPARE((*latest)["outputs"].size(), size_t(2));
+        QCOMPARE(jsonString((*latest)["outputs"][1]["name"]), b[0]);
+    }
+
+    void itemEvidenceIsNeverDropped() {
+        QTemporaryDir workspace;
+        const QString ws = workspace.path();
+        writeFile(QDir(ws).filePath(QStringLiteral("a.mp4")), QByteArray(700, 'a'));
+        writeFile(QDir(ws).filePath(QStringLiteral("b.mp4")), QByteArray(800, 'b'));
+        writeFile(QDir(ws).filePath(QStringLiteral("out/a.mp4")), QByteArray(70, 'A'));
+        const MediaSourceBundle collection = mediaBundle(
+            {{QStringLiteral("a.mp4"), 700}, {QStringLiteral("b.mp4"), 800}}, MediaSourceLayout::independent);
+        leased(ws, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            co_await c->create(collection);
+            co_await c->beginIndependentItem(QStringLiteral("a.mp4"));
+            QStringList names{QStringLiteral("out/a.mp4")};
+            co_await c->recordVerifiedOutputs(names, mp4Outcome(names[0]));
+        });
+        // A revision that drops the verified result of a.
+        const QString last = stateFile(ws, QStringLiteral("0002.json"));
+        QFile file(last);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Json revision = Json::parse(file.readAll().toStdString());
+        file.close();
+        revision["items"] = Json::object();
+        revision["revision"] = 3;
+        writeFile(stateFile(ws, QStringLiteral("0003.json")), QByteArray::fromStdString(revision.dump()));
+        QCOMPARE(failure<DomainError>([&] {
+                     leased(ws, [](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                         co_await c->read();
+                     });
+                 }),
+                 QStringLiteral("Independent evidence removed"));
     }
 
     void outcomes_data() {

@@ -1,3 +1,5 @@
+#include "core/media/device_playback.h"
+#include "core/media/playback_preferences.h"
 #include "core/utils/process/process_errors.h"
 #include "features/downloads/data/media_output/media_output_service.h"
 #include "media_clips.h"
@@ -49,6 +51,24 @@ MediaOutputProcessRequest mp4Request() {
     return request;
 }
 
+class MapPreferences final : public PlaybackPreferences {
+public:
+    std::optional<bool> getBool(const QString& key) const override { return m_bools.value(key); }
+    std::optional<QString> getString(const QString& key) const override { return m_texts.value(key); }
+    bool setBool(const QString& key, bool value) override {
+        m_bools.insert(key, value);
+        return true;
+    }
+    bool setString(const QString& key, const QString& value) override {
+        m_texts.insert(key, value);
+        return true;
+    }
+
+private:
+    QMap<QString, std::optional<bool>> m_bools;
+    QMap<QString, std::optional<QString>> m_texts;
+};
+
 } // namespace
 
 class TestMediaOutputService : public QObject {
@@ -88,6 +108,31 @@ private Q_SLOTS:
         QVERIFY(QString::fromStdString(json["format"]["format_name"]).contains(QStringLiteral("mp4")));
         // The sources stay untouched beside the output.
         QVERIFY(QFileInfo::exists(video) && QFileInfo::exists(audio));
+    }
+
+    void aWindowsTargetWaitsForTheDeviceFacts() {
+        QTemporaryDir work;
+        const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(QFile::copy(m_h264, clip));
+        DevicePlayback::Environment device;
+        device.preferences = std::make_shared<MapPreferences>();
+        device.machineDecoders = [] { return QList<HardwareDecoder>{}; };
+        device.systemVersion = QStringLiteral("Test OS 1");
+        MediaOutputWorld world;
+        MediaOutputEnvironment environment = world.environment();
+        environment.devicePlayback = std::make_shared<DevicePlayback>(device);
+        MediaOutputServiceOptions options;
+        options.downloadId = 5;
+        const auto service = MediaOutputService::create(
+            QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("/usr/bin/ffprobe"), environment, options);
+        MediaOutputProcessRequest request = mp4Request();
+        request.playbackProfile = true;
+        request.playbackTarget = PlaybackPlatformTarget::windows;
+        waitTask(service->process({clip}, request));
+        QVERIFY(environment.devicePlayback->measured());
+        const Json facts = world.stats->take(5).output;
+        QVERIFY2(facts.contains("device_playback"), facts.dump().c_str());
+        QVERIFY(facts["device_playback"]["vp9_player"] == false);
     }
 
     void aSecondRunOnOneInstanceIsRefused() {

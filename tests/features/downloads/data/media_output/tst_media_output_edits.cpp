@@ -1,0 +1,384 @@
+#include "features/downloads/data/media_output/media_output_checkpoint.h"
+#include "media_clips.h"
+#include "service_fixture.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+constexpr qint64 kDownload = 21;
+constexpr qint64 kSecond = 1'000'000;
+
+const QByteArray kCaptions = "1\n00:00:00,500 --> 00:00:00,900\none\n\n"
+                             "2\n00:00:02,000 --> 00:00:02,600\ntwo\n\n"
+                             "3\n00:00:03,500 --> 00:00:04,200\nthree\n";
+
+// A 5 s H.264/AAC clip with a keyframe every `gop` frames (25 a second).
+QString keyframedClip(const QString& folder, const QString& name = QStringLiteral("clip.mp4"),
+                      const QString& gop = QStringLiteral("25")) {
+    return makeClip(folder, name,
+                    testVideo(5) + testAudio(5) +
+                        QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                    QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                    QStringLiteral("-g"), gop, QStringLiteral("-pix_fmt"),
+                                    QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac")},
+                    5);
+}
+
+struct EditCase {
+    std::optional<MediaContentRange> selection;
+    QList<MediaContentRange> cuts;
+    MediaSubtitleDelivery delivery = MediaSubtitleDelivery::embedded;
+    QList<MediaSelectedTrack> tracks;
+    bool chapters = true;
+};
+
+MediaSourceBundle editBundle(const QString& workspace, const EditCase& edit) {
+    const QString clip = QStringLiteral("clip.mp4");
+    const QString captions = QStringLiteral("clip.en.srt");
+    MediaOutputRequest request;
+    request.container = QStringLiteral("mp4");
+    request.chapters = edit.chapters;
+    request.subtitleDelivery = edit.delivery;
+    MediaSourceBundle::Options options;
+    options.contentRange = edit.selection;
+    options.excludedRanges = edit.cuts;
+    options.chapters = {{0, 2, QStringLiteral("A")}, {2, 5, QStringLiteral("B")}};
+    QList<MediaSelectedTrack> tracks = edit.tracks;
+    if (tracks.isEmpty())
+        tracks = {MediaSelectedTrack{clip, 0, MediaTrackType::video, QStringLiteral("v"), std::nullopt},
+                  MediaSelectedTrack{clip, 1, MediaTrackType::audio, QStringLiteral("a"), std::nullopt}};
+    return MediaSourceBundle(
+        {MediaSourceAsset(QFileInfo(QDir(workspace).filePath(clip)).size(), clip, MediaAssetRole::media),
+         MediaSourceAsset(kCaptions.size(), captions, MediaAssetRole::subtitle)},
+        MediaSourceLayout::merged, request, {}, tracks, options);
+}
+
+struct Edited {
+    QString output;
+    QString failure;
+    MediaRecovery recovery = MediaRecovery::invalid;
+    std::optional<Json> journal;
+};
+
+// Runs the bundle through its journal the way the download engine does.
+Edited runEdit(const QString& workspace, const MediaSourceBundle& frozen) {
+    Edited edited;
+    const MediaOutputWorld world;
+    try {
+        waitTask(MediaOutputCheckpoint::withLease(
+            workspace, kDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                co_await c->create(frozen);
+                const MediaSourceBundle bundle = co_await c->processingBundle();
+                co_await c->beginProcessing();
+                MediaOutputServiceOptions options;
+                options.checkpoint = c;
+                const auto service = world.service(QStringLiteral("/usr/bin/ffmpeg"),
+                                                   QStringLiteral("/usr/bin/ffprobe"), options);
+                const MediaOutputUpdate update =
+                    co_await service->processBundleWithProgress(bundle, workspace, {});
+                co_await service->cancel();
+                const MediaCheckpointOutcome outcome = update.toCheckpointOutcome(workspace);
+                // The primary output, then the sidecars delivered beside it; an
+                // edited file that needs nothing more is delivered itself.
+                const std::optional<Json> base = co_await c->read();
+                QStringList names;
+                for (const Json& output : (*base)["outputs"])
+                    names << jsonString(output["name"]);
+                if (names.isEmpty())
+                    names << outcome.primaryOutput;
+                co_await c->recordVerifiedOutputs(names, outcome);
+                edited.output = QDir(workspace).filePath(outcome.primaryOutput);
+                edited.recovery = co_await c->recover(workspace);
+                edited.journal = co_await c->read();
+            }));
+    } catch (const DomainError& e) {
+        edited.failure = e.message();
+    }
+    return edited;
+}
+
+// Each cue of an SRT text as its start in milliseconds and its text.
+QList<std::pair<int, QString>> cues(const QString& srt) {
+    static const QRegularExpression cue(
+        QStringLiteral("(\\d\\d):(\\d\\d):(\\d\\d),(\\d\\d\\d) --> [^\\n]*\\n([^\\n]+)"));
+    QList<std::pair<int, QString>> found;
+    for (auto it = cue.globalMatch(srt); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        found.append(
+            {((m.captured(1).toInt() * 60 + m.captured(2).toInt()) * 60 + m.captured(3).toInt()) * 1000 +
+                 m.captured(4).toInt(),
+             m.captured(5).trimmed()});
+    }
+    return found;
+}
+
+QString subtitleText(const QString& media) {
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), media,
+                   QStringLiteral("-map"), QStringLiteral("0:s:0"), QStringLiteral("-f"),
+                   QStringLiteral("srt"), QStringLiteral("-")});
+    process.waitForFinished(60'000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void expectCues(const QString& srt, const QList<std::pair<int, QString>>& expected) {
+    const QList<std::pair<int, QString>> found = cues(srt);
+    QVERIFY2(found.size() == expected.size(),
+             qPrintable(QStringLiteral("subtitle cues lost or added on this ffmpeg: got %1, expected %2:\n%3")
+                            .arg(found.size())
+                            .arg(expected.size())
+                            .arg(srt)));
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        QCOMPARE(found[i].second, expected[i].second);
+        QVERIFY2(qAbs(found[i].first - expected[i].first) <= 60, qPrintable(srt));
+    }
+}
+
+} // namespace
+
+class TestMediaOutputEdits : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_clips.isValid());
+        m_clip = keyframedClip(m_clips.path());
+    }
+
+    void aSegmentEditCutsOnKeyframesAndKeepsItsCues() {
+        // The cut of 1.5 s to 2.5 s widens to the keyframes 1 s and 3 s: the
+        // edit keeps 0-1 s and 3-5 s, and the cue at 3.5 s plays at 1.5 s.
+        QTemporaryDir workspace;
+        stage(workspace.path());
+        EditCase edit;
+        edit.cuts = {MediaContentRange(1'500'000, 2'500'000)};
+        const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit));
+        QCOMPARE(edited.failure, QString());
+        QCOMPARE(toString(edited.recovery), QStringLiteral("deliverVerifiedOutput"));
+        const Json journal = *edited.journal;
+        QCOMPARE(journal["version"].get<int>(), 4);
+        QVERIFY(journal["editedBundle"].is_object());
+
+        const Json probe = Json::parse(probeJson(edited.output).toStdString());
+        QVERIFY(qAbs(QString::fromStdString(probe["format"]["duration"].get<std::string>()).toDouble() -
+                     3.0) < 0.25);
+        const Json& chapters = probe["chapters"];
+        QCOMPARE(chapters.size(), size_t(2));
+        QVERIFY(qAbs(std::stod(chapters[0]["end_time"].get<std::string>()) - 1.0) < 0.1);
+        QVERIFY(qAbs(std::stod(chapters[1]["start_time"].get<std::string>()) - 1.0) < 0.1);
+        expectCues(subtitleText(edited.output),
+                   {{500, QStringLiteral("one")}, {1500, QStringLiteral("three")}});
+
+        // The edit's part files and concat list stay in its registered scratch.
+        const QStringList scratch =
+            QDir(workspace.path())
+                .entryList({QStringLiteral(".media-output-edit-*")}, QDir::Dirs | QDir::Hidden);
+        QCOMPARE(scratch.size(), 1);
+        const QDir edits(QDir(workspace.path()).filePath(scratch.first()));
+        QVERIFY(edits.exists(QStringLiteral("part-0000.mp4")));
+        QVERIFY(edits.exists(QStringLiteral("part-0001.mp4")));
+        QFile list(edits.filePath(QStringLiteral("retained.ffconcat")));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = list.readAll().split('\n');
+        QCOMPARE(lines.size(), 6); // five lines, each ending in a line feed
+        QCOMPARE(lines[0], QByteArray("ffconcat version 1.0"));
+        QCOMPARE(lines[1], QByteArray("file 'part-0000.mp4'"));
+        QVERIFY(lines[2].startsWith("duration "));
+    }
+
+    void aSegmentEditThatStartsLateLeavesNoGap() {
+        // Keeps 1-2 s and 4-5 s: two seconds, whatever lead-in the parts carry.
+        QTemporaryDir workspace;
+        stage(workspace.path());
+        EditCase edit;
+        edit.selection = MediaContentRange(kSecond, 5 * kSecond);
+        edit.cuts = {MediaContentRange(2'500'000, 3'500'000)};
+        const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit));
+        QCOMPARE(edited.failure, QString());
+        const Json probe = Json::parse(probeJson(edited.output).toStdString());
+        const double duration =
+            QString::fromStdString(probe["format"]["duration"].get<std::string>()).toDouble();
+        QVERIFY2(qAbs(duration - 2.0) < 0.25, qPrintable(QString::number(duration)));
+        const Json& chapters = probe["chapters"];
+        QCOMPARE(chapters.size(), size_t(2));
+        QVERIFY(qAbs(std::stod(chapters[1]["start_time"].get<std::string>()) - 1.0) < 0.1);
+        QVERIFY(qAbs(std::stod(chapters[1]["end_time"].get<std::string>()) - 2.0) < 0.15);
+    }
+
+    void aTrimCutsTheSelectionAndClipsSidecars() {
+        QTemporaryDir workspace;
+        stage(workspace.path());
+        EditCase edit;
+        edit.selection = MediaContentRange(kSecond, 4 * kSecond);
+        edit.delivery = MediaSubtitleDelivery::sidecar;
+        const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit));
+        QCOMPARE(edited.failure, QString());
+        const Json editedBundle = (*edited.journal)["editedBundle"];
+        QCOMPARE(editedBundle["assets"].size(), size_t(2));
+        const QString sidecar =
+            QDir(workspace.path())
+                .filePath(QString::fromStdString(editedBundle["assets"][1]["name"].get<std::string>()));
+        QFile file(sidecar);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        expectCues(QString::fromUtf8(file.readAll()),
+                   {{1000, QStringLiteral("two")}, {2500, QStringLiteral("three")}});
+        const Json probe = Json::parse(probeJson(edited.output).toStdString());
+        QVERIFY(qAbs(QString::fromStdString(probe["format"]["duration"].get<std::string>()).toDouble() -
+                     3.0) < 0.25);
+        QCOMPARE(probe["chapters"].size(), size_t(2));
+    }
+
+    void editsThatCannotBeMadeAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("subtitle stream selected")
+            << QStringLiteral("subtitle track")
+            << QStringLiteral("Cannot verify selected content-edit streams");
+        QTest::newRow("cut of everything")
+            << QStringLiteral("everything") << QStringLiteral("Content edits remove the entire selection");
+        QTest::newRow("missing stream")
+            << QStringLiteral("missing") << QStringLiteral("Cannot verify selected content-edit streams");
+    }
+    void editsThatCannotBeMadeAreRefused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        QTemporaryDir workspace;
+        stage(workspace.path());
+        EditCase edit;
+        edit.cuts = {MediaContentRange(1'500'000, 2'500'000)};
+        const QString clip = QStringLiteral("clip.mp4");
+        if (kind == QStringLiteral("subtitle track"))
+            edit.tracks = {
+                MediaSelectedTrack{clip, 0, MediaTrackType::video, QStringLiteral("v"), std::nullopt},
+                MediaSelectedTrack{clip, 1, MediaTrackType::subtitle, QStringLiteral("s"), std::nullopt}};
+        else if (kind == QStringLiteral("missing"))
+            edit.tracks = {
+                MediaSelectedTrack{clip, 0, MediaTrackType::video, QStringLiteral("v"), std::nullopt},
+                MediaSelectedTrack{clip, 7, MediaTrackType::audio, QStringLiteral("a"), std::nullopt}};
+        else
+            edit.cuts = {MediaContentRange(0, 6 * kSecond)};
+        const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit));
+        QCOMPARE(edited.failure, expected);
+        // Nothing half-made is left outside the edit's registered scratch.
+        QCOMPARE(QDir(workspace.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files), QStringList{clip});
+    }
+
+    void aTimelineHoldsAtMost32Segments_data() {
+        QTest::addColumn<bool>("chapters");
+        QTest::newRow("captions only") << false;
+        QTest::newRow("with chapters") << true;
+    }
+    void aTimelineHoldsAtMost32Segments() {
+        // Every frame a keyframe: 33 short cuts leave 34 segments.
+        QFETCH(bool, chapters);
+        QTemporaryDir workspace;
+        QVERIFY(QFile::copy(keyframedClip(m_clips.path(), QStringLiteral("intra.mp4"), QStringLiteral("1")),
+                            QDir(workspace.path()).filePath(QStringLiteral("clip.mp4"))));
+        stageCaptions(workspace.path());
+        EditCase edit;
+        edit.chapters = chapters;
+        for (int i = 0; i < 33; ++i)
+            edit.cuts << MediaContentRange(100'000 + i * 150'000, 120'000 + i * 150'000);
+        const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit));
+        if (chapters) {
+            QCOMPARE(edited.failure, QStringLiteral("Content timeline exceeds the supported segment limit"));
+            return;
+        }
+        QCOMPARE(edited.failure, QString());
+        // The captions are dropped and the edit goes on without a timeline.
+        const Json probe = Json::parse(probeJson(edited.output).toStdString());
+        for (const Json& stream : probe["streams"])
+            QVERIFY(stream["codec_type"] != "subtitle");
+    }
+
+    void anEditedFileIsSplitIntoItsChapters() {
+        QTemporaryDir workspace;
+        stage(workspace.path());
+        EditCase edit;
+        edit.selection = MediaContentRange(kSecond, 5 * kSecond);
+        const MediaSourceBundle plain = editBundle(workspace.path(), edit);
+        MediaSourceBundle::Options options;
+        options.contentRange = edit.selection;
+        options.chapters = plain.chapters();
+        options.splitChaptersAfterEdit = true;
+        const MediaSourceBundle frozen(plain.assets(), plain.layout(), plain.request(), {}, plain.tracks(),
+                                       options);
+        std::optional<MediaSourceBundle> collection;
+        std::optional<Json> journal;
+        QString refused;
+        const MediaOutputWorld world;
+        waitTask(MediaOutputCheckpoint::withLease(
+            workspace.path(), kDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                co_await c->create(frozen);
+                co_await c->beginProcessing();
+                MediaOutputServiceOptions serviceOptions;
+                serviceOptions.checkpoint = c;
+                serviceOptions.ytdlp = QStringLiteral("/usr/bin/yt-dlp");
+                const auto service = world.service(QStringLiteral("/usr/bin/ffmpeg"),
+                                                   QStringLiteral("/usr/bin/ffprobe"), serviceOptions);
+                try {
+                    co_await service->prepareEditedCollection(plain, workspace.path());
+                } catch (const StateError& e) {
+                    refused = e.message();
+                }
+                collection = co_await service->prepareEditedCollection(frozen, workspace.path());
+                co_await service->cancel();
+                journal = co_await c->read();
+            }));
+        QCOMPARE(refused, QStringLiteral("No post-edit chapter split was requested"));
+        QVERIFY(collection->layout() == MediaSourceLayout::independent);
+        // The whole edit, then one file per chapter, then the subtitle.
+        QCOMPARE(collection->assets().size(), 4);
+        // yt-dlp numbers and names the files; the titles are ours.
+        QVERIFY(collection->assets()[1].name.contains(QStringLiteral("/chapters/chapter-")));
+        QVERIFY(collection->assets()[1].name.endsWith(QStringLiteral(" - A.mp4")));
+        QVERIFY(collection->assets()[2].name.endsWith(QStringLiteral(" - B.mp4")));
+        QCOMPARE(collection->tracks().size(), 6);
+        QCOMPARE((*journal)["version"].get<int>(), 6);
+        QCOMPARE(jsonString((*journal)["stage"]), QStringLiteral("processing"));
+    }
+
+    void anEditNeedsItsOwnCheckpointedRun() {
+        QTemporaryDir workspace;
+        stage(workspace.path());
+        EditCase edit;
+        edit.selection = MediaContentRange(0, kSecond);
+        const auto service = MediaOutputWorld().service();
+        QString message;
+        try {
+            waitTask(
+                service->processBundleWithProgress(editBundle(workspace.path(), edit), workspace.path(), {}));
+        } catch (const StateError& e) {
+            message = e.message();
+        }
+        QCOMPARE(message, QStringLiteral("Content editing requires an active checkpoint"));
+    }
+
+private:
+    void stage(const QString& workspace) {
+        QVERIFY(QFile::copy(m_clip, QDir(workspace).filePath(QStringLiteral("clip.mp4"))));
+        stageCaptions(workspace);
+    }
+
+    void stageCaptions(const QString& workspace) {
+        QFile captions(QDir(workspace).filePath(QStringLiteral("clip.en.srt")));
+        QVERIFY(captions.open(QIODevice::WriteOnly));
+        captions.write(kCaptions);
+    }
+
+    QTemporaryDir m_clips;
+    QString m_clip;
+};
+
+KORVEL_TEST_CLASS(TestMediaOutputEdits);
+#include "tst_media_output_edits.moc"
