@@ -3,7 +3,7 @@
 #include "core/platform/clock.h"
 #include "core/utils/process/process_helper.h"
 #include "features/downloads/domain/extraction/gallery_dl_extractor.h"
-#include "features/downloads/domain/extraction/gallery_dl_progress_event.h"
+#include "features/downloads/domain/extraction/gallery_download_engine.h"
 
 #include <QHash>
 
@@ -21,6 +21,7 @@ struct TikTokItemSelector;
 
 // The application's one wrapper around the gallery-dl command line.
 class GalleryDlDataSource final : public GalleryDlExtractor,
+                                  public GalleryDownloadEngine,
                                   public std::enable_shared_from_this<GalleryDlDataSource> {
 public:
     // Finds the installed gallery-dl; none while it is not installed.
@@ -56,9 +57,10 @@ public:
     // fetched directly, else gallery-dl runs into a private staging folder.
     // Progress and publications go to the sink; the answer is how it ended.
     // Unexpected failures are thrown.
-    QCoro::Task<GalleryDlTerminalEvent> downloadWithProgress(GalleryDlDownloadRequest request, GalleryDlEventSink sink);
+    QCoro::Task<GalleryDlTerminalEvent> downloadWithProgress(GalleryDlDownloadRequest request,
+                                                             GalleryDlEventSink sink) override;
     // Stops every transfer and the gallery-dl run of the plan.
-    QCoro::Task<> cancelDownloadForPlan(QString outputFilename, std::optional<QString> range, QString url);
+    QCoro::Task<> cancelDownloadForPlan(QString outputFilename, std::optional<QString> range, QString url) override;
 
     static QString processKeyFor(const QString& url, const QString& outputFilename, const std::optional<QString>& range);
     // The staging folder's name inside the output folder.
