@@ -91,6 +91,15 @@ GalleryDlEventSink batchItemSink(GalleryDlEventSink sink, int position, int coun
     };
 }
 
+// gallery-dl files each extractor's output in a folder of its own; only
+// folders left empty go, so a partial file survives for the next run.
+void removeEmptyFolders(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& child : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
+        removeEmptyFolders(dir.filePath(child));
+    QDir().rmdir(folder);
+}
+
 bool isTransientLock(const FileSystemException& error) {
     const int code = error.osError().code;
     return code == kErrorAccessDenied || code == kErrorSharingViolation || code == 33;
@@ -354,7 +363,7 @@ QCoro::Task<GalleryDlTerminalEvent> GalleryDlDataSource::commandLineRoute(Galler
     if (m_activeProcesses.value(processKey) == cancellation)
         m_activeProcesses.remove(processKey);
     if (startFailure) {
-        QDir().rmdir(staging);
+        removeEmptyFolders(staging);
         co_return GalleryDlDownloadError{QStringLiteral("Failed to start gallery-dl: ") + *startFailure, true};
     }
 
@@ -375,7 +384,7 @@ QCoro::Task<GalleryDlTerminalEvent> GalleryDlDataSource::commandLineRoute(Galler
             publishFailed = true;
         }
     }
-    QDir().rmdir(staging);
+    removeEmptyFolders(staging);
     if (publishFailed)
         co_return GalleryDlDownloadError{QStringLiteral("Could not move the download into the download folder"), true};
     if (exitCode == 0 || !published.isEmpty()) {
