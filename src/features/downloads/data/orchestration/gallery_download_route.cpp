@@ -348,7 +348,8 @@ QCoro::Task<> GalleryDownloadRoute::runAndSettle(DownloadEntity row, GalleryDown
         co_return;
     }
     const bool carriesMap = result->completedItems || result->failedItems || result->expectedItemCount;
-    if (carriesMap && !isValidItemMap(*result, plan)) {
+    // The map answers the selection the engine ran, narrowed by what was reused.
+    if (carriesMap && !isValidItemMap(*result, run->working)) {
         auto failing = fail(id, run->previous, QStringLiteral("Browser collection returned an invalid item map"));
         co_await std::move(failing);
         co_return;
