@@ -36,6 +36,8 @@
 #include "features/downloads/domain/runtime/download_referer_holder.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
 #include "features/downloads/presentation/download_launcher.h"
+#include "features/downloads/presentation/gallery_download_providers.h"
+#include "features/downloads/data/orchestration/gallery_download_route.h"
 #include "features/settings/presentation/active_preset_controller.h"
 
 #include "core/database/database_provider.h"
@@ -308,7 +310,11 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
         deps.timers = services.run.timers;
         deps.random = ref.read(downloadRandomProvider);
         deps.refererHolder = std::make_shared<DownloadRefererHolder>();
-        return std::make_shared<DownloadControlOperations>(std::move(deps));
+        const auto gallery = ref.watchShared(galleryRouteBindingProvider);
+        deps.gallery = gallery->route;
+        auto operations = std::make_shared<DownloadControlOperations>(std::move(deps));
+        *gallery->control = operations;
+        return operations;
     });
 
 const Provider<DownloadLauncher>
@@ -340,8 +346,13 @@ const Provider<DownloadLauncher>
                                  };
                                  sources.nextProxy = [proxies] { return (*proxies)(); };
                                  sources.debugLog = [](const QString& line) { appLogger().debug(line); };
+                                 const auto gallery = ref.watchShared(galleryRouteBindingProvider)->route;
+                                 sources.galleryPlanReadable = [gallery](const DownloadEntity& row) {
+                                     return gallery->hasReadablePlan(row);
+                                 };
                                  RepositoryDownloadLauncher::Routes routes;
                                  routes.control = control;
+                                 routes.gallery = gallery;
                                  return std::make_shared<RepositoryDownloadLauncher>(
                                      std::move(routes), DownloadStartPlanBuilder(std::move(sources)));
                              });

@@ -16,6 +16,9 @@
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/gallery_download_providers.h"
+#include "features/downloads/data/orchestration/gallery_download_route.h"
+#include "features/downloads/data/orchestration/gallery_start_route.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 
@@ -70,6 +73,11 @@ const Provider<StartDownloadUseCase>
             return notifier ? notifier->state().customPostprocessorArgs : QString();
         };
         deps.workAdmissionGate = ref.readShared(processWorkAdmissionGateProvider);
+        const auto gallery =
+            std::make_shared<GalleryStartRoute>(run, ref.watchShared(galleryRouteBindingProvider)->route);
+        deps.galleryRoute = [gallery](StartDownloadRequest request, CookieBrowserChoice cookies) {
+            return gallery->call(std::move(request), std::move(cookies));
+        };
         return std::make_shared<StartDownloadUseCase>(std::move(deps));
     });
 

@@ -6,6 +6,9 @@
 #include "features/downloads/data/gallerydl/gallery_dl_errors.h"
 #include "features/downloads/data/gallerydl/gallery_dl_output_parser.h"
 #include "features/downloads/data/gallerydl/gallery_dl_proxy_config.h"
+#include "features/downloads/data/gallerydl/gallery_audio_extraction.h"
+#include "features/downloads/data/gallerydl/gallery_direct_transfer.h"
+#include "features/downloads/data/gallerydl/gallery_resolved_infos.h"
 
 #include <QFileInfo>
 
@@ -18,7 +21,17 @@ const QString kTikTokSession = QStringLiteral("TikTok photo access requires a si
 
 GalleryDlDataSource::GalleryDlDataSource(Options options)
     : m_options(std::move(options))
+    , m_resolved(std::make_shared<GalleryResolvedInfos>(m_options.clock ? m_options.clock
+                                                                          : std::make_shared<SystemClock>()))
+    , m_transfers(std::make_shared<GalleryTransferRegistry>())
+    , m_audioRecoveries(std::make_shared<GalleryAudioRecoveries>())
 {
+}
+
+void GalleryDlDataSource::rememberResolvedInfo(const QString& url, const GalleryDlInfo& info,
+                                               const std::optional<QString>& proxyUrl)
+{
+    m_resolved->remember(url, info, proxyUrl);
 }
 
 QCoro::Task<> GalleryDlDataSource::initialize()
@@ -123,7 +136,9 @@ QCoro::Task<GalleryDlInfo> GalleryDlDataSource::extractInfoImpl(QString url, std
         const QString output = result.stdoutText.trimmed();
         if (output.isEmpty())
             throw GalleryDlException(GalleryDlErrorType::noResults, QStringLiteral("No content found at this URL"));
-        co_return GalleryDlOutputParser::parse(url, output.toUtf8());
+        GalleryDlInfo info = GalleryDlOutputParser::parse(url, output.toUtf8());
+        rememberResolvedInfo(url, info, proxyUrl);
+        co_return info;
     } catch (const GalleryDlQueueRedirect& queued) {
         redirect = queued.url();
     } catch (const ProcessTimeoutException&) {
@@ -159,7 +174,9 @@ QCoro::Task<GalleryDlInfo> GalleryDlDataSource::resolveTikTokInfo(QString url, s
     if (!m_options.tiktokInfoRefresher)
         throw GalleryDlException(GalleryDlErrorType::unknown, QStringLiteral("TikTok resolver not configured"));
     auto refreshing = m_options.tiktokInfoRefresher(url, proxyUrl);
-    co_return co_await std::move(refreshing);
+    GalleryDlInfo info = co_await std::move(refreshing);
+    rememberResolvedInfo(url, info, proxyUrl);
+    co_return info;
 }
 
 } // namespace korvel

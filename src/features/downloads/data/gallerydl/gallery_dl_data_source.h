@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/platform/clock.h"
 #include "core/utils/process/process_helper.h"
 #include "features/downloads/domain/extraction/gallery_dl_extractor.h"
+#include "features/downloads/domain/extraction/gallery_download_engine.h"
+
+#include <QHash>
 
 #include <QStringList>
 #include <chrono>
@@ -10,8 +14,14 @@
 
 namespace korvel {
 
+class GalleryAudioRecoveries;
+class GalleryResolvedInfos;
+struct GalleryTransferRegistry;
+struct TikTokItemSelector;
+
 // The application's one wrapper around the gallery-dl command line.
 class GalleryDlDataSource final : public GalleryDlExtractor,
+                                  public GalleryDownloadEngine,
                                   public std::enable_shared_from_this<GalleryDlDataSource> {
 public:
     // Finds the installed gallery-dl; none while it is not installed.
@@ -25,6 +35,10 @@ public:
         TikTokInfoRefresher tiktokInfoRefresher;
         std::chrono::milliseconds extractionTimeLimit = std::chrono::seconds(60);
         std::chrono::milliseconds tiktokPhotoTimeLimit = std::chrono::seconds(20);
+        // The age of remembered results; the system clock when absent.
+        std::shared_ptr<Clock> clock;
+        // Finds ffmpeg for audio extraction when a plan names none.
+        BinaryPathLookup ffmpegPath;
     };
 
     explicit GalleryDlDataSource(Options options);
@@ -35,6 +49,24 @@ public:
                                            std::optional<QString> cookiesFromBrowser, std::optional<QString> proxyUrl,
                                            std::shared_ptr<ProcessCancellation> cancellation) override;
     QCoro::Task<GalleryDlInfo> resolveTikTokInfo(QString url, std::optional<QString> proxyUrl) override;
+
+    // Keeps a result for 15 minutes under the URL and the result's own URL.
+    void rememberResolvedInfo(const QString& url, const GalleryDlInfo& info, const std::optional<QString>& proxyUrl);
+
+    // Carries out one gallery download plan: the items extraction resolved are
+    // fetched directly, else gallery-dl runs into a private staging folder.
+    // Progress and publications go to the sink; the answer is how it ended.
+    // Unexpected failures are thrown.
+    QCoro::Task<GalleryDlTerminalEvent> downloadWithProgress(GalleryDlDownloadRequest request,
+                                                             GalleryDlEventSink sink) override;
+    // Stops every transfer and the gallery-dl run of the plan.
+    QCoro::Task<> cancelDownloadForPlan(QString outputFilename, std::optional<QString> range, QString url) override;
+
+    static QString processKeyFor(const QString& url, const QString& outputFilename, const std::optional<QString>& range);
+    // The staging folder's name inside the output folder.
+    static QString cliStagingName(const QString& processKey);
+    // gallery-dl's arguments of a download after the configuration file's pair.
+    static QStringList downloadArguments(const GalleryDlDownloadRequest& request, const QString& stagingFolder);
 
     static ProcessEnvironment buildEnvironment(const std::optional<QString>& ffmpegPath);
     static QStringList cookieArguments(const std::optional<QString>& cookiesFile,
@@ -48,9 +80,29 @@ private:
                                                std::optional<QString> proxyUrl,
                                                std::shared_ptr<ProcessCancellation> cancellation, int depth);
 
+    QCoro::Task<GalleryDlTerminalEvent> singleItemRoute(GalleryDlDownloadRequest request, GalleryDlEventSink sink,
+                                                        QString processKey, QString recoveryKey);
+    QCoro::Task<GalleryDlTerminalEvent> batchRoute(GalleryDlDownloadRequest request, GalleryDlEventSink sink,
+                                                   QList<int> selection, QString processKey);
+    QCoro::Task<GalleryDlTerminalEvent> commandLineRoute(GalleryDlDownloadRequest request, std::optional<QString> lastError,
+                                                         QString processKey, QString recoveryKey);
+    QCoro::Task<std::optional<GalleryDlItem>> refreshResolvedItem(QString url, int index,
+                                                                  std::optional<QString> cookiesFile,
+                                                                  std::optional<QString> cookiesFromBrowser,
+                                                                  std::optional<QString> proxyUrl);
+    QCoro::Task<std::optional<GalleryDlItem>> refreshResolvedTikTokItem(QString url, TikTokItemSelector selector,
+                                                                        std::optional<QString> proxyUrl);
+    QCoro::Task<GalleryDlTerminalEvent> complete(GalleryDlDownloadRequest request, QStringList files, QString recoveryKey,
+                                                 QStringList previouslyConverted);
+
     Options m_options;
     std::optional<QString> m_galleryDlPath;
     bool m_pathLookedUp = false;
+    std::shared_ptr<GalleryResolvedInfos> m_resolved;
+    std::shared_ptr<GalleryTransferRegistry> m_transfers;
+    std::shared_ptr<GalleryAudioRecoveries> m_audioRecoveries;
+    // Running gallery-dl downloads by process key.
+    QHash<QString, std::shared_ptr<ProcessCancellation>> m_activeProcesses;
 };
 
 } // namespace korvel
