@@ -11,20 +11,32 @@ DownloadHistoryExecutionProjection DownloadHistoryExecutionProjectionPolicy::pro
         byGroupId.insert(execution.downloadGroupId(), &execution);
 
     QSet<QString> executionsWithDownloads;
+    // The kept downloads are copied only once one is left out; until then
+    // they are the given list itself.
+    qsizetype keptSoFar = 0;
+    bool leftOut = false;
     for (const DownloadEntity& download : downloads) {
         const PlaylistExecutionSession* owner =
             download.playlistId ? byGroupId.value(*download.playlistId, nullptr) : nullptr;
         if (owner)
             executionsWithDownloads.insert(owner->id);
-        if (pendingDeletionIds.contains(download.id))
-            continue;
-        if (owner) {
+        bool keep = !pendingDeletionIds.contains(download.id);
+        if (keep && owner) {
             projection.downloadsByExecutionId[owner->id].append(download);
-            if (owner->projectsAsHistoryGroup() || executionOwnedItemRowIds.contains(owner->id))
-                continue;
+            keep = !owner->projectsAsHistoryGroup() && !executionOwnedItemRowIds.contains(owner->id);
         }
-        projection.downloads.append(download);
+        if (keep && leftOut) {
+            projection.downloads.append(download);
+        } else if (keep) {
+            ++keptSoFar;
+        } else if (!leftOut) {
+            leftOut = true;
+            projection.downloads.reserve(downloads.size());
+            projection.downloads.append(downloads.first(keptSoFar));
+        }
     }
+    if (!leftOut)
+        projection.downloads = downloads;
     for (const PlaylistExecutionSession& execution : executions) {
         if (execution.projectsAsHistoryGroup())
             projection.groupExecutions.append(execution);
