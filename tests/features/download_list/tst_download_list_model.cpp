@@ -116,6 +116,61 @@ private Q_SLOTS:
         QCOMPARE(m_model->data(m_model->index(0), DownloadListItemModel::ProgressRole).toDouble(), 0.5);
     }
 
+    void executionRowFollowsItsDownloadsProgress()
+    {
+        PlaylistExecutionSession session;
+        session.id = QStringLiteral("run1");
+        session.state = PlaylistExecutionState::active;
+        DownloadEntity a = download(1, DownloadStatus::downloading);
+        DownloadEntity b = download(2, DownloadStatus::downloading);
+        for (DownloadEntity* d : {&a, &b}) {
+            d->playlistId = session.downloadGroupId();
+            d->totalBytes = 100;
+        }
+        DownloadListAssemblyInput input = inputOf({a, b, download(3)});
+        input.includePlaylistExecutions = true;
+        input.executions = {session};
+        m_model->setInput(input, {}, {});
+        m_registry->syncPersisted({a, b, download(3)});
+        const int row = m_model->indexOfIdentity(QStringLiteral("execution_run1"));
+        QVERIFY(row >= 0);
+        QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
+        // Each report changes the execution row once, and only that row.
+        m_registry->reportLive(1, 50, 100, 1);
+        m_registry->reportLive(2, 100, 100, 1);
+        QCOMPARE(changes.count(), 2);
+        for (const auto& change : changes)
+            QCOMPARE(change.at(0).toModelIndex().row(), row);
+        QCOMPARE(m_model->data(m_model->index(row), DownloadListItemModel::ProgressRole).toDouble(), 0.75);
+        m_registry->reportLive(2, 100, 100, 1);
+        QCOMPARE(changes.count(), 2);
+    }
+
+    void itemsFollowRowsThroughReorderAndInsertion()
+    {
+        m_model->setInput(inputOf({download(1), download(2), download(3), download(4)}), {}, {});
+        // Kept rows reversed, new rows on top, in the middle and at the end.
+        m_model->setInput(inputOf({download(5), download(4), download(3), download(6), download(2), download(1),
+                                   download(7, DownloadStatus::failed)}),
+                          {}, {});
+        const QStringList expected{"download_5", "download_4", "download_3", "download_6",
+                                   "download_2", "download_1", "download_7"};
+        QCOMPARE(identities(*m_model), expected);
+        QCOMPARE(m_model->items().size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(DownloadListItems::identity(m_model->items()[i]), expected[i]);
+            QCOMPARE(QStringLiteral("download_%1").arg(m_model->downloadAt(i)->id), expected[i]);
+        }
+        // A row that only changes status keeps its place and changes in place.
+        QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
+        m_model->setInput(inputOf({download(5), download(4), download(3, DownloadStatus::failed), download(6),
+                                   download(2), download(1), download(7, DownloadStatus::failed)}),
+                          {}, {});
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex().row(), 2);
+        QVERIFY(m_model->downloadAt(2)->status == DownloadStatus::failed);
+    }
+
     void pendingDeletionsAreHidden()
     {
         DownloadListAssemblyInput input = inputOf({download(1), download(2)});

@@ -1,8 +1,11 @@
 #include "features/download_list/domain/download_list_assembly.h"
 
 #include "features/download_list/domain/download_list_builders.h"
+#include "features/download_list/domain/list_order.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 
 namespace korvel::DownloadListAssembly {
 
@@ -82,28 +85,36 @@ void sortByVisibleDownloadOrder(QList<DownloadListItem>& items, const QList<Down
             e && e->downloads.isEmpty() && !isTerminal(e->session.state))
             return -1;
         int best = none;
-        for (const DownloadEntity& d : DownloadListItems::downloadsFor(item))
+        DownloadListItems::forEachDownload(item, [&](const DownloadEntity& d) {
             best = std::min(best, position.value(d.id, none));
+        });
         return best;
     };
     std::vector<std::pair<int, int>> keys; // order key, index before sorting
     keys.reserve(items.size());
     for (int i = 0; i < items.size(); ++i)
         keys.emplace_back(orderKey(items[i]), i);
+    // Items mostly come in display order already: nothing to move then.
+    if (std::is_sorted(keys.cbegin(), keys.cend(), [](const auto& a, const auto& b) { return a.first < b.first; }))
+        return;
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<DownloadListItem> sorted;
-    sorted.reserve(items.size());
+    std::vector<int> order;
+    order.reserve(keys.size());
     for (const auto& key : keys)
-        sorted.append(std::move(items[key.second]));
-    items = std::move(sorted);
+        order.push_back(key.second);
+    reorderInPlace(items, order);
 }
 
 QList<DownloadListItem> assemble(const DownloadListAssemblyInput& in) {
+    // Without a pending deletion among them the visible downloads are the
+    // given list itself, shared rather than copied row by row.
+    const auto pending = [&in](const DownloadEntity& d) { return in.pendingDeletionIds.contains(d.id); };
     QList<DownloadEntity> visible;
-    visible.reserve(in.downloads.size());
-    for (const DownloadEntity& d : in.downloads) {
-        if (!in.pendingDeletionIds.contains(d.id))
-            visible.append(d);
+    if (in.pendingDeletionIds.isEmpty() || std::none_of(in.downloads.cbegin(), in.downloads.cend(), pending)) {
+        visible = in.downloads;
+    } else {
+        visible.reserve(in.downloads.size());
+        std::copy_if(in.downloads.cbegin(), in.downloads.cend(), std::back_inserter(visible), std::not_fn(pending));
     }
 
     const bool withExecutions = !in.items && in.includePlaylistExecutions;
@@ -125,11 +136,9 @@ QList<DownloadListItem> assemble(const DownloadListAssemblyInput& in) {
             in.groupUserPlaylists ? in.memberships : QList<UserPlaylistMembership>());
     } else {
         for (const DownloadListItem& item : *in.items) {
-            const QList<DownloadEntity> members = DownloadListItems::downloadsFor(item);
-            const bool pending = std::any_of(members.cbegin(), members.cend(), [&](const DownloadEntity& d) {
-                return in.pendingDeletionIds.contains(d.id);
-            });
-            if (!pending)
+            bool pendingMember = false;
+            DownloadListItems::forEachDownload(item, [&](const DownloadEntity& d) { pendingMember = pendingMember || pending(d); });
+            if (!pendingMember)
                 items.append(item);
         }
     }
@@ -151,14 +160,20 @@ QList<DownloadListItem> assemble(const DownloadListAssemblyInput& in) {
                 selected.append(s);
         }
         sortExecutions(selected, in.executionSortOption);
+        // The downloads of every selected execution, found in one pass.
+        QHash<QString, QList<DownloadEntity>> downloadsOfGroup;
+        for (const PlaylistExecutionSession& s : selected)
+            downloadsOfGroup.insert(s.downloadGroupId(), {});
+        for (const DownloadEntity& d : in.allDownloads.isEmpty() ? visible : in.allDownloads) {
+            if (!d.playlistId || pending(d))
+                continue;
+            if (const auto group = downloadsOfGroup.find(*d.playlistId); group != downloadsOfGroup.end())
+                group->append(d);
+        }
         for (const PlaylistExecutionSession& s : selected) {
             PlaylistExecutionListItem item;
             item.session = s;
-            const QString group = s.downloadGroupId();
-            for (const DownloadEntity& d : in.allDownloads.isEmpty() ? visible : in.allDownloads) {
-                if (d.playlistId == group && !in.pendingDeletionIds.contains(d.id))
-                    item.downloads.append(d);
-            }
+            item.downloads = downloadsOfGroup.value(s.downloadGroupId());
             if (const auto summary = in.executionSummaries.constFind(s.id); summary != in.executionSummaries.cend())
                 item.summary = *summary;
             items.append(std::move(item));

@@ -14,11 +14,21 @@ using DownloadListItems::sourceGroupId;
 using DownloadListItems::sourceGroupOf;
 using DownloadListItems::tiktokPostGroupId;
 
-// Groups keyed in order of first appearance.
+// Group members by key, pointing into the input list: a group's downloads
+// are copied once, when its item is made.
+using MemberRefs = QList<const DownloadEntity*>;
 struct OrderedGroups {
-    QHash<QString, QList<DownloadEntity>> members;
-    void add(const QString& key, const DownloadEntity& download) { members[key].append(download); }
+    QHash<QString, MemberRefs> members;
+    void add(const QString& key, const DownloadEntity& download) { members[key].append(&download); }
 };
+
+QList<DownloadEntity> copiesOf(const MemberRefs& refs) {
+    QList<DownloadEntity> downloads;
+    downloads.reserve(refs.size());
+    for (const DownloadEntity* d : refs)
+        downloads.append(*d);
+    return downloads;
+}
 
 bool isGalleryImage(const DownloadEntity& d) {
     return d.downloadMethod == DownloadMethod::galleryDl && FileUtils::isImageFile(d.filename);
@@ -51,17 +61,17 @@ public:
             m_emitted.insert(d.id);
     }
 
-    void addTikTokPostGroup(const QString& postId, const QList<DownloadEntity>& post) {
+    void addTikTokPostGroup(const QString& postId, const MemberRefs& post) {
         if (m_seenPosts.contains(postId))
             return;
         m_seenPosts.insert(postId);
         if (post.size() == 1) {
-            addSingle(post.first());
+            addSingle(*post.first());
             return;
         }
         GroupedItem group;
-        group.downloads = post;
-        group.title = post.first().title;
+        group.downloads = copiesOf(post);
+        group.title = post.first()->title;
         group.groupId = postId;
         group.kind = GroupedItemKind::tiktokPost;
         addGroup(std::move(group));
@@ -113,21 +123,21 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
             carousels.add(d.url, d);
     }
     for (auto& group : sources.members) {
-        std::stable_sort(group.begin(), group.end(), [](const DownloadEntity& a, const DownloadEntity& b) {
-            const qint64 ia = a.playlistIndex.value_or(999999);
-            const qint64 ib = b.playlistIndex.value_or(999999);
+        std::stable_sort(group.begin(), group.end(), [](const DownloadEntity* a, const DownloadEntity* b) {
+            const qint64 ia = a->playlistIndex.value_or(999999);
+            const qint64 ib = b->playlistIndex.value_or(999999);
             if (ia != ib)
                 return ia < ib;
-            return a.filename < b.filename;
+            return a->filename < b->filename;
         });
     }
     for (auto& group : posts.members) {
         std::stable_sort(group.begin(), group.end(),
-                         [](const DownloadEntity& a, const DownloadEntity& b) { return a.id < b.id; });
+                         [](const DownloadEntity* a, const DownloadEntity* b) { return a->id < b->id; });
     }
     for (auto& group : carousels.members) {
         std::stable_sort(group.begin(), group.end(),
-                         [](const DownloadEntity& a, const DownloadEntity& b) { return a.filename < b.filename; });
+                         [](const DownloadEntity* a, const DownloadEntity* b) { return a->filename < b->filename; });
     }
 
     QList<DownloadListItem> out;
@@ -139,7 +149,7 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
 
     if (groupSourcePlaylists && activeSession && activeSession->active) {
         const QString group = sourceGroupId(activeSession->groupId);
-        const QList<DownloadEntity> members = sources.members.value(group);
+        const QList<DownloadEntity> members = copiesOf(sources.members.value(group));
         out.append(PlaylistSessionItem{*activeSession, members});
         builder.markEmitted(members);
         seenSources.insert(group);
@@ -152,11 +162,11 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
             if (seenSources.contains(*source))
                 continue;
             seenSources.insert(*source);
-            const QList<DownloadEntity>& members = sources.members[*source];
+            const MemberRefs& members = sources.members[*source];
             const bool sessionMatches = activeSession && sourceGroupId(activeSession->groupId) == *source;
             GroupedItem group;
-            group.downloads = members;
-            group.title = sessionMatches ? std::optional<QString>(activeSession->title) : members.first().playlistTitle;
+            group.downloads = copiesOf(members);
+            group.title = sessionMatches ? std::optional<QString>(activeSession->title) : members.first()->playlistTitle;
             group.groupId = *source;
             group.kind = sourceKindFor(*d.playlistId);
             if (sessionMatches)
@@ -168,11 +178,11 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
             if (seenSources.contains(*source))
                 continue;
             seenSources.insert(*source);
-            for (const DownloadEntity& member : sources.members[*source]) {
-                if (const auto memberPost = tiktokPostGroupId(member))
+            for (const DownloadEntity* member : sources.members[*source]) {
+                if (const auto memberPost = tiktokPostGroupId(*member))
                     builder.addTikTokPostGroup(*memberPost, posts.members[*memberPost]);
                 else
-                    builder.addSingle(member);
+                    builder.addSingle(*member);
             }
             continue;
         }
@@ -195,13 +205,13 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
             if (seenImageUrls.contains(d.url))
                 continue;
             seenImageUrls.insert(d.url);
-            const QList<DownloadEntity>& carousel = carousels.members[d.url];
+            const MemberRefs& carousel = carousels.members[d.url];
             if (carousel.size() < 2) {
-                builder.addSingle(carousel.isEmpty() ? d : carousel.first());
+                builder.addSingle(carousel.isEmpty() ? d : *carousel.first());
                 continue;
             }
             GroupedItem group;
-            group.downloads = carousel;
+            group.downloads = copiesOf(carousel);
             group.groupId = d.url;
             group.kind = GroupedItemKind::imageCarousel;
             builder.addGroup(std::move(group));

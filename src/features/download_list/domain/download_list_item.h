@@ -84,6 +84,21 @@ namespace DownloadListItems {
 QString identity(const DownloadListItem& item);
 // The downloads an item stands for.
 QList<DownloadEntity> downloadsFor(const DownloadListItem& item);
+// Calls `visit` with each download an item stands for, without copying them.
+template <class Visit> void forEachDownload(const DownloadListItem& item, Visit&& visit) {
+    const auto each = [&visit](const QList<DownloadEntity>& downloads) {
+        for (const DownloadEntity& d : downloads)
+            visit(d);
+    };
+    if (const auto* single = std::get_if<SingleItem>(&item))
+        visit(single->download);
+    else if (const auto* group = std::get_if<GroupedItem>(&item))
+        each(group->downloads);
+    else if (const auto* session = std::get_if<PlaylistSessionItem>(&item))
+        each(session->downloads);
+    else if (const auto* execution = std::get_if<PlaylistExecutionListItem>(&item))
+        each(execution->downloads);
+}
 // The key Enter hands to the playlist opener: "source:", "user:" or "batch:"
 // and the group id; none for other items.
 std::optional<QString> playlistKey(const DownloadListItem& item);

@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/state/status_families.h"
+#include "features/download_list/domain/list_order.h"
 
 #include <QVariantList>
 
@@ -114,6 +115,8 @@ DownloadListItem DownloadListItemModel::withLiveProgress(DownloadListItem item) 
         std::for_each(group->downloads.begin(), group->downloads.end(), live);
     else if (auto* session = std::get_if<PlaylistSessionItem>(&item))
         std::for_each(session->downloads.begin(), session->downloads.end(), live);
+    else if (auto* execution = std::get_if<PlaylistExecutionListItem>(&item))
+        std::for_each(execution->downloads.begin(), execution->downloads.end(), live);
     return item;
 }
 
@@ -233,7 +236,9 @@ void DownloadListItemModel::reindex() {
     }
 }
 
-void DownloadListItemModel::apply(QList<DownloadListItem> items, bool redraw) {
+void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw) {
+    // Read only: the model's items share this list once it is applied.
+    const QList<DownloadListItem>& items = newItems;
     const int before = int(m_rows.size());
     QHash<QString, int> next;
     next.reserve(items.size());
@@ -264,19 +269,14 @@ void DownloadListItemModel::apply(QList<DownloadListItem> items, bool redraw) {
     if (!std::is_sorted(keptOrder.cbegin(), keptOrder.cend())) {
         Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         const QModelIndexList persistent = persistentIndexList();
-        QList<int> order(m_rows.size());
+        std::vector<int> order(size_t(m_rows.size()));
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keptOrder[a] < keptOrder[b]; });
-        QList<Row> rows;
-        QList<DownloadListItem> kept;
         QList<int> newIndexOf(m_rows.size());
-        for (int i = 0; i < order.size(); ++i) {
-            rows.append(std::move(m_rows[order[i]]));
-            kept.append(std::move(m_items[order[i]]));
-            newIndexOf[order[i]] = i;
-        }
-        m_rows = std::move(rows);
-        m_items = std::move(kept);
+        for (size_t i = 0; i < order.size(); ++i)
+            newIndexOf[order[i]] = int(i);
+        reorderInPlace(m_rows, order);
+        reorderInPlace(m_items, order);
         QModelIndexList moved;
         for (const QModelIndex& index : persistent)
             moved.append(index.isValid() ? createIndex(newIndexOf[index.row()], index.column()) : index);
@@ -284,7 +284,11 @@ void DownloadListItemModel::apply(QList<DownloadListItem> items, bool redraw) {
         Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
-    // Insertions in ascending order, runs at a time; kept rows change in place.
+    // Insertions in ascending order, runs at a time; kept rows change in
+    // place. The new items become the model's as a whole (a shared copy),
+    // and the kept ones are compared where they were.
+    const QList<DownloadListItem> kept = std::exchange(m_items, items);
+    int inserted = 0;
     int changedFirst = -1;
     const auto flushChanged = [&](int last) {
         if (changedFirst >= 0)
@@ -295,7 +299,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> items, bool redraw) {
         const QString identity = DownloadListItems::identity(items[i]);
         if (i < m_rows.size() && m_rows[i].identity == identity) {
             // An unchanged item draws the same row, unless the theme or a flag moved.
-            if (!(items[i] == m_items[i]) || redraw) {
+            if (!(items[i] == kept[i - inserted]) || redraw) {
                 Row row = rowFor(items[i]);
                 if (!sameRow(row, m_rows[i]) || row.liveIds != m_rows[i].liveIds) {
                     if (changedFirst < 0)
@@ -304,7 +308,6 @@ void DownloadListItemModel::apply(QList<DownloadListItem> items, bool redraw) {
                 } else {
                     flushChanged(i - 1);
                 }
-                m_items[i] = items[i];
             } else {
                 flushChanged(i - 1);
             }
@@ -319,12 +322,16 @@ void DownloadListItemModel::apply(QList<DownloadListItem> items, bool redraw) {
         while (last + 1 < items.size() &&
                (!hasNextKept || DownloadListItems::identity(items[last + 1]) != nextKept))
             ++last;
+        // The rows before the first insertion point stay where they are.
+        QList<Row> run;
+        run.reserve(last - i + 1);
+        for (int j = i; j <= last; ++j)
+            run.append(rowFor(items[j]));
         beginInsertRows({}, i, last);
-        for (int j = i; j <= last; ++j) {
-            m_rows.insert(j, rowFor(items[j]));
-            m_items.insert(j, items[j]);
-        }
+        m_rows.insert(i, run.size(), Row{});
+        std::move(run.begin(), run.end(), m_rows.begin() + i);
         endInsertRows();
+        inserted += last - i + 1;
         i = last + 1;
     }
     flushChanged(int(m_rows.size()) - 1);

@@ -12,16 +12,6 @@ bool canProgress(DownloadStatus status) {
            status == DownloadStatus::paused || status == DownloadStatus::waitingForNetwork;
 }
 
-// Two versions of one row that differ only in what the progress roles show.
-bool sameApartFromProgress(const DownloadEntity& a, const DownloadEntity& b) {
-    DownloadEntity left = a;
-    left.downloadedBytes = b.downloadedBytes;
-    left.totalBytes = b.totalBytes;
-    left.speed = b.speed;
-    left.updatedAt = b.updatedAt;
-    return left == b;
-}
-
 const QList<int> progressRoles{DownloadListModel::DownloadedBytesRole, DownloadListModel::TotalBytesRole,
                                DownloadListModel::SpeedRole, DownloadListModel::ProgressRole};
 
@@ -106,18 +96,21 @@ QHash<int, QByteArray> DownloadListModel::roleNames() const {
             {ProgressRole, "progress"}};
 }
 
-void DownloadListModel::reindex() {
-    m_indexById.clear();
-    m_indexById.reserve(m_rows.size());
+void DownloadListModel::reindex(bool idsMoved) {
+    if (idsMoved) {
+        m_indexById.clear();
+        m_indexById.reserve(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_indexById.insert(m_rows[i].id, i);
+    }
     m_shownProgress.clear();
-    for (int i = 0; i < m_rows.size(); ++i) {
-        m_indexById.insert(m_rows[i].id, i);
-        if (canProgress(m_rows[i].status))
-            m_shownProgress.insert(m_rows[i].id, progressOf(m_rows[i]));
+    for (const DownloadEntity& row : std::as_const(m_rows)) {
+        if (canProgress(row.status))
+            m_shownProgress.insert(row.id, progressOf(row));
     }
 }
 
-bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows) {
+bool DownloadListModel::removeAndCheckOrder(const QList<DownloadEntity>& rows, QSet<qint64>& kept) {
     // Removals first, from the end so indexes stay valid.
     QSet<qint64> wanted;
     wanted.reserve(rows.size());
@@ -137,7 +130,6 @@ bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows) {
         i = first - 1;
     }
     // The kept rows must be in the new order; anything else is a reorder.
-    QSet<qint64> kept;
     for (const DownloadEntity& row : m_rows)
         kept.insert(row.id);
     int keptAt = 0;
@@ -148,6 +140,14 @@ bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows) {
             return false;
         ++keptAt;
     }
+    return true;
+}
+
+bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows, bool sameIds) {
+    // Most lists keep every row in its place: then only changed rows to tell.
+    QSet<qint64> kept;
+    if (!sameIds && !removeAndCheckOrder(rows, kept))
+        return false;
     for (int i = 0; i < rows.size(); ++i) {
         const DownloadEntity& row = rows[i];
         if (i < m_rows.size() && m_rows[i].id == row.id) {
@@ -176,12 +176,14 @@ bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows) {
 
 void DownloadListModel::setRows(const QList<DownloadEntity>& rows) {
     const int before = count();
-    if (!applyInPlace(rows)) {
+    const bool idsMoved = !std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin(), rows.cend(),
+                                      [](const DownloadEntity& a, const DownloadEntity& b) { return a.id == b.id; });
+    if (!applyInPlace(rows, !idsMoved)) {
         beginResetModel();
         m_rows = rows;
         endResetModel();
     }
-    reindex();
+    reindex(idsMoved);
     if (before != count())
         Q_EMIT countChanged();
 }

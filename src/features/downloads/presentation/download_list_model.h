@@ -65,8 +65,11 @@ private:
     };
     Progress progressOf(const DownloadEntity& row) const;
     void onProgress();
-    void reindex();
-    bool applyInPlace(const QList<DownloadEntity>& rows);
+    // The index by id is rebuilt only when ids came, went or moved.
+    void reindex(bool idsMoved);
+    bool applyInPlace(const QList<DownloadEntity>& rows, bool sameIds);
+    // Removes rows that are gone; false when the kept rows changed order.
+    bool removeAndCheckOrder(const QList<DownloadEntity>& rows, QSet<qint64>& kept);
 
     std::shared_ptr<DownloadProgressRegistry> m_progress;
     int m_progressListener = 0;

@@ -248,16 +248,24 @@ QString admittedGroupedCte()
                           " LEFT JOIN execution_group_keys eg ON eg.entry_key = gdc.entry_key WHERE eg.entry_key IS NULL)");
 }
 
+// The ordinary (ungrouped) visible downloads as candidates, `rowFilter`
+// (ending in "AND ") narrowing them further.
+QString ordinaryCandidatesSelect(bool withTerminal, const QString& rowFilter = {})
+{
+    return QStringLiteral("SELECT %1 AS entry_key, %1 AS download_entry_key, 'download' AS entry_kind,"
+                          " NULL AS group_id, created_at AS sort_date, NULL AS matched_count%2 FROM downloads WHERE %3%4 AND %5 = 0")
+        .arg(ordinaryKey(QStringLiteral("id")),
+             withTerminal ? QStringLiteral(", CASE WHEN status IN %1 THEN 1 ELSE 0 END AS is_terminal, status AS row_status").arg(kTerminalStatuses)
+                          : QString(),
+             rowFilter, kVisible, groupedEntryTest());
+}
+
 QString ordinaryCandidatesCte(bool withTerminal)
 {
     // The WHERE repeats the partial index's own terms so the ordinary rows are
     // read from idx_downloads_history_ordinary_created in date order.
-    return QStringLiteral("ordinary_candidates AS %1(SELECT %2 AS entry_key, %2 AS download_entry_key, 'download' AS entry_kind,"
-                          " NULL AS group_id, created_at AS sort_date, NULL AS matched_count%3 FROM downloads WHERE %4 AND %5 = 0)")
-        .arg(withTerminal ? QStringLiteral("NOT MATERIALIZED ") : QString(), ordinaryKey(QStringLiteral("id")),
-             withTerminal ? QStringLiteral(", CASE WHEN status IN %1 THEN 1 ELSE 0 END AS is_terminal, status AS row_status").arg(kTerminalStatuses)
-                          : QString(),
-             kVisible, groupedEntryTest());
+    return QStringLiteral("ordinary_candidates AS %1(%2)")
+        .arg(withTerminal ? QStringLiteral("NOT MATERIALIZED ") : QString(), ordinaryCandidatesSelect(withTerminal));
 }
 
 QString executionCandidatesCte(const QString& where, bool withTerminal)
@@ -356,12 +364,15 @@ QString boundedCandidates(const DownloadHistoryQuery& query, const SortSpec& spe
     const QString active = QStringLiteral("is_terminal = 0 AND ");
     // Unfinished downloads are few among many finished ones: they are found
     // through the status index and sorted, not by walking every row by date.
-    const QString activeOrdinary = QStringLiteral("oc.row_status IN ('pending', 'queued', 'downloading', 'postProcessing', 'merging',"
-                                                  " 'remuxing', 'converting', 'paused', 'waitingForNetwork') AND is_terminal = 0 AND ");
+    // The statistics only know the average rows per status, so the planner
+    // is told how rare these statuses are.
+    const QString unfinishedRows = QStringLiteral("(") + ordinaryCandidatesSelect(true, QStringLiteral(
+        "likelihood(status IN ('pending', 'queued', 'downloading', 'postProcessing', 'merging', 'remuxing', 'converting', 'paused',"
+        " 'waitingForNetwork'), 0.001) AND ")) + QLatin1Char(')');
     ctes << pageOf(QStringLiteral("active_grouped_candidates"), kBoundedColumns, QStringLiteral("admitted_grouped_candidates"),
                    QStringLiteral("agc"), active, query, spec, vars);
-    ctes << pageOf(QStringLiteral("active_ordinary_candidates"), kBoundedColumns, QStringLiteral("ordinary_candidates"), QStringLiteral("oc"),
-                   activeOrdinary, query, spec, vars, QStringLiteral("+"));
+    ctes << pageOf(QStringLiteral("active_ordinary_candidates"), kBoundedColumns, unfinishedRows, QStringLiteral("oc"),
+                   active, query, spec, vars, QStringLiteral("+"));
     ctes << pageOf(QStringLiteral("active_execution_candidates"), kBoundedColumns, QStringLiteral("materialized_execution_candidates"),
                    QStringLiteral("ec"), active, query, spec, vars);
     ctes << QStringLiteral("active_candidates AS (SELECT * FROM active_grouped_candidates UNION ALL SELECT * FROM active_ordinary_candidates"

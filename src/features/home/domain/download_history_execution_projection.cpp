@@ -42,9 +42,24 @@ DownloadHistoryExecutionProjection project(const QList<DownloadEntity>& download
         if (!own.isEmpty())
             projection.downloadsByExecutionId.insert(execution.id, own);
     }
-    for (const DownloadEntity& download : downloads)
-        if (!pendingDeletionIds.contains(download.id) && !hidden.contains(download.id))
+    // The visible downloads are the given list itself until one is left out,
+    // so the common case copies no row.
+    qsizetype keptSoFar = 0;
+    bool leftOut = false;
+    for (const DownloadEntity& download : downloads) {
+        const bool keep = !pendingDeletionIds.contains(download.id) && !hidden.contains(download.id);
+        if (keep && leftOut) {
             projection.visibleDownloads.append(download);
+        } else if (keep) {
+            ++keptSoFar;
+        } else if (!leftOut) {
+            leftOut = true;
+            projection.visibleDownloads.reserve(downloads.size());
+            projection.visibleDownloads.append(downloads.first(keptSoFar));
+        }
+    }
+    if (!leftOut)
+        projection.visibleDownloads = downloads;
     return projection;
 }
 

@@ -91,17 +91,26 @@ bool downloadLibrariesStructurallyEqual(const QList<DownloadEntity>& previous, c
     for (qsizetype i = 0; i < previous.size(); ++i) {
         const DownloadEntity& before = previous[i];
         const DownloadEntity& after = next[i];
-        if (before.id != after.id || (before.totalBytes < 1) != (after.totalBytes < 1))
-            return false;
-        DownloadEntity progressed = before;
-        progressed.totalBytes = after.totalBytes;
-        progressed.downloadedBytes = after.downloadedBytes;
-        progressed.speed = after.speed;
-        progressed.updatedAt = after.updatedAt;
-        if (!(progressed == after))
+        if (before.id != after.id || (before.totalBytes < 1) != (after.totalBytes < 1) ||
+            !sameApartFromProgress(before, after))
             return false;
     }
     return true;
+}
+
+bool sameApartFromProgress(const DownloadEntity& a, const DownloadEntity& b)
+{
+    // Most rows of an emission did not progress at all: compared as they are,
+    // without copying a row.
+    if (a.downloadedBytes == b.downloadedBytes && a.totalBytes == b.totalBytes && a.speed == b.speed &&
+        a.updatedAt == b.updatedAt)
+        return a == b;
+    DownloadEntity progressed = a;
+    progressed.downloadedBytes = b.downloadedBytes;
+    progressed.totalBytes = b.totalBytes;
+    progressed.speed = b.speed;
+    progressed.updatedAt = b.updatedAt;
+    return progressed == b;
 }
 
 } // namespace korvel

@@ -45,6 +45,9 @@ private:
     ListenerList<> m_listeners;
 };
 
+// Whether two versions of a row differ in more than bytes, speed and update time.
+bool sameApartFromProgress(const DownloadEntity& a, const DownloadEntity& b);
+
 // Whether two download lists differ in more than bytes, speed and update time.
 bool downloadLibrariesStructurallyEqual(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next);
 

@@ -4,6 +4,7 @@
 #include "features/downloads/domain/runtime/download_group_ids.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace korvel {
@@ -95,10 +96,37 @@ QList<DownloadEntity> tabSubset(const QList<DownloadEntity>& rows, FilterTab tab
 }
 
 DownloadSearchCache::Entry& DownloadSearchCache::entryFor(const DownloadEntity& row) {
-    auto it = m_entries.find(row.id);
-    if (it == m_entries.end() || it->revision != row.updatedAt)
-        it = m_entries.insert(row.id, Entry{row.updatedAt, {}, {}});
-    return *it;
+    Entry& entry = m_entries[row.id];
+    if (entry.revision != row.updatedAt)
+        entry = Entry{row.updatedAt, {}, {}};
+    return entry;
+}
+
+DownloadSearchCache::Entry& DownloadSearchCache::entryAt(const QList<DownloadEntity>& rows, qsizetype position) {
+    if (!m_listed.isSharedWith(rows) || m_listed.size() != rows.size()) {
+        m_listed = rows;
+        m_byPosition.assign(size_t(rows.size()), nullptr);
+    }
+    // A row of a list never changes while the list is shared, so the entry
+    // found once stays the row's.
+    Entry*& entry = m_byPosition[size_t(position)];
+    if (!entry)
+        entry = &entryFor(rows[position]);
+    return *entry;
+}
+
+const QString& DownloadSearchCache::searchText(const QList<DownloadEntity>& rows, qsizetype position) {
+    Entry& entry = entryAt(rows, position);
+    if (entry.search.isNull())
+        entry.search = foldedSearchText(rows[position]);
+    return entry.search;
+}
+
+const QString& DownloadSearchCache::nameKey(const QList<DownloadEntity>& rows, qsizetype position) {
+    Entry& entry = entryAt(rows, position);
+    if (entry.name.isNull())
+        entry.name = foldForSearch(rows[position].displayTitle());
+    return entry.name;
 }
 
 const QString& DownloadSearchCache::searchText(const DownloadEntity& row) {
@@ -116,13 +144,14 @@ const QString& DownloadSearchCache::nameKey(const DownloadEntity& row) {
 }
 
 void DownloadSearchCache::prune(const QList<DownloadEntity>& rows) {
-    if (m_entries.size() <= 2 * rows.size() + 64)
+    if (qsizetype(m_entries.size()) <= 2 * rows.size() + 64)
         return;
     QSet<qint64> listed;
     for (const DownloadEntity& row : rows)
         listed.insert(row.id);
-    for (auto it = m_entries.begin(); it != m_entries.end();)
-        it = listed.contains(it.key()) ? std::next(it) : m_entries.erase(it);
+    std::erase_if(m_entries, [&listed](const auto& entry) { return !listed.contains(entry.first); });
+    m_listed = {};
+    m_byPosition.clear();
 }
 
 bool matchesDownloadSearch(const DownloadEntity& row, const QString& text, const TextLookup& tr) {
@@ -148,7 +177,7 @@ void sortPositions(const QList<DownloadEntity>& rows, std::vector<qsizetype>& or
         std::vector<std::pair<QString, qsizetype>> decorated;
         decorated.reserve(order.size());
         for (const qsizetype i : order)
-            decorated.emplace_back(keys.nameKey(rows[i]), i);
+            decorated.emplace_back(keys.nameKey(rows, i), i);
         std::stable_sort(decorated.begin(), decorated.end(), [ascending](const auto& a, const auto& b) {
             return ascending ? a.first < b.first : b.first < a.first;
         });
@@ -208,11 +237,18 @@ QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const F
                                       const DownloadFilterContext& context) {
     const QString platformName = filter.selectedPlatform ? name(*filter.selectedPlatform) : QString();
     const QString query = foldForSearch(filter.searchQuery.trimmed());
-    const QHash<DownloadStatus, QString> statusTexts = query.isEmpty() ? QHash<DownloadStatus, QString>() : foldedStatusTexts(context.tr);
-    const auto matchesSearch = [&](const DownloadEntity& row) {
-        const bool textMatches = context.searchCache ? context.searchCache->searchText(row).contains(query)
-                                                     : foldedSearchText(row).contains(query);
-        return textMatches || statusTexts.value(row.status).contains(query);
+    // Whether each status's own texts match, decided once per pass.
+    std::array<bool, int(DownloadStatus::waitingForNetwork) + 1> statusMatches{};
+    if (!query.isEmpty()) {
+        const QHash<DownloadStatus, QString> statusTexts = foldedStatusTexts(context.tr);
+        for (auto it = statusTexts.cbegin(); it != statusTexts.cend(); ++it)
+            statusMatches[size_t(it.key())] = it.value().contains(query);
+    }
+    const auto matchesSearch = [&](qsizetype i) {
+        if (statusMatches[size_t(rows[i].status)])
+            return true;
+        return context.searchCache ? context.searchCache->searchText(rows, i).contains(query)
+                                   : foldedSearchText(rows[i]).contains(query);
     };
     std::vector<qsizetype> kept;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -221,7 +257,7 @@ QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const F
             continue;
         if (filter.selectedPlatform && row.platform != platformName)
             continue;
-        if (!query.isEmpty() && !matchesSearch(row))
+        if (!query.isEmpty() && !matchesSearch(i))
             continue;
         if (!filter.statusFilters.isEmpty() && !filter.statusFilters.contains(row.status))
             continue;
@@ -235,6 +271,9 @@ QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const F
     sortPositions(rows, kept, filter.sortOption, context.searchCache);
     if (context.searchCache)
         context.searchCache->prune(rows);
+    // Every row kept in its place: the list itself, shared, not copied.
+    if (kept.size() == size_t(rows.size()) && std::is_sorted(kept.cbegin(), kept.cend()))
+        return rows;
     return pick(rows, kept);
 }
 

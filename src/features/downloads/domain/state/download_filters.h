@@ -8,6 +8,8 @@
 #include <QMap>
 #include <functional>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace korvel {
 
@@ -24,9 +26,13 @@ public:
     const QString& searchText(const DownloadEntity& row);
     // The folded display title that name sorting compares.
     const QString& nameKey(const DownloadEntity& row);
+    // The same, for the row at `position` of `rows`: while `rows` stays the
+    // very list last asked about, by position without any lookup by id.
+    const QString& searchText(const QList<DownloadEntity>& rows, qsizetype position);
+    const QString& nameKey(const QList<DownloadEntity>& rows, qsizetype position);
     // Forgets rows that are gone once the cache holds many more than are listed.
     void prune(const QList<DownloadEntity>& rows);
-    qsizetype size() const { return m_entries.size(); }
+    qsizetype size() const { return qsizetype(m_entries.size()); }
 
 private:
     struct Entry {
@@ -35,7 +41,13 @@ private:
         QString name;
     };
     Entry& entryFor(const DownloadEntity& row);
-    QHash<qint64, Entry> m_entries;
+    Entry& entryAt(const QList<DownloadEntity>& rows, qsizetype position);
+    // Node based, so an entry keeps its address while others come and go.
+    std::unordered_map<qint64, Entry> m_entries;
+    // The entries of the last list asked about, by position; a shared copy
+    // of that list tells when another list comes.
+    QList<DownloadEntity> m_listed;
+    std::vector<Entry*> m_byPosition;
 };
 
 // What the filters read besides the rows themselves.

@@ -113,6 +113,46 @@ private Q_SLOTS:
         QVERIFY(filter.hasActiveFilters());
     }
 
+    void cachedSearchAndNameOrderFollowNewLists() {
+        DownloadSearchCache cache;
+        DownloadFilterContext context;
+        context.searchCache = &cache;
+        FilterState filter;
+        filter.sortOption = SortOption::nameAZ;
+        QList<DownloadEntity> rows{row(1, "b.mp4"), row(2, "a.mp4"), row(3, "A.mp4"), row(4, "c.mp4")};
+        rows[0].title = QStringLiteral("Élan");
+        rows[1].title = QStringLiteral("élan");
+        rows[2].title = QStringLiteral("Zebra");
+        rows[3].title = QStringLiteral("Привет");
+        // Folded names compare by code point; equal ones keep their list order.
+        QCOMPARE(ids(filterDownloads(rows, filter, context)), (QList<qint64>{3, 1, 2, 4}));
+        filter.searchQuery = QStringLiteral("ÉLAN");
+        QCOMPARE(ids(filterDownloads(rows, filter, context)), (QList<qint64>{1, 2}));
+        // A new list whose rows changed, at the same positions: the cache
+        // folds the changed rows again.
+        QList<DownloadEntity> next = rows;
+        next[1].title = QStringLiteral("привет");
+        next[1].updatedAt = Instant(std::chrono::seconds(5));
+        next[2].title = QStringLiteral("Élan again");
+        next[2].updatedAt = Instant(std::chrono::seconds(5));
+        QCOMPARE(ids(filterDownloads(next, filter, context)), (QList<qint64>{1, 3}));
+        filter.searchQuery.clear();
+        QCOMPARE(ids(filterDownloads(next, filter, context)), (QList<qint64>{1, 3, 2, 4}));
+        // The first list again still gives its own answers.
+        filter.searchQuery = QStringLiteral("élan");
+        QCOMPARE(ids(filterDownloads(rows, filter, context)), (QList<qint64>{1, 2}));
+    }
+
+    void keptInPlaceRowsAreTheListItself() {
+        const QList<DownloadEntity> rows{row(1, "a.mp4"), row(2, "b.mp4")};
+        FilterState filter;
+        filter.sortOption = SortOption::dateOldest;
+        DownloadFilterContext context;
+        QVERIFY(filterDownloads(rows, filter, context).isSharedWith(rows));
+        filter.sortOption = SortOption::nameZA;
+        QCOMPARE(ids(filterDownloads(rows, filter, context)), (QList<qint64>{2, 1}));
+    }
+
     void dateNewestPutsQueuePositionsFirst() {
         DownloadEntity positioned = row(1, "a.mp4", DownloadStatus::queued);
         positioned.queuePosition = 1;
