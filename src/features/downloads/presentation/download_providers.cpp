@@ -50,6 +50,7 @@
 #include "features/downloads/presentation/download_telemetry.h"
 #include "core/l10n/app_localizations.h"
 #include "features/downloads/domain/orchestration_control/download_command_use_cases.h"
+#include "features/downloads/domain/orchestration_control/startup_recovery.h"
 #include "features/downloads/data/files/batch_file_operations_service.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/network/network_reachability_service.h"
@@ -171,6 +172,20 @@ private:
     DeleteDownloadUseCase m_delete;
 };
 
+// The YouTube recovery files start-up recovery looks for. The engine writes
+// no promotion receipts or recovery checkpoints yet, so there are none to
+// find, and an interrupted download starts again from the beginning.
+class UnrecordedYouTubeCheckpoints final : public YouTubeStartupCheckpoints {
+public:
+    bool hasPromotionReceipt(const QString&) const override { return false; }
+    QCoro::Task<std::optional<Promotion>> reconcilePromotion(QString, qint64, QString) override { co_return std::nullopt; }
+    QCoro::Task<Verdict> verifyPromotedOutput(QString, QString) override { co_return Verdict{}; }
+    QCoro::Task<Checkpoint> reconcileCheckpoint(qint64, std::optional<QString>) override { co_return Checkpoint{}; }
+    bool hasWorkingMediaPartial(const QString&) const override { return false; }
+    bool hasMediaOutputCheckpoint(const QString&) const override { return false; }
+    bool hasRecoverableTempDirectory(const DownloadEntity&) const override { return false; }
+};
+
 // A refused or failed report only stays unreported.
 QCoro::Task<> submitDownloadError(std::shared_ptr<BackendService> backend, DownloadErrorReport report) {
     co_await backend->submitDownloadError(std::move(report));
@@ -234,9 +249,21 @@ const Provider<std::shared_ptr<DownloadSystemNotifications>> downloadSystemNotif
         return std::make_shared<std::shared_ptr<DownloadSystemNotifications>>();
     });
 
-const Provider<DownloadStartupSteps>
-    downloadStartupStepsProvider(QStringLiteral("downloadStartupStepsProvider"),
-                                 [](ProviderRef&) { return std::make_shared<DownloadStartupSteps>(); });
+const Provider<DownloadStartupSteps> downloadStartupStepsProvider(
+    QStringLiteral("downloadStartupStepsProvider"), [](ProviderRef& ref) {
+        StartupRecoveryDeps deps;
+        deps.repository = ref.watchShared(downloadRepositoryProvider);
+        deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(ref.watchShared(ytdlpDataSourceProvider));
+        deps.youtube = std::make_shared<UnrecordedYouTubeCheckpoints>();
+        deps.gallery = ref.watchShared(galleryRouteBindingProvider)->route;
+        // No browser request is kept for a one-shot post, so none can be sent again.
+        deps.hasReplayablePost = [](qint64, QString) -> QCoro::Task<bool> { co_return false; };
+        deps.log = logDownloads;
+        const auto recovery = std::make_shared<DownloadStartupRecovery>(std::move(deps));
+        DownloadStartupSteps steps;
+        steps.recoverDownloadsOnStartup = [recovery] { return recovery->recoverDownloadsOnStartup(); };
+        return std::make_shared<DownloadStartupSteps>(std::move(steps));
+    });
 
 const Provider<ConnectivityService>
     downloadConnectivityProvider(QStringLiteral("downloadConnectivityProvider"),

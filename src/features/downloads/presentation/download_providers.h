@@ -60,8 +60,8 @@ public:
 extern const Provider<std::shared_ptr<DownloadSystemNotifications>> downloadSystemNotificationsProvider;
 
 // Start-up steps the notifier waits for before it trusts the table: the
-// managed tools check, the persisted engine switches and the repository's
-// recovery of interrupted rows. Unset steps are skipped; start-up binds them.
+// managed tools check, the persisted engine switches and the recovery of
+// interrupted rows. Unset steps are skipped; the recovery is bound here.
 struct DownloadStartupSteps {
     std::function<QCoro::Task<>()> componentCheck;
     std::function<QCoro::Task<>()> loadEngineSwitches;
