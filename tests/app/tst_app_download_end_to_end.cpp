@@ -147,6 +147,8 @@ private Q_SLOTS:
         QVERIFY(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        const auto notifier = startup.container()->readShared(downloadsNotifierProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(notifier->startupRecovered(), 30000);
         QQuickItem* field = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((field = findItem(window, QStringLiteral("home-url-field"))) != nullptr, 30000);
         field->forceActiveFocus();
@@ -157,7 +159,6 @@ private Q_SLOTS:
         QCOMPARE(field->property("text").toString(), url);
         QTest::keyClick(window, Qt::Key_Return);
 
-        const auto notifier = startup.container()->readShared(downloadsNotifierProvider);
         DownloadEntity done;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {

@@ -148,7 +148,7 @@ private Q_SLOTS:
         GroupedItem session;
         session.downloads = {download(1, DownloadStatus::failed)};
         session.session = PlaylistSession{};
-        session.session->active = true;
+        session.session->isActive = true;
         QCOMPARE(H::groupedPrimaryActionFor(session, false), GroupedPrimaryAction::cancelSession);
     }
 

@@ -38,8 +38,7 @@ private Q_SLOTS:
     {
         QVERIFY(DownloadListBuilders::buildDownloadListItems({}, std::nullopt, true, {}).isEmpty());
         PlaylistSession session;
-        session.groupId = QStringLiteral("batch_7");
-        session.active = true;
+        session.playlistId = QStringLiteral("batch_7");
         const auto items = DownloadListBuilders::buildDownloadListItems({}, session, true, {});
         QCOMPARE(items.size(), 1);
         QVERIFY(std::get<PlaylistSessionItem>(items.first()).downloads.isEmpty());
@@ -134,7 +133,7 @@ private Q_SLOTS:
         group.historySummary->completedCount = 2; // falls through to the members
         QCOMPARE(int(group.aggregateStatus()), int(DownloadStatus::failed));
         group.session = PlaylistSession{};
-        group.session->active = true;
+        group.session->isActive = true;
         group.session->phase = PlaylistSessionPhase::selecting;
         QCOMPARE(int(group.aggregateStatus()), int(DownloadStatus::pending));
     }
@@ -144,7 +143,7 @@ private Q_SLOTS:
         GroupedItem group = groupOf({download(7, DownloadStatus::failed), download(9, DownloadStatus::failed)});
         group.session = PlaylistSession{};
         group.session->failed = 3;
-        group.session->failedDownloadIds = {7};
+        group.session->failureDownloadIds = {7};
         QCOMPARE(group.failedCount(), 4);
         group.session->total = 10;
         QCOMPARE(group.expectedCount(), 10);

@@ -181,9 +181,9 @@ QList<DownloadListItem> assemble(const DownloadListAssemblyInput& in) {
         sortByVisibleDownloadOrder(items, visible);
     }
 
-    if (in.includeProvisionalWork && !in.groupSourcePlaylists && in.activeSession && in.activeSession->active) {
+    if (in.includeProvisionalWork && !in.groupSourcePlaylists && in.activeSession && in.activeSession->isActive) {
         const bool shown = std::any_of(visible.cbegin(), visible.cend(), [&](const DownloadEntity& d) {
-            return d.playlistId == in.activeSession->groupId;
+            return in.activeSession->playlistId && d.playlistId == in.activeSession->playlistId;
         });
         if (!shown)
             items.prepend(PlaylistSessionItem{*in.activeSession, {}});

@@ -147,8 +147,8 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
     QSet<QString> seenPlaylists;
     QSet<QString> seenImageUrls;
 
-    if (groupSourcePlaylists && activeSession && activeSession->active) {
-        const QString group = sourceGroupId(activeSession->groupId);
+    if (groupSourcePlaylists && activeSession && activeSession->isActive) {
+        const QString group = sourceGroupId(activeSession->playlistId.value_or(QString()));
         const QList<DownloadEntity> members = copiesOf(sources.members.value(group));
         out.append(PlaylistSessionItem{*activeSession, members});
         builder.markEmitted(members);
@@ -163,7 +163,7 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
                 continue;
             seenSources.insert(*source);
             const MemberRefs& members = sources.members[*source];
-            const bool sessionMatches = activeSession && sourceGroupId(activeSession->groupId) == *source;
+            const bool sessionMatches = activeSession && sourceGroupId(activeSession->playlistId.value_or(QString())) == *source;
             GroupedItem group;
             group.downloads = copiesOf(members);
             group.title = sessionMatches ? std::optional<QString>(activeSession->title) : members.first()->playlistTitle;

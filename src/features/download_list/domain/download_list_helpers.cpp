@@ -339,7 +339,7 @@ QString playlistSessionBusyLabel(const PlaylistSession& s) {
 }
 
 GroupedPrimaryAction groupedPrimaryActionFor(const GroupedItem& group, bool anyMemberFileMissing) {
-    if (group.session && group.session->active)
+    if (group.session && group.session->isActive)
         return GroupedPrimaryAction::cancelSession;
     const auto any = [&group](auto predicate) {
         return std::any_of(group.downloads.cbegin(), group.downloads.cend(), predicate);

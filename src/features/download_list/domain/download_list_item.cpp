@@ -22,9 +22,7 @@ struct SessionFailures {
 SessionFailures sessionFailures(const GroupedItem& group) {
     SessionFailures result;
     int counted = 0;
-    const QSet<qint64> recorded(group.session ? QSet<qint64>(group.session->failedDownloadIds.cbegin(),
-                                                               group.session->failedDownloadIds.cend())
-                                              : QSet<qint64>());
+    const QSet<qint64> recorded = group.session ? group.session->failureDownloadIds : QSet<qint64>();
     for (const DownloadEntity& d : group.downloads) {
         if (d.status != DownloadStatus::failed)
             continue;
@@ -86,7 +84,7 @@ int GroupedItem::processedCount() const {
 }
 
 DownloadStatus GroupedItem::aggregateStatus() const {
-    if (session && session->active) {
+    if (session && session->isActive) {
         switch (session->phase) {
         case PlaylistSessionPhase::extracting:
         case PlaylistSessionPhase::selecting: return DownloadStatus::pending;
@@ -125,7 +123,7 @@ DownloadStatus GroupedItem::aggregateStatus() const {
 }
 
 QString PlaylistSessionItem::groupId() const {
-    return DownloadListItems::sourceGroupId(session.groupId);
+    return DownloadListItems::sourceGroupId(session.playlistId.value_or(QString()));
 }
 
 GroupedItemKind PlaylistSessionItem::kind() const {

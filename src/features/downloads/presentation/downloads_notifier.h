@@ -110,6 +110,8 @@ public:
     const DownloadsState& state() const { return m_state; }
     void dispose();
     bool isDisposed() const { return m_disposed; }
+    // The rows an earlier run left active are settled (or there were none to look at).
+    bool startupRecovered() const { return m_startupRecovered; }
 
     // Runs one queue pass; the shell calls it after resuming recorded work.
     Q_INVOKABLE void wakeQueue();

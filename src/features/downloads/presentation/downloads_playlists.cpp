@@ -44,22 +44,16 @@ bool isExtractionFailureRowOf(const DownloadEntity& row, const QString& normaliz
 
 bool DownloadsNotifier::startPlaylistSession(const QString& id, int total, const QString& groupId,
                                              const QString& title) {
-    if (state().activePlaylist && state().activePlaylist->active)
+    if (state().activePlaylist && state().activePlaylist->isActive)
         return false;
-    PlaylistSession session;
-    session.id = id;
-    session.title = title;
-    session.groupId = groupId;
-    session.total = total;
-    session.phase = PlaylistSessionPhase::extracting;
-    session.active = true;
+    const PlaylistSession session = PlaylistSession::start(id, title, groupId, total);
     publish({.activePlaylist = session});
     track(QStringLiteral("batch_download_started"), {{QStringLiteral("total"), total}});
     return true;
 }
 
 bool DownloadsNotifier::changeActiveSession(const QString& id, const std::function<void(PlaylistSession&)>& change) {
-    if (!state().activePlaylist || state().activePlaylist->id != id || !state().activePlaylist->active)
+    if (!state().activePlaylist || state().activePlaylist->id != id || !state().activePlaylist->isActive)
         return false;
     PlaylistSession session = *state().activePlaylist;
     change(session);
@@ -82,8 +76,8 @@ bool DownloadsNotifier::incrementPlaylistSkipped(const QString& id) {
 bool DownloadsNotifier::incrementPlaylistFailed(const QString& id, std::optional<qint64> downloadId) {
     return changeActiveSession(id, [downloadId](PlaylistSession& s) {
         ++s.failed;
-        if (downloadId && !s.failedDownloadIds.contains(*downloadId))
-            s.failedDownloadIds.append(*downloadId);
+        if (downloadId)
+            s.failureDownloadIds.insert(*downloadId);
     });
 }
 
@@ -92,7 +86,7 @@ void DownloadsNotifier::endPlaylistSession(const QString& id) {
         return;
     PlaylistSession session = *state().activePlaylist;
     session.phase = PlaylistSessionPhase::finished;
-    session.active = false;
+    session.isActive = false;
     publish({.activePlaylist = session});
 }
 
@@ -100,12 +94,12 @@ void DownloadsNotifier::cancelPlaylistSession(const QString& id) {
     if (!state().activePlaylist || state().activePlaylist->id != id)
         return;
     PlaylistSession session = *state().activePlaylist;
-    session.active = false;
+    session.isActive = false;
     publish({.activePlaylist = session});
 }
 
 bool DownloadsNotifier::isPlaylistSessionActive(const QString& id) const {
-    return state().activePlaylist && state().activePlaylist->id == id && state().activePlaylist->active;
+    return state().activePlaylist && state().activePlaylist->id == id && state().activePlaylist->isActive;
 }
 
 QCoro::Task<std::optional<DownloadEntity>>

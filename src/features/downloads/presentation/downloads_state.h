@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/downloads/domain/runtime/playlist_session.h"
 #include "features/downloads/domain/entities/download_entity.h"
 
 #include <QList>
@@ -25,23 +26,6 @@ struct UserText {
 // The readable message of an error; a message worded by a translation key
 // carries that key.
 UserText userTextOf(const std::exception_ptr& error);
-
-enum class PlaylistSessionPhase { extracting, selecting, queueing, finished };
-
-// The progress of one batch or playlist run shown in the downloads view.
-struct PlaylistSession {
-    QString id;
-    QString title;
-    QString groupId;
-    int total = 0;
-    int completed = 0;
-    int failed = 0;
-    int skipped = 0;
-    QList<qint64> failedDownloadIds;
-    PlaylistSessionPhase phase = PlaylistSessionPhase::extracting;
-    bool active = false;
-    bool operator==(const PlaylistSession&) const = default;
-};
 
 // The published state of the downloads notifier. Every change is a whole new
 // value; `copyWith` clears the error unless the change passes one back.

@@ -265,7 +265,7 @@ void HomeScreenState::syncHeaderBusy()
     const ExtractionState& extraction = m_controller->extraction().state();
     const std::optional<PlaylistSession>& session = m_downloads->state().activePlaylist;
     const bool extracting = extraction.isBusy() && !extraction.background;
-    const bool sessionActive = session && session->active;
+    const bool sessionActive = session && session->isActive;
     m_header->setBusy(m_controller->isBusy() || extracting || sessionActive);
     if (extracting)
         m_header->setBusyLabel(DownloadListHelpers::extractionPhaseLabel(*provisionalPhase(extraction)));

@@ -13,11 +13,14 @@ SettingsRepositoryImpl::SettingsRepositoryImpl(std::shared_ptr<SettingsLocalData
     , m_brand(brand) {}
 
 QCoro::Task<std::optional<SettingsState>> SettingsRepositoryImpl::loadSettings() {
+    // The repository may go while the reload waits; what the rest reads is held here.
+    const std::shared_ptr<SettingsLocalDatasource> datasource = m_datasource;
+    const BrandConfig& brand = m_brand;
     try {
-        co_await m_datasource->reload();
-        if (!m_datasource->hasStoredSettings())
+        co_await datasource->reload();
+        if (!datasource->hasStoredSettings())
             co_return std::nullopt;
-        co_return buildState();
+        co_return buildState(*datasource, brand);
     } catch (...) {
         appLogger().warning(QStringLiteral("Settings could not be loaded: ") +
                             errorText(std::current_exception()));
@@ -25,8 +28,7 @@ QCoro::Task<std::optional<SettingsState>> SettingsRepositoryImpl::loadSettings()
     }
 }
 
-SettingsState SettingsRepositoryImpl::buildState() const {
-    const SettingsLocalDatasource& ds = *m_datasource;
+SettingsState SettingsRepositoryImpl::buildState(const SettingsLocalDatasource& ds, const BrandConfig& brand) {
     SettingsState s;
     s.downloadPath = ds.getDownloadPath().value_or(unresolvedDownloadPath);
     s.maxConcurrentDownloads = ds.getMaxConcurrentDownloads().value_or(3);
@@ -91,7 +93,7 @@ SettingsState SettingsRepositoryImpl::buildState() const {
     s.tiktokRemoveWatermark = ds.getTiktokRemoveWatermark();
     s.proxyUrl = ds.getProxyUrl();
     s.proxyList = ds.getProxyList();
-    if (m_brand.brand() != Brand::dunvale) {
+    if (brand.brand() != Brand::dunvale) {
         s.geoBypass = ds.getGeoBypass();
         s.geoBypassCountry = ds.getGeoBypassCountry();
     }

@@ -65,7 +65,7 @@ public:
     QCoro::Task<bool> saveQuietHoursBandwidthKbps(int value) override;
 
 private:
-    SettingsState buildState() const;
+    static SettingsState buildState(const SettingsLocalDatasource& ds, const BrandConfig& brand);
 
     std::shared_ptr<SettingsLocalDatasource> m_datasource;
     const BrandConfig& m_brand;

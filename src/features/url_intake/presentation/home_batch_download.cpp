@@ -287,7 +287,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
                                    .arg(deduped.size()));
     }
     const auto& active = m_services.downloads->state().activePlaylist;
-    if (active && active->active) {
+    if (active && active->isActive) {
         toast(ToastKind::warning, u"home.batchInProgress"_s);
         co_return;
     }

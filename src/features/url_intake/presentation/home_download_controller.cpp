@@ -120,7 +120,7 @@ bool HomeDownloadController::isBusy() const {
         return true;
     }
     const auto& session = m_services.downloads ? m_services.downloads->state().activePlaylist : std::nullopt;
-    return session && session->active;
+    return session && session->isActive;
 }
 
 // ---- The header start --------------------------------------------------------------------------

@@ -78,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(f.notifier->updatePlaylistPhase("run1"));
         const PlaylistSession session = *f.notifier->state().activePlaylist;
         QCOMPARE(session.failed, 2);
-        QCOMPARE(session.failedDownloadIds, QList<qint64>{9});
+        QCOMPARE(session.failureDownloadIds, QSet<qint64>{9});
         QCOMPARE(session.completed, 1);
         QVERIFY(session.phase == PlaylistSessionPhase::queueing);
         f.notifier->cancelPlaylistSession("run1");

@@ -21,6 +21,18 @@ std::optional<SettingsState> load(PreferenceEntries entries, const BrandConfig& 
 class SettingsRepositoryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A load still running when its repository goes finishes from what it holds.
+    void loadingOutlivesItsRepository() {
+        DatasourceFixture f({{K::maxConcurrentDownloads.key, whole(5)}});
+        const KorvelBrand brand;
+        auto repository = std::make_unique<SettingsRepositoryImpl>(f.datasource, brand);
+        auto loading = repository->loadSettings();
+        repository.reset();
+        const std::optional<SettingsState> state = QCoro::waitFor(std::move(loading));
+        QVERIFY(state);
+        QCOMPARE(state->maxConcurrentDownloads, 5);
+    }
+
     void nothingStoredGivesNone() {
         QVERIFY(!load({}));
         QVERIFY(!load({{K::locale, text("de")}, {K::cookieImportBrowser, text("chrome")}}));

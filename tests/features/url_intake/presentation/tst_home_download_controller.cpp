@@ -317,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->summaries.size(), 1);
         QCOMPARE(road.prompter->summaries.first().arguments.value(u"started"_s), u"5"_s);
         QVERIFY(road.prompter->summaries.first().kind == ToastKind::success);
-        QVERIFY(!road.downloads->state().activePlaylist->active);
+        QVERIFY(!road.downloads->state().activePlaylist->isActive);
     }
 
     void batchWaitsBehindAnOpenCircuit() {

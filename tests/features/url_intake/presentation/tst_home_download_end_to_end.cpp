@@ -243,7 +243,7 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(bothCompleted(), 180000);
         QCOMPARE(QDir(road.downloadFolder).entryList(QDir::Files).size(), 2);
-        QVERIFY(!road.downloads->state().activePlaylist->active);
+        QVERIFY(!road.downloads->state().activePlaylist->isActive);
     }
 };
 

@@ -126,6 +126,8 @@ private Q_SLOTS:
             ytdlpDataSourceProvider.overrideWithShared(e.source),
         });
         auto notifier = container.readShared(downloadsNotifierProvider);
+        // As in the app, downloads start once the earlier run's rows are settled.
+        QTRY_VERIFY_WITH_TIMEOUT(notifier->startupRecovered(), 30000);
 
         const auto first = e.start(url("/clip.mp4"));
         const auto second = e.start(url("/clip.mp4"));
