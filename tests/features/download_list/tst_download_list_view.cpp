@@ -117,6 +117,16 @@ class DownloadListViewTest : public QObject {
         for (QQuickItem* child : item->childItems())
             collectRows(child, out);
     }
+    static QQuickItem* findItem(QQuickItem* item, const QString& name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
     QList<QQuickItem*> rows() const
     {
         QList<QQuickItem*> out;
@@ -170,6 +180,43 @@ private Q_SLOTS:
             QCOMPARE(rows().first()->property("narrow").toBool(), content < 980);
             shoot(QStringLiteral("rows-content-%1").arg(content));
         }
+    }
+
+    // The row's menu runs a picked entry on that row's download.
+    void contextMenuEntryRunsOnItsRow()
+    {
+        DownloadListAssemblyInput input;
+        input.downloads = everyStatus().mid(2, 1);
+        const qint64 id = input.downloads.first().id;
+        m_model->setInput(input, {}, {});
+        QVERIFY(show(1248, false));
+        QTRY_VERIFY_WITH_TIMEOUT(!rows().isEmpty(), 5000);
+
+        QObject* menu = nullptr;
+        for (QObject* candidate : m_view->rootObject()->findChildren<QObject*>()) {
+            if (candidate->metaObject()->indexOfMethod("openFor(QVariant,QVariant,QVariant,QVariant)") >= 0)
+                menu = candidate;
+        }
+        QVERIFY(menu);
+        QString pauseKey;
+        for (const QVariant& entry : m_controller->menu(0)) {
+            if (entry.toMap().value(QStringLiteral("name")) == QStringLiteral("pause"))
+                pauseKey = entry.toMap().value(QStringLiteral("key")).toString();
+        }
+        QVERIFY(!pauseKey.isEmpty());
+
+        QVERIFY(QMetaObject::invokeMethod(menu, "openFor", Q_ARG(QVariant, 0),
+                                          Q_ARG(QVariant, QVariant::fromValue<QObject*>(rows().first())),
+                                          Q_ARG(QVariant, 10), Q_ARG(QVariant, 10)));
+        QQuickItem* pause = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pause = findItem(m_view->contentItem(), pauseKey)) && pause->isVisible() &&
+                                     pause->height() > 0 && menu->property("opened").toBool(),
+                                 5000);
+        shoot(QStringLiteral("row-menu"));
+        m_target->calls.clear();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          pause->mapToScene(QPointF(pause->width() / 2, pause->height() / 2)).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(m_target->calls, QStringList{QStringLiteral("pause %1").arg(id)}, 5000);
     }
 };
 

@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQml
 import QtQuick.Controls
 import Korvel.Theme
 import Korvel.DownloadList
@@ -33,6 +35,8 @@ Menu {
             required property var modelData
             entry: modelData
             owner: menu
+            controller: menu.controller
+            row: menu.row
         }
         onObjectAdded: (index, object) => object.addTo(menu, index)
         onObjectRemoved: (index, object) => object.removeFrom(menu)

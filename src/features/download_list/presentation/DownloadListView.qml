@@ -46,13 +46,18 @@ FocusScope {
             width: 6
         }
 
+        // The delegate and the row components reach the view by id: the linter
+        // cannot follow an id into a component, and binding the file's
+        // components (ComponentBehavior: Bound) keeps Loader from creating
+        // them under Qt 6.4.
+        // qmllint disable unqualified
         delegate: Item {
             id: slot
             required property int index
             required property var model
             readonly property bool single: model.kind === "single"
             width: ListView.view.width - 10
-            height: loader.item ? loader.item.implicitHeight + (divider.visible ? 1 : 0) : 0
+            height: loader.item ? (loader.item as Item).implicitHeight + (divider.visible ? 1 : 0) : 0
 
             Loader {
                 id: loader
@@ -103,6 +108,7 @@ FocusScope {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     DownloadContextMenu {

@@ -1,12 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Korvel.Theme
+import Korvel.DownloadList
 
 // One entry of a row's context menu: an action, a divider or a submenu.
 QtObject {
     id: holder
     required property var entry
     required property Menu owner
+    required property DownloadListController controller
+    required property int row
     property var made: null
 
     function iconColor(role) {
@@ -43,7 +47,7 @@ QtObject {
             font.pixelSize: 14
             font.weight: Font.DemiBold
             palette.windowText: entry.destructive ? Theme.roles.danger : Theme.roles.text
-            onTriggered: holder.owner.controller.runMenuEntry(holder.owner.row, entry.kind, entry.name, holder.owner)
+            onTriggered: holder.controller.runMenuEntry(holder.row, entry.kind, entry.name, holder.owner)
         }
     }
     readonly property Component submenu: Component {
@@ -57,8 +61,7 @@ QtObject {
                     required property var modelData
                     objectName: modelData.key
                     text: (modelData.checked ? "● " : "") + modelData.label
-                    onTriggered: holder.owner.controller.runMenuEntry(holder.owner.row, modelData.kind, modelData.name,
-                                                                      holder.owner)
+                    onTriggered: holder.controller.runMenuEntry(holder.row, modelData.kind, modelData.name, holder.owner)
                 }
             }
         }

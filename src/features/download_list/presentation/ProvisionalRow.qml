@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -167,6 +168,7 @@ Rectangle {
                 Layout.preferredWidth: row.actionLaneWidth
                 Layout.preferredHeight: row.thumbnailHeight
                 Button {
+                    id: cancelButton
                     objectName: "download-provisional-cancel"
                     visible: row.cancellable
                     anchors.right: parent.right
@@ -197,7 +199,7 @@ Rectangle {
                         radius: 6
                         color: "transparent"
                         border.width: 1
-                        border.color: parent.visualFocus ? Theme.roles.focus : Theme.roles.border
+                        border.color: cancelButton.visualFocus ? Theme.roles.focus : Theme.roles.border
                     }
                     onClicked: row.cancelPressed()
                 }

@@ -27,6 +27,10 @@ Item {
         radius: 6
         color: Theme.roles.surface3
     }
+    // The tile and the image reach the thumbnail by id: the linter cannot
+    // follow an id into a component, and binding the file's components
+    // (ComponentBehavior: Bound) keeps Loader from creating them under Qt 6.4.
+    // qmllint disable unqualified
     Component {
         id: tile
         Rectangle {
@@ -60,6 +64,7 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
     Rectangle {
         objectName: "download_platform_badge"
         visible: thumb.platformBadge.length > 0

@@ -53,7 +53,7 @@ Rectangle {
         }
         AppButton {
             objectName: "announcement-banner-open-link"
-            visible: banner.model.link.toString().length > 0
+            visible: String(banner.model.link).length > 0
             variant: "text"
             iconName: "open_in_new"
             text: L10n.tr.text("home.openFile")

@@ -1,10 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Korvel.DownloadList
 import Korvel.Home
 import Korvel.L10n
-import Korvel.Theme
 import Korvel.Ui
 
 // The download manager: tabs and toolbar (search, filters, sort), the filter
@@ -63,6 +61,11 @@ ColumnLayout {
             AppMenu {
                 id: sortMenu
                 y: sortButton.height
+                // A component reaches the view by id: the linter cannot follow
+                // an id into it, and binding the file's components
+                // (ComponentBehavior: Bound) keeps the Loader below from
+                // creating its components under Qt 6.4.
+                // qmllint disable unqualified
                 Repeater {
                     model: view.manager.sortOptions
                     delegate: AppMenuItem {
@@ -72,6 +75,7 @@ ColumnLayout {
                         onTriggered: view.manager.setSort(modelData.value)
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }
@@ -93,6 +97,8 @@ ColumnLayout {
         Layout.fillHeight: true
         sourceComponent: view.listController !== null && !view.manager.pagedHistory ? downloadList : historyEntries
     }
+    // As above: the Loader's components read the view by id.
+    // qmllint disable unqualified
     Component {
         id: downloadList
         DownloadListView {
@@ -105,4 +111,5 @@ ColumnLayout {
             manager: view.manager
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -19,6 +20,15 @@ Rectangle {
     signal actionRequested(string action)
 
     color: Theme.roles.background
+
+    function noPlatformPicked() {
+        const chips = screen.manager.platformChips
+        for (let i = 0; i < chips.length; ++i) {
+            if (chips[i].selected)
+                return false
+        }
+        return true
+    }
 
     Connections {
         target: screen.exporter
@@ -89,7 +99,7 @@ Rectangle {
             spacing: 6
             AppChip {
                 text: L10n.tr.text("downloads.allPlatforms")
-                checked: screen.manager.platformChips.every(c => !c.selected)
+                checked: screen.noPlatformPicked()
                 onClicked: screen.manager.selectPlatform("")
             }
             Repeater {

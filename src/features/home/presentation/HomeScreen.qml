@@ -51,7 +51,7 @@ Rectangle {
         target: home.state
         function onUrlFocusRequested() {
             if (header.item)
-                header.item.model.focusFieldRequested(true)
+                home.state.header.focusFieldRequested(true)
         }
         function onSearchFocusRequested() {
             managerView.focusSearch()
@@ -69,6 +69,11 @@ Rectangle {
         anchors.bottomMargin: 8
         spacing: 16
 
+        // The Loaders build these components from the screen's own ids. qmllint
+        // cannot follow an id into a component, and binding the file's
+        // components (ComponentBehavior: Bound) keeps Loader from creating
+        // them under Qt 6.4.
+        // qmllint disable unqualified
         Loader {
             id: header
             Layout.fillWidth: true
@@ -88,6 +93,7 @@ Rectangle {
                 model: home.announcements
             }
         }
+        // qmllint enable unqualified
 
         DownloadManager {
             id: managerView
@@ -102,6 +108,7 @@ Rectangle {
         if (!home.state)
             return
         home.state.view = home
-        Qt.callLater(home.state.start)
+        // The linter sees Qt.callLater only as a QJSValue property.
+        Qt.callLater(home.state.start) // qmllint disable type
     }
 }

@@ -142,6 +142,10 @@ Item {
                         objectName: "destination-switcher"
                         width: parent.width
                         height: parent.height
+                        // Components below reach the scaffold by id: the linter cannot follow
+                        // an id into a component, and binding the file's components
+                        // (ComponentBehavior: Bound) keeps Loader from creating them under Qt 6.4.
+                        // qmllint disable unqualified
                         Repeater {
                             model: scaffold.destination !== 0 && scaffold.destination !== 3000 ? [scaffold.destination] : []
                             delegate: Loader {
@@ -152,6 +156,7 @@ Item {
                                 Component.onCompleted: switchIn.restart()
                             }
                         }
+                        // qmllint enable unqualified
                     }
                     ParallelAnimation {
                         id: switchIn
@@ -191,12 +196,15 @@ Item {
                         active: scaffold.shell.browserVisited || scaffold.destination === 3000
                         visible: scaffold.destination === 3000
                         enabled: visible
+                        // A component reading the scaffold by id, as above.
+                        // qmllint disable unqualified
                         sourceComponent: Component {
                             PlaceholderDestination {
                                 index: 3000
                                 title: scaffold.shell.appDestinationSemanticLabel(3000)
                             }
                         }
+                        // qmllint enable unqualified
                     }
                 }
 
@@ -221,12 +229,15 @@ Item {
                     width: contentArea.layout.panelWidth
                     active: contentArea.layout.panelHosted
                     visible: contentArea.layout.panelVisible
+                    // A component reading the scaffold by id, as above.
+                    // qmllint disable unqualified
                     sourceComponent: Component {
                         RightPanel {
                             notifier: scaffold.shell.rightPanel
                             panelVisible: contentArea.layout.panelVisible
                         }
                     }
+                    // qmllint enable unqualified
                 }
             }
 
@@ -302,6 +313,8 @@ Item {
         onAnswered: function (confirmed) { scaffold.shell.answerConfirmation(confirmDialog.questionId, confirmed) }
     }
 
+    // Components reading the scaffold by id, as above.
+    // qmllint disable unqualified
     Component {
         id: placeholderDestination
         PlaceholderDestination {
@@ -315,4 +328,5 @@ Item {
             logoMarkSource: scaffold.logoMarkSource
         }
     }
+    // qmllint enable unqualified
 }

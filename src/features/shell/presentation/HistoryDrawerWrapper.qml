@@ -112,7 +112,10 @@ FocusScope {
                 anchors.top: parent.top
                 anchors.topMargin: 12
                 text: L10n.tr.text("common.close")
-                onClicked: wrapper.closeRequested()
+                // The linter cannot follow an id into a component, and binding the
+                // file's components (ComponentBehavior: Bound) keeps Loader from
+                // creating them under Qt 6.4.
+                onClicked: wrapper.closeRequested() // qmllint disable unqualified
             }
         }
     }

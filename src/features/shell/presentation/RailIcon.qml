@@ -1,5 +1,4 @@
 import QtQuick
-import Korvel.Theme
 
 // The rail's symbols, drawn from the system's symbol fonts; decorative.
 Text {

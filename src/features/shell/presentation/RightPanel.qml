@@ -11,9 +11,10 @@ Rectangle {
     // The detail views; placeholders until the detail panel exists.
     property Component downloadDetail: placeholderDetail
     property Component executionDetail: placeholderDetail
-    readonly property bool showsDownload: notifier.detail && notifier.downloadId !== 0
+    // The linter has no type for a 64-bit id (qint64), which QML reads as a number.
+    readonly property bool showsDownload: notifier.detail && notifier.downloadId !== 0 // qmllint disable type
     readonly property bool showsExecution: !showsDownload && notifier.executionViewable
-    readonly property string subjectKey: showsDownload ? "item_" + notifier.downloadId
+    readonly property string subjectKey: showsDownload ? "item_" + notifier.downloadId // qmllint disable type
                                        : showsExecution ? "execution_" + notifier.executionId : ""
 
     color: Theme.dark ? Theme.palette.darkElevated : Theme.scheme.surface
@@ -28,6 +29,10 @@ Rectangle {
 
     // Keyed by the subject: another subject replaces the view (and its
     // player); the same subject keeps it.
+    // The Loader and the placeholder reach the panel by id: the linter cannot
+    // follow an id into a component, and binding the file's components
+    // (ComponentBehavior: Bound) keeps Loader from creating them under Qt 6.4.
+    // qmllint disable unqualified
     Item {
         id: detailHost
         anchors.fill: parent
@@ -40,8 +45,8 @@ Rectangle {
                 width: detailHost.width
                 height: detailHost.height
                 sourceComponent: panel.showsDownload ? panel.downloadDetail : panel.executionDetail
-                opacity: 0
                 NumberAnimation on opacity {
+                    from: 0
                     to: 1
                     duration: 80
                 }
@@ -66,4 +71,5 @@ Rectangle {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Korvel.Theme
 import Korvel.Shell
 
 // Caption buttons and a drag strip for screens that cover the window
