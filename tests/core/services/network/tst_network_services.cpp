@@ -147,10 +147,12 @@ private Q_SLOTS:
         NetworkReachabilityService service(monitor, http, timers, std::make_shared<ForwardOnlyClock>(clock), endpoints);
         bool done = false;
         bool reachable = true;
-        auto watcher = [&]() -> QCoro::Task<> {
+        // A named closure: the coroutine reads its captures after the first wait.
+        auto watch = [&]() -> QCoro::Task<> {
             reachable = co_await service.isInternetReachable();
             done = true;
-        }();
+        };
+        auto watcher = watch();
         QTRY_VERIFY(m_silent.hasPendingConnections());
         QVERIFY(!done); // the silent endpoint is still outstanding
         timers->advance(4s);
