@@ -172,20 +172,6 @@ private:
     DeleteDownloadUseCase m_delete;
 };
 
-// The YouTube recovery files start-up recovery looks for. The engine writes
-// no promotion receipts or recovery checkpoints yet, so there are none to
-// find, and an interrupted download starts again from the beginning.
-class UnrecordedYouTubeCheckpoints final : public YouTubeStartupCheckpoints {
-public:
-    bool hasPromotionReceipt(const QString&) const override { return false; }
-    QCoro::Task<std::optional<Promotion>> reconcilePromotion(QString, qint64, QString) override { co_return std::nullopt; }
-    QCoro::Task<Verdict> verifyPromotedOutput(QString, QString) override { co_return Verdict{}; }
-    QCoro::Task<Checkpoint> reconcileCheckpoint(qint64, std::optional<QString>) override { co_return Checkpoint{}; }
-    bool hasWorkingMediaPartial(const QString&) const override { return false; }
-    bool hasMediaOutputCheckpoint(const QString&) const override { return false; }
-    bool hasRecoverableTempDirectory(const DownloadEntity&) const override { return false; }
-};
-
 // A refused or failed report only stays unreported.
 QCoro::Task<> submitDownloadError(std::shared_ptr<BackendService> backend, DownloadErrorReport report) {
     co_await backend->submitDownloadError(std::move(report));

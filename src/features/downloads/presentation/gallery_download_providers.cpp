@@ -13,6 +13,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/domain/orchestration_control/download_control_operations.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
+#include "features/downloads/presentation/download_providers.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 
@@ -26,23 +27,6 @@ namespace {
 
 GalleryDlDataSource::BinaryPathLookup toolLookup(std::shared_ptr<YtDlpToolRegistry> tools, BinaryType type) {
     return [tools, type]() { return tools->binaryPath(type); };
-}
-
-void logGallery(LogLevel level, const QString& line) {
-    switch (level) {
-    case LogLevel::debug:
-        appLogger().debug(line);
-        break;
-    case LogLevel::info:
-        appLogger().info(line);
-        break;
-    case LogLevel::warning:
-        appLogger().warning(line);
-        break;
-    default:
-        appLogger().error(line);
-        break;
-    }
 }
 
 QCoro::Task<Result<std::monostate>> deleteThrough(std::shared_ptr<std::weak_ptr<DownloadControlOperations>> control,
@@ -89,7 +73,7 @@ const Provider<GalleryRouteBinding>
         });
         deps.ffmpegPath = ffmpegPath;
         deps.deleteRow = [control](qint64 id) { return deleteThrough(control, id); };
-        deps.log = logGallery;
+        deps.log = logDownloads;
         binding->route = std::make_shared<GalleryDownloadRoute>(std::move(deps));
         return binding;
     });

@@ -47,6 +47,20 @@ public:
     virtual bool hasRecoverableTempDirectory(const DownloadEntity& row) const = 0;
 };
 
+// The reader while the engine writes no promotion receipts or recovery
+// checkpoints: there are none to find, so an interrupted download starts
+// again from the beginning.
+class UnrecordedYouTubeCheckpoints final : public YouTubeStartupCheckpoints {
+public:
+    bool hasPromotionReceipt(const QString&) const override { return false; }
+    QCoro::Task<std::optional<Promotion>> reconcilePromotion(QString, qint64, QString) override { co_return std::nullopt; }
+    QCoro::Task<Verdict> verifyPromotedOutput(QString, QString) override { co_return Verdict{}; }
+    QCoro::Task<Checkpoint> reconcileCheckpoint(qint64, std::optional<QString>) override { co_return Checkpoint{}; }
+    bool hasWorkingMediaPartial(const QString&) const override { return false; }
+    bool hasMediaOutputCheckpoint(const QString&) const override { return false; }
+    bool hasRecoverableTempDirectory(const DownloadEntity&) const override { return false; }
+};
+
 struct StartupRecoveryDeps {
     std::shared_ptr<DownloadRepositoryImpl> repository;
     std::shared_ptr<YtDlpDownloadControl> ytdlp;

@@ -35,16 +35,6 @@ struct GatedFile {
     }
 };
 
-class NoCheckpoints final : public YouTubeStartupCheckpoints {
-public:
-    bool hasPromotionReceipt(const QString&) const override { return false; }
-    QCoro::Task<std::optional<Promotion>> reconcilePromotion(QString, qint64, QString) override { co_return std::nullopt; }
-    QCoro::Task<Verdict> verifyPromotedOutput(QString, QString) override { co_return Verdict{}; }
-    QCoro::Task<Checkpoint> reconcileCheckpoint(qint64, std::optional<QString>) override { co_return Checkpoint{}; }
-    bool hasWorkingMediaPartial(const QString&) const override { return false; }
-    bool hasMediaOutputCheckpoint(const QString&) const override { return false; }
-    bool hasRecoverableTempDirectory(const DownloadEntity&) const override { return false; }
-};
 
 } // namespace
 
@@ -151,7 +141,7 @@ private Q_SLOTS:
         StartupRecoveryDeps deps;
         deps.repository = r.f.repository;
         deps.ytdlp = r.f.ytdlp;
-        deps.youtube = std::make_shared<NoCheckpoints>();
+        deps.youtube = std::make_shared<UnrecordedYouTubeCheckpoints>();
         auto recovery = std::make_shared<DownloadStartupRecovery>(deps);
         QCOMPARE(waitTask(recovery->recoverDownloadsOnStartup()).dataOrThrow(), qint64(1));
         const auto queued = r.f.row(id);
