@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_files.h"
+#include "core/l10n/translation_service.h"
+#include "core/storage/preferences/memory_store_fixture.h"
+#include "support/task_wait.h"
+
+namespace korvel::test {
+
+// Installs the English texts while it lives, so a test reads what a user reads.
+class EnglishTranslations final {
+public:
+    EnglishTranslations() {
+        const QString assets =
+            qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR)) +
+            QStringLiteral("/assets/translations");
+        m_translations = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets),
+                                                                    m_preferences.store);
+        waitTask(m_translations->initialise(QStringLiteral("en_US")));
+        AppLocalizations::install(m_translations);
+    }
+    ~EnglishTranslations() { AppLocalizations::install(nullptr); }
+    EnglishTranslations(const EnglishTranslations&) = delete;
+    EnglishTranslations& operator=(const EnglishTranslations&) = delete;
+
+private:
+    MemoryStore m_preferences = makeMemoryStore();
+    std::shared_ptr<l10n::TranslationService> m_translations;
+};
+
+} // namespace korvel::test
