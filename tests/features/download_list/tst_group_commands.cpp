@@ -237,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(m_target->calls.isEmpty());
         group.session = PlaylistSession{};
         group.session->id = QStringLiteral("s1");
-        group.session->active = true;
+        group.session->isActive = true;
         m_target->answer = false;
         waitTask(commands().cancelGroup(m_view.get(), group));
         QCOMPARE(m_target->calls, (QStringList{QStringLiteral("end s1"), QStringLiteral("cancel 1"),

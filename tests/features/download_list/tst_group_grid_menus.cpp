@@ -42,7 +42,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         GroupedItem group;
         group.session = PlaylistSession{};
-        group.session->active = activeSession;
+        group.session->isActive = activeSession;
         const auto menu = GroupGridMenus::groupMenu(group, failed, hasDownloads);
         QCOMPARE(shape(menu), expected);
         QVERIFY(!hasDownloads || menu.last().destructive);

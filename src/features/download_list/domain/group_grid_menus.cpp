@@ -62,7 +62,7 @@ QList<DownloadMenuEntry> groupMenu(const GroupedItem& group, int failedCount, bo
         action(QStringLiteral("open"), QStringLiteral("open_in_new"), tr("playlistExecution.open"))};
     if (failedCount > 0)
         entries << action(QStringLiteral("retryFailed"), QStringLiteral("refresh"), tr("common.retry"));
-    if (group.session && group.session->active)
+    if (group.session && group.session->isActive)
         entries << action(QStringLiteral("cancel"), QStringLiteral("cancel"), tr("downloads.cancel"));
     if (hasDownloads)
         entries << divider()

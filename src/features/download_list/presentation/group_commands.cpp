@@ -163,7 +163,7 @@ QCoro::Task<> GroupCommands::reportRetry(View view, QCoro::Task<bool> run, Tally
 }
 
 QCoro::Task<> GroupCommands::cancelGroup(View view, GroupedItem group) {
-    if (!group.session || !group.session->active)
+    if (!group.session || !group.session->isActive)
         co_return;
     const auto target = m_deps.target();
     QList<qint64> ids;
