@@ -54,6 +54,7 @@
 #include "core/services/analytics/analytics_service.h"
 #include "core/platform/session_end_signals.h"
 #include "features/shell/presentation/app_scaffold_state.h"
+#include "features/shell/presentation/shell_status_banners_binding.h"
 #include "features/shell/presentation/live_downloads_query.h"
 #include "core/platform/desktop/desktop_files.h"
 #include "core/ui/app_snack_bar.h"
@@ -70,6 +71,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <clocale>
 #include <mpv/client.h>
@@ -90,6 +92,25 @@ Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
 namespace korvel {
 
 namespace {
+
+// The toasts of the window, once its QML engine exists.
+AppSnackBar* windowSnackBar(QQmlEngine* engine)
+{
+    if (!engine)
+        return nullptr;
+    const int type = qmlTypeId("Korvel.Ui.Core", 1, 0, "AppSnackBar");
+    return type < 0 ? nullptr : engine->singletonInstance<AppSnackBar*>(type);
+}
+
+// Where the tools go when there is no support folder: a private folder made
+// for this run. A fixed name in the shared temporary folder could be made
+// first by another user, who would then choose the programs we run.
+QString privateToolsFallbackFolder()
+{
+    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("korvel-tools-XXXXXX")));
+    folder.setAutoRemove(false);
+    return folder.path();
+}
 
 // What a support report tells about this installation and its settings.
 SupportReport installationReport(const SettingsState& settings)
@@ -269,7 +290,7 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     overrides.push_back(sharedPreferencesProvider.overrideWithShared(m_preferences));
     overrides.push_back(appProxyApplierProvider.overrideWithValue(
         [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
-    const QString toolsFolder = supportFolder.value_or(QDir::tempPath());
+    const QString toolsFolder = supportFolder ? *supportFolder : privateToolsFallbackFolder();
     auto clock = m_options.clock;
     auto timers = m_options.timers;
     std::weak_ptr<PreferenceStore> preferences = m_preferences;
@@ -297,12 +318,7 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     overrides.push_back(translationServiceProvider.overrideWithShared(m_translations));
     // The home flows' toasts go to the window's snack bar.
     overrides.push_back(homeScreenPrompterProvider.overrideWith([this](ProviderRef&) {
-        auto snackBar = [this]() -> AppSnackBar* {
-            if (!m_engine)
-                return nullptr;
-            const int type = qmlTypeId("Korvel.Ui.Core", 1, 0, "AppSnackBar");
-            return type < 0 ? nullptr : m_engine->singletonInstance<AppSnackBar*>(type);
-        };
+        auto snackBar = [this] { return windowSnackBar(m_engine.get()); };
         return std::make_shared<HomeScreenPrompter>(std::move(snackBar), &HomeScreenPrompter::applicationClipboardText);
     }));
     overrides.push_back(homeDownloadPrompterProvider.overrideWith([](ProviderRef& ref) {
@@ -506,6 +522,7 @@ void StartupSequence::createShell()
     services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
     services.hardExit = hardExitProcess;
     m_shell = new AppScaffoldState(*m_container, std::move(services), m_engine.get());
+    m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return windowSnackBar(m_engine.get()); }));
     // The end of the desktop session: the session is stamped first, then the
     // shell flushes within its limit and the process ends.
     auto* sessionEnd = new SessionEndSignals(m_shell);

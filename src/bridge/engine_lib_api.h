@@ -45,6 +45,8 @@ struct YtdlpExtractArgs {
     std::optional<uint64_t> timeoutSecs;
     OptString infoJsonPath;
     bool forceIpv4 = false;
+    // A private yt-dlp configuration file, for what must stay off the command line.
+    OptString configFile;
 };
 
 // One asynchronous method per engine operation. Each completes with the

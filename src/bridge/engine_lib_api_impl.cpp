@@ -310,6 +310,7 @@ QCoro::Task<YtDlpVideoInfoDto> EngineLibApiImpl::ytdlpExtractInfo(YtdlpExtractAr
             codec::writeOptionalText(w, args.tool.jsRuntimePath);
             codec::writeOptionalText(w, args.infoJsonPath);
             w.boolean(args.forceIpv4);
+            codec::writeOptionalText(w, args.configFile);
         },
         codec::readVideoInfo);
 }

@@ -283,6 +283,7 @@ void runOperation(int32_t operation, ByteReader& r, ByteWriter& w) {
         options.jsRuntimePath = r.optionalText();
         request.infoJsonPath = r.optionalText();
         request.forceIpv4 = r.boolean();
+        options.configFile = r.optionalText();
         writeVideoInfo(w, YtDlpClient(options).extractInfo(request));
         return;
     }

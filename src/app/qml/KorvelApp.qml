@@ -46,6 +46,7 @@ ApplicationWindow {
 
     ToastHost {
         mirroredLayout: L10n.rightToLeft
+        dismissLabel: L10n.tr.text("common.close")
     }
 
     // Arabic lays the whole interface out from right to left.

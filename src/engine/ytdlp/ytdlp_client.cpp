@@ -291,6 +291,9 @@ YtDlpClient::YtDlpClient(YtDlpOptions options)
 
 std::vector<std::string> YtDlpClient::commonArguments() const {
     std::vector<std::string> args{"--ignore-config", "--no-color", "--no-progress", "-J"};
+    if (m_options.configFile && !m_options.configFile->empty()) {
+        args.insert(args.end(), {"--config-locations", *m_options.configFile});
+    }
     if (m_options.cookiesFile && !m_options.cookiesFile->empty()) {
         args.insert(args.end(), {"--cookies", *m_options.cookiesFile});
     }

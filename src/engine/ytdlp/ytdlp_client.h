@@ -17,6 +17,9 @@ struct YtDlpOptions {
     OptText jsRuntimePath;
     // The supervisor program each run goes under; empty runs yt-dlp directly.
     std::string supervisor;
+    // A private configuration file (a proxy with credentials) read after
+    // the defaults are ignored; what it holds never reaches the command line.
+    OptText configFile;
 };
 
 struct ExtractRequest {

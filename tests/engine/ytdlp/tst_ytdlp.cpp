@@ -190,6 +190,12 @@ private Q_SLOTS:
             "--ignore-config",        "--no-color", "--no-progress", "-J",        "--cookies", "/c.txt",
             "--cookies-from-browser", "firefox",    "--proxy",       "http://p:1"};
         QVERIFY(args == expected);
+        // A private configuration is read right after the defaults are ignored.
+        YtDlpOptions configured{"/usr/bin/yt-dlp"};
+        configured.configFile = std::string("/private/proxy.conf");
+        const std::vector<std::string> withConfig{"--ignore-config", "--no-color", "--no-progress", "-J",
+                                                  "--config-locations", "/private/proxy.conf"};
+        QVERIFY(YtDlpClient(configured).commonArguments() == withConfig);
         QVERIFY_THROWS_EXCEPTION(EngineError, YtDlpClient(options).searchPage("https://x", 0, 10));
         QVERIFY_THROWS_EXCEPTION(EngineError, YtDlpClient(options).searchPage("https://x", 5, 57));
         QCOMPARE(ytdlpErrorKind("ERROR: [generic] Unsupported URL: https://x"), std::string("Unsupported"));

@@ -5,19 +5,22 @@ import Korvel.Ui.Core
 
 // The shell's full-width status banners, one under the other, sorted by
 // priority. The shell sets `banners` (an array of {id, icon, message, tone,
-// priority, actionLabel, onAction}) on every change; a banner has no close
-// control and goes when the shell stops supplying it.
+// priority, actionLabel, onAction}) on every change, or hands over a `model`
+// it fills itself; a banner has no close control and goes when the shell
+// stops supplying it.
 Item {
     id: stack
     objectName: "app-global-status-banner-stack"
-    property alias banners: bannerModel.banners
+    property alias banners: ownModel.banners
+    property AppGlobalBannerModel model: ownModel
+    readonly property AppGlobalBannerModel bannerModel: model ?? ownModel
 
     implicitHeight: bannerModel.count > 0 ? column.implicitHeight : 0
     visible: bannerModel.count > 0
     Behavior on implicitHeight { NumberAnimation { duration: Theme.duration } }
 
     AppGlobalBannerModel {
-        id: bannerModel
+        id: ownModel
     }
 
     Rectangle {
@@ -34,7 +37,7 @@ Item {
         // The linter of Qt 6.4 takes the ids of this file as unknown inside a delegate.
         // qmllint disable unqualified
         Repeater {
-            model: bannerModel.sorted
+            model: stack.bannerModel.sorted
             delegate: Rectangle {
                 id: banner
                 required property int index
@@ -91,7 +94,7 @@ Item {
                             color: banner.foreground
                             verticalAlignment: Text.AlignVCenter
                         }
-                        onClicked: bannerModel.triggerAction(banner.index)
+                        onClicked: stack.bannerModel.triggerAction(banner.index)
                     }
                 }
             }

@@ -31,6 +31,12 @@ void DialogModel::finish()
 
 QCoro::Task<> runDialog(QPointer<QObject> context, QString qmlFile, DialogModel* model, QVariantMap properties)
 {
+    return runDialogAt(std::move(context), QUrl(QStringLiteral("qrc:/qt/qml/Korvel/CommandBar/") + qmlFile), model,
+                       std::move(properties));
+}
+
+QCoro::Task<> runDialogAt(QPointer<QObject> context, QUrl qml, DialogModel* model, QVariantMap properties)
+{
     QPointer<DialogModel> guard(model);
     QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
     QQuickItem* parent = context ? overlayParent(context) : nullptr;
@@ -38,12 +44,12 @@ QCoro::Task<> runDialog(QPointer<QObject> context, QString qmlFile, DialogModel*
         model->dismiss();
         co_return;
     }
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Korvel/CommandBar/") + qmlFile));
+    QQmlComponent component(engine, qml);
     properties.insert(QStringLiteral("model"), QVariant::fromValue<QObject*>(model));
     properties.insert(QStringLiteral("parent"), QVariant::fromValue<QObject*>(parent));
     QPointer<QObject> dialog = component.beginCreate(engine->rootContext());
     if (!dialog)
-        throw std::runtime_error(("a command bar dialog could not be made: " + component.errorString()).toStdString());
+        throw std::runtime_error(("a dialog could not be made: " + component.errorString()).toStdString());
     // Popups take the window's item as parent; system dialogs have none.
     QVariantMap accepted;
     for (auto it = properties.cbegin(); it != properties.cend(); ++it) {

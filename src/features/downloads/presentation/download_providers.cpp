@@ -60,12 +60,19 @@
 #include "features/downloads/presentation/rating_trigger.h"
 #include "features/downloads/presentation/sorting_rules_notifier.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 
 namespace korvel {
 
 namespace {
+
+// A refused or failed report only stays unreported.
+QCoro::Task<> submitDownloadError(std::shared_ptr<BackendService> backend, DownloadErrorReport report) {
+    co_await backend->submitDownloadError(std::move(report));
+}
 
 // What every yt-dlp run of the process shares.
 YtDlpRetryServices retryServicesFor(ProviderRef& ref, const std::shared_ptr<DownloadRepositoryImpl>& repository,
@@ -77,15 +84,12 @@ YtDlpRetryServices retryServicesFor(ProviderRef& ref, const std::shared_ptr<Down
     run.repository = repository;
     run.engine = std::make_shared<YtDlpDataSourceRunEngine>(source);
     run.fileIntegrity = integrity;
-    run.clock = ref.readShared(clockProvider);
-    run.timers = ref.readShared(timerSourceProvider);
-    run.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
+    bindRunServices(ref, run);
     const std::weak_ptr<MediaOutputProgress> progress = ref.readShared(mediaOutputProgressProvider);
     run.mediaOutputProgress = [progress](qint64 id) -> std::optional<MediaOutputProgressEntry> {
         const auto reports = progress.lock();
         return reports ? reports->of(id) : std::nullopt;
     };
-    run.log = logDownloads;
     return services;
 }
 
@@ -172,22 +176,13 @@ private:
     DeleteDownloadUseCase m_delete;
 };
 
-// A refused or failed report only stays unreported.
-QCoro::Task<> submitDownloadError(std::shared_ptr<BackendService> backend, DownloadErrorReport report) {
-    co_await backend->submitDownloadError(std::move(report));
-}
 
 
 // In-app entries through the notification centre; toasts through the bound
 // desktop notifications, if any.
 DownloadNotificationOperations notificationOperations(ProviderRef& ref) {
     DownloadNotificationOperations ops;
-    ops.tr = [](const QString& key, const QMap<QString, QString>& arguments) {
-        l10n::NamedArgs named;
-        for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-            named.append({it.key(), it.value()});
-        return AppLocalizations::tr(key, {}, named);
-    };
+    ops.tr = &downloadText;
     std::shared_ptr<NotificationCenterService> centre;
     try {
         centre = ref.readShared(notificationCenterServiceProvider);
@@ -227,6 +222,38 @@ void logDownloads(LogLevel level, const QString& line) {
     default:
         appLogger().error(line);
         break;
+    }
+}
+
+QString downloadText(const QString& key, const QMap<QString, QString>& arguments) {
+    l10n::NamedArgs named;
+    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
+        named.append({it.key(), it.value()});
+    return AppLocalizations::tr(key, {}, named);
+}
+
+void bindRunServices(ProviderRef& ref, YtDlpRunServices& run) {
+    run.clock = ref.readShared(clockProvider);
+    run.timers = ref.readShared(timerSourceProvider);
+    run.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
+    run.log = logDownloads;
+    run.tr = [](const QString& key) { return downloadText(key); };
+    // The consent switches are bound at start-up; without them failures go unreported.
+    try {
+        const std::shared_ptr<BackendService> backend = ref.readShared(backendServiceProvider);
+        run.reportError = [backend](const DownloadEntity& download, DownloadErrorCode code, const QString& message,
+                                    const QString& phase, const QVariantMap& metadata) {
+            DownloadErrorReport report;
+            report.errorCode = toString(code);
+            report.errorMessage = message;
+            report.errorPhase = phase;
+            report.metadata =
+                QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(metadata)).toJson(QJsonDocument::Compact));
+            report.platform = download.platform;
+            detach(submitDownloadError(backend, std::move(report)), nullptr);
+        };
+    } catch (const std::exception& e) {
+        logDownloads(LogLevel::warning, QStringLiteral("Download failure reports are off: ") + QString::fromUtf8(e.what()));
     }
 }
 

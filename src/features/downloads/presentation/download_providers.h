@@ -5,6 +5,7 @@
 #include "core/providers/provider.h"
 
 #include <QCoroTask>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -12,6 +13,8 @@
 namespace korvel {
 
 class DownloadControlOperations;
+class ProviderRef;
+struct YtDlpRunServices;
 class ConnectivityService;
 class DownloadCommandPort;
 class DownloadDispatchGuard;
@@ -87,6 +90,12 @@ extern const Provider<DownloadSlotAdmissionService> downloadSlotAdmissionService
 extern const Provider<DownloadsNotifier> downloadsNotifierProvider;
 // The runtime log of the downloads, written to the application logger.
 void logDownloads(LogLevel level, const QString& line);
+// A translation key with its named arguments, as the download runs word their errors.
+QString downloadText(const QString& key, const QMap<QString, QString>& arguments = {});
+// What every yt-dlp run shares besides its engine: the process's clock,
+// timers and progress registry, the log, the translations and the failure
+// report to the maker's backend (left out while the backend is not bound).
+void bindRunServices(ProviderRef& ref, YtDlpRunServices& run);
 // The one interactive extraction of the process; a rebuilt extraction use
 // case rebuilds it, idle.
 extern const Provider<ExtractionNotifier> extractionProvider;

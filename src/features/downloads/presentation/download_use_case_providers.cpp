@@ -56,9 +56,7 @@ const Provider<StartDownloadUseCase>
                 const auto notifier = settings.lock();
                 return notifier ? notifier->state().proxyUrl : std::nullopt;
             });
-        run.clock = ref.readShared(clockProvider);
-        run.timers = ref.readShared(timerSourceProvider);
-        run.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
+        bindRunServices(ref, run);
         run.slotAdmission = ref.watchShared(downloadSlotAdmissionServiceProvider);
         run.slotLimit = [settings] {
             const auto notifier = settings.lock();
@@ -67,7 +65,7 @@ const Provider<StartDownloadUseCase>
         run.refererHolder = std::make_shared<DownloadRefererHolder>();
         deps.freeBytesAt = &DiskSpaceService::freeBytesAt;
         deps.temporaryFolder = QDir::tempPath();
-        deps.texts = [](const QString& key, const QMap<QString, QString>&) { return key; };
+        deps.texts = &downloadText;
         deps.customPostprocessorArgs = [settings] {
             const auto notifier = settings.lock();
             return notifier ? notifier->state().customPostprocessorArgs : QString();

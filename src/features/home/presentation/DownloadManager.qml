@@ -5,12 +5,15 @@ import Korvel.Home
 import Korvel.L10n
 import Korvel.Ui
 
-// The download manager: tabs and toolbar (search, filters, sort), the filter
-// drawer, the batch bar while listed downloads are selected, and the body.
+// The download manager: tabs and toolbar (search, sort, filters, pause all,
+// resume all, the batch actions menu and the select-visible toggle), the
+// filter drawer, the batch bar while listed downloads are selected, and the body.
 ColumnLayout {
     id: view
     objectName: "download_manager"
     required property HomeManagerModel manager
+    // The toolbar's actions over every download; views alone go without.
+    property HomeManagerActions actions: null
     // The downloads list of the in-memory views; without it the rows show
     // as plain history entries.
     property DownloadListController listController: null
@@ -43,14 +46,6 @@ ColumnLayout {
         }
 
         AppButton {
-            objectName: "filter_toggle"
-            variant: view.filterDrawerOpen || view.manager.activeFilterCount > 0 ? "filled" : "outlined"
-            text: L10n.tr.text("downloadFilter.title")
-                  + (view.manager.activeFilterCount > 0 ? " (" + view.manager.activeFilterCount + ")" : "")
-            onClicked: view.filterDrawerOpen = !view.filterDrawerOpen
-        }
-
-        AppButton {
             id: sortButton
             objectName: "sort_menu_button"
             variant: "outlined"
@@ -77,6 +72,85 @@ ColumnLayout {
                 }
                 // qmllint enable unqualified
             }
+        }
+        AppButton {
+            objectName: "filter_toggle"
+            variant: view.filterDrawerOpen || view.manager.activeFilterCount > 0 ? "filled" : "outlined"
+            text: L10n.tr.text("downloadFilter.title")
+                  + (view.manager.activeFilterCount > 0 ? " (" + view.manager.activeFilterCount + ")" : "")
+            onClicked: view.filterDrawerOpen = !view.filterDrawerOpen
+        }
+
+        AppIconButton {
+            objectName: "clear_all_filters"
+            visible: view.manager.hasActiveFilters
+            iconName: "close"
+            text: L10n.tr.text("downloadFilter.clearAll")
+            AppToolTip {
+                visible: parent.hovered
+                text: parent.text
+            }
+            onClicked: view.manager.clearAllFilters()
+        }
+
+        AppButton {
+            objectName: "pause_all"
+            visible: view.actions !== null && view.actions.showPauseAll
+            variant: "text"
+            iconName: "pause"
+            text: L10n.tr.text("home.pauseAll")
+            onClicked: view.actions.run("pauseAll", view)
+        }
+
+        AppButton {
+            objectName: "resume_all"
+            visible: view.actions !== null && view.actions.showResumeAll
+            variant: "text"
+            iconName: "play"
+            text: L10n.tr.text("home.resumeAll")
+            onClicked: view.actions.run("resumeAll", view)
+        }
+
+        AppIconButton {
+            id: batchActionsButton
+            objectName: "batch_actions"
+            visible: view.actions !== null && view.actions.batchEntries.length > 0
+            iconName: "delete_sweep"
+            text: L10n.tr.text("home.batchActions")
+            AppToolTip {
+                visible: parent.hovered
+                text: parent.text
+            }
+            onClicked: batchActionsMenu.open()
+
+            AppMenu {
+                id: batchActionsMenu
+                y: batchActionsButton.height
+                // qmllint disable unqualified
+                Repeater {
+                    model: view.actions ? view.actions.batchEntries : []
+                    delegate: AppMenuItem {
+                        required property var modelData
+                        objectName: "batch_action_" + modelData.action
+                        text: L10n.tr.text(modelData.labelKey)
+                        onTriggered: view.actions.run(modelData.action, view)
+                    }
+                }
+                // qmllint enable unqualified
+            }
+        }
+
+        AppIconButton {
+            objectName: "download-list-check-all"
+            iconName: "check"
+            enabled: view.manager.shownCount > 0
+            selected: view.manager.selectionCount > 0
+            text: L10n.tr.text("batchOps.selectAll")
+            AppToolTip {
+                visible: parent.hovered
+                text: parent.text
+            }
+            onClicked: view.manager.toggleSelectVisible()
         }
     }
 

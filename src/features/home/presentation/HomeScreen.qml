@@ -98,6 +98,7 @@ Rectangle {
         DownloadManager {
             id: managerView
             manager: home.manager
+            actions: home.state ? home.state.managerActions : null
             listController: home.state ? home.state.list : null
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -6,6 +6,7 @@
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
+#include "features/home/presentation/rename_pattern_dialog.h"
 
 namespace korvel {
 
@@ -33,6 +34,8 @@ void HomeBatchActions::run(const QString& action, const QList<qint64>& ids, QObj
         detach(retry(context, ids), this);
     else if (action == QLatin1String("move"))
         detach(move(context, ids), this);
+    else if (action == QLatin1String("rename"))
+        detach(rename(context, ids), this);
     else if (action == QLatin1String("delete"))
         detach(remove(context, ids), this);
 }
@@ -87,11 +90,29 @@ QCoro::Task<> HomeBatchActions::move(QPointer<QObject> view, QList<qint64> ids)
         co_return;
     auto moving = m_deps.downloads->bulkMove(ids, *folder);
     const DownloadBatchOutcome outcome = co_await std::move(moving);
-    if (!self)
+    if (self)
+        reportFileOutcome(view, ids, outcome, QStringLiteral("batchOps.successMove"));
+}
+
+QCoro::Task<> HomeBatchActions::rename(QPointer<QObject> view, QList<qint64> ids)
+{
+    const QPointer<HomeBatchActions> self(this);
+    auto asking = m_deps.askPattern ? m_deps.askPattern(view) : askRenamePattern(view);
+    const std::optional<QString> pattern = co_await std::move(asking);
+    if (!self || !view || !pattern || pattern->trimmed().isEmpty())
         co_return;
+    auto renaming = m_deps.downloads->bulkRename(ids, pattern->trimmed());
+    const DownloadBatchOutcome outcome = co_await std::move(renaming);
+    if (self)
+        reportFileOutcome(view, ids, outcome, QStringLiteral("batchOps.successRename"));
+}
+
+void HomeBatchActions::reportFileOutcome(const QPointer<QObject>& view, const QList<qint64>& ids,
+                                         const DownloadBatchOutcome& outcome, const QString& successKey)
+{
     if (outcome.failed == 0) {
         deselect(QSet<qint64>(ids.cbegin(), ids.cend()));
-        m_deps.feedback.show(view, AppSnackBar::Success, countText(QStringLiteral("batchOps.successMove"), outcome.succeeded));
+        m_deps.feedback.show(view, AppSnackBar::Success, countText(successKey, outcome.succeeded));
     } else {
         m_deps.feedback.show(view, AppSnackBar::Warning, DownloadFeedback::partialFailure(outcome.succeeded, outcome.failed));
     }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QCoroTask>
+#include <functional>
+#include <optional>
 #include <memory>
 
 namespace korvel {
@@ -12,6 +14,7 @@ namespace korvel {
 class BatchSelectionNotifier;
 class DownloadDeletionService;
 class DownloadsNotifier;
+struct DownloadBatchOutcome;
 
 // The batch bar's actions on the selected downloads: each runs through the
 // downloads state, takes the accepted ids out of the selection and tells
@@ -24,21 +27,27 @@ public:
         std::shared_ptr<BatchSelectionNotifier> selection;
         std::shared_ptr<DownloadDeletionService> deletion;
         DownloadFeedback feedback;
+        // The rename pattern the user gives, or none when cancelled.
+        std::function<QCoro::Task<std::optional<QString>>(QPointer<QObject>)> askPattern;
     };
 
     explicit HomeBatchActions(Deps deps, QObject* parent = nullptr);
 
-    // "pause", "resume", "retry", "move" or "delete" with the ids the bar
+    // "pause", "resume", "retry", "rename", "move" or "delete" with the ids the bar
     // lists for it; `view` is the screen that asked.
     void run(const QString& action, const QList<qint64>& ids, QObject* view);
 
     QCoro::Task<> pauseOrResume(QPointer<QObject> view, QList<qint64> ids, bool resume);
     QCoro::Task<> retry(QPointer<QObject> view, QList<qint64> ids);
     QCoro::Task<> move(QPointer<QObject> view, QList<qint64> ids);
+    QCoro::Task<> rename(QPointer<QObject> view, QList<qint64> ids);
     QCoro::Task<> remove(QPointer<QObject> view, QList<qint64> ids);
 
 private:
     void deselect(const QSet<qint64>& ids);
+    // Move and rename: every file id leaves the selection only when no file failed.
+    void reportFileOutcome(const QPointer<QObject>& view, const QList<qint64>& ids, const DownloadBatchOutcome& outcome,
+                           const QString& successKey);
 
     Deps m_deps;
 };

@@ -200,6 +200,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
         HomeBatchActions::Deps{m_downloads, sources.selection, list.deletion, feedback});
     connect(m_manager.get(), &HomeManagerModel::batchActionRequested, this,
             [this](const QString& action, const QList<qint64>& ids) { m_batchActions->run(action, ids, m_view); });
+    m_managerActions = std::make_unique<HomeManagerActions>(
+        HomeManagerActions::Deps{m_downloads, list.commands, list.deletion, feedback});
 
     wireHeader();
 }

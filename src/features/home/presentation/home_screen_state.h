@@ -4,6 +4,7 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/command_bar/presentation/preset_chip_model.h"
 #include "features/download_list/presentation/download_list_controller.h"
+#include "features/home/presentation/home_manager_actions.h"
 #include "features/home/presentation/home_manager_model.h"
 
 #include <QCoroTask>
@@ -40,6 +41,7 @@ class HomeScreenState final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the start-up")
     Q_PROPERTY(korvel::HomeManagerModel* manager READ manager CONSTANT)
+    Q_PROPERTY(korvel::HomeManagerActions* managerActions READ managerActions CONSTANT)
     Q_PROPERTY(korvel::CommandBarHeaderModel* header READ header CONSTANT)
     Q_PROPERTY(korvel::AutomationRowModel* automation READ automation CONSTANT)
     Q_PROPERTY(korvel::PresetChipModel* presetChip READ presetChip CONSTANT)
@@ -56,6 +58,7 @@ public:
     ~HomeScreenState() override;
 
     HomeManagerModel* manager() const { return m_manager.get(); }
+    HomeManagerActions* managerActions() const { return m_managerActions.get(); }
     CommandBarHeaderModel* header() const { return m_header.get(); }
     AutomationRowModel* automation() const { return m_automation.get(); }
     PresetChipModel* presetChip() const { return m_presetChip.get(); }
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<DownloadListController> m_list;
     std::unique_ptr<HomeListFeed> m_listFeed;
     std::unique_ptr<HomeBatchActions> m_batchActions;
+    std::unique_ptr<HomeManagerActions> m_managerActions;
     QPointer<QObject> m_view;
 
     bool m_intakeReady = false;

@@ -18,8 +18,6 @@ Item {
     property Component homeComponent: homePlaceholder
     // The brand's logo mark, from the application's artwork.
     property url logoMarkSource
-    // Status banners for the bottom of the content column.
-    property var banners: []
 
     readonly property int destination: shell.destination
     readonly property bool railExpanded: width >= 1120
@@ -244,7 +242,7 @@ Item {
             AppGlobalStatusBannerStack {
                 id: banners
                 width: contentColumn.width
-                banners: scaffold.banners
+                model: scaffold.shell.statusBanners
             }
         }
 

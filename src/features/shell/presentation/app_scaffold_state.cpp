@@ -128,6 +128,11 @@ AppScaffoldState::~AppScaffoldState()
         latch->open();
 }
 
+void AppScaffoldState::setStatusBanners(std::unique_ptr<ShellStatusBanners> banners)
+{
+    m_statusBanners = std::move(banners);
+}
+
 void AppScaffoldState::start()
 {
     if (m_started)

@@ -7,6 +7,7 @@
 #include "features/shell/domain/shell_layout.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/shell/presentation/shell_services.h"
+#include "features/shell/presentation/shell_status_banners.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -61,12 +62,18 @@ class AppScaffoldState : public QObject {
     Q_PROPERTY(QObject* homeScreen READ homeScreen WRITE setHomeScreen NOTIFY homeScreenChanged)
     // The window whose frames "after the next frame" waits for.
     Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
+    // The app-wide status banners under the content; none until the start-up gives them.
+    Q_PROPERTY(korvel::AppGlobalBannerModel* statusBanners READ statusBanners CONSTANT)
 public:
     AppScaffoldState(ProviderContainer& container, ShellServices services, QObject* parent = nullptr);
     ~AppScaffoldState() override;
 
     // Installs the listeners and starts the scheduler; the views call it once they exist.
     Q_INVOKABLE void start();
+
+    // Set by the start-up before the views exist.
+    void setStatusBanners(std::unique_ptr<ShellStatusBanners> banners);
+    AppGlobalBannerModel* statusBanners() const { return m_statusBanners ? m_statusBanners->model() : nullptr; }
 
     int destination() const;
     RightPanelNotifier* rightPanel() const { return m_rightPanel.get(); }
@@ -200,6 +207,7 @@ private:
     std::shared_ptr<DownloadSchedulerService> m_scheduler;
     std::unique_ptr<QuitWorkHandoff> m_quitWorkHandoff;
     std::unique_ptr<UpdateWorkPause> m_updatePause;
+    std::unique_ptr<ShellStatusBanners> m_statusBanners;
     QPointer<QObject> m_homeScreen;
     QPointer<QQuickWindow> m_window;
     int m_lastDestination = 0;

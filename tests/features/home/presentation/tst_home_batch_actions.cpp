@@ -21,6 +21,8 @@ struct BatchFixture {
     std::shared_ptr<AppSnackBar> snackBar;
     std::unique_ptr<HomeBatchActions> actions;
     QObject view;
+    // What the rename question answers.
+    std::optional<QString> pattern;
 
     explicit BatchFixture(QList<DownloadEntity> rows)
         : downloads(std::move(rows))
@@ -31,6 +33,7 @@ struct BatchFixture {
         const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
         HomeBatchActions::Deps deps{notifier, selection, nullptr,
                                     DownloadFeedback([bar = snackBar] { return bar.get(); })};
+        deps.askPattern = [this](QPointer<QObject>) -> QCoro::Task<std::optional<QString>> { co_return pattern; };
         actions = std::make_unique<HomeBatchActions>(deps);
     }
 };
@@ -73,6 +76,36 @@ private Q_SLOTS:
         waitTask(f.actions->retry(&f.view, {}));
         QCOMPARE(f.selection->state(), (QList<qint64>{1}));
         QVERIFY(!f.snackBar->showing());
+    }
+
+    // Every file id leaves the selection only when no file failed; a
+    // cancelled question changes nothing.
+    void renameReportsItsOutcome_data()
+    {
+        QTest::addColumn<std::optional<QString>>("pattern");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::addColumn<QList<qint64>>("selectedAfter");
+        QTest::addColumn<int>("toast");
+        QTest::newRow("renamed") << std::optional<QString>("  {index} - {title} ") << QList<qint64>{1, 2}
+                                 << QList<qint64>{3} << int(AppSnackBar::Success);
+        QTest::newRow("one missing") << std::optional<QString>("{title}") << QList<qint64>{1, 99}
+                                     << QList<qint64>{1, 2, 3} << int(AppSnackBar::Warning);
+        QTest::newRow("cancelled") << std::optional<QString>() << QList<qint64>{1, 2} << QList<qint64>{1, 2, 3} << -1;
+        QTest::newRow("blank") << std::optional<QString>("   ") << QList<qint64>{1, 2} << QList<qint64>{1, 2, 3} << -1;
+    }
+    void renameReportsItsOutcome()
+    {
+        QFETCH(std::optional<QString>, pattern);
+        QFETCH(QList<qint64>, ids);
+        QFETCH(QList<qint64>, selectedAfter);
+        QFETCH(int, toast);
+        BatchFixture f({makeRow(1, DownloadStatus::completed), makeRow(2, DownloadStatus::completed),
+                        makeRow(3, DownloadStatus::completed)});
+        f.pattern = pattern;
+        f.selection->set({1, 2, 3});
+        waitTask(f.actions->rename(&f.view, ids));
+        QCOMPARE(f.selection->state(), selectedAfter);
+        QCOMPARE(f.snackBar->showing() ? f.snackBar->current().kind : -1, toast);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_workspaces.h"
 #include "features/downloads/domain/orchestration/post_processing_budget.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/downloads/domain/runtime/telemetry_metadata_keys.h"
 
 #include "core/utils/files/worker.h"
 
@@ -254,6 +255,12 @@ void YtDlpAttemptMonitor::emitFailureTelemetry(DownloadErrorCode code, const QSt
         metadata.insert(QStringLiteral("terminal_error_code"), toString(code));
         metadata.insert(QStringLiteral("effective_error_code"), toString(code));
         metadata.insert(QStringLiteral("attempt_index"), 0);
+        if (const auto status = TelemetryMetadataKeys::extractHttpStatusCode(message)) {
+            metadata.insert(QStringLiteral("http_status_code"), *status);
+        }
+        if (const auto protocol = TelemetryMetadataKeys::extractFormatProtocol(message)) {
+            metadata.insert(QStringLiteral("format_protocol"), *protocol);
+        }
         m_services.reportError(row, code, toString(code) + QLatin1Char(':') + message,
                                QStringLiteral("download"), metadata);
     } catch (...) {

@@ -222,10 +222,17 @@ QStringList ytdlpDownloadArguments(const YtDlpDownloadRequest& request, const Yt
     return args;
 }
 
+std::optional<QString> ytdlpProxyConfigText(const std::optional<QString>& proxyUrl) {
+    if (const auto proxy = ytdlpProxyWithCredentials(proxyUrl)) {
+        return QStringLiteral("--proxy ") + configWord(*proxy) + QLatin1Char('\n');
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> ytdlpPrivateConfigText(const YtDlpDownloadRequest& request) {
     QStringList lines;
-    if (const auto proxy = ytdlpProxyWithCredentials(request.options.proxyUrl)) {
-        lines << QStringLiteral("--proxy ") + configWord(*proxy);
+    if (const auto proxy = ytdlpProxyConfigText(request.options.proxyUrl)) {
+        lines << proxy->trimmed();
     }
     if (!blank(request.options.referer)) {
         lines << QStringLiteral("--add-headers ") + configWord(QStringLiteral("Referer:") + *request.options.referer);

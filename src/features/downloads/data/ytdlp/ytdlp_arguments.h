@@ -32,6 +32,9 @@ QStringList ytdlpDownloadArguments(const YtDlpDownloadRequest& request, const Yt
 // The proxy URL when it carries credentials (and so must stay off command lines).
 std::optional<QString> ytdlpProxyWithCredentials(const std::optional<QString>& proxyUrl);
 
+// The private configuration of an extraction: the proxy with credentials, or
+// none when the proxy has none (it then goes on the command line).
+std::optional<QString> ytdlpProxyConfigText(const std::optional<QString>& proxyUrl);
 // The private configuration file's text: the proxy with credentials and the
 // request headers, or none when the run needs none.
 std::optional<QString> ytdlpPrivateConfigText(const YtDlpDownloadRequest& request);

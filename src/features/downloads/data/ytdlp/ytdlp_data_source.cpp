@@ -213,10 +213,6 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     if (options.cancellation && options.cancellation->isCompleted()) {
         throw ProcessCancelledException();
     }
-    if (ytdlpProxyWithCredentials(options.proxyUrl)) {
-        throw YtDlpException(YtDlpErrorType::networkError,
-                             QStringLiteral("Extraction through a proxy with credentials is not supported"));
-    }
     auto leasing = leaseCookies(url, options.cookiesFile, !blank(options.cookiesFromBrowser),
                                 options.allowCookieSnapshot);
     const std::unique_ptr<YtDlpPrivateFile> cookieLease = co_await std::move(leasing);
@@ -229,7 +225,16 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     }
     args.tool.binaryPath = *m_ytdlpPath;
     args.tool.cookiesFromBrowser = blank(options.cookiesFromBrowser) ? std::nullopt : options.cookiesFromBrowser;
-    args.tool.proxyUrl = normalizeProxyUrl(options.proxyUrl);
+    // A proxy with credentials goes through a private configuration file, never the command line.
+    std::unique_ptr<YtDlpPrivateFile> proxyConfig;
+    if (const auto config = ytdlpProxyConfigText(options.proxyUrl)) {
+        m_workspaces.ensureRoot();
+        proxyConfig = YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kConfigPrefix,
+                                               YtDlpPrivateFile::kConfigName, config->toUtf8());
+        args.configFile = proxyConfig->path();
+    } else {
+        args.tool.proxyUrl = normalizeProxyUrl(options.proxyUrl);
+    }
     args.url = url;
     args.extractorClient = blank(options.extractorClient) ? std::nullopt : options.extractorClient;
     if (!args.extractorClient && options.youtubeAttempt && !options.youtubeAttempt->clients.isEmpty()) {

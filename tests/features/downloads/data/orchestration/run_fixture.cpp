@@ -47,9 +47,12 @@ RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_pt
         repository, [](qint64) { return false; }, log);
     services.slotLimit = [] { return 3; };
     services.refererHolder = std::make_shared<DownloadRefererHolder>();
-    services.reportError = [codes = reportedCodes](const DownloadEntity&, DownloadErrorCode code,
-                                                   const QString&, const QString&,
-                                                   const QVariantMap&) { *codes << toString(code); };
+    services.reportError = [codes = reportedCodes, metadata = reportedMetadata](
+                               const DownloadEntity&, DownloadErrorCode code, const QString&, const QString&,
+                               const QVariantMap& reported) {
+        *codes << toString(code);
+        *metadata << reported;
+    };
     services.log = log;
     services.tr = [](const QString& key) { return key; };
 }

@@ -29,8 +29,9 @@ struct RunFixture {
     std::shared_ptr<YtDlpRunEngine> engine;
     // Runs may outlive a test's fixture, so what they write to is shared.
     std::shared_ptr<QStringList> logLines = std::make_shared<QStringList>();
-    // What the failure reports received: the code names.
+    // What the failure reports received: the code names and the metadata.
     std::shared_ptr<QStringList> reportedCodes = std::make_shared<QStringList>();
+    std::shared_ptr<QList<QVariantMap>> reportedMetadata = std::make_shared<QList<QVariantMap>>();
 
     RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_ptr<const Clock> clock,
                std::shared_ptr<TimerSource> timers);

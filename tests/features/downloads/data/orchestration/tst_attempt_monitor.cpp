@@ -253,6 +253,10 @@ private Q_SLOTS:
         QCOMPARE(row.errorMessage.value_or(QString()), QStringLiteral("accessDenied:HTTP Error 403"));
         QCOMPARE(s.engine->outcomes.size(), 2);
         QCOMPARE(*s.run.reportedCodes, QStringList{QStringLiteral("accessDenied")});
+        // The report carries the status and protocol its message names.
+        const QVariantMap reported = s.run.reportedMetadata->first();
+        QCOMPARE(reported.value(QStringLiteral("http_status_code")).toInt(), 403);
+        QCOMPARE(reported.value(QStringLiteral("format_protocol")).toString(), QStringLiteral("http"));
     }
 };
 

@@ -166,6 +166,29 @@ private Q_SLOTS:
         }
     }
 
+    // A proxy with credentials reaches yt-dlp through a private configuration
+    // file, removed once the extraction is over.
+    void extractsThroughAProxyWithCredentials() {
+        LocalHttpServer proxy;
+        auto authorization = std::make_shared<std::string>();
+        const std::string clip = m_clip.toStdString();
+        proxy.server().Get(R"(.*)", [authorization, clip](const httplib::Request& req, httplib::Response& res) {
+            *authorization = req.get_header_value("Proxy-Authorization");
+            res.set_content(clip, "video/mp4");
+        });
+        proxy.start();
+        YtDlpFixture fx;
+        YtDlpExtractOptions options;
+        options.proxyUrl = QUrl(proxy.baseUrl()).toString().replace(QStringLiteral("://"), QStringLiteral("://agent:s3cret@"));
+        const auto info = waitTask(fx.source->extractInfo(QStringLiteral("http://media.test/clip.mp4"), options));
+        QCOMPARE(info.formats.size(), 1);
+        QCOMPARE(QString::fromStdString(*authorization),
+                 QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("agent:s3cret").toBase64()));
+        for (const auto& name : entriesOf(fx.source->workspaces().root())) {
+            QVERIFY2(!name.startsWith(QLatin1String(".korvel-ytdlp-")), qPrintable(name));
+        }
+    }
+
     // The finished output is made under the work admission gate: while the
     // quit holds it nothing is published, and once it re-opens runs publish.
     void outputStepsPassTheWorkAdmissionGate() {

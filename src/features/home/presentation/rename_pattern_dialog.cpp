@@ -1,0 +1,22 @@
+#include "features/home/presentation/rename_pattern_dialog.h"
+
+namespace korvel {
+
+void RenamePatternDialogModel::accept(const QString& text)
+{
+    const QString pattern = text.trimmed();
+    if (pattern.isEmpty() || isFinished())
+        return;
+    m_pattern = pattern;
+    finish();
+}
+
+QCoro::Task<std::optional<QString>> askRenamePattern(QPointer<QObject> context)
+{
+    DialogModelPtr<RenamePatternDialogModel> model(new RenamePatternDialogModel);
+    co_await runDialogAt(context, QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Home/RenamePatternDialog.qml")), model.get());
+    const std::optional<QString> pattern = model->pattern();
+    co_return pattern;
+}
+
+} // namespace korvel

@@ -1,0 +1,103 @@
+#include "features/shell/presentation/shell_status_banners_binding.h"
+
+#include "core/binaries/binary_manager.h"
+#include "core/binaries/tool_availability_providers.h"
+#include "core/binaries/tool_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/network/connectivity_service.h"
+#include "features/downloads/presentation/download_providers.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace korvel {
+
+namespace {
+
+bool anyConnection(const QList<ConnectionKind>& connections)
+{
+    return std::any_of(connections.cbegin(), connections.cend(),
+                       [](ConnectionKind kind) { return kind != ConnectionKind::none; });
+}
+
+QCoro::Task<> learnConnectivity(std::shared_ptr<ConnectivityService> connectivity,
+                                std::shared_ptr<std::optional<bool>> online, QPointer<ShellStatusBanners> banners)
+{
+    try {
+        auto asking = connectivity->checkConnectivity();
+        const QList<ConnectionKind> connections = co_await std::move(asking);
+        *online = anyConnection(connections);
+    } catch (...) {
+        // Unknown connectivity shows no offline banner.
+    }
+    if (banners)
+        banners->refresh();
+}
+
+// Refreshes the banners once the tool facts being read now have settled, and
+// again whenever they are dropped and read anew.
+void followToolFacts(ProviderContainer& container, QPointer<ShellStatusBanners> banners)
+{
+    if (!banners)
+        return;
+    try {
+        const AsyncValue<QList<BinaryType>>& missing = container.read(missingBinariesProvider);
+        if (missing.isLoading())
+            QObject::connect(&missing.settled(), &FlightSignal::done, banners, [banners] { banners->refresh(); });
+    } catch (...) {
+        // Without a tool manager there is nothing to tell.
+    }
+    banners->refresh();
+}
+
+} // namespace
+
+std::unique_ptr<ShellStatusBanners> bindShellStatusBanners(ProviderContainer& container,
+                                                           std::function<AppSnackBar*()> snackBar)
+{
+    auto online = std::make_shared<std::optional<bool>>();
+    ShellStatusBanners::Sources sources;
+    sources.missingTools = [&container]() -> std::optional<QList<BinaryType>> {
+        try {
+            return container.read(missingBinariesProvider).value();
+        } catch (...) {
+            return std::nullopt;
+        }
+    };
+    sources.online = [online] { return *online; };
+    sources.downloadAllMissing = [&container](SetupProgressSink sink) {
+        return container.read(binaryManagerProvider).downloadAllMissing(std::move(sink));
+    };
+    sources.clearOptionalSkipMarks = [&container](QList<BinaryType> tools) {
+        container.read(binaryManagerProvider).clearOptionalSkipMarks(std::move(tools));
+    };
+    sources.refreshTools = [&container] {
+        refreshBinaryAvailability([&container](const ProviderBase& provider) { container.invalidate(provider); });
+    };
+    sources.snackBar = std::move(snackBar);
+    auto banners = std::make_unique<ShellStatusBanners>(std::move(sources));
+    const QPointer<ShellStatusBanners> weak(banners.get());
+
+    followToolFacts(container, weak);
+    const int listening = container.listen(missingBinariesProvider, [&container, weak] {
+        // Read again after the drop has finished, never inside it.
+        QTimer::singleShot(0, weak, [&container, weak] { followToolFacts(container, weak); });
+    });
+    QObject::connect(banners.get(), &QObject::destroyed, [&container, listening] { container.unlisten(listening); });
+
+    try {
+        const std::shared_ptr<ConnectivityService> connectivity = container.readShared(downloadConnectivityProvider);
+        QObject::connect(connectivity.get(), &ConnectivityService::connectivityChanged, banners.get(),
+                         [online, weak](const QList<ConnectionKind>& connections) {
+                             *online = anyConnection(connections);
+                             if (weak)
+                                 weak->refresh();
+                         });
+        detach(learnConnectivity(connectivity, online, weak), banners.get());
+    } catch (...) {
+        // No connectivity service: no offline banner.
+    }
+    return banners;
+}
+
+} // namespace korvel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "features/shell/presentation/shell_status_banners.h"
+
+#include <memory>
+
+namespace korvel {
+
+class ProviderContainer;
+
+// The banners over the application's tool facts, tool manager and
+// connectivity, rebuilt when the tool facts settle or are dropped and when
+// the connections change.
+std::unique_ptr<ShellStatusBanners> bindShellStatusBanners(ProviderContainer& container,
+                                                           std::function<AppSnackBar*()> snackBar);
+
+} // namespace korvel

@@ -1,0 +1,180 @@
+#include "../../downloads/presentation/notifier_fixture.h"
+#include "core/ui/app_snack_bar.h"
+#include "features/download_list/presentation/download_commands.h"
+#include "features/download_list/presentation/download_deletion_service.h"
+#include "features/download_list/presentation/notifier_command_target.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/home/presentation/home_manager_actions.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+// The toolbar's actions over the downloads state on a fake table; the clear
+// question answers what the test sets and notes what it was asked.
+struct ActionsFixture {
+    NotifierFixture downloads;
+    std::shared_ptr<AppSnackBar> snackBar;
+    std::unique_ptr<HomeManagerActions> actions;
+    std::optional<bool> answer;
+    QList<std::pair<ClearDownloadsKind, int>> asked;
+    QObject view;
+
+    explicit ActionsFixture(QList<DownloadEntity> rows)
+        : downloads(std::move(rows))
+    {
+        downloads.create();
+        downloads.settle();
+        snackBar = std::make_shared<AppSnackBar>(downloads.clock, downloads.timers);
+        const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
+        const DownloadFeedback feedback([bar = snackBar] { return bar.get(); });
+        const auto target = std::make_shared<NotifierCommandTarget>(notifier);
+        const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
+        DownloadDeletionService::Deps deletion;
+        deletion.target = targetSource;
+        deletion.feedback = feedback;
+        deletion.timers = downloads.timers;
+        HomeManagerActions::Deps deps{notifier,
+                                      std::make_shared<DownloadCommands>(DownloadCommands::Deps{targetSource, feedback, {}, {}}),
+                                      std::make_shared<DownloadDeletionService>(deletion), feedback};
+        deps.askClear = [this](QPointer<QObject>, ClearDownloadsKind kind, int count) -> QCoro::Task<std::optional<bool>> {
+            asked.append({kind, count});
+            co_return answer;
+        };
+        actions = std::make_unique<HomeManagerActions>(deps);
+    }
+
+    QList<qint64> ids() const
+    {
+        QList<qint64> result;
+        for (const DownloadEntity& row : downloads.store->rows)
+            result << row.id;
+        return result;
+    }
+};
+
+DownloadsState stateOf(QList<DownloadStatus> statuses, QSet<qint64> waiting = {}, QSet<qint64> missing = {})
+{
+    DownloadsState state;
+    qint64 id = 1;
+    for (const DownloadStatus status : statuses)
+        state.downloads << makeRow(id++, status);
+    state.waitingForSlotIds = waiting;
+    state.fileMissingIds = missing;
+    return state;
+}
+
+QStringList actionsOf(const QVariantList& entries)
+{
+    QStringList names;
+    for (const QVariant& entry : entries)
+        names << entry.toMap().value(QStringLiteral("action")).toString();
+    return names;
+}
+
+} // namespace
+
+class HomeManagerActionsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void toolbarFactsFollowTheRows_data()
+    {
+        QTest::addColumn<DownloadsState>("state");
+        QTest::addColumn<bool>("pauseAll");
+        QTest::addColumn<bool>("resumeAll");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<bool>("missing");
+        using S = DownloadStatus;
+        QTest::newRow("nothing") << stateOf({}) << false << false << false << false << false;
+        QTest::newRow("one of each") << stateOf({S::downloading, S::paused, S::completed, S::failed})
+                                     << true << true << true << true << false;
+        // A failed download waiting for its slot is not cleared from here.
+        QTest::newRow("failed waiting for a slot") << stateOf({S::failed}, {1}) << false << false << false << false
+                                                   << false;
+        QTest::newRow("a file gone") << stateOf({S::completed}, {}, {1}) << false << false << true << false << true;
+    }
+    void toolbarFactsFollowTheRows()
+    {
+        QFETCH(DownloadsState, state);
+        const auto facts = HomeManagerActions::Facts::of(state);
+        QFETCH(bool, pauseAll);
+        QFETCH(bool, resumeAll);
+        QFETCH(bool, completed);
+        QFETCH(bool, failed);
+        QFETCH(bool, missing);
+        QCOMPARE(facts.anyDownloading, pauseAll);
+        QCOMPARE(facts.anyPaused, resumeAll);
+        QCOMPARE(facts.anyCompleted, completed);
+        QCOMPARE(facts.anyClearableFailed, failed);
+        QCOMPARE(facts.anyFileMissing, missing);
+    }
+
+    // The menu lists its entries in order, and a change that leaves every
+    // fact as it was (a progress write) tells the view nothing.
+    void menuEntriesAndChangesOnlyWhenAFactMoves()
+    {
+        ActionsFixture f({makeRow(1, DownloadStatus::downloading), makeRow(2, DownloadStatus::failed),
+                          makeRow(3, DownloadStatus::completed)});
+        QCOMPARE(actionsOf(f.actions->batchEntries()), (QStringList{"clearCompleted", "clearFailed"}));
+        QVERIFY(f.actions->showPauseAll());
+        QVERIFY(!f.actions->showResumeAll());
+        QSignalSpy changed(f.actions.get(), &HomeManagerActions::changed);
+        f.downloads.store->find(1)->downloadedBytes += 1000;
+        f.downloads.store->emitRows();
+        f.downloads.settle();
+        QCOMPARE(changed.count(), 0);
+        f.downloads.store->setStatus(1, DownloadStatus::paused);
+        f.downloads.settle();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(f.actions->showResumeAll());
+        QVERIFY(!f.actions->showPauseAll());
+    }
+
+    // With nothing to clear only the info toast shows; no question is asked.
+    void clearingNothingOnlyToasts()
+    {
+        ActionsFixture f({makeRow(1, DownloadStatus::downloading)});
+        waitTask(f.actions->showClearCompletedDialog(&f.view));
+        QVERIFY(f.asked.isEmpty());
+        QVERIFY(f.snackBar->showing());
+        QCOMPARE(f.snackBar->current().kind, int(AppSnackBar::Info));
+        QCOMPARE(f.snackBar->current().message, QStringLiteral("home.noCompletedDownloads"));
+    }
+
+    // Keeping the files removes the counted rows only; the result names the
+    // count asked about.
+    void clearCompletedKeepsTheOtherRows()
+    {
+        ActionsFixture f({makeRow(1, DownloadStatus::completed), makeRow(2, DownloadStatus::completed),
+                          makeRow(3, DownloadStatus::failed)});
+        f.answer = false;
+        waitTask(f.actions->showClearCompletedDialog(&f.view));
+        f.downloads.settle();
+        QCOMPARE(f.asked.size(), 1);
+        QCOMPARE(f.asked.first().second, 2);
+        QCOMPARE(f.ids(), QList<qint64>{3});
+        QCOMPARE(f.snackBar->current().kind, int(AppSnackBar::Success));
+    }
+
+    void cancellingClearsNothing()
+    {
+        ActionsFixture f({makeRow(1, DownloadStatus::failed)});
+        f.answer = std::nullopt;
+        waitTask(f.actions->showClearFailedDialog(&f.view));
+        f.downloads.settle();
+        QCOMPARE(f.asked.size(), 1);
+        QVERIFY(f.asked.first().first == ClearDownloadsKind::failed);
+        QCOMPARE(f.ids(), QList<qint64>{1});
+        QVERIFY(!f.snackBar->showing());
+    }
+};
+
+KORVEL_TEST_CLASS(HomeManagerActionsTest);
+#include "tst_home_manager_actions.moc"
