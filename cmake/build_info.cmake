@@ -8,5 +8,6 @@ endif()
 # The engine build identifier: a 64-hex text the app and the engine library
 # must both carry; derived from the version and commit.
 string(SHA256 KORVEL_BUILD_ID "korvel-engine:${PROJECT_VERSION}:${KORVEL_SOURCE_SHA}")
+set(KORVEL_TIKWM_HOST "www.tikwm.com" CACHE STRING "Host of the TikTok resolver service")
 set(KORVEL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_constants.cpp.in ${KORVEL_GENERATED_DIR}/build_constants.cpp @ONLY)

@@ -8,4 +8,6 @@ extern const char* const kSourceSha;
 extern const char* const kBuildId;
 extern const char* const kVersion;
 extern const char* const kBuildNumber;
+// The host of the TikTok resolver service.
+extern const char* const kTikwmHost;
 } // namespace korvel::build

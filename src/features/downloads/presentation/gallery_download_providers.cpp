@@ -14,6 +14,8 @@
 #include "features/downloads/domain/orchestration_control/download_control_operations.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/tiktok_providers.h"
+#include "features/downloads/data/tiktok/tiktok_catalog_data_source.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 
@@ -49,6 +51,10 @@ const Provider<GalleryDlDataSource>
         options.privateFolder =
             ensureDirectory(QDir(ref.read(pathServiceProvider).applicationSupportDirectory()).filePath(u"gallery-dl"_s));
         options.clock = ref.readShared(clockProvider);
+        const std::shared_ptr<TikTokCatalogDataSource> tiktok = ref.watchShared(tiktokCatalogDataSourceProvider);
+        options.tiktokInfoRefresher = [tiktok](QString url, std::optional<QString> proxyUrl) {
+            return tiktok->refreshInfo(std::move(url), std::move(proxyUrl));
+        };
         return std::make_shared<GalleryDlDataSource>(std::move(options));
     });
 

@@ -1,5 +1,6 @@
 #include "core/utils/process/process_cancellation.h"
 #include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
+#include "fake_gallery_tool.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -25,18 +26,9 @@ class GalleryDlDataSourceTest : public QObject {
 
     QTemporaryDir m_dir;
 
-    // A stand-in for gallery-dl: records its arguments, then runs `body`.
     QString fakeTool(const QString& name, const QString& body)
     {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + m_dir.filePath(name + ".args").toUtf8() + "\"\n"
-                   + body.toUtf8() + "\n");
-        file.close();
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-        return path;
+        return test::writeFakeGalleryTool(m_dir.path(), name, body);
     }
 
     std::shared_ptr<GalleryDlDataSource> source(std::optional<QString> tool,
@@ -62,12 +54,7 @@ class GalleryDlDataSourceTest : public QObject {
         return QStringLiteral("none");
     }
 
-    QStringList argumentsOf(const QString& name)
-    {
-        QFile file(m_dir.filePath(name + ".args"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
-                                              : QStringList();
-    }
+    QStringList argumentsOf(const QString& name) { return test::recordedGalleryToolArguments(m_dir.path(), name); }
 
 private Q_SLOTS:
     void missingToolIsReportedAndLookedUpAgain()

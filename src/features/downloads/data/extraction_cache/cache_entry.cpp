@@ -1,5 +1,6 @@
 #include "features/downloads/data/extraction_cache/cache_entry.h"
 
+#include "core/config/build_constants.h"
 #include "features/downloads/domain/entities/domain_errors.h"
 
 #include <QUrl>
@@ -9,7 +10,7 @@ namespace korvel {
 namespace {
 
 // The resolver service whose cover links expire quickly.
-const QString kTikwmHost = QStringLiteral("www.tikwm.com");
+const QString kTikwmHost = QString::fromLatin1(build::kTikwmHost);
 
 Json text(const std::optional<QString>& value) { return value ? Json(toStdString(*value)) : Json(nullptr); }
 

@@ -171,8 +171,9 @@ QCoro::Task<GalleryDlInfo> GalleryDlDataSource::extractInfoImpl(QString url, std
 QCoro::Task<GalleryDlInfo> GalleryDlDataSource::resolveTikTokInfo(QString url, std::optional<QString> proxyUrl)
 {
     auto self = shared_from_this();
-    if (!m_options.tiktokInfoRefresher)
-        throw GalleryDlException(GalleryDlErrorType::unknown, QStringLiteral("TikTok resolver not configured"));
+    if (!isTikTokUrl(url) || PlatformDetector::isTikTokPhotoUrl(url) || !m_options.tiktokInfoRefresher)
+        throw GalleryDlException(GalleryDlErrorType::unsupportedUrl,
+                                 QStringLiteral("TikWM receipt resolver is not available"));
     auto refreshing = m_options.tiktokInfoRefresher(url, proxyUrl);
     GalleryDlInfo info = co_await std::move(refreshing);
     rememberResolvedInfo(url, info, proxyUrl);

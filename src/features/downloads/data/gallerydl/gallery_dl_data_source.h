@@ -4,6 +4,7 @@
 #include "core/utils/process/process_helper.h"
 #include "features/downloads/domain/extraction/gallery_dl_extractor.h"
 #include "features/downloads/domain/extraction/gallery_download_engine.h"
+#include "features/downloads/domain/extraction/instagram_profile_page.h"
 
 #include <QHash>
 
@@ -35,6 +36,7 @@ public:
         TikTokInfoRefresher tiktokInfoRefresher;
         std::chrono::milliseconds extractionTimeLimit = std::chrono::seconds(60);
         std::chrono::milliseconds tiktokPhotoTimeLimit = std::chrono::seconds(20);
+        std::chrono::milliseconds instagramProfileTimeLimit = std::chrono::seconds(60);
         // The age of remembered results; the system clock when absent.
         std::shared_ptr<Clock> clock;
         // Finds ffmpeg for audio extraction when a plan names none.
@@ -49,6 +51,16 @@ public:
                                            std::optional<QString> cookiesFromBrowser, std::optional<QString> proxyUrl,
                                            std::shared_ptr<ProcessCancellation> cancellation) override;
     QCoro::Task<GalleryDlInfo> resolveTikTokInfo(QString url, std::optional<QString> proxyUrl) override;
+
+    // Posts startIndex to endIndex (1-based, inclusive) of an Instagram
+    // profile, listed by gallery-dl without downloading. Throws
+    // std::invalid_argument for a bad range, GalleryDlException, FormatException
+    // "invalid_proxy_url", or ProcessCancelledException once cancelled.
+    QCoro::Task<InstagramProfilePage> extractInstagramProfilePage(QString url, std::optional<QString> cookiesFile,
+                                                                  std::optional<QString> cookiesFromBrowser,
+                                                                  int startIndex, int endIndex,
+                                                                  std::optional<QString> proxyUrl,
+                                                                  std::shared_ptr<ProcessCancellation> cancellation = {});
 
     // Keeps a result for 15 minutes under the URL and the result's own URL.
     void rememberResolvedInfo(const QString& url, const GalleryDlInfo& info, const std::optional<QString>& proxyUrl);

@@ -50,6 +50,12 @@ bool looksLikeTikTokPhotoAuthWall(const QString& lowerText)
            || containsAny(text, {"forbidden", "javascript challenge", "failed to extract post", "unable to extract post"});
 }
 
+bool asksForLogin(const QString& text)
+{
+    const QString words = withoutLinks(text.toLower());
+    return hasAnyToken(words, {"login", "authentication", "401"});
+}
+
 GalleryDlException parseError(const QString& stderrText, bool tiktokPhotoWithoutCookies)
 {
     const QString lower = stderrText.toLower();

@@ -11,29 +11,10 @@ namespace GalleryDlOutputParser {
 
 namespace {
 
-// The text form of a scalar value as gallery-dl would print it.
+// The text form of any value; lists and objects as their JSON.
 QString textOf(const Json& value)
 {
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return QString::fromStdString(value.get_ref<const std::string&>());
-    if (value.is_boolean())
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.is_number_integer() || value.is_number_unsigned())
-        return QString::fromStdString(value.dump());
-    if (value.is_number_float())
-        return QString::number(value.get<double>());
-    return QString::fromStdString(value.dump());
-}
-
-const Json& member(const Json& object, const char* key)
-{
-    static const Json null;
-    if (!object.is_object())
-        return null;
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
+    return value.is_object() || value.is_array() ? QString::fromStdString(value.dump()) : scalarText(value);
 }
 
 std::optional<QString> firstNonEmpty(const Json& object, std::initializer_list<const char*> keys)
@@ -95,6 +76,28 @@ bool isTruthy(const Json& value)
 }
 
 } // namespace
+
+const Json& member(const Json& object, const char* key)
+{
+    static const Json null;
+    if (!object.is_object())
+        return null;
+    const auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+QString scalarText(const Json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get_ref<const std::string&>());
+    if (value.is_boolean())
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.is_number_integer() || value.is_number_unsigned())
+        return QString::fromStdString(value.dump());
+    if (value.is_number_float())
+        return QString::number(value.get<double>());
+    return {};
+}
 
 GalleryDlInfo parse(const QString& url, const QByteArray& output)
 {

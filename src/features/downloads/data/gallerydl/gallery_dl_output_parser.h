@@ -28,6 +28,12 @@ namespace GalleryDlOutputParser {
 // Throws GalleryDlException or GalleryDlQueueRedirect.
 GalleryDlInfo parse(const QString& url, const QByteArray& output);
 
+// The member of an object, null when absent or when the value is no object.
+const Json& member(const Json& object, const char* key);
+// The text form of a scalar as gallery-dl would print it; empty for null,
+// lists and objects.
+QString scalarText(const Json& value);
+
 std::optional<QString> extractUploader(const Json& metadata);
 std::optional<QString> extractDescription(const Json& metadata);
 std::optional<QString> extractThumbnail(const Json& metadata);

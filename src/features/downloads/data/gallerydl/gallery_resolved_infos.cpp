@@ -131,6 +131,20 @@ void GalleryResolvedInfos::remember(const QString& url, const GalleryDlInfo& inf
     const auto entry = std::make_shared<const Entry>(Entry{info, m_clock->now()});
     m_entries.insert(keyFor(url, proxyUrl), entry);
     m_entries.insert(keyFor(info.url, proxyUrl), entry);
+    prune();
+}
+
+void GalleryResolvedInfos::prune() {
+    const Instant now = m_clock->now();
+    m_entries.removeIf([now](const auto& pair) { return now - pair.value()->resolvedAt > kLifetime; });
+    while (m_entries.size() > kMaxKeys) {
+        std::shared_ptr<const Entry> oldest = m_entries.cbegin().value();
+        for (const auto& entry : std::as_const(m_entries)) {
+            if (entry->resolvedAt < oldest->resolvedAt)
+                oldest = entry;
+        }
+        m_entries.removeIf([&oldest](const auto& pair) { return pair.value() == oldest; });
+    }
 }
 
 std::shared_ptr<const GalleryResolvedInfos::Entry> GalleryResolvedInfos::fresh(const QString& url,

@@ -32,6 +32,8 @@ class GalleryResolvedInfos final {
 public:
     static constexpr std::chrono::seconds kLifetime{900};
     static constexpr int kMaxBatchItems = 96;
+    // Keys kept at most; the oldest entries go first, with all their aliases.
+    static constexpr qsizetype kMaxKeys = 512;
 
     explicit GalleryResolvedInfos(std::shared_ptr<Clock> clock);
 
@@ -44,6 +46,7 @@ public:
     std::optional<QList<GalleryDlItem>> items(const QString& url, const std::optional<QString>& proxyUrl);
     // Drops the entry under this key only.
     void forget(const QString& url, const std::optional<QString>& proxyUrl);
+    qsizetype keyCount() const { return m_entries.size(); }
 
 private:
     struct Entry {
@@ -52,6 +55,8 @@ private:
     };
     // The fresh entry, or none; a stale one goes with all its aliases.
     std::shared_ptr<const Entry> fresh(const QString& url, const std::optional<QString>& proxyUrl);
+    // Drops stale entries, then the oldest ones beyond the bound.
+    void prune();
 
     std::shared_ptr<Clock> m_clock;
     QHash<QString, std::shared_ptr<const Entry>> m_entries;

@@ -119,24 +119,11 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::call(ExtractionRequest r
 {
     appLogger().debug(QStringLiteral("🔧 [Extract] Local engine: ") + request.engineName());
     const QString key = request.key();
-    if (const auto running = m_inFlight.constFind(key); running != m_inFlight.cend()) {
+    if (m_inFlight.isRunning(key))
         appLogger().debug(QStringLiteral("[Extract] Reusing in-flight extraction"));
-        return (*running)->future();
-    }
-    auto shared = std::make_shared<SharedResult>(dispatchExtraction(shared_from_this(), std::move(request)));
-    if (!shared->isLoading())
-        return shared->future();
-    m_inFlight.insert(key, shared);
-    QObject::connect(&shared->settled(), &FlightSignal::done, &shared->settled(),
-                     [weak = weak_from_this(), key, entry = shared.get()] {
-                         const auto self = weak.lock();
-                         if (!self)
-                             return;
-                         const auto it = self->m_inFlight.find(key);
-                         if (it != self->m_inFlight.end() && it->get() == entry)
-                             self->m_inFlight.erase(it);
-                     });
-    return shared->future();
+    return m_inFlight.join(key, [self = shared_from_this(), request = std::move(request)]() mutable {
+        return dispatchExtraction(self, std::move(request));
+    });
 }
 
 QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::dispatchExtraction(std::shared_ptr<ExtractVideoInfoUseCase> self,

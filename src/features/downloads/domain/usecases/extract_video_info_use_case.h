@@ -2,7 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/platform/timer_source.h"
-#include "core/providers/async_value.h"
+#include "core/providers/shared_flights.h"
 #include "features/downloads/domain/entities/video_info.h"
 #include "features/downloads/domain/extraction/article_visual_metadata.h"
 #include "features/downloads/domain/extraction/extraction_ports.h"
@@ -96,7 +96,7 @@ private:
 
     Dependencies m_deps;
     YtDlpVideoInfoBuilder m_builder;
-    QHash<QString, std::shared_ptr<SharedResult>> m_inFlight;
+    SharedFlights<Result<VideoInfo>> m_inFlight;
 };
 
 } // namespace korvel
