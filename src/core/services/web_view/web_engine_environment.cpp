@@ -58,6 +58,10 @@ QCoro::Task<std::shared_ptr<WebEngineEnvironment>> WebEngineEnvironment::open(QS
     environment->m_profile->setPersistentStoragePath(profileFolder);
     if (!cacheFolder.isEmpty())
         environment->m_profile->setCachePath(cacheFolder);
+    // The cookie store answers only once the profile's network context
+    // exists, which a page would otherwise create; clearing the HTTP cache
+    // creates it without one, so cookies read before any page opens.
+    environment->m_profile->clearHttpCache();
     environment->m_mirror = std::make_shared<WebEngineCookieMirror>(environment->m_profile->cookieStore());
     auto priming = environment->m_mirror->primed();
     co_await std::move(priming);
