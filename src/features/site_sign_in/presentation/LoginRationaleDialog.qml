@@ -32,7 +32,10 @@ Dialog {
         elide: Text.ElideRight
     }
 
+    // The ids inside only make the content load with the dialog, which it does anyway.
+    // qmllint disable deferred-property-id
     contentItem: ScrollView {
+        // qmllint enable deferred-property-id
         id: scroller
         contentWidth: availableWidth
         clip: true

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+// The module's own type descriptions carry warnings of Qt's making.
+// qmllint disable import
 import QtWebEngine
+// qmllint enable import
 import Korvel.SiteSignIn
 import Korvel.L10n
 
@@ -103,7 +106,10 @@ Dialog {
         }
     }
 
+    // The ids inside only make the content load with the dialog, which it does anyway.
+    // qmllint disable deferred-property-id
     contentItem: ColumnLayout {
+        // qmllint enable deferred-property-id
         spacing: 0
 
         Rectangle {
@@ -189,9 +195,7 @@ Dialog {
             Layout.fillWidth: true
             Layout.fillHeight: true
             // The one profile every web view of the application shares.
-            // qmllint disable incompatible-type
-            profile: dialog.controller.profile
-            // qmllint enable incompatible-type
+            profile: dialog.controller.profile as WebEngineProfile
             url: dialog.controller.loginUrl
             onUrlChanged: dialog.controller.urlChanged(webView.url)
             onLoadingChanged: function(info) {
