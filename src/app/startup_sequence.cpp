@@ -61,6 +61,11 @@
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
+#include "core/auth/native_cookie_extractor.h"
+#include "core/auth/site_domains.h"
+#include "core/services/web_view/web_view_environment_service.h"
+#include "core/services/web_view/web_view_providers.h"
+#include "features/site_sign_in/presentation/platform_login_dialog.h"
 
 #include <QCoroSignal>
 #include <QDesktopServices>
@@ -88,6 +93,7 @@ Q_IMPORT_QML_PLUGIN(Korvel_DownloadListPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_SiteSignInPlugin)
 
 namespace korvel {
 
@@ -132,6 +138,20 @@ QString enginePanicDirectory(const QString& supportFolder, const QString& brandI
     if (QFileInfo(supportFolder).fileName().toLower() == brandId.toLower())
         return QDir(supportFolder).filePath(folder);
     return QDir(supportFolder).filePath(brandId + QLatin1Char('/') + folder);
+}
+
+// The site sign-in over the window; a completed sign-in runs `signedIn`.
+QCoro::Task<bool> openSiteSignIn(QPointer<QQuickWindow> window, PlatformLoginDialogOptions options, QString platform,
+                                 QString loginUrl, bool explainFirst, std::function<void()> signedIn)
+{
+    if (!window)
+        co_return false;
+    auto showing = showPlatformLoginDialog(window, std::move(platform), std::move(loginUrl), explainFirst,
+                                           std::move(options));
+    const bool done = co_await std::move(showing);
+    if (done && signedIn)
+        signedIn();
+    co_return done;
 }
 
 // Ends the process at once, skipping every other clean-up.
@@ -319,7 +339,28 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     // The home flows' toasts go to the window's snack bar.
     overrides.push_back(homeScreenPrompterProvider.overrideWith([this](ProviderRef&) {
         auto snackBar = [this] { return windowSnackBar(m_engine.get()); };
-        return std::make_shared<HomeScreenPrompter>(std::move(snackBar), &HomeScreenPrompter::applicationClipboardText);
+        auto prompter =
+            std::make_shared<HomeScreenPrompter>(snackBar, &HomeScreenPrompter::applicationClipboardText);
+        prompter->setLoginDialogOpener([this, snackBar](QString platform, QString loginUrl, bool explainFirst) {
+            PlatformLoginDialogOptions options;
+            options.environment = m_container->readShared(webViewEnvironmentServiceProvider);
+            const std::shared_ptr<NativeCookieExtractor> extractor = m_container->readShared(nativeCookieExtractorProvider);
+            options.services.readCookies = [extractor](QString domain) {
+                return extractor->getCookiesForDomain(std::move(domain));
+            };
+            options.services.pages = SignInPages(extractor->domains());
+            options.services.timers = m_options.timers;
+            options.services.clock = m_options.clock;
+            options.services.toast = [snackBar](bool warning, QString text) {
+                if (AppSnackBar* bar = snackBar())
+                    bar->show(warning ? AppSnackBar::Warning : AppSnackBar::Success, text);
+            };
+            // The sites' sign-in overview reads the store again.
+            auto signedIn = [this] { m_container->invalidate(allPlatformCookiesProvider); };
+            return openSiteSignIn(m_engine ? rootWindow() : nullptr, std::move(options), std::move(platform),
+                                  std::move(loginUrl), explainFirst, std::move(signedIn));
+        });
+        return prompter;
     }));
     overrides.push_back(homeDownloadPrompterProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<HomeDownloadPrompter>(ref.readShared(homeScreenPrompterProvider));

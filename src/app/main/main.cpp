@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QQuickStyle>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <qcorotask.h>
 
 #include <cstdio>
@@ -25,6 +26,8 @@ QCoro::Task<> runStartup(korvel::StartupSequence& startup)
 
 int main(int argc, char** argv)
 {
+    // The web views share Qt Quick's graphics context, set up before the application.
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 

@@ -70,6 +70,15 @@ void HomeScreenPrompter::completeProgressToast(const QString& id, const QString&
         bar->completeProgress(id, text(key, arguments), success);
 }
 
+QCoro::Task<bool> HomeScreenPrompter::showPlatformLoginDialog(VideoPlatform platform, QString loginUrl,
+                                                             bool explainFirst)
+{
+    if (!m_loginDialog)
+        co_return false;
+    auto signingIn = m_loginDialog(name(platform), std::move(loginUrl), explainFirst);
+    co_return co_await std::move(signingIn);
+}
+
 void HomeScreenPrompter::dismissToast()
 {
     if (AppSnackBar* bar = snackBar())

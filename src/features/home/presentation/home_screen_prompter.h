@@ -18,6 +18,8 @@ public:
     using SnackBarSource = std::function<AppSnackBar*()>;
     // The clipboard's text, none when it holds none.
     using ClipboardReader = std::function<QCoro::Task<std::optional<QString>>()>;
+    // The site sign-in dialog: platform name, sign-in page, explanation first.
+    using LoginDialogOpener = std::function<QCoro::Task<bool>(QString platform, QString loginUrl, bool explainFirst)>;
 
     HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader clipboard, QObject* parent = nullptr);
 
@@ -30,6 +32,9 @@ public:
     void revealDownloadHistory() override { Q_EMIT downloadHistoryRevealRequested(); }
     void openBatchImport(const QString& initialText) override { Q_EMIT batchImportRequested(initialText); }
     QCoro::Task<std::optional<QString>> readClipboardText() override { return m_clipboard(); }
+    // False without an opener (a window without the sign-in dialog).
+    QCoro::Task<bool> showPlatformLoginDialog(VideoPlatform platform, QString loginUrl, bool explainFirst) override;
+    void setLoginDialogOpener(LoginDialogOpener opener) { m_loginDialog = std::move(opener); }
 
     static QString text(const QString& key, const Arguments& arguments);
     // The application clipboard's text, none when it holds none.
@@ -45,6 +50,7 @@ Q_SIGNALS:
 private:
     SnackBarSource m_snackBar;
     ClipboardReader m_clipboard;
+    LoginDialogOpener m_loginDialog;
 };
 
 // The window's prompter; the start-up gives it the window's snack bar and

@@ -1,0 +1,97 @@
+#include "core/services/web_view/web_engine_environment.h"
+
+#include "core/platform/path_service.h"
+#include "core/services/web_view/web_engine_cookie_mirror.h"
+#include "core/services/web_view/web_view_environment_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QQuickWebEngineProfile>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The folder exists and takes a new file.
+bool isWritableFolder(const QString& folder)
+{
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return false;
+    QFile probe(QDir(folder).filePath(u".open-check-"_s + QUuid::createUuid().toString(QUuid::Id128)));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    probe.close();
+    return probe.remove();
+}
+
+} // namespace
+
+WebEngineEnvironment::~WebEngineEnvironment() = default;
+
+QString WebEngineEnvironment::webProcessPath()
+{
+    const QString configured = qEnvironmentVariable("QTWEBENGINE_PROCESS_PATH");
+    if (!configured.isEmpty())
+        return configured;
+    return QDir(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)).filePath(u"QtWebEngineProcess"_s);
+}
+
+QCoro::Task<std::shared_ptr<WebEngineEnvironment>> WebEngineEnvironment::open(QString profileFolder, QString brand,
+                                                                             QString cacheFolder)
+{
+    const QFileInfo process(webProcessPath());
+    if (!process.isFile() || !process.isExecutable())
+        throw WebViewPlatformError(QLatin1StringView(WebViewPlatformError::runtimeMissingCode),
+                                   u"QtWebEngineProcess is missing: "_s + process.filePath());
+    if (!isWritableFolder(profileFolder))
+        throw WebViewPlatformError(u"0x80070005"_s, u"The web view profile could not open: "_s + profileFolder);
+    std::shared_ptr<WebEngineEnvironment> environment(new WebEngineEnvironment);
+    environment->m_folder = profileFolder;
+    environment->m_profile = std::make_unique<QQuickWebEngineProfile>();
+    environment->m_profile->setStorageName(brand);
+    environment->m_profile->setPersistentStoragePath(profileFolder);
+    if (!cacheFolder.isEmpty())
+        environment->m_profile->setCachePath(cacheFolder);
+    // The cookie store answers only once the profile's network context
+    // exists, which a page would otherwise create; clearing the HTTP cache
+    // creates it without one, so cookies read before any page opens.
+    environment->m_profile->clearHttpCache();
+    environment->m_mirror = std::make_shared<WebEngineCookieMirror>(environment->m_profile->cookieStore());
+    auto priming = environment->m_mirror->primed();
+    co_await std::move(priming);
+    co_return environment;
+}
+
+QObject* WebEngineEnvironment::profile() const { return m_profile.get(); }
+
+std::shared_ptr<WebViewCookieManager> WebEngineEnvironment::cookies() const { return m_mirror; }
+
+WebViewEnvironmentService::Options WebViewEnvironmentService::Options::standard(std::shared_ptr<PathService> paths,
+                                                                               QString brand)
+{
+    Options options;
+    options.supportFolder = [paths] { return paths->applicationSupportDirectory(); };
+    options.dataFolder = []() -> std::optional<QString> {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+    };
+    options.brand = brand;
+    options.open = [paths, brand](QString folder) -> QCoro::Task<std::shared_ptr<WebViewEnvironment>> {
+        QString cache;
+        try {
+            cache = QDir(paths->applicationCacheDirectory()).filePath(u"web_view"_s);
+        } catch (...) {
+        }
+        auto opening = WebEngineEnvironment::open(folder, brand, cache);
+        co_return co_await std::move(opening);
+    };
+    return options;
+}
+
+} // namespace korvel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace korvel {
+
+class WebViewCookieManager;
+
+// The one persistent web view profile of the process, shared by every web
+// view of the application, with its cookie store.
+class WebViewEnvironment {
+public:
+    virtual ~WebViewEnvironment() = default;
+    // The profile object the views are built on (a QML WebEngineProfile).
+    virtual QObject* profile() const = 0;
+    virtual std::shared_ptr<WebViewCookieManager> cookies() const = 0;
+    virtual QString profileFolder() const = 0;
+};
+
+// A failure of the web view platform with its code; "0x80070002" means the
+// web view runtime is not installed.
+class WebViewPlatformError final : public std::exception {
+public:
+    WebViewPlatformError(QString code, QString message);
+    const QString& code() const { return m_code; }
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+    static constexpr const char* runtimeMissingCode = "0x80070002";
+
+private:
+    QString m_code;
+    QString m_message;
+    std::string m_what;
+};
+
+// Why the shared environment did not start.
+class WebViewEnvironmentInitializationException final : public std::exception {
+public:
+    explicit WebViewEnvironmentInitializationException(QString message, std::exception_ptr cause = nullptr);
+    const QString& message() const { return m_message; }
+    std::exception_ptr cause() const { return m_cause; }
+    // The cause is a platform error whose code, lower-cased, is "0x80070002".
+    bool runtimeMissing() const;
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+private:
+    QString m_message;
+    std::exception_ptr m_cause;
+    std::string m_what;
+};
+
+} // namespace korvel

@@ -1,0 +1,99 @@
+#include "features/site_sign_in/presentation/platform_login_dialog.h"
+
+#include "core/services/web_view/web_view_environment.h"
+#include "core/services/web_view/web_view_environment_service.h"
+#include "features/site_sign_in/presentation/login_rationale_model.h"
+
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <qcorosignal.h>
+#include <stdexcept>
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QQuickItem* overlayParent(QObject* context)
+{
+    if (auto* item = qobject_cast<QQuickItem*>(context))
+        return item->window() ? item->window()->contentItem() : item;
+    if (auto* window = qobject_cast<QQuickWindow*>(context))
+        return window->contentItem();
+    return nullptr;
+}
+
+// Opens a dialog of this module with its model over the parent; the dialog
+// is deleted with its parent or once it has been answered.
+QPointer<QObject> openDialog(QQmlEngine* engine, QQuickItem* parent, const QString& file, const char* property,
+                             QObject* model)
+{
+    QQmlComponent component(engine, QUrl(u"qrc:/qt/qml/Korvel/SiteSignIn/"_s + file));
+    QPointer<QObject> dialog = component.createWithInitialProperties(
+        {{QString::fromLatin1(property), QVariant::fromValue(model)},
+         {u"parent"_s, QVariant::fromValue<QObject*>(parent)}});
+    if (!dialog)
+        throw std::runtime_error(("the sign-in dialog could not be made: " + component.errorString()).toStdString());
+    dialog->setParent(parent);
+    QMetaObject::invokeMethod(dialog, "open");
+    return dialog;
+}
+
+void dispose(const QPointer<QObject>& dialog, QObject* model)
+{
+    if (dialog) {
+        QObject::connect(dialog, &QObject::destroyed, model, &QObject::deleteLater);
+        dialog->deleteLater();
+    } else {
+        model->deleteLater();
+    }
+}
+
+QCoro::Task<bool> explain(QQmlEngine* engine, QPointer<QQuickItem> parent, QString properName)
+{
+    auto* model = new LoginRationaleModel(properName);
+    const QPointer<QObject> dialog = openDialog(engine, parent, u"LoginRationaleDialog.qml"_s, "model", model);
+    QObject::connect(dialog, &QObject::destroyed, model, [model] { model->answer(false); });
+    const bool proceed = co_await qCoro(model, &LoginRationaleModel::answered);
+    dispose(dialog, model);
+    co_return proceed;
+}
+
+} // namespace
+
+QCoro::Task<bool> showPlatformLoginDialog(QObject* context, QString platform, QString loginUrl, bool explainFirst,
+                                          PlatformLoginDialogOptions options)
+{
+    QPointer<QQmlEngine> engine = qmlEngine(context);
+    QPointer<QQuickItem> parent = overlayParent(context);
+    if (!engine || !parent)
+        throw std::invalid_argument("the sign-in dialog needs a view made by the QML engine");
+    if (explainFirst) {
+        auto explaining = explain(engine, parent, PlatformLoginController::properNameOf(platform));
+        const bool proceed = co_await std::move(explaining);
+        if (!proceed || !engine || !parent)
+            co_return false;
+    }
+    auto starting = options.environment->init();
+    co_await std::move(starting);
+    if (options.refreshRemoteConfig && engine && parent) {
+        auto refreshing = options.refreshRemoteConfig();
+        co_await std::move(refreshing);
+    }
+    if (!engine || !parent)
+        co_return false;
+    options.services.profile = options.environment->environment()->profile();
+    auto* controller = new PlatformLoginController(platform, QUrl(loginUrl), std::move(options.services));
+    const QPointer<QObject> dialog =
+        openDialog(engine, parent, u"PlatformLoginDialog.qml"_s, "controller", controller);
+    QObject::connect(dialog, &QObject::destroyed, controller, &PlatformLoginController::close);
+    const bool signedIn = co_await qCoro(controller, &PlatformLoginController::finished);
+    dispose(dialog, controller);
+    co_return signedIn;
+}
+
+} // namespace korvel
