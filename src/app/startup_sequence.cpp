@@ -1,6 +1,11 @@
 #include "app/startup_sequence.h"
 
 #include "app/app_entry_gate.h"
+#include "app/app_link_intake.h"
+#include "app/desktop_integration.h"
+#include "core/platform/desktop/single_instance.h"
+#include "core/platform/hard_exit.h"
+#include "core/platform/desktop/uri_scheme_registration.h"
 #include "app/app_update_offer.h"
 #include "app/app_provider_observer.h"
 #include "core/config/app_constants.h"
@@ -60,6 +65,7 @@
 #include "core/ui/app_snack_bar.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/home_screen_state.h"
+#include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
 #include "core/auth/native_cookie_extractor.h"
 #include "core/auth/site_domains.h"
@@ -67,10 +73,13 @@
 #include "core/services/web_view/web_view_providers.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -154,8 +163,18 @@ QCoro::Task<bool> openSiteSignIn(QPointer<QQuickWindow> window, PlatformLoginDia
     co_return done;
 }
 
+// Session-end stamps live in a private folder of this user, never in the
+// shared temporary folder where another user could plant or read them.
+QString sessionStampFolder(const QString& supportFolder)
+{
+    const QString folder = QDir(supportFolder).filePath(QStringLiteral("session_stamps"));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
 // Ends the process at once, skipping every other clean-up.
-[[noreturn]] void hardExitProcess() { std::_Exit(0); }
+[[noreturn]] void hardExitProcess() { hardExit(0); }
 
 } // namespace
 
@@ -164,6 +183,7 @@ StartupSequence::StartupSequence(ProcessEntryOptions options)
     , m_profiler(std::make_unique<StartupProfiler>(m_options.clock))
     , m_intent(AppLaunchIntent::parse(m_options.arguments))
 {
+    createLinkIntake();
 }
 
 StartupSequence::~StartupSequence()
@@ -238,7 +258,7 @@ void StartupSequence::startSessionMarker(const QString& supportFolder)
 {
     SessionMarker& marker = SessionMarker::instance();
     const auto previous = marker.start(AppConstants::version(), AppConstants::buildNumber(), supportFolder,
-                                       QDir::tempPath(), BrandConfig::current().applicationId());
+                                       sessionStampFolder(supportFolder), BrandConfig::current().applicationId());
     marker.startHeartbeat();
     SqliteFaultSignal::instance().startSession(previous.isEmpty());
     if (const auto boot = SessionMarker::systemBootTime(SystemClock()))
@@ -281,6 +301,7 @@ QCoro::Task<> StartupSequence::runMainWindow()
         appLogger().warning(QStringLiteral("The saved proxy could not be applied"), LogError(std::current_exception()));
     }
     loadRootView();
+    m_links->handler().initialize();
     m_profiler->mark(QStringLiteral("run_app_dispatched"));
 }
 
@@ -509,12 +530,14 @@ void StartupSequence::loadRootView()
         {QStringLiteral("entryGate"), QVariant::fromValue(m_gate)},
         {QStringLiteral("shellState"), QVariant::fromValue(m_shell)},
         {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(m_container->readShared(appUpdateProvider), m_gate))},
-        {QStringLiteral("startHidden"), m_intent.startsHidden() || !m_options.showWindow},
+        // The window service presents the window once it has its saved geometry.
+        {QStringLiteral("startHidden"), true},
     });
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/App/KorvelApp.qml")));
     if (m_engine->rootObjects().isEmpty())
         throw std::runtime_error("the root view could not be loaded");
     QQuickWindow* window = rootWindow();
+    m_desktop->attachWindow(window, m_intent.startsHidden() || !m_options.showWindow);
     m_profiler->mark(QStringLiteral("desktop_shell_ready"));
     if (window->isVisible())
         QObject::connect(window, &QQuickWindow::frameSwapped, m_gate, [this] { onFirstFrame(); },
@@ -527,15 +550,7 @@ void StartupSequence::loadRootView()
 void StartupSequence::createShell()
 {
     ShellServices services;
-    services.showWindow = [this]() -> QCoro::Task<> {
-        if (QQuickWindow* window = rootWindow()) {
-            if (window->visibility() == QWindow::Minimized || !window->isVisible())
-                window->showNormal();
-            window->raise();
-            window->requestActivate();
-        }
-        co_return;
-    };
+    services.showWindow = [this] { return showMainWindow(); };
     services.hideWindow = [this]() -> QCoro::Task<> {
         if (QQuickWindow* window = rootWindow())
             window->hide();
@@ -562,6 +577,10 @@ void StartupSequence::createShell()
     };
     services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
     services.hardExit = hardExitProcess;
+    m_desktop = new DesktopIntegration({m_container.get(), m_paths, m_options.clock, m_options.timers,
+                                        m_options.arguments, m_options.singleInstance != nullptr},
+                                       m_engine.get());
+    m_desktop->prepareShellServices(services);
     m_shell = new AppScaffoldState(*m_container, std::move(services), m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return windowSnackBar(m_engine.get()); }));
     // The end of the desktop session: the session is stamped first, then the
@@ -574,10 +593,61 @@ void StartupSequence::createShell()
     });
 }
 
+QCoro::Task<> StartupSequence::showMainWindow()
+{
+    if (QQuickWindow* window = m_engine ? rootWindow() : nullptr) {
+        if (window->visibility() == QWindow::Minimized || !window->isVisible())
+            window->showNormal();
+        window->raise();
+        window->requestActivate();
+    }
+    co_return;
+}
+
+void StartupSequence::createLinkIntake()
+{
+    AppLinkIntake::Ports ports;
+    ports.showWindow = [this] { return showMainWindow(); };
+    ports.offerUrl = [this](const QString& url) {
+        if (!m_home)
+            return;
+        if (m_shell)
+            m_shell->navigateToHome();
+        m_home->controller().setUrlText(url);
+        m_home->focusUrl();
+        m_home->requestUrlInputAttention();
+    };
+    ports.tellInvalidUrl = [this] {
+        if (m_container)
+            m_container->read(homeScreenPrompterProvider).toast(ToastKind::error, QStringLiteral("home.urlInvalid"));
+    };
+    m_links = std::make_unique<AppLinkIntake>(BrandConfig::current().uriScheme(), std::move(ports), m_options.clock);
+    if (m_options.singleInstance)
+        QObject::connect(m_options.singleInstance, &SingleInstance::argumentsReceived, m_links.get(),
+                         &AppLinkIntake::receiveLaunch);
+}
+
+// The desktop entry and the default handler of the brand's links; the
+// files are written off the UI loop.
+QCoro::Task<> StartupSequence::registerUrlScheme()
+{
+    const UriSchemeRegistration registration{BrandConfig::current().applicationId(), AppConstants::appName(),
+                                             BrandConfig::current().uriScheme(), linkHandlerExecutable()};
+    try {
+        QFuture<void> writing = QtConcurrent::run([registration] { registerUriScheme(registration); });
+        co_await writing;
+        appLogger().debug(QStringLiteral("Linux ") + registration.scheme + QStringLiteral(":// URL scheme registered"));
+    } catch (...) {
+        appLogger().debug(QStringLiteral("URL scheme registration skipped: ") + errorText(std::current_exception()));
+    }
+}
+
 void StartupSequence::onFirstFrame()
 {
     m_profiler->mark(QStringLiteral("first_frame_presented"));
     m_profiler->logSummary(QStringLiteral("first_frame"));
+    detach(m_links->handler().handleLaunchArguments(m_options.arguments), m_gate);
+    m_desktop->startAfterFirstFrame(m_shell);
     detach(m_gate->checkBinaries(), m_gate);
     m_profiler->logSummary(QStringLiteral("post_frame"));
     detach(runPhasedBackgroundStartup(), m_gate);
@@ -588,6 +658,8 @@ QCoro::Task<> StartupSequence::runPhasedBackgroundStartup()
     // Leftovers of tool runs that a crash interrupted; nothing waits for them.
     detach(StaleCredentialTempSweeper::run(), nullptr);
     detach(StaleCredentialTempSweeper::runScratch(), nullptr);
+    if (m_options.singleInstance)
+        detach(registerUrlScheme(), m_gate);
     m_profiler->mark(QStringLiteral("user_files_checked"));
     m_profiler->logSummary(QStringLiteral("background"), true);
     m_backgroundDone = true;

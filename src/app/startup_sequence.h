@@ -21,6 +21,9 @@ class QQuickWindow;
 namespace korvel {
 
 class AppEntryGate;
+class AppLinkIntake;
+class DesktopIntegration;
+class SingleInstance;
 class AppScaffoldState;
 class HomeScreenState;
 
@@ -51,6 +54,8 @@ struct ProcessEntryOptions {
     EngineBridgeStarter startEngine;  // none until the engine is available
     std::map<QString, ChildWindowEntry> childWindows;
     bool showWindow = true;           // tests render offscreen without showing
+    // Where later launches hand over their arguments; none in tests.
+    SingleInstance* singleInstance = nullptr;
 };
 
 // The process entry: tells a child window from the main window and brings
@@ -68,6 +73,8 @@ public:
     StartupProfiler& profiler() { return *m_profiler; }
     ProviderContainer* container() { return m_container.get(); }
     AppEntryGate* entryGate() { return m_gate; }
+    AppLinkIntake& links() { return *m_links; }
+    DesktopIntegration* desktop() { return m_desktop; }
     AppScaffoldState* shell() { return m_shell; }
     HomeScreenState* home() { return m_home; }
     QQmlApplicationEngine* engine() { return m_engine.get(); }
@@ -96,6 +103,9 @@ private:
     void loadRootView();
     void createShell();
     void onFirstFrame();
+    void createLinkIntake();
+    QCoro::Task<> showMainWindow();
+    QCoro::Task<> registerUrlScheme();
     QCoro::Task<> runPhasedBackgroundStartup();
     QCoro::Task<bool> allToolsPresent();
     void showToolSetup();
@@ -115,6 +125,8 @@ private:
     AppScaffoldState* m_shell = nullptr;
     HomeScreenState* m_home = nullptr;
     bool m_backgroundDone = false;
+    std::unique_ptr<AppLinkIntake> m_links;
+    DesktopIntegration* m_desktop = nullptr;
 };
 
 } // namespace korvel

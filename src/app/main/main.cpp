@@ -1,8 +1,10 @@
 #include "app/startup_sequence.h"
 #include "bridge/engine_bridge_startup.h"
+#include "core/config/brand_config.h"
+#include "core/platform/desktop/single_instance.h"
 #include "core/services/startup/child_window_arguments.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQuickStyle>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <qcorotask.h>
@@ -28,7 +30,8 @@ int main(int argc, char** argv)
 {
     // The web views share Qt Quick's graphics context, set up before the application.
     QtWebEngineQuick::initialize();
-    QGuiApplication app(argc, argv);
+    // A widgets application: the tray's menu is a widget.
+    QApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     QStringList arguments = app.arguments();
@@ -43,6 +46,16 @@ int main(int argc, char** argv)
                                                  request.crashReportsEnabled, nullptr, {}});
     };
     const bool child = korvel::isDesktopMultiWindowEngine(arguments);
+    // One main window per user: a later launch hands its arguments (a link,
+    // say) to the running one and ends.
+    korvel::SingleInstance instance;
+    if (!child) {
+        const QString socket = korvel::SingleInstance::socketPath(korvel::BrandConfig::current().applicationId());
+        if (korvel::SingleInstance::handOver(socket, arguments))
+            return 0;
+        if (instance.listen(socket))
+            options.singleInstance = &instance;
+    }
 
     korvel::StartupSequence startup(std::move(options));
     auto started = runStartup(startup);

@@ -293,16 +293,7 @@ Item {
         }
     }
 
-    Shortcut { sequence: "Ctrl+Q"; onActivated: scaffold.shell.quitNow("keyboard shortcut") }
-    Shortcut {
-        sequence: "Ctrl+W"
-        onActivated: if (Window.window) Window.window.showMinimized()
-    }
-    Shortcut { sequence: "Ctrl+F"; onActivated: scaffold.shell.focusSearch() }
-    Shortcut { sequence: "Ctrl+N"; onActivated: scaffold.shell.navigateToHome() }
-    Shortcut { sequence: "Ctrl+,"; onActivated: scaffold.shell.navigateToSettings() }
-    Shortcut { sequence: "Ctrl+Shift+V"; onActivated: scaffold.shell.pasteUrlAndStart() }
-    Shortcut { sequence: "Ctrl+P"; onActivated: scaffold.shell.navigateToAllDownloads() }
+    // The window's shortcuts are matched by key position in the keyboard service.
 
     AppConfirmDialog {
         id: confirmDialog

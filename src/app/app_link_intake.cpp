@@ -1,0 +1,65 @@
+#include "app/app_link_intake.h"
+
+#include "core/utils/async/detach.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+AppLinkIntake::AppLinkIntake(QString scheme, Ports ports, std::shared_ptr<const Clock> clock, QObject* parent)
+    : QObject(parent)
+    , m_scheme(std::move(scheme))
+    , m_ports(std::move(ports))
+{
+    QPointer<AppLinkIntake> self(this);
+    m_dispatcher = std::make_unique<DownloadDeepLinkDispatcher>(
+        DownloadDeepLinkDispatcher::HandoffCallback(),
+        [self](WebsiteDownloadDeepLinkRequest request) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            auto presenting = self->presentRequest(std::move(request));
+            co_await std::move(presenting);
+        },
+        std::move(clock));
+    auto dispatch = [self](Uri uri) -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        auto dispatching = self->m_dispatcher->dispatch(std::move(uri));
+        co_await std::move(dispatching);
+    };
+    m_handler = new UriSchemeHandler(m_scheme, std::move(dispatch), {}, this);
+}
+
+void AppLinkIntake::receiveLaunch(const QStringList& arguments)
+{
+    const QString prefix = m_scheme.toLower() + QStringLiteral("://");
+    bool linked = false;
+    for (const QString& argument : arguments) {
+        if (argument.toLower().startsWith(prefix)) {
+            m_handler->deliver(argument);
+            linked = true;
+        }
+    }
+    if (!linked && m_ports.showWindow)
+        detach(m_ports.showWindow(), this);
+}
+
+QCoro::Task<> AppLinkIntake::presentRequest(WebsiteDownloadDeepLinkRequest request)
+{
+    const QPointer<AppLinkIntake> self(this);
+    if (m_ports.showWindow) {
+        auto showing = m_ports.showWindow();
+        co_await std::move(showing);
+        if (!self)
+            co_return;
+    }
+    if (!request.url) {
+        if (m_ports.tellInvalidUrl)
+            m_ports.tellInvalidUrl();
+        co_return;
+    }
+    if (m_ports.offerUrl)
+        m_ports.offerUrl(*request.url);
+}
+
+} // namespace korvel

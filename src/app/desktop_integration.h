@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/platform/clock.h"
+#include "core/platform/timer_source.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class QQuickWindow;
+
+namespace korvel {
+
+class AppScaffoldState;
+class AppUpdateCheckCoordinator;
+class AppUpdateCheckService;
+class AutoUpdateNotifier;
+class KeyboardService;
+class LogindEvents;
+class NotificationService;
+class PathService;
+class ProviderContainer;
+class TrayService;
+class WindowService;
+struct ShellServices;
+
+// The desktop around the main window on Linux: the window's saved geometry,
+// notifications, the tray, shortcuts by key position, logind's power and
+// shutdown signals, and the self-update from the check to the install.
+class DesktopIntegration final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        ProviderContainer* container = nullptr;
+        std::shared_ptr<PathService> paths;
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<TimerSource> timers;
+        QStringList arguments;
+        // The desktop's own services (tray, shortcuts, logind, the update
+        // checks); off where tests run the start-up.
+        bool desktopSession = false;
+    };
+
+    DesktopIntegration(Options options, QObject* parent = nullptr);
+    ~DesktopIntegration() override;
+
+    // Before the first frame: notifications and the update notifier, and
+    // the shell's hooks into them.
+    void prepareShellServices(ShellServices& services);
+    // Sizes, places and (unless hidden) shows the window.
+    void attachWindow(QQuickWindow* window, bool startHidden);
+    // After the first frame: tray, shortcuts, platform events, update checks
+    // and a requested smoke launch.
+    void startAfterFirstFrame(AppScaffoldState* shell);
+
+    AutoUpdateNotifier* updates() const { return m_updates.get(); }
+    NotificationService* notifications() const { return m_notifications; }
+
+private:
+    void createUpdateNotifier();
+    void startUpdateChecks();
+    void startTray(AppScaffoldState* shell);
+    void startKeyboard(AppScaffoldState* shell);
+
+    Options m_options;
+    std::shared_ptr<AutoUpdateNotifier> m_updates;
+    std::unique_ptr<AppUpdateCheckService> m_updateCheck;
+    std::unique_ptr<AppUpdateCheckCoordinator> m_updateCoordinator;
+    NotificationService* m_notifications = nullptr;
+    WindowService* m_window = nullptr;
+    TrayService* m_tray = nullptr;
+    KeyboardService* m_keyboard = nullptr;
+    LogindEvents* m_logind = nullptr;
+    QPointer<AppScaffoldState> m_shell;
+    std::unique_ptr<TimerSource::Handle> m_smokeTimer;
+};
+
+} // namespace korvel

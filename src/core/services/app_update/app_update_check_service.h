@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/network/backend_dtos.h"
+#include "core/network/state_cell.h"
+#include "core/update/app_update_check_coordinator.h"
+#include "core/utils/json.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace korvel {
+
+class AutoUpdateNotifier;
+
+// One update check: the maker's backend first, the brand's release manifest
+// when the backend gives no usable answer; the answer becomes the current
+// offer that the update surfaces and the download read.
+class AppUpdateCheckService final {
+public:
+    using OfferCell = StateCell<std::optional<UpdateCheckResponse>>;
+
+    struct Options {
+        // None when the package version could not be read at start-up.
+        std::optional<QString> installedVersion;
+        std::function<QCoro::Task<Result<UpdateCheckResponse>>(QString version)> checkUpdate;
+        QNetworkAccessManager* network = nullptr;
+        QString manifestUrl;
+        // The manifest's member of this platform under "downloads", "checksums" and "file_sizes".
+        QString platformKey = QStringLiteral("linux");
+        std::shared_ptr<OfferCell> offer;
+        std::shared_ptr<AutoUpdateNotifier> notifier;
+        std::function<void(const QString& name, const QVariantMap& properties)> track;
+    };
+
+    explicit AppUpdateCheckService(Options options);
+
+    QCoro::Task<AppUpdateCheckOutcome> performUpdateCheck();
+    QCoro::Task<AppUpdateCheckOutcome> checkVersionJsonFallback();
+
+    // Compares the first three dot-separated numbers (a part that is not a
+    // number reads 0); later parts are ignored.
+    static bool isNewerVersion(const QString& candidate, const QString& installed);
+    static std::optional<QMap<QString, QString>> parseChangelogs(const Json& value);
+    // The offer built from a release manifest; throws on members of the wrong type.
+    static UpdateCheckResponse offerFromManifest(const Json& manifest, const QString& installed,
+                                                 const QString& platformKey);
+
+    bool resolveAndNotifyUpdate(const UpdateCheckResponse& answer, bool honorMandatory);
+    void clearUpdateOffer();
+
+private:
+    void notifyUpdate(const UpdateCheckResponse& offer);
+    void trackOffer(const QString& event, const UpdateCheckResponse& answer, QVariantMap extra);
+
+    Options m_options;
+};
+
+} // namespace korvel

@@ -1,0 +1,230 @@
+#include "core/services/app_update/update_install_handoff.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/services/app_update/update_state.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+#include <thread>
+#include <unistd.h>
+
+namespace korvel {
+namespace {
+
+// Waits for the process to end, replaces the installation, removes the
+// package and starts the new version. Everything it touches comes in as
+// arguments; the text never changes.
+const char* const kHelperScript = R"sh(
+pid=$1 kind=$2 package=$3 target=$4 relaunch=$5
+while kill -0 "$pid" 2>/dev/null; do sleep 0.2; done
+echo "$(date -u +%Y-%m-%dT%H:%M:%SZ) process $pid ended; installing $package ($kind) into $target"
+case "$kind" in
+appimage)
+  staged="$target.update-$$"
+  if cp -f -- "$package" "$staged" && chmod 0755 -- "$staged" && mv -f -- "$staged" "$target"; then :; else
+    rm -f -- "$staged"; echo "replacing $target failed"; exit 1
+  fi ;;
+tarball)
+  parent=$(dirname -- "$target")
+  staged=$(mktemp -d "$parent/.update-XXXXXX") || { echo "no staging folder in $parent"; exit 1; }
+  if ! tar -xf "$package" -C "$staged" --no-same-owner; then rm -rf -- "$staged"; echo "unpacking failed"; exit 1; fi
+  root=$staged
+  set -- "$staged"/*
+  if [ $# -eq 1 ] && [ -d "$1" ]; then root=$1; fi
+  old="$target.old-$$"
+  if mv -- "$target" "$old" && mv -- "$root" "$target"; then rm -rf -- "$old" "$staged"; else
+    if [ -d "$old" ] && [ ! -e "$target" ]; then mv -- "$old" "$target"; fi
+    rm -rf -- "$staged"; echo "replacing $target failed"; exit 1
+  fi ;;
+*) echo "unknown package kind $kind"; exit 1 ;;
+esac
+rm -f -- "$package"
+echo "relaunching $relaunch"
+"$relaunch" >/dev/null 2>&1 &
+exit 0
+)sh";
+
+[[noreturn]] void launchFailed()
+{
+    throw UpdateDownloadError(UpdateDownloadError::Kind::state, QStringLiteral("update_installer_launch_failed"));
+}
+
+} // namespace
+
+UpdateInstallHandoff::UpdateInstallHandoff(Platform platform)
+    : m_platform(std::move(platform))
+{
+}
+
+std::optional<UpdateInstallTarget> UpdateInstallHandoff::currentTarget()
+{
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    if (!appImage.isEmpty() && QFileInfo(appImage).isFile()) {
+        const QString path = QFileInfo(appImage).absoluteFilePath();
+        return UpdateInstallTarget{UpdatePackageKind::appImage, path, path};
+    }
+    const QString program = QCoreApplication::applicationFilePath();
+    if (program.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(program);
+    return UpdateInstallTarget{UpdatePackageKind::tarball, info.absolutePath(), info.absoluteFilePath()};
+}
+
+bool UpdateInstallHandoff::isSystemInstall(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString checked = canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+    return checked.startsWith(QLatin1String("/usr/")) || checked.startsWith(QLatin1String("/opt/"));
+}
+
+std::optional<UpdatePackageKind> UpdateInstallHandoff::packageKindOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(6);
+    if (head.startsWith("\x7f" "ELF") || head.startsWith("#!"))
+        return UpdatePackageKind::appImage;
+    if (head.startsWith("\x1f\x8b") || head.startsWith(QByteArray("\xfd" "7zXZ\0", 6)))
+        return UpdatePackageKind::tarball;
+    return std::nullopt;
+}
+
+QString UpdateInstallHandoff::installLogPath(const QString& packagePath)
+{
+    const qsizetype dot = packagePath.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = packagePath.lastIndexOf(QLatin1Char('/'));
+    QString base = dot > slash ? packagePath.left(dot) : packagePath;
+    // "x.tar.gz" logs to "x.install.log" too.
+    if (base.endsWith(QLatin1String(".tar")))
+        base.chop(4);
+    return base + QStringLiteral(".install.log");
+}
+
+QStringList UpdateInstallHandoff::helperArguments(qint64 processId, const UpdateInstallTarget& target,
+                                                  const QString& packagePath)
+{
+    return {QStringLiteral("-c"),
+            QString::fromUtf8(kHelperScript),
+            QStringLiteral("korvel-update-helper"),
+            QString::number(processId),
+            target.kind == UpdatePackageKind::appImage ? QStringLiteral("appimage") : QStringLiteral("tarball"),
+            packagePath,
+            target.path,
+            target.relaunch};
+}
+
+bool UpdateInstallHandoff::opensReleasePageInstead() const
+{
+    return !m_platform.target || isSystemInstall(m_platform.target->path);
+}
+
+void UpdateInstallHandoff::openReleasePage() const
+{
+    if (m_platform.openReleasePage)
+        m_platform.openReleasePage();
+}
+
+void UpdateInstallHandoff::launch(const QString& packagePath, int& osError) const
+{
+    osError = 0;
+    if (!m_platform.target || !m_platform.startDetached)
+        launchFailed();
+    const auto kind = packageKindOf(packagePath);
+    if (!kind || *kind != m_platform.target->kind) {
+        osError = ENOEXEC;
+        launchFailed();
+    }
+    if (!m_platform.startDetached(QStringLiteral("/bin/sh"),
+                                  helperArguments(m_platform.processId, *m_platform.target, packagePath),
+                                  installLogPath(packagePath), osError))
+        launchFailed();
+}
+
+QCoro::Task<> UpdateInstallHandoff::cleanupAndExit() const
+{
+    try {
+        if (m_platform.armExitWatchdog)
+            m_platform.armExitWatchdog(std::chrono::milliseconds(5000));
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Exit watchdog could not be armed: ") + errorText(std::current_exception()));
+    }
+    if (m_platform.beforeExit) {
+        // The clean-up gets 3 s; a hung one is left behind.
+        auto done = std::make_shared<bool>(false);
+        auto cleanup = m_platform.beforeExit;
+        QTimer limit;
+        limit.setSingleShot(true);
+        limit.start(3000);
+        auto running = [](std::function<QCoro::Task<>()> step, std::shared_ptr<bool> finished) -> QCoro::Task<> {
+            try {
+                auto stepping = step();
+                co_await std::move(stepping);
+            } catch (...) {
+                appLogger().warning(QStringLiteral("Pre-exit cleanup error (proceeding with exit): ")
+                                    + errorText(std::current_exception()));
+            }
+            *finished = true;
+        }(cleanup, done);
+        while (!*done && limit.isActive()) {
+            QTimer tick;
+            tick.setSingleShot(true);
+            tick.start(20);
+            co_await tick;
+        }
+        if (!*done)
+            appLogger().warning(QStringLiteral("Pre-exit cleanup error (proceeding with exit): timed out after 3 s"));
+    }
+    appLogger().warning(QStringLiteral("Update: cleanup done, terminating"));
+    if (m_platform.stampSessionEnded)
+        m_platform.stampSessionEnded(QStringLiteral("update"));
+    if (m_platform.hardKillSelf)
+        m_platform.hardKillSelf();
+}
+
+UpdateInstallHandoff::Platform linuxUpdateInstallPlatform(std::function<QCoro::Task<>()> beforeExit,
+                                                          std::function<void(const QString&)> stampSessionEnded,
+                                                          std::function<void()> hardExit, QString releasePage)
+{
+    UpdateInstallHandoff::Platform platform;
+    platform.target = UpdateInstallHandoff::currentTarget();
+    platform.processId = QCoreApplication::applicationPid();
+    platform.startDetached = [](const QString& program, const QStringList& arguments, const QString& logPath,
+                                int& osError) {
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setStandardOutputFile(logPath, QIODevice::Append);
+        process.setStandardErrorFile(logPath, QIODevice::Append);
+        process.setStandardInputFile(QProcess::nullDevice());
+        if (process.startDetached())
+            return true;
+        osError = errno ? errno : ENOENT;
+        return false;
+    };
+    platform.openReleasePage = [releasePage] { QDesktopServices::openUrl(QUrl(releasePage)); };
+    platform.armExitWatchdog = [](std::chrono::milliseconds delay) {
+        std::thread([delay] {
+            std::this_thread::sleep_for(delay);
+            ::_exit(0);
+        }).detach();
+    };
+    platform.beforeExit = std::move(beforeExit);
+    platform.stampSessionEnded = std::move(stampSessionEnded);
+    platform.hardKillSelf = std::move(hardExit);
+    return platform;
+}
+
+} // namespace korvel

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/crypto/sha256.h"
+#include "core/platform/timer_source.h"
+#include "core/services/app_update/auto_update_notifier.h"
+#include "support/manual_clock.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <memory>
+
+namespace korvel::test {
+
+inline QString sha256Of(const QByteArray& bytes)
+{
+    return QString::fromStdString(crypto::sha256Hex(std::string_view(bytes.constData(), bytes.size())));
+}
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// A notifier over a temporary private folder, recording its events.
+struct UpdateFixture {
+    QTemporaryDir dir;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<TimerSource> timers;
+    QNetworkAccessManager network;
+    QList<QPair<QString, QVariantMap>> events;
+    std::unique_ptr<AutoUpdateNotifier> notifier;
+
+    // Real timers drive the network time limits; manual ones the back-off.
+    explicit UpdateFixture(bool manualTimers = false, std::vector<Microseconds> retryDelays = {})
+    {
+        timers = manualTimers ? std::shared_ptr<TimerSource>(std::make_shared<ManualTimerSource>(clock))
+                              : std::shared_ptr<TimerSource>(std::make_shared<QtTimerSource>());
+        AutoUpdateNotifier::Options options;
+        options.retryDelays = std::move(retryDelays);
+        options.clock = clock;
+        options.timers = timers;
+        options.network = &network;
+        options.files = std::make_shared<UpdateFileStore>(dir.filePath(QStringLiteral("updates")));
+        options.brandName = QStringLiteral("korvel");
+        options.responseTimeout = std::chrono::seconds(5);
+        options.stallTimeout = std::chrono::milliseconds(300);
+        options.trackEvent = [this](const QString& name, const QVariantMap& properties) {
+            events.append({name, properties});
+        };
+        options.installAuthority = [](const UpdateState&) { return true; };
+        notifier = std::make_unique<AutoUpdateNotifier>(std::move(options));
+    }
+
+    QVariantMap lastEvent(const QString& name) const
+    {
+        for (auto it = events.crbegin(); it != events.crend(); ++it)
+            if (it->first == name)
+                return it->second;
+        return {};
+    }
+    ManualTimerSource& manual() { return static_cast<ManualTimerSource&>(*timers); }
+};
+
+} // namespace korvel::test
