@@ -197,7 +197,11 @@ void DownloadListController::setSelection(QSet<qint64> ids) {
     Q_EMIT selectionChanged();
 }
 
-QVariantList DownloadListController::gridMenu(int row) const {
+QVariantList DownloadListController::gridMenu(int row) const { return singleMenu(row, &DownloadMenuModel::gridMenu); }
+
+QVariantList DownloadListController::menu(int row) const { return singleMenu(row, &DownloadMenuModel::build); }
+
+QVariantList DownloadListController::singleMenu(int row, MenuBuilder build) const {
     const auto download = m_deps.model->downloadAt(row);
     if (!download || !std::holds_alternative<SingleItem>(m_deps.model->items()[row]))
         return {};
@@ -207,20 +211,7 @@ QVariantList DownloadListController::gridMenu(int row) const {
     const DownloadEntity shown =
         DownloadListHelpers::displayedDownload(*download, m_deps.model->waitingForSlot(download->id));
     context.waitsForSlot = shown.status != download->status;
-    return toVariant(DownloadMenuModel::gridMenu(*download, shown, context));
-}
-
-QVariantList DownloadListController::menu(int row) const {
-    const auto download = m_deps.model->downloadAt(row);
-    if (!download || !std::holds_alternative<SingleItem>(m_deps.model->items()[row]))
-        return {};
-    DownloadMenuContext context;
-    context.deviceTransferAvailable = m_deps.deviceTransferAvailable;
-    context.fileMissing = m_deps.model->fileMissing(download->id);
-    const bool waiting = m_deps.model->waitingForSlot(download->id);
-    const DownloadEntity shown = DownloadListHelpers::displayedDownload(*download, waiting);
-    context.waitsForSlot = shown.status != download->status;
-    return toVariant(DownloadMenuModel::build(*download, shown, context));
+    return toVariant(build(*download, shown, context));
 }
 
 void DownloadListController::runMenuEntry(int row, const QString& kind, const QString& name, QObject* view) {

@@ -122,6 +122,10 @@ Q_SIGNALS:
 private:
     void setFocus(std::optional<QString> identity, std::optional<int> index);
     void runAction(const DownloadEntity& download, DownloadContextMenuAction action, QObject* view);
+    // The row card's grouped menu or the grid card's flat one, of a single download.
+    using MenuBuilder = QList<DownloadMenuEntry> (*)(const DownloadEntity&, const DownloadEntity&,
+                                                     const DownloadMenuContext&);
+    QVariantList singleMenu(int row, MenuBuilder build) const;
     std::optional<GroupedItem> groupAt(int row) const;
     GroupedCardOpenAction openActionFor(const GroupedItem& group) const;
     const PlaylistExecutionListItem* executionAt(int row) const;
