@@ -99,6 +99,9 @@ Rectangle {
             id: managerView
             manager: home.manager
             listController: home.state ? home.state.list : null
+            tiktokPost: home.state ? home.state.tiktokPost : null
+            library: home.state ? home.state.library : null
+            viewMode: home.state ? home.state.viewMode : "list"
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
