@@ -200,8 +200,8 @@ FocusScope {
                       : cell.model.kind === "execution" ? "download_execution_grid_" + cell.model.card.executionId
                       : cell.model.kind === "extraction" ? "download_extraction_grid_" + cell.model.identity
                       : "download_group_grid_" + cell.model.card.groupId
-            width: GridView.view.cellWidth
-            height: GridView.view.cellHeight
+            width: grid.cellWidth
+            height: grid.cellHeight
 
             Loader {
                 width: parent.width - 12

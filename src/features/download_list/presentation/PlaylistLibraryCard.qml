@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -69,7 +70,10 @@ AbstractButton {
         }
     }
 
-    contentItem: RowLayout {
+    contentItem: Item {}
+
+    RowLayout {
+        anchors.fill: parent
         spacing: 12
         Item {
             Layout.leftMargin: 12

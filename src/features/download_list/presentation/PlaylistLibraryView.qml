@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Korvel.Theme
@@ -33,8 +34,8 @@ Item {
             id: cell
             required property int index
             required property var model
-            width: GridView.view.cellWidth
-            height: GridView.view.cellHeight
+            width: grid.cellWidth
+            height: grid.cellHeight
             PlaylistLibraryCard {
                 width: view.columns === 1 ? parent.width : parent.width - 16
                 height: parent.height - (view.columns === 1 ? 8 : 16)

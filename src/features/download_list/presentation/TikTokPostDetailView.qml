@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -144,13 +145,12 @@ ColumnLayout {
         AbstractButton {
             id: selectAll
             objectName: "tiktok_post_select_all"
-            implicitWidth: selectRow.implicitWidth + 8
+            implicitWidth: implicitContentWidth + 8
             implicitHeight: 32
             Accessible.role: Accessible.CheckBox
             Accessible.name: L10n.tr.text("batchOps.selectAll")
             Accessible.checked: view.post.selectAllState === 2
             contentItem: Row {
-                id: selectRow
                 leftPadding: 4
                 spacing: 8
                 SelectionCheckbox {
