@@ -6,6 +6,7 @@
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_list/presentation/download_list_controller.h"
 #include "list_fixtures.h"
+#include "list_view_fixture.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -75,16 +76,7 @@ class DownloadListViewTest : public QObject {
 
     std::unique_ptr<DownloadListController> controller()
     {
-        DownloadListController::Deps deps;
-        deps.model = m_model;
-        const auto target = [this] { return std::static_pointer_cast<DownloadCommandTarget>(m_target); };
-        deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, {}, nullptr, nullptr});
-        DownloadOpener::Deps opener;
-        opener.target = target;
-        opener.queue = std::make_shared<PlayQueue>();
-        opener.fileExists = &DownloadFiles::exists;
-        deps.opener = std::make_shared<DownloadOpener>(opener);
-        return std::make_unique<DownloadListController>(deps);
+        return std::make_unique<DownloadListController>(fakeListDeps(m_model, m_target));
     }
 
     bool show(int width, bool dark)

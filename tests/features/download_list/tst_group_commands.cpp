@@ -245,6 +245,45 @@ private Q_SLOTS:
         QCOMPARE(toast(), QStringLiteral("0 succeeded, 2 failed"));
     }
 
+    void folderAndLinkComeFromTheGroupsFirstDownload() {
+        QStringList copied;
+        const DownloadFeedback feedback([this] { return m_bar.get(); });
+        const auto target = [this] { return std::static_pointer_cast<DownloadCommandTarget>(m_target); };
+        GroupCommands::Deps deps{target, {}, feedback};
+        deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
+            target, feedback, [&copied](const QString& text) {
+                copied << text;
+                return true;
+            },
+            nullptr});
+        DownloadOpener::Deps opener;
+        opener.target = target;
+        opener.feedback = feedback;
+        opener.fileExists = [](DownloadEntity) -> QCoro::Task<bool> { co_return false; };
+        deps.opener = std::make_shared<DownloadOpener>(opener);
+        GroupCommands groups(deps);
+
+        GroupedItem group;
+        group.kind = GroupedItemKind::imageCarousel;
+        group.groupId = QStringLiteral("set");
+        group.downloads = {download(4, DownloadStatus::completed, QStringLiteral("a.jpg")),
+                           download(5, DownloadStatus::completed, QStringLiteral("b.jpg"))};
+        m_target->current.downloads = {download(9), group.downloads[1], group.downloads[0]};
+        waitTask(groups.openFolder(m_view.get(), group));
+        QCOMPARE(m_target->calls, QStringList{QStringLiteral("revalidate 4")});
+        QCOMPARE(toast(), QStringLiteral("The file was moved or deleted."));
+
+        groups.copyUrl(m_view.get(), group);
+        QCOMPARE(copied, QStringList{QStringLiteral("https://example.com/v/4")});
+        QCOMPARE(toast(), QStringLiteral("Link copied"));
+
+        // A name that climbs out of its folder is never revealed.
+        group.downloads[0].filename = QStringLiteral("../escape.jpg");
+        m_target->calls.clear();
+        waitTask(groups.openFolder(m_view.get(), group));
+        QVERIFY(m_target->calls.isEmpty());
+    }
+
     void toastLeftOutOnceTheCardIsGone() {
         fillHistory(3, DownloadStatus::failed);
         m_target->acceptOnly = QSet<qint64>{};

@@ -126,6 +126,16 @@ QString PlaylistSessionItem::groupId() const {
     return DownloadListItems::sourceGroupId(session.playlistId.value_or(QString()));
 }
 
+GroupedItem PlaylistSessionItem::asGroup() const {
+    GroupedItem group;
+    group.downloads = downloads;
+    group.title = session.title;
+    group.groupId = groupId();
+    group.kind = kind();
+    group.session = session;
+    return group;
+}
+
 GroupedItemKind PlaylistSessionItem::kind() const {
     return groupId().startsWith(QStringLiteral("batch_")) ? GroupedItemKind::batch
                                                            : GroupedItemKind::ytSourcePlaylist;

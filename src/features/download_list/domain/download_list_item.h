@@ -54,6 +54,8 @@ struct PlaylistSessionItem {
 
     QString groupId() const;
     GroupedItemKind kind() const;
+    // The group a running batch or playlist is shown as.
+    GroupedItem asGroup() const;
 };
 
 // A URL still being resolved or extracted, without a download row yet.

@@ -228,6 +228,18 @@ QList<Entry> build(const DownloadEntity& stored, const DownloadEntity& shown, co
     return menu;
 }
 
+QList<Entry> gridMenu(const DownloadEntity& stored, const DownloadEntity& shown, const DownloadMenuContext& c) {
+    const QList<Action> actions = DownloadContextMenuService::enabledActions(
+        shown, c.deviceTransferAvailable, c.fileMissing, !c.waitsForSlot, c.offersStopAndSave);
+    QList<Entry> menu;
+    for (const Action action : actions) {
+        if ((action == Action::copyUrl || action == Action::deleteDownload) && !menu.isEmpty())
+            menu.append(divider());
+        menu.append(actionEntry(action, stored));
+    }
+    return menu;
+}
+
 } // namespace DownloadMenuModel
 
 } // namespace korvel

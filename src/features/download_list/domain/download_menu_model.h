@@ -47,6 +47,10 @@ std::optional<DownloadMenuGroup> groupForAction(DownloadContextMenuAction action
 // displayed copy (queued while it waits for a slot).
 QList<DownloadMenuEntry> build(const DownloadEntity& stored, const DownloadEntity& shown,
                                const DownloadMenuContext& context);
+// The grid card's flat menu: the same actions without submenus, with
+// dividers before copy-link and delete.
+QList<DownloadMenuEntry> gridMenu(const DownloadEntity& stored, const DownloadEntity& shown,
+                                  const DownloadMenuContext& context);
 QString actionLabel(DownloadContextMenuAction action, const DownloadEntity& download);
 
 } // namespace DownloadMenuModel

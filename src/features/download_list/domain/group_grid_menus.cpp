@@ -57,6 +57,19 @@ std::optional<PlaylistExecutionAction> playlistExecutionActionFromString(const Q
 
 namespace GroupGridMenus {
 
+QList<DownloadMenuEntry> groupedCardMenu(bool allCompleted, bool anyFileMissing, bool allImages) {
+    QList<Entry> entries;
+    if (allCompleted && !anyFileMissing) {
+        entries << (allImages ? action(QStringLiteral("open"), QStringLiteral("photo_library"), menuLabel("viewImages"))
+                              : action(QStringLiteral("open"), QStringLiteral("play_arrow"), tr("player.play")))
+                << action(QStringLiteral("folder"), QStringLiteral("folder_open"), menuLabel("showInFolder"))
+                << divider();
+    }
+    entries << action(QStringLiteral("copyUrl"), QStringLiteral("content_copy"), menuLabel("copyUrl")) << divider()
+            << action(QStringLiteral("delete"), QStringLiteral("delete_outline"), menuLabel("deleteAll"), true);
+    return entries;
+}
+
 QList<DownloadMenuEntry> groupMenu(const GroupedItem& group, int failedCount, bool hasDownloads) {
     QList<Entry> entries{
         action(QStringLiteral("open"), QStringLiteral("open_in_new"), tr("playlistExecution.open"))};

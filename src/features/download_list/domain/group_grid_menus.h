@@ -29,6 +29,9 @@ std::optional<PlaylistExecutionAction> playlistExecutionActionFromString(const Q
 // group; the `PlaylistExecutionAction` names for an execution).
 namespace GroupGridMenus {
 
+// The grouped image card's menu: open and show in folder while every member
+// is complete with its file, then copy link and delete all.
+QList<DownloadMenuEntry> groupedCardMenu(bool allCompleted, bool anyFileMissing, bool allImages);
 QList<DownloadMenuEntry> groupMenu(const GroupedItem& group, int failedCount, bool hasDownloads);
 
 // Fixed when the execution card's button is built.

@@ -4,23 +4,36 @@ import Korvel.Theme
 import Korvel.Ui
 import Korvel.DownloadList
 
-// The scrolling body of the download manager: a virtualised list of rows
-// over the assembled items, driven from the keyboard, with an empty state.
+// The scrolling body of the download manager: a virtualised list of rows,
+// or a grid of cards, over the assembled items, driven from the keyboard,
+// with an empty state.
 // Hosts give the controller; rows never change a download themselves.
 FocusScope {
     id: view
     required property DownloadListController controller
     property bool showEmptyState: true
     property bool offersBrowser: false
+    // "grid" shows cards; any other value rows.
+    property string viewMode: "list"
     signal openBrowser()
 
     readonly property alias list: list
+    readonly property alias grid: grid
     readonly property bool empty: controller.model.count === 0
+    readonly property bool gridMode: viewMode === "grid"
+    // Grid cells: 1 column up to 200 px of room, else one per 212 px; a
+    // 16:9 thumbnail as wide as a column above a 72 px body.
+    readonly property int gridColumns: width - 16 <= 200 ? 1 : Math.floor((width - 16 + 12) / 212)
+    readonly property int gridCellHeight: Math.ceil((width - 16 - (gridColumns - 1) * 12) / gridColumns / (16 / 9) + 72)
 
     Keys.onPressed: (event) => {
         event.accepted = view.controller.handleKey(event.key, event.isAutoRepeat, view)
-        if (event.accepted && view.controller.focusedIndex >= 0)
-            list.positionViewAtIndex(view.controller.focusedIndex, ListView.Contain)
+        if (event.accepted && view.controller.focusedIndex >= 0) {
+            if (view.gridMode)
+                grid.positionViewAtIndex(view.controller.focusedIndex, GridView.Contain)
+            else
+                list.positionViewAtIndex(view.controller.focusedIndex, ListView.Contain)
+        }
     }
 
     TapHandler {
@@ -36,9 +49,9 @@ FocusScope {
         anchors.fill: parent
         anchors.topMargin: 4
         anchors.bottomMargin: 8
-        visible: !view.empty
+        visible: !view.empty && !view.gridMode
         clip: true
-        model: view.controller.model
+        model: view.gridMode ? null : view.controller.model
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
@@ -62,7 +75,10 @@ FocusScope {
             Loader {
                 id: loader
                 width: parent.width
-                sourceComponent: slot.single ? rowCard : provisionalRow
+                sourceComponent: slot.single ? rowCard
+                               : slot.model.kind === "group" ? groupedCard
+                               : slot.model.kind === "execution" ? (slot.model.card.itemRow ? itemRow : executionRow)
+                               : provisionalRow
             }
             Rectangle {
                 id: divider
@@ -95,6 +111,53 @@ FocusScope {
                 }
             }
             Component {
+                id: groupedCard
+                GroupedImageCard {
+                    entry: slot.model
+                    focused: view.controller.focusedIdentity === slot.model.identity
+                    thumbnailWidth: view.controller.thumbnailWidth
+                    thumbnailHeight: view.controller.thumbnailHeight
+                    rowMinHeight: view.controller.rowMinHeight
+                    titleSize: view.controller.titleSize
+                    cornerRadius: view.controller.listCornerRadius
+                    onTapped: view.controller.openGroup(slot.index, this)
+                    onPrimaryPressed: view.controller.groupPrimary(slot.index, this)
+                    onOpenFolderPressed: view.controller.groupOpenFolder(slot.index, this)
+                    onMenuRequested: (anchor, x, y) => cardMenu.openFor(slot.index, "list", anchor, x, y)
+                }
+            }
+            Component {
+                id: executionRow
+                PlaylistExecutionRow {
+                    entry: slot.model
+                    focused: view.controller.focusedIdentity === slot.model.identity
+                    offersActions: view.controller.runsExecutionActions
+                    thumbnailWidth: view.controller.thumbnailWidth
+                    thumbnailHeight: view.controller.thumbnailHeight
+                    rowMinHeight: view.controller.rowMinHeight
+                    onTapped: view.controller.openGroup(slot.index, this)
+                    onRetryPressed: view.controller.executionAction(slot.index, "retryFailed")
+                    onMenuRequested: (anchor, x, y) => cardMenu.openFor(slot.index, "list", anchor, x, y)
+                }
+            }
+            Component {
+                id: itemRow
+                SourceExecutionItemRow {
+                    entry: slot.model
+                    focused: view.controller.focusedIdentity === slot.model.identity
+                    offersActions: view.controller.runsExecutionActions
+                    offersSignIn: view.controller.offersSignIn && slot.model.card.signInResolves
+                    signingIn: view.controller.signingInIds.indexOf(slot.model.card.executionId) >= 0
+                    thumbnailWidth: view.controller.thumbnailWidth
+                    thumbnailHeight: view.controller.thumbnailHeight
+                    rowMinHeight: view.controller.rowMinHeight
+                    onTapped: view.controller.openGroup(slot.index, this)
+                    onRetryPressed: view.controller.executionAction(slot.index, "retryFailed")
+                    onSignInPressed: view.controller.signInAndRetry(slot.index, this)
+                    onMenuRequested: (anchor, x, y) => cardMenu.openFor(slot.index, "list", anchor, x, y)
+                }
+            }
+            Component {
                 id: provisionalRow
                 ProvisionalRow {
                     entry: slot.model
@@ -111,8 +174,83 @@ FocusScope {
         // qmllint enable unqualified
     }
 
+    GridView {
+        id: grid
+        objectName: "downloads_grid_view"
+        anchors.fill: parent
+        anchors.margins: 8
+        // Each cell carries 12 px of spacing after its card; the last
+        // column's spacing runs past the inset.
+        anchors.rightMargin: 8 - 12
+        visible: !view.empty && view.gridMode
+        clip: true
+        model: view.gridMode ? view.controller.model : null
+        cellWidth: width / view.gridColumns
+        cellHeight: view.gridCellHeight + 12
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { width: 6 }
+
+        // As in the list: the cell's components reach the view by id.
+        // qmllint disable unqualified
+        delegate: Item {
+            id: cell
+            required property int index
+            required property var model
+            objectName: cell.model.kind === "single" ? "download_grid_" + cell.model.downloadId
+                      : cell.model.kind === "execution" ? "download_execution_grid_" + cell.model.card.executionId
+                      : cell.model.kind === "extraction" ? "download_extraction_grid_" + cell.model.identity
+                      : "download_group_grid_" + cell.model.card.groupId
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            Loader {
+                width: parent.width - 12
+                height: parent.height - 12
+                sourceComponent: cell.model.kind === "single" ? gridCard
+                               : cell.model.kind === "extraction" ? provisionalCard : groupGridCard
+            }
+            Component {
+                id: gridCard
+                DownloadGridCard {
+                    entry: cell.model
+                    focused: view.controller.focusedIdentity === cell.model.identity
+                    selected: view.controller.selectionCount >= 0 && view.controller.isSelected(cell.model.downloadId)
+                    selectionMode: view.controller.selectionCount > 0
+                    onTapped: view.controller.tap(cell.index, this)
+                    onDoubleTapped: view.controller.openFromThumbnail(cell.index, this)
+                    onSelectionToggled: view.controller.toggleSelection(cell.index)
+                    onMenuRequested: (anchor, x, y) => cardMenu.openFor(cell.index, "single", anchor, x, y)
+                }
+            }
+            Component {
+                id: groupGridCard
+                DownloadGroupGridCard {
+                    entry: cell.model
+                    focused: view.controller.focusedIdentity === cell.model.identity
+                    offersMenu: cell.model.kind !== "execution" || view.controller.runsExecutionActions
+                    onTapped: view.controller.openGroup(cell.index, this)
+                    onMenuRequested: (anchor, x, y) => cardMenu.openFor(cell.index, "grid", anchor, x, y)
+                }
+            }
+            Component {
+                id: provisionalCard
+                ProvisionalRow {
+                    entry: cell.model
+                    focused: view.controller.focusedIdentity === cell.model.identity
+                    onCancelPressed: view.controller.cancelRow(cell.index)
+                }
+            }
+        }
+        // qmllint enable unqualified
+    }
+
     DownloadContextMenu {
         id: menu
+        controller: view.controller
+    }
+
+    CardMenu {
+        id: cardMenu
         controller: view.controller
     }
 

@@ -246,7 +246,11 @@ QCoro::Task<> DownloadCommands::saveNote(View view, qint64 id, QString note) {
 }
 
 void DownloadCommands::copyUrl(const View& view, const DownloadEntity& download) const {
-    const bool copied = m_deps.copyText && m_deps.copyText(download.browserUrl());
+    copyLink(view, download.browserUrl());
+}
+
+void DownloadCommands::copyLink(const View& view, const QString& url) const {
+    const bool copied = m_deps.copyText && m_deps.copyText(url);
     m_deps.feedback.show(view, copied ? AppSnackBar::Success : AppSnackBar::Error,
                          tr(copied ? "downloads.urlCopied" : "xkwqUi.dynamic.clipboardUnavailable"));
 }

@@ -47,6 +47,8 @@ public:
     QCoro::Task<> setPriority(View view, qint64 id, DownloadPriority priority);
     QCoro::Task<> saveNote(View view, qint64 id, QString note);
     void copyUrl(const View& view, const DownloadEntity& download) const;
+    // Puts a link on the clipboard and says whether that worked.
+    void copyLink(const View& view, const QString& url) const;
     void copyFilePath(const View& view, const DownloadEntity& download) const;
 
     const DownloadFeedback& feedback() const { return m_deps.feedback; }

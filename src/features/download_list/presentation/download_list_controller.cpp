@@ -3,8 +3,13 @@
 #include "core/utils/async/detach.h"
 #include "features/download_list/domain/download_list_keys.h"
 #include "features/download_list/domain/download_menu_model.h"
+#include "features/download_list/domain/group_grid_menus.h"
+#include "features/download_list/domain/grouped_card_open_action.h"
+#include "features/download_list/presentation/card_maps.h"
+#include "features/home/domain/source_execution_item_view.h"
 
 #include <QVariantMap>
+#include <algorithm>
 
 namespace korvel {
 
@@ -51,6 +56,8 @@ DownloadListController::DownloadListController(Deps deps, QObject* parent)
     connect(m_deps.model.get(), &QAbstractItemModel::rowsInserted, this, &DownloadListController::reconcileFocus);
     connect(m_deps.model.get(), &QAbstractItemModel::rowsRemoved, this, &DownloadListController::reconcileFocus);
     connect(m_deps.model.get(), &QAbstractItemModel::layoutChanged, this, &DownloadListController::reconcileFocus);
+    if (m_deps.signIn)
+        connect(m_deps.signIn.get(), &ExecutionSignIn::changed, this, &DownloadListController::signInChanged);
 }
 
 void DownloadListController::setFocus(std::optional<QString> identity, std::optional<int> index) {
@@ -183,17 +190,28 @@ void DownloadListController::cancelRow(int row) {
     }
 }
 
-QVariantList DownloadListController::menu(int row) const {
+void DownloadListController::setSelection(QSet<qint64> ids) {
+    if (ids == m_selection)
+        return;
+    m_selection = std::move(ids);
+    Q_EMIT selectionChanged();
+}
+
+QVariantList DownloadListController::gridMenu(int row) const { return singleMenu(row, &DownloadMenuModel::gridMenu); }
+
+QVariantList DownloadListController::menu(int row) const { return singleMenu(row, &DownloadMenuModel::build); }
+
+QVariantList DownloadListController::singleMenu(int row, MenuBuilder build) const {
     const auto download = m_deps.model->downloadAt(row);
     if (!download || !std::holds_alternative<SingleItem>(m_deps.model->items()[row]))
         return {};
     DownloadMenuContext context;
     context.deviceTransferAvailable = m_deps.deviceTransferAvailable;
     context.fileMissing = m_deps.model->fileMissing(download->id);
-    const bool waiting = m_deps.model->waitingForSlot(download->id);
-    const DownloadEntity shown = DownloadListHelpers::displayedDownload(*download, waiting);
+    const DownloadEntity shown =
+        DownloadListHelpers::displayedDownload(*download, m_deps.model->waitingForSlot(download->id));
     context.waitsForSlot = shown.status != download->status;
-    return toVariant(DownloadMenuModel::build(*download, shown, context));
+    return toVariant(build(*download, shown, context));
 }
 
 void DownloadListController::runMenuEntry(int row, const QString& kind, const QString& name, QObject* view) {
@@ -245,6 +263,181 @@ void DownloadListController::runAction(const DownloadEntity& d, DownloadContextM
     case A::reportError:
     case A::addToPlaylist: break;
     }
+}
+
+std::optional<GroupedItem> DownloadListController::groupAt(int row) const {
+    const QList<DownloadListItem>& items = m_deps.model->items();
+    if (row < 0 || row >= items.size())
+        return std::nullopt;
+    if (const auto* group = std::get_if<GroupedItem>(&items[row]))
+        return *group;
+    if (const auto* session = std::get_if<PlaylistSessionItem>(&items[row]))
+        return session->asGroup();
+    return std::nullopt;
+}
+
+GroupedCardOpenAction DownloadListController::openActionFor(const GroupedItem& group) const {
+    // The live members; the group's own downloads when none is live.
+    QList<DownloadEntity> members = m_deps.groups ? m_deps.groups->actionDownloads(group) : group.downloads;
+    return decideGroupedCardOpenAction(members.isEmpty() ? group.downloads : members, group.kind);
+}
+
+const PlaylistExecutionListItem* DownloadListController::executionAt(int row) const {
+    const QList<DownloadListItem>& items = m_deps.model->items();
+    return row >= 0 && row < items.size() ? std::get_if<PlaylistExecutionListItem>(&items[row]) : nullptr;
+}
+
+void DownloadListController::openExecutionAt(int row) {
+    if (const auto* execution = executionAt(row); execution && m_opensExecutions)
+        Q_EMIT openExecutionRequested(execution->session.id);
+}
+
+void DownloadListController::openGroup(int row, QObject* view) {
+    Q_UNUSED(view);
+    if (executionAt(row)) {
+        openExecutionAt(row);
+        return;
+    }
+    const auto group = groupAt(row);
+    if (!group)
+        return;
+    if (group->kind == GroupedItemKind::tiktokPost && m_deps.openTikTokPost) {
+        m_deps.openTikTokPost(*group);
+        return;
+    }
+    if (const auto key = DownloadListItems::playlistKey(*group); key && m_opensPlaylists) {
+        Q_EMIT openPlaylistRequested(*key);
+        return;
+    }
+    if (group->downloads.isEmpty())
+        return;
+    const GroupedCardOpenAction action = openActionFor(*group);
+    if (const auto* video = std::get_if<OpenVideoQueue>(&action))
+        m_deps.opener->setQueue(video->queue);
+    else if (const auto* audio = std::get_if<OpenAudioQueue>(&action))
+        m_deps.opener->setQueue(audio->queue);
+    m_deps.opener->showRow(group->downloads.first());
+}
+
+void DownloadListController::viewAll(int row, QObject* view) {
+    const auto group = groupAt(row);
+    if (!group || group->downloads.isEmpty())
+        return;
+    if (group->kind == GroupedItemKind::tiktokPost && m_deps.openTikTokPost) {
+        m_deps.openTikTokPost(*group);
+        return;
+    }
+    const GroupedCardOpenAction action = openActionFor(*group);
+    if (const auto* carousel = std::get_if<OpenImageCarousel>(&action)) {
+        detach(m_deps.opener->openPlayer(view, carousel->initial, false, false), this);
+        return;
+    }
+    const auto* video = std::get_if<OpenVideoQueue>(&action);
+    const auto* audio = std::get_if<OpenAudioQueue>(&action);
+    const QList<DownloadEntity>& queue = video ? video->queue : audio->queue;
+    m_deps.opener->setQueue(queue);
+    detach(m_deps.opener->openPlayer(view, queue.first(), false, false), this);
+}
+
+void DownloadListController::groupPrimary(int row, QObject* view) {
+    const auto group = groupAt(row);
+    if (!group || !m_deps.groups)
+        return;
+    GroupCommands& groups = *m_deps.groups;
+    const QString action = CardMaps::primaryActionName(
+        DownloadListHelpers::groupedPrimaryActionFor(*group, m_deps.model->anyMemberFileMissing(row)));
+    if (action == QLatin1String("cancelSession"))
+        detach(groups.cancelGroup(view, *group), this);
+    else if (action == QLatin1String("openCarousel"))
+        viewAll(row, view);
+    else if (action == QLatin1String("retry"))
+        detach(groups.retryFailed(view, *group, GroupCommands::RetryReport::outcome), this);
+    else if (action == QLatin1String("resume"))
+        detach(groups.resumePaused(view, *group), this);
+    else if (action == QLatin1String("pause"))
+        detach(groups.pauseActive(view, *group), this);
+    else if (action == QLatin1String("start"))
+        detach(groups.startPending(view, *group), this);
+    else if (action == QLatin1String("delete"))
+        detach(groups.deleteAll(view, *group), this);
+}
+
+void DownloadListController::groupOpenFolder(int row, QObject* view) {
+    if (const auto group = groupAt(row); group && m_deps.groups)
+        detach(m_deps.groups->openFolder(view, *group), this);
+}
+
+QVariantList DownloadListController::cardMenu(int row, bool grid) const {
+    if (const auto* execution = executionAt(row)) {
+        if (!m_deps.executionAction)
+            return {};
+        const QVariantMap card = m_deps.model->data(m_deps.model->index(row), DownloadListItemModel::CardRole).toMap();
+        const int failed = card.value(QStringLiteral("gridFailedCount")).toInt();
+        GroupGridMenus::ExecutionMenuFacts facts;
+        facts.canRetry = GroupGridMenus::canRetryExecution(execution->session, failed, execution->summary);
+        facts.canPlay = std::any_of(execution->downloads.cbegin(), execution->downloads.cend(), [](const DownloadEntity& d) {
+            return d.status == DownloadStatus::completed && PlayQueue::isPlayable(d);
+        });
+        facts.hasFolder = !execution->downloads.isEmpty() ||
+                          !execution->session.resolvedCollectionPath.value_or(QString()).trimmed().isEmpty();
+        facts.single = execution->session.projectsAsHistoryItem();
+        return toVariant(GroupGridMenus::executionMenu(execution->session, facts));
+    }
+    const auto group = groupAt(row);
+    if (!group)
+        return {};
+    if (grid) {
+        const QVariantMap card = m_deps.model->data(m_deps.model->index(row), DownloadListItemModel::CardRole).toMap();
+        return toVariant(GroupGridMenus::groupMenu(*group, card.value(QStringLiteral("gridFailedCount")).toInt(),
+                                                   !group->downloads.isEmpty()));
+    }
+    const bool allImages = std::all_of(group->downloads.cbegin(), group->downloads.cend(), [](const DownloadEntity& d) {
+        return DownloadListHelpers::fileKind(d) == DownloadListHelpers::FileKind::image;
+    });
+    return toVariant(GroupGridMenus::groupedCardMenu(GroupedCards::allCompleted(*group),
+                                                     m_deps.model->anyMemberFileMissing(row), allImages));
+}
+
+void DownloadListController::runCardMenuEntry(int row, const QString& name, bool grid, QObject* view) {
+    if (const auto* execution = executionAt(row)) {
+        // A retry of a failure that signing in resolves signs in first.
+        const bool signIn = name == QLatin1String("retryFailed") && m_deps.signIn &&
+                            execution->session.projectsAsHistoryItem() &&
+                            SourceExecutionItemView{execution->session, execution->summary}.signInResolvesFailure();
+        signIn ? signInAndRetry(row, view) : executionAction(row, name);
+        return;
+    }
+    const auto group = groupAt(row);
+    if (!group || !m_deps.groups)
+        return;
+    GroupCommands& groups = *m_deps.groups;
+    if (name == QLatin1String("open"))
+        grid ? openGroup(row, view) : viewAll(row, view);
+    else if (name == QLatin1String("folder"))
+        groupOpenFolder(row, view);
+    else if (name == QLatin1String("copyUrl"))
+        groups.copyUrl(view, *group);
+    else if (name == QLatin1String("delete") || name == QLatin1String("deleteAll"))
+        detach(groups.deleteAll(view, *group), this);
+    else if (name == QLatin1String("retryFailed"))
+        detach(groups.retryFailed(view, *group, GroupCommands::RetryReport::refusalsOnly), this);
+    else if (name == QLatin1String("cancel"))
+        detach(groups.cancelGroup(view, *group), this);
+}
+
+void DownloadListController::executionAction(int row, const QString& name) {
+    const auto* execution = executionAt(row);
+    const auto action = playlistExecutionActionFromString(name);
+    if (execution && action && m_deps.executionAction)
+        m_deps.executionAction(execution->session, *action);
+}
+
+void DownloadListController::signInAndRetry(int row, QObject* view) {
+    const auto* execution = executionAt(row);
+    if (!execution || !m_deps.signIn)
+        return;
+    const QString url = SourceExecutionItemView{execution->session, execution->summary}.sourceUrl();
+    detach(m_deps.signIn->signInAndRetry(view, execution->session.id, url), this);
 }
 
 } // namespace korvel

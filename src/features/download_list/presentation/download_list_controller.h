@@ -1,9 +1,13 @@
 #pragma once
 
 #include "features/download_list/domain/download_list_geometry.h"
+#include "features/download_list/domain/group_grid_menus.h"
+#include "features/download_list/domain/grouped_card_open_action.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/download_opener.h"
+#include "features/download_list/presentation/execution_sign_in.h"
+#include "features/download_list/presentation/group_commands.h"
 
 #include <QObject>
 #include <QSet>
@@ -30,6 +34,12 @@ class DownloadListController : public QObject {
     Q_PROPERTY(int listCornerRadius READ listCornerRadius CONSTANT)
     Q_PROPERTY(bool opensPlaylists MEMBER m_opensPlaylists NOTIFY openersChanged)
     Q_PROPERTY(bool opensExecutions MEMBER m_opensExecutions NOTIFY openersChanged)
+    // Whether the host carries out the actions of an execution's menu.
+    Q_PROPERTY(bool runsExecutionActions READ runsExecutionActions CONSTANT)
+    Q_PROPERTY(int actionButtonSize READ actionButtonSize CONSTANT)
+    // Whether an item execution's row may offer to sign in and retry.
+    Q_PROPERTY(bool offersSignIn READ offersSignIn CONSTANT)
+    Q_PROPERTY(QStringList signingInIds READ signingInIds NOTIFY signInChanged)
 
 public:
     struct Deps {
@@ -38,6 +48,14 @@ public:
         std::shared_ptr<DownloadDeletionService> deletion;
         std::shared_ptr<DownloadOpener> opener;
         std::function<void()> cancelExtraction;
+        // Grouped cards run their commands over every member through these.
+        std::shared_ptr<GroupCommands> groups;
+        // The host's TikTok post view; without it a post opens like any group.
+        std::function<void(const GroupedItem&)> openTikTokPost;
+        // The host's execution actions; without them no execution control is offered.
+        std::function<void(const PlaylistExecutionSession&, PlaylistExecutionAction)> executionAction;
+        // Sign-in and retry of item executions; none offers no sign-in.
+        std::shared_ptr<ExecutionSignIn> signIn;
         bool deviceTransferAvailable = false;
         Brand brand = Brand::korvel;
     };
@@ -54,6 +72,12 @@ public:
     int rowMinHeight() const { return m_geometry.rowMinHeight; }
     int titleSize() const { return m_geometry.titleSize; }
     int listCornerRadius() const { return m_geometry.listCornerRadius; }
+    int actionButtonSize() const { return m_geometry.actionButtonSize; }
+    bool runsExecutionActions() const { return bool(m_deps.executionAction); }
+    bool offersSignIn() const { return bool(m_deps.signIn); }
+    QStringList signingInIds() const { return m_deps.signIn ? m_deps.signIn->signingInIds() : QStringList(); }
+    // Replaces the selection with a new set.
+    void setSelection(QSet<qint64> ids);
 
     // Takes ids out of the selection (a new set, never changed in place).
     void deselect(const QSet<qint64>& ids);
@@ -71,17 +95,41 @@ public:
     Q_INVOKABLE void cancelRow(int row);
     Q_INVOKABLE QVariantList menu(int row) const;
     Q_INVOKABLE void runMenuEntry(int row, const QString& kind, const QString& name, QObject* view);
+    // The grid card's flat menu of a single download.
+    Q_INVOKABLE QVariantList gridMenu(int row) const;
+
+    // Grouped cards and execution rows. A tap opens in place: a TikTok post
+    // or a playlist in the host, else the first member in the right panel
+    // with the group's play queue; view-all opens the group full screen.
+    Q_INVOKABLE void openGroup(int row, QObject* view);
+    Q_INVOKABLE void viewAll(int row, QObject* view);
+    Q_INVOKABLE void groupPrimary(int row, QObject* view);
+    Q_INVOKABLE void groupOpenFolder(int row, QObject* view);
+    // The grouped image card's menu (list) or the group grid card's (grid).
+    Q_INVOKABLE QVariantList cardMenu(int row, bool grid) const;
+    Q_INVOKABLE void runCardMenuEntry(int row, const QString& name, bool grid, QObject* view);
+    Q_INVOKABLE void executionAction(int row, const QString& name);
+    Q_INVOKABLE void signInAndRetry(int row, QObject* view);
 
 Q_SIGNALS:
     void focusChanged();
     void selectionChanged();
     void openersChanged();
+    void signInChanged();
     void openPlaylistRequested(const QString& key);
     void openExecutionRequested(const QString& executionId);
 
 private:
     void setFocus(std::optional<QString> identity, std::optional<int> index);
     void runAction(const DownloadEntity& download, DownloadContextMenuAction action, QObject* view);
+    // The row card's grouped menu or the grid card's flat one, of a single download.
+    using MenuBuilder = QList<DownloadMenuEntry> (*)(const DownloadEntity&, const DownloadEntity&,
+                                                     const DownloadMenuContext&);
+    QVariantList singleMenu(int row, MenuBuilder build) const;
+    std::optional<GroupedItem> groupAt(int row) const;
+    GroupedCardOpenAction openActionFor(const GroupedItem& group) const;
+    const PlaylistExecutionListItem* executionAt(int row) const;
+    void openExecutionAt(int row);
 
     Deps m_deps;
     DownloadListRowGeometry m_geometry;

@@ -1,6 +1,8 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/utils/format/formatters.h"
+#include "features/download_list/presentation/card_maps.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/state/status_families.h"
 #include "features/download_list/domain/list_order.h"
@@ -34,6 +36,19 @@ namespace {
 
 QVariant optionalText(const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(QString()); }
 
+QString localDateTime(const QDateTime& at) {
+    const Formatters formatters(
+        QLocale(),
+        [](const QString& key, const QMap<QString, QString>& arguments) {
+            AppLocalizations::NamedArgs named;
+            for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
+                named.append({it.key(), it.value()});
+            return AppLocalizations::tr(key, {}, named);
+        },
+        nullptr);
+    return formatters.formatDateTime(at);
+}
+
 } // namespace
 
 DownloadListItemModel::DownloadListItemModel(std::shared_ptr<DownloadProgressRegistry> progress, Brand brand,
@@ -60,6 +75,8 @@ const QList<int>& DownloadListItemModel::progressRoles() {
 void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, const QSet<qint64>& waitingForSlotIds,
                                      const QSet<qint64>& fileMissingIds) {
     const bool flagsMoved = m_waitingForSlot != waitingForSlotIds || m_fileMissing != fileMissingIds;
+    if (m_fileMissing != fileMissingIds)
+        m_groupMissing.missingChanged();
     m_waitingForSlot = waitingForSlotIds;
     m_fileMissing = fileMissingIds;
     apply(DownloadListAssembly::assemble(input), flagsMoved);
@@ -125,7 +142,14 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
     const DownloadListItem item = withLiveProgress(source);
     Row row;
     row.identity = DownloadListItems::identity(item);
+    const CardMaps::Context cards{m_palette, m_compact, &localDateTime};
     const auto groupRow = [&](const QList<DownloadEntity>& downloads, const GroupedItem& group) {
+        QList<qint64> memberIds;
+        memberIds.reserve(downloads.size());
+        for (const DownloadEntity& d : downloads)
+            memberIds.append(d.id);
+        row.fileMissing = m_groupMissing.anyMissing(row.identity, memberIds, m_fileMissing);
+        row.card = CardMaps::group(group, row.fileMissing, cards);
         row.kind = QStringLiteral("group");
         row.stacked = true;
         DownloadRowView& v = row.view;
@@ -163,19 +187,16 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         row.view = DownloadRowPresenter::present(d, context, m_palette);
         row.downloadId = d.id;
         row.fileMissing = context.fileMissing;
+        row.card = CardMaps::single(d, row.view.shown);
         addLive(row, d);
     } else if (const auto* group = std::get_if<GroupedItem>(&item)) {
         groupRow(group->downloads, *group);
     } else if (const auto* session = std::get_if<PlaylistSessionItem>(&item)) {
+        const GroupedItem group = session->asGroup();
         if (!session->downloads.isEmpty()) {
-            GroupedItem group;
-            group.downloads = session->downloads;
-            group.title = session->session.title;
-            group.groupId = session->groupId();
-            group.kind = session->kind();
-            group.session = session->session;
             groupRow(session->downloads, group);
         } else {
+            row.card = CardMaps::group(group, false, cards);
             row.kind = QStringLiteral("session");
             row.stacked = true;
             row.cancellable = true;
@@ -194,6 +215,7 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
     } else if (const auto* execution = std::get_if<PlaylistExecutionListItem>(&item)) {
         row.kind = QStringLiteral("execution");
         row.stacked = true;
+        row.card = CardMaps::execution(*execution, cards);
         row.view.title = trimmedOr(execution->summary ? execution->summary->firstTitle : std::nullopt,
                                    execution->session.title);
         row.view.thumbnail = execution->session.thumbnail;
@@ -222,18 +244,21 @@ bool DownloadListItemModel::sameRow(const Row& a, const Row& b) {
            x.statusLaneText == y.statusLaneText && x.statusColor == y.statusColor && x.progress == y.progress &&
            x.metadataText == y.metadataText && x.primaryAction == y.primaryAction && x.thumbnail == y.thumbnail &&
            x.primaryLabel == y.primaryLabel && x.accessibilityLabel == y.accessibilityLabel &&
-           x.background == y.background;
+           x.background == y.background && a.card == b.card;
 }
 
 void DownloadListItemModel::reindex() {
     m_indexByIdentity.clear();
     m_indexByIdentity.reserve(m_rows.size());
     m_liveRowById.clear();
+    QSet<QString> identities;
     for (int i = 0; i < m_rows.size(); ++i) {
         m_indexByIdentity.insert(m_rows[i].identity, i);
+        identities.insert(m_rows[i].identity);
         for (const qint64 id : m_rows[i].liveIds)
             m_liveRowById.insert(id, i);
     }
+    m_groupMissing.keepOnly(identities);
 }
 
 void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw) {
@@ -409,6 +434,7 @@ QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
     case AccessibilityLabelRole: return v.accessibilityLabel;
     case CancellableRole: return row.cancellable;
     case StackedRole: return row.stacked;
+    case CardRole: return row.card;
     default: return {};
     }
 }
@@ -454,7 +480,8 @@ QHash<int, QByteArray> DownloadListItemModel::roleNames() const {
             {OpenLabelRole, "openLabel"},
             {AccessibilityLabelRole, "accessibilityLabel"},
             {CancellableRole, "cancellable"},
-            {StackedRole, "stacked"}};
+            {StackedRole, "stacked"},
+            {CardRole, "card"}};
 }
 
 } // namespace korvel

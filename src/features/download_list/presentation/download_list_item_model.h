@@ -2,11 +2,13 @@
 
 #include "features/download_list/domain/download_list_assembly.h"
 #include "features/download_list/domain/download_row_presenter.h"
+#include "features/download_list/domain/member_file_missing.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QSet>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -66,6 +68,7 @@ public:
         AccessibilityLabelRole,
         CancellableRole,
         StackedRole,
+        CardRole,
     };
     Q_ENUM(Role)
 
@@ -88,6 +91,9 @@ public:
     std::optional<DownloadEntity> downloadAt(int row) const;
     bool fileMissing(qint64 id) const { return m_fileMissing.contains(id); }
     bool waitingForSlot(qint64 id) const { return m_waitingForSlot.contains(id); }
+    // Whether a grouped row has a member whose file is gone.
+    bool anyMemberFileMissing(int row) const { return row >= 0 && row < m_rows.size() && m_rows[row].fileMissing; }
+    const MemberFileMissing& memberFileMissing() const { return m_groupMissing; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -109,8 +115,9 @@ private:
         QString subtitle;
         bool cancellable = false;
         bool stacked = false;
-        bool fileMissing = false;
+        bool fileMissing = false; // for a group: any member's file
         qint64 downloadId = 0;
+        QVariantMap card; // the kind's own values for its card
         QList<qint64> liveIds; // members whose progress the row shows
         QList<DownloadProgressSnapshot> liveShown; // what it shows of them
     };
@@ -130,6 +137,7 @@ private:
     DownloadListPalette m_palette;
     QSet<qint64> m_waitingForSlot;
     QSet<qint64> m_fileMissing;
+    mutable MemberFileMissing m_groupMissing;
     QList<DownloadListItem> m_items;
     QList<Row> m_rows;
     QHash<QString, int> m_indexByIdentity;

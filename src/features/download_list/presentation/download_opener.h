@@ -50,6 +50,8 @@ public:
     QCoro::Task<> openRow(View view, DownloadEntity download, bool fileMissing);
     // Enter on a row: the right panel shows the download without playing it.
     void showRow(const DownloadEntity& download);
+    // A group's queue, replacing the current one from its first item.
+    void setQueue(const QList<DownloadEntity>& queue) { m_deps.queue->setQueue(queue); }
     void playNext(const View& view, const DownloadEntity& download);
     void addToQueue(const View& view, const DownloadEntity& download);
     // There is no share sheet on Linux: the platform answers that it could not launch.

@@ -14,38 +14,42 @@ void count(GroupCommandTally& tally, bool accepted) {
     (accepted ? tally.accepted : tally.refused) += 1;
 }
 
-QCoro::Task<> pauseEach(std::shared_ptr<DownloadCommandTarget> target, Tally tally,
-                        QList<DownloadEntity> page) {
+// The members a command acts on, and the call it makes for each.
+using Pick = bool (*)(const DownloadEntity&);
+using Call = QCoro::Task<bool> (*)(DownloadCommandTarget&, qint64);
+
+// Calls the command for each picked member, one after the other, in list order.
+QCoro::Task<> walkMembers(std::shared_ptr<DownloadCommandTarget> target, Tally tally, QList<DownloadEntity> page,
+                          Pick pick, Call call) {
     for (const DownloadEntity& d : page) {
-        if (d.status != DownloadStatus::downloading || d.isOneShotBrowserPost())
+        if (!pick(d))
             continue;
-        auto task = target->pauseDownload(d.id);
-        const bool paused = co_await task;
-        count(*tally, paused);
+        auto task = call(*target, d.id);
+        const bool done = co_await task;
+        count(*tally, done);
     }
 }
 
-QCoro::Task<> resumeEach(std::shared_ptr<DownloadCommandTarget> target, Tally tally,
-                         QList<DownloadEntity> page) {
-    for (const DownloadEntity& d : page) {
-        if (d.status != DownloadStatus::paused)
-            continue;
-        auto task = target->resumeDownload(d.id);
-        const bool resumed = co_await task;
-        count(*tally, resumed);
-    }
+GroupCommands::Step memberStep(Pick pick, Call call) {
+    return [pick, call](std::shared_ptr<DownloadCommandTarget> target, Tally tally, QList<DownloadEntity> page) {
+        return walkMembers(std::move(target), std::move(tally), std::move(page), pick, call);
+    };
 }
 
-QCoro::Task<> startEach(std::shared_ptr<DownloadCommandTarget> target, Tally tally,
-                        QList<DownloadEntity> page) {
-    for (const DownloadEntity& d : page) {
-        if (d.status != DownloadStatus::pending && d.status != DownloadStatus::queued)
-            continue;
-        auto task = target->startNow(d.id);
-        co_await task;
-        // Starting has no outcome of its own to report; it counts as done.
-        count(*tally, true);
-    }
+bool pausable(const DownloadEntity& d) {
+    return d.status == DownloadStatus::downloading && !d.isOneShotBrowserPost();
+}
+bool paused(const DownloadEntity& d) { return d.status == DownloadStatus::paused; }
+bool waiting(const DownloadEntity& d) {
+    return d.status == DownloadStatus::pending || d.status == DownloadStatus::queued;
+}
+QCoro::Task<bool> pauseCall(DownloadCommandTarget& target, qint64 id) { return target.pauseDownload(id); }
+QCoro::Task<bool> resumeCall(DownloadCommandTarget& target, qint64 id) { return target.resumeDownload(id); }
+// Starting has no outcome of its own to report; it counts as done.
+QCoro::Task<bool> startCall(DownloadCommandTarget& target, qint64 id) {
+    auto task = target.startNow(id);
+    co_await task;
+    co_return true;
 }
 
 QCoro::Task<> retryPage(std::shared_ptr<DownloadCommandTarget> target, Tally tally,
@@ -118,7 +122,7 @@ QCoro::Task<bool> GroupCommands::runGuarded(View view, Work work, Tally tally) {
 }
 
 GroupCommands::Work GroupCommands::overMembers(GroupedItem group, Step step, Tally tally) {
-    return [this, group = std::move(group), step, target = m_deps.target(), tally = std::move(tally)] {
+    return [this, group = std::move(group), step = std::move(step), target = m_deps.target(), tally = std::move(tally)] {
         return visitActionPages(group, [step, target, tally](QList<DownloadEntity> page) {
             return step(target, tally, std::move(page));
         });
@@ -128,24 +132,24 @@ GroupCommands::Work GroupCommands::overMembers(GroupedItem group, Step step, Tal
 QCoro::Task<> GroupCommands::pauseActive(View view, GroupedItem group) {
     const auto tally = std::make_shared<GroupCommandTally>();
     return discardOutcome(
-        runGuarded(std::move(view), overMembers(std::move(group), &pauseEach, tally), tally));
+        runGuarded(std::move(view), overMembers(std::move(group), memberStep(&pausable, &pauseCall), tally), tally));
 }
 
 QCoro::Task<> GroupCommands::resumePaused(View view, GroupedItem group) {
     const auto tally = std::make_shared<GroupCommandTally>();
     return discardOutcome(
-        runGuarded(std::move(view), overMembers(std::move(group), &resumeEach, tally), tally));
+        runGuarded(std::move(view), overMembers(std::move(group), memberStep(&paused, &resumeCall), tally), tally));
 }
 
 QCoro::Task<> GroupCommands::startPending(View view, GroupedItem group) {
     const auto tally = std::make_shared<GroupCommandTally>();
     return discardOutcome(
-        runGuarded(std::move(view), overMembers(std::move(group), &startEach, tally), tally));
+        runGuarded(std::move(view), overMembers(std::move(group), memberStep(&waiting, &startCall), tally), tally));
 }
 
 QCoro::Task<> GroupCommands::retryFailed(View view, GroupedItem group, RetryReport report) {
     const auto tally = std::make_shared<GroupCommandTally>();
-    return reportRetry(view, runGuarded(view, overMembers(std::move(group), &retryPage, tally), tally), tally,
+    return reportRetry(view, runGuarded(view, overMembers(std::move(group), Step(&retryPage), tally), tally), tally,
                        report);
 }
 
@@ -190,6 +194,24 @@ void GroupCommands::warnIfRefused(const View& view, const GroupCommandTally& tal
     if (tally.refused > 0)
         m_deps.feedback.show(view, AppSnackBar::Warning,
                              DownloadFeedback::partialFailure(tally.accepted, tally.refused));
+}
+
+QCoro::Task<> GroupCommands::deleteAll(View view, GroupedItem group, DownloadDeletionService::Accepted onAccepted) {
+    auto deleting = m_deps.deletion->deleteMany(std::move(view), actionDownloads(group), std::move(onAccepted));
+    co_await deleting;
+}
+
+void GroupCommands::copyUrl(const View& view, const GroupedItem& group) const {
+    if (const DownloadEntity* first = group.first())
+        m_deps.commands->copyUrl(view, *first);
+}
+
+QCoro::Task<> GroupCommands::openFolder(View view, GroupedItem group) {
+    const DownloadEntity* first = group.first();
+    if (!first)
+        co_return;
+    auto revealing = m_deps.opener->openFileLocation(std::move(view), *first);
+    co_await revealing;
 }
 
 } // namespace korvel

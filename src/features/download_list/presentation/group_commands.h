@@ -2,7 +2,10 @@
 
 #include "features/download_list/domain/download_list_item.h"
 #include "features/download_list/presentation/download_command_target.h"
+#include "features/download_list/presentation/download_commands.h"
+#include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_feedback.h"
+#include "features/download_list/presentation/download_opener.h"
 #include "features/home/domain/download_history_page.h"
 
 #include <QCoroTask>
@@ -34,6 +37,10 @@ public:
         // The history repository's member pages (at most 200 downloads each).
         MemberPageLoader loadMemberPage;
         DownloadFeedback feedback;
+        // Delete, copy and reveal go through the list's shared commands.
+        std::shared_ptr<DownloadDeletionService> deletion;
+        std::shared_ptr<DownloadCommands> commands;
+        std::shared_ptr<DownloadOpener> opener;
     };
     using View = QPointer<QObject>;
     // The grouped image card reports every retry; the grid card only refusals.
@@ -49,13 +56,19 @@ public:
     // Ends the group's active playlist session, then cancels its cancellable
     // live members; warns when some refused.
     QCoro::Task<> cancelGroup(View view, GroupedItem group);
+    // Confirms and deletes the live members; hands the accepted ids on.
+    QCoro::Task<> deleteAll(View view, GroupedItem group, DownloadDeletionService::Accepted onAccepted = {});
+    // The group's link, from its first download.
+    void copyUrl(const View& view, const GroupedItem& group) const;
+    // Reveals the first download's file; refuses a path outside its folder.
+    QCoro::Task<> openFolder(View view, GroupedItem group);
 
     // The live members of the group, or its own downloads when none is live.
     QList<DownloadEntity> actionDownloads(const GroupedItem& group) const;
 
     using Tally = std::shared_ptr<GroupCommandTally>;
     // One member command's work on one list of downloads.
-    using Step = QCoro::Task<> (*)(std::shared_ptr<DownloadCommandTarget>, Tally, QList<DownloadEntity>);
+    using Step = std::function<QCoro::Task<>(std::shared_ptr<DownloadCommandTarget>, Tally, QList<DownloadEntity>)>;
 
 private:
     using Visitor = std::function<QCoro::Task<>(QList<DownloadEntity>)>;

@@ -17,6 +17,10 @@ ColumnLayout {
     // The downloads list of the in-memory views; without it the rows show
     // as plain history entries.
     property DownloadListController listController: null
+    // The open TikTok post takes the list's place; the playlist tab shows the library.
+    property TikTokPostDetailModel tiktokPost: null
+    property PlaylistLibraryModel library: null
+    property string viewMode: "list"
     property bool filterDrawerOpen: false
 
     function focusSearch() {
@@ -169,7 +173,9 @@ ColumnLayout {
     Loader {
         Layout.fillWidth: true
         Layout.fillHeight: true
-        sourceComponent: view.listController !== null && !view.manager.pagedHistory ? downloadList : historyEntries
+        sourceComponent: view.tiktokPost !== null && view.tiktokPost.open ? postDetail
+                       : view.library !== null && view.manager.playlistView ? playlistLibrary
+                       : view.listController !== null && !view.manager.pagedHistory ? downloadList : historyEntries
     }
     // As above: the Loader's components read the view by id.
     // qmllint disable unqualified
@@ -177,6 +183,19 @@ ColumnLayout {
         id: downloadList
         DownloadListView {
             controller: view.listController
+            viewMode: view.viewMode
+        }
+    }
+    Component {
+        id: postDetail
+        TikTokPostDetailView {
+            post: view.tiktokPost
+        }
+    }
+    Component {
+        id: playlistLibrary
+        PlaylistLibraryView {
+            library: view.library
         }
     }
     Component {

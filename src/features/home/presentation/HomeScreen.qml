@@ -100,6 +100,9 @@ Rectangle {
             manager: home.manager
             actions: home.state ? home.state.managerActions : null
             listController: home.state ? home.state.list : null
+            tiktokPost: home.state ? home.state.tiktokPost : null
+            library: home.state ? home.state.library : null
+            viewMode: home.state ? home.state.viewMode : "list"
             Layout.fillWidth: true
             Layout.fillHeight: true
         }

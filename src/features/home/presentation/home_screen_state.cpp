@@ -1,11 +1,13 @@
 #include "features/home/presentation/home_screen_state.h"
 
 #include "core/config/brand_config.h"
+#include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/desktop/desktop_files.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/format/formatters.h"
 #include "core/utils/url/url_normalizer.h"
 #include "core/utils/url/validators.h"
 #include "features/command_bar/presentation/automation_row_model.h"
@@ -29,6 +31,7 @@
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/home/domain/home_clipboard_rules.h"
 #include "features/home/presentation/batch_selection_notifier.h"
+#include "features/home/data/download_history_repository.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/presentation/home_batch_actions.h"
@@ -87,6 +90,16 @@ ExtractionProvisionalSource provisionalOf(const ExtractionState& state, const Do
     source.uploader = state.provisionalUploader;
     source.materialized = state.isAwaitingHandoff && state.hasMaterializedDownload(downloads.downloads);
     return source;
+}
+
+// Holds the repository until its page is read.
+QCoro::Task<DownloadHistoryMemberPage> loadMembers(std::shared_ptr<DownloadHistoryRepository> repository,
+                                                  DownloadHistoryEntry entry,
+                                                  std::optional<DownloadHistoryMemberCursor> cursor)
+{
+    auto loading = repository->loadMemberPage(std::move(entry), cursor);
+    DownloadHistoryMemberPage page = co_await loading;
+    co_return page;
 }
 
 PresetEditService::Hooks presetHooks(HomeScreenPrompter::SnackBarSource snackBar)
@@ -178,7 +191,24 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     opener.fileExists = &DownloadFiles::exists;
     list.opener = std::make_shared<DownloadOpener>(opener);
     list.brand = brand;
+    GroupCommands::Deps groups;
+    groups.target = targetSource;
+    groups.loadMemberPage = [&container](DownloadHistoryEntry entry,
+                                         std::optional<DownloadHistoryMemberCursor> cursor) {
+        return loadMembers(container.readShared(downloadHistoryRepositoryProvider), std::move(entry), cursor);
+    };
+    groups.feedback = feedback;
+    groups.deletion = list.deletion;
+    groups.commands = list.commands;
+    groups.opener = list.opener;
+    m_groups = std::make_shared<GroupCommands>(groups);
+    list.groups = m_groups;
+    list.openTikTokPost = [self](const GroupedItem& post) {
+        if (self)
+            self->m_tiktokPost->show(post);
+    };
     m_list = std::make_unique<DownloadListController>(list);
+    wirePosts(list, feedback);
 
     HomeListFeed::Sources feed;
     feed.model = model;
@@ -207,6 +237,70 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
 }
 
 HomeScreenState::~HomeScreenState() = default;
+
+namespace {
+
+QString localDate(const QDateTime& at)
+{
+    const Formatters formatters(
+        QLocale(), [](const QString& key, const QMap<QString, QString>&) { return AppLocalizations::tr(key); },
+        nullptr);
+    return formatters.formatDate(at);
+}
+
+std::optional<ActivePlaylistSession> activeSessionOf(const DownloadsState& state)
+{
+    if (!state.activePlaylist || !state.activePlaylist->isActive)
+        return std::nullopt;
+    const PlaylistSession& session = *state.activePlaylist;
+    return ActivePlaylistSession{session.id, session.title, session.playlistId.value_or(QString())};
+}
+
+} // namespace
+
+void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const DownloadFeedback& feedback)
+{
+    // The post's outputs are rows of their own list, with their own selection.
+    DownloadListController::Deps post = list;
+    post.model = std::make_shared<DownloadListItemModel>(m_container.readShared(downloadProgressRegistryProvider),
+                                                         list.brand);
+    post.openTikTokPost = {};
+    m_postList = std::make_shared<DownloadListController>(post);
+    TikTokPostDetailModel::Deps detail;
+    detail.list = m_postList;
+    detail.model = post.model;
+    detail.target = [commands = list.commands] { return commands->target(); };
+    detail.commands = list.commands;
+    detail.opener = list.opener;
+    detail.feedback = feedback;
+    const QPointer<HomeScreenState> self(this);
+    detail.onBack = [self] {
+        if (!self)
+            return;
+        self->m_container.read(batchSelectionProvider).clear();
+        self->m_tiktokPost->close();
+    };
+    m_tiktokPost = std::make_unique<TikTokPostDetailModel>(detail);
+
+    PlaylistLibraryModel::Deps library;
+    library.opener = list.opener;
+    library.formatDate = &localDate;
+    m_library = std::make_unique<PlaylistLibraryModel>(library);
+
+    connect(m_downloads.get(), &StateNotifierBase::stateChanged, this, &HomeScreenState::syncDownloadViews);
+    connect(m_settings.get(), &StateNotifierBase::stateChanged, this, &HomeScreenState::viewModeChanged);
+    syncDownloadViews();
+}
+
+void HomeScreenState::syncDownloadViews()
+{
+    const DownloadsState& state = m_downloads->state();
+    m_tiktokPost->refresh(state.downloads);
+    m_library->setItems(buildPlaylistLibraryItems(activeSessionOf(state), state.downloads, {}, {},
+                                                  [](const QString& key) { return AppLocalizations::tr(key); }));
+}
+
+QString HomeScreenState::viewMode() const { return m_settings->state().downloadsViewMode; }
 
 void HomeScreenState::setView(QObject* view)
 {

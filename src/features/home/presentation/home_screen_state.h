@@ -4,6 +4,8 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/command_bar/presentation/preset_chip_model.h"
 #include "features/download_list/presentation/download_list_controller.h"
+#include "features/download_list/presentation/playlist_library_model.h"
+#include "features/download_list/presentation/tiktok_post_detail_model.h"
 #include "features/home/presentation/home_manager_actions.h"
 #include "features/home/presentation/home_manager_model.h"
 
@@ -46,6 +48,12 @@ class HomeScreenState final : public QObject {
     Q_PROPERTY(korvel::AutomationRowModel* automation READ automation CONSTANT)
     Q_PROPERTY(korvel::PresetChipModel* presetChip READ presetChip CONSTANT)
     Q_PROPERTY(korvel::DownloadListController* list READ list CONSTANT)
+    // The TikTok post that takes the list's place while it is open.
+    Q_PROPERTY(korvel::TikTokPostDetailModel* tiktokPost READ tiktokPost CONSTANT)
+    // The playlist tab's cards.
+    Q_PROPERTY(korvel::PlaylistLibraryModel* library READ library CONSTANT)
+    // "list", "compact" or "grid", as the settings keep it.
+    Q_PROPERTY(QString viewMode READ viewMode NOTIFY viewModeChanged)
     // The home screen's item: dialogs open over its window, toasts show while it is there.
     Q_PROPERTY(QObject* view READ view WRITE setView NOTIFY viewChanged)
 
@@ -63,6 +71,10 @@ public:
     AutomationRowModel* automation() const { return m_automation.get(); }
     PresetChipModel* presetChip() const { return m_presetChip.get(); }
     DownloadListController* list() const { return m_list.get(); }
+    TikTokPostDetailModel* tiktokPost() const { return m_tiktokPost.get(); }
+    PlaylistLibraryModel* library() const { return m_library.get(); }
+    QString viewMode() const;
+    GroupCommands& groups() const { return *m_groups; }
     HomeDownloadController& controller() const { return *m_controller; }
     QObject* view() const { return m_view; }
     void setView(QObject* view);
@@ -101,9 +113,12 @@ Q_SIGNALS:
     void toggleHistoryDrawerRequested();
     void closeHistoryDrawerRequested();
     void viewChanged();
+    void viewModeChanged();
 
 private:
     void wireHeader();
+    void wirePosts(const DownloadListController::Deps& list, const DownloadFeedback& feedback);
+    void syncDownloadViews();
     void setUrlFieldFocused(bool focused);
     void syncHeaderBusy();
     void syncRadar();
@@ -128,7 +143,11 @@ private:
     std::unique_ptr<CommandBarHeaderModel> m_header;
     std::unique_ptr<AutomationRowModel> m_automation;
     std::unique_ptr<PresetChipModel> m_presetChip;
+    std::shared_ptr<GroupCommands> m_groups;
     std::unique_ptr<DownloadListController> m_list;
+    std::shared_ptr<DownloadListController> m_postList;
+    std::unique_ptr<TikTokPostDetailModel> m_tiktokPost;
+    std::unique_ptr<PlaylistLibraryModel> m_library;
     std::unique_ptr<HomeListFeed> m_listFeed;
     std::unique_ptr<HomeBatchActions> m_batchActions;
     std::unique_ptr<HomeManagerActions> m_managerActions;

@@ -7,6 +7,10 @@ Rectangle {
     required property DownloadListController controller
     required property int listWidth
     required property bool dark
+    property string viewMode: "list"
+    property bool rtl: false
+    LayoutMirroring.enabled: host.rtl
+    LayoutMirroring.childrenInherit: true
     Component.onCompleted: Theme.dark = host.dark
     width: 1280
     height: 800
@@ -18,5 +22,6 @@ Rectangle {
         width: host.listWidth
         height: host.height - 32
         controller: host.controller
+        viewMode: host.viewMode
     }
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace korvel {
+
+// Whether any member of a grouped row has lost its file. A group is looked
+// at again only when its members or the missing ids change, not on every
+// progress report or state change of the list.
+class MemberFileMissing final {
+public:
+    // Call when the set of missing ids changes.
+    void missingChanged() { ++m_generation; }
+    bool anyMissing(const QString& identity, const QList<qint64>& memberIds, const QSet<qint64>& missing);
+    // Forgets the groups that are no longer listed.
+    void keepOnly(const QSet<QString>& identities);
+    // How many times a group's members were looked through.
+    int evaluations() const { return m_evaluations; }
+
+private:
+    struct Entry {
+        QList<qint64> memberIds;
+        quint64 generation = 0;
+        bool missing = false;
+    };
+    QHash<QString, Entry> m_entries;
+    quint64 m_generation = 0;
+    int m_evaluations = 0;
+};
+
+} // namespace korvel

@@ -1,0 +1,30 @@
+import QtQuick
+import Korvel.Theme
+import Korvel.Ui
+import Korvel.DownloadList
+
+// A site's 16 px mark: its favicon when it has one, else the platform's
+// glyph, which also stands in while the favicon loads or when it fails.
+Item {
+    id: mark
+    property string favicon
+    property string platform
+    implicitWidth: 16
+    implicitHeight: 16
+
+    MaterialIcon {
+        anchors.centerIn: parent
+        visible: mark.favicon.length === 0 || image.failed
+        name: "language"
+        size: 16
+        color: Theme.tone.muted
+    }
+    AppCachedImage {
+        id: image
+        anchors.fill: parent
+        visible: mark.favicon.length > 0 && !failed
+        url: mark.favicon
+        fillMode: Image.PreserveAspectFit
+        borderRadius: 3
+    }
+}
