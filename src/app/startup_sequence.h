@@ -7,6 +7,7 @@
 #include "core/utils/json.h"
 #include "core/services/startup/app_launch_intent.h"
 #include "core/services/startup/startup_profiler.h"
+#include "core/services/session/session_record.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -96,6 +97,8 @@ private:
     void loadRootView();
     void createShell();
     void onFirstFrame();
+    // Judges how the earlier runs ended, once the first frame is up.
+    QCoro::Task<> evaluatePreviousSessions();
     QCoro::Task<> runPhasedBackgroundStartup();
     QCoro::Task<bool> allToolsPresent();
     void showToolSetup();
@@ -115,6 +118,7 @@ private:
     AppScaffoldState* m_shell = nullptr;
     HomeScreenState* m_home = nullptr;
     bool m_backgroundDone = false;
+    QList<SessionRecord> m_previousSessions;
 };
 
 } // namespace korvel
