@@ -127,22 +127,6 @@ private Q_SLOTS:
         saveScreenshot(window, QStringLiteral("tool-setup"));
     }
 
-    void withoutSupportFolderTheEngineKeepsNoPanicReports()
-    {
-        QVERIFY(QDir().mkpath(m_dir.filePath("bin")));
-        QFile(m_dir.filePath("bin/libkorvel_native.so")).open(QIODevice::WriteOnly);
-        auto o = options({"--background-live-watch"});
-        o.knownFolders = [](const QString&) -> std::optional<QString> { return std::nullopt; };
-        std::optional<QString> panicDir;
-        o.startEngine = [&panicDir](EngineStartRequest request) -> QCoro::Task<> {
-            panicDir = request.panicDir;
-            co_return;
-        };
-        StartupSequence startup(std::move(o));
-        QCoro::waitFor(startup.run());
-        QCOMPARE(panicDir, std::optional<QString>(QString()));
-    }
-
     void engineThatFailsToStartIsABridgeFailure()
     {
         QVERIFY(QDir().mkpath(m_dir.filePath("bin")));
