@@ -19,6 +19,14 @@
 #include "core/logging/app_logger.h"
 #include "core/providers/app/app_providers.h"
 #include "core/services/session/session_marker.h"
+#include "core/logging/pii_scrubber.h"
+#include "core/services/diagnostics/backend_error_reporter.h"
+#include "core/services/diagnostics/crash_outbox.h"
+#include "core/services/diagnostics/crash_proof_finder.h"
+#include "core/services/diagnostics/crash_signals_controller.h"
+#include "core/services/diagnostics/diagnostics_providers.h"
+#include "core/services/diagnostics/engine_panic_recovery.h"
+#include "core/services/diagnostics/native_crash_handler.h"
 #include "core/services/startup/child_window_arguments.h"
 #include "core/storage/windows_data_root.h"
 #include "core/utils/console_line.h"
@@ -127,6 +135,25 @@ QString privateToolsFallbackFolder()
     return folder.path();
 }
 
+// The reporter of the main window: it follows the crash-report consent and
+// queues reports in the process's outbox until the backend is wired.
+std::shared_ptr<BackendErrorReporter> makeBackendErrorReporter(const std::shared_ptr<TelemetryConsent>& consent)
+{
+    auto reporter = std::make_shared<BackendErrorReporter>(BackendErrorReporter::Options{
+        std::make_shared<SystemClock>(), &CrashOutbox::instance(),
+        [] { return appLogger().getRecentLogs([](const QString& text) { return scrubString(text); }, 100); }});
+    reporter->setEnabled(consent->crashReportsEnabled());
+    const std::weak_ptr<BackendErrorReporter> weakReporter = reporter;
+    const std::weak_ptr<TelemetryConsent> weakConsent = consent;
+    consent->addListener([weakReporter, weakConsent] {
+        const auto target = weakReporter.lock();
+        const auto policy = weakConsent.lock();
+        if (target && policy)
+            target->setEnabled(policy->crashReportsEnabled());
+    });
+    return reporter;
+}
+
 // What a support report tells about this installation and its settings.
 SupportReport installationReport(const SettingsState& settings)
 {
@@ -137,16 +164,6 @@ SupportReport installationReport(const SettingsState& settings)
     report.engine = toString(settings.downloadEngine);
     report.parallelDownloads = settings.maxConcurrentDownloads;
     return report;
-}
-
-// The engine's panic reports: "engine_panics" under the support folder, inside a
-// brand folder unless the support folder already carries the brand's name.
-QString enginePanicDirectory(const QString& supportFolder, const QString& brandId)
-{
-    const QString folder = QStringLiteral("engine_panics");
-    if (QFileInfo(supportFolder).fileName().toLower() == brandId.toLower())
-        return QDir(supportFolder).filePath(folder);
-    return QDir(supportFolder).filePath(brandId + QLatin1Char('/') + folder);
 }
 
 // The site sign-in over the window; a completed sign-in runs `signedIn`.
@@ -257,10 +274,12 @@ std::optional<QString> StartupSequence::signalsDirectory()
 void StartupSequence::startSessionMarker(const QString& supportFolder)
 {
     SessionMarker& marker = SessionMarker::instance();
-    const auto previous = marker.start(AppConstants::version(), AppConstants::buildNumber(), supportFolder,
-                                       sessionStampFolder(supportFolder), BrandConfig::current().applicationId());
+    m_previousSessions = marker.start(AppConstants::version(), AppConstants::buildNumber(), supportFolder,
+                                      sessionStampFolder(supportFolder), BrandConfig::current().applicationId());
     marker.startHeartbeat();
-    SqliteFaultSignal::instance().startSession(previous.isEmpty());
+    SqliteFaultSignal::instance().startSession(m_previousSessions.isEmpty());
+    if (!installNativeCrashHandler(supportFolder))
+        appLogger().warning(QStringLiteral("The crash handler could not be installed"));
     if (const auto boot = SessionMarker::systemBootTime(SystemClock()))
         marker.setBootTime(*boot);
 }
@@ -386,6 +405,9 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     overrides.push_back(homeDownloadPrompterProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<HomeDownloadPrompter>(ref.readShared(homeScreenPrompterProvider));
     }));
+    overrides.push_back(errorReporterServiceProvider.overrideWith([](ProviderRef& ref) {
+        return std::shared_ptr<ErrorReporterService>(makeBackendErrorReporter(ref.readShared(telemetryConsentProvider)));
+    }));
     overrides.push_back(telemetryConsentProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<TelemetryConsent>(
             std::make_shared<PolicyTelemetryConsent>(ref.watchShared(telemetryPolicyProvider)));
@@ -400,6 +422,18 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
         return holders;
     }));
     m_container = std::make_unique<ProviderContainer>(std::move(overrides), m_observer.get());
+    try {
+        // Crash reports wait here until the backend is wired, and only with consent.
+        const std::weak_ptr<TelemetryConsent> consent = m_container->readShared(telemetryConsentProvider);
+        if (supportFolder)
+            CrashOutbox::instance().configure(QDir(*supportFolder).filePath(QStringLiteral("pending_crashes")),
+                                              [consent] {
+                                                  const auto policy = consent.lock();
+                                                  return policy && policy->crashReportsEnabled();
+                                              });
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Crash reports will not be queued: ") + errorText(std::current_exception()));
+    }
 }
 
 QCoro::Task<> StartupSequence::initLocalization()
@@ -482,10 +516,12 @@ QCoro::Task<> StartupSequence::initEngineBridge()
         request.executableDir = m_options.executableDir;
         request.libraryPath = library;
         request.release = BrandConfig::current().id() + QLatin1Char('@') + AppConstants::version();
+        // Without a support folder the engine keeps no panic reports: the
+        // shared temporary folder is no place for them.
         try {
-            request.panicDir = enginePanicDirectory(m_paths->applicationSupportDirectory(), BrandConfig::current().id());
+            request.panicDir = EnginePanicRecoveryService::resolvePanicDirectory(m_paths->applicationSupportDirectory(),
+                                                                                BrandConfig::current().id());
         } catch (...) {
-            request.panicDir = QDir(QDir::tempPath()).filePath(QStringLiteral("engine_panics"));
         }
         co_await m_options.startEngine(std::move(request));
         m_profiler->mark(QStringLiteral("engine_ready:korvel_native"));
@@ -650,7 +686,22 @@ void StartupSequence::onFirstFrame()
     m_desktop->startAfterFirstFrame(m_shell);
     detach(m_gate->checkBinaries(), m_gate);
     m_profiler->logSummary(QStringLiteral("post_frame"));
+    detach(evaluatePreviousSessions(), m_gate);
     detach(runPhasedBackgroundStartup(), m_gate);
+}
+
+QCoro::Task<> StartupSequence::evaluatePreviousSessions()
+{
+    try {
+        const auto support = signalsDirectory();
+        auto controller = m_container->readShared(crashSignalsControllerProvider);
+        auto finder = std::make_shared<LinuxCrashProofFinder>(support.value_or(QString()),
+                                                              LinuxCrashProofFinder::systemJournal());
+        auto evaluating = controller->evaluateLaunch(finder, &SessionMarker::instance(), m_previousSessions);
+        co_await std::move(evaluating);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Previous session evaluation failed: ") + errorText(std::current_exception()));
+    }
 }
 
 QCoro::Task<> StartupSequence::runPhasedBackgroundStartup()

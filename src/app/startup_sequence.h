@@ -7,6 +7,7 @@
 #include "core/utils/json.h"
 #include "core/services/startup/app_launch_intent.h"
 #include "core/services/startup/startup_profiler.h"
+#include "core/services/session/session_record.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -106,6 +107,8 @@ private:
     void createLinkIntake();
     QCoro::Task<> showMainWindow();
     QCoro::Task<> registerUrlScheme();
+    // Judges how the earlier runs ended, once the first frame is up.
+    QCoro::Task<> evaluatePreviousSessions();
     QCoro::Task<> runPhasedBackgroundStartup();
     QCoro::Task<bool> allToolsPresent();
     void showToolSetup();
@@ -127,6 +130,7 @@ private:
     bool m_backgroundDone = false;
     std::unique_ptr<AppLinkIntake> m_links;
     DesktopIntegration* m_desktop = nullptr;
+    QList<SessionRecord> m_previousSessions;
 };
 
 } // namespace korvel

@@ -38,6 +38,10 @@ void rethrowUnlessRepeat(const std::exception_ptr& failure, const QString& fatal
 }
 
 QCoro::Task<> configureEngineTelemetry(EngineLib& lib, const EngineBridgeStartup& startup) {
+    if (startup.panicDir.isEmpty()) {
+        appLogger().warning(QStringLiteral("Engine panic reports are off: there is no support folder"));
+        co_return;
+    }
     try {
         if (!QDir().mkpath(startup.panicDir)) {
             throw BridgeStateException(

@@ -8,6 +8,7 @@
 #include "real_engine.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
+#include <nlohmann/json.hpp>
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -278,8 +279,13 @@ private Q_SLOTS:
         QCOMPARE(qsizetype(textLength), reply.size() - 5);
         if (status == 3) {
             const auto reports =
-                QDir(test::realEnginePanicDir()).entryList({"engine-panic-*.txt"}, QDir::Files);
+                QDir(test::realEnginePanicDir()).entryList({"engine-panic-*.json"}, QDir::Files);
             QVERIFY(!reports.isEmpty());
+            QFile report(QDir(test::realEnginePanicDir()).filePath(reports.first()));
+            QVERIFY(report.open(QIODevice::ReadOnly));
+            const auto panic = nlohmann::json::parse(report.readAll().toStdString());
+            QVERIFY(!panic.at("message").get<std::string>().empty());
+            QVERIFY(panic.contains("timestamp"));
         }
         // The engine still answers afterwards.
         QCOMPARE(waitTask(realEngine().nativeBridgeAbi()), BuildInfo::buildId());

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/async_queue.h"
 #include "core/logging/app_logger.h"
+#include "core/logging/pii_scrubber.h"
 #include "core/services/secret_storage/credential_store.h"
 #include "core/network/device_registration_gate.h"
 #include "core/network/error_reporter_service.h"
@@ -115,20 +116,6 @@ bool isBackendNetworkFailure(const std::exception_ptr& error)
     } catch (...) {
         return false;
     }
-}
-
-QString scrubHttpUrl(const QUrl& url)
-{
-    QString text;
-    if (!url.scheme().isEmpty())
-        text += url.scheme() + u"://"_s;
-    text += url.host();
-    if (url.port() >= 0)
-        text += u":"_s + QString::number(url.port());
-    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (!segments.isEmpty())
-        text += u"/"_s + segments.join(QLatin1Char('/'));
-    return text;
 }
 
 std::optional<QString> extractBodyExcerpt(const HttpResponse& response)

@@ -148,8 +148,6 @@ bool isRecoverableApiKeyErrorCode(const std::optional<QString>& code);
 // A connection failure of a backend request (time-outs, refused or broken
 // connections, TLS and protocol failures), which crash reports leave out.
 bool isBackendNetworkFailure(const std::exception_ptr& error);
-// Scheme, host, port and path of a URL; never its query or user information.
-QString scrubHttpUrl(const QUrl& url);
 // A response body as text for a report, at most 512 characters.
 std::optional<QString> extractBodyExcerpt(const HttpResponse& response);
 

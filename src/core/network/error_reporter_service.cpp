@@ -2,6 +2,14 @@
 
 namespace korvel {
 
+QCoro::Task<> ErrorReporterService::init() { co_return; }
+
+void ErrorReporterService::setTag(const QString&, const QString&) {}
+
+void ErrorReporterService::setEnabled(bool) {}
+
+void ErrorReporterService::setBackendService(std::shared_ptr<BackendService>) {}
+
 void safeBreadcrumb(ErrorReporterService* reporter, const QString& message, const Json& data)
 {
     if (!reporter)
@@ -14,11 +22,13 @@ void safeBreadcrumb(ErrorReporterService* reporter, const QString& message, cons
 
 void safeCaptureException(ErrorReporterService* reporter, std::exception_ptr error,
                           const std::optional<StackTrace>& stackTrace, const ReportScope& scope,
-                          const Json& backendMetadata)
+                          const Json& backendMetadata, CrashDeduper& deduper)
 {
     if (!reporter)
         return;
     try {
+        if (!deduper.shouldReport(error, stackTrace))
+            return;
         reporter->captureException(std::move(error), stackTrace, scope, backendMetadata);
     } catch (...) {
     }

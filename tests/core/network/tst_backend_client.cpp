@@ -402,8 +402,6 @@ private Q_SLOTS:
         QVERIFY(!isBackendNetworkFailure(std::make_exception_ptr(TransportError(TransportErrorKind::badResponse, backend))));
         QVERIFY(!isBackendNetworkFailure(std::make_exception_ptr(TransportError(TransportErrorKind::connectionError, HttpRequest()))));
         QVERIFY(!isBackendNetworkFailure(std::make_exception_ptr(std::runtime_error("x"))));
-        QCOMPARE(scrubHttpUrl(QUrl(u"https://u:p@api.example.com:8443/a/b?key=secret#f"_s)),
-                 u"https://api.example.com:8443/a/b"_s);
         const Json metadata{{"short", std::string(150, 'a')}, {"long", std::string(151, 'a')}, {"n", 3}};
         const ReportScope scope = scopeFromMetadata(u"op"_s, metadata);
         QVERIFY(scope.tags.contains("short"));

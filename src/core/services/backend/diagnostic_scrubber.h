@@ -16,7 +16,7 @@ struct DiagnosticScrubber {
     // scrubbed as a whole.
     std::function<QString(const QString&)> scrubStructuredJson;
     std::function<QString(const QString&)> scrubDiagnosticLog;
-    // Every text inside a JSON value scrubbed, keys kept.
+    // Values under credential keys redacted, every other text scrubbed.
     std::function<Json(const Json&)> scrubMap;
 
     static DiagnosticScrubber standard();

@@ -1,0 +1,426 @@
+#include "core/services/diagnostics/crash_signals_controller.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/services/backend/telemetry_consent.h"
+#include "core/services/diagnostics/crash_outbox.h"
+#include "core/services/diagnostics/crash_signal_lines.h"
+#include "core/services/session/session_marker.h"
+#include "core/utils/async/detach.h"
+
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+qint64 wholeSeconds(Instant from, Instant to)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(to - from).count();
+}
+
+QString restartBetween(const std::optional<Instant>& a, const std::optional<Instant>& b)
+{
+    if (!a || !b)
+        return QStringLiteral("unknown");
+    return std::chrono::abs(*a - *b) <= std::chrono::seconds(120) ? QStringLiteral("no") : QStringLiteral("yes");
+}
+
+qint64 micros(Instant instant)
+{
+    return instant.time_since_epoch().count();
+}
+
+} // namespace
+
+CrashSignalsController::CrashSignalsController(CrashSignalsInputs inputs, QObject* parent)
+    : QObject(parent)
+    , m_inputs(std::move(inputs))
+    , m_state(m_inputs.store->load())
+{
+    m_crashReportsEnabled = m_inputs.policy->crashReportsEnabled();
+    QPointer<CrashSignalsController> self(this);
+    m_consentListener = m_inputs.policy->addListener([self] {
+        if (self)
+            self->onConsentChanged();
+    });
+    if (m_inputs.outbox) {
+        connect(m_inputs.outbox.data(), &CrashOutbox::delivered, this,
+                [this](const CrashSubmission& submission, const CrashResponse& response) {
+                    if (submission.kind == QLatin1String(kNativeCrashKind))
+                        detach(onNativeReportAccepted(submission, response), this);
+                });
+    }
+}
+
+CrashSignalsController::~CrashSignalsController()
+{
+    dispose();
+}
+
+void CrashSignalsController::dispose()
+{
+    if (!m_mounted)
+        return;
+    m_mounted = false;
+    m_inputs.policy->removeListener(m_consentListener);
+    m_rescanTimers.clear();
+    if (m_inputs.outbox)
+        disconnect(m_inputs.outbox.data(), nullptr, this, nullptr);
+}
+
+void CrashSignalsController::set(CrashSignalsState state)
+{
+    if (!m_mounted)
+        return;
+    m_state = state.capped();
+    Q_EMIT stateChanged();
+    detach(m_inputs.store->save(m_state), this);
+}
+
+void CrashSignalsController::onConsentChanged()
+{
+    const bool enabled = m_inputs.policy->crashReportsEnabled();
+    const bool withdrawn = m_crashReportsEnabled && !enabled;
+    m_crashReportsEnabled = enabled;
+    if (!withdrawn)
+        return;
+    if (m_inputs.outbox)
+        m_inputs.outbox->clear();
+    CrashSignalsState next = m_state;
+    next.receipts.clear();
+    set(next);
+}
+
+QCoro::Task<> CrashSignalsController::evaluateLaunch(std::shared_ptr<CrashProofFinder> finder, SessionMarker* marker,
+                                                     QList<SessionRecord> previous)
+{
+    QPointer<CrashSignalsController> self(this);
+    if (!m_state.firstSeen.contains(m_inputs.runningVersion)) {
+        CrashSignalsState next = m_state;
+        next.firstSeen.insert(m_inputs.runningVersion, now());
+        set(next);
+    }
+    m_finder = finder;
+    m_marker = marker;
+    std::stable_sort(previous.begin(), previous.end(),
+                     [](const SessionRecord& a, const SessionRecord& b) { return a.startedAt < b.startedAt; });
+    const std::optional<SessionRecord> current = marker ? marker->current() : std::nullopt;
+    for (qsizetype i = 0; i < previous.size(); ++i) {
+        const SessionRecord& session = previous[i];
+        const bool last = i + 1 == previous.size();
+        const Instant end = !last ? previous[i + 1].startedAt : current ? current->startedAt : now();
+        std::optional<NativeCrashProof> proof;
+        if (session.isRunning() && finder) {
+            try {
+                auto finding = finder->find({session.pid, session.startedAt, end});
+                proof = co_await std::move(finding);
+            } catch (...) {
+                appLogger().debug(QStringLiteral("Crash report search failed: ") + errorText(std::current_exception()));
+            }
+            if (!self)
+                co_return;
+        }
+        const QString nextVersion = last ? m_inputs.runningVersion : previous[i + 1].version;
+        const QString nextBuild = last ? m_inputs.runningBuild : previous[i + 1].build;
+        SessionOutcome outcome = SessionOutcome::normal;
+        if (session.version != nextVersion || session.build != nextBuild)
+            outcome = SessionOutcome::replaced;
+        else if (session.isRunning())
+            outcome = proof ? SessionOutcome::crashed : SessionOutcome::endedBadly;
+        recordHistory(session, outcome);
+        std::optional<CrashSubmission> submission;
+        if (outcome == SessionOutcome::crashed) {
+            submission = onCrashed(session, *proof);
+        } else if (outcome == SessionOutcome::endedBadly) {
+            m_awaiting.push_back({session, end});
+            continue;
+        }
+        acknowledge(session);
+        if (submission)
+            deliverNative(*submission);
+    }
+    scheduleRescans();
+}
+
+void CrashSignalsController::recordHistory(const SessionRecord& session, SessionOutcome outcome)
+{
+    CrashSignalsState next = m_state;
+    const SessionHistoryEntry entry{session.version, session.build, session.startedAt, outcome};
+    const auto found = std::find_if(next.sessions.begin(), next.sessions.end(), [&](const SessionHistoryEntry& e) {
+        return e.at == session.startedAt && e.version == session.version;
+    });
+    if (found == next.sessions.end())
+        next.sessions.append(entry);
+    else if (found->outcome == outcome)
+        return;
+    else
+        *found = entry;
+    set(next);
+}
+
+void CrashSignalsController::acknowledge(const SessionRecord& session)
+{
+    if (m_marker)
+        m_marker->acknowledge({session});
+}
+
+std::optional<SessionEndCard> CrashSignalsController::cardForUpdate() const
+{
+    if (m_state.card && now() - m_state.card->shownAt < std::chrono::hours(24))
+        return m_state.card;
+    return std::nullopt;
+}
+
+std::optional<CrashSubmission> CrashSignalsController::onCrashed(const SessionRecord& session,
+                                                                 const NativeCrashProof& proof)
+{
+    CrashSubmission submission;
+    submission.localId =
+        QStringLiteral("native-") + QString::number(session.pid) + QLatin1Char('-') + QString::number(micros(session.startedAt));
+    submission.kind = QString::fromLatin1(kNativeCrashKind);
+    submission.stackTrace = proof.stackTrace();
+    submission.nativeSignature = proof.nativeSignature();
+    submission.errorMessage = proof.summary;
+    submission.severity = QStringLiteral("critical");
+    submission.appVersion = session.version;
+    submission.build = session.build;
+    submission.crashedAt = proof.at;
+    Json metadata{{"activity", toStdString(toWire(session.activity))},
+                  {"uptime_s", wholeSeconds(session.startedAt, proof.at)},
+                  {"crash_proof", toStdString(proof.source)},
+                  {"prev_version", toStdString(session.version)},
+                  {"prev_build", toStdString(session.build)}};
+    for (const auto& [key, value] : proof.extra.items())
+        metadata[key] = value;
+    submission.metadata = QString::fromStdString(metadata.dump());
+
+    const bool consent = m_inputs.policy->crashReportsEnabled();
+    const QString lineId = QStringLiteral("sig-crash-") + submission.localId;
+    const bool blocked =
+        m_state.card && m_state.card->dismissed && now() - m_state.card->shownAt < std::chrono::hours(24);
+    if (!blocked) {
+        std::optional<SessionEndCard> card = cardForUpdate();
+        bool again = false;
+        if (card && card->crashAt)
+            again = *card->crashAt == proof.at ? card->again : true;
+        if (!card) {
+            card = SessionEndCard{};
+            card->shownAt = now();
+        }
+        card->crashAt = proof.at;
+        card->again = again;
+        card->lineId = lineId;
+        card->reportSent = false;
+        card->unsentReport = consent ? std::nullopt : std::optional<Json>(submission.scrubbed().toJson());
+        CrashSignalsState next = m_state;
+        next.card = card;
+        set(next);
+    }
+    if (m_inputs.lines && !m_inputs.lines->argsOf(lineId)) {
+        m_inputs.lines->add(QStringLiteral("crashSeen"), lineId, proof.at,
+                            {{QStringLiteral("at"), isoUtc(proof.at)}, {QStringLiteral("local"), submission.localId}});
+    }
+    if (!consent)
+        return std::nullopt;
+    if (m_inputs.outbox)
+        m_inputs.outbox->enqueue(submission);
+    return submission;
+}
+
+void CrashSignalsController::deliverNative(const CrashSubmission& submission)
+{
+    if (!m_backendWired)
+        return;
+    auto submit = m_inputs.submit;
+    if (m_inputs.outbox && m_inputs.outbox->isConfigured()) {
+        detach(m_inputs.outbox->drainWith([submit](CrashSubmission s) { return submit(std::move(s), false); }), this);
+        return;
+    }
+    QPointer<CrashSignalsController> self(this);
+    auto sendDirect = [](QPointer<CrashSignalsController> self, decltype(submit) submit,
+                         CrashSubmission submission) -> QCoro::Task<> {
+        auto sending = submit(submission, false);
+        const Result<CrashResponse> result = co_await std::move(sending);
+        if (self && result.isSuccess()) {
+            auto accepting = self->onNativeReportAccepted(submission, *result.dataOrNull());
+            co_await std::move(accepting);
+        }
+    };
+    detach(sendDirect(self, submit, submission), this);
+}
+
+void CrashSignalsController::onBackendWired()
+{
+    m_backendWired = true;
+    if (!m_inputs.outbox)
+        return;
+    auto submit = m_inputs.submit;
+    detach(m_inputs.outbox->drainWith([submit](CrashSubmission s) { return submit(std::move(s), false); }), this);
+}
+
+QCoro::Task<> CrashSignalsController::onNativeReportAccepted(CrashSubmission submission, CrashResponse response)
+{
+    if (!m_mounted)
+        co_return;
+    const QString lineId = QStringLiteral("sig-crash-") + submission.localId;
+    if (m_inputs.lines) {
+        const auto args = m_inputs.lines->argsOf(lineId);
+        if (args && args->value(QStringLiteral("local")) == submission.localId)
+            m_inputs.lines->update(lineId, {{QStringLiteral("reported"), QStringLiteral("1")}});
+    }
+    if (!m_inputs.policy->crashReportsEnabled())
+        co_return;
+    CrashReceipt receipt;
+    receipt.crashId = response.id;
+    receipt.groupId = response.crashGroupId.value_or(QString());
+    receipt.at = submission.crashedAt;
+    receipt.version = submission.appVersion;
+    receipt.build = submission.build;
+    if (response.fix && response.fix->proven) {
+        receipt.state = QStringLiteral("fix_out");
+        receipt.fixedIn = response.fix->fixedIn;
+    }
+    CrashSignalsState next = m_state;
+    next.receipts.removeIf([&](const CrashReceipt& r) { return r.crashId == receipt.crashId; });
+    next.receipts.append(receipt);
+    set(next);
+}
+
+void CrashSignalsController::scheduleRescans()
+{
+    m_rescanTimers.clear();
+    if (m_awaiting.empty() || !m_inputs.timers)
+        return;
+    QPointer<CrashSignalsController> self(this);
+    for (size_t i = 0; i < rescanDelays.size(); ++i) {
+        const bool final = i + 1 == rescanDelays.size();
+        m_rescanTimers.push_back(m_inputs.timers->singleShot(rescanDelays[i], [self, final] {
+            if (self)
+                self->requestRescan(final);
+        }));
+    }
+}
+
+void CrashSignalsController::requestRescan(bool final)
+{
+    m_rescanQueue.push_back(final);
+    if (!m_rescanning)
+        detach(runRescans(), this);
+}
+
+QCoro::Task<> CrashSignalsController::runRescans()
+{
+    QPointer<CrashSignalsController> self(this);
+    m_rescanning = true;
+    while (!m_rescanQueue.empty()) {
+        const bool final = m_rescanQueue.front();
+        m_rescanQueue.pop_front();
+        auto scanning = rescanOnce(final);
+        co_await std::move(scanning);
+        if (!self)
+            co_return;
+    }
+    m_rescanning = false;
+}
+
+QCoro::Task<> CrashSignalsController::rescanOnce(bool final)
+{
+    QPointer<CrashSignalsController> self(this);
+    const std::vector<AwaitingProof> waiting = m_awaiting;
+    for (const AwaitingProof& entry : waiting) {
+        if (!self || !m_mounted)
+            co_return;
+        std::optional<NativeCrashProof> proof;
+        if (m_finder) {
+            try {
+                auto finding = m_finder->find({entry.session.pid, entry.session.startedAt, entry.until});
+                proof = co_await std::move(finding);
+            } catch (...) {
+                appLogger().debug(QStringLiteral("Crash report search failed: ") + errorText(std::current_exception()));
+            }
+            if (!self || !m_mounted)
+                co_return;
+        }
+        if (!proof && !final)
+            continue;
+        std::erase_if(m_awaiting, [&](const AwaitingProof& a) { return a.session.sameRunAs(entry.session); });
+        if (!proof) {
+            trackEndedBadly(entry.session);
+            acknowledge(entry.session);
+            continue;
+        }
+        recordHistory(entry.session, SessionOutcome::crashed);
+        const auto submission = onCrashed(entry.session, *proof);
+        acknowledge(entry.session);
+        if (submission)
+            deliverNative(*submission);
+    }
+}
+
+void CrashSignalsController::trackEndedBadly(const SessionRecord& session)
+{
+    if (!m_inputs.track)
+        return;
+    const std::optional<Instant> currentBoot =
+        m_marker && m_marker->current() ? m_marker->current()->bootAt : std::nullopt;
+    const QVariantMap properties{
+        {QStringLiteral("prev_version"), session.version},
+        {QStringLiteral("prev_build"), session.build},
+        {QStringLiteral("uptime_s"), wholeSeconds(session.startedAt, session.updatedAt.value_or(session.startedAt))},
+        {QStringLiteral("activity"), toWire(session.activity)},
+        {QStringLiteral("rebooted"), restartBetween(session.bootAt, currentBoot)}};
+    try {
+        m_inputs.track(QStringLiteral("session_ended_badly"), properties);
+    } catch (...) {
+    }
+}
+
+std::optional<SessionEndCard> CrashSignalsController::visibleCard() const
+{
+    if (m_state.card && m_state.card->visibleAt(now()))
+        return m_state.card;
+    return std::nullopt;
+}
+
+void CrashSignalsController::dismissCard()
+{
+    if (!m_state.card || m_state.card->dismissed)
+        return;
+    CrashSignalsState next = m_state;
+    next.card->dismissed = true;
+    set(next);
+}
+
+std::optional<CrashSubmission> CrashSignalsController::unsentReport() const
+{
+    if (!m_state.card || !m_state.card->unsentReport)
+        return std::nullopt;
+    try {
+        return CrashSubmission::fromJson(*m_state.card->unsentReport);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> CrashSignalsController::sendReportByUserChoice(std::optional<QString> log)
+{
+    QPointer<CrashSignalsController> self(this);
+    std::optional<CrashSubmission> held = unsentReport();
+    if (!held)
+        co_return false;
+    held->diagnosticLog = log;
+    auto sending = m_inputs.submit(*held, true);
+    const Result<CrashResponse> result = co_await std::move(sending);
+    if (!self || !result.isSuccess() || !m_state.card)
+        co_return false;
+    CrashSignalsState next = m_state;
+    next.card->reportSent = true;
+    next.card->unsentReport.reset();
+    set(next);
+    if (m_inputs.lines && next.card->lineId)
+        m_inputs.lines->update(*next.card->lineId, {{QStringLiteral("reported"), QStringLiteral("1")}});
+    co_return true;
+}
+
+} // namespace korvel

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/providers/provider.h"
+
+namespace korvel {
+
+class CrashSignalsController;
+
+// The crash signals of the main window, over the preference store, the
+// consent switches, the backend facade, analytics and the process's outbox.
+extern const Provider<CrashSignalsController> crashSignalsControllerProvider;
+
+} // namespace korvel

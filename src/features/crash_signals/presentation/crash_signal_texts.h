@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/platform/clock.h"
+#include "core/utils/json.h"
+
+#include <QString>
+
+namespace korvel {
+
+// The local date ("Dec 17, 2026") and time of day of an instant, each
+// isolated so it reads right inside right-to-left sentences.
+QString signalDate(Instant instant);
+QString signalTime(Instant instant);
+
+// "<app> closed unexpectedly on <date> at <time>.", or the "again" wording.
+QString crashQuitSentence(Instant instant, bool again = false);
+
+// A crash payload as the user previews it: one "key: value" line per entry;
+// a value with line breaks follows its key on indented lines.
+QString crashPreviewText(const Json& payload);
+
+} // namespace korvel
