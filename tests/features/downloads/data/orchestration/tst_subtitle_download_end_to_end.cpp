@@ -101,7 +101,6 @@ private Q_SLOTS:
 
     void refusesAnUnsafeLanguage_data() {
         QTest::addColumn<QString>("locator");
-        QTest::newRow("two parts") << "ytdlp:subtitle";
         QTest::newRow("traversal") << "ytdlp:subtitle:../x";
         QTest::newRow("36 characters") << "ytdlp:subtitle:" + QString(36, QLatin1Char('a'));
         QTest::newRow("auto without language") << "ytdlp:subtitle:auto:";
@@ -128,6 +127,7 @@ private Q_SLOTS:
         QFETCH(QString, locator);
         QFETCH(QString, language);
         QFETCH(bool, automatic);
+        QVERIFY(!SubtitleStartRoute::trackOf(QStringLiteral("ytdlp:subtitle")));
         const auto track = SubtitleStartRoute::trackOf(locator);
         QVERIFY(track);
         QCOMPARE(track->language, language);
