@@ -1,4 +1,5 @@
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/download_thumbnail_providers.h"
 
 #include "core/config/brand_config.h"
 #include "core/errors/app_exception.h"
@@ -129,10 +130,10 @@ public:
     QCoro::Task<Result<std::monostate>> deleteDownload(qint64 id, bool deleteFile, bool completedOnly) override {
         return m_delete.call(id, deleteFile, completedOnly);
     }
-    // Stopping and keeping what arrived is not offered by the engines yet.
+    // Stop-and-save stays off until a failed save is settled without fault.
     QCoro::Task<Result<std::monostate>> stopAndSave(qint64) override { co_return unavailable<std::monostate>(); }
-    QCoro::Task<Result<std::monostate>> stopStalledForRestart(qint64) override {
-        co_return unavailable<std::monostate>();
+    QCoro::Task<Result<std::monostate>> stopStalledForRestart(qint64 id) override {
+        return m_control->stopStalledDownloadForRestart(id);
     }
     QCoro::Task<Result<int>> deleteFailedDownloads(bool deleteFiles, QSet<qint64> keep) override {
         auto deleting = m_control->deleteFailedDownloads(deleteFiles, std::move(keep));
@@ -346,6 +347,7 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
         deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(source);
         deps.ytdlpRetry = std::make_shared<YtDlpRetryRunner>(services);
         deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+        deps.fileIntegrity = integrity;
         deps.native = std::make_shared<NativeDirectDownloadRoute>(std::move(nativeDeps));
         deps.timers = services.run.timers;
         deps.random = ref.read(downloadRandomProvider);
@@ -431,7 +433,14 @@ const Provider<DownloadTransitionEffects> downloadTransitionEffectsProvider(
             logDownloads(LogLevel::warning,
                          QStringLiteral("Download telemetry is off: ") + QString::fromUtf8(e.what()));
         }
-        return std::make_shared<DownloadTelemetry>(std::move(sinks));
+        std::shared_ptr<DownloadTransitionEffects> telemetry = std::make_shared<DownloadTelemetry>(std::move(sinks));
+        try {
+            return withDownloadThumbnails(telemetry, ref.watchShared(downloadThumbnailServiceProvider));
+        } catch (const std::exception& e) {
+            logDownloads(LogLevel::warning,
+                         QStringLiteral("Download thumbnails are off: ") + QString::fromUtf8(e.what()));
+        }
+        return telemetry;
     });
 
 const Provider<std::function<int(int)>>

@@ -19,29 +19,13 @@
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/downloads/data/orchestration/gallery_download_route.h"
 #include "features/downloads/data/orchestration/gallery_start_route.h"
+#include "features/downloads/data/orchestration/subtitle_start_route.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 
 #include <QDir>
 
 namespace korvel {
-
-namespace {
-
-// The installed ffmpeg, learnt once from the tool manager; file checks made
-// before it answers run without it.
-std::function<std::optional<QString>()> ffmpegPathOf(std::shared_ptr<YtDlpToolRegistry> tools) {
-    auto path = std::make_shared<std::optional<QString>>();
-    auto learn = [](std::shared_ptr<YtDlpToolRegistry> registry,
-                    std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<> {
-        auto asking = registry->binaryPath(BinaryType::ffmpeg);
-        *into = co_await std::move(asking);
-    };
-    detach(learn(std::move(tools), path), nullptr);
-    return [path] { return *path; };
-}
-
-} // namespace
 
 const Provider<StartDownloadUseCase>
     startDownloadUseCaseProvider(QStringLiteral("startDownloadUseCaseProvider"), [](ProviderRef& ref) {
@@ -51,7 +35,7 @@ const Provider<StartDownloadUseCase>
         run.repository = ref.watchShared(downloadRepositoryProvider);
         run.engine = std::make_shared<YtDlpDataSourceRunEngine>(ref.watchShared(ytdlpDataSourceProvider));
         run.fileIntegrity = std::make_shared<FileIntegrityService>(
-            ffmpegPathOf(toolRegistryOver(ref.watchShared(binaryManagerProvider))),
+            learnedFfmpegPath(toolRegistryOver(ref.watchShared(binaryManagerProvider))),
             [settings]() -> std::optional<QString> {
                 const auto notifier = settings.lock();
                 return notifier ? notifier->state().proxyUrl : std::nullopt;
@@ -75,6 +59,10 @@ const Provider<StartDownloadUseCase>
             std::make_shared<GalleryStartRoute>(run, ref.watchShared(galleryRouteBindingProvider)->route);
         deps.galleryRoute = [gallery](StartDownloadRequest request, CookieBrowserChoice cookies) {
             return gallery->call(std::move(request), std::move(cookies));
+        };
+        const auto subtitles = std::make_shared<SubtitleStartRoute>(run);
+        deps.subtitleRoute = [subtitles](StartDownloadRequest request, CookieBrowserChoice cookies) {
+            return subtitles->call(std::move(request), std::move(cookies));
         };
         return std::make_shared<StartDownloadUseCase>(std::move(deps));
     });

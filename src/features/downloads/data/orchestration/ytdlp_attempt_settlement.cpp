@@ -4,6 +4,7 @@
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/downloads/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
+#include "features/downloads/data/orchestration/ytdlp_run_steps.h"
 #include "features/downloads/data/ytdlp/adaptive_one_shot_request.h"
 #include "features/downloads/data/ytdlp/ytdlp_workspaces.h"
 #include "features/downloads/domain/orchestration/post_processing_budget.h"
@@ -15,11 +16,6 @@
 #include <QDir>
 
 namespace korvel {
-
-namespace {
-const QString kLiveStartupMessage = QStringLiteral(
-    "Live stream did not begin within the startup grace. Try again when the stream is available.");
-} // namespace
 
 DownloadErrorCode effectiveErrorCode(const YtDlpException& error) {
     if (error.type() != YtDlpErrorType::unknown) {
@@ -39,7 +35,7 @@ QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::settle(Attempt& atte
             requeued = co_await m_services.requeueLiveStartupDeferred(id());
         }
         if (requeued != true) {
-            co_await fail(kLiveStartupMessage);
+            co_await fail(kLiveStartupDeferredMessage);
         }
         co_return Next::settled;
     }

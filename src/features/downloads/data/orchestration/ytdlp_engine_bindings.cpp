@@ -3,8 +3,14 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/files/worker.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
+#include "features/downloads/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/downloads/data/recovery/youtube_recovery_checkpoint.h"
+#include "features/downloads/data/ytdlp/ytdlp_live_partials.h"
+
+#include <QFileInfo>
+#include <tuple>
 
 namespace korvel {
 
@@ -39,12 +45,69 @@ QCoro::Task<bool> YtDlpDataSourceControl::resumeByDownloadId(qint64 downloadId) 
     co_return co_await source->resumeByDownloadId(downloadId);
 }
 
-QCoro::Task<bool> YtDlpDataSourceControl::hasSavableLiveRecording(QString) {
-    co_return false;
+bool YtDlpDataSourceControl::canStopForRestart(qint64 downloadId) const {
+    return m_source->canStopForRestart(downloadId);
 }
 
-QCoro::Task<bool> YtDlpDataSourceControl::hasOrphanedHlsPartial(QString) {
-    co_return false;
+QCoro::Task<bool> YtDlpDataSourceControl::stopForRestartByDownloadId(qint64 downloadId) {
+    auto source = m_source;
+    co_return co_await source->stopForRestartByDownloadId(downloadId);
+}
+
+bool YtDlpDataSourceControl::ownsDownloadWork(qint64 downloadId) const {
+    return m_source->ownsDownloadWork(downloadId);
+}
+
+QCoro::Task<bool> YtDlpDataSourceControl::stopKeepsProgress(std::optional<QString> workspace, bool youtube) {
+    if (!workspace) {
+        co_return true;
+    }
+    const QString folder = *workspace;
+    auto reading = runOnWorker([folder] {
+        return std::make_tuple(QFileInfo(folder).isDir(), YtDlpLivePartials::hasOrphanedHlsPartial(folder),
+                               YtDlpWorkspaces::partialBytesInDirectory(folder) +
+                                   YtDlpWorkspaces::intermediateBytesInDirectory(folder));
+    });
+    const auto facts = co_await std::move(reading);
+    const auto [exists, orphaned, bytes] = facts;
+    if (!exists) {
+        co_return true;
+    }
+    if (orphaned) {
+        co_return false;
+    }
+    if (youtube && bytes > 0) {
+        auto checking = YouTubeRecoveryCheckpoint::hasCheckpoint(folder);
+        co_return co_await std::move(checking);
+    }
+    co_return true;
+}
+
+QCoro::Task<QString> YtDlpDataSourceControl::stopAndFinalizeLiveHls(QString filename, qint64 downloadId,
+                                                                    std::function<QCoro::Task<>(QString)> onWorkspace,
+                                                                    QString saveFolder, MediaOutputRequest output,
+                                                                    QString workspace) {
+    auto source = m_source;
+    std::optional<YtDlpException> failure;
+    try {
+        auto saving = source->stopAndFinalizeLiveHls(std::move(filename), downloadId, std::move(onWorkspace),
+                                                     std::move(saveFolder), std::move(output), std::move(workspace));
+        co_return co_await std::move(saving);
+    } catch (const YtDlpException& error) {
+        failure = error;
+    }
+    throw AppException::download(failure->message(), std::nullopt,
+                                 Json(toStdString(toString(effectiveErrorCode(*failure)))));
+}
+
+QCoro::Task<bool> YtDlpDataSourceControl::hasSavableLiveRecording(QString workspace) {
+    auto reading = runOnWorker([workspace] { return YtDlpLivePartials::hasSavableLiveRecording(workspace); });
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<bool> YtDlpDataSourceControl::hasOrphanedHlsPartial(QString workspace) {
+    auto reading = runOnWorker([workspace] { return YtDlpLivePartials::hasOrphanedHlsPartial(workspace); });
+    co_return co_await std::move(reading);
 }
 
 QString YtDlpDataSourceControl::durableWorkspaceFor(qint64 downloadId) const {

@@ -10,9 +10,8 @@ namespace korvel {
 class YtDlpDataSource;
 
 // The yt-dlp engine of the process as the user's commands and start-up
-// recovery see it. This engine keeps no live HLS writer and no native
-// YouTube attempt, so it never holds a live recording or an orphaned HLS
-// partial, and has no native attempt to pause or resume.
+// recovery see it. A live recording is read from what its workspace holds;
+// this engine runs no native YouTube attempt to pause or resume.
 class YtDlpDataSourceControl final : public YtDlpDownloadControl {
 public:
     explicit YtDlpDataSourceControl(std::shared_ptr<YtDlpDataSource> source);
@@ -23,7 +22,14 @@ public:
     QCoro::Task<bool> pauseByDownloadId(qint64 downloadId) override;
     QCoro::Task<bool> resumeNativeYouTubeByDownloadId(qint64 downloadId) override;
     QCoro::Task<bool> resumeByDownloadId(qint64 downloadId) override;
+    bool canStopForRestart(qint64 downloadId) const override;
+    QCoro::Task<bool> stopForRestartByDownloadId(qint64 downloadId) override;
+    bool ownsDownloadWork(qint64 downloadId) const override;
+    QCoro::Task<bool> stopKeepsProgress(std::optional<QString> workspace, bool youtube) override;
     QCoro::Task<bool> hasSavableLiveRecording(QString workspace) override;
+    QCoro::Task<QString> stopAndFinalizeLiveHls(QString filename, qint64 downloadId,
+                                                std::function<QCoro::Task<>(QString)> onWorkspace, QString saveFolder,
+                                                MediaOutputRequest output, QString workspace) override;
     QCoro::Task<bool> hasOrphanedHlsPartial(QString workspace) override;
     QString durableWorkspaceFor(qint64 downloadId) const override;
     QString temporaryRoot() const override;

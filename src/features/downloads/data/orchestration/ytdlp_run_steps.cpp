@@ -17,6 +17,9 @@
 
 namespace korvel {
 
+const QString kLiveStartupDeferredMessage = QStringLiteral(
+    "Live stream did not begin within the startup grace. Try again when the stream is available.");
+
 using namespace std::chrono_literals;
 
 void applyStoredRunOptions(YtDlpDownloadRequest& request, const RetryDownloadPlan& p) {

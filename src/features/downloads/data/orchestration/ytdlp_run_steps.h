@@ -21,6 +21,9 @@
 namespace korvel {
 
 class LiveDownloadStartedSignalGate;
+
+// The failure of a run whose live stream had not begun and was not queued again.
+extern const QString kLiveStartupDeferredMessage;
 class PostProcessingWatchdog;
 
 // The options a stored plan carries into every run of its download:

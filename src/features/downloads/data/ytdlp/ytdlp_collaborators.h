@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,10 @@ public:
 
 // The registry over the application's tool manager.
 std::shared_ptr<YtDlpToolRegistry> toolRegistryOver(std::shared_ptr<BinaryManager> manager);
+
+// The installed ffmpeg, learnt once in the background; asked before the
+// registry answers, it is none.
+std::function<std::optional<QString>()> learnedFfmpegPath(std::shared_ptr<YtDlpToolRegistry> tools);
 
 // The recovery records of a download's attempts. The default keeps none.
 class YtDlpRecoveryRecords {

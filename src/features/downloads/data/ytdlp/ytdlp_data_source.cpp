@@ -19,6 +19,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QUuid>
 #include <cmath>
@@ -77,6 +79,20 @@ QString reportedFinalPath(const QString& file) {
     }
     const auto lines = QString::fromUtf8(f.read(1 << 20)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
+// The one file a run without media left in its workspace (yt-dlp reports no
+// final path then), of the subtitle format when one was asked for; empty when
+// there is none or more than one.
+QString writtenSidecar(const QString& workspace, const std::optional<QString>& format) {
+    QStringList found;
+    for (const QFileInfo& entry : QDir(workspace).entryInfoList(QDir::Files | QDir::NoSymLinks)) {
+        if (!blank(format) && entry.suffix().compare(format->trimmed(), Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        found << entry.absoluteFilePath();
+    }
+    return found.size() == 1 ? found.first() : QString();
 }
 
 void writePrivateText(const QString& path, const QString& text) {
@@ -504,6 +520,11 @@ QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::sha
 QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> stream,
                                              const YtDlpDownloadRequest& request, std::shared_ptr<Run> run) {
     QPointer<YtDlpDataSource> self(this);
+    if (request.options.skipDownload) {
+        auto publishing = publishSidecar(stream, request, run);
+        co_await std::move(publishing);
+        co_return;
+    }
     const QString produced = reportedFinalPath(QDir(run->workspace).filePath(kFinalPathFile));
     if (produced.isEmpty()) {
         throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("yt-dlp finished without an output file"));
@@ -526,6 +547,19 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
     const QString published = co_await std::move(publishing);
     YtDlpDownloadComplete complete;
     complete.outputPath = published;
+    stream->push(complete);
+}
+
+QCoro::Task<> YtDlpDataSource::publishSidecar(std::shared_ptr<YtDlpEventStream> stream,
+                                              const YtDlpDownloadRequest& request, std::shared_ptr<Run> run) {
+    const QString written = writtenSidecar(run->workspace, request.subtitles.format);
+    if (written.isEmpty()) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("yt-dlp wrote no subtitle file"));
+    }
+    run->releasedNetwork = true;
+    auto publishing = publishIntoSaveFolder(written, request.outputFolder);
+    YtDlpDownloadComplete complete;
+    complete.outputPath = co_await std::move(publishing);
     stream->push(complete);
 }
 
@@ -682,7 +716,7 @@ bool YtDlpDataSource::prepareRetryAfterCancellation(qint64 downloadId) {
 }
 
 bool YtDlpDataSource::ownsDownloadWork(qint64 downloadId) const {
-    return m_runs.count(downloadId) > 0;
+    return m_runs.count(downloadId) > 0 || m_finalizing.contains(downloadId);
 }
 
 bool YtDlpDataSource::isAwaitingMediaOutputSlot(qint64 downloadId) const {

@@ -3,6 +3,7 @@
 #include "core/config/brand_config.h"
 #include "core/platform/clock.h"
 #include "features/downloads/data/media_output/media_output_service.h"
+#include "features/downloads/domain/media_output/media_output_request.h"
 #include "features/downloads/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/downloads/data/ytdlp/ytdlp_collaborators.h"
 #include "features/downloads/data/ytdlp/ytdlp_download_request.h"
@@ -93,6 +94,14 @@ public:
     // Suspends the run's whole process tree.
     QCoro::Task<bool> pauseByDownloadId(qint64 downloadId);
     QCoro::Task<bool> resumeByDownloadId(qint64 downloadId);
+    // Stops the live recording of the id, packages the largest stream partial
+    // of `workspace` into `output` in a new workspace (told to `onWorkspace`),
+    // publishes it into the save folder without replacing and discards
+    // `workspace`. Answers the published path; throws YtDlpException when
+    // nothing was captured, a tool is missing, or a save of the id is running.
+    QCoro::Task<QString> stopAndFinalizeLiveHls(QString filename, qint64 downloadId,
+                                                std::function<QCoro::Task<>(QString)> onWorkspace, QString saveFolder,
+                                                MediaOutputRequest output, QString workspace);
     bool prepareRetryAfterCancellation(qint64 downloadId);
     bool ownsDownloadWork(qint64 downloadId) const;
     bool isAwaitingMediaOutputSlot(qint64 downloadId) const;
@@ -116,6 +125,12 @@ private:
                                           QStringList arguments);
     QCoro::Task<> finishSuccess(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
                                 std::shared_ptr<Run> run);
+    // A run without media publishes the subtitle file it wrote, as it is.
+    QCoro::Task<> publishSidecar(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
+                                 std::shared_ptr<Run> run);
+    QCoro::Task<QString> finalizeLiveHls(QString filename, qint64 downloadId,
+                                         std::function<QCoro::Task<>(QString)> onWorkspace, QString saveFolder,
+                                         MediaOutputRequest output, QString workspace);
     // The verified file to publish in place of `produced`.
     QCoro::Task<QString> makeOutput(QString produced, const YtDlpDownloadRequest& request, std::shared_ptr<Run> run);
     YtDlpException failureOf(const Outcome& outcome, const Run& run) const;
@@ -133,6 +148,8 @@ private:
     std::optional<QString> m_version;
     std::map<qint64, std::shared_ptr<Run>> m_runs;
     QSet<qint64> m_cancelledIds;
+    // Downloads whose live recording is being saved.
+    QSet<qint64> m_finalizing;
 };
 
 } // namespace korvel

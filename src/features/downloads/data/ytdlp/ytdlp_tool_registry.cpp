@@ -1,4 +1,5 @@
 #include "core/binaries/binary_manager.h"
+#include "core/utils/async/detach.h"
 #include "features/downloads/data/ytdlp/ytdlp_collaborators.h"
 
 namespace korvel {
@@ -32,6 +33,17 @@ private:
 
 std::shared_ptr<YtDlpToolRegistry> toolRegistryOver(std::shared_ptr<BinaryManager> manager) {
     return std::make_shared<BinaryManagerRegistry>(std::move(manager));
+}
+
+std::function<std::optional<QString>()> learnedFfmpegPath(std::shared_ptr<YtDlpToolRegistry> tools) {
+    auto path = std::make_shared<std::optional<QString>>();
+    auto learn = [](std::shared_ptr<YtDlpToolRegistry> registry,
+                    std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<> {
+        auto asking = registry->binaryPath(BinaryType::ffmpeg);
+        *into = co_await std::move(asking);
+    };
+    detach(learn(std::move(tools), path), nullptr);
+    return [path] { return *path; };
 }
 
 } // namespace korvel

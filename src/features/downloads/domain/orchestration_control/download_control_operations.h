@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/downloads/domain/entities/retry_download_plan.h"
+#include "features/downloads/domain/media_output/media_output_request.h"
 #include "features/downloads/domain/runtime/runtime_log.h"
 
 #include <QSet>
@@ -12,6 +13,7 @@
 namespace korvel {
 
 class DaemonDownloadCommands;
+class FileIntegrityService;
 class DownloadRefererHolder;
 class DownloadRepositoryImpl;
 class GalleryDownloadControl;
@@ -34,6 +36,8 @@ struct DownloadControlDeps {
     // reservation; false when it could not.
     std::function<QCoro::Task<bool>(qint64 downloadId)> releaseVaultCapacity;
     RuntimeLog log;
+    // Checks a saved live recording; none takes it as it is.
+    std::shared_ptr<FileIntegrityService> fileIntegrity;
 
     // Retries. The yt-dlp side is required for yt-dlp rows; the timers
     // (Qt's), the random source (the system's), the disk-space question (the
@@ -83,6 +87,14 @@ public:
     QCoro::Task<Result<Unit>> retryDownload(qint64 id, bool applyRetryBackoff, bool consumeRetryAttempt,
                                             std::optional<RetryDownloadPlan> plan, RetryOptions options = {});
 
+    // Stops a live recording and completes the row with what it captured.
+    QCoro::Task<Result<Unit>> stopAndSaveDownload(qint64 id);
+    // Whether a stalled download can be stopped and resumed without losing
+    // what it fetched; never fails.
+    QCoro::Task<bool> canRestartStalledDownload(qint64 id);
+    // Stops the stalled download, keeps its workspace and commits the pause.
+    QCoro::Task<Result<Unit>> stopStalledDownloadForRestart(qint64 id);
+
     // Whether the file at the row's name is one this download wrote; deletes it
     // when so. False when a file of its own could not be deleted.
     QCoro::Task<bool> deleteOwnedDownloadFile(DownloadEntity row);
@@ -92,6 +104,10 @@ private:
     QCoro::Task<> deleteAdmitted(qint64 id, bool deleteFile, bool removeHistoryProjection);
     QCoro::Task<qint64> deleteHistoryRows(DownloadStatus status, bool deleteFiles, QSet<qint64> keepIds);
     QCoro::Task<> pauseAdmitted(qint64 id);
+    QCoro::Task<> stopStalledAdmitted(qint64 id);
+    QCoro::Task<> stopAndSaveAdmitted(qint64 id, std::shared_ptr<std::optional<AppException>> saveFailure);
+    // `current`: the workspace the row now points at, kept up to date by the engine.
+    QCoro::Task<std::optional<AppException>> saveLiveRecording(DownloadEntity row, std::shared_ptr<QString> current);
     QCoro::Task<Result<Unit>> resumeAdmitted(qint64 id);
     QCoro::Task<> requeue(DownloadEntity row);
     QCoro::Task<> retryAdmitted(qint64 id, bool applyRetryBackoff, bool consumeRetryAttempt,
@@ -116,6 +132,9 @@ private:
 
     DownloadControlDeps m_deps;
 };
+
+// The output a live recording is saved in, from the row's plan, else its file name.
+MediaOutputRequest liveRecordingOutputFor(const DownloadEntity& row);
 
 // The download error that a row's daemon link cannot be served.
 AppException daemonUnavailableError();

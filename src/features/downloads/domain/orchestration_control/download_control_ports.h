@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/downloads/domain/media_output/media_output_request.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -30,7 +32,23 @@ public:
     virtual QCoro::Task<bool> resumeNativeYouTubeByDownloadId(qint64 downloadId) = 0;
     // Continues the suspended process tree in place; false without one.
     virtual QCoro::Task<bool> resumeByDownloadId(qint64 downloadId) = 0;
+    // Whether the id has a yt-dlp process that a stop for a restart can end.
+    virtual bool canStopForRestart(qint64 downloadId) const = 0;
+    // Ends that process as paused, keeping its workspace; false without one.
+    virtual QCoro::Task<bool> stopForRestartByDownloadId(qint64 downloadId) = 0;
+    virtual bool ownsDownloadWork(qint64 downloadId) const = 0;
+    // Whether a new process can continue from what the workspace holds:
+    // not from an orphaned HLS partial, and for YouTube partials only with
+    // a recovery checkpoint.
+    virtual QCoro::Task<bool> stopKeepsProgress(std::optional<QString> workspace, bool youtube) = 0;
     virtual QCoro::Task<bool> hasSavableLiveRecording(QString workspace) = 0;
+    // Stops the live recording and publishes what it captured in `output`;
+    // the new workspace is told to `onWorkspace`. Answers the published path.
+    // A failure is a download error whose data names its DownloadErrorCode.
+    virtual QCoro::Task<QString> stopAndFinalizeLiveHls(QString filename, qint64 downloadId,
+                                                        std::function<QCoro::Task<>(QString)> onWorkspace,
+                                                        QString saveFolder, MediaOutputRequest output,
+                                                        QString workspace) = 0;
     virtual QCoro::Task<bool> hasOrphanedHlsPartial(QString workspace) = 0;
     // The workspace that survives restarts, and the root every workspace lives in.
     virtual QString durableWorkspaceFor(qint64 downloadId) const = 0;

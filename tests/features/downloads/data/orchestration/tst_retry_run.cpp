@@ -5,6 +5,7 @@
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/data/orchestration/ytdlp_retry_run.h"
 #include "run_fixture.h"
+#include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -20,14 +21,25 @@ namespace {
 // A retry run of one downloading row on a scripted engine, awaited with its supervision.
 struct RetryRun {
     std::shared_ptr<FakeRunEngine> engine = std::make_shared<FakeRunEngine>();
-    RunFixture run{engine, std::make_shared<SystemClock>(), std::make_shared<QtTimerSource>()};
+    std::shared_ptr<TimerSource> timers;
+    RunFixture run;
     DownloadEntity row =
         run.downloadingRow(QStringLiteral("https://media.example.org/clip.mp4"), QStringLiteral("Clip.mp4"));
 
-    RetryRun() { run.services.fileIntegrity.reset(); }
+    // `timers`: Qt's unless the test drives time itself.
+    explicit RetryRun(std::shared_ptr<TimerSource> runTimers = std::make_shared<QtTimerSource>())
+        : timers(runTimers)
+        , run(engine, std::make_shared<SystemClock>(), std::move(runTimers)) {
+        run.services.fileIntegrity.reset();
+    }
 
     YtDlpRetryServices services() const { return {run.services, run.store}; }
     DownloadEntity runWith(FakeRunEngine::Script script, std::optional<RetryDownloadPlan> plan = {}) {
+        waitTask(start(std::move(script), std::move(plan)));
+        return run.row(row.id);
+    }
+    // The supervised run, started and not yet awaited.
+    QCoro::Task<> start(FakeRunEngine::Script script, std::optional<RetryDownloadPlan> plan = {}) {
         engine->scripts = {std::move(script)};
         YtDlpRetryRunArgs args;
         args.downloadId = row.id;
@@ -36,8 +48,7 @@ struct RetryRun {
         args.url = row.url;
         args.plan = std::move(plan);
         auto retry = std::make_shared<YtDlpRetryRun>(services(), args);
-        waitTask(monitorYtdlpRetry(services(), row.id, retry->run(), false));
-        return run.row(row.id);
+        return monitorYtdlpRetry(services(), row.id, retry->run(), false);
     }
     QString writeOutput(const QString& name) {
         const QString path = QDir(run.saveFolder).filePath(name);
@@ -153,6 +164,35 @@ private Q_SLOTS:
         const DownloadEntity row = r.runWith(completesWith(path));
         KORVEL_COMPARE_ENUM(row.status, DownloadStatus::cancelled);
         QCOMPARE(row.qualityLabel, r.row.qualityLabel);
+    }
+
+    // A conversion that outlives its budget is killed with its workspace kept,
+    // and the row fails with the FFmpeg time-out instead of being cancelled.
+    void aPostProcessingTimeoutFailsTheRow() {
+        auto timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+        RetryRun r(timers);
+        RetryDownloadPlan plan;
+        plan.videoFormat = QStringLiteral("mp4");
+        auto running = r.start(
+            [](YtDlpEventStream& stream, const YtDlpDownloadRequest&) {
+                YtDlpProgress converting;
+                converting.percent = 100;
+                converting.status = YtDlpDownloadStatus::converting;
+                stream.push(YtDlpProgressUpdate{converting});
+            },
+            plan);
+        QTRY_VERIFY(timers->pendingCount() > 0);
+        QTRY_VERIFY(r.run.row(r.row.id).status == DownloadStatus::converting);
+        timers->advance(std::chrono::hours(12));
+        waitTask(std::move(running));
+        QCOMPARE(r.engine->cancels, (QList<std::pair<qint64, bool>>{{r.row.id, true}}));
+        const DownloadEntity row = r.run.row(r.row.id);
+        KORVEL_COMPARE_ENUM(row.status, DownloadStatus::failed);
+        QVERIFY2(row.errorMessage.value_or(QString()).startsWith(QStringLiteral("ffmpegError:FFmpeg post-processing exceeded ")) &&
+                     row.errorMessage->endsWith(QStringLiteral(" while converting to MP4 (retry).")),
+                 qPrintable(row.errorMessage.value_or(QString())));
+        QVERIFY(r.run.logLines->contains(
+            QStringLiteral("⏰ [FFmpeg retry] Post-processing timeout — killing process for #%1").arg(r.row.id)));
     }
 };
 

@@ -21,17 +21,6 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-// 'T' when the process is stopped.
-char processState(qint64 pid) {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return '?';
-    }
-    const QByteArray stat = file.readAll();
-    const auto close = stat.lastIndexOf(')');
-    return close > 0 && close + 2 < stat.size() ? stat.at(close + 2) : '?';
-}
-
 QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }

@@ -91,6 +91,16 @@ QByteArray commandLineOf(qint64 pid) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+char processState(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return '?';
+    }
+    const QByteArray stat = file.readAll();
+    const auto close = stat.lastIndexOf(')');
+    return close > 0 && close + 2 < stat.size() ? stat.at(close + 2) : '?';
+}
+
 QList<qint64> processesWith(const QString& needle) {
     QList<qint64> pids;
     const QByteArray wanted = needle.toUtf8();

@@ -67,5 +67,7 @@ QByteArray makeClip(const QString& folder, int seconds = 2);
 // The pids of processes whose command line contains `needle`.
 QList<qint64> processesWith(const QString& needle);
 QByteArray commandLineOf(qint64 pid);
+// The state letter of a process ('T' when stopped), '?' when it is gone.
+char processState(qint64 pid);
 
 } // namespace korvel::test

@@ -29,6 +29,10 @@ public:
     bool resumeAnswer = false;
     bool savableLive = false;
     bool orphanedHls = false;
+    bool stoppable = false;
+    bool keepsProgress = true;
+    // Polls of ownsDownloadWork that still answer true.
+    mutable int ownedPolls = 0;
     QString root;
     QStringList sweptProtected;
 
@@ -44,7 +48,34 @@ public:
     QCoro::Task<bool> pauseByDownloadId(qint64 id) override { calls << QStringLiteral("pause %1").arg(id); co_return pauseAnswer; }
     QCoro::Task<bool> resumeNativeYouTubeByDownloadId(qint64) override { co_return resumeNativeAnswer; }
     QCoro::Task<bool> resumeByDownloadId(qint64 id) override { calls << QStringLiteral("resume %1").arg(id); co_return resumeAnswer; }
+    bool canStopForRestart(qint64) const override { return stoppable; }
+    QCoro::Task<bool> stopForRestartByDownloadId(qint64 id) override
+    {
+        calls << QStringLiteral("stop %1").arg(id);
+        co_return stoppable;
+    }
+    bool ownsDownloadWork(qint64) const override { return ownedPolls > 0 && ownedPolls--; }
+    QCoro::Task<bool> stopKeepsProgress(std::optional<QString>, bool) override { co_return keepsProgress; }
     QCoro::Task<bool> hasSavableLiveRecording(QString) override { co_return savableLive; }
+    // Publishes `published` (when set) after telling a new workspace.
+    std::optional<QByteArray> published;
+    QCoro::Task<QString> stopAndFinalizeLiveHls(QString filename, qint64 id, std::function<QCoro::Task<>(QString)> onWorkspace,
+                                                QString saveFolder, MediaOutputRequest output, QString) override
+    {
+        calls << QStringLiteral("save %1").arg(id);
+        savedOutput = output;
+        const QString finalization = QDir(root).filePath(QStringLiteral("%1_final").arg(id));
+        QDir().mkpath(finalization);
+        co_await onWorkspace(finalization);
+        const QString path = QDir(saveFolder).filePath(filename);
+        if (published) {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(*published);
+        }
+        co_return path;
+    }
+    std::optional<MediaOutputRequest> savedOutput;
     QCoro::Task<bool> hasOrphanedHlsPartial(QString) override { co_return orphanedHls; }
     QString durableWorkspaceFor(qint64 id) const override { return QDir(root).filePath(QStringLiteral("%1_work").arg(id)); }
     QString temporaryRoot() const override { return root; }
