@@ -31,12 +31,6 @@ void DialogModel::finish()
 
 QCoro::Task<> runDialog(QPointer<QObject> context, QString qmlFile, DialogModel* model, QVariantMap properties)
 {
-    return runDialogAt(std::move(context), QUrl(QStringLiteral("qrc:/qt/qml/Korvel/CommandBar/") + qmlFile), model,
-                       std::move(properties));
-}
-
-QCoro::Task<> runDialogAt(QPointer<QObject> context, QUrl qml, DialogModel* model, QVariantMap properties)
-{
     QPointer<DialogModel> guard(model);
     QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
     QQuickItem* parent = context ? overlayParent(context) : nullptr;
@@ -44,7 +38,7 @@ QCoro::Task<> runDialogAt(QPointer<QObject> context, QUrl qml, DialogModel* mode
         model->dismiss();
         co_return;
     }
-    QQmlComponent component(engine, qml);
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Korvel/CommandBar/") + qmlFile));
     properties.insert(QStringLiteral("model"), QVariant::fromValue<QObject*>(model));
     properties.insert(QStringLiteral("parent"), QVariant::fromValue<QObject*>(parent));
     QPointer<QObject> dialog = component.beginCreate(engine->rootContext());

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -35,8 +34,6 @@ private:
 // window goes. The dialog is destroyed afterwards; the caller owns the model.
 QCoro::Task<> runDialog(QPointer<QObject> context, QString qmlFile, DialogModel* model,
                         QVariantMap properties = {});
-// The same for a dialog of another module, named by its resource address.
-QCoro::Task<> runDialogAt(QPointer<QObject> context, QUrl qml, DialogModel* model, QVariantMap properties = {});
 
 } // namespace korvel
 

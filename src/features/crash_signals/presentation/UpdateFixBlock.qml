@@ -27,6 +27,8 @@ ColumnLayout {
         font.weight: Font.DemiBold
         wrapMode: Text.Wrap
     }
+    // The delegate reads the block by id, which the linter of Qt 6.4 cannot follow.
+    // qmllint disable unqualified
     Repeater {
         model: block.model.bullets
         delegate: AppText {
@@ -39,6 +41,7 @@ ColumnLayout {
             wrapMode: Text.Wrap
         }
     }
+    // qmllint enable unqualified
     AppText {
         Layout.fillWidth: true
         Layout.leftMargin: 12

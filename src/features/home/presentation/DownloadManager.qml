@@ -86,13 +86,14 @@ ColumnLayout {
         }
 
         AppIconButton {
+            id: clearFiltersButton
             objectName: "clear_all_filters"
             visible: view.manager.hasActiveFilters
             iconName: "close"
             text: L10n.tr.text("downloadFilter.clearAll")
             AppToolTip {
-                visible: parent.hovered
-                text: parent.text
+                visible: clearFiltersButton.hovered
+                text: clearFiltersButton.text
             }
             onClicked: view.manager.clearAllFilters()
         }
@@ -122,8 +123,8 @@ ColumnLayout {
             iconName: "delete_sweep"
             text: L10n.tr.text("home.batchActions")
             AppToolTip {
-                visible: parent.hovered
-                text: parent.text
+                visible: batchActionsButton.hovered
+                text: batchActionsButton.text
             }
             onClicked: batchActionsMenu.open()
 
@@ -145,14 +146,15 @@ ColumnLayout {
         }
 
         AppIconButton {
+            id: selectVisibleButton
             objectName: "download-list-check-all"
             iconName: "check"
             enabled: view.manager.shownCount > 0
             selected: view.manager.selectionCount > 0
             text: L10n.tr.text("batchOps.selectAll")
             AppToolTip {
-                visible: parent.hovered
-                text: parent.text
+                visible: selectVisibleButton.hovered
+                text: selectVisibleButton.text
             }
             onClicked: view.manager.toggleSelectVisible()
         }

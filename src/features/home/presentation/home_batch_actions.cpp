@@ -6,7 +6,7 @@
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
-#include "features/home/presentation/rename_pattern_dialog.h"
+#include "features/command_bar/presentation/rename_pattern_dialog.h"
 
 namespace korvel {
 

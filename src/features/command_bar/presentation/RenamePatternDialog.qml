@@ -1,12 +1,12 @@
 import QtQuick
 import QtQuick.Templates as T
 import Korvel.CommandBar
-import Korvel.Home
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
 
 // The batch bar's rename: a file name pattern; OK only while it holds text.
+// qmllint disable deferred-property-id
 CommandBarDialog {
     id: dialog
     required property RenamePatternDialogModel model

@@ -1,4 +1,4 @@
-#include "features/home/presentation/rename_pattern_dialog.h"
+#include "features/command_bar/presentation/rename_pattern_dialog.h"
 
 namespace korvel {
 
@@ -14,7 +14,7 @@ void RenamePatternDialogModel::accept(const QString& text)
 QCoro::Task<std::optional<QString>> askRenamePattern(QPointer<QObject> context)
 {
     DialogModelPtr<RenamePatternDialogModel> model(new RenamePatternDialogModel);
-    co_await runDialogAt(context, QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Home/RenamePatternDialog.qml")), model.get());
+    co_await runDialog(context, QStringLiteral("RenamePatternDialog.qml"), model.get());
     const std::optional<QString> pattern = model->pattern();
     co_return pattern;
 }
