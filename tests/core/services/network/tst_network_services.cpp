@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QNetworkReply>
 #include <QTest>
 #include <atomic>
 #include <httplib.h>
@@ -129,6 +130,8 @@ private Q_SLOTS:
         clock->advance(3s);
         QVERIFY(waitTask(service.isInternetReachable()));
         QTRY_VERIFY(m_hits > afterFirst);
+        // The slower endpoint's probe settles (and its reply goes) before the manager does.
+        QTRY_VERIFY(http.findChildren<QNetworkReply*>().isEmpty());
     }
 
     void unreachableOnlyAfterEveryEndpointFailed()
