@@ -707,8 +707,13 @@ QCoro::Task<> StartupSequence::evaluatePreviousSessions()
 QCoro::Task<> StartupSequence::runPhasedBackgroundStartup()
 {
     // Leftovers of tool runs that a crash interrupted; nothing waits for them.
-    detach(StaleCredentialTempSweeper::run(), nullptr);
-    detach(StaleCredentialTempSweeper::runScratch(), nullptr);
+    try {
+        const QString temporary = m_paths->temporaryDirectory();
+        detach(StaleCredentialTempSweeper::run(temporary), nullptr);
+        detach(StaleCredentialTempSweeper::runScratch(temporary), nullptr);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Stale temporary files were not swept: ") + errorText(std::current_exception()));
+    }
     if (m_options.singleInstance)
         detach(registerUrlScheme(), m_gate);
     m_profiler->mark(QStringLiteral("user_files_checked"));

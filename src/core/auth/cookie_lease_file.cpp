@@ -1,6 +1,7 @@
 #include "core/auth/cookie_lease_file.h"
 
 #include "core/errors/app_exception.h"
+#include "core/platform/private_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,20 +32,16 @@ QString cookieFolderUnder(const QString& supportFolder)
 
 void privateCookieFolder(const QString& folder)
 {
-    const QByteArray name = QFile::encodeName(folder);
-    if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
-        fail(u"Cannot create the cookie folder's parent"_s, folder);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+    switch (preparePrivateFolder(folder)) {
+    case PrivateFolderStatus::ready:
+        return;
+    case PrivateFolderStatus::cannotCreate:
         fail(u"Cannot create the cookie folder"_s, folder);
-    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    case PrivateFolderStatus::notAFolder:
         fail(u"The cookie folder is not a private folder"_s, folder);
-    struct stat info {};
-    const bool owned = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid();
-    const bool privateMode = owned && ((info.st_mode & 0077) == 0 || ::fchmod(fd, 0700) == 0);
-    ::close(fd);
-    if (!privateMode)
+    default:
         throw AppException::storage(u"The cookie folder belongs to another user"_s, folder);
+    }
 }
 
 std::unique_ptr<CookieLeaseFile> CookieLeaseFile::create(const QString& folder, const QString& cookieText)

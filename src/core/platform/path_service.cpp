@@ -1,6 +1,7 @@
 #include "core/platform/path_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/platform/private_folder.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -14,7 +15,13 @@ QString ensureDirectory(const QString& path)
     return path;
 }
 
-QString PathService::temporaryDirectory() const { return QDir::tempPath(); }
+QString PathService::temporaryDirectory() const
+{
+    const QString folder = QDir(applicationCacheDirectory()).filePath(QStringLiteral("tmp"));
+    if (preparePrivateFolder(folder) != PrivateFolderStatus::ready)
+        throw AppException::storage(QStringLiteral("The private temporary folder is not usable"), folder);
+    return folder;
+}
 
 std::optional<QString> PathService::downloadsDirectory() const
 {

@@ -8,6 +8,9 @@ namespace korvel {
 
 // Where per-user files live. The support and cache folders are created on
 // each request when missing; a failure to create one throws AppException::storage.
+// The temporary folder is "tmp" in the cache folder, 0700: scratch files and
+// download workspaces never go to the shared temporary folder, where another
+// user could take a name first or look inside.
 class PathService {
 public:
     virtual ~PathService() = default;

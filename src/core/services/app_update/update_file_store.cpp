@@ -1,6 +1,7 @@
 #include "core/services/app_update/update_file_store.h"
 
 #include "core/crypto/sha256.h"
+#include "core/platform/private_folder.h"
 #include "core/services/app_update/update_state.h"
 
 #include <QDir>
@@ -64,19 +65,18 @@ QString UpdateFileStore::pathFor(const QString& fileName) const { return QDir(m_
 
 void UpdateFileStore::ensureFolder() const
 {
-    QDir().mkpath(QFileInfo(m_folder).absolutePath());
-    if (::mkdir(native(m_folder).constData(), 0700) != 0 && errno != EEXIST)
+    switch (preparePrivateFolder(m_folder)) {
+    case PrivateFolderStatus::ready:
+        return;
+    case PrivateFolderStatus::cannotCreate:
         fail(QStringLiteral("Update folder could not be created"), m_folder);
-    Descriptor dir{::open(native(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (dir.fd < 0)
+    case PrivateFolderStatus::notAFolder:
         fail(QStringLiteral("Update folder could not be opened"), m_folder);
-    struct stat info {};
-    if (::fstat(dir.fd, &info) != 0)
-        fail(QStringLiteral("Update folder could not be read"), m_folder);
-    if (info.st_uid != ::getuid())
+    case PrivateFolderStatus::otherOwner:
         refuse(QStringLiteral("the folder is owned by another user"), m_folder);
-    if ((info.st_mode & 077) != 0 && ::fchmod(dir.fd, 0700) != 0)
+    case PrivateFolderStatus::cannotRestrict:
         fail(QStringLiteral("Update folder could not be made private"), m_folder);
+    }
 }
 
 std::optional<qint64> UpdateFileStore::existingLength(const QString& path) const

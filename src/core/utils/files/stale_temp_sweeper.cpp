@@ -117,10 +117,6 @@ Sweep stagingSweep(QString prefix, std::function<bool(const QFileInfo&)> accepte
                  QStringLiteral("s")};
 }
 
-QString tempOr(const QString& folder) {
-    return folder.isEmpty() ? QDir::tempPath() : folder;
-}
-
 } // namespace
 
 QCoro::Task<int> StaleCredentialTempSweeper::run(QString tempFolder) {
@@ -143,7 +139,7 @@ QCoro::Task<int> StaleCredentialTempSweeper::run(QString tempFolder) {
                 QStringLiteral(" stale credential temp director"),
                 QStringLiteral("y"),
                 QStringLiteral("ies")};
-    co_return co_await sweepOnWorker(tempOr(tempFolder), std::move(sweep));
+    co_return co_await sweepOnWorker(std::move(tempFolder), std::move(sweep));
 }
 
 QCoro::Task<int> StaleCredentialTempSweeper::runScratch(QString tempFolder) {
@@ -161,7 +157,7 @@ QCoro::Task<int> StaleCredentialTempSweeper::runScratch(QString tempFolder) {
                 QStringLiteral(" stale scratch temp director"),
                 QStringLiteral("y"),
                 QStringLiteral("ies")};
-    co_return co_await sweepOnWorker(tempOr(tempFolder), std::move(sweep));
+    co_return co_await sweepOnWorker(std::move(tempFolder), std::move(sweep));
 }
 
 QCoro::Task<int> StaleCredentialTempSweeper::runGalleryCli(QString folder) {

@@ -13,8 +13,8 @@ namespace korvel {
 // never fails.
 class StaleCredentialTempSweeper final {
 public:
-    static QCoro::Task<int> run(QString tempFolder = {});
-    static QCoro::Task<int> runScratch(QString tempFolder = {});
+    static QCoro::Task<int> run(QString tempFolder);
+    static QCoro::Task<int> runScratch(QString tempFolder);
     static QCoro::Task<int> runGalleryCli(QString folder);
     static QCoro::Task<int> runGalleryDirect(QString folder);
 };

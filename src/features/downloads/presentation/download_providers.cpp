@@ -352,6 +352,7 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
         deps.timers = services.run.timers;
         deps.random = ref.read(downloadRandomProvider);
         deps.refererHolder = std::make_shared<DownloadRefererHolder>();
+        deps.temporaryFolder = ref.read(pathServiceProvider).temporaryDirectory();
         const auto gallery = ref.watchShared(galleryRouteBindingProvider);
         deps.gallery = gallery->route;
         auto operations = std::make_shared<DownloadControlOperations>(std::move(deps));

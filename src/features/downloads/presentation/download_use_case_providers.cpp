@@ -23,7 +23,6 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 
-#include <QDir>
 
 namespace korvel {
 
@@ -48,7 +47,7 @@ const Provider<StartDownloadUseCase>
         };
         run.refererHolder = std::make_shared<DownloadRefererHolder>();
         deps.freeBytesAt = &DiskSpaceService::freeBytesAt;
-        deps.temporaryFolder = QDir::tempPath();
+        deps.temporaryFolder = ref.read(pathServiceProvider).temporaryDirectory();
         deps.texts = &downloadText;
         deps.customPostprocessorArgs = [settings] {
             const auto notifier = settings.lock();

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/network_exceptions.h"
 #include "core/network/proxy_url.h"
+#include "core/platform/private_folder.h"
 #include "core/utils/json.h"
 
 #include <QDir>
@@ -70,7 +71,7 @@ std::unique_ptr<SensitiveGalleryDlConfig> GalleryDlProxyConfig::write(const std:
     const auto contents = buildContents(proxyUrl);
     if (!contents)
         return nullptr;
-    if (!QDir().mkpath(privateRoot) || ::chmod(QFile::encodeName(privateRoot).constData(), 0700) != 0)
+    if (preparePrivateFolder(privateRoot) != PrivateFolderStatus::ready)
         throw AppException::storage(QStringLiteral("Could not prepare the private folder"), privateRoot);
     QByteArray folderTemplate = QFile::encodeName(QDir(privateRoot).filePath(QStringLiteral(".dunvale-gallery-proxy-XXXXXX")));
     if (!::mkdtemp(folderTemplate.data()))

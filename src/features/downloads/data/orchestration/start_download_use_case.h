@@ -24,7 +24,7 @@ public:
     struct Dependencies {
         YtDlpRunServices run;
         FreeSpaceProbe freeBytesAt;
-        // The system's temporary folder, whose volume holds the workspaces.
+        // The user's private temporary folder, whose volume holds the workspaces.
         QString temporaryFolder;
         ParameterizedText texts;
         // The user's own post-processor arguments: a browser handoff carries

@@ -148,7 +148,7 @@ struct YtDlpDataSource::Outcome {
 YtDlpDataSource::YtDlpDataSource(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
-    , m_workspaces(m_deps.tempFolder.isEmpty() ? QDir::tempPath() : m_deps.tempFolder, brandName(m_deps.brand), m_deps.clock, m_deps.timers)
+    , m_workspaces(m_deps.tempFolder, brandName(m_deps.brand), m_deps.clock, m_deps.timers)
     , m_runner(std::make_unique<bridge::ContainedProcessRunner>(
           bridge::BridgeContainedProcessGateway(m_deps.engine), m_deps.timers)) {
     if (!m_deps.recoveryRecords) {

@@ -43,7 +43,7 @@ public:
         std::function<bridge::EngineLibApi&()> engine;
         std::shared_ptr<TimerSource> timers;
         std::shared_ptr<const Clock> clock;
-        // The system's temporary folder; the workspace root lives in it.
+        // The user's private temporary folder; the workspace root lives in it.
         QString tempFolder;
         Brand brand = Brand::korvel;
         // Finishes and verifies each run's output before it is published.

@@ -8,8 +8,6 @@
 #include "features/downloads/data/media_output/media_output_providers.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
 
-#include <QDir>
-
 namespace korvel {
 
 const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDataSourceProvider"), [](ProviderRef& ref) {
@@ -18,7 +16,7 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     deps.engine = []() -> bridge::EngineLibApi& { return bridge::engineApi(); };
     deps.timers = ref.watchShared(timerSourceProvider);
     deps.clock = ref.watchShared(clockProvider);
-    deps.tempFolder = QDir::tempPath();
+    deps.tempFolder = ref.read(pathServiceProvider).temporaryDirectory();
     deps.brand = BrandConfig::current().brand();
     deps.mediaOutput = ref.watch(mediaOutputEnvironmentProvider);
     deps.admissionGate = ref.watchShared(processWorkAdmissionGateProvider);

@@ -1,5 +1,6 @@
 #include "features/downloads/data/ytdlp/ytdlp_workspaces.h"
 
+#include "core/platform/private_folder.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/files/worker.h"
 #include "features/downloads/data/ytdlp/ytdlp_exception.h"
@@ -49,17 +50,14 @@ YtDlpWorkspaces::YtDlpWorkspaces(QString tempFolder, const QString& brandName, s
     , m_timers(std::move(timers)) {}
 
 void YtDlpWorkspaces::ensureRoot() const {
-    const QByteArray path = QFile::encodeName(m_root);
-    if (::mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST) {
+    switch (preparePrivateFolder(m_root)) {
+    case PrivateFolderStatus::ready:
+        return;
+    case PrivateFolderStatus::cannotCreate:
         throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("Could not create the download workspace root"));
-    }
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    default:
         throw YtDlpException(YtDlpErrorType::unknown,
                              QStringLiteral("The download workspace root is not a private folder of this user"));
-    }
-    if ((st.st_mode & 07777) != S_IRWXU) {
-        ::chmod(path.constData(), S_IRWXU);
     }
 }
 

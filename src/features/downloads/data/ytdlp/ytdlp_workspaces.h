@@ -18,7 +18,7 @@ class YtDlpWorkspaces final {
 public:
     static constexpr qint64 kStaleAgeSeconds = 86400;
 
-    // `tempFolder`: the system's temporary folder; `brandName`: the brand id.
+    // `tempFolder`: the user's private temporary folder; `brandName`: the brand id.
     YtDlpWorkspaces(QString tempFolder, const QString& brandName, std::shared_ptr<const Clock> clock,
                     std::shared_ptr<TimerSource> timers);
 

@@ -10,7 +10,6 @@
 #include "features/downloads/domain/orchestration_control/daemon_link_release.h"
 #include "features/downloads/domain/orchestration_control/download_control_ports.h"
 
-#include <QDir>
 #include <QRandomGenerator>
 
 namespace korvel {
@@ -31,8 +30,6 @@ DownloadControlOperations::DownloadControlOperations(DownloadControlDeps deps)
         m_deps.hasEnoughSpace = [](QString path, qint64 bytes) {
             return DiskSpaceService::hasEnoughSpace(std::move(path), bytes);
         };
-    if (m_deps.temporaryFolder.isEmpty())
-        m_deps.temporaryFolder = QDir::tempPath();
 }
 
 void DownloadControlOperations::warn(const QString& line) const

@@ -49,6 +49,7 @@ struct DownloadControlDeps {
     std::function<int(int)> random;
     // Whether the path's volume can take the bytes; none when it cannot be told.
     std::function<QCoro::Task<std::optional<bool>>(QString path, qint64 bytes)> hasEnoughSpace;
+    // The user's private temporary folder, whose volume holds the yt-dlp workspaces.
     QString temporaryFolder;
     // Where the browser context of a retried media URL is stamped; none skips it.
     std::shared_ptr<DownloadRefererHolder> refererHolder;
