@@ -7,6 +7,7 @@
 #include "engine/wire/byte_writer.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
+#include "support/test_latch.h"
 #include "support/task_wait.h"
 #include <nlohmann/json.hpp>
 #include "support/test_registry.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
@@ -135,18 +137,18 @@ private Q_SLOTS:
 
     void daemonRevisionsAndFeed() {
         auto& api = realEngine();
-        // A source that answers slowly, so the job is still transferring when cancelled.
+        // A source that sends its first bytes and then holds the transfer
+        // open, so the job is still transferring when cancelled.
+        test::TestLatch released;
         test::LocalHttpServer server;
-        server.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        const auto release = qScopeGuard([&] { released.open(); });
+        server.server().Get("/slow", [&released](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/octet-stream",
-                                             [](size_t offset, httplib::DataSink& sink) {
-                                                 if (offset > 64 * 1024) {
-                                                     sink.done();
-                                                     return true;
-                                                 }
-                                                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                                                 sink.write(std::string(1024, 'x').data(), 1024);
-                                                 return true;
+                                             [&released](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset == 0)
+                                                     return sink.write(std::string(1024, 'x').data(), 1024);
+                                                 released.wait();
+                                                 return false;
                                              });
         });
         server.start();

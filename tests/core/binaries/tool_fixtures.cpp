@@ -148,22 +148,24 @@ CatalogServer::CatalogServer(const QString& folder)
             return;
         }
         const QByteArray content = m_files.value(path);
-        if (m_slow.contains(path)) {
-            const Slow slow = m_slow.value(path);
+        if (m_held.contains(path)) {
+            const int firstBytes = m_held.value(path);
             auto sent = m_sent;
             response.set_content_provider(
                 size_t(content.size()), "application/octet-stream",
-                [this, sent, path, content, slow](size_t offset, size_t length, httplib::DataSink& sink) {
-                    std::this_thread::sleep_for(slow.pause);
-                    const size_t size = std::min(length, size_t(slow.chunkBytes));
-                    if (!sink.write(content.constData() + offset, size)) {
+                [this, sent, path, content, firstBytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                    if (offset == 0) {
+                        const size_t size = std::min(length, size_t(firstBytes));
                         std::lock_guard lock(m_mutex);
-                        m_abandoned.insert(path);
-                        return false;
+                        (*sent)[path] += qint64(size);
+                        return sink.write(content.constData(), size);
                     }
+                    // Holds the body until the client closes the connection or the server goes.
+                    if (m_closing.waitWhile([&sink] { return sink.is_writable(); }))
+                        return false;
                     std::lock_guard lock(m_mutex);
-                    (*sent)[path] += qint64(size);
-                    return true;
+                    m_abandoned.insert(path);
+                    return false;
                 });
             return;
         }
@@ -185,6 +187,7 @@ CatalogServer::~CatalogServer()
 {
     // Closing the client's kept-alive connections first lets the server stop at once.
     m_network.reset();
+    m_closing.open();
     m_server->stop();
 }
 
@@ -200,11 +203,11 @@ void CatalogServer::failNext(const QString& path, std::vector<int> statuses)
     m_failures[path] = std::move(statuses);
 }
 
-void CatalogServer::putSlow(const QString& path, const QByteArray& content, int chunkBytes, std::chrono::milliseconds pause)
+void CatalogServer::putHeld(const QString& path, const QByteArray& content, int firstBytes)
 {
     std::lock_guard lock(m_mutex);
     m_files.insert(path, content);
-    m_slow.insert(path, Slow{chunkBytes, pause});
+    m_held.insert(path, firstBytes);
 }
 
 bool CatalogServer::clientWentAway(const QString& path) const

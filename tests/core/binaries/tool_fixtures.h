@@ -7,6 +7,7 @@
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
+#include "support/test_latch.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -71,10 +72,10 @@ public:
 
     void put(const QString& path, const QByteArray& content);
     void failNext(const QString& path, std::vector<int> statuses);
-    // Serves `content` in chunks with a pause before each, stopping when the client goes away.
-    void putSlow(const QString& path, const QByteArray& content, int chunkBytes, std::chrono::milliseconds pause);
+    // Sends the first `firstBytes` of `content`, then holds the rest back until the client goes away.
+    void putHeld(const QString& path, const QByteArray& content, int firstBytes);
     qint64 bytesSent(const QString& path) const;
-    // True once a slow body stopped because its client had gone.
+    // True once a held body stopped because its client had gone.
     bool clientWentAway(const QString& path) const;
     int requestCount(const QString& path) const;
     QString url(const QString& path) const;
@@ -89,11 +90,8 @@ private:
     QMap<QString, QByteArray> m_files;
     QMap<QString, std::vector<int>> m_failures;
     QMap<QString, int> m_counts;
-    struct Slow {
-        int chunkBytes;
-        std::chrono::milliseconds pause;
-    };
-    QMap<QString, Slow> m_slow;
+    QMap<QString, int> m_held;
+    TestLatch m_closing;
     std::shared_ptr<QMap<QString, qint64>> m_sent = std::make_shared<QMap<QString, qint64>>();
     QSet<QString> m_abandoned;
 };

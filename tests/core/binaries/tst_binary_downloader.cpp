@@ -214,7 +214,7 @@ private Q_SLOTS:
         writeFile(live, "installed");
         const QByteArray large = fakeTool(QStringLiteral("new"), 8 << 20);
         BinaryInfo info = entry(BinaryType::ytDlp, QStringLiteral("/slow/yt-dlp"), large);
-        m_server->putSlow(QStringLiteral("/slow/yt-dlp"), large, 64 * 1024, std::chrono::milliseconds(20));
+        m_server->putHeld(QStringLiteral("/slow/yt-dlp"), large, 64 * 1024);
 
         auto cancellation = ProcessCancellation::create();
         Run run;
@@ -236,8 +236,7 @@ private Q_SLOTS:
         QVERIFY(QDir(m_bin).entryList({QStringLiteral("*.pending")}).isEmpty());
         // The connection is closed, so the server stops sending.
         QTRY_VERIFY_WITH_TIMEOUT(m_server->clientWentAway(QStringLiteral("/slow/yt-dlp")), 30000);
-        const qint64 sent = m_server->bytesSent(QStringLiteral("/slow/yt-dlp"));
-        QVERIFY2(sent < large.size() / 2, qPrintable(QString::number(sent)));
+        QCOMPARE(m_server->bytesSent(QStringLiteral("/slow/yt-dlp")), qint64(64 * 1024));
     }
 
     void wrongSizeOrDigestIsRefused()

@@ -4,6 +4,7 @@
 #include "network_test_doubles.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
+#include "support/test_latch.h"
 #include "support/test_registry.h"
 
 #include <QTcpServer>
@@ -57,10 +58,15 @@ class BackendClientTest : public QObject {
 private:
     QTemporaryDir m_dir;
     TestCertificate m_certificate;
+    // Declared before the server, so it outlives the handlers that wait at it.
+    TestLatch m_closing;
     std::unique_ptr<LocalHttpServer> m_server;
     std::mutex m_mutex;
     std::vector<httplib::Request> m_requests;
     std::atomic<int> m_registrations{0};
+    std::atomic<int> m_keyRefusals{0};
+    // A registration is answered only once this many key refusals went out.
+    std::atomic<int> m_refusalsBeforeRegistration{0};
     std::atomic<int> m_slowRequests{0};
     std::atomic<bool> m_registrationWorks{true};
     std::shared_ptr<MemoryCredentialStore> m_store;
@@ -133,17 +139,20 @@ private Q_SLOTS:
         s.Get("/api/v1/broken-json", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("{\"success\": tr", kJson);
         });
+        // Answers only when the test ends: every client gives up first.
         s.Get("/api/v1/slow", [this](const httplib::Request&, httplib::Response& res) {
             ++m_slowRequests;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            m_closing.wait();
             answer(res, 200, {{"success", true}});
         });
         s.Get("/api/v1/needs-key", [this](const httplib::Request& req, httplib::Response& res) {
             record(req);
-            if (req.get_header_value("X-API-Key") == "new-key")
+            if (req.get_header_value("X-API-Key") == "new-key") {
                 answer(res, 200, {{"success", true}, {"data", {{"ok", true}}}});
-            else
+            } else {
                 answer(res, 401, refused("INVALID_API_KEY"));
+                ++m_keyRefusals;
+            }
         });
         s.Get("/api/v1/not-found-401", [this](const httplib::Request& req, httplib::Response& res) {
             record(req);
@@ -160,7 +169,7 @@ private Q_SLOTS:
         s.Post("/api/v1/devices/register", [this](const httplib::Request& req, httplib::Response& res) {
             record(req);
             ++m_registrations;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            m_closing.waitWhile([this] { return m_keyRefusals < m_refusalsBeforeRegistration; });
             if (m_registrationWorks)
                 answer(res, 200, {{"success", true}, {"data", {{"api_key", "new-key"}, {"device_id", "dev-2"}}}});
             else
@@ -174,6 +183,8 @@ private Q_SLOTS:
         std::lock_guard lock(m_mutex);
         m_requests.clear();
         m_registrations = 0;
+        m_keyRefusals = 0;
+        m_refusalsBeforeRegistration = 0;
         m_registrationWorks = true;
         m_store = std::make_shared<MemoryCredentialStore>();
         m_store->values.insert(u"backend_api_key"_s, u"old-key"_s);
@@ -317,6 +328,8 @@ private Q_SLOTS:
         auto client = makeClient(m_server->baseUrl());
         int reRegistered = 0;
         connect(client.get(), &BackendClient::reRegistered, this, [&] { ++reRegistered; });
+        // The registration stays in flight until both requests were refused.
+        m_refusalsBeforeRegistration = 2;
         const auto both = [&]() -> QCoro::Task<int> {
             auto first = client->get<bool>(u"/needs-key"_s, [](const Json& d) { return d["ok"].get<bool>(); });
             auto second = client->get<bool>(u"/needs-key"_s, [](const Json& d) { return d["ok"].get<bool>(); });
@@ -409,7 +422,11 @@ private Q_SLOTS:
         QVERIFY(scope.extras.contains("n"));
     }
 
-    void cleanupTestCase() { m_server->stop(); }
+    void cleanupTestCase()
+    {
+        m_closing.open();
+        m_server->stop();
+    }
 };
 
 KORVEL_TEST_CLASS(BackendClientTest);

@@ -188,7 +188,8 @@ private Q_SLOTS:
         // From failed back to idle (the user's reset) is not an automatic restart.
         model.setStatus(Status::Failed);
         model.setStatus(Status::Idle);
-        QTest::qWait(0);
+        // A restart, had one been queued, would run here.
+        QCoreApplication::processEvents();
         QCOMPARE(downloads.count(), 2);
     }
 

@@ -1,6 +1,7 @@
 #include "engine/common/engine_error.h"
 #include "engine/daemon/download_daemon.h"
 #include "support/local_http_server.h"
+#include "support/test_latch.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -51,6 +52,8 @@ class DownloadDaemonTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    // Declared before the server, so it outlives the handlers that wait at it.
+    korvel::test::TestLatch m_stallReleased;
     korvel::test::LocalHttpServer m_server;
     const std::string m_content = std::string(200000, 'd');
 
@@ -62,14 +65,22 @@ private Q_SLOTS:
         m_server.server().Get("/file", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(m_content, "application/octet-stream");
         });
-        m_server.server().Get("/stall", [](const httplib::Request&, httplib::Response& res) {
+        // Sends its first bytes, then holds the transfer open until the test ends.
+        m_server.server().Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(1 << 20, "application/octet-stream",
-                                     [](size_t, size_t, httplib::DataSink& sink) {
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                                         return sink.write("xxxxxxxx", 8);
+                                     [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset == 0)
+                                             return sink.write("xxxxxxxx", 8);
+                                         m_stallReleased.wait();
+                                         return false;
                                      });
         });
         m_server.start();
+    }
+
+    void cleanupTestCase() {
+        m_stallReleased.open();
+        m_server.stop();
     }
 
     void completesIntoTheTarget() {

@@ -2,6 +2,7 @@
 
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
+#include "support/test_latch.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -32,6 +33,8 @@ QByteArray package(int size)
 class UpdateDownloadTest : public QObject {
     Q_OBJECT
 
+    // Declared before the server, so it outlives the handlers that wait at it.
+    TestLatch m_closing;
     LocalHttpServer m_server;
     const QByteArray m_package = package(300000);
     std::mutex m_mutex;
@@ -67,9 +70,9 @@ private Q_SLOTS:
                 return;
             }
             res.set_content_provider(body.size(), "application/octet-stream",
-                                     [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                     [this, body](size_t offset, size_t, httplib::DataSink& sink) {
                                          if (offset >= body.size() / 2) {
-                                             std::this_thread::sleep_for(1500ms);
+                                             m_closing.waitWhile([&sink] { return sink.is_writable(); });
                                              return false;
                                          }
                                          return sink.write(body.data(), body.size() / 2);
@@ -85,6 +88,12 @@ private Q_SLOTS:
                                      [](size_t, size_t, httplib::DataSink&) { return false; });
         });
         m_server.start();
+    }
+
+    void cleanupTestCase()
+    {
+        m_closing.open();
+        m_server.stop();
     }
 
     void init()

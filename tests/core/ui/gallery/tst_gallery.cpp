@@ -1,5 +1,7 @@
 #include "support/test_registry.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QImage>
 #include <QLinearGradient>
@@ -9,6 +11,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,8 +51,17 @@ class GalleryTest : public QObject {
     }
 
     QImage grab(QQuickView& view, const QString& name) {
-        // Let asynchronous images and canvases finish before the grab.
-        QTest::qWait(50);
+        // Asynchronous images finish loading, then one frame shows them.
+        const auto loading = [&view] {
+            const auto objects = view.rootObject()->findChildren<QObject*>();
+            return std::any_of(objects.begin(), objects.end(), [](const QObject* object) {
+                return object->inherits("QQuickImageBase") && object->property("status").toInt() == 2;
+            });
+        };
+        [&] { QTRY_VERIFY(!loading()); }();
+        QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
+        view.update();
+        [&] { QVERIFY(swapped.wait()); }();
         QImage image = view.grabWindow();
         image.save(QDir(m_outDir).filePath(name + QStringLiteral(".png")));
         return image;
