@@ -1,25 +1,14 @@
 #include "features/command_bar/presentation/dialog_host.h"
 
+#include "core/ui/quick/overlay_parent.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <qcorosignal.h>
 #include <stdexcept>
 
 namespace korvel {
-namespace {
-
-QQuickItem* overlayParent(QObject* context)
-{
-    if (auto* item = qobject_cast<QQuickItem*>(context))
-        return item->window() ? item->window()->contentItem() : item;
-    if (auto* window = qobject_cast<QQuickWindow*>(context))
-        return window->contentItem();
-    return nullptr;
-}
-
-} // namespace
 
 void DialogModel::finish()
 {

@@ -1,5 +1,6 @@
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
 
+#include "core/ui/quick/overlay_parent.h"
 #include "core/services/web_view/web_view_environment.h"
 #include "core/services/web_view/web_view_environment_service.h"
 #include "features/site_sign_in/presentation/login_rationale_model.h"
@@ -8,7 +9,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <qcorosignal.h>
 #include <stdexcept>
 
@@ -17,15 +17,6 @@ namespace korvel {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QQuickItem* overlayParent(QObject* context)
-{
-    if (auto* item = qobject_cast<QQuickItem*>(context))
-        return item->window() ? item->window()->contentItem() : item;
-    if (auto* window = qobject_cast<QQuickWindow*>(context))
-        return window->contentItem();
-    return nullptr;
-}
 
 // Opens a dialog of this module with its model over the parent; the dialog
 // is deleted with its parent or once it has been answered.

@@ -1,5 +1,6 @@
 #include "features/support/presentation/contact_support_dialog.h"
 
+#include "core/ui/quick/overlay_parent.h"
 #include "features/support/domain/support_report.h"
 
 #include <QCoreApplication>
@@ -7,22 +8,10 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <qcorosignal.h>
 #include <stdexcept>
 
 namespace korvel {
-
-namespace {
-QQuickItem* overlayParent(QObject* context)
-{
-    if (auto* item = qobject_cast<QQuickItem*>(context))
-        return item->window() ? item->window()->contentItem() : item;
-    if (auto* window = qobject_cast<QQuickWindow*>(context))
-        return window->contentItem();
-    return nullptr;
-}
-} // namespace
 
 QString ContactSupportDialog::reportText(const SupportReport& report, const std::optional<QString>& failingUrl)
 {
