@@ -21,6 +21,7 @@ class FakeStore final : public QObject {
 public:
     QHash<QString, QList<NativeCookie>> byDomain;
     QStringList asked;
+    int answered = 0;
     bool hold = false;
 
     QCoro::Task<QList<NativeCookie>> read(QString domain)
@@ -28,6 +29,7 @@ public:
         asked.append(domain);
         if (hold)
             co_await qCoro(this, &FakeStore::released);
+        ++answered;
         co_return byDomain.value(domain);
     }
 Q_SIGNALS:
@@ -234,7 +236,9 @@ private Q_SLOTS:
         } catch (const WebViewCookieSnapshotTimeoutException& e) {
             QCOMPARE(QByteArray(e.what()), "WebView cookie capture timed out after 3000ms");
         }
+        // The abandoned read still ends, with nothing left waiting.
         Q_EMIT m_store->released();
+        QTRY_COMPARE(m_store->answered, int(m_store->asked.size()));
     }
 
     void allPlatformCookiesInTableOrder()
