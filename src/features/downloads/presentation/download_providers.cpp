@@ -351,7 +351,7 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
         deps.native = std::make_shared<NativeDirectDownloadRoute>(std::move(nativeDeps));
         deps.timers = services.run.timers;
         deps.random = ref.read(downloadRandomProvider);
-        deps.refererHolder = std::make_shared<DownloadRefererHolder>();
+        deps.refererHolder = ref.readShared(downloadRefererHolderProvider);
         deps.temporaryFolder = ref.read(pathServiceProvider).temporaryDirectory();
         const auto gallery = ref.watchShared(galleryRouteBindingProvider);
         deps.gallery = gallery->route;
@@ -551,7 +551,8 @@ const Provider<FilteredDownloads>
 const Provider<ExtractionNotifier> extractionProvider(QStringLiteral("extractionProvider"), [](ProviderRef& ref) {
     const std::shared_ptr<ExtractVideoInfoUseCase> extractor = ref.watchShared(extractVideoInfoUseCaseProvider);
     return std::make_shared<ExtractionNotifier>(
-        [extractor](ExtractionRequest request) { return extractor->call(std::move(request)); }, nullptr,
+        [extractor](ExtractionRequest request) { return extractor->call(std::move(request)); },
+        ref.readShared(downloadRefererHolderProvider),
         ref.readShared(timerSourceProvider), ref.readShared(clockProvider), logDownloads);
 });
 

@@ -45,7 +45,7 @@ const Provider<StartDownloadUseCase>
             const auto notifier = settings.lock();
             return std::clamp(notifier ? notifier->state().maxConcurrentDownloads : 3, 1, 10);
         };
-        run.refererHolder = std::make_shared<DownloadRefererHolder>();
+        run.refererHolder = ref.readShared(downloadRefererHolderProvider);
         deps.freeBytesAt = &DiskSpaceService::freeBytesAt;
         deps.temporaryFolder = ref.read(pathServiceProvider).temporaryDirectory();
         deps.texts = &downloadText;

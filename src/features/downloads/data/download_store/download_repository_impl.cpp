@@ -155,6 +155,7 @@ const Provider<DownloadRepositoryImpl>
         DownloadRepositoryDeps deps;
         deps.localDataSource = ref.watchShared(downloadLocalDataSourceProvider);
         deps.timers = ref.watchShared(timerSourceProvider);
+        deps.refererHolder = ref.readShared(downloadRefererHolderProvider);
         return std::make_shared<DownloadRepositoryImpl>(std::move(deps));
     });
 

@@ -1,5 +1,7 @@
 #include "features/downloads/domain/runtime/download_referer_holder.h"
 
+#include "core/providers/provider_container.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -154,5 +156,8 @@ void DownloadRefererHolder::remove(const QString& mediaUrl)
         return;
     m_byUrl.removeIf([&](const auto& entry) { return entry.first == mediaUrl; });
 }
+
+const Provider<DownloadRefererHolder> downloadRefererHolderProvider(
+    QStringLiteral("downloadRefererHolderProvider"), [](ProviderRef&) { return std::make_shared<DownloadRefererHolder>(); });
 
 } // namespace korvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/providers/provider.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -64,5 +66,9 @@ private:
     // Insertion order is the eviction order.
     QList<std::pair<QString, SniffContext>> m_byUrl;
 };
+
+// The one holder of the process: what extraction and a start stamp, a retry
+// and the engine read, and a deletion forgets.
+extern const Provider<DownloadRefererHolder> downloadRefererHolderProvider;
 
 } // namespace korvel
