@@ -7,6 +7,7 @@
 #include "engine/wire/byte_writer.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
+#include "support/test_files.h"
 #include "support/test_latch.h"
 #include "support/task_wait.h"
 #include <nlohmann/json.hpp>
@@ -24,15 +25,11 @@
 
 using namespace korvel;
 using namespace korvel::bridge;
+using korvel::test::writeFile;
 using korvel::test::realEngine;
 using korvel::test::waitTask;
 
 namespace {
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 template <class T> QString errorOf(QCoro::Task<T> task) {
     try {

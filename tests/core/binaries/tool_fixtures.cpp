@@ -241,23 +241,6 @@ ToolsHttp CatalogServer::http() const
     return http;
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(data);
-    file.close();
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-}
-
 ToolTestBed::ToolTestBed()
     : dir(std::make_unique<QTemporaryDir>())
     , server(std::make_unique<CatalogServer>(dir->path()))

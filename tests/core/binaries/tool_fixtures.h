@@ -7,6 +7,7 @@
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 #include "support/test_latch.h"
 
 #include <QByteArray>
@@ -96,9 +97,6 @@ private:
     QSet<QString> m_abandoned;
 };
 
-QByteArray readFile(const QString& path);
-// Writes an executable file, creating its folder.
-void writeFile(const QString& path, const QByteArray& data);
 
 // What every tool test runs against: a temporary folder, an HTTPS catalog
 // server, a manual clock, immediate timers and in-memory preferences.

@@ -194,7 +194,7 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         QFETCH(QString, hookRefusal);
         const QString pointer = bundlePointerPath(m_bin, BinaryType::ytDlp);
-        writeFile(pointer, R"({"folder":"1","executable":"yt-dlp"})");
+        writeExecutable(pointer, R"({"folder":"1","executable":"yt-dlp"})");
         VerifyHook hook;
         if (!hookRefusal.isEmpty())
             hook = [hookRefusal](QString) -> QCoro::Task<std::optional<QString>> { co_return hookRefusal; };
@@ -211,7 +211,7 @@ private Q_SLOTS:
     void cancellingStopsTheTransferAndKeepsTheTool()
     {
         const QString live = ToolFiles::program(m_bin, BinaryType::ytDlp);
-        writeFile(live, "installed");
+        writeExecutable(live, "installed");
         const QByteArray large = fakeTool(QStringLiteral("new"), 8 << 20);
         BinaryInfo info = entry(BinaryType::ytDlp, QStringLiteral("/slow/yt-dlp"), large);
         m_server->putHeld(QStringLiteral("/slow/yt-dlp"), large, 64 * 1024);

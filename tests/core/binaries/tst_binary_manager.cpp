@@ -154,10 +154,10 @@ private Q_SLOTS:
 
     void startupSweepsPartialsAndHousekeeps()
     {
-        writeFile(QDir(binDir()).filePath(QStringLiteral("yt-dlp.0123456789ab.download")), "keep");
-        writeFile(QDir(binDir()).filePath(QStringLiteral("yt-dlp.download")), "drop");
-        writeFile(live(BinaryType::ytDlp) + QStringLiteral(".retired-1"), "old");
-        writeFile(live(BinaryType::ytDlp), QByteArray(minimumBytes(BinaryType::ytDlp) - 1, '#'));
+        writeExecutable(QDir(binDir()).filePath(QStringLiteral("yt-dlp.0123456789ab.download")), "keep");
+        writeExecutable(QDir(binDir()).filePath(QStringLiteral("yt-dlp.download")), "drop");
+        writeExecutable(live(BinaryType::ytDlp) + QStringLiteral(".retired-1"), "old");
+        writeExecutable(live(BinaryType::ytDlp), QByteArray(minimumBytes(BinaryType::ytDlp) - 1, '#'));
         auto tools = manager();
         QVERIFY(!QCoro::waitFor(tools->isAvailable(BinaryType::ytDlp)));
         QVERIFY(QFileInfo::exists(QDir(binDir()).filePath(QStringLiteral("yt-dlp.0123456789ab.download"))));
@@ -172,14 +172,14 @@ private Q_SLOTS:
     void backupIsAdoptedOnlyWithItsRecordedDigest()
     {
         const QByteArray tool = fakeToolFor(BinaryType::ytDlp, QStringLiteral("1"));
-        writeFile(live(BinaryType::ytDlp), tool);
+        writeExecutable(live(BinaryType::ytDlp), tool);
         QVERIFY(QCoro::waitFor(recordInstalledDigest(live(BinaryType::ytDlp))));
         QFile::rename(live(BinaryType::ytDlp), ToolFiles::backup(live(BinaryType::ytDlp)));
         QVERIFY(QCoro::waitFor(manager()->isAvailable(BinaryType::ytDlp)));
         QCOMPARE(readFile(live(BinaryType::ytDlp)), tool);
 
         QFile::rename(live(BinaryType::ytDlp), ToolFiles::backup(live(BinaryType::ytDlp)));
-        writeFile(ToolFiles::backup(live(BinaryType::ytDlp)), fakeToolFor(BinaryType::ytDlp, QStringLiteral("evil")));
+        writeExecutable(ToolFiles::backup(live(BinaryType::ytDlp)), fakeToolFor(BinaryType::ytDlp, QStringLiteral("evil")));
         QVERIFY(!QCoro::waitFor(manager()->isAvailable(BinaryType::ytDlp)));
         QVERIFY(!QFileInfo::exists(live(BinaryType::ytDlp)));
     }
@@ -188,16 +188,16 @@ private Q_SLOTS:
     {
         const QString staged = ToolFiles::stagedUpdates(binDir());
         const QByteArray good = fakeToolFor(BinaryType::ytDlp, QStringLiteral("12"));
-        writeFile(staged + QStringLiteral("/5/yt-dlp"), fakeToolFor(BinaryType::ytDlp, QStringLiteral("5")));
-        writeFile(staged + QStringLiteral("/12/yt-dlp"), good);
-        writeFile(staged + QStringLiteral("/12/yt-dlp.sha256"), sha256Of(good).toLatin1());
-        writeFile(staged + QStringLiteral("/x99/yt-dlp"), "no");
+        writeExecutable(staged + QStringLiteral("/5/yt-dlp"), fakeToolFor(BinaryType::ytDlp, QStringLiteral("5")));
+        writeExecutable(staged + QStringLiteral("/12/yt-dlp"), good);
+        writeExecutable(staged + QStringLiteral("/12/yt-dlp.sha256"), sha256Of(good).toLatin1());
+        writeExecutable(staged + QStringLiteral("/x99/yt-dlp"), "no");
         QVERIFY(QCoro::waitFor(manager()->isAvailable(BinaryType::ytDlp)));
         QCOMPARE(readFile(live(BinaryType::ytDlp)), good);
         QVERIFY(!QFileInfo::exists(staged));
 
-        writeFile(staged + QStringLiteral("/13/yt-dlp"), fakeToolFor(BinaryType::ytDlp, QStringLiteral("13")));
-        writeFile(staged + QStringLiteral("/13/yt-dlp.sha256"), sha256Of("other").toLatin1());
+        writeExecutable(staged + QStringLiteral("/13/yt-dlp"), fakeToolFor(BinaryType::ytDlp, QStringLiteral("13")));
+        writeExecutable(staged + QStringLiteral("/13/yt-dlp.sha256"), sha256Of("other").toLatin1());
         QVERIFY(QCoro::waitFor(manager()->isAvailable(BinaryType::ytDlp)));
         QCOMPARE(readFile(live(BinaryType::ytDlp)), good);
         QVERIFY(!QFileInfo::exists(staged));
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(tools->triggerRepair(BinaryType::galleryDl)));
 
         // Content that no longer matches its install record is reinstalled.
-        writeFile(live(BinaryType::galleryDl), fakeToolFor(BinaryType::galleryDl, QStringLiteral("tampered")));
+        writeExecutable(live(BinaryType::galleryDl), fakeToolFor(BinaryType::galleryDl, QStringLiteral("tampered")));
         QVERIFY(QCoro::waitFor(tools->triggerRepair(BinaryType::galleryDl)));
         QCOMPARE(readFile(live(BinaryType::galleryDl)), m_tools[2].content);
         QCOMPARE(outcomes(), (QStringList{QStringLiteral("already_healthy"), QStringLiteral("repaired")}));
@@ -317,7 +317,7 @@ private Q_SLOTS:
     void hangingOrFloodingToolsAreBounded()
     {
         auto tools = manager();
-        writeFile(m_bed->dir->filePath(QStringLiteral("hang")), QByteArray("#!/bin/sh\nsleep 30\n"));
+        writeExecutable(m_bed->dir->filePath(QStringLiteral("hang")), QByteArray("#!/bin/sh\nsleep 30\n"));
         QString problem = QCoro::waitFor(tools->probeBinaryExecution(BinaryType::ytDlp, m_bed->dir->filePath(QStringLiteral("hang")),
                                                                     QStringLiteral("yt-dlp")))
                               .value_or(QString());
@@ -325,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(m_events.back().first, QStringLiteral("media_tool_run_check_slow"));
         QCOMPARE(m_events.back().second.value(QStringLiteral("outcome")).toString(), QStringLiteral("timed_out"));
 
-        writeFile(m_bed->dir->filePath(QStringLiteral("flood")), QByteArray("#!/bin/sh\nhead -c 40000000 /dev/zero\nexit 0\n"));
+        writeExecutable(m_bed->dir->filePath(QStringLiteral("flood")), QByteArray("#!/bin/sh\nhead -c 40000000 /dev/zero\nexit 0\n"));
         QProcessToolRunner runner;
         const ToolRunResult flooded = QCoro::waitFor(
             runner.run(m_bed->dir->filePath(QStringLiteral("flood")), {}, std::chrono::seconds(20)));
@@ -333,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(flooded.exitCode, -1);
         QVERIFY(flooded.standardOutput.isEmpty());
 
-        writeFile(m_bed->dir->filePath(QStringLiteral("denied")), QByteArray("#!/bin/sh\necho 'Access is denied' >&2\nexit 1\n"));
+        writeExecutable(m_bed->dir->filePath(QStringLiteral("denied")), QByteArray("#!/bin/sh\necho 'Access is denied' >&2\nexit 1\n"));
         problem = QCoro::waitFor(tools->probeBinaryExecution(BinaryType::galleryDl, m_bed->dir->filePath(QStringLiteral("denied")),
                                                              QStringLiteral("gallery-dl")))
                       .value_or(QString());

@@ -88,7 +88,7 @@ private Q_SLOTS:
     void installsAndResolvesTheOneDirBuild() {
         publish(QStringLiteral("2026.11.23"), makeOneDirBuild(QStringLiteral("2026.11.23")));
         // A single program from before stays live until the next start drops it.
-        writeFile(single(), fakeToolFor(BinaryType::ytDlp, QStringLiteral("old")));
+        writeExecutable(single(), fakeToolFor(BinaryType::ytDlp, QStringLiteral("old")));
         auto tools = manager();
         const auto events = install(*tools);
         QCOMPARE(lastMessage(events), QStringLiteral("completed"));
@@ -109,8 +109,8 @@ private Q_SLOTS:
         QVERIFY(waitTask(tools->triggerRepair(BinaryType::ytDlp)));
 
         // The next start resolves the build and drops what it replaced.
-        writeFile(QDir(bundles()).filePath(QStringLiteral("1/yt-dlp")), "older build");
-        writeFile(ToolFiles::backup(single()), "old backup");
+        writeExecutable(QDir(bundles()).filePath(QStringLiteral("1/yt-dlp")), "older build");
+        writeExecutable(ToolFiles::backup(single()), "old backup");
         auto next = manager();
         QCOMPARE(path(*next), program);
         QCOMPARE(builds().size(), 1);
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(waitTask(checkBundleDigests(program)).kind, DigestVerdict::Kind::valid);
         const QString library = QFileInfo(program).dir().filePath(
             QStringLiteral("_internal/lib-dynload/_ssl.cpython-311-x86_64-linux-gnu.so"));
-        writeFile(library, "patched");
+        writeExecutable(library, "patched");
         const DigestVerdict verdict = waitTask(checkBundleDigests(program));
         QCOMPARE(verdict.kind, DigestVerdict::Kind::invalid);
         QVERIFY2(verdict.message->endsWith(
@@ -157,7 +157,7 @@ private Q_SLOTS:
         // With a healthy single program and a broken build, the single program serves and the builds go.
         QVERIFY(QFile::remove(
             QFileInfo(path(*next)).dir().filePath(QStringLiteral("_internal/base_library.zip"))));
-        writeFile(single(), fakeToolFor(BinaryType::ytDlp, QStringLiteral("single")));
+        writeExecutable(single(), fakeToolFor(BinaryType::ytDlp, QStringLiteral("single")));
         auto third = manager();
         QCOMPARE(path(*third), single());
         QVERIFY(!QFileInfo::exists(bundles()));
@@ -175,9 +175,9 @@ private Q_SLOTS:
 
     void aBadPointerIsIgnored() {
         QFETCH(QByteArray, pointer);
-        writeFile(bundlePointerPath(binDir(), BinaryType::ytDlp), pointer);
+        writeExecutable(bundlePointerPath(binDir(), BinaryType::ytDlp), pointer);
         QVERIFY(!bundleProgramFromPointer(binDir(), BinaryType::ytDlp));
-        writeFile(bundlePointerPath(binDir(), BinaryType::ytDlp), R"({"folder":"17","executable":"yt-dlp"})");
+        writeExecutable(bundlePointerPath(binDir(), BinaryType::ytDlp), R"({"folder":"17","executable":"yt-dlp"})");
         QCOMPARE(bundleProgramFromPointer(binDir(), BinaryType::ytDlp).value_or(QString()),
                  QDir(bundles()).filePath(QStringLiteral("17/yt-dlp")));
     }

@@ -15,21 +15,6 @@ TempDatabase::TempDatabase()
 
 QString TempDatabase::path() const { return QDir(dir.path()).filePath(QStringLiteral("test.db")); }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-}
-
 void settle(AppDatabase& db)
 {
     for (int i = 0; i < 3; ++i) {

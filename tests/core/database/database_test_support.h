@@ -4,6 +4,7 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -31,9 +32,8 @@ struct TempDatabase {
     QString path() const;
 };
 
-QByteArray readAll(const QString& path);
-// Writes the bytes, making the folder first.
-void writeFile(const QString& path, const QByteArray& bytes);
+using korvel::test::readFile;
+using korvel::test::writeFile;
 
 // Lets deliveries queued by the worker reach the main loop.
 void settle(AppDatabase& db);

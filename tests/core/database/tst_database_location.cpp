@@ -77,7 +77,7 @@ private Q_SLOTS:
         // With the health check on, the damaged file is skipped and left as it was.
         QCOMPARE(locator.resolveDatabaseFile(m_support, QStringLiteral("korvel"), m_documents, true, true),
                  QDir(m_support).filePath(QStringLiteral("korvel.db")));
-        QCOMPARE(readAll(legacy), QByteArray("damaged but present"));
+        QCOMPARE(readFile(legacy), QByteArray("damaged but present"));
     }
 
     void healthyOrphanIsCopiedAndKept()
@@ -85,11 +85,11 @@ private Q_SLOTS:
         const QString orphan = QDir(m_documents).filePath(QStringLiteral("korvel.db.db"));
         QFile::rename(createFreshFile(m_documents, QStringLiteral("seed.db")), orphan);
         QFile::remove(orphan + QStringLiteral("-wal"));
-        const QByteArray before = readAll(orphan);
+        const QByteArray before = readFile(orphan);
         const QString target = QDir(m_support).filePath(QStringLiteral("korvel.db"));
         writeFile(target + QStringLiteral(".migrating"), "stale staging");
         QCOMPARE(DatabaseFileLocator(m_logger.get()).resolveDatabaseFile(m_support, QStringLiteral("korvel"), m_documents, true, false), target);
-        QCOMPARE(readAll(orphan), before);
+        QCOMPARE(readFile(orphan), before);
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".migrating")));
         QVERIFY(!QFileInfo::exists(target + QStringLiteral("-wal")));
         auto copy = SqliteConnection::open(target, SqliteConnection::Mode::readOnly);

@@ -93,7 +93,7 @@ private Q_SLOTS:
         {
             QTemporaryDir dir;
             const QString fresh = createFreshFile(dir.path());
-            truncated = readAll(fresh).left(100);
+            truncated = readFile(fresh).left(100);
         }
         QTest::newRow("truncated") << truncated << 11;
     }
@@ -106,7 +106,7 @@ private Q_SLOTS:
         const QString path = QDir(dir.path()).filePath(QStringLiteral("k.db"));
         writeFile(path, content);
         QCOMPARE(openFailureCode(path), code);
-        QCOMPARE(readAll(path), content);
+        QCOMPARE(readFile(path), content);
     }
 
     void failedOpenIsFinal()

@@ -26,7 +26,7 @@ private Q_SLOTS:
     {
         m_bed = std::make_unique<ToolTestBed>();
         publishYtDlpOnly(*m_bed->server, QStringLiteral("2026.11.23"));
-        writeFile(QDir(legacyFolder()).filePath(QStringLiteral("gallery-dl")),
+        writeExecutable(QDir(legacyFolder()).filePath(QStringLiteral("gallery-dl")),
                   fakeToolFor(BinaryType::galleryDl, QStringLiteral("1.25")));
         m_manager = m_bed->manager(supportFolder(), m_bed->catalog(true, supportFolder() + QStringLiteral("/bin")),
                                    legacyFolder());

@@ -2,6 +2,7 @@
 #include "core/network/network_exceptions.h"
 #include "core/services/diagnostics/engine_panic_recovery.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -15,20 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-}
-
 QCoro::Task<bool> answer(bool delivered, QStringList* seen, EnginePanicReport report)
 {
     seen->append(report.message);
     co_return delivered;
 }
-
 } // namespace
 
 class EnginePanicRecoveryTest : public QObject {

@@ -2,6 +2,7 @@
 #include "core/platform/desktop/uri_scheme_registration.h"
 #include "core/services/uri_scheme/uri_scheme_handler.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QCoreApplication>
@@ -36,21 +37,13 @@ struct Recorder {
     }
 };
 
-QString readFile(const QString& path)
+QString readText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 QString peerProgram() { return QCoreApplication::applicationDirPath() + QStringLiteral("/korvel_instance_peer"); }
-
 } // namespace
 
 class UriSchemeHandlerTest : public QObject {
@@ -122,17 +115,17 @@ private Q_SLOTS:
         registerUriScheme(registration, data.path(), config.path());
         registerUriScheme(registration, data.path(), config.path());
 
-        const QString entry = readFile(data.filePath(QStringLiteral("applications/com.korvel.app.desktop")));
+        const QString entry = readText(data.filePath(QStringLiteral("applications/com.korvel.app.desktop")));
         QVERIFY(entry.contains(QLatin1String("\nMimeType=x-scheme-handler/korvel;\n")));
         QVERIFY(entry.contains(QStringLiteral("\nExec=\"/opt/My Apps/kor\\\\\"vel\\\\$x\" %u\n")));
-        QCOMPARE(readFile(config.filePath(QStringLiteral("mimeapps.list"))),
+        QCOMPARE(readText(config.filePath(QStringLiteral("mimeapps.list"))),
                  QStringLiteral("[Added Associations]\ntext/html=firefox.desktop;\n\n[Default Applications]\n"
                                 "x-scheme-handler/korvel=com.korvel.app.desktop\nx-scheme-handler/http=firefox.desktop\n"));
         QCOMPARE(QDir(data.filePath(QStringLiteral("applications"))).entryList(QDir::Files).size(), 1);
 
         QTemporaryDir fresh;
         registerUriScheme(registration, data.path(), fresh.path());
-        QCOMPARE(readFile(fresh.filePath(QStringLiteral("mimeapps.list"))),
+        QCOMPARE(readText(fresh.filePath(QStringLiteral("mimeapps.list"))),
                  QStringLiteral("[Default Applications]\nx-scheme-handler/korvel=com.korvel.app.desktop\n"));
     }
 

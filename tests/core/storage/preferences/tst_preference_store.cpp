@@ -1,6 +1,7 @@
 #include "core/storage/preferences/json_file_preference_backend.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/storage/preferences/refusal_safe_preferences.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -14,17 +15,6 @@ using namespace korvel::test;
 namespace {
 std::shared_ptr<PreferenceStore> openFile(const QString& path) {
     return QCoro::waitFor(PreferenceStore::open(std::make_unique<JsonFilePreferenceBackend>(path)));
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "core/utils/files/file_system_exception.h"
 #include "features/downloads/data/direct_download/direct_download_workspace.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -9,24 +10,8 @@
 #include <QTest>
 
 using namespace korvel;
+using namespace korvel::test;
 using korvel::test::waitTask;
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class DirectDownloadWorkspaceTest : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "features/downloads/data/media_output/media_output_retention.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -17,14 +18,6 @@ using namespace korvel::test;
 namespace {
 
 constexpr qint64 kDownload = 7;
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(bytes);
-}
 
 MediaSourceBundle bundleOf(const QString& workspace) {
     const QByteArray bytes(1000, 'v');
@@ -100,7 +93,6 @@ MediaSourceBundle editedBundle(const QString& workspace, const QString& name) {
     writeFile(QDir(workspace).filePath(name), QByteArray(600, 'e'));
     return mediaBundle({{name, 600}}, MediaSourceLayout::merged);
 }
-
 } // namespace
 
 class TestMediaOutputCheckpoint : public QObject {

@@ -4,6 +4,7 @@
 #include "features/downloads/data/orchestration/subtitle_download_run.h"
 #include "features/downloads/data/orchestration/subtitle_start_route.h"
 #include "features/downloads/domain/entities/retry_download_plan.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -17,12 +18,6 @@ const char kPage[] = "<html><head><title>My Clip</title></head><body><video cont
                      "<track kind=\"subtitles\" src=\"/clip.en.vtt\" srclang=\"en\" label=\"English\"></video>"
                      "</body></html>";
 const char kVtt[] = "WEBVTT\n\n00:00:00.000 --> 00:00:01.000\nHello\n\n00:00:01.000 --> 00:00:02.000\nWorld\n";
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 } // namespace
 
 class SubtitleDownloadEndToEndTest : public QObject {
