@@ -8,10 +8,13 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -23,6 +26,7 @@
 #include <qcorotask.h>
 
 using namespace korvel;
+using korvel::test::readFile;
 using korvel::test::LocalHttpServer;
 using korvel::test::waitTask;
 
@@ -90,23 +94,51 @@ QQuickItem* findItem(QObject* root, const QString& name)
     return nullptr;
 }
 
+// The row of `url` once it completed or failed; an empty row when it never did.
+DownloadEntity settledRow(const DownloadsNotifier& notifier, const QString& url)
+{
+    DownloadEntity done;
+    QTest::qWaitFor(
+        [&] {
+            for (const DownloadEntity& row : notifier.state().downloads) {
+                if (row.url == url &&
+                    (row.status == DownloadStatus::completed || row.status == DownloadStatus::failed)) {
+                    done = row;
+                    return true;
+                }
+            }
+            return false;
+        },
+        180000);
+    return done;
+}
+
+// Screenshots per platform plugin: "offscreen" and "xcb".
+void shot(QQuickWindow* window, const QString& name)
+{
+    const QString folder = QStringLiteral("/tmp/shots/app/") + QGuiApplication::platformName();
+    QDir().mkpath(folder);
+    window->grabWindow().save(QStringLiteral("%1/%2.png").arg(folder, name));
+}
+
 } // namespace
 
 // The whole application, as a person uses it: it starts on the real engine
-// and tools, a URL is typed into the home screen's field and Enter is
-// pressed, and the file arrives in the download folder.
+// and tools; a URL typed into the home screen's field, and then one copied
+// and pasted with the paste pill, each start with Enter and arrive in the
+// download folder, the second beside the first without replacing it.
 class AppDownloadEndToEndTest : public QObject {
     Q_OBJECT
     LocalHttpServer m_server;
     QTemporaryDir m_media;
 
 private Q_SLOTS:
-    void typedUrlBecomesAFile()
+    void typedAndPastedUrlsBecomeFiles()
     {
         const QByteArray clip = makeClip(m_media.path());
         QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the test clip");
         const auto body = std::make_shared<std::string>(clip.toStdString());
-        m_server.server().Get("/clip.mp4", [body](const httplib::Request&, httplib::Response& res) {
+        m_server.server().Get("/(again/)?clip.mp4", [body](const httplib::Request&, httplib::Response& res) {
             res.set_content(*body, "video/mp4");
         });
         m_server.start();
@@ -119,7 +151,8 @@ private Q_SLOTS:
         QFile preferences(QDir(support).filePath(QStringLiteral("preferences.json")));
         QVERIFY(preferences.open(QIODevice::WriteOnly));
         preferences.write(QStringLiteral(R"({"values": {"settings_download_path": "%1",
-            "settings_use_platform_subfolders": false, "settings_auto_update_ytdlp": false}})")
+            "settings_use_platform_subfolders": false, "settings_auto_update_ytdlp": false,
+            "settings_auto_clipboard_detection": false}})")
                               .arg(downloads)
                               .toUtf8());
         preferences.close();
@@ -159,33 +192,43 @@ private Q_SLOTS:
         QCOMPARE(field->property("text").toString(), url);
         QTest::keyClick(window, Qt::Key_Return);
 
-        DownloadEntity done;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (const DownloadEntity& row : notifier->state().downloads) {
-                    if (row.url == url && (row.status == DownloadStatus::completed ||
-                                           row.status == DownloadStatus::failed)) {
-                        done = row;
-                        return true;
-                    }
-                }
-                return false;
-            }(),
-            180000);
+        const DownloadEntity done = settledRow(*notifier, url);
         QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));
         const QString file = QDir(done.savePath).filePath(done.filename);
         QVERIFY2(file.startsWith(downloads), qPrintable(file));
         QVERIFY2(QFileInfo(file).size() > 0, qPrintable(file));
         // The row shows in the home list.
         QTRY_VERIFY(findItem(window, QStringLiteral("list_view_scrollable")) != nullptr);
-        QDir().mkpath(QStringLiteral("/tmp/shots/app"));
-        window->grabWindow().save(QStringLiteral("/tmp/shots/app/home_after_download.png"));
+        shot(window, QStringLiteral("home_after_download"));
 
         // The list's commands reach the real use cases: removing the record keeps the file.
         QVERIFY(waitTask(notifier->deleteDownload(done.id, false)));
         QTRY_VERIFY(std::none_of(notifier->state().downloads.cbegin(), notifier->state().downloads.cend(),
                                  [&](const DownloadEntity& row) { return row.id == done.id; }));
         QVERIFY(QFileInfo::exists(file));
+
+        // A URL copied after start-up: with clipboard detection off, the paste
+        // pill puts it into the field.
+        const QByteArray first = readFile(file);
+        const QString copied = m_server.baseUrl() + QStringLiteral("/again/clip.mp4");
+        QGuiApplication::clipboard()->setText(copied);
+        QQuickItem* pill = nullptr;
+        QTRY_VERIFY((pill = findItem(window, QStringLiteral("home-paste-pill"))) != nullptr && pill->isVisible());
+        shot(window, QStringLiteral("home_url_copied"));
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint());
+        QTRY_COMPARE(field->property("text").toString(), copied);
+        shot(window, QStringLiteral("home_url_pasted"));
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Return);
+
+        const DownloadEntity second = settledRow(*notifier, copied);
+        QVERIFY2(second.status == DownloadStatus::completed, qPrintable(second.errorMessage.value_or(QString())));
+        const QString secondFile = QDir(second.savePath).filePath(second.filename);
+        QVERIFY2(secondFile != file && QFileInfo(secondFile).size() > 0, qPrintable(secondFile));
+        QCOMPARE(readFile(file), first);
+        shot(window, QStringLiteral("home_after_paste"));
     }
 };
 
