@@ -14,8 +14,8 @@ DaemonProjectionFeed::DaemonProjectionFeed(Read read, std::shared_ptr<TimerSourc
     , m_timers(std::move(timers))
     , m_listener(std::move(listener)) {}
 
-std::shared_ptr<DaemonProjectionFeed> DaemonProjectionFeed::start(Read read, std::shared_ptr<TimerSource> timers,
-                                                                  Listener listener) {
+std::shared_ptr<DaemonProjectionFeed>
+DaemonProjectionFeed::start(Read read, std::shared_ptr<TimerSource> timers, Listener listener) {
     std::shared_ptr<DaemonProjectionFeed> feed(
         new DaemonProjectionFeed(std::move(read), std::move(timers), std::move(listener)));
     detach(feed->run(), nullptr);

@@ -20,9 +20,9 @@ NativeDownloadDaemonJob NativeDownloadDaemonJob::fromDto(const bridge::DownloadD
     return job;
 }
 
-NativeDownloadDaemonProjection NativeDownloadDaemonProjection::reconcile(const QList<NativeDownloadDaemonEvent>&,
-                                                                         const QList<NativeDownloadDaemonJob>& jobs,
-                                                                         qint64 lastSequence) {
+NativeDownloadDaemonProjection
+NativeDownloadDaemonProjection::reconcile(const QList<NativeDownloadDaemonEvent>&,
+                                          const QList<NativeDownloadDaemonJob>& jobs, qint64 lastSequence) {
     NativeDownloadDaemonProjection projection;
     projection.connected = true;
     for (const NativeDownloadDaemonJob& job : jobs) {
@@ -32,8 +32,9 @@ NativeDownloadDaemonProjection NativeDownloadDaemonProjection::reconcile(const Q
     return projection;
 }
 
-NativeDownloadDaemonProjection NativeDownloadDaemonProjection::disconnected(QMap<QString, NativeDownloadDaemonJob> jobs,
-                                                                            qint64 lastSequence) {
+NativeDownloadDaemonProjection
+NativeDownloadDaemonProjection::disconnected(QMap<QString, NativeDownloadDaemonJob> jobs,
+                                             qint64 lastSequence) {
     NativeDownloadDaemonProjection projection;
     projection.jobs = std::move(jobs);
     projection.lastSequence = lastSequence;

@@ -44,7 +44,8 @@ struct NativeDownloadDaemonProjection {
 
     // A later job of the same id replaces an earlier one; the events are not kept.
     static NativeDownloadDaemonProjection reconcile(const QList<NativeDownloadDaemonEvent>& events,
-                                                    const QList<NativeDownloadDaemonJob>& jobs, qint64 lastSequence);
+                                                    const QList<NativeDownloadDaemonJob>& jobs,
+                                                    qint64 lastSequence);
     static NativeDownloadDaemonProjection disconnected(QMap<QString, NativeDownloadDaemonJob> jobs = {},
                                                        qint64 lastSequence = 0);
 };

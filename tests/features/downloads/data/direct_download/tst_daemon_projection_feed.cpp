@@ -26,7 +26,8 @@ NativeDownloadDaemonJob job(const QString& id, qint64 revision) {
 
 // Reads that answer from a script, then wait for a time the test never reaches.
 struct ScriptedReads {
-    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+    std::shared_ptr<ManualTimerSource> timers =
+        std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
     std::deque<std::optional<NativeDownloadDaemonProjection>> script;
     QList<std::pair<qint64, milliseconds>> asked;
 
@@ -64,7 +65,8 @@ private Q_SLOTS:
     }
 
     void aLaterJobOfTheSameIdWins() {
-        const auto projection = NativeDownloadDaemonProjection::reconcile({{3}}, {job("a", 1), job("a", 2)}, 3);
+        const auto projection =
+            NativeDownloadDaemonProjection::reconcile({{3}}, {job("a", 1), job("a", 2)}, 3);
         QVERIFY(projection.connected);
         QCOMPARE(projection.jobs.size(), 1);
         QCOMPARE(projection.jobs.value("a").revision, qint64(2));
@@ -79,8 +81,8 @@ private Q_SLOTS:
         const auto good = NativeDownloadDaemonProjection::reconcile({}, {job("a", 4)}, 5);
         reads.script = {std::nullopt, std::nullopt, good, std::nullopt};
         QList<NativeDownloadDaemonProjection> seen;
-        const auto feed = DaemonProjectionFeed::start(reads.read(), reads.timers,
-                                                      [&seen](const auto& projection) { seen << projection; });
+        const auto feed = DaemonProjectionFeed::start(
+            reads.read(), reads.timers, [&seen](const auto& projection) { seen << projection; });
         QCOMPARE(seen.size(), 1);
         QVERIFY(!seen.at(0).connected);
         QVERIFY(seen.at(0).jobs.isEmpty());
@@ -117,16 +119,19 @@ private Q_SLOTS:
         DownloadNativeDataSource source([]() -> bridge::EngineLibApi& { return realEngine(); });
         const QString target = dir.filePath("file.bin");
         const QString url = server.baseUrl() + "/file.bin";
-        const auto created = waitTask(source.createDaemonJob("qzd-create-feed", QString("intent-7"), target, url));
+        const auto created =
+            waitTask(source.createDaemonJob("qzd-create-feed", QString("intent-7"), target, url));
         QCOMPARE(created.job.commandId, QStringLiteral("qzd-create-feed"));
         QCOMPARE(created.job.browserIntentId, std::optional<QString>("intent-7"));
         QCOMPARE(created.job.destinationPath, target);
-        const auto again = waitTask(source.createDaemonJob("qzd-create-feed", QString("intent-7"), target, url));
+        const auto again =
+            waitTask(source.createDaemonJob("qzd-create-feed", QString("intent-7"), target, url));
         QCOMPARE(again.job.jobId, created.job.jobId);
 
         NativeDownloadDaemonJob done;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (done = waitTask(source.readDaemonProjection(0, milliseconds(45000))).jobs.value(created.job.jobId),
+            (done =
+                 waitTask(source.readDaemonProjection(0, milliseconds(45000))).jobs.value(created.job.jobId),
              done.state == QStringLiteral("completed")),
             30000);
         QCOMPARE(done.downloadedBytes, qint64(4096));
@@ -139,7 +144,8 @@ private Q_SLOTS:
             conflict = QString::fromUtf8(e.what());
         }
         QVERIFY2(conflict.contains("revisionConflict"), qPrintable(conflict));
-        const auto removed = waitTask(source.removeDaemonJob("qzd-remove-current", done.revision, done.jobId));
+        const auto removed =
+            waitTask(source.removeDaemonJob("qzd-remove-current", done.revision, done.jobId));
         QVERIFY(removed.revision > done.revision);
     }
 };
