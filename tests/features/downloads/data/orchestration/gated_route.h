@@ -14,15 +14,17 @@ namespace korvel::test {
 
 // A body whose transfers stop at its middle until the test opens the gate, so
 // a transfer is caught in flight without waiting on the clock. Transfers are
-// the requests with a Range header; an extractor's probe (without one) is
-// served whole. Every Range header is logged.
+// the requests with a Range header, unless every request is one (a client
+// without probes); an extractor's probe is served whole. The Range header of
+// every transfer is logged (empty without one).
 class GatedRoute {
 public:
-    GatedRoute(LocalHttpServer& server, const std::string& path, std::string body)
+    GatedRoute(LocalHttpServer& server, const std::string& path, std::string body, bool everyRequest = false)
         : m_state(std::make_shared<State>()) {
         m_state->body = std::move(body);
-        server.server().Get(path, [state = m_state](const httplib::Request& req, httplib::Response& res) {
-            const bool transfer = req.has_header("Range");
+        server.server().Get(path, [state = m_state, everyRequest](const httplib::Request& req,
+                                                                  httplib::Response& res) {
+            const bool transfer = everyRequest || req.has_header("Range");
             if (transfer) {
                 std::lock_guard lock(state->mutex);
                 state->ranges.push_back(req.get_header_value("Range"));

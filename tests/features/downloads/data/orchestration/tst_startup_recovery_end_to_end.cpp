@@ -3,8 +3,10 @@
 #include "end_to_end_fixture.h"
 #include "features/downloads/data/orchestration/workspace_startup_checkpoints.h"
 #include "features/downloads/domain/orchestration_control/download_command_use_cases.h"
+#include "features/downloads/domain/orchestration_control/native_direct_download_route.h"
 #include "features/downloads/domain/orchestration_control/startup_recovery.h"
 #include "gated_route.h"
+#include "real_engine.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -111,6 +113,7 @@ private:
     QTemporaryDir m_media;
     LocalHttpServer m_server;
     std::unique_ptr<GatedRoute> m_gated;
+    std::unique_ptr<GatedRoute> m_direct;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -120,10 +123,12 @@ private Q_SLOTS:
         while (body.size() < 2u * 1024 * 1024) {
             body.append(clip.toStdString());
         }
+        m_direct = std::make_unique<GatedRoute>(m_server, "/direct.mp4", body, true);
         m_gated = std::make_unique<GatedRoute>(m_server, "/gated.mp4", std::move(body));
         m_server.start();
     }
     void cleanupTestCase() {
+        m_direct->open();
         m_gated->open();
         m_server.stop();
     }
@@ -245,6 +250,56 @@ private Q_SLOTS:
         const QString resumed = QString::fromStdString(m_gated->ranges().back());
         QVERIFY2(resumed.startsWith(QStringLiteral("bytes=%1-").arg(partial)), qPrintable(resumed));
         qInfo() << "paused with" << partial << "bytes in the .part file; resumed after the restart with"
+                << resumed;
+    }
+
+    // A native direct download killed with the app in the middle of its
+    // transfer: the next start queues it with the bytes its workspace kept,
+    // and its new start asks the server for the rest only.
+    void aKilledDirectDownloadResumesWithARangeRequest() {
+        ChildApp app;
+        m_direct->close();
+        app.start(m_server.baseUrl() + QStringLiteral("/direct.mp4"), {QStringLiteral("direct")});
+        const QStringList fields = app.line().split(QLatin1Char(' '));
+        QVERIFY2(fields.size() == 3 && fields.first() == QStringLiteral("ready"),
+                 qPrintable(fields.join(' ')));
+        const qint64 id = fields.at(1).toLongLong();
+        QTRY_VERIFY_WITH_TIMEOUT(m_direct->holding(), 60000);
+        app.kill();
+        m_direct->open();
+
+        RestartedApp restarted(app);
+        StartupRecoveryDeps deps;
+        deps.repository = restarted.run->store;
+        deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(restarted.source);
+        deps.youtube = std::make_shared<WorkspaceStartupCheckpoints>();
+        QCOMPARE(waitTask(std::make_shared<DownloadStartupRecovery>(deps)->recoverDownloadsOnStartup())
+                     .dataOrThrow(),
+                 qint64(1));
+        const DownloadEntity queued = restarted.run->row(id);
+        KORVEL_COMPARE_ENUM(queued.status, DownloadStatus::queued);
+        QVERIFY(queued.downloadedBytes > 0);
+
+        NativeDirectDownloadDeps routeDeps;
+        routeDeps.repository = restarted.run->store;
+        routeDeps.native = std::make_shared<DownloadNativeDataSource>(
+            []() -> bridge::EngineLibApi& { return realEngine(); });
+        routeDeps.timers = std::make_shared<QtTimerSource>();
+        routeDeps.clock = std::make_shared<SystemClock>();
+        const auto route = std::make_shared<NativeDirectDownloadRoute>(routeDeps);
+        try {
+            waitTask(realEngine().downloadManagerInit(4));
+        } catch (...) {
+        }
+        QVERIFY(waitTask(route->startDownload(id)).isSuccess());
+        QTRY_VERIFY_WITH_TIMEOUT(restarted.run->row(id).status == DownloadStatus::completed, 60000);
+        QFile file(QDir(app.saveFolder).filePath(restarted.run->row(id).filename));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), m_direct->body());
+        const QString resumed = QString::fromStdString(m_direct->ranges().back());
+        QVERIFY2(resumed.startsWith(QStringLiteral("bytes=%1-").arg(queued.downloadedBytes)),
+                 qPrintable(resumed));
+        qInfo() << "killed with" << queued.downloadedBytes << "bytes in the workspace; resumed with"
                 << resumed;
     }
 };
