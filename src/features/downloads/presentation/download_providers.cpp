@@ -30,6 +30,7 @@
 #include "features/downloads/data/media_output/media_output_providers.h"
 #include "features/downloads/data/orchestration/ytdlp_engine_bindings.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
+#include "features/downloads/data/orchestration/workspace_startup_checkpoints.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/domain/orchestration_control/download_control_operations.h"
@@ -130,8 +131,7 @@ public:
     QCoro::Task<Result<std::monostate>> deleteDownload(qint64 id, bool deleteFile, bool completedOnly) override {
         return m_delete.call(id, deleteFile, completedOnly);
     }
-    // Stop-and-save stays off until a failed save is settled without fault.
-    QCoro::Task<Result<std::monostate>> stopAndSave(qint64) override { co_return unavailable<std::monostate>(); }
+    QCoro::Task<Result<std::monostate>> stopAndSave(qint64 id) override { return m_control->stopAndSaveDownload(id); }
     QCoro::Task<Result<std::monostate>> stopStalledForRestart(qint64 id) override {
         return m_control->stopStalledDownloadForRestart(id);
     }
@@ -161,9 +161,6 @@ public:
 
 private:
     static QString appText(const QString& key) { return AppLocalizations::tr(key); }
-    template <class T> static Result<T> unavailable() {
-        return Result<T>::failure(AppException::download(QStringLiteral("This action isn't available yet.")));
-    }
     static Result<int> countOf(const Result<qint64>& removed) {
         if (removed.isFailure())
             return Result<int>::failure(removed.exceptionOrNull());
@@ -268,7 +265,7 @@ const Provider<DownloadStartupSteps> downloadStartupStepsProvider(
         StartupRecoveryDeps deps;
         deps.repository = ref.watchShared(downloadRepositoryProvider);
         deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(ref.watchShared(ytdlpDataSourceProvider));
-        deps.youtube = std::make_shared<UnrecordedYouTubeCheckpoints>();
+        deps.youtube = std::make_shared<WorkspaceStartupCheckpoints>();
         deps.gallery = ref.watchShared(galleryRouteBindingProvider)->route;
         // No browser request is kept for a one-shot post, so none can be sent again.
         deps.hasReplayablePost = [](qint64, QString) -> QCoro::Task<bool> { co_return false; };

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "features/downloads/data/direct_download/daemon_projection_feed.h"
+#include "features/downloads/data/direct_download/native_download_daemon.h"
+
 #include <QCoroTask>
 #include <QString>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvel {
+
+class TimerSource;
 
 namespace bridge {
 class EngineLibApi;
@@ -54,6 +61,31 @@ public:
     QCoro::Task<> cancelDownload(QString taskId);
     // Frees the engine's record; never fails.
     QCoro::Task<> cleanupDownload(QString taskId);
+
+    // The download daemon's jobs after `afterSequence`, waiting up to `wait`
+    // (0 to 30 s) for a change.
+    QCoro::Task<NativeDownloadDaemonProjection> readDaemonProjection(qint64 afterSequence = 0,
+                                                                     std::chrono::milliseconds wait = {});
+    // Long polls until the feed is cancelled, handing each projection to `listener`.
+    std::shared_ptr<DaemonProjectionFeed> watchDaemonProjection(std::shared_ptr<TimerSource> timers,
+                                                                DaemonProjectionFeed::Listener listener);
+    QCoro::Task<NativeDownloadDaemonCreateOutcome> createDaemonJob(QString commandId,
+                                                                   std::optional<QString> browserIntentId,
+                                                                   QString destinationPath, QString url);
+    // Each names the revision the caller last saw; a stale one fails with
+    // an error whose text contains "revisionConflict".
+    QCoro::Task<NativeDownloadDaemonCommandOutcome> pauseDaemonJob(QString commandId, qint64 expectedRevision,
+                                                                   QString jobId);
+    QCoro::Task<NativeDownloadDaemonCommandOutcome> resumeDaemonJob(QString commandId, qint64 expectedRevision,
+                                                                    QString jobId);
+    QCoro::Task<NativeDownloadDaemonCommandOutcome> cancelDaemonJob(QString commandId, qint64 expectedRevision,
+                                                                    QString jobId);
+    QCoro::Task<NativeDownloadDaemonCommandOutcome> retryDaemonJob(QString commandId, qint64 expectedRevision,
+                                                                   QString jobId);
+    QCoro::Task<NativeDownloadDaemonCommandOutcome> removeDaemonJob(QString commandId, qint64 expectedRevision,
+                                                                    QString jobId);
+    QCoro::Task<NativeDownloadDaemonCommandOutcome> setDaemonJobPriority(QString commandId, qint64 expectedRevision,
+                                                                         QString jobId, quint32 priority);
 
 private:
     std::function<bridge::EngineLibApi&()> m_engine;

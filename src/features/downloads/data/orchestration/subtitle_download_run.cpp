@@ -138,7 +138,9 @@ QCoro::Task<> SubtitleDownloadRun::follow() {
         } else if (!error) {
             co_await fail(QStringLiteral("Subtitle download ended unexpectedly"));
         } else {
-            co_await fail(m_job.vault ? QStringLiteral("vault_subtitle_engine_error") : error->message());
+            // Named first: GCC 12 destroys a temporary of a conditional inside co_await twice.
+            const QString reason = m_job.vault ? QStringLiteral("vault_subtitle_engine_error") : error->message();
+            co_await fail(reason);
         }
         co_return;
     }

@@ -125,14 +125,20 @@ QCoro::Task<> DownloadControlOperations::stopAndSaveAdmitted(qint64 id,
     if (!failure) {
         co_return;
     }
-    const bool kept = QFileInfo(*current).isDir();
-    co_await data.updateTempDirPath(id, kept ? std::optional<QString>(*current) : std::nullopt);
+    // GCC 12 destroys a temporary made inside a conditional expression of a
+    // co_await statement twice: every value awaited on here is a named local.
+    std::optional<QString> keptWorkspace;
+    if (QFileInfo(*current).isDir()) {
+        keptWorkspace = *current;
+    }
+    auto pointing = data.updateTempDirPath(id, keptWorkspace);
+    co_await std::move(pointing);
     const SaveFailure reason = saveFailureOf(failure);
     QList<DownloadStatus> stillSaving;
     stillSaving << DownloadStatus::postProcessing;
-    co_await data.transitionDownloadStatusIfCurrent(
-        stillSaving, id, DownloadStatus::failed,
-        storedDownloadFailure(looksLikeVaultInboxPath(row.savePath), reason.code, reason.message));
+    const QString stored = storedDownloadFailure(looksLikeVaultInboxPath(row.savePath), reason.code, reason.message);
+    auto failing = data.transitionDownloadStatusIfCurrent(stillSaving, id, DownloadStatus::failed, stored);
+    co_await std::move(failing);
     *saveFailure = failureWithCode(reason.message, reason.code);
 }
 

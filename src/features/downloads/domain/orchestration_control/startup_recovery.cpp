@@ -180,7 +180,8 @@ QCoro::Task<int> DownloadStartupRecovery::recoverConversion(DownloadEntity row)
         co_return co_await requeue(row.id);
     if (row.downloadMethod == DownloadMethod::ytdlp && budgetLeft) {
         const QString workspace = row.tempDirPath.value_or(m_deps.ytdlp->durableWorkspaceFor(row.id));
-        if (m_deps.youtube->hasMediaOutputCheckpoint(workspace))
+        auto checking = m_deps.youtube->hasMediaOutputCheckpoint(workspace);
+        if (co_await std::move(checking))
             co_return co_await requeue(row.id);
     }
     const bool requeueOff = m_deps.requeueOff && m_deps.requeueOff();
@@ -224,7 +225,11 @@ QCoro::Task<int> DownloadStartupRecovery::recoverTransfer(DownloadEntity row)
         const auto measured = co_await DirectDownloadWorkspace::partialBytes(row.filename, *row.tempDirPath);
         directBytes = measured.value_or(0);
     }
-    const bool hasPartial = directBytes || (row.tempDirPath && m_deps.youtube->hasWorkingMediaPartial(*row.tempDirPath));
+    bool hasPartial = directBytes.has_value();
+    if (!hasPartial && row.tempDirPath) {
+        auto looking = m_deps.youtube->hasWorkingMediaPartial(*row.tempDirPath);
+        hasPartial = co_await std::move(looking);
+    }
     const std::optional<QString> keptError =
         row.downloadMethod == DownloadMethod::galleryDl ? row.errorMessage : std::nullopt;
     co_await data.updateDownloadStatus(row.id, DownloadStatus::queued, keptError);

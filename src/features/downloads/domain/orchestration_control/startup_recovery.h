@@ -41,23 +41,23 @@ public:
     // A fatal verdict of the promoted output carries its stored failure text.
     virtual QCoro::Task<Verdict> verifyPromotedOutput(QString outputPath, QString saveFolder) = 0;
     virtual QCoro::Task<Checkpoint> reconcileCheckpoint(qint64 downloadId, std::optional<QString> workspace) = 0;
-    virtual bool hasWorkingMediaPartial(const QString& workspace) const = 0;
-    virtual bool hasMediaOutputCheckpoint(const QString& workspace) const = 0;
+    // A file named "*.part" or "*.part-Frag*" with bytes in it.
+    virtual QCoro::Task<bool> hasWorkingMediaPartial(QString workspace) = 0;
+    virtual QCoro::Task<bool> hasMediaOutputCheckpoint(QString workspace) = 0;
     // A failed YouTube download whose checkpoint can still be retried.
     virtual bool hasRecoverableTempDirectory(const DownloadEntity& row) const = 0;
 };
 
 // The reader while the engine writes no promotion receipts or recovery
-// checkpoints: there are none to find, so an interrupted download starts
-// again from the beginning.
-class UnrecordedYouTubeCheckpoints final : public YouTubeStartupCheckpoints {
+// checkpoints: there are none to find, and no workspace is looked into.
+class UnrecordedYouTubeCheckpoints : public YouTubeStartupCheckpoints {
 public:
     bool hasPromotionReceipt(const QString&) const override { return false; }
     QCoro::Task<std::optional<Promotion>> reconcilePromotion(QString, qint64, QString) override { co_return std::nullopt; }
     QCoro::Task<Verdict> verifyPromotedOutput(QString, QString) override { co_return Verdict{}; }
     QCoro::Task<Checkpoint> reconcileCheckpoint(qint64, std::optional<QString>) override { co_return Checkpoint{}; }
-    bool hasWorkingMediaPartial(const QString&) const override { return false; }
-    bool hasMediaOutputCheckpoint(const QString&) const override { return false; }
+    QCoro::Task<bool> hasWorkingMediaPartial(QString) override { co_return false; }
+    QCoro::Task<bool> hasMediaOutputCheckpoint(QString) override { co_return false; }
     bool hasRecoverableTempDirectory(const DownloadEntity&) const override { return false; }
 };
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/downloads/data/orchestration/ytdlp_engine_bindings.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
+#include "features/downloads/domain/orchestration_control/download_control_operations.h"
 #include "run_fixture.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
@@ -34,6 +37,18 @@ struct EndToEnd {
         return row;
     }
 };
+
+// The user's commands and the retries over a run's store and yt-dlp engine.
+inline std::shared_ptr<DownloadControlOperations> controlOperations(const RunFixture& run,
+                                                                    std::shared_ptr<YtDlpDataSource> source) {
+    DownloadControlDeps deps;
+    deps.repository = run.store;
+    deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(std::move(source));
+    deps.ytdlpRetry = std::make_shared<YtDlpRetryRunner>(YtDlpRetryServices{run.services, run.store});
+    deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+    deps.log = run.services.log;
+    return std::make_shared<DownloadControlOperations>(deps);
+}
 
 // Serves the clip at "/clip.mp4"; the bytes stay shared with other routes.
 inline std::shared_ptr<std::string> serveClip(LocalHttpServer& server, const QByteArray& clip) {

@@ -16,11 +16,12 @@
 namespace korvel::test {
 
 RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_ptr<const Clock> clock,
-                       std::shared_ptr<TimerSource> timers)
+                       std::shared_ptr<TimerSource> timers, std::shared_ptr<AppDatabase> existing)
     : engine(std::move(runEngine)) {
     saveFolder = QDir(dir.path()).filePath(QStringLiteral("Videos"));
     QDir().mkpath(saveFolder);
-    database = std::make_shared<AppDatabase>(QDir(dir.path()).filePath(QStringLiteral("korvel.db")));
+    database = existing ? std::move(existing)
+                        : std::make_shared<AppDatabase>(QDir(dir.path()).filePath(QStringLiteral("korvel.db")));
     registry = std::make_shared<DownloadProgressRegistry>();
     gate = std::make_shared<ProcessWorkAdmissionGate>();
     const RuntimeLog log = [lines = logLines](LogLevel, const QString& line) { *lines << line; };

@@ -33,8 +33,9 @@ struct RunFixture {
     std::shared_ptr<QStringList> reportedCodes = std::make_shared<QStringList>();
     std::shared_ptr<QList<QVariantMap>> reportedMetadata = std::make_shared<QList<QVariantMap>>();
 
+    // With `existing`, the store works on that database (a restarted app) instead of a new one.
     RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_ptr<const Clock> clock,
-               std::shared_ptr<TimerSource> timers);
+               std::shared_ptr<TimerSource> timers, std::shared_ptr<AppDatabase> existing = {});
     ~RunFixture();
 
     YtDlpRunServices services;

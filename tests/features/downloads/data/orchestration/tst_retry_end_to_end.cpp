@@ -85,13 +85,7 @@ private Q_SLOTS:
                  qPrintable(failed.errorMessage.value_or(QString())));
 
         *m_failing = false;
-        DownloadControlDeps deps;
-        deps.repository = e.run.store;
-        deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(e.source);
-        deps.ytdlpRetry = std::make_shared<YtDlpRetryRunner>(YtDlpRetryServices{e.run.services, e.run.store});
-        deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
-        deps.log = e.run.services.log;
-        auto control = std::make_shared<DownloadControlOperations>(deps);
+        auto control = controlOperations(e.run, e.source);
         const auto plan = RetryDownloadPlan::tryFromJsonString(failed.executionPlanJson);
         QVERIFY(plan);
         const auto retried = waitTask(control->retryDownload(id, false, true, plan));

@@ -57,8 +57,9 @@ public:
     bool ownsDownloadWork(qint64) const override { return ownedPolls > 0 && ownedPolls--; }
     QCoro::Task<bool> stopKeepsProgress(std::optional<QString>, bool) override { co_return keepsProgress; }
     QCoro::Task<bool> hasSavableLiveRecording(QString) override { co_return savableLive; }
-    // Publishes `published` (when set) after telling a new workspace.
+    // Publishes `published` (when set) after telling a new workspace, or fails with `refuseSave`.
     std::optional<QByteArray> published;
+    std::optional<AppException> refuseSave;
     QCoro::Task<QString> stopAndFinalizeLiveHls(QString filename, qint64 id, std::function<QCoro::Task<>(QString)> onWorkspace,
                                                 QString saveFolder, MediaOutputRequest output, QString) override
     {
@@ -67,6 +68,8 @@ public:
         const QString finalization = QDir(root).filePath(QStringLiteral("%1_final").arg(id));
         QDir().mkpath(finalization);
         co_await onWorkspace(finalization);
+        if (refuseSave)
+            throw *refuseSave;
         const QString path = QDir(saveFolder).filePath(filename);
         if (published) {
             QFile file(path);

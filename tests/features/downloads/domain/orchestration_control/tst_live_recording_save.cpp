@@ -43,6 +43,40 @@ private Q_SLOTS:
         QCOMPARE(f.ytdlp->savedOutput->container, QStringLiteral("mp4"));
     }
 
+    // A save that publishes nothing usable fails the row with the reason and
+    // keeps the workspace that still exists; the operation fails with the same error.
+    void aFailedSaveFailsTheRow_data()
+    {
+        QTest::addColumn<bool>("emptyFile");
+        QTest::addColumn<bool>("engineRefuses");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty file") << true << false << "ffmpegError:The live recording could not be saved.";
+        QTest::newRow("no file") << false << false << "pathNotFound:The live recording could not be saved.";
+        QTest::newRow("engine failure") << false << true
+                                        << "binaryNotAvailable:FFmpeg is needed to save the live recording";
+    }
+    void aFailedSaveFailsTheRow()
+    {
+        QFETCH(bool, emptyFile);
+        QFETCH(bool, engineRefuses);
+        QFETCH(QString, stored);
+        ControlFixture f;
+        if (emptyFile)
+            f.ytdlp->published = QByteArray();
+        if (engineRefuses)
+            f.ytdlp->refuseSave = AppException::download(QStringLiteral("FFmpeg is needed to save the live recording"),
+                                                         std::nullopt, Json("binaryNotAvailable"));
+        const qint64 id = addLiveRecording(f);
+        const auto saved = waitTask(f.control->stopAndSaveDownload(id));
+        QVERIFY(saved.isFailure());
+        QCOMPARE(failureText(saved), stored.section(QLatin1Char(':'), 1));
+        const DownloadEntity row = f.row(id);
+        KORVEL_COMPARE_ENUM(row.status, DownloadStatus::failed);
+        QCOMPARE(row.errorMessage, std::optional<QString>(stored));
+        // The engine's finalisation workspace exists and is the one kept.
+        QCOMPARE(row.tempDirPath, std::optional<QString>(QDir(f.ytdlp->root).filePath(QStringLiteral("1_final"))));
+    }
+
     void refusesWhatIsNotASavableRecording()
     {
         ControlFixture f;

@@ -1,12 +1,15 @@
 #include "../enum_compare.h"
 #include "bridge/engine_lib_api.h"
 #include "control_fixture.h"
+#include "features/downloads/domain/orchestration_control/download_command_use_cases.h"
 #include "features/downloads/domain/orchestration_control/native_direct_download_route.h"
+#include "features/downloads/domain/runtime/file_integrity_service.h"
 #include "features/downloads/domain/orchestration_control/startup_recovery.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
 #include "support/test_registry.h"
 
+#include <QProcess>
 #include <QTest>
 #include <atomic>
 #include <condition_variable>
@@ -36,6 +39,23 @@ struct GatedFile {
 };
 
 
+// An mp4 made by ffmpeg (its index at the end), cut to its first half.
+QByteArray truncatedMp4(const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("whole.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                            "testsrc=size=160x120:rate=15", "-t", "3", "-c:v", "libx264", "-pix_fmt",
+                                            "yuv420p", path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray whole = file.readAll();
+    return whole.left(whole.size() / 2);
+}
+
 } // namespace
 
 class NativeDirectDownloadTest : public QObject {
@@ -43,13 +63,15 @@ class NativeDirectDownloadTest : public QObject {
 
     LocalHttpServer m_server;
     GatedFile m_gated;
+    QTemporaryDir m_media;
 
     struct Route {
         ControlFixture f;
         std::shared_ptr<NativeDirectDownloadRoute> route;
-        Route()
+        explicit Route(std::shared_ptr<FileIntegrityService> integrity = {})
         {
             NativeDirectDownloadDeps deps;
+            deps.integrity = std::move(integrity);
             deps.repository = f.repository;
             deps.native = std::make_shared<DownloadNativeDataSource>([]() -> bridge::EngineLibApi& { return realEngine(); });
             deps.timers = std::make_shared<QtTimerSource>();
@@ -73,6 +95,11 @@ private Q_SLOTS:
     {
         m_server.server().Get("/small.bin", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(4096, 'z'), "application/octet-stream");
+        });
+        const std::string truncated = truncatedMp4(m_media.path()).toStdString();
+        QVERIFY2(!truncated.empty(), "ffmpeg could not make the test clip");
+        m_server.server().Get("/truncated.mp4", [truncated](const httplib::Request&, httplib::Response& res) {
+            res.set_content(truncated, "video/mp4");
         });
         m_server.server().Get("/gated.bin", [this](const httplib::Request& req, httplib::Response& res) {
             {
@@ -121,6 +148,33 @@ private Q_SLOTS:
         QCOMPARE(row.tempDirPath, std::nullopt);
         QCOMPARE(QDir(r.f.saveDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
         QTRY_VERIFY(!r.route->isPolling(id));
+    }
+
+    // A truncated mp4 is published beside the user's own file of that name and
+    // fails its check; delete-with-file then removes exactly the published file.
+    void aTruncatedMp4FailsItsCheckAndDeleteRemovesOnlyThatFile()
+    {
+        Route r(std::make_shared<FileIntegrityService>([] { return std::optional<QString>(QStringLiteral("/usr/bin/ffmpeg")); },
+                                                       [] { return std::optional<QString>(); }));
+        const QString own = r.f.writeSaved(QStringLiteral("clip.mp4"), "the user's own clip");
+        const qint64 id = r.add(m_server.baseUrl() + QStringLiteral("/truncated.mp4"), QStringLiteral("clip.mp4"));
+        QVERIFY(waitTask(r.route->startDownload(id)).isSuccess());
+        QTRY_VERIFY_WITH_TIMEOUT(r.f.row(id).status == DownloadStatus::failed, 30000);
+        QTRY_VERIFY(!r.route->isPolling(id));
+        const auto failed = r.f.row(id);
+        QCOMPARE(failed.filename, QStringLiteral("clip (1).mp4"));
+        const QString published = QDir(r.f.saveDir).filePath(failed.filename);
+        QVERIFY(QFileInfo::exists(published));
+        QVERIFY2(!failed.errorMessage.value_or(QString()).isEmpty(), "the failure carries no reason");
+        qInfo() << "stored failure:" << *failed.errorMessage;
+
+        QVERIFY(waitTask(DeleteDownloadUseCase(r.f.repository, r.f.control).call(id, true)).isSuccess());
+        QVERIFY(!QFileInfo::exists(published));
+        QFile kept(own);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's own clip"));
+        QCOMPARE(QDir(r.f.saveDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("clip.mp4")});
     }
 
     // Killed mid-transfer (the engine forgets the task, as after a restart):

@@ -19,12 +19,12 @@ public:
     QCoro::Task<std::optional<Promotion>> reconcilePromotion(QString, qint64, QString) override { co_return promotion; }
     QCoro::Task<Verdict> verifyPromotedOutput(QString, QString) override { co_return Verdict{}; }
     QCoro::Task<Checkpoint> reconcileCheckpoint(qint64, std::optional<QString>) override { co_return Checkpoint{}; }
-    bool hasWorkingMediaPartial(const QString& ws) const override
+    QCoro::Task<bool> hasWorkingMediaPartial(QString ws) override
     {
         const auto parts = QDir(ws).entryInfoList({"*.part"}, QDir::Files);
-        return !parts.isEmpty() && parts.first().size() > 0;
+        co_return !parts.isEmpty() && parts.first().size() > 0;
     }
-    bool hasMediaOutputCheckpoint(const QString& ws) const override { return checkpointed.contains(ws); }
+    QCoro::Task<bool> hasMediaOutputCheckpoint(QString ws) override { co_return checkpointed.contains(ws); }
     bool hasRecoverableTempDirectory(const DownloadEntity&) const override { return false; }
 };
 
