@@ -23,11 +23,13 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr size_t kBytes = size_t(1) << 30;
 
+// Debian's yt-dlp without ffmpeg: the bytes are no media, so the run
+// publishes them as yt-dlp left them instead of verifying a video.
 class DebianTools final : public YtDlpToolRegistry {
 public:
     QCoro::Task<std::optional<QString>> binaryPath(BinaryType type) override {
         co_return type == BinaryType::ytDlp ? std::optional<QString>(QStringLiteral("/usr/bin/yt-dlp"))
-                                            : std::optional<QString>(QStringLiteral("/usr/bin/ffmpeg"));
+                                            : std::nullopt;
     }
     QCoro::Task<std::optional<QString>> version(BinaryType) override { co_return QStringLiteral("2023.03.04"); }
     QCoro::Task<bool> repair(BinaryType) override { co_return false; }
@@ -120,7 +122,6 @@ void BM_YtDlpOneGiB(benchmark::State& state) {
         YtDlpRunFiles files;
         files.workspace = setup.freshFolder(QStringLiteral("alone"));
         files.finalPathFile = QDir(files.workspace).filePath(QStringLiteral(".final"));
-        files.ffmpegPath = QStringLiteral("/usr/bin/ffmpeg");
         QProcess ytdlp;
         ytdlp.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         start = SteadyClock::now();

@@ -5,6 +5,7 @@
 #include "engine/ytdlp/progress_line_parser.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace korvel {
 
@@ -168,6 +169,17 @@ void networkArguments(const YtDlpDownloadOptions& o, Brand brand, QStringList& a
     }
 }
 } // namespace
+
+bool ytdlpUsesHttpChunking(const QString& url) {
+    const QUrl parsed(url.trimmed());
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        return false;
+    }
+    const QString path = parsed.path().toLower();
+    return !path.endsWith(QLatin1String(".m3u8")) && !path.endsWith(QLatin1String(".mpd")) &&
+           !path.endsWith(QLatin1String(".f4m"));
+}
 
 std::optional<QString> ytdlpProxyWithCredentials(const std::optional<QString>& proxyUrl) {
     const auto normalized = normalizeProxyUrl(proxyUrl);

@@ -29,6 +29,10 @@ QString confinedOutputTemplate(const QString& outputTemplate);
 // through the cookie lease and the private configuration file.
 QStringList ytdlpDownloadArguments(const YtDlpDownloadRequest& request, const YtDlpRunFiles& files);
 
+// Whether yt-dlp fetches the URL in HTTP chunks ("--http-chunk-size"): its
+// plain HTTP transfers do, the fragments of HLS and DASH manifests do not.
+bool ytdlpUsesHttpChunking(const QString& url);
+
 // The proxy URL when it carries credentials (and so must stay off command lines).
 std::optional<QString> ytdlpProxyWithCredentials(const std::optional<QString>& proxyUrl);
 

@@ -12,6 +12,7 @@
 #include "core/utils/process/process_errors.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/downloads/data/ytdlp/ytdlp_arguments.h"
+#include "features/downloads/data/ytdlp/ytdlp_direct_extraction.h"
 #include "features/downloads/data/ytdlp/ytdlp_media_output_request.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_lines.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_publisher.h"
@@ -30,6 +31,8 @@ namespace korvel {
 namespace {
 constexpr int kKeptErrorLines = 20;
 constexpr int kErrorLineChars = 4096;
+// The engine's own recoveries of a YouTube transfer refused with HTTP 403.
+constexpr int kMaxHttpRecoveries = 3;
 const QString kFinalPathFile = QStringLiteral(".korvel-final-path");
 const QString kInfoJsonFile = QStringLiteral(".korvel-info.json");
 
@@ -128,6 +131,9 @@ struct YtDlpDataSource::Run {
     bool releasedNetwork = false;
     // The media output step while it runs, so a cancel reaches it.
     std::shared_ptr<MediaOutputService> output;
+    // HTTP 403 recoveries started, and the partial bytes when the last began.
+    int httpRecoveries = 0;
+    qint64 bytesBeforeRecovery = 0;
 };
 
 struct YtDlpDataSource::PreparedRun {
@@ -261,29 +267,68 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     }
     const auto engine = m_deps.engine;
     std::optional<QString> failure;
+    std::optional<QString> directReason;
     std::optional<bridge::YtDlpVideoInfoDto> dto;
     try {
         auto extraction = engine().ytdlpExtractInfo(args);
         dto = co_await std::move(extraction);
     } catch (const bridge::EngineException& error) {
-        // Failures to start and time-outs are not yt-dlp's verdict on the page.
-        if (!error.message().contains(QLatin1String("yt-dlp error"))) {
+        directReason = directExtractionReason(error.message());
+        // Other failures to run are not yt-dlp's verdict on the page.
+        if (!directReason && !error.message().contains(QLatin1String("yt-dlp error"))) {
             throw;
         }
-        failure = error.message();
+        if (!directReason) {
+            failure = error.message();
+        }
     }
     // The engine's run cannot be stopped midway; an unwanted result is dropped.
     if (options.cancellation && options.cancellation->isCompleted()) {
         throw ProcessCancelledException();
     }
-    if (failure) {
-        throw YtDlpException(classifyYtDlpFailure(*failure), *failure);
+    YtDlpAnalysisFacts facts;
+    facts.insert(QStringLiteral("route"), directReason ? QStringLiteral("direct") : QStringLiteral("engine"));
+    std::optional<YtDlpVideoInfo> info;
+    std::exception_ptr error;
+    try {
+        if (failure) {
+            throw YtDlpException(classifyYtDlpFailure(*failure), *failure);
+        }
+        if (directReason) {
+            facts.insert(QStringLiteral("direct_reason"), *directReason);
+            appLogger().warning(QStringLiteral("[yt-dlp] The engine could not extract (%1); running yt-dlp directly")
+                                    .arg(*directReason));
+            auto direct = extractInfoDirectly(args, options.cancellation);
+            info = co_await std::move(direct);
+        } else {
+            info = YtDlpVideoInfo::fromDto(*dto);
+        }
+    } catch (const YtDlpException& classified) {
+        facts.insert(QStringLiteral("error_type"), toString(classified.type()));
+        error = std::current_exception();
+    } catch (...) {
+        error = std::current_exception();
     }
-    YtDlpVideoInfo info = YtDlpVideoInfo::fromDto(*dto);
+    facts.insert(QStringLiteral("succeeded"), info.has_value());
+    if (info) {
+        facts.insert(QStringLiteral("format_count"), info->formats.size());
+        facts.insert(QStringLiteral("is_live"), info->isLive);
+        facts.insert(QStringLiteral("live_status"), info->liveStatus.value_or(QString()));
+    }
+    if (self) {
+        m_analysisFacts.record(url, facts);
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
     if (options.youtubeAttempt) {
-        info.youtubeExtractionReceipt = options.youtubeAttempt->receipt();
+        info->youtubeExtractionReceipt = options.youtubeAttempt->receipt();
     }
-    co_return info;
+    co_return std::move(*info);
+}
+
+std::optional<YtDlpAnalysisFacts> YtDlpDataSource::takeAnalysisFacts(const QString& url) {
+    return m_analysisFacts.take(url);
 }
 
 QCoro::Task<YouTubeAttemptPolicy> YtDlpDataSource::resolveYouTubeAttemptPolicy() {
@@ -367,24 +412,35 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
             interrupted = !self;
         }
         if (!interrupted && prepared) {
-            co_await recovery->attemptStarting(id, run->workspace);
+            auto restoring = recovery->attemptStarting(id, run->workspace);
+            co_await std::move(restoring);
             interrupted = !self;
         }
-        if (!interrupted && prepared) {
+        while (!interrupted && prepared) {
             auto supervising = superviseProcess(stream, run, prepared->arguments);
             const Outcome outcome = co_await std::move(supervising);
             interrupted = !self;
             prepared.reset();
-            if (!interrupted && !run->cancelled && !run->stopped) {
-                if (outcome.exited && outcome.exitCode == 0 && !outcome.streamFailure) {
-                    auto finishing = finishSuccess(stream, request, run);
-                    co_await std::move(finishing);
-                    interrupted = !self;
-                    discard = true;
-                } else {
-                    failure = failureOf(outcome, *run);
-                }
+            if (interrupted || run->cancelled || run->stopped) {
+                break;
             }
+            if (outcome.exited && outcome.exitCode == 0 && !outcome.streamFailure) {
+                failure.reset();
+                auto finishing = finishSuccess(stream, request, run);
+                co_await std::move(finishing);
+                interrupted = !self;
+                discard = true;
+                break;
+            }
+            failure = failureOf(outcome, *run);
+            if (!startsHttpRecovery(*failure, request, *run)) {
+                break;
+            }
+            // The stream locators may have expired: yt-dlp extracts the page again.
+            request.options.resolvedMediaInfoJson.reset();
+            auto preparing = prepareRun(request, run);
+            prepared = co_await std::move(preparing);
+            interrupted = !self;
         }
     } catch (const YtDlpException& error) {
         failure = error;
@@ -397,6 +453,9 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
         streamError = std::current_exception();
     }
     prepared.reset();
+    if (self && run->httpRecoveries > 0) {
+        m_deps.httpRecovery->clear(id);
+    }
     if (interrupted) {
         stream->push(YtDlpDownloadInterrupted{});
     } else if (run->cancelled) {
@@ -409,7 +468,8 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
         stream->push(YtDlpDownloadError{*failure});
     }
     if (!interrupted) {
-        co_await recovery->attemptEnded(id, run->workspace, !failure && !streamError);
+        auto ending = recovery->attemptEnded(id, run->workspace, !failure && !streamError);
+        co_await std::move(ending);
     }
     if (self && discard && !run->workspace.isEmpty()) {
         co_await m_workspaces.discardTempDownload(id, run->workspace);
@@ -463,6 +523,7 @@ QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::sha
                                                                        QStringList arguments) {
     QPointer<YtDlpDataSource> self(this);
     const auto engine = m_deps.engine;
+    const auto httpRecovery = m_deps.httpRecovery;
     const QString executable = *m_ytdlpPath;
     auto starting = m_runner->start(arguments, run->attemptId, runEnvironment(), executable);
     auto handle = co_await std::move(starting);
@@ -508,7 +569,12 @@ QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::sha
             auto parsing = engine().ytdlpParseProgress(line.left(kErrorLineChars));
             const auto parsed = co_await std::move(parsing);
             if (parsed) {
-                stream->push(YtDlpProgressUpdate{progressOf(*parsed)});
+                const YtDlpProgress progress = progressOf(*parsed);
+                // Real progress again: the recovery did its work.
+                if (run->httpRecoveries > 0 && progress.downloadedBytes.value_or(0) > run->bytesBeforeRecovery) {
+                    httpRecovery->clear(run->downloadId);
+                }
+                stream->push(YtDlpProgressUpdate{progress});
             }
         }
     } catch (const bridge::ContainedProcessOutputOverflow& overflow) {
@@ -615,7 +681,28 @@ YtDlpException YtDlpDataSource::failureOf(const Outcome& outcome, const Run& run
     metadata.insert(QStringLiteral("partial_bytes"), YtDlpWorkspaces::partialBytesInDirectory(run.workspace));
     metadata.insert(QStringLiteral("looks_like_http_403"), joined.contains(QLatin1String("HTTP Error 403")));
     metadata.insert(QStringLiteral("yt_dlp_version"), m_version.value_or(QString()));
+    if (run.httpRecoveries > 0) {
+        metadata.insert(QStringLiteral("youtube_http_recovery_handled"), true);
+    }
     return YtDlpException(type, message, metadata);
+}
+
+bool YtDlpDataSource::startsHttpRecovery(const YtDlpException& failure, const YtDlpDownloadRequest& request,
+                                         Run& run) {
+    const qint64 partial = failure.metadata().value(QStringLiteral("partial_bytes")).toLongLong();
+    if (run.httpRecoveries >= kMaxHttpRecoveries || partial < 1 ||
+        !failure.metadata().value(QStringLiteral("looks_like_http_403")).toBool() ||
+        PlatformDetector::detectPlatform(request.url) != VideoPlatform::youtube) {
+        return false;
+    }
+    ++run.httpRecoveries;
+    run.bytesBeforeRecovery = partial;
+    appLogger().warning(QStringLiteral("[yt-dlp] YouTube transfer received HTTP 403 after %1 bytes; recovery %2/%3")
+                            .arg(partial)
+                            .arg(run.httpRecoveries)
+                            .arg(kMaxHttpRecoveries));
+    m_deps.httpRecovery->set(run.downloadId, run.httpRecoveries);
+    return true;
 }
 
 void YtDlpDataSource::emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& outcome) const {
@@ -726,6 +813,10 @@ bool YtDlpDataSource::isAwaitingMediaOutputSlot(qint64 downloadId) const {
 bool YtDlpDataSource::hasReleasedNetworkSlot(qint64 downloadId) const {
     const auto run = runOf(downloadId);
     return run && run->releasedNetwork;
+}
+
+bool YtDlpDataSource::shouldUseHttpChunkingForUrl(const QString& url) const {
+    return ytdlpUsesHttpChunking(url);
 }
 
 } // namespace korvel

@@ -4,6 +4,7 @@
 #include "core/platform/clock.h"
 #include "features/downloads/data/media_output/media_output_service.h"
 #include "features/downloads/domain/media_output/media_output_request.h"
+#include "features/downloads/data/ytdlp/ytdlp_analysis_records.h"
 #include "features/downloads/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/downloads/data/ytdlp/ytdlp_collaborators.h"
 #include "features/downloads/data/ytdlp/ytdlp_download_request.h"
@@ -79,7 +80,10 @@ public:
     QCoro::Task<bool> ensureFFmpegOrRepair();
 
     // Throws YtDlpException for a classified failure, other errors as they are.
+    // Runs yt-dlp itself when the engine could not start it or its run timed out.
     QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options = {});
+    // The facts of the URL's last extraction, removed from the record.
+    std::optional<YtDlpAnalysisFacts> takeAnalysisFacts(const QString& url);
     // The policy for the installed yt-dlp version, initialising first when
     // the version is not known yet.
     QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy();
@@ -106,6 +110,8 @@ public:
     bool ownsDownloadWork(qint64 downloadId) const;
     bool isAwaitingMediaOutputSlot(qint64 downloadId) const;
     bool hasReleasedNetworkSlot(qint64 downloadId) const;
+    // Whether yt-dlp fetches the URL in HTTP chunks.
+    bool shouldUseHttpChunkingForUrl(const QString& url) const;
 
     // Records the outcome unless one of its values is out of range.
     void emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& outcome) const;
@@ -134,6 +140,10 @@ private:
     // The verified file to publish in place of `produced`.
     QCoro::Task<QString> makeOutput(QString produced, const YtDlpDownloadRequest& request, std::shared_ptr<Run> run);
     YtDlpException failureOf(const Outcome& outcome, const Run& run) const;
+    // Starts the next recovery of a YouTube transfer refused with HTTP 403
+    // after bytes had arrived; false when the failure is not one or the
+    // recoveries are used up.
+    bool startsHttpRecovery(const YtDlpException& failure, const YtDlpDownloadRequest& request, Run& run);
     std::shared_ptr<Run> runOf(qint64 downloadId) const;
     // A private copy of the run's cookies: the given file, else the snapshot
     // when allowed; none without cookies.
@@ -150,6 +160,7 @@ private:
     QSet<qint64> m_cancelledIds;
     // Downloads whose live recording is being saved.
     QSet<qint64> m_finalizing;
+    YtDlpAnalysisRecords m_analysisFacts;
 };
 
 } // namespace korvel

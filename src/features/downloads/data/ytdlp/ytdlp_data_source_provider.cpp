@@ -7,8 +7,13 @@
 #include "core/services/providers/application_service_providers.h"
 #include "features/downloads/data/media_output/media_output_providers.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/downloads/data/ytdlp/youtube_recovery_records.h"
 
 namespace korvel {
+
+const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider(
+    QStringLiteral("youtubeHttpRecoveryProvider"),
+    [](ProviderRef&) { return std::make_shared<YouTubeHttpRecovery>(); });
 
 const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDataSourceProvider"), [](ProviderRef& ref) {
     YtDlpDataSource::Dependencies deps;
@@ -21,6 +26,8 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     deps.mediaOutput = ref.watch(mediaOutputEnvironmentProvider);
     deps.admissionGate = ref.watchShared(processWorkAdmissionGateProvider);
     deps.circuitBreaker = ref.watchShared(circuitBreakerProvider);
+    deps.httpRecovery = ref.watchShared(youtubeHttpRecoveryProvider);
+    deps.recoveryRecords = std::make_shared<YouTubeRecoveryRecords>();
     return std::make_shared<YtDlpDataSource>(std::move(deps));
 });
 

@@ -5,6 +5,10 @@
 namespace korvel {
 
 class YtDlpDataSource;
+class YouTubeHttpRecovery;
+
+// The process-wide map of the YouTube HTTP 403 recoveries that are running.
+extern const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider;
 
 // The process's yt-dlp engine, on the tool manager, the native engine, the
 // work admission gate, the circuit breaker and the media output services.

@@ -23,6 +23,10 @@ QCoro::Task<YouTubeAttemptPolicy> YtDlpExtractionSource::resolveYouTubeAttemptPo
     co_return co_await std::move(resolving);
 }
 
+QVariantMap YtDlpExtractionSource::takeAnalysisFacts(const QString& url) {
+    return m_engine->takeAnalysisFacts(url).value_or(QVariantMap());
+}
+
 void YtDlpExtractionSource::emitYouTubeAttemptOutcome(const YouTubeAttempt& attempt, bool succeeded,
                                                       std::optional<DownloadErrorCode> errorCode,
                                                       std::optional<qint64> durationMs,

@@ -14,8 +14,7 @@ public:
     QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options) override;
     std::optional<QString> installedVersion() const override;
     QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy() override;
-    // The engine records no analysis facts of its extractions.
-    QVariantMap takeAnalysisFacts(const QString&) override { return {}; }
+    QVariantMap takeAnalysisFacts(const QString& url) override;
     void emitYouTubeAttemptOutcome(const YouTubeAttempt& attempt, bool succeeded,
                                    std::optional<DownloadErrorCode> errorCode,
                                    std::optional<qint64> durationMs, const QVariantMap& analysis) override;

@@ -11,6 +11,7 @@
 #include "ytdlp_fixture.h"
 
 #include <QDirIterator>
+#include <QProcess>
 #include <QTest>
 #include <atomic>
 #include <httplib.h>
@@ -24,6 +25,14 @@ namespace {
 QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
+
+bool runFfmpeg(const QStringList& arguments, const QString& folder) {
+    QProcess ffmpeg;
+    ffmpeg.setWorkingDirectory(folder);
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments);
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+}
+
 } // namespace
 
 class YtDlpDownloadTest : public QObject {
@@ -66,7 +75,80 @@ private Q_SLOTS:
                                          return true;
                                      });
         });
+        // The same clip as an HLS playlist, as separate video and audio
+        // streams, and inside a page's <video> element.
+        const QString media = m_media.path();
+        QVERIFY(runFfmpeg({"-i", "source-clip.mp4", "-c", "copy", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0",
+                           "vod.m3u8"}, media));
+        QVERIFY(runFfmpeg({"-i", "source-clip.mp4", "-an", "-c", "copy", "video-only.mp4"}, media));
+        QVERIFY(runFfmpeg({"-i", "source-clip.mp4", "-vn", "-c", "copy", "audio-only.m4a"}, media));
+        m_server.server().set_mount_point("/media", media.toStdString());
+        m_server.server().Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><head><title>Garden walk</title></head><body>"
+                            "<video controls src=\"/clip.mp4\"></video></body></html>",
+                            "text/html");
+        });
         m_server.start();
+    }
+
+    // Real yt-dlp through the generic extractor and a kept info JSON: each
+    // published file plays with the streams it should have.
+    void downloadsEachKindOfSource_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("infoJson");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hls playlist") << "/media/vod.m3u8" << QString() << QString() << "vod.mp4";
+        // The generic extractor numbers the videos it finds in a page.
+        QTest::newRow("page with a video element") << "/page.html" << QString() << QString() << "Garden walk (1).mp4";
+        QTest::newRow("separate video and audio")
+            << "/merged" << QStringLiteral(R"({"id": "merged", "title": "Merged", "extractor": "generic",
+                   "webpage_url": "%1/merged", "formats": [
+                   {"format_id": "v", "url": "%1/media/video-only.mp4", "ext": "mp4", "protocol": "http",
+                    "vcodec": "avc1.64000c", "acodec": "none", "height": 120, "width": 160},
+                   {"format_id": "a", "url": "%1/media/audio-only.m4a", "ext": "m4a", "protocol": "http",
+                    "vcodec": "none", "acodec": "mp4a.40.2"}]})")
+            << "v+a" << "Merged.mp4";
+    }
+    void downloadsEachKindOfSource() {
+        QFETCH(QString, path);
+        QFETCH(QString, infoJson);
+        QFETCH(QString, format);
+        QFETCH(QString, name);
+        YtDlpFixture fx;
+        auto request = fx.request(m_server.baseUrl() + path, 41);
+        if (!infoJson.isEmpty()) {
+            request.options.resolvedMediaInfoJson = infoJson.arg(m_server.baseUrl());
+            request.options.format = format;
+            request.options.mergeFormatPriority = QStringLiteral("mp4");
+        }
+        const auto run = drain(fx.source->downloadWithProgress(request));
+        QVERIFY2(run.complete(), run.error() ? qPrintable(run.error()->toString()) : qPrintable(run.streamError));
+        QCOMPARE(run.complete()->outputPath, QDir(fx.saveFolder).filePath(name));
+        QCOMPARE(streamTypes(run.complete()->outputPath), (QStringList{QStringLiteral("video"), QStringLiteral("audio")}));
+        QCOMPARE(entriesOf(fx.source->workspaces().root()), QStringList());
+    }
+
+    // The workspace on another file system than the save folder (tmpfs):
+    // the file is copied in under a hidden name and published from there.
+    void publishesAcrossFileSystems() {
+        struct stat shm {};
+        struct stat home {};
+        QTemporaryDir local;
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(local.path()).constData(), &home) != 0 ||
+            shm.st_dev == home.st_dev || !QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
+            QSKIP("no second file system to publish across");
+        }
+        QTemporaryDir other(QStringLiteral("/dev/shm/korvel-ytdlp-XXXXXX"));
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(), {},
+                        [&other](YtDlpDataSource::Dependencies& deps) { deps.tempFolder = other.path(); });
+        const auto run = drain(fx.source->downloadWithProgress(fx.request(url("/clip.mp4"), 42)));
+        QVERIFY2(run.complete(), run.error() ? qPrintable(run.error()->toString()) : qPrintable(run.streamError));
+        QFile published(run.complete()->outputPath);
+        QVERIFY(published.open(QIODevice::ReadOnly));
+        QCOMPARE(published.readAll(), m_clip);
+        QCOMPARE(entriesOf(fx.saveFolder), QStringList{QStringLiteral("clip.mp4")});
+        QCOMPARE(entriesOf(fx.source->workspaces().root()), QStringList());
     }
 
     // The issue's acceptance: a local clip through real yt-dlp, published
@@ -123,6 +205,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("type");
         QTest::newRow("404") << url("/missing.mp4") << int(YtDlpErrorType::notFound);
+        // yt-dlp refuses a kept info JSON that was cut short.
+        QTest::newRow("truncated info JSON") << QStringLiteral("truncated") << int(YtDlpErrorType::unknown);
         // Nothing listens on port 1.
         QTest::newRow("closed port") << QStringLiteral("http://127.0.0.1:1/clip.mp4")
                                      << int(YtDlpErrorType::networkError);
@@ -131,7 +215,12 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(int, type);
         YtDlpFixture fx;
-        const auto run = drain(fx.source->downloadWithProgress(fx.request(target, 5)));
+        auto request = fx.request(target, 5);
+        if (target == QLatin1String("truncated")) {
+            request.url = url("/clip.mp4");
+            request.options.resolvedMediaInfoJson = QStringLiteral(R"({"id": "clip", "formats": [{"format_id": )");
+        }
+        const auto run = drain(fx.source->downloadWithProgress(request));
         QCOMPARE(run.terminalCount(), 1);
         QVERIFY(run.error());
         QCOMPARE(toString(run.error()->type()), toString(YtDlpErrorType(type)));

@@ -1,3 +1,5 @@
+#include "features/downloads/data/recovery/youtube_recovery_receipt.h"
+#include "features/downloads/data/ytdlp/youtube_recovery_records.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 #include "ytdlp_fixture.h"
@@ -8,24 +10,33 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-// A stand-in for yt-dlp: `body` runs with $final set to the file the real
-// tool would write its output path into.
-QString fakeTool(const QString& folder, const QString& name, const QString& body) {
-    const QString path = QDir(folder).filePath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(QStringLiteral("#!/bin/sh\n"
-                              "final=''\n"
-                              "take=0\n"
-                              "for a in \"$@\"; do\n"
-                              "  if [ \"$take\" = 1 ]; then final=\"$a\"; take=0; fi\n"
-                              "  if [ \"$a\" = after_move:filepath ]; then take=1; fi\n"
-                              "done\n")
-                   .toUtf8() +
-               body.toUtf8() + "\n");
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
+// A yt-dlp whose first `refusals` runs add 4096 bytes to the workspace's
+// partial and are refused with HTTP 403; a later run reports progress past
+// them and finishes the file.
+// Sets $ws to the workspace yt-dlp is told to write into.
+const QString kFindWorkspace = QStringLiteral("ws=''; take=0\n"
+                                              "for a in \"$@\"; do\n"
+                                              "  if [ \"$take\" = 1 ]; then ws=\"$a\"; take=0; fi\n"
+                                              "  if [ \"$a\" = -P ]; then take=1; fi\n"
+                                              "done\n");
+
+QString refusedThenFinishes(const QString& folder, int refusals) {
+    return fakeTool(folder, QStringLiteral("yt-dlp"),
+                    kFindWorkspace +
+                    QStringLiteral("n=$(cat \"$0.count\" 2>/dev/null || echo 0); n=$((n+1)); echo $n > \"$0.count\"\n"
+                                   "if [ $n -le %1 ]; then\n"
+                                   "  head -c 4096 /dev/zero >> \"$ws/video.mp4.part\"\n"
+                                   "  echo 'ERROR: unable to download video data: HTTP Error 403: Forbidden' >&2; exit 1\n"
+                                   "fi\n"
+                                   "size=$(wc -c < \"$ws/video.mp4.part\")\n"
+                                   "echo \"[korvel-progress]downloading|$((size+1))|1000000|NA|1000|5\"\n"
+                                   "mv \"$ws/video.mp4.part\" \"$ws/video.mp4\"; echo \"$ws/video.mp4\" > \"$final\"; exit 0")
+                        .arg(refusals));
+}
+
+int runsOf(const QString& folder) {
+    QFile count(QDir(folder).filePath(QStringLiteral("yt-dlp.count")));
+    return count.open(QIODevice::ReadOnly) ? count.readAll().trimmed().toInt() : 0;
 }
 
 struct FakeRun {
@@ -56,6 +67,8 @@ private Q_SLOTS:
         QTest::newRow("output outside the workspace") << "echo /etc/passwd > \"$final\"; exit 0"
                                                       << int(YtDlpErrorType::unknown) << "outside its workspace";
         QTest::newRow("no output file") << "exit 0" << int(YtDlpErrorType::unknown) << "without an output file";
+        QTest::newRow("dies mid-merge") << "echo '[Merger] Merging formats into \"x.mp4\"'; kill -9 $$"
+                                        << int(YtDlpErrorType::unknown) << "yt-dlp e";
     }
     void hostileOutputEndsInOneError() {
         QFETCH(QString, body);
@@ -148,6 +161,115 @@ private Q_SLOTS:
         QFile copy(seen);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray("snapshot-cookie-text"));
+    }
+
+    // A YouTube transfer refused with HTTP 403 after bytes arrived is run
+    // again in its workspace, at most three times; the process-wide map shows
+    // the recovery until progress passes the bytes it had.
+    void refusedYouTubeTransferRecovers_data() {
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("recovers") << 2 << 3 << true;
+        QTest::newRow("recoveries used up") << 4 << 4 << false;
+    }
+    void refusedYouTubeTransferRecovers() {
+        QFETCH(int, refusals);
+        QFETCH(int, runs);
+        QFETCH(bool, completes);
+        QTemporaryDir scripts;
+        // Without ffmpeg the file is published as yt-dlp left it.
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(refusedThenFinishes(scripts.path(), refusals), std::nullopt));
+        QList<QMap<qint64, int>> seen;
+        const auto recovery = fx.source->httpRecovery();
+        connect(recovery.get(), &YouTubeHttpRecovery::changed, this,
+                [&seen, recovery] { seen.append(recovery->active()); });
+        auto request = fx.request(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"), 21);
+        request.outputTemplate = QStringLiteral("video.%(ext)s");
+        const auto run = drain(fx.source->downloadWithProgress(request));
+        QCOMPARE(run.terminalCount(), 1);
+        QCOMPARE(runsOf(scripts.path()), runs);
+        QVERIFY(recovery->active().isEmpty());
+        QCOMPARE(seen.first(), (QMap<qint64, int>{{21, 1}}));
+        if (completes) {
+            QVERIFY(run.complete());
+            QCOMPARE(QFileInfo(run.complete()->outputPath).size(), qint64(8192));
+            QCOMPARE(seen, (QList<QMap<qint64, int>>{{{21, 1}}, {{21, 2}}, {}}));
+        } else {
+            QVERIFY(run.error());
+            QCOMPARE(run.error()->metadata().value("youtube_http_recovery_handled").toBool(), true);
+            QCOMPARE(run.error()->metadata().value("partial_bytes").toLongLong(), qint64(4 * 4096));
+            QCOMPARE(seen.size(), 4);
+        }
+    }
+
+    // Refusals of other sites are the caller's to handle.
+    void otherRefusalsAreNotRecovered() {
+        QTemporaryDir scripts;
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(refusedThenFinishes(scripts.path(), 1)));
+        auto request = fx.request(QStringLiteral("http://127.0.0.1:1/video"), 22);
+        const auto run = drain(fx.source->downloadWithProgress(request));
+        QVERIFY(run.error());
+        QCOMPARE(runsOf(scripts.path()), 1);
+        QVERIFY(!run.error()->metadata().contains("youtube_http_recovery_handled"));
+    }
+
+    // A resumed workspace whose receipt belongs to the download starts from
+    // the checkpoint its last attempt kept; one that cannot be put back fails.
+    void resumedWorkspaceStartsFromItsCheckpoint_data() {
+        QTest::addColumn<QByteArray>("checkpoint");
+        QTest::addColumn<bool>("restores");
+        QTest::newRow("intact") << QByteArray("GOODDATA") << true;
+        QTest::newRow("shorter than recorded") << QByteArray("GOOD") << false;
+    }
+    void resumedWorkspaceStartsFromItsCheckpoint() {
+        QFETCH(QByteArray, checkpoint);
+        QFETCH(bool, restores);
+        QTemporaryDir scripts;
+        const QString tool = fakeTool(scripts.path(), QStringLiteral("yt-dlp"),
+                                      kFindWorkspace + QStringLiteral(": > \"$0.ran\"\n"
+                                                                      "cp \"$ws/v.mp4.part\" \"$ws/v.mp4\"\n"
+                                                                      "echo \"$ws/v.mp4\" > \"$final\"; exit 0"));
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(tool, std::nullopt), {},
+                        [](YtDlpDataSource::Dependencies& deps) {
+                            deps.recoveryRecords = std::make_shared<YouTubeRecoveryRecords>();
+                        });
+        fx.source->workspaces().ensureRoot();
+        const QString workspace = fx.source->workspaces().createAttemptFolder(23);
+        const auto write = [&workspace](const char* name, const QByteArray& bytes) {
+            QFile file(QDir(workspace).filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write("v.mp4.part", "stale-bytes");
+        write("v.mp4.part.korvel-checkpoint", checkpoint);
+        YouTubeRecoveryAttemptReceipt attempt;
+        attempt.authMode = QStringLiteral("anonymous");
+        attempt.executionKey = QStringLiteral("yt:anon:web");
+        attempt.engineRevision = QStringLiteral("yt-dlp:2023.03.04:no-pot");
+        attempt.partialBytes = 8;
+        attempt.identity.videoId = QStringLiteral("abcdefghijk");
+        attempt.identity.formats << YouTubeSelectedFormatIdentity{"137", "direct_http", "mp4", "avc1", "none"};
+        attempt.checkpoints << YouTubeRecoveryCheckpointEntry{"v.mp4.part", "v.mp4.part.korvel-checkpoint", 8};
+        QVERIFY(waitTask(YouTubeRecoveryReceipt::appendAttemptAtomic(attempt, workspace, 23,
+                                                                     QStringLiteral("chain_0001"))));
+
+        auto request = fx.request(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"), 23);
+        request.outputTemplate = QStringLiteral("v.%(ext)s");
+        request.options.existingTempDir = workspace;
+        const auto run = drain(fx.source->downloadWithProgress(request));
+        QCOMPARE(run.terminalCount(), 1);
+        if (restores) {
+            QVERIFY2(run.complete(), run.error() ? qPrintable(run.error()->toString()) : "no completion");
+            QFile published(run.complete()->outputPath);
+            QVERIFY(published.open(QIODevice::ReadOnly));
+            QCOMPARE(published.readAll(), QByteArray("GOODDATA"));
+        } else {
+            QVERIFY(run.error());
+            QCOMPARE(run.error()->message(), QStringLiteral("The saved YouTube recovery state could not be validated."));
+            QCOMPARE(run.error()->metadata().value("youtube_recovery_checkpoint_valid").toBool(), false);
+            QVERIFY(!QFileInfo::exists(tool + QStringLiteral(".ran")));
+        }
     }
 
     void missingToolIsBinaryNotFound() {

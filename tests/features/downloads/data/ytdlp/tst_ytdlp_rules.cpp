@@ -356,6 +356,22 @@ private Q_SLOTS:
         QVERIFY(recovery.active().isEmpty());
     }
 
+    void httpChunking_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("progressive") << "https://cdn.example.com/v/clip.mp4?sig=1" << true;
+        QTest::newRow("watch page") << "https://www.youtube.com/watch?v=abcdefghijk" << true;
+        QTest::newRow("hls") << "https://cdn.example.com/live/index.M3U8?token=x" << false;
+        QTest::newRow("dash") << "http://127.0.0.1:8080/manifest.mpd" << false;
+        QTest::newRow("not http") << "ftp://example.com/clip.mp4" << false;
+        QTest::newRow("blank") << "" << false;
+    }
+    void httpChunking() {
+        QFETCH(QString, url);
+        QFETCH(bool, chunked);
+        QCOMPARE(ytdlpUsesHttpChunking(url), chunked);
+    }
+
     void oneShotRequestChecksAndWipes() {
         const QString url = QStringLiteral("https://cdn.example.com/manifest.m3u8");
         AdaptiveOneShotRequest request(QString::fromLatin1(QByteArray("a=1&b=2").toBase64()),

@@ -72,6 +72,24 @@ Drained drain(const std::shared_ptr<YtDlpEventStream>& stream) {
     return out;
 }
 
+QString fakeTool(const QString& folder, const QString& name, const QString& body) {
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(QStringLiteral("#!/bin/sh\n"
+                              "final=''\n"
+                              "take=0\n"
+                              "for a in \"$@\"; do\n"
+                              "  if [ \"$take\" = 1 ]; then final=\"$a\"; take=0; fi\n"
+                              "  if [ \"$a\" = after_move:filepath ]; then take=1; fi\n"
+                              "done\n")
+                   .toUtf8() +
+               body.toUtf8() + "\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
 QByteArray makeClip(const QString& folder, int seconds) {
     const QString path = QDir(folder).filePath(QStringLiteral("source-clip.mp4"));
     QProcess ffmpeg;
@@ -84,6 +102,14 @@ QByteArray makeClip(const QString& folder, int seconds) {
     }
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What ffprobe finds in a file: its stream types, in order.
+QStringList streamTypes(const QString& path) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", path});
+    probe.waitForFinished(60000);
+    return QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QByteArray commandLineOf(qint64 pid) {

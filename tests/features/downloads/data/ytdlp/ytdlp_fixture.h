@@ -62,8 +62,14 @@ struct Drained {
 };
 Drained drain(const std::shared_ptr<YtDlpEventStream>& stream);
 
+// A stand-in for yt-dlp in `folder`: `body` runs with $final set to the file
+// the real tool would write its output path into.
+QString fakeTool(const QString& folder, const QString& name, const QString& body);
+
 // An mp4 clip (two seconds unless told) made by ffmpeg.
 QByteArray makeClip(const QString& folder, int seconds = 2);
+// What ffprobe finds in a file: its stream types, in order.
+QStringList streamTypes(const QString& path);
 // The pids of processes whose command line contains `needle`.
 QList<qint64> processesWith(const QString& needle);
 QByteArray commandLineOf(qint64 pid);
