@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QFileInfo>
 
 namespace korvel {
 
