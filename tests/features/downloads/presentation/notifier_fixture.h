@@ -184,6 +184,9 @@ struct NotifierFixture {
     bool onWifi = true;
     QStringList logLines;
     int nextRandom = 0;
+    // Stall detection is left out unless a test sets these before create().
+    std::shared_ptr<DownloadStallWatchdog> stallWatchdog;
+    std::shared_ptr<MediaOutputProgress> mediaOutputProgress;
     std::unique_ptr<DownloadsNotifier> notifier;
 
     explicit NotifierFixture(QList<DownloadEntity> rows = {});
