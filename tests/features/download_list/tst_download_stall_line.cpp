@@ -63,17 +63,26 @@ private Q_SLOTS:
         const QString postOnce = DownloadMethod::ytdlpPostOnce;
         using S = DownloadStatus;
         using P = StallPhase;
-        QTest::newRow("transfer, engine can restart") << S::downloading << P::download << ytdlp << 1 << true << true;
-        QTest::newRow("transfer, engine cannot") << S::downloading << P::download << ytdlp << 0 << true << false;
-        QTest::newRow("transfer, answer pending") << S::downloading << P::download << ytdlp << -1 << true << false;
-        QTest::newRow("one-shot POST never restarts") << S::downloading << P::download << postOnce << 1 << true << false;
-        QTest::newRow("download stall on a paused row") << S::paused << P::download << ytdlp << 1 << false << false;
-        QTest::newRow("download stall on a queued row") << S::queued << P::download << ytdlp << 1 << false << false;
-        QTest::newRow("download stall while merging") << S::merging << P::download << ytdlp << 1 << false << false;
-        QTest::newRow("encode stall while converting") << S::converting << P::encode << ytdlp << 1 << true << false;
-        QTest::newRow("encode stall while post-processing") << S::postProcessing << P::encode << ytdlp << 1 << true
-                                                            << false;
-        QTest::newRow("encode stall on a transfer") << S::downloading << P::encode << ytdlp << 1 << false << false;
+        QTest::newRow("transfer, engine can restart")
+            << S::downloading << P::download << ytdlp << 1 << true << true;
+        QTest::newRow("transfer, engine cannot")
+            << S::downloading << P::download << ytdlp << 0 << true << false;
+        QTest::newRow("transfer, answer pending")
+            << S::downloading << P::download << ytdlp << -1 << true << false;
+        QTest::newRow("one-shot POST never restarts")
+            << S::downloading << P::download << postOnce << 1 << true << false;
+        QTest::newRow("download stall on a paused row")
+            << S::paused << P::download << ytdlp << 1 << false << false;
+        QTest::newRow("download stall on a queued row")
+            << S::queued << P::download << ytdlp << 1 << false << false;
+        QTest::newRow("download stall while merging")
+            << S::merging << P::download << ytdlp << 1 << false << false;
+        QTest::newRow("encode stall while converting")
+            << S::converting << P::encode << ytdlp << 1 << true << false;
+        QTest::newRow("encode stall while post-processing")
+            << S::postProcessing << P::encode << ytdlp << 1 << true << false;
+        QTest::newRow("encode stall on a transfer")
+            << S::downloading << P::encode << ytdlp << 1 << false << false;
     }
     void decisions() {
         QFETCH(DownloadStatus, status);
@@ -84,8 +93,8 @@ private Q_SLOTS:
         QFETCH(bool, restart);
         DownloadEntity d = download(7, status);
         d.downloadMethod = method;
-        const auto line = DownloadStallLine::present(d, stallOf(7, phase, 10),
-                                                     answer < 0 ? std::nullopt : std::optional<bool>(answer == 1));
+        const auto line = DownloadStallLine::present(
+            d, stallOf(7, phase, 10), answer < 0 ? std::nullopt : std::optional<bool>(answer == 1));
         QCOMPARE(line.has_value(), shown);
         if (line)
             QCOMPARE(line->offersRestart, restart);
@@ -111,9 +120,10 @@ private Q_SLOTS:
     void onlyTheStalledRowChanges() {
         DownloadListItemModel model;
         QAbstractItemModelTester tester(&model);
-        model.setInput(listOf({download(1, DownloadStatus::downloading), download(2, DownloadStatus::downloading),
-                               download(3, DownloadStatus::paused)}),
-                       {}, {});
+        model.setInput(
+            listOf({download(1, DownloadStatus::downloading), download(2, DownloadStatus::downloading),
+                    download(3, DownloadStatus::paused)}),
+            {}, {});
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         const auto rowOf = [&model](qint64 id) {
             for (int r = 0; r < model.rowCount(); ++r) {
@@ -140,7 +150,8 @@ private Q_SLOTS:
         QVERIFY(!model.data(model.index(rowOf(2)), DownloadListItemModel::StallRestartRole).toBool());
 
         // The same stall again, and a stall of a paused row, change nothing.
-        model.setStalls({{2, stallOf(2, StallPhase::download, 10)}, {3, stallOf(3, StallPhase::download, 10)}});
+        model.setStalls(
+            {{2, stallOf(2, StallPhase::download, 10)}, {3, stallOf(3, StallPhase::download, 10)}});
         QCOMPARE(changed.count(), 0);
 
         model.setStallRestartSupported(2, true);
@@ -158,9 +169,10 @@ private Q_SLOTS:
         // A stall published before a status change shows once the row matches it.
         model.setStalls({{3, stallOf(3, StallPhase::download, 10)}});
         QCOMPARE(changed.count(), 0);
-        model.setInput(listOf({download(1, DownloadStatus::downloading), download(2, DownloadStatus::downloading),
-                               download(3, DownloadStatus::downloading)}),
-                       {}, {});
+        model.setInput(
+            listOf({download(1, DownloadStatus::downloading), download(2, DownloadStatus::downloading),
+                    download(3, DownloadStatus::downloading)}),
+            {}, {});
         QCOMPARE(text(3), QStringLiteral("No progress for 5 minutes."));
     }
 
@@ -180,8 +192,9 @@ private Q_SLOTS:
             }),
         });
         auto model = std::make_shared<DownloadListItemModel>();
-        model->setInput(listOf({download(1, DownloadStatus::downloading), download(2, DownloadStatus::downloading)}),
-                        {}, {});
+        model->setInput(
+            listOf({download(1, DownloadStatus::downloading), download(2, DownloadStatus::downloading)}), {},
+            {});
         DownloadStallWatchdog& watchdog = container.read(downloadStallWatchdogProvider);
         qint64 bytes = 0;
         watchdog.attach({}, {}, [&bytes] {
@@ -194,7 +207,8 @@ private Q_SLOTS:
 
         for (int look = 0; look < 11; ++look)
             watchdog.runTick();
-        QCOMPARE(role(0, DownloadListItemModel::StallTextRole).toString(), QStringLiteral("No progress for 5 minutes."));
+        QCOMPARE(role(0, DownloadListItemModel::StallTextRole).toString(),
+                 QStringLiteral("No progress for 5 minutes."));
         QVERIFY(!role(0, DownloadListItemModel::StallRestartRole).toBool());
         QCOMPARE(asked.size(), 1);
         asked[0]->give(true);

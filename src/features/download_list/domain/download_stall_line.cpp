@@ -5,7 +5,8 @@
 
 namespace korvel::DownloadStallLine {
 
-std::optional<DownloadStallLineView> present(const DownloadEntity& download, const std::optional<DownloadStall>& stall,
+std::optional<DownloadStallLineView> present(const DownloadEntity& download,
+                                             const std::optional<DownloadStall>& stall,
                                              std::optional<bool> restartSupported) {
     if (!stall)
         return std::nullopt;
@@ -19,8 +20,8 @@ std::optional<DownloadStallLineView> present(const DownloadEntity& download, con
     view.minutes = stall->minutes();
     view.text = AppLocalizations::trPlural(QStringLiteral("signals.stall.line"), view.minutes,
                                            {{QStringLiteral("minutes"), QString::number(view.minutes)}});
-    view.offersRestart = transferring && stall->phase == StallPhase::download && !download.isOneShotBrowserPost() &&
-                         restartSupported.value_or(false);
+    view.offersRestart = transferring && stall->phase == StallPhase::download &&
+                         !download.isOneShotBrowserPost() && restartSupported.value_or(false);
     return view;
 }
 

@@ -24,7 +24,8 @@ namespace DownloadStallLine {
 // stall published just before a status change never shows on the next one.
 // The restart needs a transfer that may be sent again and the engine's yes
 // (`restartSupported`: none while unanswered).
-std::optional<DownloadStallLineView> present(const DownloadEntity& download, const std::optional<DownloadStall>& stall,
+std::optional<DownloadStallLineView> present(const DownloadEntity& download,
+                                             const std::optional<DownloadStall>& stall,
                                              std::optional<bool> restartSupported);
 
 } // namespace DownloadStallLine

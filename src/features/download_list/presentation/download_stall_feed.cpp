@@ -47,7 +47,8 @@ void DownloadStallFeed::follow() {
 }
 
 void DownloadStallFeed::askRestart(qint64 id) {
-    const std::shared_ptr<AsyncValue<bool>> answer = m_container.readShared(stallRestartSupportedProvider(id));
+    const std::shared_ptr<AsyncValue<bool>> answer =
+        m_container.readShared(stallRestartSupportedProvider(id));
     m_restartAnswers.emplace(id, answer);
     if (!answer->isLoading()) {
         answerRestart(id, answer->value());

@@ -17,10 +17,12 @@ const Provider<DownloadStallWatchdog>
 
 const Provider<DownloadStallWatchdog::Stalls>
     downloadStallsProvider(QStringLiteral("downloadStallsProvider"), [](ProviderRef& ref) {
-        const std::shared_ptr<DownloadStallWatchdog> watchdog = ref.watchShared(downloadStallWatchdogProvider);
+        const std::shared_ptr<DownloadStallWatchdog> watchdog =
+            ref.watchShared(downloadStallWatchdogProvider);
         ProviderContainer& container = ref.container();
-        const int listener = watchdog->addStallsListener(
-            [&container](const DownloadStallWatchdog::Stalls&) { container.invalidate(downloadStallsProvider); });
+        const int listener = watchdog->addStallsListener([&container](const DownloadStallWatchdog::Stalls&) {
+            container.invalidate(downloadStallsProvider);
+        });
         const std::weak_ptr<DownloadStallWatchdog> weak = watchdog;
         ref.onDispose([weak, listener] {
             if (const auto owner = weak.lock())
@@ -31,7 +33,8 @@ const Provider<DownloadStallWatchdog::Stalls>
 
 const ProviderFamily<AsyncValue<bool>, qint64> stallRestartSupportedProvider(
     QStringLiteral("stallRestartSupportedProvider"), [](ProviderRef& ref, qint64 id) {
-        const std::shared_ptr<DownloadControlOperations> control = ref.readShared(downloadControlOperationsProvider);
+        const std::shared_ptr<DownloadControlOperations> control =
+            ref.readShared(downloadControlOperationsProvider);
         return std::make_shared<AsyncValue<bool>>(control->canRestartStalledDownload(id));
     });
 

@@ -29,14 +29,16 @@ void DownloadsNotifier::attachStallWatchdog() {
     DownloadStallWatchdog* watchdog = m_deps.stallWatchdog.get();
     if (!watchdog)
         return;
-    watchdog->attach([this](const StallReport& report) { trackStall(QStringLiteral("download_recovered"), report); },
-                     [this](const StallReport& report) { trackStall(QStringLiteral("download_stalled"), report); },
-                     [this] { return stallSamples(); });
+    watchdog->attach(
+        [this](const StallReport& report) { trackStall(QStringLiteral("download_recovered"), report); },
+        [this](const StallReport& report) { trackStall(QStringLiteral("download_stalled"), report); },
+        [this] { return stallSamples(); });
     if (m_deps.progressRegistry)
         m_progressListener = m_deps.progressRegistry->addListener([watchdog] { watchdog->recheckVisible(); });
     if (m_deps.mediaOutputProgress)
-        m_encodeReportsConnection = connect(m_deps.mediaOutputProgress.get(), &MediaOutputProgress::reportsChanged,
-                                            this, [watchdog] { watchdog->recheckVisible(); });
+        m_encodeReportsConnection =
+            connect(m_deps.mediaOutputProgress.get(), &MediaOutputProgress::reportsChanged, this,
+                    [watchdog] { watchdog->recheckVisible(); });
 }
 
 void DownloadsNotifier::detachStallWatchdog() {
@@ -84,7 +86,9 @@ std::vector<StallSample> DownloadsNotifier::stallSamples() const {
     if (const std::shared_ptr<DownloadProgressRegistry> registry = m_deps.progressRegistry)
         sources.liveSnapshot = [registry](qint64 id) { return registry->snapshotFor(id); };
     sources.isLivePlan = &isLivePlan;
-    sources.jobKey = [](const DownloadEntity& row) { return buildDownloadTelemetryKey(row.createdAt, row.id); };
+    sources.jobKey = [](const DownloadEntity& row) {
+        return buildDownloadTelemetryKey(row.createdAt, row.id);
+    };
     if (m_deps.youTubeRecoveryIds)
         sources.youTubeRecoveryIds = toSet(m_deps.youTubeRecoveryIds());
     if (m_deps.gate)
