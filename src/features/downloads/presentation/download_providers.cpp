@@ -525,6 +525,10 @@ const Provider<DownloadsNotifier>
                 if (const auto service = analytics.lock())
                     service->track(name, properties);
             };
+            deps.trackDiagnostic = [analytics](const QString& name, const QVariantMap& properties) {
+                if (const auto service = analytics.lock())
+                    service->track(name, properties, AnalyticsService::Category::diagnostics);
+            };
         } catch (const std::exception& e) {
             logDownloads(LogLevel::warning,
                          QStringLiteral("Download events are off: analytics unavailable: ") + QString::fromUtf8(e.what()));

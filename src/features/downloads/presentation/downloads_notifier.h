@@ -78,6 +78,8 @@ struct DownloadsNotifierDeps {
     std::shared_ptr<DownloadStallWatchdog> stallWatchdog;
     std::shared_ptr<MediaOutputProgress> mediaOutputProgress;
     std::function<QSet<qint64>()> youTubeRecoveryIds;
+    // Diagnostics events (the stall reports), under their own consent.
+    std::function<void(const QString& name, const QVariantMap& properties)> trackDiagnostic;
     std::shared_ptr<TimerSource> timers;
     std::shared_ptr<const Clock> clock;
     // A whole number from 0 up to, not including, the bound.

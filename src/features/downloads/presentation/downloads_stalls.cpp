@@ -103,7 +103,8 @@ void DownloadsNotifier::trackStall(const QString& eventName, const StallReport& 
                            {QStringLiteral("stalled_ms"), report.stallDurationMs}};
     if (eventName == QLatin1String("download_stalled") && report.qualityGroup)
         properties.insert(QStringLiteral("quality_bucket"), *report.qualityGroup);
-    track(eventName, properties);
+    if (m_deps.trackDiagnostic)
+        m_deps.trackDiagnostic(eventName, properties);
 }
 
 } // namespace korvel

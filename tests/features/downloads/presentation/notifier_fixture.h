@@ -175,6 +175,7 @@ struct NotifierFixture {
     std::exception_ptr recoveryFailure;
     int recoveries = 0;
     QList<std::pair<QString, QVariantMap>> tracked;
+    QList<std::pair<QString, QVariantMap>> diagnostics;
     QList<DownloadNotificationMessage> announced;
     std::shared_ptr<SortingRulesNotifier> sortingRules;
     std::shared_ptr<PreferenceStore> preferences;

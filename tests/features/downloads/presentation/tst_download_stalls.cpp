@@ -38,9 +38,10 @@ struct StallFixture : NotifierFixture {
         const auto found = stalls.find(id);
         return found == stalls.end() ? std::nullopt : std::optional(found->second);
     }
+    // Stall reports go out as diagnostics, not as usage events.
     QList<QVariantMap> events(const QString& name) const {
         QList<QVariantMap> found;
-        for (const auto& [event, properties] : tracked) {
+        for (const auto& [event, properties] : diagnostics) {
             if (event == name)
                 found << properties;
         }
@@ -68,6 +69,8 @@ private Q_SLOTS:
         QVERIFY(!f.stallOf(2));
         const QList<QVariantMap> stalled = f.events(QStringLiteral("download_stalled"));
         QCOMPARE(stalled.size(), 1);
+        QVERIFY(std::none_of(f.tracked.cbegin(), f.tracked.cend(),
+                             [](const auto& event) { return event.first == QLatin1String("download_stalled"); }));
         QCOMPARE(stalled[0].value(QStringLiteral("download_key")).toString(),
                  QStringLiteral("1:%1").arg(f.store->rows[0].createdAt.time_since_epoch().count()));
         QCOMPARE(stalled[0].value(QStringLiteral("phase")).toString(), QStringLiteral("download"));
