@@ -69,8 +69,9 @@ private Q_SLOTS:
         QVERIFY(!f.stallOf(2));
         const QList<QVariantMap> stalled = f.events(QStringLiteral("download_stalled"));
         QCOMPARE(stalled.size(), 1);
-        QVERIFY(std::none_of(f.tracked.cbegin(), f.tracked.cend(),
-                             [](const auto& event) { return event.first == QLatin1String("download_stalled"); }));
+        QVERIFY(std::none_of(f.tracked.cbegin(), f.tracked.cend(), [](const auto& event) {
+            return event.first == QLatin1String("download_stalled");
+        }));
         QCOMPARE(stalled[0].value(QStringLiteral("download_key")).toString(),
                  QStringLiteral("1:%1").arg(f.store->rows[0].createdAt.time_since_epoch().count()));
         QCOMPARE(stalled[0].value(QStringLiteral("phase")).toString(), QStringLiteral("download"));
