@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QDir>
+#include <QFileInfo>
 #include <qcorofuture.h>
 #include <qcorosignal.h>
 

@@ -174,6 +174,50 @@ private Q_SLOTS:
         }
     }
 
+    // A stalled transfer and a stalled encode, as rows and as grid cards;
+    // the line's restart reaches the command, keep waiting the watchdog.
+    void stallLineLightAndDark()
+    {
+        DownloadListAssemblyInput input;
+        input.downloads = everyStatus().mid(2, 3);
+        const qint64 transfer = input.downloads[0].id;
+        const qint64 encode = input.downloads[1].id;
+        m_model->setInput(input, {}, {});
+        m_model->setStalls({{transfer, DownloadStall{transfer, StallPhase::download, 14}},
+                            {encode, DownloadStall{encode, StallPhase::encode, 10}}});
+        m_model->setStallRestartSupported(transfer, true);
+        QList<qint64> keptWaiting;
+        auto deps = fakeListDeps(m_model, m_target);
+        deps.keepWaitingOnStall = [&keptWaiting](qint64 id) { keptWaiting << id; };
+        auto previous = std::exchange(m_controller, std::make_unique<DownloadListController>(deps));
+        for (const bool dark : {false, true}) {
+            for (const QString mode : {QStringLiteral("list"), QStringLiteral("grid")}) {
+                QVERIFY(show(1248, dark));
+                m_view->rootObject()->setProperty("viewMode", mode);
+                QQuickItem* line = nullptr;
+                QTRY_VERIFY_WITH_TIMEOUT((line = findItem(m_view->contentItem(),
+                                                          QStringLiteral("download_stall_line_%1").arg(transfer))) &&
+                                             line->height() > 0,
+                                         5000);
+                shoot(QStringLiteral("stall-%1-%2").arg(mode, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            }
+        }
+        QQuickItem* restart = findItem(m_view->contentItem(), QStringLiteral("download_stall_restart_%1").arg(transfer));
+        QVERIFY(restart && restart->isVisible());
+        QVERIFY(!findItem(m_view->contentItem(), QStringLiteral("download_stall_restart_%1").arg(encode))->isVisible());
+        m_target->calls.clear();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          restart->mapToScene(QPointF(restart->width() / 2, restart->height() / 2)).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(m_target->calls, QStringList{QStringLiteral("restart %1").arg(transfer)}, 5000);
+        QQuickItem* keep = findItem(m_view->contentItem(), QStringLiteral("download_stall_keep_%1").arg(encode));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          keep->mapToScene(QPointF(keep->width() / 2, keep->height() / 2)).toPoint());
+        QCOMPARE(keptWaiting, QList<qint64>{encode});
+        m_view.reset();
+        m_controller = std::move(previous);
+        m_model->setStalls({});
+    }
+
     // The row's menu runs a picked entry on that row's download.
     void contextMenuEntryRunsOnItsRow()
     {

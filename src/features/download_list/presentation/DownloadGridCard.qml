@@ -25,6 +25,8 @@ Rectangle {
     signal doubleTapped()
     signal selectionToggled()
     signal menuRequested(Item anchor, real x, real y)
+    signal stallRestartPressed()
+    signal stallKeepWaitingPressed()
 
     readonly property bool hovered: hover.hovered
     readonly property bool showMore: hovered || focused || more.activeFocus
@@ -116,6 +118,19 @@ Rectangle {
                     width: parent.width * card.values.fill
                     color: card.entry.statusColor
                 }
+            }
+            DownloadStallLine {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                downloadId: card.downloadId
+                text: card.entry.stallText
+                offersRestart: card.entry.stallOffersRestart
+                shaded: true
+                startInset: 8
+                endInset: 8
+                onRestartPressed: card.stallRestartPressed()
+                onKeepWaitingPressed: card.stallKeepWaitingPressed()
             }
             Item {
                 x: 8

@@ -108,6 +108,8 @@ FocusScope {
                     onOpenFolderPressed: view.controller.openFolder(slot.index, this)
                     onOpenFromThumbnail: view.controller.openFromThumbnail(slot.index, this)
                     onMenuRequested: (anchor, x, y) => menu.openFor(slot.index, anchor, x, y)
+                    onStallRestartPressed: view.controller.restartStalled(slot.index, this)
+                    onStallKeepWaitingPressed: view.controller.keepWaiting(slot.index)
                 }
             }
             Component {
@@ -220,6 +222,8 @@ FocusScope {
                     onDoubleTapped: view.controller.openFromThumbnail(cell.index, this)
                     onSelectionToggled: view.controller.toggleSelection(cell.index)
                     onMenuRequested: (anchor, x, y) => cardMenu.openFor(cell.index, "single", anchor, x, y)
+                    onStallRestartPressed: view.controller.restartStalled(cell.index, this)
+                    onStallKeepWaitingPressed: view.controller.keepWaiting(cell.index)
                 }
             }
             Component {

@@ -65,6 +65,8 @@ Rectangle {
     signal openFolderPressed()
     signal openFromThumbnail()
     signal menuRequested(Item anchor, real x, real y)
+    signal stallRestartPressed()
+    signal stallKeepWaitingPressed()
 
     readonly property bool narrow: content.width < 980
     readonly property color outlineColor: Theme.dark ? Qt.rgba(Theme.palette.darkMetaText.r, Theme.palette.darkMetaText.g,
@@ -346,6 +348,17 @@ Rectangle {
                 color: row.progressColor
                 trackColor: Theme.tone.surfaceLowest
                 borderColor: row.outlineColor
+            }
+
+            DownloadStallLine {
+                Layout.fillWidth: true
+                downloadId: row.downloadId
+                text: row.entry.stallText
+                offersRestart: row.entry.stallOffersRestart
+                startInset: row.thumbnailWidth + 16
+                bottomInset: 0
+                onRestartPressed: row.stallRestartPressed()
+                onKeepWaitingPressed: row.stallKeepWaitingPressed()
             }
         }
     }

@@ -178,6 +178,17 @@ void DownloadListController::openFromThumbnail(int row, QObject* view) {
         detach(m_deps.opener->openPlayer(view, *download), this);
 }
 
+void DownloadListController::restartStalled(int row, QObject* view) {
+    if (const auto download = m_deps.model->downloadAt(row))
+        detach(m_deps.commands->restartStalled(view, download->id), this);
+}
+
+void DownloadListController::keepWaiting(int row) {
+    const auto download = m_deps.model->downloadAt(row);
+    if (download && m_deps.keepWaitingOnStall)
+        m_deps.keepWaitingOnStall(download->id);
+}
+
 void DownloadListController::cancelRow(int row) {
     const QList<DownloadListItem>& items = m_deps.model->items();
     if (row < 0 || row >= items.size())

@@ -56,6 +56,8 @@ public:
         std::function<void(const PlaylistExecutionSession&, PlaylistExecutionAction)> executionAction;
         // Sign-in and retry of item executions; none offers no sign-in.
         std::shared_ptr<ExecutionSignIn> signIn;
+        // The stall line's keep-waiting choice; none offers it nowhere.
+        std::function<void(qint64 id)> keepWaitingOnStall;
         bool deviceTransferAvailable = false;
         Brand brand = Brand::korvel;
     };
@@ -93,6 +95,9 @@ public:
     Q_INVOKABLE void openFolder(int row, QObject* view);
     Q_INVOKABLE void openFromThumbnail(int row, QObject* view);
     Q_INVOKABLE void cancelRow(int row);
+    // The stall line under a row: restart the stalled download, or keep waiting.
+    Q_INVOKABLE void restartStalled(int row, QObject* view);
+    Q_INVOKABLE void keepWaiting(int row);
     Q_INVOKABLE QVariantList menu(int row) const;
     Q_INVOKABLE void runMenuEntry(int row, const QString& kind, const QString& name, QObject* view);
     // The grid card's flat menu of a single download.

@@ -8,6 +8,7 @@
 #include "features/download_list/domain/list_order.h"
 
 #include <QVariantList>
+#include <set>
 
 namespace korvel {
 
@@ -64,6 +65,59 @@ DownloadListItemModel::DownloadListItemModel(std::shared_ptr<DownloadProgressReg
 DownloadListItemModel::~DownloadListItemModel() {
     if (m_progress)
         m_progress->removeListener(m_progressListener);
+}
+
+const QList<int>& DownloadListItemModel::stallRoles() {
+    static const QList<int> roles{StallTextRole, StallRestartRole};
+    return roles;
+}
+
+std::optional<DownloadStallLineView> DownloadListItemModel::stallLineFor(const DownloadEntity& download) const {
+    const auto stall = m_stalls.find(download.id);
+    if (stall == m_stalls.end())
+        return std::nullopt;
+    const auto answer = m_stallRestartSupported.constFind(download.id);
+    return DownloadStallLine::present(download, stall->second,
+                                      answer == m_stallRestartSupported.cend() ? std::nullopt
+                                                                               : std::optional<bool>(*answer));
+}
+
+void DownloadListItemModel::setStalls(const std::map<qint64, DownloadStall>& stalls) {
+    std::set<qint64> changed;
+    for (const auto& [id, stall] : stalls) {
+        const auto before = m_stalls.find(id);
+        if (before == m_stalls.end() || !(before->second == stall))
+            changed.insert(id);
+    }
+    for (const auto& entry : m_stalls) {
+        if (!stalls.contains(entry.first))
+            changed.insert(entry.first);
+    }
+    m_stalls = stalls;
+    for (const qint64 id : changed)
+        refreshStallLine(id);
+}
+
+void DownloadListItemModel::setStallRestartSupported(qint64 id, std::optional<bool> supported) {
+    if (supported)
+        m_stallRestartSupported.insert(id, *supported);
+    else
+        m_stallRestartSupported.remove(id);
+    refreshStallLine(id);
+}
+
+void DownloadListItemModel::refreshStallLine(qint64 id) {
+    const int r = m_singleRowById.value(id, -1);
+    if (r < 0)
+        return;
+    const auto* single = std::get_if<SingleItem>(&m_items[r]);
+    if (!single)
+        return;
+    auto line = stallLineFor(single->download);
+    if (line == m_rows[r].stall)
+        return;
+    m_rows[r].stall = std::move(line);
+    Q_EMIT dataChanged(index(r), index(r), stallRoles());
 }
 
 const QList<int>& DownloadListItemModel::progressRoles() {
@@ -188,6 +242,7 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         row.downloadId = d.id;
         row.fileMissing = context.fileMissing;
         row.card = CardMaps::single(d, row.view.shown);
+        row.stall = stallLineFor(d);
         addLive(row, d);
     } else if (const auto* group = std::get_if<GroupedItem>(&item)) {
         groupRow(group->downloads, *group);
@@ -244,16 +299,19 @@ bool DownloadListItemModel::sameRow(const Row& a, const Row& b) {
            x.statusLaneText == y.statusLaneText && x.statusColor == y.statusColor && x.progress == y.progress &&
            x.metadataText == y.metadataText && x.primaryAction == y.primaryAction && x.thumbnail == y.thumbnail &&
            x.primaryLabel == y.primaryLabel && x.accessibilityLabel == y.accessibilityLabel &&
-           x.background == y.background && a.card == b.card;
+           x.background == y.background && a.card == b.card && a.stall == b.stall;
 }
 
 void DownloadListItemModel::reindex() {
     m_indexByIdentity.clear();
     m_indexByIdentity.reserve(m_rows.size());
     m_liveRowById.clear();
+    m_singleRowById.clear();
     QSet<QString> identities;
     for (int i = 0; i < m_rows.size(); ++i) {
         m_indexByIdentity.insert(m_rows[i].identity, i);
+        if (std::holds_alternative<SingleItem>(m_items[i]))
+            m_singleRowById.insert(m_rows[i].downloadId, i);
         identities.insert(m_rows[i].identity);
         for (const qint64 id : m_rows[i].liveIds)
             m_liveRowById.insert(id, i);
@@ -435,6 +493,8 @@ QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
     case CancellableRole: return row.cancellable;
     case StackedRole: return row.stacked;
     case CardRole: return row.card;
+    case StallTextRole: return row.stall ? row.stall->text : QString();
+    case StallRestartRole: return row.stall && row.stall->offersRestart;
     default: return {};
     }
 }
@@ -481,7 +541,9 @@ QHash<int, QByteArray> DownloadListItemModel::roleNames() const {
             {AccessibilityLabelRole, "accessibilityLabel"},
             {CancellableRole, "cancellable"},
             {StackedRole, "stacked"},
-            {CardRole, "card"}};
+            {CardRole, "card"},
+            {StallTextRole, "stallText"},
+            {StallRestartRole, "stallOffersRestart"}};
 }
 
 } // namespace korvel

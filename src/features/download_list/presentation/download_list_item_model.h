@@ -2,6 +2,7 @@
 
 #include "features/download_list/domain/download_list_assembly.h"
 #include "features/download_list/domain/download_row_presenter.h"
+#include "features/download_list/domain/download_stall_line.h"
 #include "features/download_list/domain/member_file_missing.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QVariantMap>
+#include <map>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -69,6 +71,8 @@ public:
         CancellableRole,
         StackedRole,
         CardRole,
+        StallTextRole,
+        StallRestartRole,
     };
     Q_ENUM(Role)
 
@@ -100,6 +104,13 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     static const QList<int>& progressRoles();
+    static const QList<int>& stallRoles();
+
+    // The stalls the watchdog publishes, and the engine's answer whether a
+    // stalled download can restart (none while unknown). Only rows whose
+    // stall line changes are told.
+    void setStalls(const std::map<qint64, DownloadStall>& stalls);
+    void setStallRestartSupported(qint64 id, std::optional<bool> supported);
 
 Q_SIGNALS:
     void countChanged();
@@ -120,6 +131,7 @@ private:
         QVariantMap card; // the kind's own values for its card
         QList<qint64> liveIds; // members whose progress the row shows
         QList<DownloadProgressSnapshot> liveShown; // what it shows of them
+        std::optional<DownloadStallLineView> stall;
     };
 
     static void addLive(Row& row, const DownloadEntity& download);
@@ -129,6 +141,8 @@ private:
     void reindex();
     void onProgress();
     DownloadListItem withLiveProgress(DownloadListItem item) const;
+    std::optional<DownloadStallLineView> stallLineFor(const DownloadEntity& download) const;
+    void refreshStallLine(qint64 id);
 
     std::shared_ptr<DownloadProgressRegistry> m_progress;
     int m_progressListener = 0;
@@ -143,6 +157,9 @@ private:
     QHash<QString, int> m_indexByIdentity;
     // Rows that show live progress, by download id.
     QHash<qint64, int> m_liveRowById;
+    QHash<qint64, int> m_singleRowById;
+    std::map<qint64, DownloadStall> m_stalls;
+    QHash<qint64, bool> m_stallRestartSupported;
 };
 
 } // namespace korvel

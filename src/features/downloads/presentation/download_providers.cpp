@@ -13,6 +13,8 @@
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/download_stall_providers.h"
+#include "features/downloads/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
@@ -175,6 +177,25 @@ private:
 };
 
 
+
+// The stall watchdog with what its samples read. The YouTube recovery ids
+// come from the yt-dlp engine the launcher built; without one no YouTube
+// download runs, so none recovers.
+void bindStallSources(ProviderRef& ref, DownloadsNotifierDeps& deps) {
+    deps.stallWatchdog = ref.readShared(downloadStallWatchdogProvider);
+    deps.mediaOutputProgress = ref.readShared(mediaOutputProgressProvider);
+    if (!ref.container().exists(ytdlpDataSourceProvider))
+        return;
+    const std::weak_ptr<YouTubeHttpRecovery> recovery = ref.readShared(ytdlpDataSourceProvider)->httpRecovery();
+    deps.youTubeRecoveryIds = [recovery] {
+        QSet<qint64> ids;
+        if (const auto active = recovery.lock()) {
+            for (auto it = active->active().keyBegin(); it != active->active().keyEnd(); ++it)
+                ids.insert(*it);
+        }
+        return ids;
+    };
+}
 
 // In-app entries through the notification centre; toasts through the bound
 // desktop notifications, if any.
@@ -502,11 +523,16 @@ const Provider<DownloadsNotifier>
                 if (const auto service = analytics.lock())
                     service->track(name, properties);
             };
+            deps.trackDiagnostic = [analytics](const QString& name, const QVariantMap& properties) {
+                if (const auto service = analytics.lock())
+                    service->track(name, properties, AnalyticsService::Category::diagnostics);
+            };
         } catch (const std::exception& e) {
             logDownloads(LogLevel::warning,
                          QStringLiteral("Download events are off: analytics unavailable: ") + QString::fromUtf8(e.what()));
         }
         deps.notifications = notificationOperations(ref);
+        bindStallSources(ref, deps);
         deps.settings = [weakSettings] {
             const auto notifier = weakSettings.lock();
             return notifier ? notifier->state() : SettingsState{};

@@ -250,7 +250,7 @@ void DownloadTelemetry::downloadCompleted(const DownloadEntity& row, const Downl
     breadcrumb(QStringLiteral("Download completed"),
                Json{{"bytes", row.totalBytes}, {"method", row.downloadMethod.toStdString()}});
     track(QStringLiteral("download_complete"),
-          buildDownloadCompleteEvent(row, times, m_sinks.clock->now(), takeEngineFacts(row.id), std::nullopt));
+          buildDownloadCompleteEvent(row, times, m_sinks.clock->now(), takeEngineFacts(row.id), times.maxStallMs));
 }
 
 void DownloadTelemetry::downloadCancelled(const DownloadEntity& row, const DownloadRunTimes& times,

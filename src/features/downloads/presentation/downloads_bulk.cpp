@@ -8,6 +8,7 @@
 #include "core/utils/async/detach.h"
 #include "features/downloads/domain/runtime/retry_scheduler_service.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
+#include "features/downloads/domain/runtime/download_stall_watchdog.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
 #include "features/downloads/domain/state/queue_selection.h"
 #include "features/downloads/domain/state/status_families.h"
@@ -271,6 +272,8 @@ QCoro::Task<bool> DownloadsNotifier::stopAndSaveDownload(qint64 id) {
 
 QCoro::Task<bool> DownloadsNotifier::restartStalledDownload(qint64 id) {
     QPointer<DownloadsNotifier> self(this);
+    if (m_deps.stallWatchdog)
+        m_deps.stallWatchdog->endWindow(id);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<std::monostate> stopped = co_await commands->stopStalledForRestart(id);
     if (!self)
@@ -288,7 +291,11 @@ QCoro::Task<bool> DownloadsNotifier::restartStalledDownload(qint64 id) {
                                 : keyed("downloads.startFailedGeneric", "Couldn't start the download. Please try again.")));
         co_return false;
     }
-    co_return co_await resumeDownload(id);
+    noteRetrySource(id, RetrySource::automatic);
+    const bool resumed = co_await resumeDownload(id);
+    if (self && !resumed)
+        m_retrySources.remove(id);
+    co_return resumed;
 }
 
 QList<qint64> DownloadsNotifier::pausableMembers(const QList<qint64>& ids) const {

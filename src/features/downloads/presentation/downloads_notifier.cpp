@@ -30,6 +30,7 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
         m_gateConnection = connect(m_deps.gate.get(), &ProcessWorkAdmissionGate::changed, this,
                                    &DownloadsNotifier::onWorkAdmissionChanged);
     }
+    attachStallWatchdog();
     subscribe();
 }
 
@@ -79,6 +80,7 @@ void DownloadsNotifier::dispose() {
     m_queueKickTimer.reset();
     m_queueHoldTimer.reset();
     m_retryScheduler->cancelAll();
+    detachStallWatchdog();
 }
 
 void DownloadsNotifier::logLine(LogLevel level, const QString& line) const {

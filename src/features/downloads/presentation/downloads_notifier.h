@@ -5,6 +5,7 @@
 #include "core/services/network/connectivity_service.h"
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/downloads/domain/entities/recurrence_rule.h"
+#include "features/downloads/domain/runtime/download_stall.h"
 #include "features/downloads/domain/runtime/runtime_log.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
@@ -31,6 +32,8 @@ class ConnectivityService;
 class DownloadDispatchGuard;
 class DownloadProgressRegistry;
 class DownloadSlotAdmissionService;
+class DownloadStallWatchdog;
+class MediaOutputProgress;
 class PreferenceStore;
 class ProcessWorkAdmissionGate;
 class SortingRulesNotifier;
@@ -69,6 +72,14 @@ struct DownloadsNotifierDeps {
     std::function<void(const DownloadEntity&, DownloadErrorCode, const QString& phase)> recordFailureFacts;
     // Usage events (analytics).
     std::function<void(const QString& name, const QVariantMap& properties)> track;
+    // Stall detection of running downloads, fed from the encode reports and
+    // the ids whose YouTube download recovers from a refused request; none
+    // leaves stalls unwatched.
+    std::shared_ptr<DownloadStallWatchdog> stallWatchdog;
+    std::shared_ptr<MediaOutputProgress> mediaOutputProgress;
+    std::function<QSet<qint64>()> youTubeRecoveryIds;
+    // Diagnostics events (the stall reports), under their own consent.
+    std::function<void(const QString& name, const QVariantMap& properties)> trackDiagnostic;
     std::shared_ptr<TimerSource> timers;
     std::shared_ptr<const Clock> clock;
     // A whole number from 0 up to, not including, the bound.
@@ -327,6 +338,11 @@ private:
     QCoro::Task<QList<DownloadEntity>> removedCandidates(QList<DownloadEntity> candidates, int removedCount,
                                                          bool unreadMeansGone);
     void publishWaitingForSlot();
+    void attachStallWatchdog();
+    void detachStallWatchdog();
+    void syncStallWatchdog(const QList<DownloadEntity>& next);
+    std::vector<StallSample> stallSamples() const;
+    void trackStall(const QString& eventName, const StallReport& report) const;
     void publish(DownloadsState::Change change);
     void publishKeepingError(DownloadsState::Change change);
     void logLine(LogLevel level, const QString& line) const;
@@ -351,6 +367,7 @@ private:
     QMetaObject::Connection m_gateConnection;
     std::unique_ptr<DownloadNotificationCoordinator> m_notificationCoordinator;
     int m_progressListener = 0;
+    QMetaObject::Connection m_encodeReportsConnection;
 
     int m_automaticDispatchHolds = 0;
     quint64 m_automaticDispatchGeneration = 0;

@@ -155,6 +155,8 @@ struct DownloadRunTimes {
     std::optional<Instant> startedAt;
     std::optional<Instant> firstBytesAt;
     std::optional<Instant> postProcessFirstStartedAt;
+    // The longest standstill of a completed download, when stalls are watched.
+    std::optional<qint64> maxStallMs;
 };
 
 // The follow-ups of status transitions that live outside the notifier:

@@ -7,6 +7,7 @@
 #include "core/utils/url/platform_detector.h"
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/downloads/domain/runtime/download_stall_watchdog.h"
 #include "features/downloads/domain/state/status_families.h"
 #include "features/downloads/domain/state/status_transitions.h"
 
@@ -34,7 +35,8 @@ bool isNewlyAFailure(const StatusTransition& t) {
 } // namespace
 
 DownloadRunTimes DownloadsNotifier::takeRunTimes(qint64 id) {
-    return {take(m_downloadStartedAt, id), take(m_firstBytesAt, id), take(m_postProcessFirstStartedAt, id)};
+    return {take(m_downloadStartedAt, id), take(m_firstBytesAt, id), take(m_postProcessFirstStartedAt, id),
+            std::nullopt};
 }
 
 void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previous,
@@ -72,6 +74,7 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
     });
     if (parked != m_waitingReplays.size())
         publishWaitingForSlot();
+    syncStallWatchdog(next);
 
     for (const DownloadEntity& gone : diff.removed) {
         const QString thumbnail = gone.localThumbnailPath.value_or(QString()).trimmed();
@@ -118,12 +121,16 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
         if (t.reachedTerminal())
             m_retrySources.remove(row.id);
         if (t.reachedTerminal() && t.after == DownloadStatus::cancelled) {
+            if (m_deps.stallWatchdog)
+                m_deps.stallWatchdog->forget(row.id);
             const DownloadRunTimes times = takeRunTimes(row.id);
             if (effects)
                 effects->downloadCancelled(row, times, *t.before);
         }
         if (t.entered(DownloadStatus::completed)) {
-            const DownloadRunTimes times = takeRunTimes(row.id);
+            DownloadRunTimes times = takeRunTimes(row.id);
+            if (m_deps.stallWatchdog)
+                times.maxStallMs = m_deps.stallWatchdog->takeMaxStallMs(row.id);
             if (effects)
                 effects->downloadCompleted(row, times);
             detach(completeDownload(row, notificationsOn), this);

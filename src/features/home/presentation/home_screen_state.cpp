@@ -207,6 +207,10 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
         if (self)
             self->m_tiktokPost->show(post);
     };
+    list.keepWaitingOnStall = [self](qint64 id) {
+        if (self && self->m_stallFeed)
+            self->m_stallFeed->keepWaiting(id);
+    };
     m_list = std::make_unique<DownloadListController>(list);
     wirePosts(list, feedback);
 
@@ -266,6 +270,7 @@ void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const 
                                                          list.brand);
     post.openTikTokPost = {};
     m_postList = std::make_shared<DownloadListController>(post);
+    m_stallFeed = std::make_unique<DownloadStallFeed>(m_container, QList{list.model, post.model});
     TikTokPostDetailModel::Deps detail;
     detail.list = m_postList;
     detail.model = post.model;

@@ -312,6 +312,11 @@ void NotifierFixture::create() {
             onRatingTriggered();
     };
     deps.track = [this](const QString& name, const QVariantMap& properties) { tracked.append({name, properties}); };
+    deps.trackDiagnostic = [this](const QString& name, const QVariantMap& properties) {
+        diagnostics.append({name, properties});
+    };
+    deps.stallWatchdog = stallWatchdog;
+    deps.mediaOutputProgress = mediaOutputProgress;
     notifier = std::make_unique<DownloadsNotifier>(std::move(deps));
     settle();
 }

@@ -175,6 +175,7 @@ struct NotifierFixture {
     std::exception_ptr recoveryFailure;
     int recoveries = 0;
     QList<std::pair<QString, QVariantMap>> tracked;
+    QList<std::pair<QString, QVariantMap>> diagnostics;
     QList<DownloadNotificationMessage> announced;
     std::shared_ptr<SortingRulesNotifier> sortingRules;
     std::shared_ptr<PreferenceStore> preferences;
@@ -184,6 +185,9 @@ struct NotifierFixture {
     bool onWifi = true;
     QStringList logLines;
     int nextRandom = 0;
+    // Stall detection is left out unless a test sets these before create().
+    std::shared_ptr<DownloadStallWatchdog> stallWatchdog;
+    std::shared_ptr<MediaOutputProgress> mediaOutputProgress;
     std::unique_ptr<DownloadsNotifier> notifier;
 
     explicit NotifierFixture(QList<DownloadEntity> rows = {});

@@ -3,6 +3,7 @@
 #include "core/providers/provider_container.h"
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/download_stall_providers.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "notifier_fixture.h"
@@ -48,6 +49,39 @@ private Q_SLOTS:
         // Disposed with the container: later table changes reach nothing.
         QVERIFY(weakNotifier.expired() || weakNotifier.lock()->isDisposed());
         store->setStatus(1, DownloadStatus::completed);
+    }
+
+    // The notifier feeds the process's watchdog, whose stalls the stalls
+    // provider follows; the watchdog ends with the container.
+    void stallsReachTheirProvider() {
+        auto m = makeMemoryStore();
+        auto clock = std::make_shared<ManualClock>();
+        auto timers = std::make_shared<ManualTimerSource>(clock);
+        auto store = std::make_shared<FakeQueueStore>();
+        store->rows = {makeRow(1, DownloadStatus::downloading)};
+        ProviderContainer container({
+            sharedPreferencesProvider.overrideWithShared(m.store),
+            firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
+            clockProvider.overrideWithShared(clock),
+            timerSourceProvider.overrideWithShared(timers),
+            downloadQueueStoreProvider.overrideWithShared(store),
+            downloadLauncherProvider.overrideWithShared(std::make_shared<FakeLauncher>(store)),
+            downloadCommandPortProvider.overrideWithShared(std::make_shared<FakeCommands>(store)),
+            downloadConnectivityProvider.overrideWithShared(std::make_shared<FakeConnectivity>()),
+            downloadNetworkProbeProvider.overrideWithShared(std::make_shared<FakeNetworkProbe>()),
+        });
+        container.read(downloadsNotifierProvider);
+        int changes = 0;
+        container.listen(downloadStallsProvider, [&changes] { ++changes; });
+        QVERIFY(container.read(downloadStallsProvider).empty());
+        for (int look = 0; look < 11; ++look)
+            timers->advance(DownloadStallWatchdog::tick);
+        QCOMPARE(changes, 1);
+        QCOMPARE(container.read(downloadStallsProvider).at(1).ticks, 10);
+        container.read(downloadStallWatchdogProvider).keepWaiting(1);
+        QVERIFY(container.read(downloadStallsProvider).empty());
+        container.dispose();
+        QCOMPARE(timers->pendingCount(), size_t(0));
     }
 };
 

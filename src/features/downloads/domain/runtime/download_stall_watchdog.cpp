@@ -279,6 +279,16 @@ void DownloadStallWatchdog::forget(qint64 downloadId)
         publish();
 }
 
+std::set<qint64> DownloadStallWatchdog::trackedIds() const
+{
+    std::set<qint64> ids;
+    for (const auto& entry : m_jobs)
+        ids.insert(entry.first);
+    for (const auto& entry : m_watches)
+        ids.insert(entry.first);
+    return ids;
+}
+
 void DownloadStallWatchdog::dispose()
 {
     m_disposed = true;

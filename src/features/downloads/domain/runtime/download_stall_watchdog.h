@@ -41,6 +41,9 @@ public:
     void dispose();
 
     const Stalls& stalls() const { return m_stalls; }
+    // The ids with a job or a window: the only ones `retainOnly` and
+    // `syncStatuses` can change, so a caller may pass just these.
+    std::set<qint64> trackedIds() const;
     int addStallsListener(std::function<void(const Stalls&)> listener) { return m_listeners.add(std::move(listener)); }
     void removeStallsListener(int token) { m_listeners.remove(token); }
 

@@ -1,0 +1,41 @@
+#include "features/downloads/presentation/download_stall_providers.h"
+
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "features/downloads/domain/orchestration_control/download_control_operations.h"
+#include "features/downloads/presentation/download_providers.h"
+
+namespace korvel {
+
+const Provider<DownloadStallWatchdog>
+    downloadStallWatchdogProvider(QStringLiteral("downloadStallWatchdogProvider"), [](ProviderRef& ref) {
+        auto watchdog = std::make_shared<DownloadStallWatchdog>(ref.readShared(timerSourceProvider),
+                                                                ref.readShared(clockProvider));
+        ref.onDispose([watchdog] { watchdog->dispose(); });
+        return watchdog;
+    });
+
+const Provider<DownloadStallWatchdog::Stalls>
+    downloadStallsProvider(QStringLiteral("downloadStallsProvider"), [](ProviderRef& ref) {
+        const std::shared_ptr<DownloadStallWatchdog> watchdog =
+            ref.watchShared(downloadStallWatchdogProvider);
+        ProviderContainer& container = ref.container();
+        const int listener = watchdog->addStallsListener([&container](const DownloadStallWatchdog::Stalls&) {
+            container.invalidate(downloadStallsProvider);
+        });
+        const std::weak_ptr<DownloadStallWatchdog> weak = watchdog;
+        ref.onDispose([weak, listener] {
+            if (const auto owner = weak.lock())
+                owner->removeStallsListener(listener);
+        });
+        return watchdog->stalls();
+    });
+
+const ProviderFamily<AsyncValue<bool>, qint64> stallRestartSupportedProvider(
+    QStringLiteral("stallRestartSupportedProvider"), [](ProviderRef& ref, qint64 id) {
+        const std::shared_ptr<DownloadControlOperations> control =
+            ref.readShared(downloadControlOperationsProvider);
+        return std::make_shared<AsyncValue<bool>>(control->canRestartStalledDownload(id));
+    });
+
+} // namespace korvel

@@ -1,0 +1,110 @@
+// The downloads notifier's side of stall detection: it feeds the watchdog its
+// samples, keeps it in line with the table and reports its stalls.
+#include "features/downloads/presentation/downloads_notifier.h"
+
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "features/downloads/data/media_output/media_output_progress.h"
+#include "features/downloads/domain/entities/retry_download_plan.h"
+#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/downloads/domain/runtime/download_stall_watchdog.h"
+#include "features/downloads/domain/state/status_families.h"
+#include "features/downloads/presentation/download_telemetry.h"
+
+namespace korvel {
+
+namespace {
+
+bool isLivePlan(const DownloadEntity& row) {
+    const auto plan = RetryDownloadPlan::tryFromJsonString(row.executionPlanJson);
+    return plan && (plan->isLiveStream || plan->liveFromStart);
+}
+
+std::set<qint64> toSet(const QSet<qint64>& ids) {
+    return std::set<qint64>(ids.cbegin(), ids.cend());
+}
+
+} // namespace
+
+void DownloadsNotifier::attachStallWatchdog() {
+    DownloadStallWatchdog* watchdog = m_deps.stallWatchdog.get();
+    if (!watchdog)
+        return;
+    watchdog->attach(
+        [this](const StallReport& report) { trackStall(QStringLiteral("download_recovered"), report); },
+        [this](const StallReport& report) { trackStall(QStringLiteral("download_stalled"), report); },
+        [this] { return stallSamples(); });
+    if (m_deps.progressRegistry)
+        m_progressListener = m_deps.progressRegistry->addListener([watchdog] { watchdog->recheckVisible(); });
+    if (m_deps.mediaOutputProgress)
+        m_encodeReportsConnection =
+            connect(m_deps.mediaOutputProgress.get(), &MediaOutputProgress::reportsChanged, this,
+                    [watchdog] { watchdog->recheckVisible(); });
+}
+
+void DownloadsNotifier::detachStallWatchdog() {
+    if (!m_deps.stallWatchdog)
+        return;
+    if (m_deps.progressRegistry)
+        m_deps.progressRegistry->removeListener(m_progressListener);
+    disconnect(m_encodeReportsConnection);
+    m_deps.stallWatchdog->detach();
+}
+
+void DownloadsNotifier::syncStallWatchdog(const QList<DownloadEntity>& next) {
+    DownloadStallWatchdog* watchdog = m_deps.stallWatchdog.get();
+    if (!watchdog)
+        return;
+    // Only the ids the watchdog knows can be forgotten or ended, so the
+    // table is scanned once without indexing it.
+    const std::set<qint64> tracked = watchdog->trackedIds();
+    std::set<qint64> kept;
+    std::map<qint64, DownloadStatus> statuses;
+    bool active = false;
+    for (const DownloadEntity& row : next) {
+        active = active || row.status == DownloadStatus::downloading ||
+                 DownloadStatusFamily::isPostProcessing(row.status);
+        if (tracked.contains(row.id)) {
+            kept.insert(row.id);
+            statuses.emplace(row.id, row.status);
+        }
+    }
+    watchdog->retainOnly(kept);
+    watchdog->syncStatuses(statuses);
+    watchdog->setActive(active);
+}
+
+std::vector<StallSample> DownloadsNotifier::stallSamples() const {
+    StallSampleSources sources;
+    if (const std::shared_ptr<MediaOutputProgress> encode = m_deps.mediaOutputProgress) {
+        sources.encodeProgress = [encode](qint64 id) -> std::optional<EncodeProgress> {
+            const auto entry = encode->of(id);
+            if (!entry)
+                return std::nullopt;
+            return EncodeProgress{entry->at, entry->fraction};
+        };
+    }
+    if (const std::shared_ptr<DownloadProgressRegistry> registry = m_deps.progressRegistry)
+        sources.liveSnapshot = [registry](qint64 id) { return registry->snapshotFor(id); };
+    sources.isLivePlan = &isLivePlan;
+    sources.jobKey = [](const DownloadEntity& row) {
+        return buildDownloadTelemetryKey(row.createdAt, row.id);
+    };
+    if (m_deps.youTubeRecoveryIds)
+        sources.youTubeRecoveryIds = toSet(m_deps.youTubeRecoveryIds());
+    if (m_deps.gate)
+        sources.awaitingOutputPermitIds = toSet(m_deps.gate->waitingOutputDownloadIds());
+    sources.awaitingSlotIds = toSet(state().waitingForSlotIds);
+    return stallSamplesFor(state().downloads, sources);
+}
+
+void DownloadsNotifier::trackStall(const QString& eventName, const StallReport& report) const {
+    QVariantMap properties{{QStringLiteral("download_key"), report.downloadKey},
+                           {QStringLiteral("phase"), toString(report.phase)},
+                           {QStringLiteral("stalled_ms"), report.stallDurationMs}};
+    if (eventName == QLatin1String("download_stalled") && report.qualityGroup)
+        properties.insert(QStringLiteral("quality_bucket"), *report.qualityGroup);
+    if (m_deps.trackDiagnostic)
+        m_deps.trackDiagnostic(eventName, properties);
+}
+
+} // namespace korvel
