@@ -82,11 +82,3 @@ void BM_DirectDownload1GiB(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectDownload1GiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -47,11 +47,3 @@ void BM_EngineCallAbi(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineCallAbi)->Unit(benchmark::kMicrosecond);
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

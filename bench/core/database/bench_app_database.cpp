@@ -67,8 +67,11 @@ std::unique_ptr<Fixture> g_fixture;
 
 Fixture& fixture()
 {
-    if (!g_fixture)
+    if (!g_fixture) {
         g_fixture = std::make_unique<Fixture>();
+        // The database worker needs the application object to wind down.
+        qAddPostRoutine([] { g_fixture.reset(); });
+    }
     return *g_fixture;
 }
 
@@ -126,14 +129,3 @@ BENCHMARK(BM_HistoryKeysetPage)->Unit(benchmark::kMicrosecond)->Repetitions(5)->
 BENCHMARK(BM_ProgressCheckpoint)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 BENCHMARK(BM_ProgressCheckpointAwaited)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The database worker needs the application object to wind down.
-    g_fixture.reset();
-    return 0;
-}

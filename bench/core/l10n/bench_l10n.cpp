@@ -108,13 +108,3 @@ BENCHMARK(BM_GetterLookup)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_LookupWithArguments)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_KeyLookupByText)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_SwitchLanguageWith200BoundTexts)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -93,13 +93,3 @@ void BM_BatchDialogFrameOnly(benchmark::State& state)
 
 BENCHMARK(BM_BatchDialogKeystrokeToFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchDialogFrameOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -119,12 +119,3 @@ BENCHMARK_CAPTURE(firstPage, oldest, oldestFirst())->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(nextPage, oldest, oldestFirst())->Unit(benchmark::kMillisecond);
 BENCHMARK(countStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(progressWriteMovesNoCounter)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

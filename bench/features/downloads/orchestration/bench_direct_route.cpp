@@ -135,11 +135,3 @@ void BM_DirectRoute1GiB(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectRoute1GiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

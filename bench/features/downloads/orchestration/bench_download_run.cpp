@@ -143,11 +143,3 @@ void BM_EventLoopUnderTenDownloads(benchmark::State& state) {
 }
 BENCHMARK(BM_EventLoopUnderTenDownloads)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -174,11 +174,3 @@ void BM_TenDownloadsTenTicksASecond(benchmark::State& state) {
 BENCHMARK(BM_TenDownloadsTenTicksASecond)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -87,11 +87,3 @@ void BM_StatusBatchInOneTransaction(benchmark::State& state) {
 BENCHMARK(BM_StatusBatchInOneTransaction)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -148,11 +148,3 @@ void BM_YtDlpOneGiB(benchmark::State& state) {
 }
 BENCHMARK(BM_YtDlpOneGiB)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

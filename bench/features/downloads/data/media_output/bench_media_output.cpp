@@ -163,11 +163,3 @@ BENCHMARK(BM_ValidateJournalOf256Revisions)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareFfmpegRemux)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ServiceRemux)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
