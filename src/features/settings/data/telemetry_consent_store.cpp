@@ -15,15 +15,22 @@ const QString olderMirrorKey = QStringLiteral("telemetry_enabled_mirrored");
 const QString pingInstallKey = QStringLiteral("telemetry_install_id");
 const QString pingDayKey = QStringLiteral("telemetry_last_ping_day");
 
-QCoro::Task<> require(QCoro::Task<bool> write) {
-    if (!co_await std::move(write))
-        throw AppException::storage(QStringLiteral("The preference store refused the consent"));
+[[noreturn]] void refused() {
+    throw AppException::storage(QStringLiteral("The preference store refused the consent"));
 }
 
-// Each awaited task is held by name: awaiting a temporary that throws is not safe here.
+// Each awaited task is held by name, never passed into another coroutine:
+// GCC 12 loses such a task's frame while it is suspended.
 QCoro::Task<> setRequired(std::shared_ptr<PreferenceStore> store, QString key, bool value) {
-    auto writing = require(store->setBool(key, value));
-    co_await std::move(writing);
+    auto writing = store->setBool(key, value);
+    if (!co_await std::move(writing))
+        refused();
+}
+
+QCoro::Task<> removeRequired(std::shared_ptr<PreferenceStore> store, QString key) {
+    auto removing = store->remove(key);
+    if (!co_await std::move(removing))
+        refused();
 }
 } // namespace
 
@@ -80,7 +87,7 @@ QCoro::Task<> TelemetryConsentStore::clearLegacyPingState() {
     for (const QString& key : keys) {
         if (!m_store->containsKey(key))
             continue;
-        auto removing = require(m_store->remove(key));
+        auto removing = removeRequired(m_store, key);
         co_await std::move(removing);
     }
 }
