@@ -24,6 +24,7 @@
 #include "core/services/notifications/notification_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/session/session_marker.h"
+#include "core/services/startup/startup_service.h"
 #include "core/services/tray/tray_service.h"
 #include "core/services/window/window_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
@@ -258,7 +259,26 @@ void DesktopIntegration::startAfterFirstFrame(AppScaffoldState* shell)
         if (guarded)
             detach(guarded->quitForSessionEnd(), guarded.data());
     });
-    startUpdateChecks();
+}
+
+void DesktopIntegration::fillStartupHooks(StartupHooks& hooks)
+{
+    QPointer<DesktopIntegration> self(this);
+    hooks.reconcilePendingUpdateInstall = [self] {
+        if (self)
+            self->reconcilePendingUpdateInstall();
+    };
+    const bool smoke =
+        UpdateSmokeRequest::parse(m_options.arguments, qEnvironmentVariable("KORVEL_UPDATE_SMOKE")).has_value();
+    hooks.hasUpdateSmokeRequest = [smoke] { return smoke; };
+    hooks.runUpdateSmoke = [self] {
+        if (self)
+            self->runUpdateSmoke();
+    };
+    hooks.startUpdateChecks = [self] {
+        if (self)
+            self->startUpdateChecks();
+    };
 }
 
 void DesktopIntegration::startTray(AppScaffoldState* shell)
@@ -366,7 +386,18 @@ void DesktopIntegration::startUpdateChecks()
     };
     m_updateCheck = std::make_unique<AppUpdateCheckService>(std::move(options));
 
-    // Whether the previous run's install took.
+    AppUpdateCheckService* check = m_updateCheck.get();
+    const auto jitter = std::chrono::seconds(QRandomGenerator::global()->bounded(61));
+    m_updateCoordinator = std::make_unique<AppUpdateCheckCoordinator>(
+        [check] { return check->performUpdateCheck(); }, jitter, m_options.timers);
+    m_updateCoordinator->start();
+}
+
+// Whether the previous run's install took.
+void DesktopIntegration::reconcilePendingUpdateInstall()
+{
+    ProviderContainer& container = *m_options.container;
+    std::weak_ptr<AnalyticsService> analytics = container.readShared(analyticsServiceProvider);
     auto preferences = container.readShared(sharedPreferencesProvider);
     auto flush = [analytics]() -> QCoro::Task<bool> {
         const auto service = analytics.lock();
@@ -380,16 +411,14 @@ void DesktopIntegration::startUpdateChecks()
             service->track(name, properties);
     };
     detach(UpdateInstallAckService::reconcileOnStartup(preferences, AppConstants::version(), flush, track), this);
+}
 
-    AppUpdateCheckService* check = m_updateCheck.get();
-    const auto jitter = std::chrono::seconds(QRandomGenerator::global()->bounded(61));
-    m_updateCoordinator = std::make_unique<AppUpdateCheckCoordinator>(
-        [check] { return check->performUpdateCheck(); }, jitter, m_options.timers);
-    m_updateCoordinator->start();
-
+void DesktopIntegration::runUpdateSmoke()
+{
     const auto smoke = UpdateSmokeRequest::parse(m_options.arguments, qEnvironmentVariable("KORVEL_UPDATE_SMOKE"));
     if (!smoke || !m_updates)
         return;
+    ProviderContainer& container = *m_options.container;
     UpdateSmokeHandoff::Ports ports;
     ports.notifier = m_updates.get();
     ports.runningVersion = AppConstants::version();
@@ -401,12 +430,7 @@ void DesktopIntegration::startUpdateChecks()
         return held ? held->tryAcquireInstall() : AdmissionLease();
     };
     ports.exitProcess = [](int code) { hardExit(code); };
-    const UpdateSmokeRequest request = *smoke;
-    QPointer<DesktopIntegration> self(this);
-    m_smokeTimer = m_options.timers->singleShot(std::chrono::seconds(3), [self, ports, request] {
-        if (self)
-            detach(UpdateSmokeHandoff::run(ports, request), self.data());
-    });
+    detach(UpdateSmokeHandoff::run(ports, *smoke), this);
 }
 
 } // namespace korvel

@@ -24,6 +24,7 @@ class ProviderContainer;
 class TrayService;
 class WindowService;
 struct ShellServices;
+struct StartupHooks;
 
 // The desktop around the main window on Linux: the window's saved geometry,
 // notifications, the tray, shortcuts by key position, logind's power and
@@ -50,15 +51,19 @@ public:
     void prepareShellServices(ShellServices& services);
     // Sizes, places and (unless hidden) shows the window.
     void attachWindow(QQuickWindow* window, bool startHidden);
-    // After the first frame: tray, shortcuts, platform events, update checks
-    // and a requested smoke launch.
+    // After the first frame: tray, shortcuts and platform events.
     void startAfterFirstFrame(AppScaffoldState* shell);
+    // The self-update's steps of the background start-up: the previous
+    // run's install, a requested smoke launch and the update checks.
+    void fillStartupHooks(StartupHooks& hooks);
 
     AutoUpdateNotifier* updates() const { return m_updates.get(); }
     NotificationService* notifications() const { return m_notifications; }
 
 private:
     void createUpdateNotifier();
+    void reconcilePendingUpdateInstall();
+    void runUpdateSmoke();
     void startUpdateChecks();
     void startTray(AppScaffoldState* shell);
     void startKeyboard(AppScaffoldState* shell);
@@ -73,7 +78,6 @@ private:
     KeyboardService* m_keyboard = nullptr;
     LogindEvents* m_logind = nullptr;
     QPointer<AppScaffoldState> m_shell;
-    std::unique_ptr<TimerSource::Handle> m_smokeTimer;
 };
 
 } // namespace korvel

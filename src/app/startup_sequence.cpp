@@ -1,6 +1,7 @@
 #include "app/startup_sequence.h"
 
 #include "app/app_entry_gate.h"
+#include "app/app_startup_service.h"
 #include "app/app_link_intake.h"
 #include "app/desktop_integration.h"
 #include "core/platform/desktop/single_instance.h"
@@ -52,6 +53,9 @@
 #include "features/downloads/data/media_output/h264_hardware_encoder.h"
 #include "features/downloads/data/media_output/media_output_providers.h"
 #include "features/settings/data/policy_telemetry_consent.h"
+#include "features/settings/data/telemetry_consent_store.h"
+#include "features/settings/domain/telemetry_policy.h"
+#include "core/services/startup/startup_service.h"
 #include "features/support/presentation/contact_support_dialog.h"
 #include "features/support/domain/support_report.h"
 #include "features/settings/data/sealed_secret_store.h"
@@ -205,6 +209,7 @@ StartupSequence::StartupSequence(ProcessEntryOptions options)
 
 StartupSequence::~StartupSequence()
 {
+    m_startupService.reset();
     // The root view goes before the container whose notifiers it shows.
     m_engine.reset();
     if (AppLocalizations::service() == m_translations) {
@@ -293,6 +298,10 @@ QCoro::Task<> StartupSequence::runMainWindow()
     if (support)
         startSessionMarker(*support);
     co_await openPreferences(support);
+    // The consents as the user left them, before anything may report.
+    TelemetryConsentStore consents(m_preferences);
+    auto loadingConsents = consents.loadPolicy();
+    m_telemetryPolicy = co_await std::move(loadingConsents);
 
     appLogger().info(AppConstants::appName() + QStringLiteral(" starting..."));
     // Old logs go in the background; nothing waits for it.
@@ -348,6 +357,11 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     overrides.push_back(clockProvider.overrideWithShared(std::const_pointer_cast<Clock>(m_options.clock)));
     overrides.push_back(timerSourceProvider.overrideWithShared(m_options.timers));
     overrides.push_back(sharedPreferencesProvider.overrideWithShared(m_preferences));
+    overrides.push_back(telemetryPolicyProvider.overrideWithShared(m_telemetryPolicy));
+    for (ProviderOverride& backend : appBackendOverrides(m_options.backend))
+        overrides.push_back(std::move(backend));
+    overrides.push_back(appTicketPollOverride({[this] { return m_desktop ? m_desktop->notifications() : nullptr; },
+                                               [this] { detach(showMainWindow(), m_gate); }}));
     overrides.push_back(appProxyApplierProvider.overrideWithValue(
         [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
     const QString toolsFolder = supportFolder ? *supportFolder : privateToolsFallbackFolder();
@@ -516,6 +530,7 @@ QCoro::Task<> StartupSequence::initEngineBridge()
         request.executableDir = m_options.executableDir;
         request.libraryPath = library;
         request.release = BrandConfig::current().id() + QLatin1Char('@') + AppConstants::version();
+        request.crashReportsEnabled = m_telemetryPolicy && m_telemetryPolicy->crashReportsEnabled();
         // Without a support folder the engine keeps no panic reports: the
         // shared temporary folder is no place for them.
         try {
@@ -714,12 +729,35 @@ QCoro::Task<> StartupSequence::runPhasedBackgroundStartup()
     } catch (...) {
         appLogger().warning(QStringLiteral("Stale temporary files were not swept: ") + errorText(std::current_exception()));
     }
-    if (m_options.singleInstance)
-        detach(registerUrlScheme(), m_gate);
+    detach(runStartupService(), m_gate);
     m_profiler->mark(QStringLiteral("user_files_checked"));
     m_profiler->logSummary(QStringLiteral("background"), true);
     m_backgroundDone = true;
     co_return;
+}
+
+QCoro::Task<> StartupSequence::runStartupService()
+{
+    QPointer<AppEntryGate> alive(m_gate);
+    try {
+        AppStartupPorts ports;
+        ports.supportFolder = signalsDirectory();
+        // The desktop entry and the self-update are a desktop session's own;
+        // tests have none.
+        if (m_options.singleInstance) {
+            ports.desktop.registerUrlScheme = [this] { return registerUrlScheme(); };
+            m_desktop->fillStartupHooks(ports.desktop);
+        }
+        m_startupService = makeAppStartupService(*m_container, std::move(ports));
+        auto initializing = m_startupService->initialize();
+        co_await std::move(initializing);
+        if (alive)
+            m_profiler->mark(QStringLiteral("backend_startup_ready"));
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Backend startup failed: ") + errorText(std::current_exception()));
+        if (alive)
+            m_profiler->mark(QStringLiteral("backend_startup_failed"));
+    }
 }
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/backend_client.h"
 #include "core/platform/clock.h"
 #include "core/platform/path_service.h"
 #include "core/platform/timer_source.h"
@@ -27,6 +28,8 @@ class DesktopIntegration;
 class SingleInstance;
 class AppScaffoldState;
 class HomeScreenState;
+class StartupService;
+class TelemetryPolicy;
 
 class BinarySetupNotifier;
 namespace l10n {
@@ -57,6 +60,8 @@ struct ProcessEntryOptions {
     bool showWindow = true;           // tests render offscreen without showing
     // Where later launches hand over their arguments; none in tests.
     SingleInstance* singleInstance = nullptr;
+    // Where the maker's API answers; tests point it at the loopback.
+    BackendEndpoint backend;
 };
 
 // The process entry: tells a child window from the main window and brings
@@ -110,6 +115,8 @@ private:
     // Judges how the earlier runs ended, once the first frame is up.
     QCoro::Task<> evaluatePreviousSessions();
     QCoro::Task<> runPhasedBackgroundStartup();
+    // The start-up service's background work; its end is marked in the profiler.
+    QCoro::Task<> runStartupService();
     QCoro::Task<bool> allToolsPresent();
     void showToolSetup();
 
@@ -131,6 +138,8 @@ private:
     std::unique_ptr<AppLinkIntake> m_links;
     DesktopIntegration* m_desktop = nullptr;
     QList<SessionRecord> m_previousSessions;
+    std::shared_ptr<TelemetryPolicy> m_telemetryPolicy;
+    std::unique_ptr<StartupService> m_startupService;
 };
 
 } // namespace korvel

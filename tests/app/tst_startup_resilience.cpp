@@ -81,6 +81,7 @@ private Q_SLOTS:
         o.executableDir = dir.filePath(QStringLiteral("bin"));
         o.clock = std::make_shared<SystemClock>();
         o.timers = std::make_shared<QtTimerSource>();
+        o.backend.origin = QStringLiteral("https://127.0.0.1:9"); // nothing answers there
         const QString base = dir.path();
         o.knownFolders = [base](const QString& id) -> std::optional<QString> {
             return base + (id == QLatin1String(KnownFolder::roamingAppData) ? "/data" : "/cache");

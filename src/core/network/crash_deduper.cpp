@@ -31,7 +31,7 @@ QString typeNameOf(const std::exception_ptr& error)
 } // namespace
 
 CrashDeduper::CrashDeduper(std::shared_ptr<const Clock> clock)
-    : m_clock(std::move(clock))
+    : m_elapsed(std::move(clock))
 {
 }
 
@@ -63,7 +63,7 @@ QString CrashDeduper::fingerprint(const std::exception_ptr& error, const std::op
 
 bool CrashDeduper::shouldReport(const std::exception_ptr& error, const std::optional<StackTrace>& stackTrace)
 {
-    const Instant now = m_clock->now();
+    const Microseconds now = m_elapsed.elapsed();
     std::erase_if(m_seen, [&](const auto& entry) { return now - entry.second > window; });
     const QString print = fingerprint(error, stackTrace);
     if (std::any_of(m_seen.begin(), m_seen.end(), [&](const auto& entry) { return entry.first == print; }))

@@ -2,6 +2,7 @@
 
 #include "core/logging/stack_trace.h"
 #include "core/platform/clock.h"
+#include "core/platform/monotonic_clock.h"
 
 #include <QString>
 #include <exception>
@@ -33,9 +34,10 @@ public:
     static constexpr std::chrono::seconds window{300};
 
 private:
-    std::shared_ptr<const Clock> m_clock;
-    // Oldest admitted first.
-    std::vector<std::pair<QString, Instant>> m_seen;
+    // The window is a duration: a clock set back must not stretch it.
+    ForwardOnlyClock m_elapsed;
+    // Oldest admitted first, with the elapsed time of admission.
+    std::vector<std::pair<QString, Microseconds>> m_seen;
 };
 
 } // namespace korvel

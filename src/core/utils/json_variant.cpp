@@ -49,4 +49,38 @@ Json jsonFromVariantMap(const QVariantMap& map) {
     return object;
 }
 
+QVariant variantFromJson(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::boolean:
+        return value.get<bool>();
+    case Json::value_t::number_integer:
+        return QVariant::fromValue(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return QVariant::fromValue(value.get<quint64>());
+    case Json::value_t::number_float:
+        return value.get<double>();
+    case Json::value_t::string:
+        return QString::fromStdString(value.get<std::string>());
+    case Json::value_t::array: {
+        QVariantList list;
+        for (const Json& item : value)
+            list.append(variantFromJson(item));
+        return list;
+    }
+    case Json::value_t::object:
+        return variantMapFromJson(value);
+    default:
+        return {};
+    }
+}
+
+QVariantMap variantMapFromJson(const Json& object) {
+    QVariantMap map;
+    if (!object.is_object())
+        return map;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        map.insert(QString::fromStdString(it.key()), variantFromJson(it.value()));
+    return map;
+}
+
 } // namespace korvel

@@ -12,4 +12,9 @@ namespace korvel {
 Json jsonFromVariant(const QVariant& value);
 Json jsonFromVariantMap(const QVariantMap& map);
 
+// The other way: a JSON value as a Qt value (null as an invalid value), and
+// an object's members as a map (anything else gives an empty map).
+QVariant variantFromJson(const Json& value);
+QVariantMap variantMapFromJson(const Json& object);
+
 } // namespace korvel

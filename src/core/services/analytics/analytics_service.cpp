@@ -162,6 +162,7 @@ QCoro::Task<bool> AnalyticsService::flushAndReset()
 
 QCoro::Task<bool> AnalyticsService::identityReady()
 {
+    QPointer<AnalyticsService> self(this);
     bool ready = true;
     try {
         auto check = m_identityCheck();
@@ -169,6 +170,9 @@ QCoro::Task<bool> AnalyticsService::identityReady()
     } catch (...) {
         ready = true; // a broken check never stalls analytics
     }
+    // The service may have gone while the check ran (its last flush at the end).
+    if (!self)
+        co_return false;
     if (ready) {
         m_firstNotReadyAt.reset();
         co_return true;
@@ -183,7 +187,8 @@ QCoro::Task<bool> AnalyticsService::flushQueuedBatches()
 {
     QPointer<AnalyticsService> self(this);
     if (!m_queue.empty()) {
-        const bool ready = co_await identityReady();
+        auto checking = identityReady();
+        const bool ready = co_await std::move(checking);
         if (!self || !ready)
             co_return false;
     }

@@ -115,6 +115,7 @@ struct AutoUpdateNotifier::Attempt {
 AutoUpdateNotifier::AutoUpdateNotifier(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
+    , m_elapsed(m_options.clock)
 {
 }
 
@@ -273,7 +274,7 @@ QCoro::Task<> AutoUpdateNotifier::runDownloadRecovery()
         Microseconds delay = m_options.retryDelays[static_cast<size_t>(m_retryCount)];
         if (m_retryAfter && *m_retryAfter > delay)
             delay = *m_retryAfter;
-        m_notBefore = m_options.clock->now() + delay;
+        m_notBefore = m_elapsed.elapsed() + delay;
         UpdateState waiting = m_state.withoutError();
         waiting.status = UpdateStatus::waitingToRetry;
         setState(waiting);
@@ -291,10 +292,10 @@ void AutoUpdateNotifier::scheduleRecovery(Microseconds delay)
 {
     if (m_disposed || !m_activeDownload)
         return;
-    const Instant now = m_options.clock->now();
+    const Microseconds now = m_elapsed.elapsed();
     if (m_notBefore && *m_notBefore - now > delay)
-        delay = std::chrono::duration_cast<Microseconds>(*m_notBefore - now);
-    const Instant due = now + delay;
+        delay = *m_notBefore - now;
+    const Microseconds due = now + delay;
     if (m_recoveryTimer && m_recoveryDueAt && *m_recoveryDueAt <= due)
         return;
     m_recoveryDueAt = due;
@@ -309,7 +310,7 @@ void AutoUpdateNotifier::retryDownload()
 {
     if (m_disposed || !m_activeDownload || m_attemptInFlight)
         return;
-    if ((m_notBefore && *m_notBefore > m_options.clock->now()) || m_onlineCheckInFlight) {
+    if ((m_notBefore && *m_notBefore > m_elapsed.elapsed()) || m_onlineCheckInFlight) {
         scheduleRecovery();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/backend_dtos.h"
+#include "core/platform/monotonic_clock.h"
 #include "core/platform/timer_source.h"
 #include "core/services/app_update/update_file_store.h"
 #include "core/services/app_update/update_state.h"
@@ -131,15 +132,18 @@ private:
     void flushProgress();
 
     Options m_options;
+    // Retry waits are durations: a clock set back must not stretch them.
+    ForwardOnlyClock m_elapsed;
     UpdateState m_state;
     std::optional<ActiveDownload> m_activeDownload;
     int m_retryCount = 0;
     bool m_attemptInFlight = false;
     bool m_lastFailureRetryable = false;
     std::optional<Microseconds> m_retryAfter;
-    std::optional<Instant> m_notBefore;
+    // On the elapsed time of m_elapsed.
+    std::optional<Microseconds> m_notBefore;
     std::unique_ptr<TimerSource::Handle> m_recoveryTimer;
-    std::optional<Instant> m_recoveryDueAt;
+    std::optional<Microseconds> m_recoveryDueAt;
     bool m_onlineCheckInFlight = false;
     quint64 m_recoveryGeneration = 0;
     QPointer<QNetworkReply> m_reply;

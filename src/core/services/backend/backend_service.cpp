@@ -177,7 +177,7 @@ Json BackendService::crashPayload(const CrashReportRequest& report) const
     body["crashed_at"] = toStdString(crashedAt.toUTC().toString(Qt::ISODateWithMs));
     if (report.nativeSignature && !report.nativeSignature->isEmpty())
         body["native_signature"] = toStdString(cut(*report.nativeSignature, 500));
-    body["os"] = "windows";
+    body["os"] = toStdString(m_facts.os);
     body["os_version"] = toStdString(cut(m_facts.osVersion, 50));
     body["severity"] = toStdString(report.severity);
     if (report.metadata && !report.metadata->isEmpty())

@@ -23,6 +23,8 @@ struct BackendFacts {
     QString buildNumber;
     QString osVersion;
     std::shared_ptr<const Clock> clock;
+    // The platform word of crash reports: the system this build runs on.
+    QString os = QStringLiteral("linux");
     // The facts of this process: brand, AppConstants, the system's version.
     static BackendFacts current();
 };

@@ -138,6 +138,20 @@ const Provider<NotificationCenterService> notificationCenterServiceProvider(
         return service;
     });
 
+const Provider<TicketPollService>
+    ticketPollServiceProvider(QStringLiteral("ticketPollServiceProvider"), [](ProviderRef&) -> std::shared_ptr<TicketPollService> {
+        throw std::logic_error("The ticket poll must be bound to the desktop at start-up");
+    });
+
+TicketPollService::Dependencies coreTicketPollDependencies(ProviderRef& ref) {
+    TicketPollService::Dependencies dependencies;
+    dependencies.backend = ref.watchShared(backendServiceProvider);
+    dependencies.notificationCenter = ref.watchShared(notificationCenterServiceProvider);
+    dependencies.preferences = ref.watchShared(sharedPreferencesProvider);
+    dependencies.timers = ref.watchShared(timerSourceProvider);
+    return dependencies;
+}
+
 EngineKillSwitches::Holders coreKillSwitchHolders(ProviderRef& ref) {
     EngineKillSwitches::Holders holders;
     const std::shared_ptr<BinaryManager> tools = ref.watchShared(binaryManagerProvider);

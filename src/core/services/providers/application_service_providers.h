@@ -2,6 +2,7 @@
 
 #include "core/providers/provider.h"
 #include "core/services/remote_config/engine_kill_switch_values.h"
+#include "core/services/tickets/ticket_poll_service.h"
 
 namespace korvel {
 
@@ -39,6 +40,12 @@ extern const Provider<RemoteConfigCacheService> remoteConfigCacheServiceProvider
 
 // The in-app notification centre, kept in the preferences.
 extern const Provider<NotificationCenterService> notificationCenterServiceProvider;
+
+// The support ticket poll. Start-up binds it with the desktop's parts (system
+// notifications, the messages panel, the settings' switch, the texts) over
+// the core's parts; reading it otherwise throws.
+extern const Provider<TicketPollService> ticketPollServiceProvider;
+TicketPollService::Dependencies coreTicketPollDependencies(ProviderRef& ref);
 
 // Who is told of the engine kill switches when the flags arrive: the tools
 // and their signature check, and the kept device-codec switch. Start-up adds

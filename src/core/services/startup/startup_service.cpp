@@ -33,23 +33,23 @@ StartupService::~StartupService() = default;
 QCoro::Task<> StartupService::initialize()
 {
     QPointer<StartupService> self(this);
-    co_await cleanLegacyCookies();
+    auto cleaning = cleanLegacyCookies();
+    co_await std::move(cleaning);
     if (!self)
         co_return;
     if (!m_urlSchemeRegistered && m_hooks.registerUrlScheme) {
         m_urlSchemeRegistered = true;
-        detach(m_hooks.registerUrlScheme(), this);
+        runSoft(u"URL scheme registration skipped: "_s, [this] { detach(m_hooks.registerUrlScheme(), this); });
     }
     if (m_services.analytics)
-        m_services.analytics->start();
-    if (m_hooks.attachSqliteFaultSink)
-        m_hooks.attachSqliteFaultSink();
-    if (m_hooks.reconcilePendingUpdateInstall)
-        m_hooks.reconcilePendingUpdateInstall();
-    if (m_hooks.hasUpdateSmokeRequest && m_hooks.runUpdateSmoke && m_hooks.hasUpdateSmokeRequest())
-        m_smokeTimer = m_services.timers->singleShot(kSmokeDelay, m_hooks.runUpdateSmoke);
-    if (m_hooks.startUpdateChecks)
-        m_hooks.startUpdateChecks();
+        runSoft(u"Analytics start failed: "_s, [this] { m_services.analytics->start(); });
+    runSoft(u"SQLite fault reports not tracked: "_s, m_hooks.attachSqliteFaultSink);
+    runSoft(u"Pending update install not reconciled: "_s, m_hooks.reconcilePendingUpdateInstall);
+    runSoft(u"Update smoke run not scheduled: "_s, [this] {
+        if (m_hooks.hasUpdateSmokeRequest && m_hooks.runUpdateSmoke && m_hooks.hasUpdateSmokeRequest())
+            m_smokeTimer = m_services.timers->singleShot(kSmokeDelay, m_hooks.runUpdateSmoke);
+    });
+    runSoft(u"Update checks not started: "_s, m_hooks.startUpdateChecks);
 
     std::exception_ptr backendFailure;
     try {
@@ -61,15 +61,23 @@ QCoro::Task<> StartupService::initialize()
     if (!self)
         co_return;
     if (backendFailure) {
-        if (m_hooks.captureBackendFailure)
-            m_hooks.captureBackendFailure(backendFailure);
+        runSoft(u"Backend startup failure not captured: "_s, [this, backendFailure] {
+            if (m_hooks.captureBackendFailure)
+                m_hooks.captureBackendFailure(backendFailure);
+        });
         appLogger().warning(u"Backend startup failed (non-critical): "_s + errorText(backendFailure));
     }
+    runSoft(u"Subscription polling start failed (non-critical): "_s, m_hooks.startFollowingPoller);
+}
+
+void StartupService::runSoft(const QString& failureText, const std::function<void()>& step)
+{
+    if (!step)
+        return;
     try {
-        if (m_hooks.startFollowingPoller)
-            m_hooks.startFollowingPoller();
+        step();
     } catch (...) {
-        appLogger().debug(u"Subscription polling start failed (non-critical): "_s + errorText(std::current_exception()));
+        appLogger().debug(failureText + errorText(std::current_exception()));
     }
 }
 
@@ -124,12 +132,7 @@ QCoro::Task<> StartupService::initializeBackend()
     m_lastHeartbeatAt = m_services.clock->now();
     detach(heartbeatThenAnnouncements(), this);
     wireCrashReporting();
-    try {
-        if (m_hooks.startTicketPolling)
-            m_hooks.startTicketPolling();
-    } catch (...) {
-        appLogger().debug(u"Ticket polling start failed (non-critical): "_s + errorText(std::current_exception()));
-    }
+    runSoft(u"Ticket polling start failed (non-critical): "_s, m_hooks.startTicketPolling);
     detach(fetchFeatureFlags(), this);
     if (m_featureFlagRefresher)
         m_featureFlagRefresher->stop();
@@ -159,8 +162,7 @@ QCoro::Task<> StartupService::heartbeatThenAnnouncements()
 
 void StartupService::wireCrashReporting()
 {
-    if (m_hooks.wireCrashReporting)
-        m_hooks.wireCrashReporting();
+    runSoft(u"Crash reporting not wired: "_s, m_hooks.wireCrashReporting);
     wireCrashReportingOnReRegistration();
 }
 

@@ -84,6 +84,8 @@ public:
     std::optional<Instant> lastHeartbeatAt() const { return m_lastHeartbeatAt; }
 
 private:
+    // Runs a step that must not stop start-up; a failure is logged at debug level.
+    static void runSoft(const QString& failureText, const std::function<void()>& step);
     QCoro::Task<> cleanLegacyCookies();
     static QCoro::Task<> cleanLegacyCookieStep(std::function<QCoro::Task<int>()> step, QString what);
     QCoro::Task<> initializeBackend();

@@ -6,6 +6,7 @@
 namespace korvel {
 
 class PreferenceStore;
+class TelemetryPolicy;
 
 // Stores the two consents, moving the older single consent key over first.
 class TelemetryConsentStore final {
@@ -16,11 +17,21 @@ public:
     QCoro::Task<> setCrashReportsEnabled(bool enabled);
     QCoro::Task<> setUsageEnabled(bool enabled);
     QCoro::Task<> migrateConsentKeys();
+    // Removes what an old usage ping left behind.
+    QCoro::Task<> clearLegacyPingState();
+    // A key not stored yet answers the older single switch, else true.
     bool crashReportsEnabled() const;
     bool usageEnabled() const;
 
+    // The policy of this run from the stored switches, after the clean-up
+    // and the migration. A store that refuses them is logged; the switches
+    // are then read as they stand.
+    QCoro::Task<std::shared_ptr<TelemetryPolicy>> loadPolicy();
+
 private:
     QCoro::Task<> setConsent(const QString& key, bool enabled);
+    QCoro::Task<> writeOlderSwitch();
+    bool olderSwitch() const;
 
     std::shared_ptr<PreferenceStore> m_store;
 };

@@ -206,6 +206,24 @@ private Q_SLOTS:
         QCOMPARE(missing.manual().pendingCount(), size_t(0));
     }
 
+    // The wait before a retry is measured as elapsed time: a wall clock set
+    // back an hour during the 120 s wait costs at most one more wait, never
+    // the hour.
+    void clockSetBackDoesNotHoldTheRetryForTheHour()
+    {
+        auto wall = std::make_shared<ManualClock>();
+        UpdateFixture busy(true, {5s, 15s, 30s}, wall);
+        waitTask(busy.notifier->downloadUpdate(url("/busy.AppImage"), sha(), QStringLiteral("2.5.0"), std::nullopt,
+                                               QStringLiteral("banner_click")));
+        QCOMPARE(busy.notifier->state().status, UpdateStatus::waitingToRetry);
+        wall->advance(-std::chrono::duration_cast<Microseconds>(1h));
+        for (int wait = 0; wait < 2; ++wait) {
+            wall->advance(120s);
+            busy.manual().advance(120s);
+        }
+        QTRY_COMPARE(busy.notifier->retryCount(), 1);
+    }
+
     // Refusals: a 600 MiB Content-Length, a digest mismatch and a missing
     // digest; none leaves a file behind.
     void refusals()

@@ -41,13 +41,15 @@ struct UpdateFixture {
     std::unique_ptr<AutoUpdateNotifier> notifier;
 
     // Real timers drive the network time limits; manual ones the back-off.
-    explicit UpdateFixture(bool manualTimers = false, std::vector<Microseconds> retryDelays = {})
+    // A wall clock of its own lets a test set it back while the timers go on.
+    explicit UpdateFixture(bool manualTimers = false, std::vector<Microseconds> retryDelays = {},
+                           std::shared_ptr<ManualClock> wallClock = {})
     {
         timers = manualTimers ? std::shared_ptr<TimerSource>(std::make_shared<ManualTimerSource>(clock))
                               : std::shared_ptr<TimerSource>(std::make_shared<QtTimerSource>());
         AutoUpdateNotifier::Options options;
         options.retryDelays = std::move(retryDelays);
-        options.clock = clock;
+        options.clock = wallClock ? wallClock : clock;
         options.timers = timers;
         options.network = &network;
         options.files = std::make_shared<UpdateFileStore>(dir.filePath(QStringLiteral("updates")));

@@ -44,6 +44,7 @@ public:
 
     std::unique_ptr<BackendClient> client(std::shared_ptr<CredentialStore> credentials);
     QString origin() const { return m_server->baseUrl(); }
+    QString certificatePath() const { return m_certificate.certificatePath; }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();

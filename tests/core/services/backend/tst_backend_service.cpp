@@ -123,6 +123,29 @@ private Q_SLOTS:
         QVERIFY(!service->crashPayload(report).contains("build"));
     }
 
+    // The crash body as the server receives it names the system this build
+    // runs on, in its place among the keys.
+    void postedCrashBodyNamesThisPlatform()
+    {
+        FacadeFixture f;
+        f.backend.answerData("POST", "/crashes", Json{{"id", "c1"}});
+        CrashReportRequest report;
+        report.severity = QStringLiteral("fatal");
+        report.stackTrace = QStringLiteral("at main()");
+        report.errorMessage = QStringLiteral("boom");
+        QVERIFY(waitTask(f.service()->submitCrash(report)).isSuccess());
+        const auto seen = f.backend.requests("/crashes");
+        QCOMPARE(seen.size(), size_t(1));
+        const Json& body = seen.front().body;
+        QCOMPARE(body["os"].get<std::string>(), std::string("linux"));
+        QCOMPARE(body["os_version"].get<std::string>(), std::string("Debian 12"));
+        QStringList keys;
+        for (auto it = body.begin(); it != body.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QCOMPARE(keys, (QStringList{"stack_trace", "error_message", "app_version", "kind", "build", "crashed_at", "os",
+                                    "os_version", "severity"}));
+    }
+
     void crashStatus()
     {
         FacadeFixture f;

@@ -23,8 +23,19 @@ struct StartupFixture {
     std::shared_ptr<PreferenceStore> preferences =
         std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>());
     QMap<QString, int> calls;
+    QStringList order;
+    // Every step throws when it runs.
+    bool stepsFail = false;
     bool cookieCleanupFails = false;
+    bool credentialMigrationFails = false;
+    int capturedFailures = 0;
     bool smokeRequested = false;
+    std::shared_ptr<StateCell<QList<FeatureFlagResponse>>> flags =
+        std::make_shared<StateCell<QList<FeatureFlagResponse>>>();
+    std::shared_ptr<StateCell<QList<RemoteConfigResponse>>> remoteConfig =
+        std::make_shared<StateCell<QList<RemoteConfigResponse>>>();
+    std::shared_ptr<StateCell<QList<AnnouncementResponse>>> announcements =
+        std::make_shared<StateCell<QList<AnnouncementResponse>>>();
     std::unique_ptr<StartupService> startup;
 
     StartupFixture()
@@ -46,24 +57,50 @@ struct StartupFixture {
             std::make_shared<RemoteConfigCacheService>(
                 preferences, [backend] { return backend->getRemoteConfig(); }, f.backend.clock, elapsed),
             preferences,
-            std::make_shared<StateCell<QList<FeatureFlagResponse>>>(),
-            std::make_shared<StateCell<QList<RemoteConfigResponse>>>(),
-            std::make_shared<StateCell<QList<AnnouncementResponse>>>(),
+            flags,
+            remoteConfig,
+            announcements,
             std::make_shared<StateCell<QSet<QString>>>(),
             {},
             timers,
             f.backend.clock};
-        auto count = [this](const char* name) { return [this, name] { ++calls[QString::fromLatin1(name)]; }; };
+        auto count = [this](const char* name) {
+            return [this, name] {
+                ++calls[QString::fromLatin1(name)];
+                order << QString::fromLatin1(name);
+                if (stepsFail)
+                    throw std::runtime_error("step failed");
+            };
+        };
         StartupHooks hooks;
         hooks.cleanLegacyCookiePreferences = [this]() -> QCoro::Task<int> {
-            if (cookieCleanupFails)
+            order << QStringLiteral("cookieRecords");
+            if (cookieCleanupFails || stepsFail)
                 throw std::runtime_error("locked");
             co_return 2;
         };
+        hooks.cleanLegacyCookieFiles = [this]() -> QCoro::Task<int> {
+            order << QStringLiteral("cookieFiles");
+            if (stepsFail)
+                throw std::runtime_error("unreadable");
+            co_return 1;
+        };
         hooks.registerUrlScheme = [this]() -> QCoro::Task<> {
             ++calls[QStringLiteral("urlScheme")];
+            order << QStringLiteral("urlScheme");
+            if (stepsFail)
+                throw std::runtime_error("no desktop entry");
             co_return;
         };
+        hooks.attachSqliteFaultSink = count("sqliteSink");
+        hooks.reconcilePendingUpdateInstall = count("reconcileUpdate");
+        hooks.migrateCredentials = [this]() -> QCoro::Task<> {
+            order << QStringLiteral("migrateCredentials");
+            if (credentialMigrationFails)
+                throw std::runtime_error("sealed store unreadable");
+            co_return;
+        };
+        hooks.captureBackendFailure = [this](std::exception_ptr) { ++capturedFailures; };
         hooks.hasUpdateSmokeRequest = [this] { return smokeRequested; };
         hooks.runUpdateSmoke = count("smoke");
         hooks.startUpdateChecks = count("updateChecks");
@@ -98,6 +135,70 @@ private Q_SLOTS:
             QCOMPARE(s.calls.value(QString::fromLatin1(step)), 1);
         s.timers->advance(std::chrono::seconds(10'800));
         QTRY_COMPARE(s.f.backend.count("/config/flags"), size_t(2)); // the kill switch refresh
+    }
+
+    // Steps start in their fixed order, and a step that throws never keeps
+    // the later ones from starting.
+    void stepsStartInOrderAndFailSoft_data()
+    {
+        QTest::addColumn<bool>("stepsFail");
+        QTest::newRow("every step succeeds") << false;
+        QTest::newRow("every step throws") << true;
+    }
+    void stepsStartInOrderAndFailSoft()
+    {
+        QFETCH(bool, stepsFail);
+        StartupFixture s;
+        s.stepsFail = stepsFail;
+        s.f.credentials->values.insert(QStringLiteral("backend_api_key"), QStringLiteral("k"));
+        waitTask(s.startup->initialize());
+        const QStringList expected{"cookieRecords", "cookieFiles", "urlScheme", "sqliteSink", "reconcileUpdate",
+                                   "updateChecks", "migrateCredentials", "crashReporting", "tickets", "following"};
+        QCOMPARE(s.order, expected);
+        QCOMPARE(s.capturedFailures, 0);
+        QTRY_COMPARE(s.f.backend.count("/config/flags"), size_t(1));
+        QTRY_COMPARE(s.f.backend.count("/config/remote"), size_t(1));
+        QTRY_COMPARE(s.f.backend.count("/announcements"), size_t(1));
+    }
+
+    // A backend start-up that fails is captured once; the Following poller
+    // still starts, and nothing of the backend's later steps runs.
+    void failedBackendStartUpIsCapturedAndStartUpGoesOn()
+    {
+        StartupFixture s;
+        s.credentialMigrationFails = true;
+        s.f.credentials->values.insert(QStringLiteral("backend_api_key"), QStringLiteral("k"));
+        waitTask(s.startup->initialize());
+        QCOMPARE(s.capturedFailures, 1);
+        QCOMPARE(s.calls.value(QStringLiteral("following")), 1);
+        QCOMPARE(s.calls.value(QStringLiteral("crashReporting")), 0);
+        QCOMPARE(s.f.backend.count("/devices/heartbeat"), size_t(0));
+    }
+
+    // Answers of the wrong shape leave the earlier flags and kill switches in
+    // place; a huge configuration list with unknown keys is taken as it is.
+    void badFlagsKeepTheEarlierStateAndHugeConfigurationIsTaken()
+    {
+        StartupFixture s;
+        s.f.credentials->values.insert(QStringLiteral("backend_api_key"), QStringLiteral("k"));
+        EngineKillSwitches::resetForTesting();
+        const QList<FeatureFlagResponse> earlier{{QStringLiteral("messages"), true}};
+        s.flags->set(earlier);
+        s.f.backend.answerData("GET", "/config/flags",
+                               Json::array({{{"key", "engine_link_delivery_off"}, {"enabled", "yes"}}}));
+        Json huge = Json::array();
+        for (int i = 0; i < 5000; ++i)
+            huge.push_back({{"key", "k" + std::to_string(i)}, {"value", "v"}, {"unknown", {1, 2}}});
+        s.f.backend.answerData("GET", "/config/remote", huge);
+        s.f.backend.answerData("GET", "/announcements", Json{{"not", "a list"}});
+        waitTask(s.startup->initialize());
+        QTRY_COMPARE(s.f.backend.count("/config/flags"), size_t(1));
+        QTRY_COMPARE(s.f.backend.count("/announcements"), size_t(1));
+        QTRY_COMPARE(s.remoteConfig->state().size(), 5000);
+        QCOMPARE(s.flags->state().size(), 1);
+        QCOMPARE(s.flags->state().first().key, QStringLiteral("messages"));
+        QVERIFY(!EngineKillSwitches::isOn(EngineKillSwitches::kLinkDeliveryOff));
+        QVERIFY(s.announcements->state().isEmpty());
     }
 
     void failedRegistrationStartsOnlyTheHook()

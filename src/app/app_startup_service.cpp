@@ -1,0 +1,206 @@
+#include "app/app_startup_service.h"
+
+#include "core/auth/cookie_lease_file.h"
+#include "core/auth/legacy_cookie_cleaner.h"
+#include "core/config/brand_config.h"
+#include "core/database/sqlite_fault_signal.h"
+#include "core/errors/app_exception.h"
+#include "core/l10n/app_localizations.h"
+#include "core/logging/app_logger.h"
+#include "core/logging/stack_trace.h"
+#include "core/network/backend_client.h"
+#include "core/network/backend_providers.h"
+#include "core/network/error_reporter_service.h"
+#include "core/network/instrumentation.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/analytics/analytics_service.h"
+#include "core/services/backend/backend_service.h"
+#include "core/services/backend/device_auth_service.h"
+#include "core/services/backend/telemetry_consent.h"
+#include "core/services/diagnostics/crash_outbox.h"
+#include "core/services/diagnostics/crash_signals_controller.h"
+#include "core/services/diagnostics/diagnostics_providers.h"
+#include "core/services/diagnostics/engine_panic_recovery.h"
+#include "core/services/network/connectivity_service.h"
+#include "core/services/network/platform_network_monitor.h"
+#include "core/services/notifications/notification_service.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/services/secret_storage/secure_credential_store.h"
+#include "core/services/startup/startup_service.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/json_variant.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
+
+#include <QCoreApplication>
+
+namespace korvel {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Engine panics of an earlier run go to the backend with crash-report
+// consent and are deleted unread without it. A failure keeps them for the
+// next start.
+QCoro::Task<> recoverEnginePanics(QString folder, std::shared_ptr<TelemetryConsent> consent,
+                                  std::shared_ptr<BackendService> backend)
+{
+    try {
+        if (!consent->crashReportsEnabled()) {
+            EnginePanicRecoveryService::discardPending(folder);
+            co_return;
+        }
+        auto recovering = EnginePanicRecoveryService::recoverPending(folder, EnginePanicRecoveryService::backendSender(backend));
+        const int delivered = co_await std::move(recovering);
+        if (delivered > 0)
+            appLogger().info(u"Recovered "_s + QString::number(delivered) + u" engine panic report(s)"_s);
+    } catch (...) {
+        appLogger().warning(u"Engine panic recovery deferred: "_s + errorText(std::current_exception()));
+    }
+}
+
+// Hands the backend to crash reporting: the reporter sends from now on,
+// engine panics are recovered, and the crash signals send what waits in the
+// outbox (or the outbox is drained directly when they cannot start).
+void wireCrashReporting(ProviderContainer& container, const std::optional<QString>& supportFolder)
+{
+    const std::shared_ptr<BackendService> backend = container.readShared(backendServiceProvider);
+    container.read(errorReporterServiceProvider).setBackendService(backend);
+    if (supportFolder) {
+        const QString folder =
+            EnginePanicRecoveryService::resolvePanicDirectory(*supportFolder, BrandConfig::current().id());
+        detach(recoverEnginePanics(folder, container.readShared(telemetryConsentProvider), backend),
+               QCoreApplication::instance());
+    }
+    try {
+        container.read(crashSignalsControllerProvider).onBackendWired();
+    } catch (...) {
+        appLogger().debug(u"Crash signals not started: "_s + errorText(std::current_exception()));
+        detach(CrashOutbox::instance().drain(backend), QCoreApplication::instance());
+    }
+}
+
+// Each SQLite fault report becomes a diagnostics event.
+void attachSqliteFaultSink(ProviderContainer& container)
+{
+    const std::weak_ptr<AnalyticsService> analytics = container.readShared(analyticsServiceProvider);
+    SqliteFaultSignal::instance().setSink([analytics](const Json& report) {
+        if (const auto service = analytics.lock())
+            service->track(u"sqlite_fault"_s, variantMapFromJson(report), AnalyticsService::Category::diagnostics);
+    });
+}
+
+std::function<void(std::exception_ptr)> backendFailureCapture(ProviderContainer& container)
+{
+    const std::weak_ptr<ErrorReporterService> reporter = container.readShared(errorReporterServiceProvider);
+    return [reporter](std::exception_ptr failure) {
+        const auto target = reporter.lock();
+        const BrandConfig& brand = BrandConfig::current();
+        const Json attributes{{"backend", toStdString(toString(brand.backendType()))}, {"brand", toStdString(brand.id())}};
+        instrumentation::reportFailure(target.get(), failure, currentStackTrace(), u"startup.backend_init"_s,
+                                       instrumentation::scrubAttributes(attributes));
+    };
+}
+
+QCoro::Task<> migrateCredentials(std::shared_ptr<CredentialStore> credentials)
+{
+    // Only the sealed store keeps an older form to carry over.
+    if (const auto sealed = std::dynamic_pointer_cast<SecureCredentialStore>(credentials)) {
+        auto migrating = sealed->migrateIfNeeded();
+        co_await std::move(migrating);
+    }
+}
+
+StartupServices startupServices(ProviderContainer& container)
+{
+    StartupServices services;
+    services.analytics = container.readShared(analyticsServiceProvider);
+    services.client = container.readShared(backendClientProvider);
+    services.backend = container.readShared(backendServiceProvider);
+    services.deviceAuth = container.readShared(deviceAuthServiceProvider);
+    services.remoteConfig = container.readShared(remoteConfigCacheServiceProvider);
+    services.preferences = container.readShared(sharedPreferencesProvider);
+    services.featureFlags = container.readShared(featureFlagsProvider);
+    services.remoteConfigValues = container.readShared(remoteConfigProvider);
+    services.announcements = container.readShared(announcementsProvider);
+    services.dismissedAnnouncementIds = container.readShared(dismissedAnnouncementIdsProvider);
+    services.killSwitchHolders = container.read(engineKillSwitchHoldersProvider);
+    services.timers = container.readShared(timerSourceProvider);
+    services.clock = container.readShared(clockProvider);
+    return services;
+}
+
+} // namespace
+
+std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoint)
+{
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(backendEndpointProvider.overrideWithValue(endpoint));
+    overrides.push_back(networkMonitorServiceProvider.overrideWith([](ProviderRef&) {
+        return std::shared_ptr<NetworkMonitorService>(
+            std::make_shared<PlatformNetworkMonitor>(std::make_shared<QtConnectivityService>()));
+    }));
+    overrides.push_back(
+        deviceIdentityProvider.overrideWith([](ProviderRef&) { return DeviceAuthSources::standard().identity(); }));
+    return overrides;
+}
+
+ProviderOverride appTicketPollOverride(TicketPollDesktop desktop)
+{
+    return ticketPollServiceProvider.overrideWith([desktop](ProviderRef& ref) {
+        TicketPollService::Dependencies dependencies = coreTicketPollDependencies(ref);
+        const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
+        dependencies.notificationsEnabled = [settings] {
+            const auto notifier = settings.lock();
+            return notifier && notifier->state().notificationsEnabled;
+        };
+        const auto notifications = desktop.notifications;
+        dependencies.showSystemNotification = [notifications](QString identifier, QString title, QString body,
+                                                              std::function<void()> onClick) -> QCoro::Task<> {
+            NotificationService* service = notifications ? notifications() : nullptr;
+            if (!service)
+                co_return;
+            NotificationService::Action click = [onClick]() -> QCoro::Task<> {
+                if (onClick)
+                    onClick();
+                co_return;
+            };
+            auto showing = service->showIdentified(std::move(identifier), std::move(title), std::move(body), click);
+            co_await std::move(showing);
+        };
+        // The messages panel is not part of this build: a reply's
+        // notification brings the window forward.
+        dependencies.openMessagesPanel = desktop.showWindow;
+        dependencies.tr = [](const QString& key) {
+            return AppLocalizations::tr(key, {}, {{u"appName"_s, AppLocalizations::appName()}});
+        };
+        return std::make_shared<TicketPollService>(std::move(dependencies));
+    });
+}
+
+std::unique_ptr<StartupService> makeAppStartupService(ProviderContainer& container, AppStartupPorts ports)
+{
+    ProviderContainer* owner = &container;
+    const std::shared_ptr<PreferenceStore> preferences = container.readShared(sharedPreferencesProvider);
+    const std::optional<QString> support = ports.supportFolder;
+
+    StartupHooks hooks = std::move(ports.desktop);
+    hooks.cleanLegacyCookiePreferences = [preferences]() { return LegacyCookiePreferencesCleaner::clean(*preferences); };
+    // Older cookie files are looked for only in this user's private folder.
+    if (support) {
+        const QString cookies = cookieFolderUnder(*support);
+        hooks.cleanLegacyCookieFiles = [cookies]() { return LegacyCookiePreferencesCleaner::cleanCookieFiles(cookies); };
+    }
+    hooks.attachSqliteFaultSink = [owner] { attachSqliteFaultSink(*owner); };
+    const std::shared_ptr<CredentialStore> credentials = container.readShared(secureCredentialStoreProvider);
+    hooks.migrateCredentials = [credentials]() { return migrateCredentials(credentials); };
+    hooks.wireCrashReporting = [owner, support] { wireCrashReporting(*owner, support); };
+    hooks.startTicketPolling = [owner] { owner->read(ticketPollServiceProvider).start(); };
+    hooks.captureBackendFailure = backendFailureCapture(container);
+    return std::make_unique<StartupService>(startupServices(container), std::move(hooks));
+}
+
+} // namespace korvel

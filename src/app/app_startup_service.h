@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/providers/provider.h"
+#include "core/services/startup/startup_service.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace korvel {
+
+class NotificationService;
+class ProviderContainer;
+struct BackendEndpoint;
+
+// What the background start-up takes from the process around it.
+struct AppStartupPorts {
+    // Where crash reports, engine panics and cookie files live; none when
+    // the support folder could not be made.
+    std::optional<QString> supportFolder;
+    // The desktop session's own steps (the link scheme and the self-update's
+    // steps); empty where no desktop session runs.
+    StartupHooks desktop;
+};
+
+// What the ticket poll needs of the desktop: the system notifications (none
+// before the desktop has made them) and the window, brought forward by a
+// click on a reply's notification.
+struct TicketPollDesktop {
+    std::function<NotificationService*()> notifications;
+    std::function<void()> showWindow;
+};
+
+// The backend client's platform parts: where the maker's API answers, the
+// network monitor and this device's identity.
+std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoint);
+// The ticket poll bound to the desktop and the settings.
+ProviderOverride appTicketPollOverride(TicketPollDesktop desktop);
+
+// The background start-up over the container's services, with each of its
+// hooks bound to what this build has.
+std::unique_ptr<StartupService> makeAppStartupService(ProviderContainer& container, AppStartupPorts ports);
+
+} // namespace korvel
