@@ -6,6 +6,7 @@
 #include "core/binaries/tools_folder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace korvel {

@@ -7,7 +7,9 @@
 #include "core/platform/timer_source.h"
 #include "core/utils/json.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -3,6 +3,7 @@
 #include "core/binaries/tools_folder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>

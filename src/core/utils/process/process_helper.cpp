@@ -7,6 +7,7 @@
 #include "core/utils/process/process_run.h"
 #include "core/utils/process/process_tree.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 #include <qcorosignal.h>

@@ -2,6 +2,8 @@
 
 #include "core/utils/enum_names.h"
 
+#include <QStringList>
+
 namespace korvel {
 namespace {
 constexpr EnumNameTable<DownloadErrorCode, 28> kNames{
