@@ -75,6 +75,7 @@
 #include "features/shell/presentation/live_downloads_query.h"
 #include "core/platform/desktop/desktop_files.h"
 #include "core/ui/app_snack_bar.h"
+#include "features/crash_signals/presentation/crash_signal_hooks.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/url_intake/presentation/home_download_controller.h"
@@ -576,6 +577,7 @@ void StartupSequence::loadRootView()
     HomeScreenState::Services homeServices;
     homeServices.desktop = LinuxDesktopFiles::forSession(m_container->readShared(timerSourceProvider));
     m_home = new HomeScreenState(*m_container, std::move(homeServices), m_gate);
+    attachCrashSignalHooks(*m_container, m_shell, SessionMarker::instance(), m_options.clock);
     m_engine->setInitialProperties({
         {QStringLiteral("homeState"), QVariant::fromValue(m_home)},
         {QStringLiteral("entryGate"), QVariant::fromValue(m_gate)},

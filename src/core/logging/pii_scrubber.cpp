@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -14,17 +15,17 @@ namespace {
 
 using Replace = std::function<QString(const QRegularExpressionMatch&)>;
 
+// Whether the text may hold a match of a row: every match passes its probe,
+// so a line that fails it skips the row's expression, which keeps long logs
+// cheap.
+using Probe = bool (*)(QStringView text);
+
 struct ScrubPattern {
     QRegularExpression pattern;
     QString replacement;
     Replace replace; // used instead of the text when set
-    // Characters of which every match holds one: a line without any of them
-    // skips the row, which keeps long logs cheap. Empty: always tried.
-    QString anyOf;
-    // A quick pattern that every match also matches, or none.
-    const QRegularExpression* gate = nullptr;
+    Probe probe;
 };
-
 
 constexpr auto kCase = QRegularExpression::CaseInsensitiveOption;
 constexpr auto kCaseLines = QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption;
@@ -45,16 +46,130 @@ const QString uuidPattern =
     QStringLiteral(R"re(\b[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}\b)re");
 const QString mediaExtensions = QStringLiteral("(?:mp4|mp3|mkv|avi|mov|webm|m4a|flac|wav|ogg|aac|jpg|jpeg|png|gif|webp)");
 
-// A media file extension after a dot: the media rows need one, and their
-// replacements never make one.
-const QRegularExpression& mediaGate()
+bool isHex(QChar c)
 {
-    static const QRegularExpression gate = [] {
-        QRegularExpression built(QStringLiteral(R"re(\.)re") + mediaExtensions + QStringLiteral(R"re(\b)re"), kCase);
-        built.optimize();
-        return built;
-    }();
-    return gate;
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+bool followedBy(QStringView text, qsizetype at, QStringView word)
+{
+    return text.mid(at).startsWith(word, Qt::CaseInsensitive);
+}
+
+// Whether the text holds the lower-case ASCII word in any case. Each
+// candidate start is found with the vectorised character search, which is
+// far cheaper on short lines than a general substring search.
+bool holds(QStringView text, QStringView word)
+{
+    const QChar first = word.front();
+    const QChar upper = first.toUpper();
+    for (const QChar start : {first, upper}) {
+        for (qsizetype at = text.indexOf(start); at >= 0; at = text.indexOf(start, at + 1)) {
+            if (followedBy(text, at + 1, word.mid(1)))
+                return true;
+        }
+        if (upper == first)
+            break;
+    }
+    return false;
+}
+
+bool holdsAny(QStringView text, std::initializer_list<QStringView> words)
+{
+    return std::any_of(words.begin(), words.end(), [text](QStringView word) { return holds(text, word); });
+}
+
+// Eight hex digits before a hyphen: where every UUID starts.
+bool mayHoldUuid(QStringView text)
+{
+    for (qsizetype dash = text.indexOf(u'-', 8); dash >= 0; dash = text.indexOf(u'-', dash + 1)) {
+        if (std::all_of(text.begin() + dash - 8, text.begin() + dash, isHex))
+            return true;
+    }
+    return false;
+}
+
+// A host followed by a path: a dot, and a slash after it.
+bool mayHoldHostPath(QStringView text)
+{
+    const qsizetype dot = text.indexOf(u'.');
+    return dot >= 0 && text.indexOf(u'/', dot) > dot;
+}
+
+bool mayHoldSiteTag(QStringView text)
+{
+    const qsizetype open = text.indexOf(u'[');
+    return open >= 0 && text.indexOf(u"] ", open) > open;
+}
+
+// A path head: "~/", a known folder after a slash, a drive letter or a share.
+bool mayHoldPath(QStringView text)
+{
+    static const std::array<QStringView, 10> folders{u"users/", u"home/", u"volumes/", u"private/", u"var/",
+                                                     u"tmp/",   u"mnt/",  u"media/",   u"root/",    u"run/"};
+    for (qsizetype slash = text.indexOf(u'/'); slash >= 0; slash = text.indexOf(u'/', slash + 1)) {
+        if (slash > 0 && (text[slash - 1] == u'~' || text[slash - 1] == u':'))
+            return true;
+        if (std::any_of(folders.begin(), folders.end(),
+                        [&](QStringView folder) { return followedBy(text, slash + 1, folder); }))
+            return true;
+    }
+    return holds(text, u":\\") || holds(text, u"\\\\");
+}
+
+// A media file extension after a dot.
+bool mayHoldMediaName(QStringView text)
+{
+    static const std::array<QStringView, 16> extensions{u"mp4", u"mp3", u"mkv", u"avi", u"mov", u"webm",
+                                                        u"m4a", u"flac", u"wav", u"ogg", u"aac", u"jpg",
+                                                        u"jpeg", u"png", u"gif", u"webp"};
+    for (qsizetype dot = text.indexOf(u'.'); dot >= 0; dot = text.indexOf(u'.', dot + 1)) {
+        if (std::any_of(extensions.begin(), extensions.end(),
+                        [&](QStringView extension) { return followedBy(text, dot + 1, extension); }))
+            return true;
+    }
+    return false;
+}
+
+bool mayHoldAuthHeader(QStringView text)
+{
+    return holdsAny(text, {u"authorization", u"x-api-key", u"x-auth-token", u"x-poll-secret"});
+}
+
+bool mayHoldCookie(QStringView text)
+{
+    return holds(text, u"cookie");
+}
+
+bool mayHoldSecretPair(QStringView text)
+{
+    return (text.contains(u':') || text.contains(u'='))
+           && holdsAny(text, {u"token", u"visitor", u"key", u"secret", u"cookie", u"password", u"credential"});
+}
+
+bool mayHoldJwt(QStringView text)
+{
+    return holds(text, u"eyj");
+}
+
+bool mayHoldBearer(QStringView text)
+{
+    return holdsAny(text, {u"bearer", u"basic"});
+}
+
+bool mayHoldApiKey(QStringView text)
+{
+    return holds(text, u"qzt_");
+}
+
+bool mayHoldEmail(QStringView text)
+{
+    return text.contains(u'@');
+}
+
+bool mayHoldUrl(QStringView text)
+{
+    return holds(text, u"://");
 }
 
 // Bracketed tags of tool output that name the tool, never a site.
@@ -96,44 +211,42 @@ std::vector<ScrubPattern> buildPatterns()
 {
     const QString quote = QStringLiteral(R"(["']?)");
     std::vector<ScrubPattern> rows;
-    const auto add = [&rows](QString anyOf, const QString& pattern, QRegularExpression::PatternOptions options,
+    const auto add = [&rows](Probe probe, const QString& pattern, QRegularExpression::PatternOptions options,
                              QString replacement, Replace replace = {}) {
-        rows.push_back({QRegularExpression(pattern, options), std::move(replacement), std::move(replace),
-                        std::move(anyOf)});
+        rows.push_back({QRegularExpression(pattern, options), std::move(replacement), std::move(replace), probe});
     };
-    const auto addMedia = [&rows](const QString& pattern, QRegularExpression::PatternOptions options) {
-        rows.push_back({QRegularExpression(pattern, options), QStringLiteral("[MEDIA_REDACTED]"), {}, QString(),
-                        &mediaGate()});
+    const auto addMedia = [&add](const QString& pattern, QRegularExpression::PatternOptions options) {
+        add(&mayHoldMediaName, pattern, options, QStringLiteral("[MEDIA_REDACTED]"));
     };
-    add(QStringLiteral(":="), quote + QStringLiteral(R"re((?:authorization|proxy-authorization|x-api-key|x-auth-token|x-poll-secret)["']?\s*[:=]\s*[^\r\n]+)re"),
+    add(&mayHoldAuthHeader, quote + QStringLiteral(R"re((?:authorization|proxy-authorization|x-api-key|x-auth-token|x-poll-secret)["']?\s*[:=]\s*[^\r\n]+)re"),
         kCase, QStringLiteral("[AUTH_REDACTED]"));
-    add(QStringLiteral(":="), QStringLiteral(R"re(["']?(?:set-cookie|cookie)["']?\s*[:=]\s*[^\r\n]+)re"), kCase,
+    add(&mayHoldCookie, QStringLiteral(R"re(["']?(?:set-cookie|cookie)["']?\s*[:=]\s*[^\r\n]+)re"), kCase,
         QStringLiteral("[COOKIE_REDACTED]"));
-    add(QStringLiteral(":="), quote + secretNames + QStringLiteral(R"re(["']?\s*[:=]\s*["'][^"'\r\n]*["'])re"), kCase,
+    add(&mayHoldSecretPair, quote + secretNames + QStringLiteral(R"re(["']?\s*[:=]\s*["'][^"'\r\n]*["'])re"), kCase,
         QStringLiteral("[SECRET_REDACTED]"));
-    add(QStringLiteral(":="), quote + secretNames + QStringLiteral(R"re(["']?\s*[:=]\s*["']?[^,\s"'{}]+)re"), kCase,
+    add(&mayHoldSecretPair, quote + secretNames + QStringLiteral(R"re(["']?\s*[:=]\s*["']?[^,\s"'{}]+)re"), kCase,
         QStringLiteral("[SECRET_REDACTED]"));
-    add(QStringLiteral("."), jwtPattern, {}, QStringLiteral("[JWT_REDACTED]"));
-    add(QString(), QStringLiteral(R"re(\b(?:bearer|basic)\s+[A-Za-z0-9._~+/=-]{8,})re"), kCase, QStringLiteral("[TOKEN_REDACTED]"));
-    add(QStringLiteral("_"), apiKeyPattern, {}, QStringLiteral("[API_KEY_REDACTED]"));
-    add(QStringLiteral("@"), emailPattern, {}, QStringLiteral("[EMAIL_REDACTED]"));
-    add(QStringLiteral(":"), QStringLiteral(R"re((?:https?|socks5)://[^\s\])"]+)re"), kCase, QStringLiteral("[URL_REDACTED]"));
-    add(QStringLiteral("["), QStringLiteral(R"re(\[([A-Za-z][\w:.+-]{1,40})\] ([^\s:\[\]]{2,120}):)re"), {}, QString(), scrubSiteId);
+    add(&mayHoldJwt, jwtPattern, {}, QStringLiteral("[JWT_REDACTED]"));
+    add(&mayHoldBearer, QStringLiteral(R"re(\b(?:bearer|basic)\s+[A-Za-z0-9._~+/=-]{8,})re"), kCase, QStringLiteral("[TOKEN_REDACTED]"));
+    add(&mayHoldApiKey, apiKeyPattern, {}, QStringLiteral("[API_KEY_REDACTED]"));
+    add(&mayHoldEmail, emailPattern, {}, QStringLiteral("[EMAIL_REDACTED]"));
+    add(&mayHoldUrl, QStringLiteral(R"re((?:https?|socks5)://[^\s\])"]+)re"), kCase, QStringLiteral("[URL_REDACTED]"));
+    add(&mayHoldSiteTag, QStringLiteral(R"re(\[([A-Za-z][\w:.+-]{1,40})\] ([^\s:\[\]]{2,120}):)re"), {}, QString(), scrubSiteId);
     // Bundle, library and source paths of stack traces stay readable.
-    add(QStringLiteral("/"), QStringLiteral(R"re((?<![\w@/.:\\-])(?:[A-Za-z0-9-]+\.)+)re")
+    add(&mayHoldHostPath, QStringLiteral(R"re((?<![\w@/.:\\-])(?:[A-Za-z0-9-]+\.)+)re")
             + QStringLiteral("(?!(?:framework|bundle|xcframework|app|appex|plugin|kext|lproj|so|dll|dylib|exe|cpp|"
                              "hpp|cc|cxx|qml|swift)/)")
             + QStringLiteral(R"re([A-Za-z]{2,24}/[^\s\])"'<>]*)re"),
         {}, QStringLiteral("[URL_REDACTED]"));
-    add(QStringLiteral("/\\"), QStringLiteral(R"re(["'](?:~/|/Users/|/home/|/Volumes/|/(?:private|var|tmp|mnt|media|root|run/media|run/user)/|[A-Za-z]:[\\/]|\\\\)[^"'\r\n]+["'])re"),
+    add(&mayHoldPath, QStringLiteral(R"re(["'](?:~/|/Users/|/home/|/Volumes/|/(?:private|var|tmp|mnt|media|root|run/media|run/user)/|[A-Za-z]:[\\/]|\\\\)[^"'\r\n]+["'])re"),
         kCase, QStringLiteral("[PATH_REDACTED]"));
-    add(QStringLiteral("/\\"), pathHead + QStringLiteral(R"re([^\r\n"\)\]]+?\.[A-Za-z0-9]{1,10}\b)re"), kCase, QStringLiteral("[PATH_REDACTED]"));
-    add(QStringLiteral("/\\"), pathHead + QStringLiteral("(?:") + pathStop + QStringLiteral(R"re([^\"'\r\n])*\s+(?:)re") + pathStop
+    add(&mayHoldPath, pathHead + QStringLiteral(R"re([^\r\n"\)\]]+?\.[A-Za-z0-9]{1,10}\b)re"), kCase, QStringLiteral("[PATH_REDACTED]"));
+    add(&mayHoldPath, pathHead + QStringLiteral("(?:") + pathStop + QStringLiteral(R"re([^\"'\r\n])*\s+(?:)re") + pathStop
             + QStringLiteral(R"re([^\"'\r\n])+(?=\s?—\s|\s?\(OS Error:|,\s?errno\s?=|,\s?path\s?=|\s?->\s|$))re"),
         kCaseLines, QStringLiteral("[PATH_REDACTED]"));
-    add(QStringLiteral("/\\"), QStringLiteral(R"re(((?<![\w/])~/[^\s"\)\]]+|/Users/[^\s"\)\]]+|/home/[^\s"\)\]]+|/Volumes/[^\s"\)\]]+|/(?:private|var|tmp|mnt|media|root|run/media|run/user)/[^\s"\)\]]+|[A-Za-z]:[\\/][^\s"\)\]]+|\\\\[^\\\s]+\\[^\s"\)\]]+))re"),
+    add(&mayHoldPath, QStringLiteral(R"re(((?<![\w/])~/[^\s"\)\]]+|/Users/[^\s"\)\]]+|/home/[^\s"\)\]]+|/Volumes/[^\s"\)\]]+|/(?:private|var|tmp|mnt|media|root|run/media|run/user)/[^\s"\)\]]+|[A-Za-z]:[\\/][^\s"\)\]]+|\\\\[^\\\s]+\\[^\s"\)\]]+))re"),
         kCase, QStringLiteral("[PATH_REDACTED]"));
-    add(QStringLiteral("-"), uuidPattern, {}, QStringLiteral("[UUID_REDACTED]"));
+    add(&mayHoldUuid, uuidPattern, {}, QStringLiteral("[UUID_REDACTED]"));
     addMedia(QStringLiteral(R"re((?:^|[:=→>])\s*["']?[^:=→<>"'\r\n\\/]{1,160}\s+[^:=→<>"'\r\n\\/]{1,160}\.)re")
             + mediaExtensions + QStringLiteral(R"re(\b)re"),
         kCaseLines);
@@ -150,14 +263,6 @@ const std::vector<ScrubPattern>& scrubPatterns()
 {
     static const std::vector<ScrubPattern> patterns = buildPatterns();
     return patterns;
-}
-
-bool mayMatch(const ScrubPattern& row, const QString& text)
-{
-    if (row.gate)
-        return row.gate->match(text).hasMatch();
-    return row.anyOf.isEmpty()
-           || std::any_of(row.anyOf.begin(), row.anyOf.end(), [&text](QChar c) { return text.contains(c); });
 }
 
 QString applyRow(const ScrubPattern& row, const QString& text)
@@ -214,9 +319,21 @@ QString scrubPathSegment(const QString& segment)
 QString scrubString(const QString& text)
 {
     QString scrubbed = text;
+    // Neighbouring rows share a probe; its answer holds until the text changes.
+    Probe probed = nullptr;
+    bool passed = false;
     for (const auto& row : scrubPatterns()) {
-        if (mayMatch(row, scrubbed))
-            scrubbed = applyRow(row, scrubbed);
+        if (row.probe != probed) {
+            probed = row.probe;
+            passed = row.probe(scrubbed);
+        }
+        if (!passed)
+            continue;
+        QString next = applyRow(row, scrubbed);
+        if (next.constData() == scrubbed.constData())
+            continue;
+        scrubbed = std::move(next);
+        probed = nullptr;
     }
     return scrubbed;
 }

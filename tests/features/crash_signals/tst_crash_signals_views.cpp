@@ -163,6 +163,64 @@ private Q_SLOTS:
         QCOMPARE(view.rootObject()->implicitHeight(), 0.0);
     }
 
+    // Three downloads interrupted by an unclean end: the plural sentence and
+    // the resume action, which empties the card.
+    void bannerResumesInterruptedDownloads()
+    {
+        CrashSignalsState state;
+        SessionEndCard card;
+        card.shownAt = kNow - std::chrono::minutes(5);
+        card.interruptedIds = {4, 5, 6};
+        state.card = card;
+        auto controller = controllerWith(state);
+        QList<qint64> resumed;
+        SessionEndBannerModel::Actions actions;
+        actions.resume = [&resumed, controller](const QList<qint64>& ids) {
+            resumed = ids;
+            controller->clearInterrupted();
+        };
+        SessionEndBannerModel model(controller, [](const CrashSubmission& s) { return s.toJson(); }, actions);
+        QCOMPARE(model.interruptedSentence(), u"3 downloads were interrupted when Korvel closed."_s);
+        QVERIFY(model.crashSentence().isEmpty());
+        QVERIFY(model.canResume());
+        QVERIFY(!model.canSendReport());
+        QQuickView view;
+        show(view, u"SessionEndBanner.qml"_s, {{u"model"_s, QVariant::fromValue<QObject*>(&model)}},
+             u"session-end-banner-resume"_s);
+        QVERIFY(view.rootObject()->findChild<QQuickItem*>(u"session-end-resume"_s)->isVisible());
+        QVERIFY(!view.rootObject()->findChild<QQuickItem*>(u"session-end-send-report"_s)->isVisible());
+        model.resume();
+        QCOMPARE(resumed, (QList<qint64>{4, 5, 6}));
+        QVERIFY(!model.isVisible());
+    }
+
+    // The log chip loads the recent log once; the preview and the report
+    // then carry it.
+    void previewCarriesTheLogWhenChosen()
+    {
+        CrashSignalsState state;
+        SessionEndCard card;
+        card.shownAt = kNow - std::chrono::minutes(5);
+        card.crashAt = heldReport().crashedAt;
+        card.unsentReport = heldReport().toJson();
+        state.card = card;
+        auto controller = controllerWith(state);
+        int loads = 0;
+        SessionEndBannerModel::Actions actions;
+        actions.recentLog = [&loads]() -> QCoro::Task<QString> {
+            ++loads;
+            co_return u"12:00 WARNING [Backend] retry"_s;
+        };
+        SessionEndBannerModel model(controller, [](const CrashSubmission& s) { return s.toJson(); }, actions);
+        QVERIFY(!model.previewText().contains(u"retry"_s));
+        model.setIncludeLog(true);
+        QTRY_VERIFY(model.previewText().contains(u"12:00 WARNING [Backend] retry"_s));
+        model.setIncludeLog(false);
+        QVERIFY(!model.previewText().contains(u"retry"_s));
+        model.setIncludeLog(true);
+        QCOMPARE(loads, 1);
+    }
+
     void fixBlockListsThreeDatesAndTheRest()
     {
         CrashSignalsState state;

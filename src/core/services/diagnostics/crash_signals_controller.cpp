@@ -65,6 +65,7 @@ void CrashSignalsController::dispose()
     m_mounted = false;
     m_inputs.policy->removeListener(m_consentListener);
     m_rescanTimers.clear();
+    m_statusTimer.reset();
     if (m_inputs.outbox)
         disconnect(m_inputs.outbox.data(), nullptr, this, nullptr);
 }
@@ -85,62 +86,91 @@ void CrashSignalsController::onConsentChanged()
     m_crashReportsEnabled = enabled;
     if (!withdrawn)
         return;
+    m_statusTimer.reset();
     if (m_inputs.outbox)
         m_inputs.outbox->clear();
-    CrashSignalsState next = m_state;
-    next.receipts.clear();
-    set(next);
+    clearReceipts();
 }
 
 QCoro::Task<> CrashSignalsController::evaluateLaunch(std::shared_ptr<CrashProofFinder> finder, SessionMarker* marker,
                                                      QList<SessionRecord> previous)
 {
     QPointer<CrashSignalsController> self(this);
-    if (!m_state.firstSeen.contains(m_inputs.runningVersion)) {
+    std::optional<SessionOutcome> latest;
+    std::exception_ptr failure;
+    try {
+        if (!m_state.firstSeen.contains(m_inputs.runningVersion)) {
+            CrashSignalsState next = m_state;
+            next.firstSeen.insert(m_inputs.runningVersion, now());
+            set(next);
+        }
+        m_finder = finder;
+        m_marker = marker;
+        std::stable_sort(previous.begin(), previous.end(),
+                         [](const SessionRecord& a, const SessionRecord& b) { return a.startedAt < b.startedAt; });
+        const std::optional<SessionRecord> current = marker ? marker->current() : std::nullopt;
+        for (qsizetype i = 0; i < previous.size(); ++i) {
+            const SessionRecord& session = previous[i];
+            const bool last = i + 1 == previous.size();
+            const Instant end = !last ? previous[i + 1].startedAt : current ? current->startedAt : now();
+            std::optional<NativeCrashProof> proof;
+            if (session.isRunning() && finder) {
+                try {
+                    auto finding = finder->find({session.pid, session.startedAt, end});
+                    proof = co_await std::move(finding);
+                } catch (...) {
+                    appLogger().debug(QStringLiteral("Crash report search failed: ")
+                                      + errorText(std::current_exception()));
+                }
+                if (!self)
+                    co_return;
+            }
+            const QString nextVersion = last ? m_inputs.runningVersion : previous[i + 1].version;
+            const QString nextBuild = last ? m_inputs.runningBuild : previous[i + 1].build;
+            SessionOutcome outcome = SessionOutcome::normal;
+            if (session.version != nextVersion || session.build != nextBuild)
+                outcome = SessionOutcome::replaced;
+            else if (session.isRunning())
+                outcome = proof ? SessionOutcome::crashed : SessionOutcome::endedBadly;
+            latest = outcome;
+            recordHistory(session, outcome);
+            std::optional<CrashSubmission> submission;
+            if (outcome == SessionOutcome::crashed) {
+                submission = onCrashed(session, *proof);
+            } else if (outcome == SessionOutcome::endedBadly) {
+                m_awaiting.push_back({session, end});
+                continue;
+            }
+            acknowledge(session);
+            if (submission)
+                deliverNative(*submission);
+            if (!m_mounted)
+                break;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    completeLaunch(latest);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!m_mounted)
+        co_return;
+    const bool clean = latest == SessionOutcome::normal || latest == SessionOutcome::replaced;
+    if (clean && m_state.card && !m_state.card->interruptedIds.isEmpty()) {
         CrashSignalsState next = m_state;
-        next.firstSeen.insert(m_inputs.runningVersion, now());
+        next.card->interruptedIds.clear();
         set(next);
     }
-    m_finder = finder;
-    m_marker = marker;
-    std::stable_sort(previous.begin(), previous.end(),
-                     [](const SessionRecord& a, const SessionRecord& b) { return a.startedAt < b.startedAt; });
-    const std::optional<SessionRecord> current = marker ? marker->current() : std::nullopt;
-    for (qsizetype i = 0; i < previous.size(); ++i) {
-        const SessionRecord& session = previous[i];
-        const bool last = i + 1 == previous.size();
-        const Instant end = !last ? previous[i + 1].startedAt : current ? current->startedAt : now();
-        std::optional<NativeCrashProof> proof;
-        if (session.isRunning() && finder) {
-            try {
-                auto finding = finder->find({session.pid, session.startedAt, end});
-                proof = co_await std::move(finding);
-            } catch (...) {
-                appLogger().debug(QStringLiteral("Crash report search failed: ") + errorText(std::current_exception()));
-            }
-            if (!self)
-                co_return;
-        }
-        const QString nextVersion = last ? m_inputs.runningVersion : previous[i + 1].version;
-        const QString nextBuild = last ? m_inputs.runningBuild : previous[i + 1].build;
-        SessionOutcome outcome = SessionOutcome::normal;
-        if (session.version != nextVersion || session.build != nextBuild)
-            outcome = SessionOutcome::replaced;
-        else if (session.isRunning())
-            outcome = proof ? SessionOutcome::crashed : SessionOutcome::endedBadly;
-        recordHistory(session, outcome);
-        std::optional<CrashSubmission> submission;
-        if (outcome == SessionOutcome::crashed) {
-            submission = onCrashed(session, *proof);
-        } else if (outcome == SessionOutcome::endedBadly) {
-            m_awaiting.push_back({session, end});
-            continue;
-        }
-        acknowledge(session);
-        if (submission)
-            deliverNative(*submission);
-    }
+    if (auto pending = std::exchange(m_pendingRecoveryFailures, std::nullopt))
+        onRecoveryFailedRows(*pending);
     scheduleRescans();
+    evaluateFixes();
+}
+
+void CrashSignalsController::completeLaunch(std::optional<SessionOutcome> outcome)
+{
+    if (!m_launchOutcome)
+        m_launchOutcome = outcome;
 }
 
 void CrashSignalsController::recordHistory(const SessionRecord& session, SessionOutcome outcome)
@@ -250,43 +280,6 @@ void CrashSignalsController::deliverNative(const CrashSubmission& submission)
     detach(sendDirect(self, submit, submission), this);
 }
 
-void CrashSignalsController::onBackendWired()
-{
-    m_backendWired = true;
-    if (!m_inputs.outbox)
-        return;
-    auto submit = m_inputs.submit;
-    detach(m_inputs.outbox->drainWith([submit](CrashSubmission s) { return submit(std::move(s), false); }), this);
-}
-
-QCoro::Task<> CrashSignalsController::onNativeReportAccepted(CrashSubmission submission, CrashResponse response)
-{
-    if (!m_mounted)
-        co_return;
-    const QString lineId = QStringLiteral("sig-crash-") + submission.localId;
-    if (m_inputs.lines) {
-        const auto args = m_inputs.lines->argsOf(lineId);
-        if (args && args->value(QStringLiteral("local")) == submission.localId)
-            m_inputs.lines->update(lineId, {{QStringLiteral("reported"), QStringLiteral("1")}});
-    }
-    if (!m_inputs.policy->crashReportsEnabled())
-        co_return;
-    CrashReceipt receipt;
-    receipt.crashId = response.id;
-    receipt.groupId = response.crashGroupId.value_or(QString());
-    receipt.at = submission.crashedAt;
-    receipt.version = submission.appVersion;
-    receipt.build = submission.build;
-    if (response.fix && response.fix->proven) {
-        receipt.state = QStringLiteral("fix_out");
-        receipt.fixedIn = response.fix->fixedIn;
-    }
-    CrashSignalsState next = m_state;
-    next.receipts.removeIf([&](const CrashReceipt& r) { return r.crashId == receipt.crashId; });
-    next.receipts.append(receipt);
-    set(next);
-}
-
 void CrashSignalsController::scheduleRescans()
 {
     m_rescanTimers.clear();
@@ -381,6 +374,84 @@ std::optional<SessionEndCard> CrashSignalsController::visibleCard() const
     if (m_state.card && m_state.card->visibleAt(now()))
         return m_state.card;
     return std::nullopt;
+}
+
+void CrashSignalsController::onNewDownload()
+{
+    if (visibleCard())
+        dismissCard();
+}
+
+void CrashSignalsController::recordCompletion()
+{
+    CrashSignalsState next = m_state;
+    next.completions.insert(m_inputs.runningVersion, next.completions.value(m_inputs.runningVersion) + 1);
+    set(next);
+    evaluateFixes();
+}
+
+void CrashSignalsController::onRecoveryFailedRows(const QList<qint64>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    if (!m_launchOutcome) {
+        if (!m_pendingRecoveryFailures)
+            m_pendingRecoveryFailures.emplace();
+        m_pendingRecoveryFailures->append(ids);
+        return;
+    }
+    if (*m_launchOutcome == SessionOutcome::crashed || *m_launchOutcome == SessionOutcome::endedBadly)
+        addInterrupted(ids);
+}
+
+void CrashSignalsController::addInterrupted(const QList<qint64>& ids)
+{
+    SessionEndCard card = cardForUpdate().value_or(SessionEndCard{now()});
+    for (const qint64 id : ids) {
+        if (!card.interruptedIds.contains(id))
+            card.interruptedIds.append(id);
+    }
+    CrashSignalsState next = m_state;
+    next.card = card;
+    set(next);
+    if (!m_inputs.lines)
+        return;
+    const QString lineId = interruptedLineId();
+    const QString n = QString::number(card.interruptedIds.size());
+    if (m_inputs.lines->argsOf(lineId))
+        m_inputs.lines->update(lineId, {{QStringLiteral("n"), n}});
+    else
+        m_inputs.lines->add(QStringLiteral("downloadsInterrupted"), lineId, now(), {{QStringLiteral("n"), n}});
+}
+
+QString CrashSignalsController::interruptedLineId() const
+{
+    return QStringLiteral("sig-interrupted-") + QString::number(micros(m_state.card->shownAt));
+}
+
+void CrashSignalsController::pruneInterrupted(const QSet<qint64>& failed, const QSet<qint64>& all)
+{
+    if (!m_state.card || m_state.card->interruptedIds.isEmpty() || all.isEmpty())
+        return;
+    QList<qint64> kept = m_state.card->interruptedIds;
+    kept.removeIf([&failed](qint64 id) { return !failed.contains(id); });
+    if (kept.size() == m_state.card->interruptedIds.size())
+        return;
+    CrashSignalsState next = m_state;
+    next.card->interruptedIds = kept;
+    set(next);
+    const QString lineId = interruptedLineId();
+    if (!kept.isEmpty() && m_inputs.lines && m_inputs.lines->argsOf(lineId))
+        m_inputs.lines->update(lineId, {{QStringLiteral("n"), QString::number(kept.size())}});
+}
+
+void CrashSignalsController::clearInterrupted()
+{
+    if (!m_state.card || m_state.card->interruptedIds.isEmpty())
+        return;
+    CrashSignalsState next = m_state;
+    next.card->interruptedIds.clear();
+    set(next);
 }
 
 void CrashSignalsController::dismissCard()

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <array>
 #include <deque>
 #include <functional>
@@ -31,6 +32,10 @@ struct CrashSignalsInputs {
     std::shared_ptr<CrashSignalLines> lines;
     QString runningVersion;
     QString runningBuild;
+    // The version of the update on offer now, or none.
+    std::function<std::optional<QString>()> offeredVersion;
+    // The backend's view of the given crash ids.
+    std::function<QCoro::Task<Result<QList<CrashStatusItem>>>(QStringList)> fetchStatus;
     // Posts one report; the flag says the user chose to send it.
     std::function<QCoro::Task<Result<CrashResponse>>(CrashSubmission, bool)> submit;
     // Records an analytics event of the diagnostics category; never fails.
@@ -41,8 +46,9 @@ struct CrashSignalsInputs {
 };
 
 // Judges at each launch how the earlier runs ended, turns a proven crash
-// into a "native_crash" report, keeps the session-end card and the crash
-// receipts the backend gives back.
+// into a "native_crash" report, keeps the session-end card with the
+// downloads the end interrupted, and follows the crash receipts the backend
+// gives back until a fix holds or the crash comes again.
 class CrashSignalsController final : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +63,19 @@ public:
     // The backend facade is wired: queued reports go out now.
     void onBackendWired();
     QCoro::Task<> onNativeReportAccepted(CrashSubmission submission, CrashResponse response);
+    // Asks the backend about the receipts still followed.
+    QCoro::Task<> checkStatus();
+    // Expires old receipts and writes the fix-offered and fix-held lines.
+    void evaluateFixes();
+    QList<Instant> fixBulletsFor(const std::optional<QString>& offeredVersion) const;
+    void clearReceipts();
+
+    // Download events of this session, reported by the hooks.
+    void onNewDownload();
+    void recordCompletion();
+    void onRecoveryFailedRows(const QList<qint64>& ids);
+    void pruneInterrupted(const QSet<qint64>& failed, const QSet<qint64>& all);
+    void clearInterrupted();
 
     std::optional<SessionEndCard> visibleCard() const;
     void dismissCard();
@@ -64,6 +83,9 @@ public:
     QCoro::Task<bool> sendReportByUserChoice(std::optional<QString> log);
     void dispose();
 
+    static constexpr std::chrono::seconds firstStatusDelay{60};
+    static constexpr std::chrono::seconds statusInterval{21'600};
+    static constexpr qsizetype statusBatch = 50;
     static constexpr std::array<std::chrono::seconds, 3> rescanDelays{std::chrono::seconds(30),
                                                                        std::chrono::seconds(90),
                                                                        std::chrono::seconds(180)};
@@ -90,6 +112,12 @@ private:
     void acknowledge(const SessionRecord& session);
     std::optional<SessionEndCard> cardForUpdate() const;
     void onConsentChanged();
+    void completeLaunch(std::optional<SessionOutcome> outcome);
+    void addInterrupted(const QList<qint64>& ids);
+    QString interruptedLineId() const;
+    void scheduleStatus(std::chrono::seconds delay);
+    void expireOld();
+    std::optional<QString> offered() const;
 
     CrashSignalsInputs m_inputs;
     CrashSignalsState m_state;
@@ -104,6 +132,11 @@ private:
     // Rescans run one after the other; these wait for their turn.
     std::deque<bool> m_rescanQueue;
     bool m_rescanning = false;
+    // Set once the launch evaluation judged the most recent earlier run
+    // (holding none when there was none).
+    std::optional<std::optional<SessionOutcome>> m_launchOutcome;
+    std::optional<QList<qint64>> m_pendingRecoveryFailures;
+    std::unique_ptr<TimerSource::Handle> m_statusTimer;
 };
 
 } // namespace korvel

@@ -1,9 +1,11 @@
 #include "core/services/diagnostics/diagnostics_providers.h"
 
 #include "core/config/app_constants.h"
+#include "core/network/backend_providers.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
+#include "core/services/backend/backend_service.h"
 #include "core/services/diagnostics/crash_outbox.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/providers/application_service_providers.h"
@@ -23,6 +25,15 @@ QCoro::Task<Result<CrashResponse>> submitThrough(std::weak_ptr<BackendService> b
     co_return co_await std::move(sending);
 }
 
+QCoro::Task<Result<QList<CrashStatusItem>>> statusThrough(std::weak_ptr<BackendService> backend, QStringList ids)
+{
+    const auto facade = backend.lock();
+    if (!facade)
+        co_return Result<QList<CrashStatusItem>>::failure(std::runtime_error("the backend facade is gone"));
+    auto asking = facade->getCrashStatus(std::move(ids));
+    co_return co_await std::move(asking);
+}
+
 } // namespace
 
 const Provider<CrashSignalsController> crashSignalsControllerProvider(
@@ -32,7 +43,15 @@ const Provider<CrashSignalsController> crashSignalsControllerProvider(
         inputs.policy = ref.watchShared(telemetryConsentProvider);
         inputs.runningVersion = AppConstants::version();
         inputs.runningBuild = AppConstants::buildNumber();
+        const auto updateOffer = ref.readShared(appUpdateProvider);
+        inputs.offeredVersion = [updateOffer]() -> std::optional<QString> {
+            const auto& answer = updateOffer->state();
+            if (answer && answer->updateAvailable)
+                return answer->latestVersion;
+            return std::nullopt;
+        };
         const std::weak_ptr<BackendService> backend = ref.readShared(backendServiceProvider);
+        inputs.fetchStatus = [backend](QStringList ids) { return statusThrough(backend, std::move(ids)); };
         inputs.submit = [backend](CrashSubmission submission, bool userChoice) {
             return submitThrough(backend, std::move(submission), userChoice);
         };
@@ -45,6 +64,9 @@ const Provider<CrashSignalsController> crashSignalsControllerProvider(
         inputs.timers = ref.watchShared(timerSourceProvider);
         inputs.outbox = &CrashOutbox::instance();
         auto controller = std::make_shared<CrashSignalsController>(std::move(inputs));
+        // Every change of the update offer may offer a fix.
+        QObject::connect(updateOffer.get(), &StateNotifierBase::stateChanged, controller.get(),
+                         [target = controller.get()] { target->evaluateFixes(); });
         ref.onDispose([controller] { controller->dispose(); });
         return controller;
     });

@@ -50,6 +50,13 @@ AppDialog {
                 }
             }
         }
+        AppChip {
+            objectName: "crash-report-preview-log"
+            text: L10n.tr.text("messages.chipLog")
+            checked: dialog.model.includeLog
+            enabled: !dialog.model.sending
+            onToggled: dialog.model.includeLog = checked
+        }
         AppText {
             Layout.fillWidth: true
             visible: dialog.model.sendFailed

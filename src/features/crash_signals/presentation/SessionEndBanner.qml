@@ -48,14 +48,28 @@ Rectangle {
                 text: banner.model.interruptedSentence
                 wrapMode: Text.Wrap
             }
-            AppButton {
-                objectName: "session-end-send-report"
-                visible: banner.model.canSendReport
-                iconName: "outgoing_mail"
-                text: L10n.tr.text("signals.crash.sendReport")
-                fillColor: Qt.rgba(Theme.roles.accent.r, Theme.roles.accent.g, Theme.roles.accent.b, 0.15)
-                labelColor: Theme.roles.accent
-                onClicked: preview.open()
+            Flow {
+                Layout.fillWidth: true
+                visible: banner.model.canResume || banner.model.canSendReport
+                spacing: 8
+                AppButton {
+                    objectName: "session-end-resume"
+                    visible: banner.model.canResume
+                    iconName: "play"
+                    text: L10n.tr.text("downloads.resume")
+                    fillColor: Qt.rgba(Theme.roles.accent.r, Theme.roles.accent.g, Theme.roles.accent.b, 0.15)
+                    labelColor: Theme.roles.accent
+                    onClicked: banner.model.resume()
+                }
+                AppButton {
+                    objectName: "session-end-send-report"
+                    visible: banner.model.canSendReport
+                    iconName: "outgoing_mail"
+                    text: L10n.tr.text("signals.crash.sendReport")
+                    fillColor: Qt.rgba(Theme.roles.accent.r, Theme.roles.accent.g, Theme.roles.accent.b, 0.15)
+                    labelColor: Theme.roles.accent
+                    onClicked: preview.open()
+                }
             }
         }
         AppIconButton {

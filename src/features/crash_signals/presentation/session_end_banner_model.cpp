@@ -10,10 +10,11 @@
 namespace korvel {
 
 SessionEndBannerModel::SessionEndBannerModel(std::shared_ptr<CrashSignalsController> controller, Payload payload,
-                                             QObject* parent)
+                                             Actions actions, QObject* parent)
     : QObject(parent)
     , m_controller(std::move(controller))
     , m_payload(std::move(payload))
+    , m_actions(std::move(actions))
 {
     connect(m_controller.get(), &CrashSignalsController::stateChanged, this, &SessionEndBannerModel::changed);
 }
@@ -48,15 +49,61 @@ bool SessionEndBannerModel::canSendReport() const
     return card && card->unsentReport && !card->reportSent;
 }
 
+bool SessionEndBannerModel::canResume() const
+{
+    const auto card = m_controller->visibleCard();
+    return card && !card->interruptedIds.isEmpty() && m_actions.resume;
+}
+
 QString SessionEndBannerModel::previewText() const
 {
-    const auto report = m_controller->unsentReport();
-    return report && m_payload ? crashPreviewText(m_payload(*report)) : QString();
+    auto report = m_controller->unsentReport();
+    if (!report || !m_payload)
+        return {};
+    report->diagnosticLog = logToSend();
+    return crashPreviewText(m_payload(*report));
+}
+
+std::optional<QString> SessionEndBannerModel::logToSend() const
+{
+    if (m_includeLog && m_log && !m_log->isEmpty())
+        return m_log;
+    return std::nullopt;
+}
+
+void SessionEndBannerModel::setIncludeLog(bool include)
+{
+    if (include == m_includeLog)
+        return;
+    m_includeLog = include;
+    Q_EMIT changed();
+    if (!include || m_log || !m_actions.recentLog)
+        return;
+    auto load = [](QPointer<SessionEndBannerModel> self, std::function<QCoro::Task<QString>()> read) -> QCoro::Task<> {
+        QString text;
+        try {
+            auto reading = read();
+            text = co_await std::move(reading);
+        } catch (...) {
+        }
+        if (!self || self->m_log)
+            co_return;
+        self->m_log = text;
+        Q_EMIT self->changed();
+    };
+    detach(load(this, m_actions.recentLog), this);
 }
 
 void SessionEndBannerModel::dismiss()
 {
     m_controller->dismissCard();
+}
+
+void SessionEndBannerModel::resume()
+{
+    const auto card = m_controller->visibleCard();
+    if (card && !card->interruptedIds.isEmpty() && m_actions.resume)
+        m_actions.resume(card->interruptedIds);
 }
 
 void SessionEndBannerModel::send()
@@ -66,8 +113,9 @@ void SessionEndBannerModel::send()
     m_sending = true;
     m_failed = false;
     Q_EMIT changed();
-    auto run = [](QPointer<SessionEndBannerModel> self, std::shared_ptr<CrashSignalsController> controller) -> QCoro::Task<> {
-        auto sending = controller->sendReportByUserChoice(std::nullopt);
+    auto run = [](QPointer<SessionEndBannerModel> self, std::shared_ptr<CrashSignalsController> controller,
+                  std::optional<QString> log) -> QCoro::Task<> {
+        auto sending = controller->sendReportByUserChoice(log);
         const bool ok = co_await std::move(sending);
         if (!self)
             co_return;
@@ -77,7 +125,7 @@ void SessionEndBannerModel::send()
         if (ok)
             Q_EMIT self->sent();
     };
-    detach(run(this, m_controller), this);
+    detach(run(this, m_controller, logToSend()), this);
 }
 
 } // namespace korvel

@@ -85,10 +85,15 @@ struct Signals {
     CrashOutbox outbox{clock};
     std::vector<std::pair<QString, QVariantMap>> tracked;
     std::function<QCoro::Task<Result<CrashResponse>>(CrashSubmission, bool)> submit;
+    std::optional<QString> offered;
+    QList<QStringList> statusAsked;
+    QList<CrashStatusItem> statusItems;
     std::unique_ptr<CrashSignalsController> controller;
 
-    explicit Signals(std::shared_ptr<BackendService> backend = nullptr)
+    explicit Signals(std::shared_ptr<BackendService> backend = nullptr, const CrashSignalsState& stored = {})
     {
+        waitTask(preferences->setString(QString::fromLatin1(CrashSignalsStore::key),
+                                        QString::fromStdString(stored.toJson().dump())));
         outbox.configure(dir.filePath(u"pending_crashes"_s), [this] { return consent->crashReportsEnabled(); });
         submit = [backend](CrashSubmission submission, bool userChoice) {
             return submitCrashSubmission(backend, std::move(submission), userChoice);
@@ -103,6 +108,11 @@ struct Signals {
         inputs.lines = lines;
         inputs.runningVersion = u"2.3.4"_s;
         inputs.runningBuild = u"77"_s;
+        inputs.offeredVersion = [this] { return offered; };
+        inputs.fetchStatus = [this](QStringList ids) -> QCoro::Task<Result<QList<CrashStatusItem>>> {
+            statusAsked.append(ids);
+            co_return Result<QList<CrashStatusItem>>::success(statusItems);
+        };
         inputs.submit = [this](CrashSubmission s, bool userChoice) { return submit(std::move(s), userChoice); };
         inputs.track = [this](const QString& name, const QVariantMap& properties) { tracked.push_back({name, properties}); };
         inputs.clock = clock;
@@ -115,6 +125,32 @@ struct Signals {
         return QDir(dir.filePath(u"pending_crashes"_s)).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
     }
 };
+
+const Instant kDay0 = Instant(std::chrono::seconds(1'700'001'000));
+
+CrashReceipt receiptOf(const QString& id, const QString& group, const QString& fixedIn, int daysAgo)
+{
+    CrashReceipt receipt;
+    receipt.crashId = id;
+    receipt.groupId = group;
+    receipt.at = kDay0 - std::chrono::days(daysAgo);
+    receipt.version = u"2.3.3"_s;
+    receipt.build = u"77"_s;
+    receipt.state = fixedIn.isEmpty() ? u"open"_s : u"fix_out"_s;
+    receipt.fixedIn = fixedIn;
+    return receipt;
+}
+
+CrashSubmission nativeCrash(const QString& localId, const QString& version, int second)
+{
+    CrashSubmission submission;
+    submission.localId = localId;
+    submission.kind = u"native_crash"_s;
+    submission.appVersion = version;
+    submission.build = u"77"_s;
+    submission.crashedAt = Instant(std::chrono::seconds(1'700'000'000 + second));
+    return submission;
+}
 
 } // namespace
 
@@ -289,6 +325,167 @@ private Q_SLOTS:
         QCOMPARE(receipt.groupId, u"group-1"_s);
         QCOMPARE(s.lines->argsOf(*s.controller->state().card->lineId)->value(u"reported"_s), u"1"_s);
         QTRY_COMPARE(CrashSignalsStore(s.preferences).load().receipts.size(), 1);
+    }
+
+    // The backend proves a fix that the offered update carries; the same
+    // group then crashes again on the fixed version.
+    void acceptedReportsOfferFixesAndProveThemWrong()
+    {
+        Signals s;
+        s.offered = u"3.1.0"_s;
+        waitTask(s.controller->onNativeReportAccepted(nativeCrash(u"a"_s, u"2.3.4"_s, 10),
+                                                      CrashResponse{u"c1"_s, u"g1"_s, CrashFixInfo{u"3.1.0"_s, true}}));
+        QCOMPARE(s.controller->state().receipts.size(), 1);
+        QCOMPARE(s.controller->state().receipts[0].state, u"fix_out"_s);
+        QCOMPARE(s.lines->lines.value(u"sig-fix-g1"_s).first, u"crashFixOffered"_s);
+        QCOMPARE(s.lines->lines.value(u"sig-fix-g1"_s).second.value(u"version"_s), u"3.1.0"_s);
+        QCOMPARE(s.controller->fixBulletsFor(u"3.1.0"_s).size(), 1);
+
+        waitTask(s.controller->onNativeReportAccepted(nativeCrash(u"b"_s, u"3.1.0"_s, 20),
+                                                      CrashResponse{u"c2"_s, u"g1"_s, std::nullopt}));
+        const auto& receipts = s.controller->state().receipts;
+        QCOMPARE(receipts.size(), 2);
+        QCOMPARE(receipts[0].finalReason, std::optional<ReceiptFinal>(ReceiptFinal::again));
+        QCOMPARE(receipts[1].crashId, u"c2"_s);
+        QCOMPARE(receipts[1].state, u"open"_s);
+        QCOMPARE(s.lines->lines.value(u"sig-again-c2"_s).second.value(u"reported"_s), u"1"_s);
+
+        // Without a group nothing is proven wrong.
+        waitTask(s.controller->onNativeReportAccepted(nativeCrash(u"c"_s, u"3.1.0"_s, 30),
+                                                      CrashResponse{u"c3"_s, std::nullopt, std::nullopt}));
+        QVERIFY(!s.lines->lines.contains(u"sig-again-c3"_s));
+    }
+
+    void statusChecksAskForFiftyOpenReceiptsEverySixHours()
+    {
+        CrashSignalsState stored;
+        // Newest first, so the first fifty in list order outlive the cap.
+        for (int i = 0; i < 60; ++i)
+            stored.receipts << receiptOf(u"c"_s + QString::number(i), QString(), QString(), i + 1);
+        Signals s(nullptr, stored);
+        s.statusItems = {{u"c0"_s, u"g0"_s, u"fix_out"_s, u"2.4.0"_s},
+                         {u"c1"_s, QString(), u"wont_fix"_s, QString()},
+                         {u"nobody"_s, QString(), u"regressed"_s, QString()}};
+        s.controller->onBackendWired();
+        s.timers->advance(std::chrono::seconds(59));
+        QVERIFY(s.statusAsked.isEmpty());
+        s.timers->advance(std::chrono::seconds(1));
+        QTRY_COMPARE(s.statusAsked.size(), 1);
+        QCOMPARE(s.statusAsked[0].size(), 50);
+        QCOMPARE(s.statusAsked[0].first(), u"c0"_s);
+        const auto receipt = [&s](const QString& id) -> std::optional<CrashReceipt> {
+            for (const CrashReceipt& r : s.controller->state().receipts) {
+                if (r.crashId == id)
+                    return r;
+            }
+            return std::nullopt;
+        };
+        QCOMPARE(s.controller->state().receipts.size(), 50);
+        QCOMPARE(receipt(u"c0"_s)->state, u"fix_out"_s);
+        QCOMPARE(receipt(u"c0"_s)->groupId, u"g0"_s);
+        QCOMPARE(receipt(u"c0"_s)->fixedIn, u"2.4.0"_s);
+        // Closed as "wont_fix", it is the first to go under the cap of 50.
+        QVERIFY(!receipt(u"c1"_s));
+        QVERIFY(receipt(u"c2"_s)->isOpen());
+
+        s.timers->advance(std::chrono::seconds(21'599));
+        QCOMPARE(s.statusAsked.size(), 1);
+        s.timers->advance(std::chrono::seconds(1));
+        QTRY_COMPARE(s.statusAsked.size(), 2);
+        QVERIFY(!s.statusAsked[1].contains(u"c1"_s));
+    }
+
+    void fixHoldsAfterAWeekOfCleanRuns_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("sessions");
+        QTest::addColumn<bool>("oneCrashed");
+        QTest::addColumn<int>("completions");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("eight days, five clean, three done") << 8 << 5 << false << 3 << true;
+        QTest::newRow("one crashed session") << 8 << 5 << true << 3 << false;
+        QTest::newRow("four sessions") << 8 << 4 << false << 3 << false;
+        QTest::newRow("two completions") << 8 << 5 << false << 2 << false;
+        QTest::newRow("six days") << 6 << 5 << false << 3 << false;
+    }
+
+    void fixHoldsAfterAWeekOfCleanRuns()
+    {
+        QFETCH(int, days);
+        QFETCH(int, sessions);
+        QFETCH(bool, oneCrashed);
+        QFETCH(int, completions);
+        QFETCH(bool, held);
+        CrashSignalsState stored;
+        stored.receipts << receiptOf(u"c1"_s, u"g1"_s, u"2.3.4"_s, 20);
+        stored.firstSeen.insert(u"2.3.3"_s, kDay0 - std::chrono::days(30));
+        stored.firstSeen.insert(u"2.3.4"_s, kDay0 - std::chrono::days(days));
+        for (int i = 0; i < sessions; ++i)
+            stored.sessions << SessionHistoryEntry{u"2.3.4"_s, u"77"_s, kDay0 - std::chrono::hours(i + 1),
+                                                   oneCrashed && i == 0 ? SessionOutcome::crashed : SessionOutcome::normal};
+        stored.sessions << SessionHistoryEntry{u"2.3.3"_s, u"77"_s, kDay0 - std::chrono::days(25), SessionOutcome::crashed};
+        stored.completions.insert(u"2.3.4"_s, completions - 1);
+        Signals s(nullptr, stored);
+        s.controller->recordCompletion();
+        QCOMPARE(s.controller->state().completions.value(u"2.3.4"_s), qint64(completions));
+        QCOMPARE(s.controller->state().receipts[0].finalReason,
+                 held ? std::optional<ReceiptFinal>(ReceiptFinal::held) : std::nullopt);
+        QCOMPARE(s.lines->lines.contains(u"sig-held-c1"_s), held);
+    }
+
+    void openReceiptsExpireAfterNinetyDays()
+    {
+        CrashSignalsState stored;
+        stored.receipts << receiptOf(u"old"_s, u"g"_s, u"9.0.0"_s, 91) << receiptOf(u"young"_s, u"h"_s, QString(), 89);
+        Signals s(nullptr, stored);
+        s.offered = u"9.0.0"_s;
+        s.controller->evaluateFixes();
+        QCOMPARE(s.controller->state().receipts[0].finalReason, std::optional<ReceiptFinal>(ReceiptFinal::expired));
+        QVERIFY(s.controller->state().receipts[1].isOpen());
+        QVERIFY(s.lines->lines.isEmpty());
+    }
+
+    void withdrawnConsentEmptiesReceiptsAndStopsStatusChecks()
+    {
+        CrashSignalsState stored;
+        stored.receipts << receiptOf(u"c1"_s, QString(), QString(), 1);
+        Signals s(nullptr, stored);
+        s.controller->onBackendWired();
+        s.consent->set(false, true);
+        QVERIFY(s.controller->state().receipts.isEmpty());
+        s.consent->set(true, true);
+        QCOMPARE(s.timers->pendingCount(), size_t(0));
+    }
+
+    void recoveryFailuresWaitForTheLaunchOutcome_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("ended badly") << true << true;
+        QTest::newRow("ended normally") << false << false;
+    }
+
+    void recoveryFailuresWaitForTheLaunchOutcome()
+    {
+        QFETCH(bool, running);
+        QFETCH(bool, kept);
+        Signals s;
+        s.controller->onRecoveryFailedRows({4, 5});
+        QVERIFY(!s.controller->state().card);
+        waitTask(s.controller->evaluateLaunch(std::make_shared<FakeFinder>(), nullptr, {run(7, u"2.3.4"_s, running, 0)}));
+        QCOMPARE(bool(s.controller->visibleCard()), kept);
+        if (!kept)
+            return;
+        QCOMPARE(s.controller->state().card->interruptedIds, (QList<qint64>{4, 5}));
+        const QString line = u"sig-interrupted-"_s + QString::number(s.clock->now().time_since_epoch().count());
+        QCOMPARE(s.lines->lines.value(line).second.value(u"n"_s), u"2"_s);
+        s.controller->onRecoveryFailedRows({5, 6});
+        QCOMPARE(s.controller->state().card->interruptedIds, (QList<qint64>{4, 5, 6}));
+        s.controller->pruneInterrupted({5}, {4, 5, 6});
+        QCOMPARE(s.controller->state().card->interruptedIds, (QList<qint64>{5}));
+        QCOMPARE(s.lines->lines.value(line).second.value(u"n"_s), u"1"_s);
+        s.controller->onNewDownload();
+        QVERIFY(!s.controller->visibleCard());
     }
 };
 

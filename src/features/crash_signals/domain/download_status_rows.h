@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/platform/clock.h"
+#include "features/downloads/domain/entities/download_status.h"
+
+#include <QList>
+#include <QObject>
+#include <functional>
+
+namespace korvel {
+
+struct DownloadEntity;
+
+// What the crash signals and incidents read of one download: a progress
+// tick changes none of it, a change of status does.
+struct DownloadStatusRow {
+    qint64 id = 0;
+    DownloadStatus status = DownloadStatus::pending;
+    Instant createdAt{};
+    // When it failed or completed; none while it is on its way.
+    std::optional<Instant> settledAt;
+
+    static DownloadStatusRow of(const DownloadEntity& download);
+    bool operator==(const DownloadStatusRow&) const = default;
+};
+
+// Follows a list of downloads and tells its listeners only when the status
+// rows changed, so observers recompute on a status change and never on a
+// progress tick.
+class DownloadStatusWatch final : public QObject {
+    Q_OBJECT
+public:
+    using Source = std::function<const QList<DownloadEntity>&()>;
+
+    explicit DownloadStatusWatch(Source source, QObject* parent = nullptr);
+
+    const QList<DownloadStatusRow>& rows() const { return m_rows; }
+    const QList<DownloadEntity>& downloads() const { return m_source(); }
+    // Re-reads the source; `changed` follows when the rows differ.
+    void refresh();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool sameAs(const QList<DownloadEntity>& downloads) const;
+
+    Source m_source;
+    QList<DownloadStatusRow> m_rows;
+};
+
+} // namespace korvel

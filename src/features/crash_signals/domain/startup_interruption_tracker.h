@@ -1,0 +1,40 @@
+#pragma once
+
+#include "features/crash_signals/domain/download_status_rows.h"
+
+#include <QHash>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+// Watches the downloads of the first minutes after an unclean end: a download
+// that was busy when the earlier run ended and fails within 300 s of this
+// session's start counts as interrupted. Also tells of the first download of
+// this session and of every completion.
+class StartupInterruptionTracker final {
+public:
+    struct Callbacks {
+        std::function<void(const QList<qint64>&)> onRecoveryFailed;
+        std::function<void()> onCompleted;
+        std::function<void()> onNewDownloadSeen;
+    };
+
+    StartupInterruptionTracker(Instant startedAt, std::shared_ptr<const Clock> clock, Callbacks callbacks);
+
+    void observe(const QList<DownloadStatusRow>& downloads);
+
+    static constexpr std::chrono::seconds window{300};
+
+private:
+    Instant m_startedAt;
+    std::shared_ptr<const Clock> m_clock;
+    Callbacks m_callbacks;
+    QHash<qint64, DownloadStatus> m_recovering;
+    QSet<qint64> m_seen;
+    QHash<qint64, DownloadStatus> m_lastStatus;
+    bool m_newDownloadSeen = false;
+};
+
+} // namespace korvel

@@ -1,0 +1,136 @@
+#include "features/crash_signals/presentation/crash_signal_hooks.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/providers/provider_container.h"
+#include "core/services/diagnostics/crash_signals_controller.h"
+#include "core/services/diagnostics/diagnostics_providers.h"
+#include "core/services/session/session_marker.h"
+#include "features/crash_signals/domain/startup_interruption_tracker.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+
+#include <QPointer>
+#include <QSet>
+
+namespace korvel {
+
+namespace {
+
+SessionActivity activityOf(const QList<DownloadStatusRow>& rows)
+{
+    bool downloading = false;
+    for (const DownloadStatusRow& row : rows) {
+        switch (row.status) {
+        case DownloadStatus::postProcessing:
+        case DownloadStatus::merging:
+        case DownloadStatus::remuxing:
+        case DownloadStatus::converting:
+            return SessionActivity::postProcessing;
+        case DownloadStatus::downloading:
+            downloading = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return downloading ? SessionActivity::downloading : SessionActivity::idle;
+}
+
+// The controller's reactions to one downloads state.
+void followDownloads(CrashSignalsController& controller, StartupInterruptionTracker& tracker,
+                     const QList<DownloadStatusRow>& rows)
+{
+    tracker.observe(rows);
+    const auto card = controller.visibleCard();
+    if (!card || card->interruptedIds.isEmpty())
+        return;
+    QSet<qint64> failed;
+    QSet<qint64> all;
+    for (const DownloadStatusRow& row : rows) {
+        all.insert(row.id);
+        if (row.status == DownloadStatus::failed)
+            failed.insert(row.id);
+    }
+    controller.pruneInterrupted(failed, all);
+}
+
+} // namespace
+
+void attachCrashSignalHooks(ProviderContainer& container, QObject* view, SessionMarker& marker,
+                            std::shared_ptr<const Clock> clock)
+{
+    const auto downloads = container.readShared(downloadsNotifierProvider);
+    auto* watch = new DownloadStatusWatch([downloads]() -> const QList<DownloadEntity>& {
+        return downloads->state().downloads;
+    }, view);
+    QObject::connect(downloads.get(), &StateNotifierBase::stateChanged, watch, &DownloadStatusWatch::refresh);
+
+    auto activity = std::make_shared<std::optional<SessionActivity>>();
+    const auto followActivity = [watch, activity, &marker] {
+        const SessionActivity now = activityOf(watch->rows());
+        if (*activity == now)
+            return;
+        *activity = now;
+        marker.setActivity(now);
+    };
+    QObject::connect(watch, &DownloadStatusWatch::changed, watch, followActivity);
+    followActivity();
+
+    if (!marker.current())
+        return;
+    std::shared_ptr<CrashSignalsController> controller;
+    try {
+        controller = container.readShared(crashSignalsControllerProvider);
+    } catch (...) {
+        appLogger().debug(QStringLiteral("Crash signal hooks not attached: ") + errorText(std::current_exception()));
+        return;
+    }
+    const std::weak_ptr<CrashSignalsController> weak = controller;
+    StartupInterruptionTracker::Callbacks callbacks;
+    callbacks.onCompleted = [weak] {
+        if (const auto target = weak.lock())
+            target->recordCompletion();
+    };
+    callbacks.onNewDownloadSeen = [weak] {
+        if (const auto target = weak.lock())
+            target->onNewDownload();
+    };
+    callbacks.onRecoveryFailed = [weak](const QList<qint64>& ids) {
+        if (const auto target = weak.lock())
+            target->onRecoveryFailedRows(ids);
+    };
+    auto tracker = std::make_shared<StartupInterruptionTracker>(marker.current()->startedAt, std::move(clock),
+                                                                std::move(callbacks));
+    const auto follow = [watch, tracker, weak] {
+        if (const auto target = weak.lock())
+            followDownloads(*target, *tracker, watch->rows());
+    };
+    QObject::connect(watch, &DownloadStatusWatch::changed, watch, follow);
+    follow();
+}
+
+QCoro::Task<> resumeInterrupted(std::shared_ptr<CrashSignalsController> controller,
+                                std::shared_ptr<DownloadsNotifier> downloads, QList<qint64> ids)
+{
+    QSet<qint64> failing;
+    for (const DownloadEntity& download : downloads->state().downloads) {
+        if (download.status == DownloadStatus::failed)
+            failing.insert(download.id);
+    }
+    controller->clearInterrupted();
+    for (const qint64 id : ids) {
+        if (!failing.contains(id))
+            continue;
+        try {
+            downloads->noteRetrySource(id, RetrySource::bulk);
+            auto retrying = downloads->retryDownloadAccepted(id);
+            co_await std::move(retrying);
+        } catch (...) {
+            appLogger().debug(QStringLiteral("Resume after an interrupted session failed: ")
+                              + errorText(std::current_exception()));
+        }
+    }
+}
+
+} // namespace korvel

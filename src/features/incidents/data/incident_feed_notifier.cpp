@@ -1,0 +1,94 @@
+#include "features/incidents/data/incident_feed_notifier.h"
+
+#include "core/errors/app_exception.h"
+#include "core/storage/preferences/preference_store.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+bool isMissingRoute(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const AppException& e) {
+        return e.kind() == AppException::Kind::network && e.statusCode() == 404 && e.data().is_string()
+               && e.data().get<std::string>() == "NOT_FOUND";
+    } catch (...) {
+    }
+    return false;
+}
+
+IncidentFeedNotifier::IncidentFeedNotifier(Deps deps, QObject* parent)
+    : StateNotifierBase(parent)
+    , m_deps(std::move(deps))
+{
+    const auto cached = m_deps.preferences->getString(QString::fromLatin1(cacheKey));
+    if (!cached)
+        return;
+    try {
+        const Json json = Json::parse(cached->toStdString());
+        m_feed = IncidentFeedDto::fromJson(json, toUtcDateTime(m_deps.clock->now()));
+        m_advice = parseFeedAdvice(json);
+    } catch (...) {
+        m_feed = IncidentFeedDto::empty();
+        m_advice.clear();
+    }
+}
+
+QCoro::Task<> IncidentFeedNotifier::refresh(bool force)
+{
+    if (!force && m_lastFetchAt && m_deps.clock->now() - *m_lastFetchAt < minimumAge)
+        co_return;
+    auto joining = m_flight.join(QStringLiteral("feed"), [this] { return fetch(); });
+    co_await std::move(joining);
+}
+
+void IncidentFeedNotifier::publish(IncidentFeedDto feed, QList<FeedAdvice> advice)
+{
+    m_advice = std::move(advice);
+    m_feed = std::move(feed);
+    Q_EMIT stateChanged();
+}
+
+QCoro::Task<bool> IncidentFeedNotifier::fetch()
+{
+    QPointer<IncidentFeedNotifier> self(this);
+    auto fetching = m_deps.fetch();
+    const Result<Json> result = co_await std::move(fetching);
+    if (!self)
+        co_return false;
+    const QString key = QString::fromLatin1(cacheKey);
+    if (!result.isSuccess()) {
+        if (!isMissingRoute(result.exceptionOrNull()))
+            co_return false;
+        m_lastFetchAt = m_deps.clock->now();
+        publish(IncidentFeedDto::empty(), {});
+        if (m_deps.onServerAnswer)
+            m_deps.onServerAnswer(false);
+        auto removing = m_deps.preferences->remove(key);
+        co_await std::move(removing);
+        co_return true;
+    }
+    const Json data = *result.dataOrNull();
+    m_lastFetchAt = m_deps.clock->now();
+    IncidentFeedDto feed;
+    QList<FeedAdvice> advice;
+    try {
+        feed = IncidentFeedDto::fromJson(data, toUtcDateTime(m_deps.clock->now()));
+        advice = parseFeedAdvice(data);
+    } catch (...) {
+        if (m_deps.onServerAnswer)
+            m_deps.onServerAnswer(true);
+        co_return true;
+    }
+    publish(std::move(feed), std::move(advice));
+    if (m_deps.onServerAnswer)
+        m_deps.onServerAnswer(true);
+    auto writing = m_deps.preferences->setString(key, QString::fromStdString(data.dump()));
+    co_await std::move(writing);
+    co_return true;
+}
+
+} // namespace korvel

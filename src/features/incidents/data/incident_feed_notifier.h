@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/network/support_records.h"
+#include "core/platform/clock.h"
+#include "core/providers/shared_flights.h"
+#include "core/providers/state_notifier.h"
+#include "features/incidents/domain/feed_advice.h"
+
+#include <QCoroTask>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class PreferenceStore;
+
+// A backend answer saying that it has no such route (404, "NOT_FOUND").
+bool isMissingRoute(const std::exception_ptr& error);
+
+// The maker's incident feed on this device: restored from the last good
+// answer at start, fetched at most once at a time, and unforced at most
+// every 300 s after a conclusive answer.
+class IncidentFeedNotifier final : public StateNotifierBase {
+    Q_OBJECT
+public:
+    struct Deps {
+        std::function<QCoro::Task<Result<Json>>()> fetch;
+        std::shared_ptr<PreferenceStore> preferences;
+        // Whether the backend serves the feed route, after each conclusive fetch.
+        std::function<void(bool)> onServerAnswer;
+        std::shared_ptr<const Clock> clock;
+    };
+
+    explicit IncidentFeedNotifier(Deps deps, QObject* parent = nullptr);
+
+    const IncidentFeedDto& state() const { return m_feed; }
+    const QList<FeedAdvice>& advice() const { return m_advice; }
+    // Completes when the feed is current; a forced call skips the 300 s rule.
+    QCoro::Task<> refresh(bool force = false);
+
+    static constexpr const char* cacheKey = "messages.feed.v1";
+    static constexpr std::chrono::seconds minimumAge{300};
+
+private:
+    QCoro::Task<bool> fetch();
+    void publish(IncidentFeedDto feed, QList<FeedAdvice> advice);
+
+    Deps m_deps;
+    IncidentFeedDto m_feed;
+    QList<FeedAdvice> m_advice;
+    std::optional<Instant> m_lastFetchAt;
+    SharedFlights<bool> m_flight;
+};
+
+} // namespace korvel

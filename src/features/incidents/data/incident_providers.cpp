@@ -1,0 +1,34 @@
+#include "features/incidents/data/incident_providers.h"
+
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/backend/backend_service.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "features/incidents/data/incident_feed_notifier.h"
+
+namespace korvel {
+
+namespace {
+
+QCoro::Task<Result<Json>> feedThrough(std::weak_ptr<BackendService> backend)
+{
+    const auto facade = backend.lock();
+    if (!facade)
+        co_return Result<Json>::failure(std::runtime_error("the backend facade is gone"));
+    auto fetching = facade->getIncidentFeedRaw();
+    co_return co_await std::move(fetching);
+}
+
+} // namespace
+
+const Provider<IncidentFeedNotifier> incidentFeedProvider(QStringLiteral("incidentFeedProvider"), [](ProviderRef& ref) {
+    IncidentFeedNotifier::Deps deps;
+    const std::weak_ptr<BackendService> backend = ref.readShared(backendServiceProvider);
+    deps.fetch = [backend] { return feedThrough(backend); };
+    deps.preferences = ref.watchShared(sharedPreferencesProvider);
+    deps.clock = ref.watchShared(clockProvider);
+    return std::make_shared<IncidentFeedNotifier>(std::move(deps));
+});
+
+} // namespace korvel

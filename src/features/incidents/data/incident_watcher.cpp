@@ -1,0 +1,327 @@
+#include "features/incidents/data/incident_watcher.h"
+
+#include "core/utils/async/detach.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+
+bool sameTrouble(const FailedRow& row, const QString& site, const QString& code)
+{
+    return row.site == site && row.code == code;
+}
+
+} // namespace
+
+IncidentWatcher::IncidentWatcher(Deps deps, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+{
+}
+
+void IncidentWatcher::start()
+{
+    m_timer.reset();
+    QPointer<IncidentWatcher> self(this);
+    m_timer = m_deps.timers->singleShot(firstTick, [self] {
+        if (!self)
+            return;
+        detach(self->tick(), self.data());
+        self->m_timer = self->m_deps.timers->periodic(tickInterval, [self] {
+            if (self)
+                detach(self->tick(), self.data());
+        });
+    });
+}
+
+void IncidentWatcher::dispose()
+{
+    m_timer.reset();
+}
+
+std::optional<IncidentDto> IncidentWatcher::matching(const QString& site, const QString& code) const
+{
+    const IncidentFeedDto feed = m_deps.feed();
+    for (const IncidentDto& incident : feed.incidents) {
+        if (incident.site == site && incident.errorCode == code)
+            return incident;
+    }
+    return std::nullopt;
+}
+
+std::optional<TellMeFlag> IncidentWatcher::storedFlag(const QString& key) const
+{
+    for (const TellMeFlag& flag : m_deps.support.flags()) {
+        if (flag.key() == key)
+            return flag;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> IncidentWatcher::tick()
+{
+    if (m_ticking || !m_deps.messagesEnabled())
+        co_return;
+    if (m_deps.support.flags().isEmpty() && m_deps.failedRows().isEmpty())
+        co_return;
+    QPointer<IncidentWatcher> self(this);
+    m_ticking = true;
+    std::exception_ptr failure;
+    try {
+        auto refreshing = m_deps.refreshFeed(true);
+        co_await std::move(refreshing);
+        if (self) {
+            auto evaluating = evaluateFlags();
+            co_await std::move(evaluating);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        m_ticking = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> IncidentWatcher::evaluateFlags()
+{
+    QPointer<IncidentWatcher> self(this);
+    const QList<TellMeFlag> flags = m_deps.support.flags();
+    for (TellMeFlag flag : flags) {
+        const std::optional<IncidentDto> incident = matching(flag.site, flag.code);
+        if (flag.notifiedAt && incident && incident->reopenedAt && *flag.notifiedAt < fromDateTime(*incident->reopenedAt)) {
+            flag.notifiedAt.reset();
+            flag.failedHereAt.reset();
+            auto storing = m_deps.support.setFlag(flag);
+            co_await std::move(storing);
+            if (!self)
+                co_return;
+        }
+        if (flag.notifiedAt || flag.expiredAt)
+            continue;
+        if (incident && flag.incidentId != incident->id) {
+            flag.incidentId = incident->id;
+            auto storing = m_deps.support.setFlag(flag);
+            co_await std::move(storing);
+            if (!self)
+                co_return;
+        }
+        switch (flagStatus(flag, incident, now())) {
+        case FlagStatus::expired: {
+            flag.expiredAt = now();
+            auto storing = m_deps.support.setFlag(flag);
+            co_await std::move(storing);
+            if (!self)
+                co_return;
+            m_deps.support.addLine(QStringLiteral("flagExpired"), {});
+            break;
+        }
+        case FlagStatus::fixReady: {
+            auto considering = considerFix(flag, *incident);
+            co_await std::move(considering);
+            if (!self)
+                co_return;
+            break;
+        }
+        case FlagStatus::live:
+            break;
+        }
+    }
+}
+
+QCoro::Task<> IncidentWatcher::considerFix(TellMeFlag flag, IncidentDto incident)
+{
+    QPointer<IncidentWatcher> self(this);
+    const std::optional<IncidentFixDto> fix = fixFor(incident);
+    const QList<FailedRow> rows = m_deps.failedRows();
+    const bool anyToRetry = std::any_of(rows.begin(), rows.end(), [&](const FailedRow& row) {
+        return sameTrouble(row, flag.site, flag.code) && !failedDespiteFix(incident, m_deps.support.factsFor(row.id));
+    });
+    if (!fix || !anyToRetry)
+        co_return;
+    auto reading = m_deps.installedEngine();
+    const std::optional<QString> installed = co_await std::move(reading);
+    if (!self)
+        co_return;
+    std::optional<QString> installable;
+    if (!versionAtLeast(installed, fix->engineMin)) {
+        auto asking = m_deps.installableEngine();
+        installable = co_await std::move(asking);
+        if (!self)
+            co_return;
+    }
+    if (fixEligibility(incident, installed, installable) == FixEligibility::ready)
+        scheduleNotification(flag);
+}
+
+void IncidentWatcher::scheduleNotification(const TellMeFlag& flag)
+{
+    const QString key = flag.key();
+    if (m_scheduled.contains(key))
+        return;
+    m_scheduled.insert(key);
+    const std::chrono::seconds delay(m_deps.random(maxNotifyDelaySeconds));
+    QPointer<IncidentWatcher> self(this);
+    m_notifyTimers.push_back(m_deps.timers->singleShot(delay, [self, key] {
+        if (self)
+            detach(self->notifyFix(key), self.data());
+    }));
+}
+
+QCoro::Task<> IncidentWatcher::notifyFix(QString key)
+{
+    QPointer<IncidentWatcher> self(this);
+    m_scheduled.remove(key);
+    std::optional<TellMeFlag> flag = storedFlag(key);
+    if (!flag || flag->notifiedAt || flag->expiredAt || flag->failedHereAt)
+        co_return;
+    const QList<FailedRow> rows = m_deps.failedRows();
+    const qint64 count = std::count_if(rows.begin(), rows.end(),
+                                       [&](const FailedRow& row) { return sameTrouble(row, flag->site, flag->code); });
+    if (count == 0) {
+        auto removing = m_deps.support.removeFlag(key);
+        co_await std::move(removing);
+        co_return;
+    }
+    flag->notifiedAt = now();
+    auto storing = m_deps.support.setFlag(*flag);
+    co_await std::move(storing);
+    if (!self)
+        co_return;
+    m_deps.support.addLine(QStringLiteral("fixReady"), {});
+    if (!m_deps.notificationsEnabled())
+        co_return;
+    const QString site = flag->site;
+    const QString code = flag->code;
+    FixNotification notification;
+    notification.identifier = QStringLiteral("messages-fix-") + key;
+    notification.site = site;
+    notification.count = count;
+    notification.tryAgain = [self, site, code] {
+        if (self)
+            detach(self->tryAgain(site, code), self.data());
+    };
+    notification.open = [self] {
+        if (self)
+            detach(self->open(), self.data());
+    };
+    m_deps.notify(std::move(notification));
+}
+
+QCoro::Task<> IncidentWatcher::open()
+{
+    QPointer<IncidentWatcher> self(this);
+    auto showing = m_deps.showWindow();
+    co_await std::move(showing);
+    if (self)
+        m_deps.support.openMessages();
+}
+
+QCoro::Task<> IncidentWatcher::tryAgain(QString site, QString code)
+{
+    const QString key = site + QLatin1Char('|') + code;
+    if (m_retrying.contains(key))
+        co_return;
+    QPointer<IncidentWatcher> self(this);
+    m_retrying.insert(key);
+    std::exception_ptr failure;
+    try {
+        auto running = runTryAgain(site, code);
+        co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        m_retrying.remove(key);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> IncidentWatcher::runTryAgain(QString site, QString code)
+{
+    QPointer<IncidentWatcher> self(this);
+    auto showing = m_deps.showWindow();
+    co_await std::move(showing);
+    if (!self)
+        co_return;
+    const std::optional<IncidentDto> incident = matching(site, code);
+    const std::optional<IncidentFixDto> fix = incident ? fixFor(*incident) : std::nullopt;
+    if (fix) {
+        auto reading = m_deps.installedEngine();
+        const std::optional<QString> installed = co_await std::move(reading);
+        if (!self)
+            co_return;
+        if (!versionAtLeast(installed, fix->engineMin)) {
+            auto updating = m_deps.updateEngine();
+            co_await std::move(updating);
+            if (!self)
+                co_return;
+            auto rereading = m_deps.installedEngine();
+            const std::optional<QString> updated = co_await std::move(rereading);
+            if (!self || !versionAtLeast(updated, fix->engineMin))
+                co_return;
+            m_deps.support.addLine(QStringLiteral("engineUpdated"), {{QStringLiteral("version"), updated.value_or(QString())}});
+        }
+    }
+    QList<FailedRow> rows;
+    for (const FailedRow& row : m_deps.failedRows()) {
+        if (sameTrouble(row, site, code))
+            rows.append(row);
+    }
+    if (rows.isEmpty())
+        co_return;
+    std::stable_sort(rows.begin(), rows.end(), [](const FailedRow& a, const FailedRow& b) { return a.at < b.at; });
+    int successes = 0;
+    int failures = 0;
+    for (const FailedRow& row : rows) {
+        auto retrying = m_deps.retryAndWait(row.id.toLongLong());
+        const std::optional<bool> outcome = co_await std::move(retrying);
+        if (!self)
+            co_return;
+        if (!outcome)
+            break;
+        if (*outcome) {
+            ++successes;
+            continue;
+        }
+        ++failures;
+        if (successes == 0)
+            break;
+    }
+    if (successes == 0 && failures == 0)
+        co_return;
+    m_deps.support.addLine(QStringLiteral("retryOutcome"), {{QStringLiteral("count"), QString::number(successes)},
+                                                           {QStringLiteral("total"), QString::number(rows.size())}});
+    if (successes == rows.size()) {
+        auto removing = m_deps.support.removeFlag(site + QLatin1Char('|') + code);
+        co_await std::move(removing);
+        if (!self)
+            co_return;
+        const qint64 minutes =
+            std::max<qint64>(1, std::chrono::duration_cast<std::chrono::minutes>(now() - rows.first().at).count());
+        m_deps.support.addLine(QStringLiteral("stuckApology"), {{QStringLiteral("minutes"), QString::number(minutes)}});
+    } else if (failures > 0) {
+        auto marking = failedHere(site, code);
+        co_await std::move(marking);
+    }
+}
+
+QCoro::Task<> IncidentWatcher::failedHere(QString site, QString code)
+{
+    QPointer<IncidentWatcher> self(this);
+    m_deps.support.addLine(QStringLiteral("fixFailedHere"), {});
+    if (std::optional<TellMeFlag> flag = storedFlag(site + QLatin1Char('|') + code)) {
+        flag->failedHereAt = now();
+        auto storing = m_deps.support.setFlag(*flag);
+        co_await std::move(storing);
+        if (!self)
+            co_return;
+    }
+    m_deps.support.openMessages();
+}
+
+} // namespace korvel

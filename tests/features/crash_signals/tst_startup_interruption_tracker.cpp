@@ -1,0 +1,123 @@
+#include "features/crash_signals/domain/download_status_rows.h"
+#include "features/crash_signals/domain/startup_interruption_tracker.h"
+#include "features/downloads/domain/entities/download_entity.h"
+#include "support/manual_clock.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const Instant kStart = Instant(std::chrono::seconds(1'765'000'000));
+
+DownloadStatusRow row(qint64 id, DownloadStatus status, bool beforeStart = true)
+{
+    return {id, status, beforeStart ? kStart - std::chrono::hours(1) : kStart + std::chrono::seconds(1), std::nullopt};
+}
+
+struct Tracked {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kStart);
+    QList<QList<qint64>> failed;
+    int completed = 0;
+    int fresh = 0;
+    StartupInterruptionTracker tracker{kStart, clock,
+                                       {[this](const QList<qint64>& ids) { failed.append(ids); },
+                                        [this] { ++completed; }, [this] { ++fresh; }}};
+
+    void at(int second, const QList<DownloadStatusRow>& rows)
+    {
+        clock->set(kStart + std::chrono::seconds(second));
+        tracker.observe(rows);
+    }
+};
+
+} // namespace
+
+class StartupInterruptionTrackerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void busyDownloadFailingInTheWindow_data()
+    {
+        QTest::addColumn<int>("failsAt");
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("fails at 200 s") << 200 << true;
+        QTest::newRow("fails at 320 s") << 320 << false;
+    }
+
+    void busyDownloadFailingInTheWindow()
+    {
+        QFETCH(int, failsAt);
+        QFETCH(bool, counted);
+        Tracked t;
+        t.at(20, {row(1, DownloadStatus::downloading)});
+        t.at(failsAt, {row(1, DownloadStatus::failed)});
+        QCOMPARE(t.failed.size(), counted ? 1 : 0);
+        if (counted)
+            QCOMPARE(t.failed[0], QList<qint64>{1});
+    }
+
+    void firstSeenAfterTheWindowIsNeverRecovering()
+    {
+        Tracked t;
+        t.at(400, {row(1, DownloadStatus::downloading)});
+        t.at(410, {row(1, DownloadStatus::failed)});
+        QVERIFY(t.failed.isEmpty());
+    }
+
+    void twoFailuresInOneObservationComeTogether()
+    {
+        Tracked t;
+        t.at(5, {row(2, DownloadStatus::merging), row(1, DownloadStatus::downloading), row(3, DownloadStatus::queued)});
+        t.at(60, {row(2, DownloadStatus::failed), row(1, DownloadStatus::failed), row(3, DownloadStatus::failed)});
+        QCOMPARE(t.failed, (QList<QList<qint64>>{{2, 1}}));
+    }
+
+    void completionsAndTheFirstNewDownload()
+    {
+        Tracked t;
+        t.at(1, {row(1, DownloadStatus::queued), row(2, DownloadStatus::completed), row(3, DownloadStatus::queued, false),
+                 row(4, DownloadStatus::queued, false)});
+        QCOMPARE(t.completed, 0);
+        QCOMPARE(t.fresh, 1);
+        t.at(2, {row(1, DownloadStatus::completed), row(2, DownloadStatus::completed), row(3, DownloadStatus::queued, false),
+                 row(4, DownloadStatus::queued, false), row(5, DownloadStatus::queued, false)});
+        QCOMPARE(t.completed, 1);
+        QCOMPARE(t.fresh, 1);
+    }
+
+    // Progress ticks change nothing the observers read: only a change of
+    // status reaches them.
+    void watchSignalsStatusChangesOnly()
+    {
+        QList<DownloadEntity> downloads(3);
+        for (int i = 0; i < 3; ++i) {
+            downloads[i].id = i + 1;
+            downloads[i].status = DownloadStatus::downloading;
+        }
+        DownloadStatusWatch watch([&downloads]() -> const QList<DownloadEntity>& { return downloads; });
+        QSignalSpy changes(&watch, &DownloadStatusWatch::changed);
+        for (int tick = 0; tick < 50; ++tick) {
+            downloads[tick % 3].downloadedBytes = tick * 1000;
+            downloads[tick % 3].updatedAt = kStart + std::chrono::seconds(tick);
+            watch.refresh();
+        }
+        QCOMPARE(changes.count(), 0);
+        downloads[1].status = DownloadStatus::failed;
+        watch.refresh();
+        watch.refresh();
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(watch.rows()[1].settledAt, std::optional<Instant>(downloads[1].updatedAt));
+        downloads.removeLast();
+        watch.refresh();
+        QCOMPARE(changes.count(), 2);
+    }
+};
+
+KORVEL_TEST_CLASS(StartupInterruptionTrackerTest);
+#include "tst_startup_interruption_tracker.moc"

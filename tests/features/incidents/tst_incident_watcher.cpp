@@ -1,0 +1,295 @@
+#include "features/incidents/data/incident_watcher.h"
+#include "support/manual_clock.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const Instant kStart = Instant(std::chrono::seconds(1'765'000'000));
+
+QString iso(Instant at)
+{
+    return toUtcDateTime(at).toString(Qt::ISODateWithMs);
+}
+
+// The watcher over memory: flags, lines and failed rows the test holds, a
+// feed it sets and retries whose outcomes it lists.
+struct Watched {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kStart);
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
+    bool messagesEnabled = true;
+    bool notificationsEnabled = true;
+    IncidentFeedDto feed;
+    int refreshes = 0;
+    QList<FailedRow> failed;
+    QList<TellMeFlag> flags;
+    QList<std::pair<QString, QMap<QString, QString>>> lines;
+    int messagesOpened = 0;
+    int windowShown = 0;
+    std::optional<QString> installed = u"2025.1.1"_s;
+    std::optional<QString> installable;
+    int engineUpdates = 0;
+    QList<FixNotification> notifications;
+    QList<qint64> retried;
+    QList<std::optional<bool>> outcomes;
+    std::unique_ptr<IncidentWatcher> watcher;
+
+    Watched()
+    {
+        IncidentWatcher::Deps deps;
+        deps.clock = clock;
+        deps.timers = timers;
+        deps.random = [](int bound) { return bound / 2; };
+        deps.messagesEnabled = [this] { return messagesEnabled; };
+        deps.notificationsEnabled = [this] { return notificationsEnabled; };
+        deps.refreshFeed = [this](bool) -> QCoro::Task<> {
+            ++refreshes;
+            co_return;
+        };
+        deps.feed = [this] { return feed; };
+        deps.failedRows = [this] { return failed; };
+        deps.support.flags = [this] { return flags; };
+        deps.support.setFlag = [this](TellMeFlag flag) -> QCoro::Task<> {
+            const auto found = std::find_if(flags.begin(), flags.end(), [&](const TellMeFlag& f) { return f.key() == flag.key(); });
+            if (found == flags.end())
+                flags.append(flag);
+            else
+                *found = flag;
+            co_return;
+        };
+        deps.support.removeFlag = [this](QString key) -> QCoro::Task<> {
+            flags.removeIf([&](const TellMeFlag& f) { return f.key() == key; });
+            co_return;
+        };
+        deps.support.factsFor = [](const QString&) { return std::optional<FailureFacts>(); };
+        deps.support.addLine = [this](const QString& kind, const QMap<QString, QString>& args) { lines.append({kind, args}); };
+        deps.support.openMessages = [this] { ++messagesOpened; };
+        deps.installedEngine = [this]() -> QCoro::Task<std::optional<QString>> { co_return installed; };
+        deps.installableEngine = [this]() -> QCoro::Task<std::optional<QString>> { co_return installable; };
+        deps.updateEngine = [this]() -> QCoro::Task<> {
+            ++engineUpdates;
+            installed = u"2026.1.1"_s;
+            co_return;
+        };
+        deps.notify = [this](FixNotification n) { notifications.append(std::move(n)); };
+        deps.showWindow = [this]() -> QCoro::Task<> {
+            ++windowShown;
+            co_return;
+        };
+        deps.retryAndWait = [this](qint64 id) -> QCoro::Task<std::optional<bool>> {
+            retried.append(id);
+            auto waiting = timers->delay(std::chrono::seconds(10));
+            co_await std::move(waiting);
+            co_return outcomes.isEmpty() ? std::nullopt : outcomes.takeFirst();
+        };
+        watcher = std::make_unique<IncidentWatcher>(std::move(deps));
+    }
+
+    void publish(const char* engineMin, Json extra = Json::object())
+    {
+        Json json{{"id", "i1"}, {"site", "youtube"}, {"error_code", "botWall"}, {"state", "rolling_out"},
+                  {"published_at", iso(kStart).toStdString()},
+                  {"fixed", Json::array({Json{{"platform", "windows"}, {"engine_min", engineMin},
+                                              {"at", iso(kStart).toStdString()}}})}};
+        for (const auto& [key, value] : extra.items())
+            json[key] = value;
+        feed.incidents = {IncidentDto::fromJson(json, toUtcDateTime(kStart))};
+    }
+
+    void failedDownloads(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            failed.append({QString::number(i), u"youtube"_s, u"botWall"_s, kStart - std::chrono::minutes(30 * i)});
+    }
+
+    QStringList lineKinds() const
+    {
+        QStringList kinds;
+        for (const auto& line : lines)
+            kinds << line.first;
+        return kinds;
+    }
+
+    void tick() { waitTask(watcher->tick()); }
+
+    // Runs try-again while the retries take their virtual seconds.
+    void tryAgain()
+    {
+        auto running = watcher->tryAgain(u"youtube"_s, u"botWall"_s);
+        for (int i = 0; i < 10; ++i)
+            timers->advance(std::chrono::seconds(10));
+        waitTask(std::move(running));
+    }
+};
+
+TellMeFlag flag()
+{
+    return {u"youtube"_s, u"botWall"_s, kStart - std::chrono::days(1)};
+}
+
+} // namespace
+
+class IncidentWatcherTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ticksRunOnTheirSchedule()
+    {
+        Watched w;
+        w.flags = {flag()};
+        w.watcher->start();
+        w.timers->advance(std::chrono::seconds(59));
+        QCOMPARE(w.refreshes, 0);
+        w.timers->advance(std::chrono::seconds(1));
+        QTRY_COMPARE(w.refreshes, 1);
+        w.timers->advance(std::chrono::seconds(1'800));
+        QTRY_COMPARE(w.refreshes, 2);
+        w.watcher->dispose();
+        w.timers->advance(std::chrono::seconds(3'600));
+        QCOMPARE(w.refreshes, 2);
+    }
+
+    void nothingToWatchTouchesNoNetwork()
+    {
+        Watched w;
+        w.tick();
+        QCOMPARE(w.refreshes, 0);
+        w.flags = {flag()};
+        w.messagesEnabled = false;
+        w.tick();
+        QCOMPARE(w.refreshes, 0);
+    }
+
+    void aReadyFixIsAnnouncedOnceAfterItsDelay_data()
+    {
+        QTest::addColumn<bool>("notificationsEnabled");
+        QTest::newRow("notifications on") << true;
+        QTest::newRow("notifications off") << false;
+    }
+
+    void aReadyFixIsAnnouncedOnceAfterItsDelay()
+    {
+        QFETCH(bool, notificationsEnabled);
+        Watched w;
+        w.notificationsEnabled = notificationsEnabled;
+        w.flags = {flag()};
+        w.failedDownloads(2);
+        w.publish("2025.1.1");
+        w.tick();
+        w.tick();
+        QCOMPARE(w.flags[0].incidentId, std::optional<QString>(u"i1"_s));
+        w.timers->advance(std::chrono::seconds(599));
+        QVERIFY(!w.flags[0].notifiedAt);
+        w.timers->advance(std::chrono::seconds(1));
+        QTRY_VERIFY(w.flags[0].notifiedAt);
+        QCOMPARE(w.lineKinds(), QStringList{u"fixReady"_s});
+        QCOMPARE(w.notifications.size(), notificationsEnabled ? 1 : 0);
+        if (notificationsEnabled) {
+            QCOMPARE(w.notifications[0].identifier, u"messages-fix-youtube|botWall"_s);
+            QCOMPARE(w.notifications[0].count, 2);
+        }
+        w.tick();
+        w.timers->advance(std::chrono::seconds(1'200));
+        QCOMPARE(w.notifications.size(), notificationsEnabled ? 1 : 0);
+    }
+
+    void noAnnouncementWithoutSomethingToRetry()
+    {
+        Watched w;
+        w.flags = {flag()};
+        w.publish("2026.1.1");
+        w.failedDownloads(1);
+        w.tick();
+        QCOMPARE(w.timers->pendingCount(), size_t(0)); // the engine cannot reach the fix
+        w.installable = u"2026.1.1"_s;
+        w.tick();
+        QCOMPARE(w.timers->pendingCount(), size_t(1));
+        w.failed.clear();
+        w.timers->advance(std::chrono::seconds(600));
+        QTRY_VERIFY(w.flags.isEmpty());
+        QVERIFY(w.notifications.isEmpty());
+    }
+
+    void expiredFlagsAreMarkedAndReopenedOnesRearmed()
+    {
+        Watched w;
+        TellMeFlag old{u"vimeo"_s, u"botWall"_s, kStart - std::chrono::days(8)};
+        TellMeFlag notified = flag();
+        notified.notifiedAt = kStart - std::chrono::hours(2);
+        notified.failedHereAt = kStart - std::chrono::hours(1);
+        w.flags = {old, notified};
+        w.publish("2025.1.1", {{"reopened_at", iso(kStart - std::chrono::hours(1)).toStdString()}});
+        w.failedDownloads(1);
+        w.tick();
+        QVERIFY(w.flags[0].expiredAt);
+        QVERIFY(!w.flags[1].notifiedAt);
+        QVERIFY(!w.flags[1].failedHereAt);
+        QCOMPARE(w.lineKinds(), QStringList{u"flagExpired"_s});
+        QCOMPARE(w.timers->pendingCount(), size_t(1));
+    }
+
+    void tryAgain_data()
+    {
+        QTest::addColumn<QList<int>>("outcomes"); // 1 completed, 0 failed
+        QTest::addColumn<int>("retries");
+        QTest::addColumn<QString>("outcomeLine");
+        QTest::addColumn<bool>("failedHere");
+        QTest::addColumn<bool>("flagKept");
+        QTest::newRow("first fails again") << QList<int>{0} << 1 << u"0/3"_s << true << true;
+        QTest::newRow("two of three") << QList<int>{1, 0, 1} << 3 << u"2/3"_s << true << true;
+        QTest::newRow("all complete") << QList<int>{1, 1, 1} << 3 << u"3/3"_s << false << false;
+    }
+
+    void tryAgain()
+    {
+        QFETCH(QList<int>, outcomes);
+        QFETCH(int, retries);
+        QFETCH(QString, outcomeLine);
+        QFETCH(bool, failedHere);
+        QFETCH(bool, flagKept);
+        Watched w;
+        w.flags = {flag()};
+        w.failedDownloads(3);
+        w.publish("2026.1.1");
+        for (int outcome : outcomes)
+            w.outcomes.append(outcome == 1);
+        w.tryAgain();
+        QCOMPARE(w.engineUpdates, 1);
+        QCOMPARE(w.retried.size(), retries);
+        QCOMPARE(w.retried.first(), 3); // the oldest failure first
+        QCOMPARE(w.lines[0].first, u"engineUpdated"_s);
+        QCOMPARE(w.lines[0].second.value(u"version"_s), u"2026.1.1"_s);
+        QCOMPARE(w.lines[1].first, u"retryOutcome"_s);
+        QCOMPARE(w.lines[1].second.value(u"count"_s) + u"/"_s + w.lines[1].second.value(u"total"_s), outcomeLine);
+        QCOMPARE(w.lineKinds().contains(u"fixFailedHere"_s), failedHere);
+        QCOMPARE(w.messagesOpened, failedHere ? 1 : 0);
+        QCOMPARE(w.flags.size(), flagKept ? 1 : 0);
+        if (failedHere)
+            QVERIFY(w.flags[0].failedHereAt);
+        if (!flagKept)
+            QCOMPARE(w.lines.last().second.value(u"minutes"_s), u"90"_s);
+    }
+
+    void tryAgainRunsOncePerSiteAndCode()
+    {
+        Watched w;
+        w.failedDownloads(1);
+        w.outcomes = {true};
+        auto first = w.watcher->tryAgain(u"youtube"_s, u"botWall"_s);
+        auto second = w.watcher->tryAgain(u"youtube"_s, u"botWall"_s);
+        w.timers->advance(std::chrono::seconds(10));
+        waitTask(std::move(first));
+        waitTask(std::move(second));
+        QCOMPARE(w.retried.size(), 1);
+        QCOMPARE(w.windowShown, 1);
+    }
+};
+
+KORVEL_TEST_CLASS(IncidentWatcherTest);
+#include "tst_incident_watcher.moc"
