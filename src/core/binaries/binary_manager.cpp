@@ -1,5 +1,6 @@
 #include "core/binaries/binary_manager.h"
 
+#include "core/binaries/binary_manager_console.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/binaries/tool_archive.h"
@@ -20,8 +21,6 @@ namespace korvel {
 
 namespace {
 constexpr qint64 partialKeepSeconds = 604'800;
-
-void console(const QString& line) { qDebug().noquote() << QStringLiteral("[BinaryManager] ") + line; }
 
 qint64 modifiedMs(const QFileInfo& info) { return info.lastModified().toMSecsSinceEpoch(); }
 } // namespace
@@ -50,7 +49,7 @@ void BinaryManager::emitTelemetry(const QString& event, const QVariantMap& prope
 QCoro::Task<void> BinaryManager::initialize()
 {
     if (m_initialized && !m_initialization.running()) {
-        console(QStringLiteral("✅ Already initialized"));
+        binaryManagerConsole(QStringLiteral("✅ Already initialized"));
         co_return;
     }
     auto run = m_initialization.run([this] { return initializeInternal(); });
@@ -105,11 +104,11 @@ void BinaryManager::sweepPartials()
         const auto age = modified.isValid() ? std::optional(std::chrono::seconds(modified.secsTo(now))) : std::nullopt;
         if (keepsResumablePartial(entry.fileName(), age))
             continue;
-        console(QStringLiteral("Deleting stale partial %1 (%2 MB)")
+        binaryManagerConsole(QStringLiteral("Deleting stale partial %1 (%2 MB)")
                     .arg(entry.fileName())
                     .arg(entry.size() / 1'000'000.0, 0, 'f', 1));
         if (!QFile::remove(entry.absoluteFilePath()))
-            console(QStringLiteral("Could not delete %1").arg(entry.absoluteFilePath()));
+            binaryManagerConsole(QStringLiteral("Could not delete %1").arg(entry.absoluteFilePath()));
     }
 }
 
@@ -119,7 +118,7 @@ bool BinaryManager::validateBinary(BinaryType type, const QString& path) const
     if (!info.exists())
         return false;
     if (info.size() < minimumBytes(type)) {
-        console(QStringLiteral("%1 is %2 bytes, below the minimum %3: likely a truncated download")
+        binaryManagerConsole(QStringLiteral("%1 is %2 bytes, below the minimum %3: likely a truncated download")
                     .arg(path)
                     .arg(info.size())
                     .arg(minimumBytes(type)));
@@ -160,7 +159,7 @@ QCoro::Task<void> BinaryManager::resolveTool(BinaryType type)
             dropReplacedBuilds(type, *oneDir);
             co_return;
         }
-        console(QStringLiteral("The one-dir build of %1 failed validation and will be downloaded again").arg(displayName(type)));
+        binaryManagerConsole(QStringLiteral("The one-dir build of %1 failed validation and will be downloaded again").arg(displayName(type)));
     }
     if (type == BinaryType::ytDlp)
         co_await promoteStagedUpdate();
@@ -176,13 +175,13 @@ QCoro::Task<void> BinaryManager::resolveTool(BinaryType type)
         if (installedContent) {
             try {
                 renameOver(backup, live);
-                console(QStringLiteral("Adopted the backup of %1").arg(displayName(type)));
+                binaryManagerConsole(QStringLiteral("Adopted the backup of %1").arg(displayName(type)));
                 emitTelemetry(QStringLiteral("binary_bak_adopted"), binaryProperties(type));
             } catch (const std::exception& error) {
-                console(QStringLiteral("Could not adopt the backup of %1: %2").arg(displayName(type), QString::fromUtf8(error.what())));
+                binaryManagerConsole(QStringLiteral("Could not adopt the backup of %1: %2").arg(displayName(type), QString::fromUtf8(error.what())));
             }
         } else {
-            console(QStringLiteral("The backup of %1 does not match its install record; not adopted").arg(displayName(type)));
+            binaryManagerConsole(QStringLiteral("The backup of %1 does not match its install record; not adopted").arg(displayName(type)));
         }
     }
 
@@ -194,7 +193,7 @@ QCoro::Task<void> BinaryManager::resolveTool(BinaryType type)
                 dropRetiredBundles(type);
             co_return;
         }
-        console(QStringLiteral("%1 failed validation and will be downloaded again").arg(displayName(type)));
+        binaryManagerConsole(QStringLiteral("%1 failed validation and will be downloaded again").arg(displayName(type)));
     }
 
     if (!m_options.legacyToolsFolder.isEmpty()) {
@@ -204,7 +203,7 @@ QCoro::Task<void> BinaryManager::resolveTool(BinaryType type)
             co_return;
         }
     }
-    console(QStringLiteral("%1 not found").arg(displayName(type)));
+    binaryManagerConsole(QStringLiteral("%1 not found").arg(displayName(type)));
 }
 
 QCoro::Task<void> BinaryManager::promoteStagedUpdate()
@@ -239,11 +238,11 @@ QCoro::Task<void> BinaryManager::promoteStagedUpdate()
                 else
                     QFile::remove(ToolFiles::versionNote(live));
             } catch (const std::exception& error) {
-                console(QStringLiteral("Staged yt-dlp promotion failed: %1").arg(QString::fromUtf8(error.what())));
+                binaryManagerConsole(QStringLiteral("Staged yt-dlp promotion failed: %1").arg(QString::fromUtf8(error.what())));
                 co_return;
             }
         } else {
-            console(QStringLiteral("Staged yt-dlp does not match its recorded SHA-256; discarded"));
+            binaryManagerConsole(QStringLiteral("Staged yt-dlp does not match its recorded SHA-256; discarded"));
         }
     }
     QDir(staged).removeRecursively();
@@ -267,13 +266,13 @@ void BinaryManager::dropReplacedBuilds(BinaryType type, const QString& program)
     const QStringList replaced{live, ToolFiles::backup(live), ToolFiles::versionNote(live), ToolFiles::digestRecord(live)};
     for (const QFileInfo& build : QDir(bundlesPath(m_binDir, type)).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (build.absoluteFilePath() != liveBuild && !QDir(build.absoluteFilePath()).removeRecursively()) {
-            console(QStringLiteral("Could not delete the replaced build %1").arg(build.absoluteFilePath()));
+            binaryManagerConsole(QStringLiteral("Could not delete the replaced build %1").arg(build.absoluteFilePath()));
             return;
         }
     }
     for (const QString& path : replaced) {
         if (QFileInfo::exists(path) && !QFile::remove(path)) {
-            console(QStringLiteral("Could not delete the replaced program %1").arg(path));
+            binaryManagerConsole(QStringLiteral("Could not delete the replaced program %1").arg(path));
             return;
         }
     }
@@ -284,11 +283,11 @@ void BinaryManager::dropRetiredBundles(BinaryType type)
     const QString pointer = bundlePointerPath(m_binDir, type);
     const QString bundles = bundlesPath(m_binDir, type);
     if (QFileInfo::exists(pointer) && !QFile::remove(pointer)) {
-        console(QStringLiteral("Could not delete the retired bundle pointer %1").arg(pointer));
+        binaryManagerConsole(QStringLiteral("Could not delete the retired bundle pointer %1").arg(pointer));
         return;
     }
     if (QFileInfo::exists(bundles) && !QDir(bundles).removeRecursively())
-        console(QStringLiteral("Could not delete the retired bundles %1").arg(bundles));
+        binaryManagerConsole(QStringLiteral("Could not delete the retired bundles %1").arg(bundles));
 }
 
 bool BinaryManager::verifyCachedOnDisk(BinaryType type)
@@ -307,7 +306,7 @@ bool BinaryManager::verifyCachedOnDisk(BinaryType type)
     if (healthy)
         return true;
     forget(type);
-    console(QStringLiteral("%1 vanished from %2").arg(displayName(type), cached));
+    binaryManagerConsole(QStringLiteral("%1 vanished from %2").arg(displayName(type), cached));
     emitTelemetry(QStringLiteral("binary_missing_detected"), binaryProperties(type));
     return false;
 }
@@ -396,13 +395,14 @@ QCoro::Task<std::optional<QString>> BinaryManager::runVersion(BinaryType type, Q
     const QString argument = versionArgument(type);
     // The runner finishes its run even when the manager goes away meanwhile.
     const std::shared_ptr<ToolProcessRunner> runner = m_options.runner;
-    const ToolRunResult result = co_await runner->run(path, QStringList(argument), std::chrono::seconds(30));
+    auto running = runner->run(path, QStringList(argument), std::chrono::seconds(30));
+    const ToolRunResult result = co_await std::move(running);
     if (result.outcome == ToolRunResult::Outcome::timedOut) {
-        console(QStringLiteral("%1 --version timed out").arg(displayName(type)));
+        binaryManagerConsole(QStringLiteral("%1 --version timed out").arg(displayName(type)));
         co_return std::nullopt;
     }
     if (result.outcome != ToolRunResult::Outcome::finished) {
-        console(QStringLiteral("%1 could not be run: %2").arg(displayName(type), result.startError));
+        binaryManagerConsole(QStringLiteral("%1 could not be run: %2").arg(displayName(type), result.startError));
         co_return std::nullopt;
     }
     if (result.exitCode != 0)

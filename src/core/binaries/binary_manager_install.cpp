@@ -1,4 +1,5 @@
 #include "core/binaries/binary_downloader.h"
+#include "core/binaries/binary_manager_console.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/binaries/binary_manager.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr qint64 optionalSkipSeconds = 604'800;
 constexpr qint64 repairRetrySeconds = 300;
 constexpr qint64 inconclusiveHoldSeconds = 600;
-
-void console(const QString& line) { qDebug().noquote() << QStringLiteral("[BinaryManager] ") + line; }
 
 QString skipKey(BinaryType type) { return QStringLiteral("binary_optional_skipped_") + binaryId(type); }
 
@@ -130,7 +129,7 @@ QCoro::Task<void> BinaryManager::downloadAllMissing(SetupProgressSink sink)
             co_return;
         skipped << type;
         m_options.preferences->setText(skipKey(type), toLocalDateTime(m_options.clock->now()).toString(Qt::ISODateWithMs));
-        console(QStringLiteral("%1 failed (%2); suppressed from setup for 7 days")
+        binaryManagerConsole(QStringLiteral("%1 failed (%2); suppressed from setup for 7 days")
                     .arg(displayName(type), failure.value_or(QString())));
     }
     sink({std::nullopt, completed, all - static_cast<int>(skipped.size()), BinaryManagerStatus::completed, std::nullopt,
@@ -384,7 +383,7 @@ QCoro::Task<bool> BinaryManager::runRepairUnlocked(BinaryType type)
         const auto inconclusiveAt = m_repairCheckInconclusiveAt.find(type);
         if (inconclusiveAt != m_repairCheckInconclusiveAt.end()
             && secondsBetween(inconclusiveAt->second, now) < inconclusiveHoldSeconds) {
-            console(QStringLiteral("%1: the tool could not be checked a moment ago").arg(displayName(type)));
+            binaryManagerConsole(QStringLiteral("%1: the tool could not be checked a moment ago").arg(displayName(type)));
             co_return false;
         }
         try {
@@ -414,7 +413,7 @@ QCoro::Task<bool> BinaryManager::runRepairUnlocked(BinaryType type)
         QVariantMap exhausted;
         exhausted.insert(QStringLiteral("streak"), QString::number(streak));
         outcome(QStringLiteral("exhausted"), exhausted);
-        console(QStringLiteral("Repair of %1 exhausted").arg(displayName(type)));
+        binaryManagerConsole(QStringLiteral("Repair of %1 exhausted").arg(displayName(type)));
         co_return false;
     }
 

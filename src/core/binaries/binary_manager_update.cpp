@@ -1,4 +1,5 @@
 #include "core/binaries/binary_manager.h"
+#include "core/binaries/binary_manager_console.h"
 #include "core/binaries/managed_tools_manifest.h"
 #include "core/binaries/tool_archive.h"
 #include "core/binaries/tool_bundle.h"
@@ -11,10 +12,6 @@
 #include <QFileInfo>
 
 namespace korvel {
-
-namespace {
-void console(const QString& line) { qDebug().noquote() << QStringLiteral("[BinaryManager] ") + line; }
-} // namespace
 
 QCoro::Task<bool> BinaryManager::hasManagedWindowsUpdate(bool retryLive)
 {
@@ -174,7 +171,7 @@ QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
         };
         co_await downloadBinaryUnlocked(type, entry, updateSink);
     } catch (const std::exception& error) {
-        console(QStringLiteral("yt-dlp update raised: %1").arg(QString::fromUtf8(error.what())));
+        binaryManagerConsole(QStringLiteral("yt-dlp update raised: %1").arg(QString::fromUtf8(error.what())));
         message = QString::fromUtf8(error.what());
     }
     if (!self || succeeded)
@@ -199,7 +196,7 @@ QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
             if (const auto version = co_await runVersion(type, target); version && self)
                 m_cachedVersions[type] = *version;
         } else {
-            console(QStringLiteral("Rollback of yt-dlp failed"));
+            binaryManagerConsole(QStringLiteral("Rollback of yt-dlp failed"));
             emitTelemetry(QStringLiteral("binary_rollback_failed"), binaryProperties(type));
         }
     }

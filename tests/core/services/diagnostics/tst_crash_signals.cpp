@@ -111,7 +111,9 @@ struct Signals {
         inputs.offeredVersion = [this] { return offered; };
         inputs.fetchStatus = [this](QStringList ids) -> QCoro::Task<Result<QList<CrashStatusItem>>> {
             statusAsked.append(ids);
-            co_return Result<QList<CrashStatusItem>>::success(statusItems);
+            // A copy: GCC 12 moves a member named in a co_return out of its owner.
+            QList<CrashStatusItem> items = statusItems;
+            co_return Result<QList<CrashStatusItem>>::success(std::move(items));
         };
         inputs.submit = [this](CrashSubmission s, bool userChoice) { return submit(std::move(s), userChoice); };
         inputs.track = [this](const QString& name, const QVariantMap& properties) { tracked.push_back({name, properties}); };

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace korvel {
+
+// A developer's line of the tool manager on the debug output.
+void binaryManagerConsole(const QString& line);
+
+} // namespace korvel
