@@ -94,7 +94,7 @@ QCoro::Task<> CrashSignalsController::checkStatus()
     if (!self || !m_mounted || !result.isSuccess())
         co_return;
     QHash<QString, CrashStatusItem> byId;
-    for (const CrashStatusItem& item : *result.dataOrNull())
+    for (const CrashStatusItem& item : result.dataOrThrow())
         byId.insert(item.crashId, item);
     const Instant at = now();
     CrashSignalsState next = m_state;

@@ -111,9 +111,7 @@ struct Signals {
         inputs.offeredVersion = [this] { return offered; };
         inputs.fetchStatus = [this](QStringList ids) -> QCoro::Task<Result<QList<CrashStatusItem>>> {
             statusAsked.append(ids);
-            // A copy: GCC 12 moves a member named in a co_return out of its owner.
-            QList<CrashStatusItem> items = statusItems;
-            co_return Result<QList<CrashStatusItem>>::success(std::move(items));
+            co_return Result<QList<CrashStatusItem>>::success(statusItems);
         };
         inputs.submit = [this](CrashSubmission s, bool userChoice) { return submit(std::move(s), userChoice); };
         inputs.track = [this](const QString& name, const QVariantMap& properties) { tracked.push_back({name, properties}); };
