@@ -1,24 +1,8 @@
 #include "features/crash_signals/domain/startup_interruption_tracker.h"
 
+#include "features/downloads/domain/entities/status_families.h"
+
 namespace korvel {
-
-namespace {
-
-bool isBusy(DownloadStatus status)
-{
-    switch (status) {
-    case DownloadStatus::downloading:
-    case DownloadStatus::postProcessing:
-    case DownloadStatus::merging:
-    case DownloadStatus::remuxing:
-    case DownloadStatus::converting:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 StartupInterruptionTracker::StartupInterruptionTracker(Instant startedAt, std::shared_ptr<const Clock> clock,
                                                        Callbacks callbacks)
@@ -36,7 +20,7 @@ void StartupInterruptionTracker::observe(const QList<DownloadStatusRow>& downloa
         if (!m_seen.contains(download.id)) {
             m_seen.insert(download.id);
             if (download.createdAt < m_startedAt) {
-                if (inWindow && isBusy(download.status))
+                if (inWindow && DownloadStatusFamily::occupiesSlot(download.status))
                     m_recovering.insert(download.id, download.status);
             } else if (!m_newDownloadSeen) {
                 m_newDownloadSeen = true;

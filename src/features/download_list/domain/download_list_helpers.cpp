@@ -7,7 +7,7 @@
 #include "core/utils/url/platform_style_helper.h"
 #include "features/downloads/domain/entities/retry_download_plan.h"
 #include "features/downloads/domain/services/output_metadata_policy.h"
-#include "features/downloads/domain/state/status_families.h"
+#include "features/downloads/domain/entities/status_families.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/downloads/domain/runtime/disk_full_hint.h"
 #include "features/downloads/domain/runtime/download_group_ids.h"
-#include "features/downloads/domain/state/status_families.h"
+#include "features/downloads/domain/entities/status_families.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "core/services/backend/backend_service.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
-#include "features/downloads/domain/state/status_families.h"
+#include "features/downloads/domain/entities/status_families.h"
 
 namespace korvel {
 

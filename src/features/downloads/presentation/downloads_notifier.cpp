@@ -9,7 +9,7 @@
 #include "features/downloads/domain/runtime/post_processing_watchdog.h"
 #include "features/downloads/domain/runtime/retry_scheduler_service.h"
 #include "features/downloads/domain/state/queue_selection.h"
-#include "features/downloads/domain/state/status_families.h"
+#include "features/downloads/domain/entities/status_families.h"
 #include "features/downloads/domain/state/status_transitions.h"
 
 #include <QTimer>

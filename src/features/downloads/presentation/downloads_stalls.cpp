@@ -7,7 +7,7 @@
 #include "features/downloads/domain/entities/retry_download_plan.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/runtime/download_stall_watchdog.h"
-#include "features/downloads/domain/state/status_families.h"
+#include "features/downloads/domain/entities/status_families.h"
 #include "features/downloads/presentation/download_telemetry.h"
 
 namespace korvel {

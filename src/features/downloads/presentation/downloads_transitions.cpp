@@ -8,7 +8,7 @@
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
 #include "features/downloads/domain/runtime/download_stall_watchdog.h"
-#include "features/downloads/domain/state/status_families.h"
+#include "features/downloads/domain/entities/status_families.h"
 #include "features/downloads/domain/state/status_transitions.h"
 
 #include <QTimer>

@@ -1,26 +1,10 @@
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 
+#include "features/downloads/domain/entities/status_families.h"
+
 #include <QHashFunctions>
 
 namespace korvel {
-
-namespace {
-
-bool isActive(DownloadStatus status)
-{
-    switch (status) {
-    case DownloadStatus::downloading:
-    case DownloadStatus::postProcessing:
-    case DownloadStatus::merging:
-    case DownloadStatus::remuxing:
-    case DownloadStatus::converting:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 DownloadProgressSnapshot DownloadProgressSnapshot::fromDownload(const DownloadEntity& download)
 {
@@ -62,7 +46,7 @@ void DownloadProgressRegistry::syncPersisted(const QList<DownloadEntity>& rows)
     bool changed = false;
     for (const auto& row : rows) {
         seen.insert(row.id);
-        const bool active = isActive(row.status);
+        const bool active = DownloadStatusFamily::occupiesSlot(row.status);
         if (active && m_live.contains(row.id))
             continue;
         if (!active)

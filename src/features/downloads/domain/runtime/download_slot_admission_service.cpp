@@ -1,26 +1,9 @@
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
+#include "features/downloads/domain/entities/status_families.h"
 
 #include <algorithm>
 
 namespace korvel {
-
-namespace {
-
-bool occupiesSlot(DownloadStatus status)
-{
-    switch (status) {
-    case DownloadStatus::downloading:
-    case DownloadStatus::postProcessing:
-    case DownloadStatus::merging:
-    case DownloadStatus::remuxing:
-    case DownloadStatus::converting:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 DownloadSlotAdmissionService::DownloadSlotAdmissionService(std::shared_ptr<DownloadRows> repository,
                                                            ReleasedNetworkSlot releasedNetworkSlot, RuntimeLog log)
@@ -34,7 +17,7 @@ int DownloadSlotAdmissionService::activeCount(const QList<DownloadEntity>& rows,
 {
     return int(std::count_if(rows.begin(), rows.end(), [&](const DownloadEntity& row) {
         return row.id != admittedId && !(m_releasedNetworkSlot && m_releasedNetworkSlot(row.id))
-            && occupiesSlot(row.status);
+            && DownloadStatusFamily::occupiesSlot(row.status);
     }));
 }
 

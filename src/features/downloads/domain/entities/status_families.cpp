@@ -1,4 +1,4 @@
-#include "features/downloads/domain/state/status_families.h"
+#include "features/downloads/domain/entities/status_families.h"
 
 namespace korvel::DownloadStatusFamily {
 
