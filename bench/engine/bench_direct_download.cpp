@@ -2,6 +2,7 @@
 // against the curl program on the same file in the same run.
 #include "engine/download/http_transfer.h"
 #include "support/local_http_server.h"
+#include "support/repeated_block_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,17 +18,9 @@ constexpr size_t kFileSize = size_t(1) << 30;
 struct Fixture {
     QTemporaryDir dir;
     korvel::test::LocalHttpServer server;
-    std::string block = std::string(1 << 20, 'k');
 
     Fixture() {
-        server.server().Get("/big.bin", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(kFileSize, "application/octet-stream",
-                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         const size_t n =
-                                             std::min(length, block.size() - offset % block.size());
-                                         return sink.write(block.data() + offset % block.size(), n);
-                                     });
-        });
+        korvel::bench::serveRepeatedBlock(server, "/big.bin", kFileSize);
         server.start();
     }
     std::string url() const { return (server.baseUrl() + "/big.bin").toStdString(); }

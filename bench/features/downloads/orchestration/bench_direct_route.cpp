@@ -9,6 +9,7 @@
 #include "features/downloads/domain/runtime/download_referer_holder.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
+#include "support/repeated_block_server.h"
 #include "support/task_wait.h"
 
 #include <QCoreApplication>
@@ -29,19 +30,11 @@ constexpr size_t kFileSize = size_t(1) << 30;
 struct Fixture {
     QTemporaryDir dir;
     test::LocalHttpServer server;
-    std::string block = std::string(1 << 20, 'k');
     std::shared_ptr<DownloadRepositoryImpl> repository;
     std::shared_ptr<NativeDirectDownloadRoute> route;
 
     Fixture() {
-        server.server().Get("/big.bin", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(kFileSize, "application/octet-stream",
-                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         const size_t n =
-                                             std::min(length, block.size() - offset % block.size());
-                                         return sink.write(block.data() + offset % block.size(), n);
-                                     });
-        });
+        bench::serveRepeatedBlock(server, "/big.bin", kFileSize);
         server.start();
         auto database = std::make_shared<AppDatabase>(QDir(dir.path()).filePath(QStringLiteral("korvel.db")));
         DownloadRepositoryDeps deps;

@@ -67,22 +67,7 @@ bool isVaultBound(const Row& row)
 }
 
 // A row whose download still runs or waits for a slot owns its future path.
-bool isInProgress(const QString& status)
-{
-    const DownloadStatus parsed = DownloadStatusX::fromDbString(status);
-    switch (parsed) {
-    case DownloadStatus::pending:
-    case DownloadStatus::queued:
-    case DownloadStatus::downloading:
-    case DownloadStatus::postProcessing:
-    case DownloadStatus::merging:
-    case DownloadStatus::remuxing:
-    case DownloadStatus::converting:
-        return true;
-    default:
-        return false;
-    }
-}
+bool isInProgress(const QString& status) { return DownloadStatusX::isActive(DownloadStatusX::fromDbString(status)); }
 
 QString stemOf(const QString& filename)
 {
