@@ -98,6 +98,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <clocale>
@@ -130,12 +131,19 @@ AppSnackBar* windowSnackBar(QQmlEngine* engine)
     return type < 0 ? nullptr : engine->singletonInstance<AppSnackBar*>(type);
 }
 
-// Where the tools go when there is no support folder: a private folder made
-// for this run. A fixed name in the shared temporary folder could be made
-// first by another user, who would then choose the programs we run.
-QString privateToolsFallbackFolder()
+// Where the tools go when there is no support folder: a folder made for this
+// run inside this user's private temporary folder, else the session's runtime
+// folder (0700). The shared temporary folder is never used: another user could
+// take a name there first and choose the programs we run.
+QString privateToolsFallbackFolder(const PathService& paths)
 {
-    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("korvel-tools-XXXXXX")));
+    QString parent;
+    try {
+        parent = paths.temporaryDirectory();
+    } catch (...) {
+        parent = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }
+    QTemporaryDir folder(QDir(parent).filePath(QStringLiteral("korvel-tools-XXXXXX")));
     folder.setAutoRemove(false);
     return folder.path();
 }
@@ -365,7 +373,7 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
                                                [this] { detach(showMainWindow(), m_gate); }}));
     overrides.push_back(appProxyApplierProvider.overrideWithValue(
         [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
-    const QString toolsFolder = supportFolder ? *supportFolder : privateToolsFallbackFolder();
+    const QString toolsFolder = supportFolder ? *supportFolder : privateToolsFallbackFolder(*m_paths);
     auto clock = m_options.clock;
     auto timers = m_options.timers;
     std::weak_ptr<PreferenceStore> preferences = m_preferences;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -56,6 +57,10 @@ QList<HardwareDecoder> DevicePlayback::presentHardwareDecoders() {
     if (QFile::exists(QStringLiteral("/dev/nvidia0")))
         decoders.append({QStringLiteral("cuda"), QStringLiteral("0")});
     return decoders;
+}
+
+QString DevicePlayback::privateScratchRoot() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
 QString DevicePlayback::currentSystemVersion() {
@@ -230,7 +235,7 @@ QCoro::Task<> DevicePlayback::measure(QString ffmpegPath) {
 
 QCoro::Task<bool> DevicePlayback::gpuDecodes(QString ffmpegPath, QString codec, QString sampleName,
                                              HardwareDecoder decoder) {
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/dunvale-decode-probe-XXXXXX"));
+    QTemporaryDir folder(QDir(m_env.scratchRoot).filePath(QStringLiteral("decode-probe-XXXXXX")));
     bool decodes = false;
     try {
         if (!folder.isValid())

@@ -42,6 +42,8 @@ public:
         std::function<QCoro::Task<QString>(QString ffmpegPath, QString sampleName, QString folder)>
             provideSample = makeSampleClip;
         QString systemVersion = currentSystemVersion();
+        // A folder only this user can enter, where the probes make their samples.
+        QString scratchRoot = privateScratchRoot();
     };
 
     explicit DevicePlayback(Environment environment);
@@ -60,6 +62,8 @@ public:
                                           const HardwareDecoder& decoder);
     static QList<HardwareDecoder> presentHardwareDecoders();
     static QString currentSystemVersion();
+    // The session's runtime folder, which only this user can enter.
+    static QString privateScratchRoot();
     // Copies "assets/media_probe/<name>" beside the executable when shipped,
     // else encodes a one-frame clip of the stated codec and height with ffmpeg.
     static QCoro::Task<QString> makeSampleClip(QString ffmpegPath, QString sampleName, QString folder);

@@ -120,7 +120,8 @@ private Q_SLOTS:
         QVERIFY(!rig.state().isLoading);
         rig.previews.answers.insert(a, rich(a));
         rig.previews.release(a);
-        QTest::qWait(0);
+        // A late preview, had it been taken, would arrive here.
+        QCoreApplication::processEvents();
         QVERIFY(!rig.state().preview);
     }
 
