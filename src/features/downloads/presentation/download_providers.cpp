@@ -9,6 +9,7 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/downloads/data/download_store/native_daemon_ownership_service.h"
 #include "features/downloads/domain/runtime/dispatch_policies.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
@@ -359,6 +360,10 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
         nativeDeps.timers = services.run.timers;
         nativeDeps.clock = services.run.clock;
         nativeDeps.integrity = integrity;
+        std::shared_ptr<NativeDaemonOwnershipService> daemon;
+        if (ref.watch(daemonDirectEngineEnabledProvider))
+            daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);
+        nativeDeps.daemon = daemon;
 
         DownloadControlDeps deps;
         deps.repository = repository;
@@ -367,6 +372,7 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
         deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
         deps.fileIntegrity = integrity;
         deps.native = std::make_shared<NativeDirectDownloadRoute>(std::move(nativeDeps));
+        deps.daemon = daemon;
         deps.timers = services.run.timers;
         deps.random = ref.read(downloadRandomProvider);
         deps.refererHolder = ref.readShared(downloadRefererHolderProvider);

@@ -1,5 +1,6 @@
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/file_utils.h"
+#include "features/downloads/data/download_store/daemon_ownership_rules.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_mapper.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
@@ -99,10 +100,6 @@ DownloadInsert insertFor(const NewDownload& d) {
     row.errorMessage = d.errorMessage;
     row.vaultReservationId = d.vaultReservationId;
     return row;
-}
-
-int daemonPriorityFor(int priority) {
-    return priority > 0 ? 90 : priority < 0 ? 10 : 50;
 }
 
 } // namespace
@@ -354,7 +351,7 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updatePriority(qint64 id, int 
         if (co_await m_deps.localDataSource->getDaemonOwnership(id)) {
             if (!m_deps.daemonOwnership)
                 throw AppException::download(QStringLiteral("The download daemon service is unavailable"));
-            co_await m_deps.daemonOwnership->setPriority(id, daemonPriorityFor(priority));
+            co_await m_deps.daemonOwnership->setPriority(id, DaemonOwnershipRules::daemonPriorityFor(priority));
         }
         co_await m_deps.localDataSource->updatePriority(id, priority);
     });

@@ -9,6 +9,7 @@
 #include "core/utils/async/detach.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_mapper.h"
+#include "features/downloads/data/download_store/native_daemon_ownership_service.h"
 #include "features/downloads/domain/runtime/download_referer_holder.h"
 
 #include <QCoroSignal>
@@ -156,6 +157,11 @@ const Provider<DownloadRepositoryImpl>
         deps.localDataSource = ref.watchShared(downloadLocalDataSourceProvider);
         deps.timers = ref.watchShared(timerSourceProvider);
         deps.refererHolder = ref.readShared(downloadRefererHolderProvider);
+        if (ref.watch(daemonDirectEngineEnabledProvider)) {
+            const auto daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);
+            detach(daemon->startProjection(), nullptr);
+            deps.daemonOwnership = daemon;
+        }
         return std::make_shared<DownloadRepositoryImpl>(std::move(deps));
     });
 

@@ -7,6 +7,7 @@
 #include "features/downloads/data/download_store/download_mapper.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/data/download_store/download_store_steps.h"
+#include "features/downloads/domain/orchestration_control/daemon_direct_start.h"
 #include "features/downloads/domain/orchestration_control/download_control_operations.h"
 #include "features/downloads/domain/orchestration_control/unit_result.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
@@ -15,13 +16,6 @@
 #include <QFileInfo>
 
 namespace korvel {
-
-namespace {
-
-const QList<DownloadStatus> kClaimable = {DownloadStatus::pending, DownloadStatus::queued, DownloadStatus::downloading,
-                                          DownloadStatus::paused, DownloadStatus::waitingForNetwork};
-
-} // namespace
 
 NativeDirectDownloadRoute::NativeDirectDownloadRoute(NativeDirectDownloadDeps deps)
     : m_deps(std::move(deps))
@@ -67,8 +61,11 @@ QCoro::Task<> NativeDirectDownloadRoute::startAdmitted(qint64 downloadId, std::o
     const auto read = co_await m_deps.repository->getDownloadById(downloadId);
     const DownloadEntity row = read.dataOrThrow();
     co_await m_deps.repository->guardVaultDispatch(row);
-    if (co_await data.getDaemonOwnership(downloadId))
-        throw daemonUnavailableError();
+    if (const auto link = co_await data.getDaemonOwnership(downloadId)) {
+        auto starting = startDaemonOwnedRow(m_deps.repository, m_deps.daemon, row, *link);
+        co_await std::move(starting);
+        co_return;
+    }
     const QString& method = row.downloadMethod;
     if (method == DownloadMethod::ytdlp || method == DownloadMethod::ytdlpSubtitle || method == DownloadMethod::ytdlpPostOnce) {
         warn(QStringLiteral("Download #%1 uses yt-dlp but startDownload() was called.").arg(downloadId));
@@ -79,6 +76,11 @@ QCoro::Task<> NativeDirectDownloadRoute::startAdmitted(qint64 downloadId, std::o
         co_await m_deps.repository->failDownload(downloadId, message);
         throw AppException::download(message);
     }
+    if (m_deps.daemon && canClaimDaemonDirectDownload(row, maxSpeedBytes, proxyUrl)) {
+        auto claiming = startDaemonClaim(m_deps.repository, m_deps.daemon, row);
+        co_await std::move(claiming);
+        co_return;
+    }
     // A second task for a download whose poll still runs would write into the
     // same workspace; the engine would refuse it anyway.
     if (m_polling.contains(downloadId))
@@ -86,7 +88,7 @@ QCoro::Task<> NativeDirectDownloadRoute::startAdmitted(qint64 downloadId, std::o
     // No browser request context is bound here: a one-shot POST cannot be replayed.
     if (method == DownloadMethod::directPostOnce)
         throw AppException::download(QStringLiteral("The one-shot browser POST request is no longer available."));
-    if (!co_await data.transitionDownloadStatusIfCurrent(kClaimable, downloadId, DownloadStatus::downloading))
+    if (!co_await claimDirectStart(data, downloadId))
         co_return;
     const auto workspace =
         co_await DirectDownloadWorkspace::open(row.downloadedBytes > 0, downloadId, row.filename, row.tempDirPath, row.savePath);

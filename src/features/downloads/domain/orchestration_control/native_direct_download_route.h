@@ -15,6 +15,7 @@ namespace korvel {
 
 class DownloadRepositoryImpl;
 class FileIntegrityService;
+class NativeDaemonOwnershipService;
 class TimerSource;
 
 struct NativeDirectDownloadDeps {
@@ -25,6 +26,8 @@ struct NativeDirectDownloadDeps {
     // Optional: without it a published file is not checked.
     std::shared_ptr<FileIntegrityService> integrity;
     std::function<std::optional<QString>()> userAgent;
+    // The download daemon's ownership; absent while the daemon direct engine is off.
+    std::shared_ptr<NativeDaemonOwnershipService> daemon;
     RuntimeLog log;
 };
 
