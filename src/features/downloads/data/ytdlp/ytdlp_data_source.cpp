@@ -432,6 +432,13 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
                 discard = true;
                 break;
             }
+            // The tree was stopped for a pause and died meanwhile (killed from
+            // outside): the pause still owns the row, and a resume queues it
+            // again from the kept workspace.
+            if (run->handle && run->handle->isPaused()) {
+                run->stopped = true;
+                break;
+            }
             failure = failureOf(outcome, *run);
             if (!startsHttpRecovery(*failure, request, *run)) {
                 break;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <csignal>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -77,6 +78,32 @@ private:
         return {held ? id : 0, workspace};
     }
 
+    struct PausedInPlace {
+        qint64 id = 0;
+        QString workspace;
+        QList<qint64> workers;
+    };
+    // Starts a held download and pauses it; answers once every worker of its
+    // tree is stopped (an id of 0 when that never happened).
+    PausedInPlace pauseHeld(EndToEnd& e, const std::shared_ptr<DownloadControlOperations>& control) {
+        const auto [id, workspace] = startHeld(e);
+        if (id == 0 || !waitTask(PauseDownloadUseCase(e.run.store, control).call(id)).isSuccess()) {
+            return {};
+        }
+        const QList<qint64> workers = workersOf(workspace);
+        const bool stopped = !workers.isEmpty() && QTest::qWaitFor(
+                                                       [&] {
+                                                           for (const qint64 pid : workers) {
+                                                               if (processState(pid) != 'T') {
+                                                                   return false;
+                                                               }
+                                                           }
+                                                           return true;
+                                                       },
+                                                       30000);
+        return stopped ? PausedInPlace{id, workspace, workers} : PausedInPlace{};
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         const QByteArray clip = makeClip(m_media.path());
@@ -99,17 +126,10 @@ private Q_SLOTS:
     void pauseAndResumeInPlace() {
         EndToEnd e;
         const auto control = controlOperations(e.run, e.source);
-        const auto [id, workspace] = startHeld(e);
-        QVERIFY2(id > 0, "the transfer never reached the middle of the file");
-
-        QVERIFY(waitTask(PauseDownloadUseCase(e.run.store, control).call(id)).isSuccess());
+        const auto [id, workspace, workers] = pauseHeld(e, control);
+        QVERIFY2(id > 0, "the held transfer was not paused in place");
         KORVEL_COMPARE_ENUM(e.run.row(id).status, DownloadStatus::paused);
         const auto askedBeforePause = m_gated->ranges();
-        const auto workers = workersOf(workspace);
-        QVERIFY(!workers.isEmpty());
-        for (const qint64 pid : workers) {
-            QTRY_COMPARE(processState(pid), 'T');
-        }
         m_gated->open();
 
         QVERIFY(waitTask(ResumeDownloadUseCase(e.run.store, control).call(id)).isSuccess());
@@ -125,6 +145,54 @@ private Q_SLOTS:
         QCOMPARE(m_gated->ranges(), askedBeforePause);
         qInfo() << "paused in place with" << askedBeforePause.size() << "range requests, the last"
                 << QString::fromStdString(askedBeforePause.back()) << "; none after the pause";
+    }
+
+    // The stopped tree of a paused download is killed from outside while the
+    // app runs: the pause keeps the row, with its workspace, and resume
+    // queues it to continue from the ".part" file.
+    void aPausedTreeKilledFromOutsideStaysPaused() {
+        EndToEnd e;
+        const auto control = controlOperations(e.run, e.source);
+        const auto [id, workspace, workers] = pauseHeld(e, control);
+        QVERIFY2(id > 0, "the held transfer was not paused in place");
+        const qint64 partial = partialBytes(workspace);
+        QVERIFY(partial > 0);
+
+        for (const qint64 pid : processesWith(workspace)) {
+            ::kill(pid_t(pid), SIGKILL);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(processesWith(workspace).isEmpty(), 30000);
+        const auto attemptSettled = [&] {
+            for (const QString& line : *e.run.logLines) {
+                if (line.contains(QStringLiteral("[yt-dlp] Paused")) || line.contains(QStringLiteral("[yt-dlp] Error"))) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(attemptSettled(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!e.source->ownsDownloadWork(id), 30000);
+        QVERIFY2(!e.run.logLines->join('\n').contains(QStringLiteral("[yt-dlp] Error")),
+                 qPrintable(e.run.logLines->join('\n')));
+        const DownloadEntity paused = e.run.row(id);
+        KORVEL_COMPARE_ENUM(paused.status, DownloadStatus::paused);
+        QCOMPARE(paused.errorMessage, std::optional<QString>());
+        QCOMPARE(paused.tempDirPath, std::optional<QString>(workspace));
+        QCOMPARE(partialBytes(workspace), partial);
+
+        m_gated->open();
+        QVERIFY(waitTask(ResumeDownloadUseCase(e.run.store, control).call(id)).isSuccess());
+        KORVEL_COMPARE_ENUM(e.run.row(id).status, DownloadStatus::queued);
+        const auto plan = RetryDownloadPlan::tryFromJsonString(e.run.row(id).executionPlanJson);
+        QVERIFY(waitTask(control->retryDownload(id, false, false, plan)).isSuccess());
+        const DownloadEntity done = e.settled(id);
+        QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));
+        QFile file(QDir(e.run.saveFolder).filePath(done.filename));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), m_gated->body());
+        const QString resumed = QString::fromStdString(m_gated->ranges().back());
+        QVERIFY2(resumed.startsWith(QStringLiteral("bytes=%1-").arg(partial)), qPrintable(resumed));
+        qInfo() << "the paused tree was killed with" << partial << "bytes kept; resumed with" << resumed;
     }
 
     // A cancel in the middle of the transfer: the row is cancelled, the
