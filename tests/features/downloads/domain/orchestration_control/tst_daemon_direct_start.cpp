@@ -8,6 +8,7 @@
 #include "real_engine.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
+#include "support/test_latch.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -86,15 +87,41 @@ class DaemonDirectStartTest : public QObject {
     Q_OBJECT
 
     LocalHttpServer m_server;
+    TestLatch m_release;
+    std::string m_held = std::string(256 * 1024, 'h');
+
+    // The daemon's view of the job once `state` holds.
+    static NativeDownloadDaemonJob jobIn(DaemonRoute& r, const QString& jobId, const QString& state) {
+        NativeDownloadDaemonJob job;
+        [[maybe_unused]] const bool reached = QTest::qWaitFor(
+            [&] {
+                job = waitTask(r.native->readDaemonProjection()).jobs.value(jobId);
+                return job.state == state;
+            },
+            30000);
+        return job;
+    }
 
 private Q_SLOTS:
     void initTestCase() {
         m_server.server().Get("/daemon.bin", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(64 * 1024, 'd'), "application/octet-stream");
         });
+        // Stops at the middle of its body until the test case ends.
+        m_server.server().Get("/held.bin", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(m_held.size(), "application/octet-stream",
+                                     [this](size_t at, size_t length, httplib::DataSink& sink) {
+                                         if (at >= m_held.size() / 2 && !m_release.waitWhile([&] { return sink.is_writable(); }))
+                                             return false;
+                                         return sink.write(m_held.data() + at, std::min<size_t>(length, 16384));
+                                     });
+        });
         m_server.start();
     }
-    void cleanupTestCase() { m_server.stop(); }
+    void cleanupTestCase() {
+        m_release.open();
+        m_server.stop();
+    }
 
     void eligibility_data() {
         QTest::addColumn<DownloadEntity>("row");
@@ -179,6 +206,37 @@ private Q_SLOTS:
         QVERIFY(waitTask(on.route->startDownload(id)).isSuccess());
         QVERIFY(on.jobOf(id).has_value());
         KORVEL_COMPARE_ENUM(on.settled(id), DownloadStatus::completed);
+    }
+
+    // The user's commands on a row the daemon owns reach its job: pause
+    // pauses it, resume queues it again, and a delete waits until the daemon
+    // has removed the job.
+    void theUsersCommandsReachTheJob() {
+        DaemonRoute r;
+        DownloadControlDeps deps;
+        deps.repository = r.f.repository;
+        deps.ytdlp = r.f.ytdlp;
+        deps.native = r.route;
+        deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+        deps.daemon = r.daemon;
+        const auto control = std::make_shared<DownloadControlOperations>(deps);
+        const qint64 id = r.add(m_server.baseUrl() + "/held.bin");
+        QVERIFY(waitTask(r.route->startDownload(id)).isSuccess());
+        const QString jobId = r.jobOf(id).value_or(QString());
+        QVERIFY(!jobId.isEmpty());
+        jobIn(r, jobId, "transferring");
+
+        QVERIFY(waitTask(control->pauseDownload(id)).isSuccess());
+        KORVEL_COMPARE_ENUM(r.row(id).status, DownloadStatus::paused);
+        QCOMPARE(jobIn(r, jobId, "paused").state, QStringLiteral("paused"));
+
+        QVERIFY(waitTask(control->resumeDownload(id)).isSuccess());
+        KORVEL_COMPARE_ENUM(r.row(id).status, DownloadStatus::queued);
+        QCOMPARE(jobIn(r, jobId, "transferring").state, QStringLiteral("transferring"));
+
+        QVERIFY(waitTask(control->deleteDownload(id, true)).isSuccess());
+        QCOMPARE(waitTask(r.native->readDaemonProjection()).jobs.value(jobId).state, QStringLiteral("removed"));
+        QVERIFY(!waitTask(r.f.data->getDownloadById(id)));
     }
 };
 
