@@ -1,6 +1,7 @@
 #include "../enum_compare.h"
 #include "bridge/engine_lib_api.h"
 #include "control_fixture.h"
+#include "features/downloads/data/download_store/daemon_ownership_rules.h"
 #include "features/downloads/data/download_store/download_mapper.h"
 #include "features/downloads/data/download_store/native_daemon_ownership_service.h"
 #include "features/downloads/domain/orchestration_control/daemon_direct_start.h"
@@ -179,6 +180,33 @@ private Q_SLOTS:
         KORVEL_COMPARE_ENUM(r.settled(id), DownloadStatus::completed);
         QCOMPARE(QFileInfo(QDir(r.f.saveDir).filePath("daemon.bin")).size(), qint64(64 * 1024));
         QCOMPARE(r.row(id).tempDirPath, std::optional<QString>());
+    }
+
+    // A claimed row with a priority other than 0 sends the daemon's priority
+    // command (90 for a positive one); a row at 0 sends none. The daemon
+    // answers a command id it has applied without checking the revision, so
+    // replaying each possible id tells which ones were sent.
+    void aClaimedRowCarriesItsPriority_data() {
+        QTest::addColumn<int>("priority");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("raised") << 1 << 1;
+        QTest::newRow("default") << 0 << 0;
+    }
+    void aClaimedRowCarriesItsPriority() {
+        QFETCH(int, priority);
+        QFETCH(int, sent);
+        DaemonRoute r;
+        const qint64 id = r.add(m_server.baseUrl() + "/daemon.bin");
+        waitTask(r.f.data->updatePriority(id, priority));
+        QVERIFY(waitTask(r.route->startDownload(id)).isSuccess());
+        const QString jobId = r.jobOf(id).value_or(QString());
+        const qint64 seen = waitTask(r.f.data->getDaemonOwnership(id))->integer(QStringLiteral("engine_revision"));
+        int applied = 0;
+        for (qint64 revision = 0; revision <= seen; ++revision) {
+            const QString command = DaemonOwnershipRules::commandId(QStringLiteral("priority-90"), jobId, revision);
+            applied += failureOf(r.native->setDaemonJobPriority(command, -1, jobId, 90)) ? 0 : 1;
+        }
+        QCOMPARE(applied, sent);
     }
 
     // A prepared link whose create was never confirmed: the start sends the
