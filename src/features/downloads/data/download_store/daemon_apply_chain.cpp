@@ -25,7 +25,8 @@ QCoro::Task<> DaemonApplyChain::drain() {
             auto running = step();
             co_await std::move(running);
         } catch (const std::exception& e) {
-            appLogger().warning(QStringLiteral("[QZD] Daemon apply step failed: ") + QString::fromUtf8(e.what()));
+            appLogger().warning(QStringLiteral("[QZD] Daemon apply step failed: ") +
+                                QString::fromUtf8(e.what()));
         }
     }
     if (!self)

@@ -3,8 +3,8 @@
 #include "features/downloads/data/download_store/download_store_steps.h"
 
 #include <QHash>
-#include <algorithm>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace korvel::DaemonOwnershipRules {
 
@@ -57,8 +57,8 @@ DownloadErrorCode appErrorCode(const std::optional<QString>& daemonErrorCode) {
 }
 
 QString failureMessage(const std::optional<QString>& daemonErrorCode) {
-    return DownloadErrorCodeX::toStoredMessage(appErrorCode(daemonErrorCode),
-                                               daemonErrorCode.value_or(QStringLiteral("Daemon transfer failed")));
+    return DownloadErrorCodeX::toStoredMessage(
+        appErrorCode(daemonErrorCode), daemonErrorCode.value_or(QStringLiteral("Daemon transfer failed")));
 }
 
 QString newCreateCommandId() {
@@ -77,7 +77,8 @@ int daemonPriorityFor(int rowPriority) {
 
 PathContext pathContextFor(const QString& destinationPath) {
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
-    const bool windows = drive.match(destinationPath).hasMatch() || destinationPath.contains(QLatin1Char('\\'));
+    const bool windows =
+        drive.match(destinationPath).hasMatch() || destinationPath.contains(QLatin1Char('\\'));
     const qsizetype cut = windows ? std::max(destinationPath.lastIndexOf(QLatin1Char('\\')),
                                              destinationPath.lastIndexOf(QLatin1Char('/')))
                                   : destinationPath.lastIndexOf(QLatin1Char('/'));

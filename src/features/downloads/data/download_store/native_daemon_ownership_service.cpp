@@ -43,7 +43,8 @@ std::optional<qint64> adoptBrowserJobInSession(DatabaseSession& s, const NativeD
     } else {
         const auto status = Rules::statusForDaemonState(job.state);
         const auto path = Rules::pathContextFor(job.destinationPath);
-        if (!status || path.basename.isEmpty() || path.directory.isEmpty() || path.directory == QLatin1String("."))
+        if (!status || path.basename.isEmpty() || path.directory.isEmpty() ||
+            path.directory == QLatin1String("."))
             return std::nullopt;
         Companion values(AppSchema::table(QStringLiteral("downloads")));
         values.set(QStringLiteral("browser_intent_id"), intentId)
@@ -61,7 +62,8 @@ std::optional<qint64> adoptBrowserJobInSession(DatabaseSession& s, const NativeD
     if (!link) {
         s.prepareDownloadDaemonOwnership(job.commandId, *id);
     } else if (link->text(kCommandId) != job.commandId) {
-        throw StateError(QStringLiteral("Browser intent ") + intentId + QStringLiteral(" is already owned by another command"));
+        throw StateError(QStringLiteral("Browser intent ") + intentId +
+                         QStringLiteral(" is already owned by another command"));
     }
     return id;
 }
@@ -81,12 +83,13 @@ QCoro::Task<> NativeDaemonOwnershipService::startProjection() {
     if (m_feed)
         co_return;
     const std::weak_ptr<NativeDaemonOwnershipService> weak = weak_from_this();
-    m_feed = m_native->watchDaemonProjection(m_timers, [weak](const NativeDownloadDaemonProjection& projection) {
-        const auto self = weak.lock();
-        if (!self || !projection.connected)
-            return;
-        self->m_chain.append([self, projection] { return self->applyProjection(projection); });
-    });
+    m_feed =
+        m_native->watchDaemonProjection(m_timers, [weak](const NativeDownloadDaemonProjection& projection) {
+            const auto self = weak.lock();
+            if (!self || !projection.connected)
+                return;
+            self->m_chain.append([self, projection] { return self->applyProjection(projection); });
+        });
 }
 
 QCoro::Task<> NativeDaemonOwnershipService::applyProjection(NativeDownloadDaemonProjection projection) {
@@ -95,7 +98,8 @@ QCoro::Task<> NativeDaemonOwnershipService::applyProjection(NativeDownloadDaemon
         auto applying = reconcileProjection(std::move(projection));
         co_await std::move(applying);
     } catch (const std::exception& e) {
-        appLogger().error(QStringLiteral("[QZD] Failed to apply daemon projection: ") + QString::fromUtf8(e.what()));
+        appLogger().error(QStringLiteral("[QZD] Failed to apply daemon projection: ") +
+                          QString::fromUtf8(e.what()));
     }
 }
 
@@ -108,7 +112,8 @@ QCoro::Task<> NativeDaemonOwnershipService::dispose() {
     m_speedSamples.clear();
 }
 
-QCoro::Task<int> NativeDaemonOwnershipService::reconcileProjection(NativeDownloadDaemonProjection projection) {
+QCoro::Task<int>
+NativeDaemonOwnershipService::reconcileProjection(NativeDownloadDaemonProjection projection) {
     auto self = shared_from_this();
     int projected = 0;
     for (const NativeDownloadDaemonJob& job : std::as_const(projection.jobs)) {
@@ -135,7 +140,8 @@ QCoro::Task<int> NativeDaemonOwnershipService::reconcileProjection(NativeDownloa
     co_return projected;
 }
 
-QCoro::Task<bool> NativeDaemonOwnershipService::confirmOwnership(QString commandId, QString jobId, qint64 revision) {
+QCoro::Task<bool> NativeDaemonOwnershipService::confirmOwnership(QString commandId, QString jobId,
+                                                                 qint64 revision) {
     auto self = shared_from_this();
     if (co_await m_local->confirmDaemonOwnership(commandId, jobId, revision))
         co_return true;
@@ -194,14 +200,15 @@ QCoro::Task<> NativeDaemonOwnershipService::projectJob(NativeDownloadDaemonJob j
 
 QCoro::Task<NativeDownloadDaemonCreateOutcome>
 NativeDaemonOwnershipService::claimAndCreateDirectJob(QString commandId, qint64 downloadId,
-                                                      std::optional<QString> browserIntentId, QString destinationPath,
-                                                      QString url) {
+                                                      std::optional<QString> browserIntentId,
+                                                      QString destinationPath, QString url) {
     auto self = shared_from_this();
     const auto link = co_await m_local->getDaemonOwnership(downloadId);
     if (!link)
         co_await m_local->prepareDaemonOwnership(commandId, downloadId);
     else if (link->text(kCommandId) != commandId)
-        throw StateError(QStringLiteral("Download %1 is already claimed by another daemon command").arg(downloadId));
+        throw StateError(
+            QStringLiteral("Download %1 is already claimed by another daemon command").arg(downloadId));
     auto subscribing = startProjection();
     co_await std::move(subscribing);
     auto creating = m_native->createDaemonJob(commandId, browserIntentId, destinationPath, url);
@@ -214,8 +221,8 @@ NativeDaemonOwnershipService::claimAndCreateDirectJob(QString commandId, qint64 
     co_return outcome;
 }
 
-QCoro::Task<NativeDownloadDaemonCommandOutcome> NativeDaemonOwnershipService::command(qint64 downloadId, QString verb,
-                                                                                     DaemonCall call) {
+QCoro::Task<NativeDownloadDaemonCommandOutcome>
+NativeDaemonOwnershipService::command(qint64 downloadId, QString verb, DaemonCall call) {
     auto self = shared_from_this();
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
@@ -245,62 +252,77 @@ NativeDaemonOwnershipService::commandOnce(qint64 downloadId, QString verb, Daemo
         throw StateError(QStringLiteral("Download %1 is not daemon-owned").arg(downloadId));
     const std::optional<QString> jobId = link->optText(kJobId);
     if (!jobId)
-        throw StateError(QStringLiteral("Download %1 is awaiting daemon create reconciliation").arg(downloadId));
+        throw StateError(
+            QStringLiteral("Download %1 is awaiting daemon create reconciliation").arg(downloadId));
     const qint64 revision = link->integer(kRevision);
     auto sending = call(Rules::commandId(verb, *jobId, revision), revision, *jobId);
     const NativeDownloadDaemonCommandOutcome outcome = co_await std::move(sending);
-    if (!co_await m_local->reconcileDaemonOwnership(*jobId, outcome.revision, link->integer(kSequence)))
-        throw StateError(QStringLiteral("Daemon command receipt is stale or conflicts locally"));
+    // The feed may have moved the link on while the command was out: the
+    // receipt is taken at the sequence the link has now, and a link that
+    // already shows the job at the receipt's revision or later has it.
+    const auto now = co_await m_local->getDaemonOwnership(downloadId);
+    const qint64 sequence = now ? now->integer(kSequence) : link->integer(kSequence);
+    if (!co_await m_local->reconcileDaemonOwnership(*jobId, outcome.revision, sequence)) {
+        const auto after = co_await m_local->getDaemonOwnership(downloadId);
+        if (!after || after->optText(kJobId) != jobId || after->integer(kRevision) < outcome.revision)
+            throw StateError(QStringLiteral("Daemon command receipt is stale or conflicts locally"));
+    }
     co_return outcome;
 }
 
 QCoro::Task<> NativeDaemonOwnershipService::pause(qint64 downloadId) {
     const auto native = m_native;
-    auto sending = command(downloadId, QStringLiteral("pause"), [native](QString id, qint64 revision, QString job) {
-        return native->pauseDaemonJob(std::move(id), revision, std::move(job));
-    });
+    auto sending =
+        command(downloadId, QStringLiteral("pause"), [native](QString id, qint64 revision, QString job) {
+            return native->pauseDaemonJob(std::move(id), revision, std::move(job));
+        });
     co_await std::move(sending);
 }
 
 QCoro::Task<> NativeDaemonOwnershipService::resume(qint64 downloadId) {
     const auto native = m_native;
-    auto sending = command(downloadId, QStringLiteral("resume"), [native](QString id, qint64 revision, QString job) {
-        return native->resumeDaemonJob(std::move(id), revision, std::move(job));
-    });
+    auto sending =
+        command(downloadId, QStringLiteral("resume"), [native](QString id, qint64 revision, QString job) {
+            return native->resumeDaemonJob(std::move(id), revision, std::move(job));
+        });
     co_await std::move(sending);
 }
 
 QCoro::Task<> NativeDaemonOwnershipService::cancel(qint64 downloadId) {
     const auto native = m_native;
-    auto sending = command(downloadId, QStringLiteral("cancel"), [native](QString id, qint64 revision, QString job) {
-        return native->cancelDaemonJob(std::move(id), revision, std::move(job));
-    });
+    auto sending =
+        command(downloadId, QStringLiteral("cancel"), [native](QString id, qint64 revision, QString job) {
+            return native->cancelDaemonJob(std::move(id), revision, std::move(job));
+        });
     co_await std::move(sending);
 }
 
 QCoro::Task<> NativeDaemonOwnershipService::retry(qint64 downloadId) {
     const auto native = m_native;
-    auto sending = command(downloadId, QStringLiteral("retry"), [native](QString id, qint64 revision, QString job) {
-        return native->retryDaemonJob(std::move(id), revision, std::move(job));
-    });
+    auto sending =
+        command(downloadId, QStringLiteral("retry"), [native](QString id, qint64 revision, QString job) {
+            return native->retryDaemonJob(std::move(id), revision, std::move(job));
+        });
     co_await std::move(sending);
 }
 
 QCoro::Task<> NativeDaemonOwnershipService::remove(qint64 downloadId) {
     const auto native = m_native;
-    auto sending = command(downloadId, QStringLiteral("remove"), [native](QString id, qint64 revision, QString job) {
-        return native->removeDaemonJob(std::move(id), revision, std::move(job));
-    });
+    auto sending =
+        command(downloadId, QStringLiteral("remove"), [native](QString id, qint64 revision, QString job) {
+            return native->removeDaemonJob(std::move(id), revision, std::move(job));
+        });
     co_await std::move(sending);
 }
 
 QCoro::Task<> NativeDaemonOwnershipService::setPriority(qint64 downloadId, int daemonPriority) {
     const auto native = m_native;
     const auto priority = quint32(daemonPriority);
-    auto sending = command(downloadId, QStringLiteral("priority-%1").arg(daemonPriority),
-                           [native, priority](QString id, qint64 revision, QString job) {
-                               return native->setDaemonJobPriority(std::move(id), revision, std::move(job), priority);
-                           });
+    auto sending =
+        command(downloadId, QStringLiteral("priority-%1").arg(daemonPriority),
+                [native, priority](QString id, qint64 revision, QString job) {
+                    return native->setDaemonJobPriority(std::move(id), revision, std::move(job), priority);
+                });
     co_await std::move(sending);
 }
 
@@ -311,8 +333,10 @@ QCoro::Task<> NativeDaemonOwnershipService::removeForLibraryDelete(qint64 downlo
     bool cancelSent = false;
     for (;;) {
         if (m_clock->now() > deadline)
-            throw DaemonTimeoutError(QStringLiteral("Timed out waiting for daemon removal before library delete"));
-        const std::chrono::milliseconds wait = lastSequence == 0 ? std::chrono::milliseconds(0) : kRemovalPoll;
+            throw DaemonTimeoutError(
+                QStringLiteral("Timed out waiting for daemon removal before library delete"));
+        const std::chrono::milliseconds wait =
+            lastSequence == 0 ? std::chrono::milliseconds(0) : kRemovalPoll;
         auto reading = m_native->readDaemonProjection(lastSequence, wait);
         const NativeDownloadDaemonProjection projection = co_await std::move(reading);
         lastSequence = projection.lastSequence;
@@ -329,13 +353,15 @@ QCoro::Task<> NativeDaemonOwnershipService::removeForLibraryDelete(qint64 downlo
     }
 }
 
-QCoro::Task<bool> NativeDaemonOwnershipService::settleForRemoval(qint64 downloadId, NativeDownloadDaemonJob job,
+QCoro::Task<bool> NativeDaemonOwnershipService::settleForRemoval(qint64 downloadId,
+                                                                 NativeDownloadDaemonJob job,
                                                                  bool* cancelSent) {
     auto self = shared_from_this();
     const QString& state = job.state;
     if (state == QLatin1String("removed"))
         co_return true;
-    if (state == QLatin1String("cancelled") || state == QLatin1String("failed") || state == QLatin1String("completed")) {
+    if (state == QLatin1String("cancelled") || state == QLatin1String("failed") ||
+        state == QLatin1String("completed")) {
         auto removing = remove(downloadId);
         co_await std::move(removing);
         co_return true;
@@ -351,13 +377,16 @@ QCoro::Task<bool> NativeDaemonOwnershipService::settleForRemoval(qint64 download
 }
 
 const Provider<bool> daemonDirectEngineEnabledProvider(QStringLiteral("daemonDirectEngineEnabledProvider"),
-                                                       [](ProviderRef&) { return std::make_shared<bool>(false); });
+                                                       [](ProviderRef&) {
+                                                           return std::make_shared<bool>(false);
+                                                       });
 
 const Provider<NativeDaemonOwnershipService> daemonDownloadOwnershipServiceProvider(
     QStringLiteral("daemonDownloadOwnershipServiceProvider"), [](ProviderRef& ref) {
         auto service = std::make_shared<NativeDaemonOwnershipService>(
             ref.watchShared(downloadLocalDataSourceProvider),
-            std::make_shared<DownloadNativeDataSource>([]() -> bridge::EngineLibApi& { return bridge::engineApi(); }),
+            std::make_shared<DownloadNativeDataSource>(
+                []() -> bridge::EngineLibApi& { return bridge::engineApi(); }),
             ref.readShared(timerSourceProvider), ref.readShared(clockProvider));
         ref.onDispose([service] { detach(service->dispose(), nullptr); });
         return service;

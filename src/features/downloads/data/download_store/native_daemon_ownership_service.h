@@ -39,17 +39,17 @@ public:
     static constexpr std::chrono::milliseconds kRemovalPoll{500};
 
     NativeDaemonOwnershipService(std::shared_ptr<DownloadLocalDataSource> local,
-                                 std::shared_ptr<DownloadNativeDataSource> native, std::shared_ptr<TimerSource> timers,
-                                 std::shared_ptr<const Clock> clock);
+                                 std::shared_ptr<DownloadNativeDataSource> native,
+                                 std::shared_ptr<TimerSource> timers, std::shared_ptr<const Clock> clock);
 
     // Subscribes to the daemon's feed once; later calls find it subscribed.
     QCoro::Task<> startProjection();
     // Binds and mirrors the projection's jobs; answers how many rows it wrote.
     QCoro::Task<int> reconcileProjection(NativeDownloadDaemonProjection projection);
     // Claims the row for the command, then asks the daemon to create the job.
-    QCoro::Task<NativeDownloadDaemonCreateOutcome> claimAndCreateDirectJob(QString commandId, qint64 downloadId,
-                                                                          std::optional<QString> browserIntentId,
-                                                                          QString destinationPath, QString url);
+    QCoro::Task<NativeDownloadDaemonCreateOutcome>
+    claimAndCreateDirectJob(QString commandId, qint64 downloadId, std::optional<QString> browserIntentId,
+                            QString destinationPath, QString url);
     QCoro::Task<> pause(qint64 downloadId) override;
     QCoro::Task<> resume(qint64 downloadId) override;
     QCoro::Task<> cancel(qint64 downloadId) override;
@@ -63,16 +63,16 @@ public:
     bool isProjecting() const { return m_feed != nullptr; }
 
 private:
-    using DaemonCall = std::function<QCoro::Task<NativeDownloadDaemonCommandOutcome>(QString commandId,
-                                                                                   qint64 expectedRevision,
-                                                                                   QString jobId)>;
+    using DaemonCall = std::function<QCoro::Task<NativeDownloadDaemonCommandOutcome>(
+        QString commandId, qint64 expectedRevision, QString jobId)>;
     struct SpeedSample {
         qint64 bytes = 0;
         qint64 epochMs = 0;
     };
 
     QCoro::Task<NativeDownloadDaemonCommandOutcome> command(qint64 downloadId, QString verb, DaemonCall call);
-    QCoro::Task<NativeDownloadDaemonCommandOutcome> commandOnce(qint64 downloadId, QString verb, DaemonCall call);
+    QCoro::Task<NativeDownloadDaemonCommandOutcome> commandOnce(qint64 downloadId, QString verb,
+                                                                DaemonCall call);
     QCoro::Task<bool> confirmOwnership(QString commandId, QString jobId, qint64 revision);
     QCoro::Task<std::optional<DownloadEngineLink>> importBrowserJob(NativeDownloadDaemonJob job);
     QCoro::Task<> projectJob(NativeDownloadDaemonJob job);

@@ -18,7 +18,8 @@ namespace {
 bool isPlainHttpUrl(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.authority().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+    return url.isValid() && !url.authority().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
            url.userInfo().isEmpty() && !url.hasFragment();
 }
 
@@ -31,7 +32,8 @@ QString destinationOf(const DownloadEntity& row) {
 QCoro::Task<> createAndAnswerCancel(std::shared_ptr<DownloadRepositoryImpl> repository,
                                     std::shared_ptr<NativeDaemonOwnershipService> daemon, DownloadEntity row,
                                     QString commandId, bool* cancelled) {
-    auto creating = daemon->claimAndCreateDirectJob(commandId, row.id, row.browserIntentId, destinationOf(row), row.url);
+    auto creating =
+        daemon->claimAndCreateDirectJob(commandId, row.id, row.browserIntentId, destinationOf(row), row.url);
     co_await std::move(creating);
     const auto after = co_await repository->localDataSource().getDownloadById(row.id);
     *cancelled = after && DownloadMapper::toDomain(*after).status == DownloadStatus::cancelled;
@@ -44,8 +46,9 @@ QCoro::Task<> createAndAnswerCancel(std::shared_ptr<DownloadRepositoryImpl> repo
 } // namespace
 
 QCoro::Task<bool> claimDirectStart(DownloadLocalDataSource& data, qint64 id) {
-    const QList<DownloadStatus> claimable = {DownloadStatus::pending, DownloadStatus::queued, DownloadStatus::downloading,
-                                             DownloadStatus::paused, DownloadStatus::waitingForNetwork};
+    const QList<DownloadStatus> claimable = {DownloadStatus::pending, DownloadStatus::queued,
+                                             DownloadStatus::downloading, DownloadStatus::paused,
+                                             DownloadStatus::waitingForNetwork};
     co_return co_await data.transitionDownloadStatusIfCurrent(claimable, id, DownloadStatus::downloading);
 }
 
@@ -53,8 +56,8 @@ bool canClaimDaemonDirectDownload(const DownloadEntity& row, std::optional<qint6
                                   const std::optional<QString>& proxyUrl) {
     return row.tempDirPath.value_or(QString()).isEmpty() && !looksLikeVaultInboxPath(row.savePath) &&
            row.downloadMethod == DownloadMethod::direct && !row.browserIntentId && !row.sectionStartMs &&
-           !row.sectionEndMs && maxSpeedBytes.value_or(0) < 1 && proxyUrl.value_or(QString()).trimmed().isEmpty() &&
-           isPlainHttpUrl(row.url);
+           !row.sectionEndMs && maxSpeedBytes.value_or(0) < 1 &&
+           proxyUrl.value_or(QString()).trimmed().isEmpty() && isPlainHttpUrl(row.url);
 }
 
 QCoro::Task<> startDaemonClaim(std::shared_ptr<DownloadRepositoryImpl> repository,
@@ -62,7 +65,8 @@ QCoro::Task<> startDaemonClaim(std::shared_ptr<DownloadRepositoryImpl> repositor
     if (!co_await claimDirectStart(repository->localDataSource(), row.id))
         co_return;
     bool cancelled = false;
-    auto creating = createAndAnswerCancel(repository, daemon, row, DaemonOwnershipRules::newCreateCommandId(), &cancelled);
+    auto creating = createAndAnswerCancel(repository, daemon, row, DaemonOwnershipRules::newCreateCommandId(),
+                                          &cancelled);
     co_await std::move(creating);
     if (cancelled || row.priority == 0)
         co_return;
@@ -76,7 +80,8 @@ QCoro::Task<> startDaemonOwnedRow(std::shared_ptr<DownloadRepositoryImpl> reposi
     if (looksLikeVaultInboxPath(row.savePath))
         throw AppException::download(QStringLiteral("Vault downloads cannot be started by the daemon."));
     if (link.optText(QStringLiteral("engine_job_id"))) {
-        appLogger().info(QStringLiteral("[QZD] Download %1 stays daemon-owned; the daemon runs its job").arg(row.id));
+        appLogger().info(
+            QStringLiteral("[QZD] Download %1 stays daemon-owned; the daemon runs its job").arg(row.id));
         co_return;
     }
     if (!daemon)
@@ -84,7 +89,8 @@ QCoro::Task<> startDaemonOwnedRow(std::shared_ptr<DownloadRepositoryImpl> reposi
     if (!co_await claimDirectStart(repository->localDataSource(), row.id))
         co_return;
     bool cancelled = false;
-    auto creating = createAndAnswerCancel(repository, daemon, row, link.text(QStringLiteral("command_id")), &cancelled);
+    auto creating =
+        createAndAnswerCancel(repository, daemon, row, link.text(QStringLiteral("command_id")), &cancelled);
     co_await std::move(creating);
 }
 

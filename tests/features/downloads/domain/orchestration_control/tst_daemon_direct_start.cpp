@@ -110,12 +110,13 @@ private Q_SLOTS:
         });
         // Stops at the middle of its body until the test case ends.
         m_server.server().Get("/held.bin", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(m_held.size(), "application/octet-stream",
-                                     [this](size_t at, size_t length, httplib::DataSink& sink) {
-                                         if (at >= m_held.size() / 2 && !m_release.waitWhile([&] { return sink.is_writable(); }))
-                                             return false;
-                                         return sink.write(m_held.data() + at, std::min<size_t>(length, 16384));
-                                     });
+            res.set_content_provider(
+                m_held.size(), "application/octet-stream",
+                [this](size_t at, size_t length, httplib::DataSink& sink) {
+                    if (at >= m_held.size() / 2 && !m_release.waitWhile([&] { return sink.is_writable(); }))
+                        return false;
+                    return sink.write(m_held.data() + at, std::min<size_t>(length, 16384));
+                });
         });
         m_server.start();
     }
@@ -133,10 +134,11 @@ private Q_SLOTS:
         const std::optional<qint64> noLimit;
         const std::optional<QString> noProxy;
         QTest::newRow("plain https") << plain << noLimit << noProxy << true;
-        QTest::newRow("zero limit, blank proxy") << plain << std::optional<qint64>(0) << std::optional<QString>("  ")
-                                                 << true;
+        QTest::newRow("zero limit, blank proxy")
+            << plain << std::optional<qint64>(0) << std::optional<QString>("  ") << true;
         QTest::newRow("speed limit") << plain << std::optional<qint64>(1) << noProxy << false;
-        QTest::newRow("proxy") << plain << noLimit << std::optional<QString>("http://127.0.0.1:3128") << false;
+        QTest::newRow("proxy") << plain << noLimit << std::optional<QString>("http://127.0.0.1:3128")
+                               << false;
         auto row = plain;
         row.tempDirPath = QStringLiteral("/home/u/Downloads/.korvel_direct_1");
         QTest::newRow("workspace exists") << row << noLimit << noProxy << false;
@@ -155,8 +157,10 @@ private Q_SLOTS:
         row = plain;
         row.sectionStartMs = 1000;
         QTest::newRow("section") << row << noLimit << noProxy << false;
-        QTest::newRow("user info") << directRow("https://me:pw@cdn.example/a.bin") << noLimit << noProxy << false;
-        QTest::newRow("fragment") << directRow("https://cdn.example/a.bin#t=3") << noLimit << noProxy << false;
+        QTest::newRow("user info") << directRow("https://me:pw@cdn.example/a.bin") << noLimit << noProxy
+                                   << false;
+        QTest::newRow("fragment") << directRow("https://cdn.example/a.bin#t=3") << noLimit << noProxy
+                                  << false;
         QTest::newRow("ftp") << directRow("ftp://cdn.example/a.bin") << noLimit << noProxy << false;
         QTest::newRow("no authority") << directRow("https:a.bin") << noLimit << noProxy << false;
     }
@@ -200,10 +204,12 @@ private Q_SLOTS:
         waitTask(r.f.data->updatePriority(id, priority));
         QVERIFY(waitTask(r.route->startDownload(id)).isSuccess());
         const QString jobId = r.jobOf(id).value_or(QString());
-        const qint64 seen = waitTask(r.f.data->getDaemonOwnership(id))->integer(QStringLiteral("engine_revision"));
+        const qint64 seen =
+            waitTask(r.f.data->getDaemonOwnership(id))->integer(QStringLiteral("engine_revision"));
         int applied = 0;
         for (qint64 revision = 0; revision <= seen; ++revision) {
-            const QString command = DaemonOwnershipRules::commandId(QStringLiteral("priority-90"), jobId, revision);
+            const QString command =
+                DaemonOwnershipRules::commandId(QStringLiteral("priority-90"), jobId, revision);
             applied += failureOf(r.native->setDaemonJobPriority(command, -1, jobId, 90)) ? 0 : 1;
         }
         QCOMPARE(applied, sent);
@@ -216,7 +222,8 @@ private Q_SLOTS:
     void aLinkedRowStartsThroughItsLink() {
         DaemonRoute off(false);
         const qint64 unbound = off.add(m_server.baseUrl() + "/daemon.bin");
-        waitTask(off.f.data->prepareDaemonOwnership(QStringLiteral("qzd-create-") + QUuid::createUuid().toString(QUuid::WithoutBraces), unbound));
+        waitTask(off.f.data->prepareDaemonOwnership(
+            QStringLiteral("qzd-create-") + QUuid::createUuid().toString(QUuid::WithoutBraces), unbound));
         const auto refused = waitTask(off.route->startDownload(unbound));
         QCOMPARE(failureText(refused), QStringLiteral("The download daemon service is unavailable"));
         KORVEL_COMPARE_ENUM(off.row(unbound).status, DownloadStatus::pending);
@@ -229,7 +236,8 @@ private Q_SLOTS:
 
         DaemonRoute on;
         const qint64 id = on.add(m_server.baseUrl() + "/daemon.bin");
-        const QString command = QStringLiteral("qzd-create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString command =
+            QStringLiteral("qzd-create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         waitTask(on.f.data->prepareDaemonOwnership(command, id));
         QVERIFY(waitTask(on.route->startDownload(id)).isSuccess());
         QVERIFY(on.jobOf(id).has_value());
@@ -254,16 +262,17 @@ private Q_SLOTS:
         QVERIFY(!jobId.isEmpty());
         jobIn(r, jobId, "transferring");
 
-        QVERIFY(waitTask(control->pauseDownload(id)).isSuccess());
+        QCOMPARE(failureText(waitTask(control->pauseDownload(id))), QString());
         KORVEL_COMPARE_ENUM(r.row(id).status, DownloadStatus::paused);
         QCOMPARE(jobIn(r, jobId, "paused").state, QStringLiteral("paused"));
 
-        QVERIFY(waitTask(control->resumeDownload(id)).isSuccess());
+        QCOMPARE(failureText(waitTask(control->resumeDownload(id))), QString());
         KORVEL_COMPARE_ENUM(r.row(id).status, DownloadStatus::queued);
         QCOMPARE(jobIn(r, jobId, "transferring").state, QStringLiteral("transferring"));
 
-        QVERIFY(waitTask(control->deleteDownload(id, true)).isSuccess());
-        QCOMPARE(waitTask(r.native->readDaemonProjection()).jobs.value(jobId).state, QStringLiteral("removed"));
+        QCOMPARE(failureText(waitTask(control->deleteDownload(id, true))), QString());
+        QCOMPARE(waitTask(r.native->readDaemonProjection()).jobs.value(jobId).state,
+                 QStringLiteral("removed"));
         QVERIFY(!waitTask(r.f.data->getDownloadById(id)));
     }
 };
