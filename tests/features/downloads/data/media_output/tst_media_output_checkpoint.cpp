@@ -218,6 +218,95 @@ private Q_SLOTS:
         QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("invalid"));
     }
 
+    // Every revision is checked by itself and as the successor of the one
+    // before: a revision changed on disk (or added) that breaks a rule
+    // makes the whole journal unreadable. `from` names the revision that a
+    // new one is made of; the patch, written with ' for ", is merged into it.
+    void revisionRulesHoldOnRead_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<QString>("expected");
+        const QString last = QStringLiteral("0002.json");
+        const QString next = QStringLiteral("0003.json");
+        const QByteArray hash(64, 'a');
+        QTest::newRow("another download")
+            << last << last << QByteArray("{'downloadId': 99}") << QStringLiteral("Foreign checkpoint");
+        QTest::newRow("another workspace") << last << last << QByteArray("{'workspace': '/elsewhere'}")
+                                           << QStringLiteral("Foreign checkpoint");
+        QTest::newRow("unknown version")
+            << last << last << QByteArray("{'version': 7}") << QStringLiteral("Foreign checkpoint");
+        QTest::newRow("unknown stage") << last << last << QByteArray("{'stage': 'cooking'}")
+                                       << QStringLiteral("Invalid checkpoint history");
+        QTest::newRow("source fingerprints changed")
+            << last << last << "{'sources': [{'name': 'video.mp4', 'bytes': 999, 'sha256': '" + hash + "'}]}"
+            << QStringLiteral("Invalid source fingerprints");
+        QTest::newRow("outcome names no output")
+            << last << last << QByteArray("{'outcome': {'primaryOutput': 'out/other.mp4'}}")
+            << QStringLiteral("Outcome does not match frozen intent or output");
+        QTest::newRow("outcome whose file is not its container")
+            << last << last << QByteArray("{'outcome': {'container': 'mkv'}}")
+            << QStringLiteral("Invalid media output outcome");
+        QTest::newRow("no outcome") << last << last << QByteArray("{'outcome': null}")
+                                    << QStringLiteral("Missing verified outcome");
+        QTest::newRow("destination before delivery")
+            << last << last << QByteArray("{'destination': '/tmp'}") << QStringLiteral("Premature delivery");
+        QTest::newRow("scratch that is no scratch") << last << last << QByteArray("{'scratch': ['out']}")
+                                                    << QStringLiteral("Invalid scratch ownership");
+        QTest::newRow("retired as text") << last << last << QByteArray("{'retired': 'yes'}")
+                                         << QStringLiteral("Invalid cleanup authority");
+        QTest::newRow("an edit in version 2") << last << last << QByteArray("{'editedBundle': {}}")
+                                              << QStringLiteral("Legacy journal cannot contain an edit");
+        QTest::newRow("superseded edits in version 2")
+            << last << last
+            << "{'supersededEdits': [[{'name': 'video.mp4', 'bytes': 1000, 'sha256': '" + hash + "'}]]}"
+            << QStringLiteral("Invalid superseded edit history");
+        QTest::newRow("items in version 2") << last << last << QByteArray("{'items': {}}")
+                                            << QStringLiteral("Independent items require journal v5");
+        QTest::newRow("first revision not source ready")
+            << QStringLiteral("0000.json") << QStringLiteral("0000.json")
+            << QByteArray("{'stage': 'processing'}") << QStringLiteral("Missing source-ready state");
+        QTest::newRow("output while processing")
+            << QStringLiteral("0001.json") << QStringLiteral("0001.json")
+            << "{'outputs': [{'name': 'out/video.mp4', 'bytes': 500, 'sha256': '" + hash + "'}]}"
+            << QStringLiteral("Premature output");
+        QTest::newRow("delivered without announcing it")
+            << next << last
+            << QByteArray(
+                   "{'revision': 3, 'stage': 'delivered', 'destination': '/tmp', 'names': ['Video.mp4']}")
+            << QStringLiteral("Invalid checkpoint history");
+        QTest::newRow("version 3 after verification")
+            << next << last << QByteArray("{'revision': 3, 'version': 3}")
+            << QStringLiteral("Invalid checkpoint version transition");
+        QTest::newRow("processing that keeps its outcome")
+            << next << last << QByteArray("{'revision': 3, 'stage': 'processing'}")
+            << QStringLiteral("Premature media outcome");
+    }
+
+    void revisionRulesHoldOnRead() {
+        QFETCH(QString, file);
+        QFETCH(QString, from);
+        QFETCH(QByteArray, patch);
+        QFETCH(QString, expected);
+        QTemporaryDir workspace;
+        QTemporaryDir destination;
+        verified(workspace.path());
+        Json revision = Json::parse(readFile(stateFile(workspace.path(), from)).toStdString());
+        revision.merge_patch(Json::parse(patch.replace('\'', '"').toStdString()));
+        QFile::remove(stateFile(workspace.path(), file));
+        writeFile(stateFile(workspace.path(), file), QByteArray::fromStdString(revision.dump()));
+        QString message;
+        leased(workspace.path(), [&message](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            try {
+                co_await c->read();
+            } catch (const DomainError& e) {
+                message = e.message();
+            }
+        });
+        QCOMPARE(message, expected);
+        QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("invalid"));
+    }
+
     void aLeftoverStagingFileIsReplaced() {
         QTemporaryDir workspace;
         const QString staging = stateFile(workspace.path(), QStringLiteral("0001.write"));

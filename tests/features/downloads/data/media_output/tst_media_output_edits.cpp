@@ -1,5 +1,5 @@
+#include "edit_fixture.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
-#include "media_clips.h"
 #include "service_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -15,52 +15,6 @@ using namespace korvel::test;
 namespace {
 
 constexpr qint64 kDownload = 21;
-constexpr qint64 kSecond = 1'000'000;
-
-const QByteArray kCaptions = "1\n00:00:00,500 --> 00:00:00,900\none\n\n"
-                             "2\n00:00:02,000 --> 00:00:02,600\ntwo\n\n"
-                             "3\n00:00:03,500 --> 00:00:04,200\nthree\n";
-
-// A 5 s H.264/AAC clip with a keyframe every `gop` frames (25 a second).
-QString keyframedClip(const QString& folder, const QString& name = QStringLiteral("clip.mp4"),
-                      const QString& gop = QStringLiteral("25")) {
-    return makeClip(folder, name,
-                    testVideo(5) + testAudio(5) +
-                        QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                    QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                                    QStringLiteral("-g"), gop, QStringLiteral("-pix_fmt"),
-                                    QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac")},
-                    5);
-}
-
-struct EditCase {
-    std::optional<MediaContentRange> selection;
-    QList<MediaContentRange> cuts;
-    MediaSubtitleDelivery delivery = MediaSubtitleDelivery::embedded;
-    QList<MediaSelectedTrack> tracks;
-    bool chapters = true;
-};
-
-MediaSourceBundle editBundle(const QString& workspace, const EditCase& edit) {
-    const QString clip = QStringLiteral("clip.mp4");
-    const QString captions = QStringLiteral("clip.en.srt");
-    MediaOutputRequest request;
-    request.container = QStringLiteral("mp4");
-    request.chapters = edit.chapters;
-    request.subtitleDelivery = edit.delivery;
-    MediaSourceBundle::Options options;
-    options.contentRange = edit.selection;
-    options.excludedRanges = edit.cuts;
-    options.chapters = {{0, 2, QStringLiteral("A")}, {2, 5, QStringLiteral("B")}};
-    QList<MediaSelectedTrack> tracks = edit.tracks;
-    if (tracks.isEmpty())
-        tracks = {MediaSelectedTrack{clip, 0, MediaTrackType::video, QStringLiteral("v"), std::nullopt},
-                  MediaSelectedTrack{clip, 1, MediaTrackType::audio, QStringLiteral("a"), std::nullopt}};
-    return MediaSourceBundle(
-        {MediaSourceAsset(QFileInfo(QDir(workspace).filePath(clip)).size(), clip, MediaAssetRole::media),
-         MediaSourceAsset(kCaptions.size(), captions, MediaAssetRole::subtitle)},
-        MediaSourceLayout::merged, request, {}, tracks, options);
-}
 
 struct Edited {
     QString output;
@@ -301,53 +255,6 @@ private Q_SLOTS:
             QVERIFY(stream["codec_type"] != "subtitle");
     }
 
-    void anEditedFileIsSplitIntoItsChapters() {
-        QTemporaryDir workspace;
-        stage(workspace.path());
-        EditCase edit;
-        edit.selection = MediaContentRange(kSecond, 5 * kSecond);
-        const MediaSourceBundle plain = editBundle(workspace.path(), edit);
-        MediaSourceBundle::Options options;
-        options.contentRange = edit.selection;
-        options.chapters = plain.chapters();
-        options.splitChaptersAfterEdit = true;
-        const MediaSourceBundle frozen(plain.assets(), plain.layout(), plain.request(), {}, plain.tracks(),
-                                       options);
-        std::optional<MediaSourceBundle> collection;
-        std::optional<Json> journal;
-        QString refused;
-        const MediaOutputWorld world;
-        waitTask(MediaOutputCheckpoint::withLease(
-            workspace.path(), kDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
-                co_await c->create(frozen);
-                co_await c->beginProcessing();
-                MediaOutputServiceOptions serviceOptions;
-                serviceOptions.checkpoint = c;
-                serviceOptions.ytdlp = QStringLiteral("/usr/bin/yt-dlp");
-                const auto service = world.service(QStringLiteral("/usr/bin/ffmpeg"),
-                                                   QStringLiteral("/usr/bin/ffprobe"), serviceOptions);
-                try {
-                    co_await service->prepareEditedCollection(plain, workspace.path());
-                } catch (const StateError& e) {
-                    refused = e.message();
-                }
-                collection = co_await service->prepareEditedCollection(frozen, workspace.path());
-                co_await service->cancel();
-                journal = co_await c->read();
-            }));
-        QCOMPARE(refused, QStringLiteral("No post-edit chapter split was requested"));
-        QVERIFY(collection->layout() == MediaSourceLayout::independent);
-        // The whole edit, then one file per chapter, then the subtitle.
-        QCOMPARE(collection->assets().size(), 4);
-        // yt-dlp numbers and names the files; the titles are ours.
-        QVERIFY(collection->assets()[1].name.contains(QStringLiteral("/chapters/chapter-")));
-        QVERIFY(collection->assets()[1].name.endsWith(QStringLiteral(" - A.mp4")));
-        QVERIFY(collection->assets()[2].name.endsWith(QStringLiteral(" - B.mp4")));
-        QCOMPARE(collection->tracks().size(), 6);
-        QCOMPARE((*journal)["version"].get<int>(), 6);
-        QCOMPARE(jsonString((*journal)["stage"]), QStringLiteral("processing"));
-    }
-
     void anEditNeedsItsOwnCheckpointedRun() {
         QTemporaryDir workspace;
         stage(workspace.path());
@@ -365,16 +272,7 @@ private Q_SLOTS:
     }
 
 private:
-    void stage(const QString& workspace) {
-        QVERIFY(QFile::copy(m_clip, QDir(workspace).filePath(QStringLiteral("clip.mp4"))));
-        stageCaptions(workspace);
-    }
-
-    void stageCaptions(const QString& workspace) {
-        QFile captions(QDir(workspace).filePath(QStringLiteral("clip.en.srt")));
-        QVERIFY(captions.open(QIODevice::WriteOnly));
-        captions.write(kCaptions);
-    }
+    void stage(const QString& workspace) { stageClip(m_clip, workspace); }
 
     QTemporaryDir m_clips;
     QString m_clip;
