@@ -24,7 +24,9 @@ struct Edited {
 };
 
 // Runs the bundle through its journal the way the download engine does.
-Edited runEdit(const QString& workspace, const MediaSourceBundle& frozen) {
+Edited runEdit(const QString& workspace, const MediaSourceBundle& frozen,
+               const QString& ffmpeg = QStringLiteral("/usr/bin/ffmpeg"),
+               const QString& ffprobe = QStringLiteral("/usr/bin/ffprobe")) {
     Edited edited;
     const MediaOutputWorld world;
     try {
@@ -35,8 +37,7 @@ Edited runEdit(const QString& workspace, const MediaSourceBundle& frozen) {
                 co_await c->beginProcessing();
                 MediaOutputServiceOptions options;
                 options.checkpoint = c;
-                const auto service = world.service(QStringLiteral("/usr/bin/ffmpeg"),
-                                                   QStringLiteral("/usr/bin/ffprobe"), options);
+                const auto service = world.service(ffmpeg, ffprobe, options);
                 const MediaOutputUpdate update =
                     co_await service->processBundleWithProgress(bundle, workspace, {});
                 co_await service->cancel();
@@ -200,6 +201,9 @@ private Q_SLOTS:
             << QStringLiteral("Cannot verify selected content-edit streams");
         QTest::newRow("cut of everything")
             << QStringLiteral("everything") << QStringLiteral("Content edits remove the entire selection");
+        QTest::newRow("two selected videos")
+            << QStringLiteral("two videos")
+            << QStringLiteral("Multiple video edit timelines are unsupported");
         QTest::newRow("missing stream")
             << QStringLiteral("missing") << QStringLiteral("Cannot verify selected content-edit streams");
     }
@@ -219,12 +223,79 @@ private Q_SLOTS:
             edit.tracks = {
                 MediaSelectedTrack{clip, 0, MediaTrackType::video, QStringLiteral("v"), std::nullopt},
                 MediaSelectedTrack{clip, 7, MediaTrackType::audio, QStringLiteral("a"), std::nullopt}};
-        else
+        else if (kind == QStringLiteral("two videos")) {
+            makeClip(workspace.path(), clip,
+                     testVideo(5) + testVideo(5) + testAudio(5) +
+                         QStringList{QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
+                                     QStringLiteral("1"), QStringLiteral("-map"), QStringLiteral("2"),
+                                     QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                     QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                     QStringLiteral("-c:a"), QStringLiteral("aac")},
+                     5);
+            edit.tracks = {
+                MediaSelectedTrack{clip, 0, MediaTrackType::video, QStringLiteral("v0"), std::nullopt},
+                MediaSelectedTrack{clip, 1, MediaTrackType::video, QStringLiteral("v1"), std::nullopt},
+                MediaSelectedTrack{clip, 2, MediaTrackType::audio, QStringLiteral("a"), std::nullopt}};
+        } else
             edit.cuts = {MediaContentRange(0, 6 * kSecond)};
         const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit));
         QCOMPARE(edited.failure, expected);
         // Nothing half-made is left outside the edit's registered scratch.
         QCOMPARE(QDir(workspace.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files), QStringList{clip});
+    }
+
+    // One call of the edit fails (the tool stands in for the real one only
+    // when its arguments match the pattern): the edit ends with its error.
+    void toolFailuresEndTheEdit_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cut") << QStringLiteral("ffmpeg") << QStringLiteral("*/clip.mp4\\ *")
+                             << QStringLiteral("echo 'cut broke' >&2; exit 1")
+                             << QStringLiteral("Content editing failed (exit 1): cut broke");
+        QTest::newRow("cut on a full disk")
+            << QStringLiteral("ffmpeg") << QStringLiteral("*/clip.mp4\\ *")
+            << QStringLiteral("echo 'av_interleaved_write_frame(): No space left on device' >&2; exit 1")
+            << QStringLiteral("Disk full. Free up space on the output or temporary drive, then Retry. "
+                              "Conversion will restart from the original input.");
+        QTest::newRow("join") << QStringLiteral("ffmpeg") << QStringLiteral("*retained.ffconcat*")
+                              << QStringLiteral("echo 'join broke' >&2; exit 1")
+                              << QStringLiteral("Content concatenation failed (exit 1): join broke");
+        QTest::newRow("keyframe lookup")
+            << QStringLiteral("ffprobe") << QStringLiteral("*-skip_frame*")
+            << QStringLiteral("echo 'lookup broke' >&2; exit 1")
+            << QStringLiteral("Content boundary lookup failed (exit 1): lookup broke");
+        QTest::newRow("no keyframes") << QStringLiteral("ffprobe") << QStringLiteral("*-skip_frame*")
+                                      << QStringLiteral("echo '{\"frames\": [], \"format\": {}}'; exit 0")
+                                      << QStringLiteral("Content edit boundaries are unavailable");
+        QTest::newRow("keyframe origin not finite")
+            << QStringLiteral("ffprobe") << QStringLiteral("*-skip_frame*")
+            << QStringLiteral("echo '{\"frames\": [{\"best_effort_timestamp_time\": \"1.0\"}], "
+                              "\"format\": {\"start_time\": \"inf\"}}'; exit 0")
+            << QStringLiteral("Content boundary offset is not finite");
+    }
+    void toolFailuresEndTheEdit() {
+        QFETCH(QString, tool);
+        QFETCH(QString, pattern);
+        QFETCH(QString, behaviour);
+        QFETCH(QString, expected);
+        QTemporaryDir tools;
+        QTemporaryDir workspace;
+        stage(workspace.path());
+        const QString stand =
+            writeScript(tools.path(), tool,
+                        QStringLiteral("case \" $* \" in %1) %2;; esac\nexec /usr/bin/%3 \"$@\"")
+                            .arg(pattern, behaviour, tool));
+        EditCase edit;
+        edit.cuts = {MediaContentRange(1'500'000, 2'500'000)};
+        const QString ffmpeg = tool == QStringLiteral("ffmpeg") ? stand : QStringLiteral("/usr/bin/ffmpeg");
+        const QString ffprobe =
+            tool == QStringLiteral("ffprobe") ? stand : QStringLiteral("/usr/bin/ffprobe");
+        const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit), ffmpeg, ffprobe);
+        QCOMPARE(edited.failure, expected);
+        QCOMPARE(QDir(workspace.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files),
+                 QStringList{QStringLiteral("clip.mp4")});
     }
 
     void aTimelineHoldsAtMost32Segments_data() {
