@@ -361,6 +361,43 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ArgumentError, leased(workspace.path(), {}, -1));
     }
 
+    void aLinkedStateFolderOrLockIsRefused_data() {
+        QTest::addColumn<QString>("linked");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("state folder") << QString() << QStringLiteral("Checkpoint directory is a link");
+        QTest::newRow("lock file") << QStringLiteral(".lock") << QStringLiteral("Checkpoint lock is a link");
+    }
+
+    void aLinkedStateFolderOrLockIsRefused() {
+        // The journal never follows a link out of the workspace: the target stays untouched.
+        QFETCH(QString, linked);
+        QFETCH(QString, expected);
+        QTemporaryDir workspace;
+        QTemporaryDir elsewhere;
+        const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("target"));
+        if (linked.isEmpty()) {
+            QVERIFY(QDir().mkdir(target));
+        } else {
+            QVERIFY(QDir().mkdir(stateFile(workspace.path(), QString())));
+            writeFile(target, "kept");
+        }
+        const QString link = linked.isEmpty()
+                                 ? QDir(workspace.path()).filePath(MediaOutputCheckpoint::kStateFolder)
+                                 : stateFile(workspace.path(), linked);
+        QVERIFY(QFile::link(target, link));
+        QCOMPARE(failure<StateError>([&] {
+                     leased(workspace.path(),
+                            [](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> { co_return; });
+                 }),
+                 expected);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList{QStringLiteral("target")});
+        if (!linked.isEmpty())
+            QCOMPARE(readFile(target), QByteArray("kept"));
+        else
+            QVERIFY(QDir(target).isEmpty());
+    }
+
     void scratchIsRegisteredAndCleanedWhenWritersStopped() {
         QTemporaryDir workspace;
         const QString scratch = QDir(workspace.path()).filePath(QStringLiteral(".media-output-abc"));
