@@ -126,6 +126,69 @@ private Q_SLOTS:
                  6);
     }
 
+    void deliveriesThatDoNotMatchAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        const QString manifest = QStringLiteral("Invalid delivery manifest");
+        QTest::newRow("writers still running")
+            << QStringLiteral("running") << QStringLiteral("Media writers must stop before delivery");
+        QTest::newRow("two names for one output") << QStringLiteral("two names") << manifest;
+        QTest::newRow("name that climbs out") << QStringLiteral("unsafe name") << manifest;
+        QTest::newRow("output changed")
+            << QStringLiteral("changed") << QStringLiteral("Verified output changed");
+        QTest::newRow("another destination while pending")
+            << QStringLiteral("moved")
+            << QStringLiteral("Pending delivery cannot change its destination authority");
+        QTest::newRow("delivered file missing")
+            << QStringLiteral("missing")
+            << QStringLiteral("Delivered files are missing or changed (missing)");
+        QTest::newRow("outputs asked of another destination")
+            << QStringLiteral("foreign") << QStringLiteral("Destination authority does not match checkpoint");
+    }
+
+    void deliveriesThatDoNotMatchAreRefused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        QTemporaryDir workspace;
+        QTemporaryDir destination;
+        QTemporaryDir other;
+        if (kind == QStringLiteral("running")) {
+            writeFile(QDir(workspace.path()).filePath(QStringLiteral("out/video.mp4")), QByteArray(500, 'o'));
+            leased(workspace.path(), [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                co_await c->create(bundleOf(workspace.path()));
+                co_await c->beginProcessing();
+                QStringList names{QStringLiteral("out/video.mp4")};
+                co_await c->recordVerifiedBase(names, mp4Outcome());
+            });
+        } else {
+            verified(workspace.path());
+        }
+        if (kind == QStringLiteral("changed"))
+            writeFile(QDir(workspace.path()).filePath(QStringLiteral("out/video.mp4")), QByteArray(500, 'x'));
+        const QString dest = destination.path();
+        const QString elsewhere = other.path();
+        QString message;
+        leased(workspace.path(), [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            try {
+                QStringList names{QStringLiteral("Video.mp4")};
+                if (kind == QStringLiteral("two names"))
+                    names << QStringLiteral("Copy.mp4");
+                if (kind == QStringLiteral("unsafe name"))
+                    names = QStringList{QStringLiteral("../Video.mp4")};
+                co_await c->beginDelivery(dest, names);
+                if (kind == QStringLiteral("moved"))
+                    co_await c->beginDelivery(elsewhere, names);
+                if (kind == QStringLiteral("missing"))
+                    co_await c->confirmDelivered(dest);
+                if (kind == QStringLiteral("foreign"))
+                    co_await c->outputs(elsewhere);
+            } catch (const StateError& e) {
+                message = e.message();
+            }
+        });
+        QCOMPARE(message, expected);
+    }
+
     void recoveryFollowsTheFilesOnDisk() {
         QTemporaryDir workspace;
         QTemporaryDir destination;
