@@ -262,6 +262,21 @@ private Q_SLOTS:
         QTest::newRow("join") << QStringLiteral("ffmpeg") << QStringLiteral("*retained.ffconcat*")
                               << QStringLiteral("echo 'join broke' >&2; exit 1")
                               << QStringLiteral("Content concatenation failed (exit 1): join broke");
+        // A join that writes something else than the parts it was given.
+        const QString joined = QStringLiteral(
+            "for a; do last=\"$a\"; done; /usr/bin/ffmpeg -v error -f lavfi -i "
+            "testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=sample_rate=48000:duration=3 -ac 2 "
+            "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac %1 \"$last\"; exit $?");
+        QTest::newRow("join with other media")
+            << QStringLiteral("ffmpeg") << QStringLiteral("*retained.ffconcat*") << joined.arg(QString())
+            << QStringLiteral("Content edit changed selected media");
+        QTest::newRow("join that loses a stream")
+            << QStringLiteral("ffmpeg") << QStringLiteral("*retained.ffconcat*")
+            << joined.arg(QStringLiteral("-map 0:v")) << QStringLiteral("Invalid stream-copy edit output");
+        QTest::newRow("source without duration")
+            << QStringLiteral("ffprobe") << QStringLiteral("*-show_chapters*")
+            << QStringLiteral("/usr/bin/ffprobe \"$@\" | grep -v '\"duration\"'; exit 0")
+            << QStringLiteral("Content range has no readable source media");
         QTest::newRow("keyframe lookup")
             << QStringLiteral("ffprobe") << QStringLiteral("*-skip_frame*")
             << QStringLiteral("echo 'lookup broke' >&2; exit 1")
