@@ -237,6 +237,10 @@ private Q_SLOTS:
         QTest::newRow("edited") << QStringLiteral("edited") << QStringLiteral("Missing verified outputs");
         QTest::newRow("foreign file")
             << QStringLiteral("foreign") << QStringLiteral("Unknown checkpoint artifact");
+        QTest::newRow("too many revisions")
+            << QStringLiteral("revisions") << QStringLiteral("Too many revisions");
+        QTest::newRow("too many entries")
+            << QStringLiteral("entries") << QStringLiteral("Too many checkpoint artifacts");
         QTest::newRow("too large") << QStringLiteral("large")
                                    << QStringLiteral("Invalid checkpoint sequence");
     }
@@ -262,6 +266,18 @@ private Q_SLOTS:
             text.replace("\"processing\"", "\"delivered\"");
             QFile::remove(second);
             writeFile(second, text);
+        } else if (damage == QStringLiteral("revisions")) {
+            // 259 revision files, one more than a journal may hold.
+            for (int i = 3; i < 259; ++i)
+                writeFile(
+                    stateFile(workspace.path(), QStringLiteral("%1.json").arg(i, 4, 10, QLatin1Char('0'))),
+                    "{}");
+        } else if (damage == QStringLiteral("entries")) {
+            // Leftover staging files count as entries too: 514 in all.
+            for (int i = 0; i < 510; ++i)
+                writeFile(
+                    stateFile(workspace.path(), QStringLiteral("%1.write").arg(i, 4, 10, QLatin1Char('0'))),
+                    "");
         } else if (damage == QStringLiteral("foreign")) {
             writeFile(stateFile(workspace.path(), QStringLiteral("notes.txt")), "x");
         } else {
