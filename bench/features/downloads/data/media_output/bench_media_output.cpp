@@ -9,12 +9,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <qcorotask.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace korvel;
 
@@ -115,40 +119,86 @@ RemuxSources& remuxSources() {
     return sources;
 }
 
-void BM_BareFfmpegRemux(benchmark::State& state) {
-    RemuxSources& sources = remuxSources();
-    for (auto _ : state) {
-        QTemporaryDir out;
-        runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-n"), QStringLiteral("-hide_banner"),
-                   QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"), sources.video,
-                   QStringLiteral("-i"), sources.audio, QStringLiteral("-map"), QStringLiteral("0:0"),
-                   QStringLiteral("-map"), QStringLiteral("1:0"), QStringLiteral("-c"),
-                   QStringLiteral("copy"), QDir(out.path()).filePath(QStringLiteral("video.mkv"))});
-    }
+QStringList bareRemuxArguments(const RemuxSources& sources, const QString& output) {
+    return {QStringLiteral("-nostdin"),
+            QStringLiteral("-n"),
+            QStringLiteral("-hide_banner"),
+            QStringLiteral("-loglevel"),
+            QStringLiteral("error"),
+            QStringLiteral("-i"),
+            sources.video,
+            QStringLiteral("-i"),
+            sources.audio,
+            QStringLiteral("-map"),
+            QStringLiteral("0:0"),
+            QStringLiteral("-map"),
+            QStringLiteral("1:0"),
+            QStringLiteral("-c"),
+            QStringLiteral("copy"),
+            output};
 }
 
-void BM_ServiceRemux(benchmark::State& state) {
-    RemuxSources& sources = remuxSources();
+// Seconds of one bare ffmpeg remux into a fresh folder.
+double bareRemux(const RemuxSources& sources) {
+    QTemporaryDir out;
+    ::sync();
+    QElapsedTimer timer;
+    timer.start();
+    runFfmpeg(bareRemuxArguments(sources, QDir(out.path()).filePath(QStringLiteral("video.mkv"))));
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Seconds of the service's remux of the same sources, probes and
+// verification included.
+double serviceRemux(const RemuxSources& sources) {
+    QTemporaryDir work;
+    const QString video = QDir(work.path()).filePath(QStringLiteral("video.mkv"));
+    const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.mka"));
+    QFile::link(sources.video, video);
+    QFile::link(sources.audio, audio);
     const auto clock = std::make_shared<SystemClock>();
+    MediaOutputEnvironment environment{
+        clock, std::make_shared<QtTimerSource>(), std::make_shared<MediaOutputProgress>(clock),
+        std::make_shared<H264HardwareEncoder>(), std::make_shared<EngineStepStats>()};
+    const auto service = MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"),
+                                                    QStringLiteral("/usr/bin/ffprobe"), environment);
+    MediaOutputProcessRequest request;
+    request.container = QStringLiteral("mkv");
+    request.expectAudio = true;
+    const QStringList inputs{video, audio};
+    ::sync();
+    QElapsedTimer timer;
+    timer.start();
+    benchmark::DoNotOptimize(wait(service->process(inputs, request)));
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The service's remux against the same bare ffmpeg command, both in each
+// iteration, taking turns at going first, with the disk flushed before each
+// so that both meet the same cache and writeback. The time is the
+// service's; "ratio" is the median service time over the median bare time.
+void BM_ServiceRemuxAgainstBareFfmpeg(benchmark::State& state) {
+    const RemuxSources& sources = remuxSources();
+    std::vector<double> bare;
+    std::vector<double> service;
     for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir work;
-        const QString video = QDir(work.path()).filePath(QStringLiteral("video.mkv"));
-        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.mka"));
-        QFile::link(sources.video, video);
-        QFile::link(sources.audio, audio);
-        MediaOutputEnvironment environment{
-            clock, std::make_shared<QtTimerSource>(), std::make_shared<MediaOutputProgress>(clock),
-            std::make_shared<H264HardwareEncoder>(), std::make_shared<EngineStepStats>()};
-        const auto service = MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"),
-                                                        QStringLiteral("/usr/bin/ffprobe"), environment);
-        MediaOutputProcessRequest request;
-        request.container = QStringLiteral("mkv");
-        request.expectAudio = true;
-        const QStringList inputs{video, audio};
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(wait(service->process(inputs, request)));
+        const bool bareFirst = bare.size() % 2 == 0;
+        if (bareFirst)
+            bare.push_back(bareRemux(sources));
+        service.push_back(serviceRemux(sources));
+        if (!bareFirst)
+            bare.push_back(bareRemux(sources));
+        state.SetIterationTime(service.back());
     }
+    state.counters["bare_median_s"] = median(bare);
+    state.counters["service_median_s"] = median(service);
+    state.counters["ratio"] = median(service) / median(bare);
 }
 
 } // namespace
@@ -161,5 +211,4 @@ BENCHMARK(BM_ValidateJournalOf256Revisions)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareFfmpegRemux)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ServiceRemux)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ServiceRemuxAgainstBareFfmpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);

@@ -31,14 +31,17 @@ QString numbered(int number, const char* suffix) {
     return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')) + QLatin1String(suffix);
 }
 
-QByteArray readNoFollow(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+// A revision file of the state folder, opened relative to the folder and
+// never through a link, read into `buffer` (kept from file to file). One
+// byte more than a revision may hold is read so that an oversized file shows.
+QByteArray readNoFollow(int folder, const QByteArray& name, const QString& path, QByteArray& buffer) {
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         failSystem(QStringLiteral("open"), path);
-    QByteArray bytes;
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    buffer.resize(MediaOutputCheckpoint::kMaxRevisionBytes + 1);
+    qsizetype size = 0;
+    while (size < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + size, size_t(buffer.size() - size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -49,12 +52,21 @@ QByteArray readNoFollow(const QString& path) {
         }
         if (n == 0)
             break;
-        bytes.append(buffer, n);
-        if (bytes.size() > MediaOutputCheckpoint::kMaxRevisionBytes)
-            break;
+        size += n;
     }
     ::close(fd);
-    return bytes;
+    return QByteArray::fromRawData(buffer.constData(), size);
+}
+
+// A regular file, not followed through a link; the listing's own type saves
+// a stat where the file system gives it.
+bool isPlainFile(int folder, const dirent& entry, const QString& stateDirectory) {
+    if (entry.d_type != DT_UNKNOWN)
+        return entry.d_type == DT_REG;
+    struct stat st {};
+    if (::fstatat(folder, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        failSystem(QStringLiteral("fstatat"), stateDirectory);
+    return S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -76,10 +88,7 @@ std::optional<Json> readLatest(const QString& stateDirectory, qint64 downloadId,
             throw FormatError(QStringLiteral("Too many checkpoint artifacts"));
         if (name == QStringLiteral(".lock") || stagingName.match(name).hasMatch())
             continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            failSystem(QStringLiteral("fstatat"), stateDirectory);
-        if (!S_ISREG(st.st_mode) || !revisionName.match(name).hasMatch())
+        if (!revisionName.match(name).hasMatch() || !isPlainFile(::dirfd(dir.get()), *entry, stateDirectory))
             throw FormatError(QStringLiteral("Unknown checkpoint artifact"));
         if (revisions.size() >= MediaOutputCheckpoint::kMaxRevisionFiles)
             throw FormatError(QStringLiteral("Too many revisions"));
@@ -87,17 +96,19 @@ std::optional<Json> readLatest(const QString& stateDirectory, qint64 downloadId,
     }
     std::sort(revisions.begin(), revisions.end());
     std::optional<Json> previous;
+    QByteArray buffer;
     for (int i = 0; i < revisions.size(); ++i) {
         if (revisions[i] != numbered(i, ".json"))
             throw FormatError(QStringLiteral("Invalid checkpoint sequence"));
-        const QByteArray bytes = readNoFollow(QDir(stateDirectory).filePath(revisions[i]));
+        const QByteArray bytes = readNoFollow(::dirfd(dir.get()), QFile::encodeName(revisions[i]),
+                                              QDir(stateDirectory).filePath(revisions[i]), buffer);
         if (bytes.size() > MediaOutputCheckpoint::kMaxRevisionBytes)
             throw FormatError(QStringLiteral("Invalid checkpoint sequence"));
-        const Json revision = parseJsonLenient(bytes);
+        Json revision = parseJsonLenient(bytes);
         if (revision.is_discarded() || !revision.is_object())
             throw JsonFieldTypeError(QStringLiteral("A checkpoint revision must be a JSON object"));
         CheckpointRevisionRules::validate(revision, i, previous, downloadId, workspace);
-        previous = revision;
+        previous = std::move(revision);
     }
     return previous;
 }

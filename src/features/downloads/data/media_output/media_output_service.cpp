@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <vector>
 
 namespace korvel {
 namespace {
@@ -144,11 +145,33 @@ QCoro::Task<> MediaOutputService::cleanUpAfterFailure(Run& run, std::exception_p
 
 QCoro::Task<std::pair<QList<MediaOutputSource>, bool>>
 MediaOutputService::probeInputs(const QStringList& inputs, const MediaOutputProcessRequest& request) {
+    // The probes run side by side: most of a probe is ffprobe starting up.
+    // Their results are taken in input order, so the first input's failure
+    // is the one reported, and none is left running when this returns.
+    std::vector<QCoro::Task<MediaOutputSource>> probes;
+    probes.reserve(size_t(inputs.size()));
+    for (const QString& path : inputs)
+        probes.push_back(probeInput(path, request));
+    QList<MediaOutputSource> probed;
+    std::exception_ptr failure;
+    for (QCoro::Task<MediaOutputSource>& probing : probes) {
+        try {
+            MediaOutputSource source = co_await std::move(probing);
+            probed << source;
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    checkCancellation();
+
     QList<MediaOutputSource> sources;
     bool remux = false;
-    for (const QString& path : inputs) {
-        MediaOutputSource source = co_await probeInput(path, request);
-        checkCancellation();
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const QString& path = inputs[i];
+        MediaOutputSource source = probed[i];
         if (request.selectedTracks) {
             const QList<MediaSelectedTrack> tracks = request.selectedTracks->value(path);
             const StateError changed(QStringLiteral("Frozen selected streams are missing or changed"));

@@ -93,23 +93,51 @@ private Q_SLOTS:
         QVERIFY(CheckpointFingerprints::hashedBytes() - hashedBefore <= sources + output);
     }
 
-    void aRequestThatCannotBeMadeIsRefusedFirst() {
+    void bundlesThatNeedAnotherRoadAreRefusedFirst_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("quality change after an edit")
+            << QStringLiteral("quality")
+            << QStringLiteral("Video quality transformations are not implemented");
+        QTest::newRow("independent files")
+            << QStringLiteral("independent")
+            << QStringLiteral("Independent files require per-item checkpoint processing");
+        QTest::newRow("edit with a chapter split")
+            << QStringLiteral("split")
+            << QStringLiteral("Prepare edited chapters before per-item conversion");
+    }
+
+    void bundlesThatNeedAnotherRoadAreRefusedFirst() {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
         QTemporaryDir workspace;
         stage(workspace.path());
         const MediaSourceBundle plain = separateBundle(workspace.path());
         MediaOutputRequest request = plain.request();
-        request.videoHeight = 480;
         MediaSourceBundle::Options options;
         options.contentRange = MediaContentRange(0, 1'000'000);
-        const MediaSourceBundle bundle(plain.assets(), plain.layout(), request, {}, plain.tracks(), options);
         const auto service = MediaOutputWorld().service();
         QString message;
         try {
-            waitTask(service->processBundleWithProgress(bundle, workspace.path(), {}));
-        } catch (const StateError& e) {
+            std::optional<MediaSourceBundle> bundle;
+            if (kind == QStringLiteral("quality")) {
+                request.videoHeight = 480;
+                bundle.emplace(plain.assets(), plain.layout(), request, QMap<QString, QString>{},
+                               plain.tracks(), options);
+            } else if (kind == QStringLiteral("independent")) {
+                bundle.emplace(plain.assets().mid(0, 1), MediaSourceLayout::independent, request,
+                               QMap<QString, QString>{}, plain.tracks().mid(0, 1));
+            } else {
+                options.splitChaptersAfterEdit = true;
+                bundle.emplace(plain.assets().mid(0, 1), MediaSourceLayout::merged, request,
+                               QMap<QString, QString>{}, plain.tracks().mid(0, 1), options);
+            }
+            waitTask(service->processBundleWithProgress(*bundle, workspace.path(), {}));
+        } catch (const DomainError& e) {
             message = e.message();
         }
-        QCOMPARE(message, QStringLiteral("Video quality transformations are not implemented"));
+        QCOMPARE(message, expected);
+        QVERIFY(scratchFolders(workspace.path()).isEmpty());
     }
 
     void aCrashMidFfmpegIsRecovered() {

@@ -126,6 +126,69 @@ private Q_SLOTS:
                  6);
     }
 
+    void deliveriesThatDoNotMatchAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        const QString manifest = QStringLiteral("Invalid delivery manifest");
+        QTest::newRow("writers still running")
+            << QStringLiteral("running") << QStringLiteral("Media writers must stop before delivery");
+        QTest::newRow("two names for one output") << QStringLiteral("two names") << manifest;
+        QTest::newRow("name that climbs out") << QStringLiteral("unsafe name") << manifest;
+        QTest::newRow("output changed")
+            << QStringLiteral("changed") << QStringLiteral("Verified output changed");
+        QTest::newRow("another destination while pending")
+            << QStringLiteral("moved")
+            << QStringLiteral("Pending delivery cannot change its destination authority");
+        QTest::newRow("delivered file missing")
+            << QStringLiteral("missing")
+            << QStringLiteral("Delivered files are missing or changed (missing)");
+        QTest::newRow("outputs asked of another destination")
+            << QStringLiteral("foreign") << QStringLiteral("Destination authority does not match checkpoint");
+    }
+
+    void deliveriesThatDoNotMatchAreRefused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        QTemporaryDir workspace;
+        QTemporaryDir destination;
+        QTemporaryDir other;
+        if (kind == QStringLiteral("running")) {
+            writeFile(QDir(workspace.path()).filePath(QStringLiteral("out/video.mp4")), QByteArray(500, 'o'));
+            leased(workspace.path(), [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                co_await c->create(bundleOf(workspace.path()));
+                co_await c->beginProcessing();
+                QStringList names{QStringLiteral("out/video.mp4")};
+                co_await c->recordVerifiedBase(names, mp4Outcome());
+            });
+        } else {
+            verified(workspace.path());
+        }
+        if (kind == QStringLiteral("changed"))
+            writeFile(QDir(workspace.path()).filePath(QStringLiteral("out/video.mp4")), QByteArray(500, 'x'));
+        const QString dest = destination.path();
+        const QString elsewhere = other.path();
+        QString message;
+        leased(workspace.path(), [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            try {
+                QStringList names{QStringLiteral("Video.mp4")};
+                if (kind == QStringLiteral("two names"))
+                    names << QStringLiteral("Copy.mp4");
+                if (kind == QStringLiteral("unsafe name"))
+                    names = QStringList{QStringLiteral("../Video.mp4")};
+                co_await c->beginDelivery(dest, names);
+                if (kind == QStringLiteral("moved"))
+                    co_await c->beginDelivery(elsewhere, names);
+                if (kind == QStringLiteral("missing"))
+                    co_await c->confirmDelivered(dest);
+                if (kind == QStringLiteral("foreign"))
+                    co_await c->outputs(elsewhere);
+            } catch (const StateError& e) {
+                message = e.message();
+            }
+        });
+        QCOMPARE(message, expected);
+    }
+
     void recoveryFollowsTheFilesOnDisk() {
         QTemporaryDir workspace;
         QTemporaryDir destination;
@@ -174,6 +237,10 @@ private Q_SLOTS:
         QTest::newRow("edited") << QStringLiteral("edited") << QStringLiteral("Missing verified outputs");
         QTest::newRow("foreign file")
             << QStringLiteral("foreign") << QStringLiteral("Unknown checkpoint artifact");
+        QTest::newRow("too many revisions")
+            << QStringLiteral("revisions") << QStringLiteral("Too many revisions");
+        QTest::newRow("too many entries")
+            << QStringLiteral("entries") << QStringLiteral("Too many checkpoint artifacts");
         QTest::newRow("too large") << QStringLiteral("large")
                                    << QStringLiteral("Invalid checkpoint sequence");
     }
@@ -199,6 +266,18 @@ private Q_SLOTS:
             text.replace("\"processing\"", "\"delivered\"");
             QFile::remove(second);
             writeFile(second, text);
+        } else if (damage == QStringLiteral("revisions")) {
+            // 259 revision files, one more than a journal may hold.
+            for (int i = 3; i < 259; ++i)
+                writeFile(
+                    stateFile(workspace.path(), QStringLiteral("%1.json").arg(i, 4, 10, QLatin1Char('0'))),
+                    "{}");
+        } else if (damage == QStringLiteral("entries")) {
+            // Leftover staging files count as entries too: 514 in all.
+            for (int i = 0; i < 510; ++i)
+                writeFile(
+                    stateFile(workspace.path(), QStringLiteral("%1.write").arg(i, 4, 10, QLatin1Char('0'))),
+                    "");
         } else if (damage == QStringLiteral("foreign")) {
             writeFile(stateFile(workspace.path(), QStringLiteral("notes.txt")), "x");
         } else {
@@ -210,6 +289,95 @@ private Q_SLOTS:
                 co_await c->read();
             } catch (const JsonFieldTypeError&) {
                 message = QStringLiteral("<type>");
+            } catch (const DomainError& e) {
+                message = e.message();
+            }
+        });
+        QCOMPARE(message, expected);
+        QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("invalid"));
+    }
+
+    // Every revision is checked by itself and as the successor of the one
+    // before: a revision changed on disk (or added) that breaks a rule
+    // makes the whole journal unreadable. `from` names the revision that a
+    // new one is made of; the patch, written with ' for ", is merged into it.
+    void revisionRulesHoldOnRead_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<QString>("expected");
+        const QString last = QStringLiteral("0002.json");
+        const QString next = QStringLiteral("0003.json");
+        const QByteArray hash(64, 'a');
+        QTest::newRow("another download")
+            << last << last << QByteArray("{'downloadId': 99}") << QStringLiteral("Foreign checkpoint");
+        QTest::newRow("another workspace") << last << last << QByteArray("{'workspace': '/elsewhere'}")
+                                           << QStringLiteral("Foreign checkpoint");
+        QTest::newRow("unknown version")
+            << last << last << QByteArray("{'version': 7}") << QStringLiteral("Foreign checkpoint");
+        QTest::newRow("unknown stage") << last << last << QByteArray("{'stage': 'cooking'}")
+                                       << QStringLiteral("Invalid checkpoint history");
+        QTest::newRow("source fingerprints changed")
+            << last << last << "{'sources': [{'name': 'video.mp4', 'bytes': 999, 'sha256': '" + hash + "'}]}"
+            << QStringLiteral("Invalid source fingerprints");
+        QTest::newRow("outcome names no output")
+            << last << last << QByteArray("{'outcome': {'primaryOutput': 'out/other.mp4'}}")
+            << QStringLiteral("Outcome does not match frozen intent or output");
+        QTest::newRow("outcome whose file is not its container")
+            << last << last << QByteArray("{'outcome': {'container': 'mkv'}}")
+            << QStringLiteral("Invalid media output outcome");
+        QTest::newRow("no outcome") << last << last << QByteArray("{'outcome': null}")
+                                    << QStringLiteral("Missing verified outcome");
+        QTest::newRow("destination before delivery")
+            << last << last << QByteArray("{'destination': '/tmp'}") << QStringLiteral("Premature delivery");
+        QTest::newRow("scratch that is no scratch") << last << last << QByteArray("{'scratch': ['out']}")
+                                                    << QStringLiteral("Invalid scratch ownership");
+        QTest::newRow("retired as text") << last << last << QByteArray("{'retired': 'yes'}")
+                                         << QStringLiteral("Invalid cleanup authority");
+        QTest::newRow("an edit in version 2") << last << last << QByteArray("{'editedBundle': {}}")
+                                              << QStringLiteral("Legacy journal cannot contain an edit");
+        QTest::newRow("superseded edits in version 2")
+            << last << last
+            << "{'supersededEdits': [[{'name': 'video.mp4', 'bytes': 1000, 'sha256': '" + hash + "'}]]}"
+            << QStringLiteral("Invalid superseded edit history");
+        QTest::newRow("items in version 2") << last << last << QByteArray("{'items': {}}")
+                                            << QStringLiteral("Independent items require journal v5");
+        QTest::newRow("first revision not source ready")
+            << QStringLiteral("0000.json") << QStringLiteral("0000.json")
+            << QByteArray("{'stage': 'processing'}") << QStringLiteral("Missing source-ready state");
+        QTest::newRow("output while processing")
+            << QStringLiteral("0001.json") << QStringLiteral("0001.json")
+            << "{'outputs': [{'name': 'out/video.mp4', 'bytes': 500, 'sha256': '" + hash + "'}]}"
+            << QStringLiteral("Premature output");
+        QTest::newRow("delivered without announcing it")
+            << next << last
+            << QByteArray(
+                   "{'revision': 3, 'stage': 'delivered', 'destination': '/tmp', 'names': ['Video.mp4']}")
+            << QStringLiteral("Invalid checkpoint history");
+        QTest::newRow("version 3 after verification")
+            << next << last << QByteArray("{'revision': 3, 'version': 3}")
+            << QStringLiteral("Invalid checkpoint version transition");
+        QTest::newRow("processing that keeps its outcome")
+            << next << last << QByteArray("{'revision': 3, 'stage': 'processing'}")
+            << QStringLiteral("Premature media outcome");
+    }
+
+    void revisionRulesHoldOnRead() {
+        QFETCH(QString, file);
+        QFETCH(QString, from);
+        QFETCH(QByteArray, patch);
+        QFETCH(QString, expected);
+        QTemporaryDir workspace;
+        QTemporaryDir destination;
+        verified(workspace.path());
+        Json revision = Json::parse(readFile(stateFile(workspace.path(), from)).toStdString());
+        revision.merge_patch(Json::parse(patch.replace('\'', '"').toStdString()));
+        QFile::remove(stateFile(workspace.path(), file));
+        writeFile(stateFile(workspace.path(), file), QByteArray::fromStdString(revision.dump()));
+        QString message;
+        leased(workspace.path(), [&message](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            try {
+                co_await c->read();
             } catch (const DomainError& e) {
                 message = e.message();
             }
@@ -270,6 +438,43 @@ private Q_SLOTS:
         QCOMPARE(failure<StateError>([&] { waitTask(escaped->read()); }),
                  QStringLiteral("Checkpoint lease has ended"));
         QVERIFY_THROWS_EXCEPTION(ArgumentError, leased(workspace.path(), {}, -1));
+    }
+
+    void aLinkedStateFolderOrLockIsRefused_data() {
+        QTest::addColumn<QString>("linked");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("state folder") << QString() << QStringLiteral("Checkpoint directory is a link");
+        QTest::newRow("lock file") << QStringLiteral(".lock") << QStringLiteral("Checkpoint lock is a link");
+    }
+
+    void aLinkedStateFolderOrLockIsRefused() {
+        // The journal never follows a link out of the workspace: the target stays untouched.
+        QFETCH(QString, linked);
+        QFETCH(QString, expected);
+        QTemporaryDir workspace;
+        QTemporaryDir elsewhere;
+        const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("target"));
+        if (linked.isEmpty()) {
+            QVERIFY(QDir().mkdir(target));
+        } else {
+            QVERIFY(QDir().mkdir(stateFile(workspace.path(), QString())));
+            writeFile(target, "kept");
+        }
+        const QString link = linked.isEmpty()
+                                 ? QDir(workspace.path()).filePath(MediaOutputCheckpoint::kStateFolder)
+                                 : stateFile(workspace.path(), linked);
+        QVERIFY(QFile::link(target, link));
+        QCOMPARE(failure<StateError>([&] {
+                     leased(workspace.path(),
+                            [](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> { co_return; });
+                 }),
+                 expected);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList{QStringLiteral("target")});
+        if (!linked.isEmpty())
+            QCOMPARE(readFile(target), QByteArray("kept"));
+        else
+            QVERIFY(QDir(target).isEmpty());
     }
 
     void scratchIsRegisteredAndCleanedWhenWritersStopped() {

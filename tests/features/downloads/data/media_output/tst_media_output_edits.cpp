@@ -1,5 +1,5 @@
+#include "edit_fixture.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
-#include "media_clips.h"
 #include "service_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -15,52 +15,6 @@ using namespace korvel::test;
 namespace {
 
 constexpr qint64 kDownload = 21;
-constexpr qint64 kSecond = 1'000'000;
-
-const QByteArray kCaptions = "1\n00:00:00,500 --> 00:00:00,900\none\n\n"
-                             "2\n00:00:02,000 --> 00:00:02,600\ntwo\n\n"
-                             "3\n00:00:03,500 --> 00:00:04,200\nthree\n";
-
-// A 5 s H.264/AAC clip with a keyframe every `gop` frames (25 a second).
-QString keyframedClip(const QString& folder, const QString& name = QStringLiteral("clip.mp4"),
-                      const QString& gop = QStringLiteral("25")) {
-    return makeClip(folder, name,
-                    testVideo(5) + testAudio(5) +
-                        QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                    QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                                    QStringLiteral("-g"), gop, QStringLiteral("-pix_fmt"),
-                                    QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac")},
-                    5);
-}
-
-struct EditCase {
-    std::optional<MediaContentRange> selection;
-    QList<MediaContentRange> cuts;
-    MediaSubtitleDelivery delivery = MediaSubtitleDelivery::embedded;
-    QList<MediaSelectedTrack> tracks;
-    bool chapters = true;
-};
-
-MediaSourceBundle editBundle(const QString& workspace, const EditCase& edit) {
-    const QString clip = QStringLiteral("clip.mp4");
-    const QString captions = QStringLiteral("clip.en.srt");
-    MediaOutputRequest request;
-    request.container = QStringLiteral("mp4");
-    request.chapters = edit.chapters;
-    request.subtitleDelivery = edit.delivery;
-    MediaSourceBundle::Options options;
-    options.contentRange = edit.selection;
-    options.excludedRanges = edit.cuts;
-    options.chapters = {{0, 2, QStringLiteral("A")}, {2, 5, QStringLiteral("B")}};
-    QList<MediaSelectedTrack> tracks = edit.tracks;
-    if (tracks.isEmpty())
-        tracks = {MediaSelectedTrack{clip, 0, MediaTrackType::video, QStringLiteral("v"), std::nullopt},
-                  MediaSelectedTrack{clip, 1, MediaTrackType::audio, QStringLiteral("a"), std::nullopt}};
-    return MediaSourceBundle(
-        {MediaSourceAsset(QFileInfo(QDir(workspace).filePath(clip)).size(), clip, MediaAssetRole::media),
-         MediaSourceAsset(kCaptions.size(), captions, MediaAssetRole::subtitle)},
-        MediaSourceLayout::merged, request, {}, tracks, options);
-}
 
 struct Edited {
     QString output;
@@ -70,7 +24,9 @@ struct Edited {
 };
 
 // Runs the bundle through its journal the way the download engine does.
-Edited runEdit(const QString& workspace, const MediaSourceBundle& frozen) {
+Edited runEdit(const QString& workspace, const MediaSourceBundle& frozen,
+               const QString& ffmpeg = QStringLiteral("/usr/bin/ffmpeg"),
+               const QString& ffprobe = QStringLiteral("/usr/bin/ffprobe")) {
     Edited edited;
     const MediaOutputWorld world;
     try {
@@ -81,8 +37,7 @@ Edited runEdit(const QString& workspace, const MediaSourceBundle& frozen) {
                 co_await c->beginProcessing();
                 MediaOutputServiceOptions options;
                 options.checkpoint = c;
-                const auto service = world.service(QStringLiteral("/usr/bin/ffmpeg"),
-                                                   QStringLiteral("/usr/bin/ffprobe"), options);
+                const auto service = world.service(ffmpeg, ffprobe, options);
                 const MediaOutputUpdate update =
                     co_await service->processBundleWithProgress(bundle, workspace, {});
                 co_await service->cancel();
@@ -246,6 +201,9 @@ private Q_SLOTS:
             << QStringLiteral("Cannot verify selected content-edit streams");
         QTest::newRow("cut of everything")
             << QStringLiteral("everything") << QStringLiteral("Content edits remove the entire selection");
+        QTest::newRow("two selected videos")
+            << QStringLiteral("two videos")
+            << QStringLiteral("Multiple video edit timelines are unsupported");
         QTest::newRow("missing stream")
             << QStringLiteral("missing") << QStringLiteral("Cannot verify selected content-edit streams");
     }
@@ -265,12 +223,94 @@ private Q_SLOTS:
             edit.tracks = {
                 MediaSelectedTrack{clip, 0, MediaTrackType::video, QStringLiteral("v"), std::nullopt},
                 MediaSelectedTrack{clip, 7, MediaTrackType::audio, QStringLiteral("a"), std::nullopt}};
-        else
+        else if (kind == QStringLiteral("two videos")) {
+            makeClip(workspace.path(), clip,
+                     testVideo(5) + testVideo(5) + testAudio(5) +
+                         QStringList{QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
+                                     QStringLiteral("1"), QStringLiteral("-map"), QStringLiteral("2"),
+                                     QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                     QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                     QStringLiteral("-c:a"), QStringLiteral("aac")},
+                     5);
+            edit.tracks = {
+                MediaSelectedTrack{clip, 0, MediaTrackType::video, QStringLiteral("v0"), std::nullopt},
+                MediaSelectedTrack{clip, 1, MediaTrackType::video, QStringLiteral("v1"), std::nullopt},
+                MediaSelectedTrack{clip, 2, MediaTrackType::audio, QStringLiteral("a"), std::nullopt}};
+        } else
             edit.cuts = {MediaContentRange(0, 6 * kSecond)};
         const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit));
         QCOMPARE(edited.failure, expected);
         // Nothing half-made is left outside the edit's registered scratch.
         QCOMPARE(QDir(workspace.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files), QStringList{clip});
+    }
+
+    // One call of the edit fails (the tool stands in for the real one only
+    // when its arguments match the pattern): the edit ends with its error.
+    void toolFailuresEndTheEdit_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cut") << QStringLiteral("ffmpeg") << QStringLiteral("*/clip.mp4\\ *")
+                             << QStringLiteral("echo 'cut broke' >&2; exit 1")
+                             << QStringLiteral("Content editing failed (exit 1): cut broke");
+        QTest::newRow("cut on a full disk")
+            << QStringLiteral("ffmpeg") << QStringLiteral("*/clip.mp4\\ *")
+            << QStringLiteral("echo 'av_interleaved_write_frame(): No space left on device' >&2; exit 1")
+            << QStringLiteral("Disk full. Free up space on the output or temporary drive, then Retry. "
+                              "Conversion will restart from the original input.");
+        QTest::newRow("join") << QStringLiteral("ffmpeg") << QStringLiteral("*retained.ffconcat*")
+                              << QStringLiteral("echo 'join broke' >&2; exit 1")
+                              << QStringLiteral("Content concatenation failed (exit 1): join broke");
+        // A join that writes something else than the parts it was given.
+        const QString joined = QStringLiteral(
+            "for a; do last=\"$a\"; done; /usr/bin/ffmpeg -v error -f lavfi -i "
+            "testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=sample_rate=48000:duration=3 -ac 2 "
+            "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac %1 \"$last\"; exit $?");
+        QTest::newRow("join with other media")
+            << QStringLiteral("ffmpeg") << QStringLiteral("*retained.ffconcat*") << joined.arg(QString())
+            << QStringLiteral("Content edit changed selected media");
+        QTest::newRow("join that loses a stream")
+            << QStringLiteral("ffmpeg") << QStringLiteral("*retained.ffconcat*")
+            << joined.arg(QStringLiteral("-map 0:v")) << QStringLiteral("Invalid stream-copy edit output");
+        QTest::newRow("source without duration")
+            << QStringLiteral("ffprobe") << QStringLiteral("*-show_chapters*")
+            << QStringLiteral("/usr/bin/ffprobe \"$@\" | grep -v '\"duration\"'; exit 0")
+            << QStringLiteral("Content range has no readable source media");
+        QTest::newRow("keyframe lookup")
+            << QStringLiteral("ffprobe") << QStringLiteral("*-skip_frame*")
+            << QStringLiteral("echo 'lookup broke' >&2; exit 1")
+            << QStringLiteral("Content boundary lookup failed (exit 1): lookup broke");
+        QTest::newRow("no keyframes") << QStringLiteral("ffprobe") << QStringLiteral("*-skip_frame*")
+                                      << QStringLiteral("echo '{\"frames\": [], \"format\": {}}'; exit 0")
+                                      << QStringLiteral("Content edit boundaries are unavailable");
+        QTest::newRow("keyframe origin not finite")
+            << QStringLiteral("ffprobe") << QStringLiteral("*-skip_frame*")
+            << QStringLiteral("echo '{\"frames\": [{\"best_effort_timestamp_time\": \"1.0\"}], "
+                              "\"format\": {\"start_time\": \"inf\"}}'; exit 0")
+            << QStringLiteral("Content boundary offset is not finite");
+    }
+    void toolFailuresEndTheEdit() {
+        QFETCH(QString, tool);
+        QFETCH(QString, pattern);
+        QFETCH(QString, behaviour);
+        QFETCH(QString, expected);
+        QTemporaryDir tools;
+        QTemporaryDir workspace;
+        stage(workspace.path());
+        const QString stand =
+            writeScript(tools.path(), tool,
+                        QStringLiteral("case \" $* \" in %1) %2;; esac\nexec /usr/bin/%3 \"$@\"")
+                            .arg(pattern, behaviour, tool));
+        EditCase edit;
+        edit.cuts = {MediaContentRange(1'500'000, 2'500'000)};
+        const QString ffmpeg = tool == QStringLiteral("ffmpeg") ? stand : QStringLiteral("/usr/bin/ffmpeg");
+        const QString ffprobe =
+            tool == QStringLiteral("ffprobe") ? stand : QStringLiteral("/usr/bin/ffprobe");
+        const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit), ffmpeg, ffprobe);
+        QCOMPARE(edited.failure, expected);
+        QCOMPARE(QDir(workspace.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files),
+                 QStringList{QStringLiteral("clip.mp4")});
     }
 
     void aTimelineHoldsAtMost32Segments_data() {
@@ -301,53 +341,6 @@ private Q_SLOTS:
             QVERIFY(stream["codec_type"] != "subtitle");
     }
 
-    void anEditedFileIsSplitIntoItsChapters() {
-        QTemporaryDir workspace;
-        stage(workspace.path());
-        EditCase edit;
-        edit.selection = MediaContentRange(kSecond, 5 * kSecond);
-        const MediaSourceBundle plain = editBundle(workspace.path(), edit);
-        MediaSourceBundle::Options options;
-        options.contentRange = edit.selection;
-        options.chapters = plain.chapters();
-        options.splitChaptersAfterEdit = true;
-        const MediaSourceBundle frozen(plain.assets(), plain.layout(), plain.request(), {}, plain.tracks(),
-                                       options);
-        std::optional<MediaSourceBundle> collection;
-        std::optional<Json> journal;
-        QString refused;
-        const MediaOutputWorld world;
-        waitTask(MediaOutputCheckpoint::withLease(
-            workspace.path(), kDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
-                co_await c->create(frozen);
-                co_await c->beginProcessing();
-                MediaOutputServiceOptions serviceOptions;
-                serviceOptions.checkpoint = c;
-                serviceOptions.ytdlp = QStringLiteral("/usr/bin/yt-dlp");
-                const auto service = world.service(QStringLiteral("/usr/bin/ffmpeg"),
-                                                   QStringLiteral("/usr/bin/ffprobe"), serviceOptions);
-                try {
-                    co_await service->prepareEditedCollection(plain, workspace.path());
-                } catch (const StateError& e) {
-                    refused = e.message();
-                }
-                collection = co_await service->prepareEditedCollection(frozen, workspace.path());
-                co_await service->cancel();
-                journal = co_await c->read();
-            }));
-        QCOMPARE(refused, QStringLiteral("No post-edit chapter split was requested"));
-        QVERIFY(collection->layout() == MediaSourceLayout::independent);
-        // The whole edit, then one file per chapter, then the subtitle.
-        QCOMPARE(collection->assets().size(), 4);
-        // yt-dlp numbers and names the files; the titles are ours.
-        QVERIFY(collection->assets()[1].name.contains(QStringLiteral("/chapters/chapter-")));
-        QVERIFY(collection->assets()[1].name.endsWith(QStringLiteral(" - A.mp4")));
-        QVERIFY(collection->assets()[2].name.endsWith(QStringLiteral(" - B.mp4")));
-        QCOMPARE(collection->tracks().size(), 6);
-        QCOMPARE((*journal)["version"].get<int>(), 6);
-        QCOMPARE(jsonString((*journal)["stage"]), QStringLiteral("processing"));
-    }
-
     void anEditNeedsItsOwnCheckpointedRun() {
         QTemporaryDir workspace;
         stage(workspace.path());
@@ -365,16 +358,7 @@ private Q_SLOTS:
     }
 
 private:
-    void stage(const QString& workspace) {
-        QVERIFY(QFile::copy(m_clip, QDir(workspace).filePath(QStringLiteral("clip.mp4"))));
-        stageCaptions(workspace);
-    }
-
-    void stageCaptions(const QString& workspace) {
-        QFile captions(QDir(workspace).filePath(QStringLiteral("clip.en.srt")));
-        QVERIFY(captions.open(QIODevice::WriteOnly));
-        captions.write(kCaptions);
-    }
+    void stage(const QString& workspace) { stageClip(m_clip, workspace); }
 
     QTemporaryDir m_clips;
     QString m_clip;

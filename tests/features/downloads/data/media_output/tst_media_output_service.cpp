@@ -5,6 +5,7 @@
 #include "media_clips.h"
 #include "service_fixture.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -367,6 +368,34 @@ private Q_SLOTS:
         const QString other = QStringLiteral("<other error>");
         QVERIFY(shape != other || type != other);
         QVERIFY(!(shape == other ? type : shape).isEmpty());
+    }
+
+    void aFailedProbeIsRetriedOnceAndTheFirstInputsFailureWins() {
+        // Both inputs are probed side by side; the video's error is the one
+        // reported, after its one retry, whichever probe ends first.
+        QTemporaryDir work;
+        const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
+        QVERIFY(QFile::copy(m_video, video));
+        QVERIFY(QFile::copy(m_audio, audio));
+        const QString calls = QDir(work.path()).filePath(QStringLiteral("calls"));
+        const QString ffprobe = writeScript(work.path(), QStringLiteral("ffprobe"),
+                                            QStringLiteral("last=\"\"; for a; do last=\"$a\"; done\n"
+                                                           "echo \"${last##*/}\" >> '%1'\n"
+                                                           "case \"$last\" in *video*) "
+                                                           "echo 'moov atom not found' >&2; exit 1;; esac\n"
+                                                           "exec /usr/bin/ffprobe \"$@\"")
+                                                .arg(calls));
+        const auto service = MediaOutputWorld().service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe);
+        MediaOutputProcessRequest request = mp4Request();
+        request.expectAudio = true;
+        QCOMPARE(messageOf<StateError>(failureOf(service->process({video, audio}, request))),
+                 QStringLiteral("Could not probe media (exit 1): moov atom not found"));
+        QStringList probed = QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        probed.sort();
+        QCOMPARE(probed, (QStringList{QStringLiteral("audio.webm"), QStringLiteral("video.webm"),
+                                      QStringLiteral("video.webm")}));
+        QVERIFY(scratchFolders(work.path()).isEmpty());
     }
 
     void frozenSelectionMustStillMatch() {
