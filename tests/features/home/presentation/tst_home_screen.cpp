@@ -197,7 +197,10 @@ struct BannersFixture {
                              QStringLiteral("critical"), {}, {}}});
         announcement = std::make_unique<AnnouncementBannerModel>(
             announcements, std::make_shared<StateCell<QSet<QString>>>(), prefs.store);
-        sessionEnd = std::make_unique<SessionEndBannerModel>(crashes, [](const CrashSubmission& s) { return s.toJson(); });
+        SessionEndBannerModel::Actions actions;
+        actions.resume = [](const QList<qint64>&) {};
+        sessionEnd = std::make_unique<SessionEndBannerModel>(
+            crashes, [](const CrashSubmission& s) { return s.toJson(); }, std::move(actions));
     }
 };
 
@@ -311,6 +314,18 @@ private Q_SLOTS:
         banners.updates->set(failed);
         QTRY_VERIFY(!progress->isVisible());
         shoot(*view, QStringLiteral("banners_failed_") + tag);
+
+        // A click on the announcement shows its whole text with the link.
+        const QPointF inside = announcement->mapToScene(QPointF(announcement->width() / 2, announcement->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, inside.toPoint());
+        auto* details = root->findChild<QObject*>(QStringLiteral("announcement-dialog"));
+        QVERIFY(details);
+        QTRY_VERIFY(details->property("opened").toBool());
+        QVERIFY(details->property("height").toDouble() > 100);
+        QVERIFY(anyVisible(root, QStringLiteral("announcement-dialog-open-link")));
+        shoot(*view, QStringLiteral("announcement_dialog_") + tag);
+        QMetaObject::invokeMethod(details, "close");
+        QTRY_VERIFY(!details->property("visible").toBool());
 
         // Dismissing the only announcement hides its banner.
         banners.announcement->dismiss();
