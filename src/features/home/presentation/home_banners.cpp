@@ -28,12 +28,15 @@
 namespace korvel {
 namespace {
 
-std::shared_ptr<CrashSignalsController> crashSignals(ProviderContainer& container)
+// A service the banners can do without: none when it cannot be built.
+template <class T>
+std::shared_ptr<T> readOrNone(ProviderContainer& container, const Provider<T>& provider)
 {
     try {
-        return container.readShared(crashSignalsControllerProvider);
+        return container.readShared(provider);
     } catch (...) {
-        appLogger().debug(QStringLiteral("Home banners: no crash signals: ") + errorText(std::current_exception()));
+        appLogger().debug(QStringLiteral("Home banners: ") + provider.name() + QStringLiteral(" unavailable: ")
+                          + errorText(std::current_exception()));
         return nullptr;
     }
 }
@@ -41,7 +44,7 @@ std::shared_ptr<CrashSignalsController> crashSignals(ProviderContainer& containe
 std::unique_ptr<SessionEndBannerModel> sessionEndBanner(ProviderContainer& container,
                                                         std::shared_ptr<CrashSignalsController> controller)
 {
-    std::weak_ptr<BackendService> backend = container.readShared(backendServiceProvider);
+    std::weak_ptr<BackendService> backend = readOrNone(container, backendServiceProvider);
     auto payload = [backend](const CrashSubmission& submission) {
         const auto facade = backend.lock();
         return facade ? facade->crashPayload(crashReportRequest(submission)) : submission.toJson();
@@ -67,8 +70,8 @@ std::unique_ptr<SessionEndBannerModel> sessionEndBanner(ProviderContainer& conta
 HomeBanners::HomeBanners(ProviderContainer& container, Services services, QObject* parent)
     : QObject(parent)
 {
-    const auto controller = crashSignals(container);
-    std::weak_ptr<AnalyticsService> analytics = container.readShared(analyticsServiceProvider);
+    const auto controller = readOrNone(container, crashSignalsControllerProvider);
+    std::weak_ptr<AnalyticsService> analytics = readOrNone(container, analyticsServiceProvider);
 
     UpdateBannerModel::Services update;
     update.offer = container.readShared(appUpdateProvider);
