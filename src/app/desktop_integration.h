@@ -58,6 +58,7 @@ public:
     void fillStartupHooks(StartupHooks& hooks);
 
     AutoUpdateNotifier* updates() const { return m_updates.get(); }
+    std::shared_ptr<AutoUpdateNotifier> sharedUpdates() const { return m_updates; }
     NotificationService* notifications() const { return m_notifications; }
 
 private:

@@ -584,6 +584,7 @@ void StartupSequence::loadRootView()
     createShell();
     HomeScreenState::Services homeServices;
     homeServices.desktop = LinuxDesktopFiles::forSession(m_container->readShared(timerSourceProvider));
+    homeServices.selfUpdate = m_desktop->sharedUpdates();
     m_home = new HomeScreenState(*m_container, std::move(homeServices), m_gate);
     attachCrashSignalHooks(*m_container, m_shell, SessionMarker::instance(), m_options.clock);
     m_engine->setInitialProperties({

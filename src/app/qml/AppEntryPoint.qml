@@ -82,6 +82,7 @@ Item {
                 HomeScreen {
                     state: gate.homeState
                     manager: gate.homeState.manager
+                    brandLogoSource: Brand.logoUrl
                     onToggleHistoryDrawer: gate.shellState.toggleHistoryDrawer()
                 }
             }

@@ -108,8 +108,7 @@ QString newCrashLocalId(const Clock& clock)
     return QString::number(micros) + QLatin1Char('-') + QString::number(counter++);
 }
 
-QCoro::Task<Result<CrashResponse>> submitCrashSubmission(std::shared_ptr<BackendService> backend,
-                                                         CrashSubmission submission, bool userChoice)
+CrashReportRequest crashReportRequest(const CrashSubmission& submission, bool userChoice)
 {
     CrashReportRequest request;
     request.errorMessage = submission.errorMessage;
@@ -123,7 +122,13 @@ QCoro::Task<Result<CrashResponse>> submitCrashSubmission(std::shared_ptr<Backend
     request.crashedAt = toUtcDateTime(submission.crashedAt);
     request.nativeSignature = submission.nativeSignature;
     request.userChoice = userChoice;
-    auto sending = backend->submitCrash(std::move(request));
+    return request;
+}
+
+QCoro::Task<Result<CrashResponse>> submitCrashSubmission(std::shared_ptr<BackendService> backend,
+                                                         CrashSubmission submission, bool userChoice)
+{
+    auto sending = backend->submitCrash(crashReportRequest(submission, userChoice));
     co_return co_await std::move(sending);
 }
 

@@ -13,6 +13,7 @@
 namespace korvel {
 
 class BackendService;
+struct CrashReportRequest;
 
 // The kind of a crash of the process proven after the fact.
 inline constexpr const char* kNativeCrashKind = "native_crash";
@@ -50,6 +51,9 @@ struct CrashSubmission {
 
 // The time in microseconds, "-" and a counter that grows with every id.
 QString newCrashLocalId(const Clock& clock);
+
+// The backend request that carries a held report.
+CrashReportRequest crashReportRequest(const CrashSubmission& submission, bool userChoice = false);
 
 // Posts one report; with userChoice false the backend refuses it while crash
 // reports are switched off.

@@ -15,7 +15,8 @@ Text {
         "downloading": "\u21E9", "verified": "\u2714", "install": "\u2B73", "system_update": "\u21BB",
         "open_in_new": "\u2197", "arrow_forward": "\u2192", "arrow_back": "\u2190", "wifi_off": "\u2300",
         "build": "\u2692", "inbox": "\u2610", "more": "\u22EF", "pause": "\u2016", "play": "\u25B6",
-        "delete_sweep": "\u2326", "cleaning_services": "\u267B", "outgoing_mail": "\u2709"
+        "delete_sweep": "\u2326", "cleaning_services": "\u267B", "outgoing_mail": "\u2709",
+        "restart": "\u21BA", "refresh": "\u27F3", "campaign": "\u2691"
     })
 
     text: glyphs[name] ?? "\u25CF"

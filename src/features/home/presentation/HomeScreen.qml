@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvel.CommandBar
+import Korvel.CrashSignals
 import Korvel.DownloadList
 import Korvel.Home
 import Korvel.Theme
 
-// The home screen: the header with the URL field above the download manager.
+// The home screen: the header with the URL field, the update, announcement
+// and session-end banners, and the download manager.
 // The shell reaches the screen's state through the functions below.
 Rectangle {
     id: home
@@ -13,7 +15,12 @@ Rectangle {
     required property HomeManagerModel manager
     // The screen's state in the app; views alone (the gallery, tests) go without.
     property HomeScreenState state: null
-    property AnnouncementBannerModel announcements: null
+    // The banners come from the state; views alone (the gallery, tests) set them.
+    property UpdateBannerModel updateBanner: home.state ? home.state.banners.update : null
+    property AnnouncementBannerModel announcements: home.state ? home.state.banners.announcement : null
+    property SessionEndBannerModel sessionEnd: home.state ? home.state.banners.sessionEnd : null
+    // The brand's logo for the update banner.
+    property url brandLogoSource
     property alias filterDrawerOpen: managerView.filterDrawerOpen
     signal toggleHistoryDrawer()
 
@@ -85,12 +92,41 @@ Rectangle {
             }
         }
 
-        Loader {
+        // The banners sit closer to each other than to the header and the manager.
+        ColumnLayout {
             Layout.fillWidth: true
-            active: home.announcements !== null
-            visible: active && home.announcements.visible
-            sourceComponent: AnnouncementBanner {
-                model: home.announcements
+            spacing: 8
+            visible: (home.updateBanner !== null && home.updateBanner.visible)
+                     || (home.announcements !== null && home.announcements.visible)
+                     || (home.sessionEnd !== null && home.sessionEnd.visible)
+
+            Loader {
+                Layout.fillWidth: true
+                active: home.updateBanner !== null
+                visible: active && home.updateBanner.visible
+                sourceComponent: UpdateBanner {
+                    model: home.updateBanner
+                    logoSource: home.brandLogoSource
+                }
+            }
+
+            Loader {
+                Layout.fillWidth: true
+                active: home.announcements !== null
+                visible: active && home.announcements.visible
+                sourceComponent: AnnouncementBanner {
+                    model: home.announcements
+                    radius: home.updateBanner ? home.updateBanner.radius : Theme.radius.card
+                }
+            }
+
+            Loader {
+                Layout.fillWidth: true
+                active: home.sessionEnd !== null
+                visible: active && home.sessionEnd.visible
+                sourceComponent: SessionEndBanner {
+                    model: home.sessionEnd
+                }
             }
         }
         // qmllint enable unqualified

@@ -35,6 +35,7 @@
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/presentation/home_batch_actions.h"
+#include "features/home/presentation/home_banners.h"
 #include "features/home/presentation/home_delete_dialogs.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_list_feed.h"
@@ -47,6 +48,7 @@
 #include "features/url_intake/presentation/url_intake_providers.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 
 namespace korvel {
@@ -236,6 +238,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
             [this](const QString& action, const QList<qint64>& ids) { m_batchActions->run(action, ids, m_view); });
     m_managerActions = std::make_unique<HomeManagerActions>(
         HomeManagerActions::Deps{m_downloads, list.commands, list.deletion, feedback});
+    m_banners = std::make_unique<HomeBanners>(
+        container, HomeBanners::Services{m_services.selfUpdate, [](const QUrl& url) { return QDesktopServices::openUrl(url); }});
 
     wireHeader();
 }

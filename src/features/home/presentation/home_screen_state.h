@@ -20,12 +20,14 @@
 
 namespace korvel {
 
+class AutoUpdateNotifier;
 class ClipboardRadarNotifier;
 class DesktopFiles;
 class DownloadsNotifier;
 class FilterNotifier;
 class HomeDownloadController;
 class HomeHeaderFieldServices;
+class HomeBanners;
 class HomeBatchActions;
 class HomeListFeed;
 class HomeScreenPrompter;
@@ -57,10 +59,14 @@ class HomeScreenState final : public QObject {
     Q_PROPERTY(QString viewMode READ viewMode NOTIFY viewModeChanged)
     // The home screen's item: dialogs open over its window, toasts show while it is there.
     Q_PROPERTY(QObject* view READ view WRITE setView NOTIFY viewChanged)
+    // The update, announcement and session-end banners under the header.
+    Q_PROPERTY(korvel::HomeBanners* banners READ banners CONSTANT)
 
 public:
     struct Services {
         std::shared_ptr<DesktopFiles> desktop;
+        // The application's self-update, for the update banner.
+        std::shared_ptr<AutoUpdateNotifier> selfUpdate;
     };
 
     HomeScreenState(ProviderContainer& container, Services services, QObject* parent = nullptr);
@@ -74,6 +80,7 @@ public:
     DownloadListController* list() const { return m_list.get(); }
     TikTokPostDetailModel* tiktokPost() const { return m_tiktokPost.get(); }
     PlaylistLibraryModel* library() const { return m_library.get(); }
+    HomeBanners* banners() const { return m_banners.get(); }
     QString viewMode() const;
     GroupCommands& groups() const { return *m_groups; }
     HomeDownloadController& controller() const { return *m_controller; }
@@ -153,6 +160,7 @@ private:
     std::unique_ptr<DownloadStallFeed> m_stallFeed;
     std::unique_ptr<HomeBatchActions> m_batchActions;
     std::unique_ptr<HomeManagerActions> m_managerActions;
+    std::unique_ptr<HomeBanners> m_banners;
     QPointer<QObject> m_view;
 
     bool m_intakeReady = false;

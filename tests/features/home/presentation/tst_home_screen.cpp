@@ -1,11 +1,23 @@
 #include "../../../core/storage/preferences/memory_store_fixture.h"
 #include "../../downloads/presentation/notifier_fixture.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_files.h"
+#include "core/l10n/translation_service.h"
+#include "core/network/backend_dtos.h"
+#include "core/services/backend/telemetry_consent.h"
+#include "core/services/diagnostics/crash_signals_controller.h"
+#include "core/theme/theme.h"
+#include "features/crash_signals/presentation/session_end_banner_model.h"
 #include "features/downloads/domain/runtime/download_list_filters.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
+#include "features/home/presentation/announcement_banner_model.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/download_history_csv_exporter.h"
 #include "features/home/presentation/home_manager_model.h"
+#include "features/home/presentation/self_update_link.h"
+#include "features/home/presentation/update_banner_model.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -20,6 +32,7 @@
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Korvel_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_CrashSignalsPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
@@ -103,10 +116,114 @@ std::unique_ptr<QQuickView> showScreen(const QString& file, const QVariantMap& p
     return view;
 }
 
+const Instant kNow = Instant(std::chrono::seconds(1'765'000'000));
+
+// A self-update that stays where the test puts it.
+class StillSelfUpdate final : public SelfUpdateLink {
+public:
+    UpdateState current;
+    UpdateState state() const override { return current; }
+    void downloadUpdate(const UpdateDownloadRequest&) override {}
+    void reset() override {}
+    void installAndRestart() override {}
+    void set(UpdateState next)
+    {
+        current = std::move(next);
+        Q_EMIT stateChanged();
+    }
+};
+
+// The three banners over real crash signals (a crash, three interrupted
+// downloads and two crashes the offered update fixes) and real translations.
+struct BannersFixture {
+    MemoryStore prefs = makeMemoryStore();
+    std::shared_ptr<CrashSignalsController> crashes;
+    std::shared_ptr<StateCell<std::optional<UpdateCheckResponse>>> offer =
+        std::make_shared<StateCell<std::optional<UpdateCheckResponse>>>();
+    std::shared_ptr<StillSelfUpdate> updates = std::make_shared<StillSelfUpdate>();
+    std::shared_ptr<StateCell<QList<AnnouncementResponse>>> announcements =
+        std::make_shared<StateCell<QList<AnnouncementResponse>>>();
+    std::unique_ptr<UpdateBannerModel> update;
+    std::unique_ptr<AnnouncementBannerModel> announcement;
+    std::unique_ptr<SessionEndBannerModel> sessionEnd;
+
+    BannersFixture()
+    {
+        CrashSignalsState state;
+        SessionEndCard card;
+        card.shownAt = kNow - std::chrono::minutes(5);
+        card.crashAt = kNow - std::chrono::minutes(30);
+        card.interruptedIds = {4, 5, 6};
+        state.card = card;
+        for (int day : {2, 9}) {
+            CrashReceipt receipt;
+            receipt.crashId = QStringLiteral("c%1").arg(day);
+            receipt.groupId = QStringLiteral("g%1").arg(day);
+            receipt.at = kNow - std::chrono::hours(24 * day);
+            receipt.version = QStringLiteral("2.4.0");
+            receipt.state = QStringLiteral("fix_out");
+            receipt.fixedIn = QStringLiteral("2.5.0");
+            state.receipts << receipt;
+        }
+        waitTask(prefs.store->setString(QString::fromLatin1(CrashSignalsStore::key),
+                                        QString::fromStdString(state.toJson().dump())));
+        auto clock = std::make_shared<ManualClock>(kNow);
+        CrashSignalsInputs inputs;
+        inputs.store = std::make_shared<CrashSignalsStore>(prefs.store);
+        inputs.policy = std::make_shared<FixedTelemetryConsent>(false, true);
+        inputs.runningVersion = QStringLiteral("2.4.0");
+        inputs.runningBuild = QStringLiteral("7");
+        inputs.clock = clock;
+        inputs.timers = std::make_shared<ManualTimerSource>(clock);
+        crashes = std::make_shared<CrashSignalsController>(std::move(inputs));
+
+        UpdateCheckResponse available;
+        available.updateAvailable = true;
+        available.latestVersion = QStringLiteral("2.5.0");
+        available.downloadUrl = QStringLiteral("https://127.0.0.1:9/korvel-2.5.0.AppImage");
+        available.releaseNotes = QStringLiteral("Faster playlist downloads and a steadier player.");
+        offer->set(available);
+        UpdateBannerModel::Services services;
+        services.offer = offer;
+        services.updates = updates;
+        services.languageCode = [] { return QStringLiteral("en"); };
+        services.timers = std::make_shared<ManualTimerSource>(clock);
+        services.crashSignals = crashes;
+        services.runningVersion = QStringLiteral("2.4.0");
+        update = std::make_unique<UpdateBannerModel>(std::move(services));
+
+        announcements->set({{QStringLiteral("a1"), QStringLiteral("Service notice"),
+                             QStringLiteral("Downloads from one site fail tonight; details at https://korvel.app/status."),
+                             QStringLiteral("critical"), {}, {}}});
+        announcement = std::make_unique<AnnouncementBannerModel>(
+            announcements, std::make_shared<StateCell<QSet<QString>>>(), prefs.store);
+        SessionEndBannerModel::Actions actions;
+        actions.resume = [](const QList<qint64>&) {};
+        sessionEnd = std::make_unique<SessionEndBannerModel>(
+            crashes, [](const CrashSubmission& s) { return s.toJson(); }, std::move(actions));
+    }
+};
+
+// The update dialog holds a fix block of its own while closed.
+bool anyVisible(QQuickItem* root, const QString& name)
+{
+    const auto items = root->findChildren<QQuickItem*>(name);
+    return std::any_of(items.begin(), items.end(), [](QQuickItem* item) { return item->isVisible(); });
+}
+
+void setDark(QQuickView& view, bool dark)
+{
+    auto* theme = view.engine()->singletonInstance<Theme*>(qmlTypeId("Korvel.Theme", 1, 0, "Theme"));
+    QVERIFY(theme);
+    theme->setDark(dark);
+    theme->setAnimationsDisabled(true);
+}
+
 } // namespace
 
 class HomeScreenTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<MemoryStore> m_translationPrefs;
 private Q_SLOTS:
     void managerScreenshots_data()
     {
@@ -123,6 +240,96 @@ private Q_SLOTS:
         QVERIFY(view->rootObject());
         QCOMPARE(f.manager->shownCount(), count);
         shoot(*view, QStringLiteral("manager_%1_rows").arg(count));
+    }
+
+    void initTestCase()
+    {
+        m_translationPrefs = std::make_unique<MemoryStore>(makeMemoryStore());
+        const QString assets = qEnvironmentVariable("KORVEL_SOURCE_DIR") + QStringLiteral("/assets/translations");
+        auto translations =
+            std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets), m_translationPrefs->store);
+        waitTask(translations->initialise(QStringLiteral("en_US")));
+        AppLocalizations::install(translations);
+    }
+    void cleanupTestCase() { AppLocalizations::install(nullptr); }
+
+    // The banners in their order between the header and the manager, in each
+    // step of the update, compact and wide, light and dark.
+    void bannerScreenshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("compact-light") << 860 << false;
+        QTest::newRow("compact-dark") << 860 << true;
+        QTest::newRow("wide-light") << 1280 << false;
+        QTest::newRow("wide-dark") << 1280 << true;
+    }
+    void bannerScreenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        ManagerFixture f(3);
+        BannersFixture banners;
+        const QUrl logo = QUrl::fromLocalFile(qEnvironmentVariable("KORVEL_SOURCE_DIR")
+                                              + QStringLiteral("/assets/brands/korvel/logo.png"));
+        auto view = showScreen(QStringLiteral("HomeScreen.qml"),
+                               {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
+                                {QStringLiteral("updateBanner"), QVariant::fromValue(banners.update.get())},
+                                {QStringLiteral("announcements"), QVariant::fromValue(banners.announcement.get())},
+                                {QStringLiteral("sessionEnd"), QVariant::fromValue(banners.sessionEnd.get())},
+                                {QStringLiteral("brandLogoSource"), logo}},
+                               QSize(width, 900));
+        QVERIFY(view->rootObject());
+        setDark(*view, dark);
+        QQuickItem* root = view->rootObject();
+        auto* update = root->findChild<QQuickItem*>(QStringLiteral("update_banner"));
+        auto* announcement = root->findChild<QQuickItem*>(QStringLiteral("announcement_banner"));
+        auto* sessionEnd = root->findChild<QQuickItem*>(QStringLiteral("session-end-card"));
+        QVERIFY(update && announcement && sessionEnd);
+        QTRY_VERIFY(update->isVisible() && announcement->isVisible() && sessionEnd->isVisible());
+        // Header, update, announcement, session end, manager: top to bottom.
+        const auto top = [root](QQuickItem* item) { return item->mapToItem(root, QPointF()).y(); };
+        QTRY_VERIFY(top(update) < top(announcement) && top(announcement) < top(sessionEnd));
+        QCOMPARE(update->property("compact").toBool(), width < 900);
+        QVERIFY(root->findChild<QQuickItem*>(QStringLiteral("update-banner-korvel-icon"))->isVisible());
+        QTRY_VERIFY(anyVisible(root, QStringLiteral("update-fix-block")));
+        QVERIFY(root->findChild<QQuickItem*>(QStringLiteral("announcement-banner-open-link"))->isVisible());
+        shoot(*view, QStringLiteral("banners_waiting_") + tag);
+
+        UpdateState downloading;
+        downloading.status = UpdateStatus::downloading;
+        downloading.progress = 0.42;
+        downloading.receivedBytes = 52'428'800;
+        downloading.totalBytes = 124'000'000;
+        banners.updates->set(downloading);
+        auto* progress = root->findChild<QQuickItem*>(QStringLiteral("update-banner-progress"));
+        QTRY_VERIFY(progress && progress->isVisible());
+        QVERIFY(!anyVisible(root, QStringLiteral("update-fix-block")));
+        shoot(*view, QStringLiteral("banners_downloading_") + tag);
+
+        UpdateState failed;
+        failed.status = UpdateStatus::failed;
+        failed.failureKind = UpdateFailureKind::integrity;
+        banners.updates->set(failed);
+        QTRY_VERIFY(!progress->isVisible());
+        shoot(*view, QStringLiteral("banners_failed_") + tag);
+
+        // A click on the announcement shows its whole text with the link.
+        const QPointF inside = announcement->mapToScene(QPointF(announcement->width() / 2, announcement->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, inside.toPoint());
+        auto* details = root->findChild<QObject*>(QStringLiteral("announcement-dialog"));
+        QVERIFY(details);
+        QTRY_VERIFY(details->property("opened").toBool());
+        QVERIFY(details->property("height").toDouble() > 100);
+        QVERIFY(anyVisible(root, QStringLiteral("announcement-dialog-open-link")));
+        shoot(*view, QStringLiteral("announcement_dialog_") + tag);
+        QMetaObject::invokeMethod(details, "close");
+        QTRY_VERIFY(!details->property("visible").toBool());
+
+        // Dismissing the only announcement hides its banner.
+        banners.announcement->dismiss();
+        QTRY_VERIFY(!announcement->isVisible());
     }
 
     void filterDrawerAndSearch()

@@ -1,0 +1,384 @@
+#include "core/services/app_update/update_state.h"
+#include "core/ui/update_dialog_model.h"
+#include "features/home/presentation/self_update_link.h"
+#include "features/home/presentation/update_banner_model.h"
+#include "features/home/presentation/update_dialog_binding.h"
+#include "support/manual_clock.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The self-update as the banner sees it: a state the test sets, and the
+// requests the banner makes.
+class FakeSelfUpdate final : public SelfUpdateLink {
+public:
+    UpdateState current;
+    QList<UpdateDownloadRequest> downloads;
+    int resets = 0;
+    int installs = 0;
+
+    UpdateState state() const override { return current; }
+    void downloadUpdate(const UpdateDownloadRequest& request) override { downloads << request; }
+    void reset() override
+    {
+        ++resets;
+        set(UpdateState());
+    }
+    void installAndRestart() override { ++installs; }
+
+    void set(UpdateState next)
+    {
+        current = std::move(next);
+        Q_EMIT stateChanged();
+    }
+};
+
+UpdateCheckResponse offerOf(const QString& version, bool mandatory, bool withUrl = true)
+{
+    UpdateCheckResponse offer;
+    offer.updateAvailable = true;
+    offer.latestVersion = version;
+    offer.isMandatory = mandatory;
+    if (withUrl)
+        offer.downloadUrl = u"https://127.0.0.1:9/korvel-"_s + version + u".AppImage"_s;
+    offer.checksum = QString(64, u'a');
+    offer.fileSize = 2'500'000;
+    offer.releaseNotes = u"Faster downloads"_s;
+    return offer;
+}
+
+UpdateState stateOf(UpdateStatus status, std::optional<UpdateFailureKind> kind = {}, std::optional<QString> error = {})
+{
+    UpdateState state;
+    state.status = status;
+    state.failureKind = kind;
+    state.error = std::move(error);
+    return state;
+}
+
+struct Tracked {
+    QString name;
+    QVariantMap properties;
+};
+
+// A banner over a fake self-update, recorded analytics and browser, and
+// timers that fire only when the test lets a frame pass.
+struct BannerFixture {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
+    std::shared_ptr<StateCell<std::optional<UpdateCheckResponse>>> offer =
+        std::make_shared<StateCell<std::optional<UpdateCheckResponse>>>();
+    std::shared_ptr<FakeSelfUpdate> updates = std::make_shared<FakeSelfUpdate>();
+    QList<Tracked> tracked;
+    QList<QUrl> opened;
+    bool analyticsThrows = false;
+    std::unique_ptr<UpdateBannerModel> banner;
+
+    explicit BannerFixture(std::optional<UpdateCheckResponse> initial = {}, UpdateState state = {})
+    {
+        offer->set(std::move(initial));
+        updates->current = std::move(state);
+        UpdateBannerModel::Services services;
+        services.offer = offer;
+        services.updates = updates;
+        services.track = [this](const QString& name, const QVariantMap& properties) {
+            if (analyticsThrows)
+                throw std::runtime_error("analytics is down");
+            tracked << Tracked{name, properties};
+        };
+        services.openExternal = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        services.languageCode = [] { return u"en"_s; };
+        services.timers = timers;
+        services.runningVersion = u"2.4.0"_s;
+        services.brand = Brand::korvel;
+        services.website = QUrl(u"https://korvel.app"_s);
+        banner = std::make_unique<UpdateBannerModel>(std::move(services));
+    }
+
+    void frame() { timers->advance(Microseconds(0)); }
+    QStringList trackedNames() const
+    {
+        QStringList names;
+        for (const Tracked& t : tracked)
+            names << t.name;
+        return names;
+    }
+};
+
+} // namespace
+
+class UpdateBannerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void noOfferShowsNothing()
+    {
+        BannerFixture f;
+        QVERIFY(!f.banner->isVisible());
+        UpdateCheckResponse none = offerOf(u"2.5.0"_s, false);
+        none.updateAvailable = false;
+        f.offer->set(none);
+        QVERIFY(!f.banner->isVisible());
+        QVERIFY(!f.banner->hasPrimaryAction());
+        f.frame();
+        QVERIFY(f.tracked.isEmpty());
+    }
+
+    // Title, icon, action and dismiss button for every step of the update.
+    void stepTable_data()
+    {
+        QTest::addColumn<UpdateState>("state");
+        QTest::addColumn<bool>("mandatory");
+        QTest::addColumn<bool>("withUrl");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<bool>("dismiss");
+        QTest::addColumn<bool>("errorColour");
+
+        const UpdateState idle = stateOf(UpdateStatus::idle);
+        QTest::newRow("idle") << idle << false << true << "home.updateAvailable" << "system_update" << "update.updateNow"
+                              << true << false;
+        QTest::newRow("idle without url") << idle << false << false << "home.updateAvailable" << "system_update"
+                                          << "update.downloadUpdate" << true << false;
+        QTest::newRow("idle mandatory") << idle << true << true << "home.requiredUpdate" << "system_update"
+                                        << "update.updateNow" << false << false;
+        QTest::newRow("idle mandatory without url") << idle << true << false << "home.requiredUpdate" << "system_update"
+                                                    << "update.downloadUpdate" << false << false;
+        QTest::newRow("downloading") << stateOf(UpdateStatus::downloading) << false << true << "autoUpdate.downloading"
+                                     << "downloading" << "" << true << false;
+        QTest::newRow("downloading mandatory") << stateOf(UpdateStatus::downloading) << true << true
+                                               << "autoUpdate.downloading" << "downloading" << "" << false << false;
+        QTest::newRow("waiting") << stateOf(UpdateStatus::waitingToRetry) << false << true << "autoUpdate.waitingToRetry"
+                                 << "schedule" << "" << true << false;
+        QTest::newRow("verifying") << stateOf(UpdateStatus::verifying) << false << true << "autoUpdate.verifying"
+                                   << "verified" << "" << true << false;
+        QTest::newRow("ready") << stateOf(UpdateStatus::readyToInstall) << false << true << "autoUpdate.restartRequired"
+                               << "check_circle" << "update.restartToUpdate" << true << false;
+        QTest::newRow("ready with error")
+            << stateOf(UpdateStatus::readyToInstall, UpdateFailureKind::install, u"installer refused"_s) << false << true
+            << "autoUpdate.failed" << "error_outline" << "update.restartToUpdate" << true << true;
+        QTest::newRow("ready with error mandatory")
+            << stateOf(UpdateStatus::readyToInstall, UpdateFailureKind::install, u"installer refused"_s) << true << true
+            << "autoUpdate.failed" << "error_outline" << "update.restartToUpdate" << false << true;
+        QTest::newRow("installing") << stateOf(UpdateStatus::installing) << false << true << "autoUpdate.installing"
+                                    << "install" << "" << false << false;
+        QTest::newRow("integrity") << stateOf(UpdateStatus::failed, UpdateFailureKind::integrity) << false << true
+                                   << "autoUpdate.failed" << "error_outline" << "update.recoveryDetails" << true << true;
+        QTest::newRow("integrity without url") << stateOf(UpdateStatus::failed, UpdateFailureKind::integrity) << false
+                                               << false << "autoUpdate.failed" << "error_outline"
+                                               << "update.downloadUpdate" << true << true;
+        QTest::newRow("network") << stateOf(UpdateStatus::failed, UpdateFailureKind::network) << false << true
+                                 << "autoUpdate.failed" << "error_outline" << "update.retry" << true << true;
+        QTest::newRow("disk full mandatory") << stateOf(UpdateStatus::failed, UpdateFailureKind::diskFull) << true << true
+                                             << "autoUpdate.failed" << "error_outline" << "update.retry" << false << true;
+    }
+    void stepTable()
+    {
+        QFETCH(UpdateState, state);
+        QFETCH(bool, mandatory);
+        QFETCH(bool, withUrl);
+        QFETCH(QString, title);
+        QFETCH(QString, icon);
+        QFETCH(QString, primary);
+        QFETCH(bool, dismiss);
+        QFETCH(bool, errorColour);
+        BannerFixture f(offerOf(u"2.5.0"_s, mandatory, withUrl), state);
+        QVERIFY(f.banner->isVisible());
+        // Without an installed translation every key reads as itself.
+        QCOMPARE(f.banner->title(), title);
+        QCOMPARE(f.banner->iconName(), icon);
+        QCOMPARE(f.banner->primaryLabel(), primary);
+        QCOMPARE(f.banner->hasPrimaryAction(), !primary.isEmpty());
+        QCOMPARE(f.banner->canDismiss(), dismiss);
+        QCOMPARE(f.banner->effectiveStatus() == UpdateBannerModel::Failed, errorColour);
+        QCOMPARE(f.banner->showsBrandLogo(), state.status == UpdateStatus::idle && !mandatory);
+        QCOMPARE(f.banner->isClickable(), state.status == UpdateStatus::idle);
+    }
+
+    void mandatoryUpdateStartsDownloadingOnceAfterTheFrame()
+    {
+        BannerFixture f(offerOf(u"2.5.0"_s, true));
+        QVERIFY(f.updates->downloads.isEmpty());
+        f.frame();
+        QCOMPARE(f.updates->downloads.size(), 1);
+        const UpdateDownloadRequest& request = f.updates->downloads.first();
+        QCOMPARE(request.source, u"mandatory_auto"_s);
+        QCOMPARE(request.url, u"https://127.0.0.1:9/korvel-2.5.0.AppImage"_s);
+        QCOMPARE(request.checksum, QString(64, u'a'));
+        QCOMPARE(request.version, u"2.5.0"_s);
+        QCOMPARE(request.size, std::optional<qint64>(2'500'000));
+
+        // Back to idle (a reset elsewhere), the same offer again: no second start.
+        f.updates->set(stateOf(UpdateStatus::downloading));
+        f.updates->set(stateOf(UpdateStatus::idle));
+        f.offer->set(offerOf(u"2.5.1"_s, true));
+        f.frame();
+        QCOMPARE(f.updates->downloads.size(), 1);
+
+        // A failure and the retry: reset, a click start, and the automatic start re-armed.
+        f.updates->set(stateOf(UpdateStatus::failed, UpdateFailureKind::network));
+        f.banner->pressPrimary();
+        QCOMPARE(f.updates->resets, 1);
+        QCOMPARE(f.updates->downloads.size(), 2);
+        QCOMPARE(f.updates->downloads.last().source, u"banner_click"_s);
+        f.updates->set(stateOf(UpdateStatus::idle));
+        f.frame();
+        QCOMPARE(f.updates->downloads.size(), 3);
+        QCOMPARE(f.updates->downloads.last().source, u"mandatory_auto"_s);
+    }
+
+    void mandatoryUpdateWithoutAddressOffersTheWebsite()
+    {
+        BannerFixture f(offerOf(u"2.5.0"_s, true, false));
+        f.frame();
+        QVERIFY(f.updates->downloads.isEmpty());
+        QCOMPARE(f.banner->primaryLabel(), u"update.downloadUpdate"_s);
+        f.banner->pressPrimary();
+        QCOMPARE(f.opened, QList<QUrl>{QUrl(u"https://korvel.app"_s)});
+        QVERIFY(f.updates->downloads.isEmpty());
+    }
+
+    void appearanceIsReportedOncePerVersion()
+    {
+        BannerFixture f(offerOf(u"2.5.0"_s, false));
+        QVERIFY(f.tracked.isEmpty());
+        f.frame();
+        QCOMPARE(f.trackedNames(), QStringList{u"update_banner_visible"_s});
+        QCOMPARE(f.tracked.first().properties,
+                 (QVariantMap{{u"version"_s, u"2.5.0"_s}, {u"is_mandatory"_s, false}}));
+        // Rebuilds for the same version send nothing.
+        f.updates->set(stateOf(UpdateStatus::downloading));
+        f.offer->set(offerOf(u"2.5.0"_s, false));
+        f.frame();
+        QCOMPARE(f.tracked.size(), 1);
+        // A new version while visible is reported again.
+        f.offer->set(offerOf(u"2.6.0"_s, false));
+        f.frame();
+        QCOMPARE(f.tracked.size(), 2);
+        QCOMPARE(f.tracked.last().properties.value(u"version"_s).toString(), u"2.6.0"_s);
+    }
+
+    void dismissReportsAndClearsTheOfferEvenWhenAnalyticsFails_data()
+    {
+        QTest::addColumn<bool>("analyticsThrows");
+        QTest::newRow("analytics up") << false;
+        QTest::newRow("analytics throws") << true;
+    }
+    void dismissReportsAndClearsTheOfferEvenWhenAnalyticsFails()
+    {
+        QFETCH(bool, analyticsThrows);
+        BannerFixture f(offerOf(u"2.5.0"_s, false));
+        f.analyticsThrows = analyticsThrows;
+        f.frame();
+        f.banner->dismiss();
+        QVERIFY(!f.offer->state().has_value());
+        QVERIFY(!f.banner->isVisible());
+        if (!analyticsThrows) {
+            QCOMPARE(f.tracked.last().name, u"update_banner_dismissed"_s);
+            QCOMPARE(f.tracked.last().properties, (QVariantMap{{u"version"_s, u"2.5.0"_s}}));
+        }
+    }
+
+    void mandatoryUpdateCannotBeDismissed()
+    {
+        BannerFixture f(offerOf(u"2.5.0"_s, true));
+        f.banner->dismiss();
+        QVERIFY(f.offer->state().has_value());
+    }
+
+    void subtitles_data()
+    {
+        QTest::addColumn<UpdateState>("state");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<int>("lines");
+        UpdateState known = stateOf(UpdateStatus::downloading);
+        known.progress = 0.429;
+        known.receivedBytes = 1'048'576;
+        known.totalBytes = 2'500'000;
+        QTest::newRow("downloading known size") << known << u"42% — 1.0 MB / 2.4 MB"_s << 1;
+        UpdateState unknown = known;
+        unknown.totalBytes = 0;
+        QTest::newRow("downloading unknown size") << unknown << QString() << 1;
+        QTest::newRow("idle notes") << stateOf(UpdateStatus::idle) << u"Faster downloads"_s << 1;
+        QTest::newRow("failed disk") << stateOf(UpdateStatus::failed, UpdateFailureKind::diskFull)
+                                     << u"update.failureDiskFullHint"_s << 1;
+        QTest::newRow("failed without kind") << stateOf(UpdateStatus::failed) << u"update.prepareFailedHint"_s << 1;
+        QTest::newRow("ready, install failed")
+            << stateOf(UpdateStatus::readyToInstall, UpdateFailureKind::install, u"installer refused"_s)
+            << u"autoUpdate.notAppliedBody"_s << 2;
+        QTest::newRow("ready, waiting for work")
+            << stateOf(UpdateStatus::readyToInstall, std::nullopt, UpdateDialogModel::installWaitingError())
+            << u"update.installWaitingHint"_s << 2;
+        QTest::newRow("ready") << stateOf(UpdateStatus::readyToInstall) << QString() << 1;
+    }
+    void subtitles()
+    {
+        QFETCH(UpdateState, state);
+        QFETCH(QString, subtitle);
+        QFETCH(int, lines);
+        BannerFixture f(offerOf(u"2.5.0"_s, false), state);
+        QCOMPARE(f.banner->subtitle(), subtitle);
+        QCOMPARE(f.banner->subtitleLines(), lines);
+    }
+
+    void actionsReachTheSelfUpdate()
+    {
+        BannerFixture f(offerOf(u"2.5.0"_s, false));
+        f.banner->pressPrimary();
+        QCOMPARE(f.updates->downloads.size(), 1);
+        QCOMPARE(f.updates->downloads.first().source, u"banner_click"_s);
+
+        f.updates->set(stateOf(UpdateStatus::downloading));
+        QVERIFY(f.banner->showProgress());
+        QVERIFY(!f.banner->progressIndeterminate());
+        f.updates->set(stateOf(UpdateStatus::verifying));
+        QVERIFY(f.banner->progressIndeterminate());
+
+        // Only a waiting update opens the dialog on a click.
+        QSignalSpy dialog(f.banner.get(), &UpdateBannerModel::dialogRequested);
+        f.banner->open();
+        QCOMPARE(dialog.size(), 0);
+
+        f.updates->set(stateOf(UpdateStatus::readyToInstall));
+        f.banner->pressPrimary();
+        QCOMPARE(f.updates->installs, 1);
+
+        // A damaged package: the recovery details open the update dialog,
+        // which offers the website.
+        f.updates->set(stateOf(UpdateStatus::failed, UpdateFailureKind::integrity));
+        f.banner->pressPrimary();
+        QCOMPARE(dialog.size(), 1);
+        QCOMPARE(f.updates->resets, 0);
+        UpdateDialogModel* model = f.banner->dialog()->model();
+        QCOMPARE(model->status(), UpdateDialogModel::Failed);
+        QVERIFY(model->showWebsiteButton());
+        model->pressWebsite();
+        QCOMPARE(f.opened, QList<QUrl>{QUrl(u"https://korvel.app"_s)});
+        QVERIFY(!model->websiteOpenFailed());
+        model->pressPrimary();
+        QCOMPARE(f.updates->resets, 1);
+        QCOMPARE(f.updates->downloads.last().source, u"dialog_click"_s);
+
+        f.updates->set(stateOf(UpdateStatus::idle));
+        f.banner->open();
+        QCOMPARE(dialog.size(), 2);
+        // The dialog closes when the offer goes away.
+        QSignalSpy available(f.banner->dialog(), &UpdateDialogBinding::availableChanged);
+        f.offer->set(std::nullopt);
+        QCOMPARE(available.size(), 1);
+        QVERIFY(!f.banner->dialog()->available());
+    }
+};
+
+KORVEL_TEST_CLASS(UpdateBannerTest);
+#include "tst_update_banner.moc"
