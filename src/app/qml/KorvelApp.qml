@@ -26,6 +26,9 @@ ApplicationWindow {
     color: Theme.roles.background
     // The application draws its own title area and caption buttons.
     flags: Qt.Window | Qt.FramelessWindowHint
+    // Arabic lays the whole interface out from right to left, popups included.
+    LayoutMirroring.enabled: L10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
 
     onClosing: function (close) {
         if (root.entryGate.onWindowClose()) {
@@ -44,22 +47,12 @@ ApplicationWindow {
     onWidthChanged: root.shellState.onWindowMovedOrResized()
     onHeightChanged: root.shellState.onWindowMovedOrResized()
 
-    ToastHost {
-        mirroredLayout: L10n.rightToLeft
-        dismissLabel: L10n.tr.text("common.close")
-    }
+    ToastHost {}
 
-    // Arabic lays the whole interface out from right to left.
-    Item {
+    // A translation file that cannot be read replaces the whole application.
+    Loader {
         anchors.fill: parent
-        LayoutMirroring.enabled: L10n.rightToLeft
-        LayoutMirroring.childrenInherit: true
-
-        // A translation file that cannot be read replaces the whole application.
-        Loader {
-            anchors.fill: parent
-            sourceComponent: L10n.loadError.length > 0 ? localizationError : entryPoint
-        }
+        sourceComponent: L10n.loadError.length > 0 ? localizationError : entryPoint
     }
 
     // The linter of Qt 6.4 takes the ids of this file as unknown inside a Component.

@@ -23,6 +23,9 @@ T.Button {
     bottomPadding: 6
     opacity: enabled ? 1 : 0.45
     focusPolicy: Qt.StrongFocus
+    // Enter activates a focused button, as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     font: variant === "filled" || variant === "elevated" ? Theme.type.buttonPrimary.font
                                                          : Theme.type.buttonSecondary.font
