@@ -97,7 +97,7 @@ class GalleryTest : public QObject {
     }
 
     // Waits until the scene's popups are open and every image has settled,
-    // then for one more frame, and grabs the window.
+    // then for two more frames, and grabs the window.
     QImage grab(const Gallery& gallery, const QString& name) {
         QQuickWindow& window = *gallery.window;
         const auto settled = [&window] {
@@ -110,9 +110,12 @@ class GalleryTest : public QObject {
                    });
         };
         [&] { QTRY_VERIFY(settled()); }();
+        // Two frames: a canvas paints in the first and shows in the second.
         QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
-        window.update();
-        [&] { QVERIFY(swapped.wait()); }();
+        for (int frame = 0; frame < 2; ++frame) {
+            window.update();
+            [&] { QVERIFY(swapped.wait()); }();
+        }
         QImage image = window.grabWindow();
         image.save(QDir(m_outDir).filePath(QStringLiteral("gallery-") + name + QStringLiteral(".png")));
         return image;
@@ -263,6 +266,25 @@ private Q_SLOTS:
         QVERIFY(!surfaces.at(0)->isVisible());
         QCOMPARE(surfaces.at(1)->property("status").toInt(), 1);
         QVERIFY(!near(pixel(image, window, topLeftInScene(fallback) + QPointF(48, 27)), background, 30));
+    }
+
+    // A toast above a dialog takes the clicks on its card; a click beside it
+    // reaches the dialog's barrier.
+    void aToastAboveADialogTakesOnlyItsOwnClicks() {
+        const Gallery gallery = load(false, false, QStringLiteral("en"), QStringLiteral("dialogs"));
+        QVERIFY(gallery.window);
+        grab(gallery, QStringLiteral("toast-clicks"));
+        QVERIFY(!QTest::currentTestFailed());
+        QObject* update = gallery.object(QStringLiteral("gallery-update"));
+        QObject* host = gallery.object(QStringLiteral("toast-host"));
+        const QQuickItem* close = gallery.item(QStringLiteral("toast-close"));
+        QVERIFY(close && close->isVisible());
+        const QPoint onClose = close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint();
+        QTest::mouseClick(gallery.window.get(), Qt::LeftButton, {}, onClose);
+        QTRY_VERIFY(!host->property("visible").toBool());
+        QVERIFY(update->property("opened").toBool());
+        QTest::mouseClick(gallery.window.get(), Qt::LeftButton, {}, QPoint(1200, 900));
+        QTRY_VERIFY(!update->property("visible").toBool());
     }
 
     // Enter or Space right after the confirm dialog opens cancels it.
