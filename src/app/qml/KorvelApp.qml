@@ -49,10 +49,14 @@ ApplicationWindow {
 
     ToastHost {}
 
-    // A translation file that cannot be read replaces the whole application.
-    Loader {
+    Item {
         anchors.fill: parent
-        sourceComponent: L10n.loadError.length > 0 ? localizationError : entryPoint
+
+        // A translation file that cannot be read replaces the whole application.
+        Loader {
+            anchors.fill: parent
+            sourceComponent: L10n.loadError.length > 0 ? localizationError : entryPoint
+        }
     }
 
     // The linter of Qt 6.4 takes the ids of this file as unknown inside a Component.
