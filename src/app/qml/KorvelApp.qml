@@ -26,6 +26,9 @@ ApplicationWindow {
     color: Theme.roles.background
     // The application draws its own title area and caption buttons.
     flags: Qt.Window | Qt.FramelessWindowHint
+    // Arabic lays the whole interface out from right to left, popups included.
+    LayoutMirroring.enabled: L10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
 
     onClosing: function (close) {
         if (root.entryGate.onWindowClose()) {
@@ -44,16 +47,10 @@ ApplicationWindow {
     onWidthChanged: root.shellState.onWindowMovedOrResized()
     onHeightChanged: root.shellState.onWindowMovedOrResized()
 
-    ToastHost {
-        mirroredLayout: L10n.rightToLeft
-        dismissLabel: L10n.tr.text("common.close")
-    }
+    ToastHost {}
 
-    // Arabic lays the whole interface out from right to left.
     Item {
         anchors.fill: parent
-        LayoutMirroring.enabled: L10n.rightToLeft
-        LayoutMirroring.childrenInherit: true
 
         // A translation file that cannot be read replaces the whole application.
         Loader {

@@ -89,4 +89,10 @@ QColor Theme::withAlpha(const QColor& color, double alpha) const {
     return result;
 }
 
+QFont Theme::withWeight(const QFont& font, int weight) const {
+    QFont result = font;
+    result.setWeight(QFont::Weight(weight));
+    return result;
+}
+
 } // namespace korvel

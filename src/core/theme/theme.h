@@ -78,6 +78,9 @@ public:
     Q_INVOKABLE QColor readableForeground(const QColor& background) const;
     // The colour with its alpha replaced, as the themes write "focus at 0.12".
     Q_INVOKABLE QColor withAlpha(const QColor& color, double alpha) const;
+    // A text style's font at another weight, keeping its fallback families
+    // (QML's font type cannot set those itself).
+    Q_INVOKABLE QFont withWeight(const QFont& font, int weight) const;
 
 Q_SIGNALS:
     void appearanceChanged();

@@ -1,6 +1,7 @@
 #include "core/ui/cached_image_rules.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace korvel {
@@ -45,6 +46,20 @@ QSize CachedImageRules::decodeSize(double width, double height, double ratio, bo
     if (w && (!h || *w >= *h))
         return {*w, 0};
     return {0, h.value_or(0)};
+}
+
+QSize CachedImageRules::boundedImageSize(const QSize& original, const QSize& bound) {
+    if (original.isEmpty())
+        return original;
+    double scale = 1;
+    if (bound.width() > 0)
+        scale = std::min(scale, double(bound.width()) / original.width());
+    if (bound.height() > 0)
+        scale = std::min(scale, double(bound.height()) / original.height());
+    if (scale >= 1)
+        return original;
+    return {std::max(1, int(std::lround(original.width() * scale))),
+            std::max(1, int(std::lround(original.height() * scale)))};
 }
 
 QUrl CachedImageRules::sourceUrl(const QString& text) {

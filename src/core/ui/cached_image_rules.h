@@ -31,6 +31,10 @@ public:
     // for a web image only the width, or only the height when it is larger,
     // so the decoder keeps the aspect ratio. An invalid dimension is 0 (no bound).
     Q_INVOKABLE static QSize decodeSize(double width, double height, double ratio, bool local);
+    // The size an image of `original` pixels decodes at within `bound`, whose
+    // sides of 0 are unbounded: scaled down to fit, keeping its aspect ratio,
+    // never up.
+    static QSize boundedImageSize(const QSize& original, const QSize& bound);
     // The URL the image element loads: a file URL for a local path.
     Q_INVOKABLE static QUrl sourceUrl(const QString& text);
 };

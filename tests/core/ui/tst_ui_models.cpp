@@ -75,6 +75,24 @@ private Q_SLOTS:
         QCOMPARE(CachedImageRules::boundedCacheDimension(0.2, 1), std::optional<int>(1));
     }
 
+    void decodedImagesFitTheirBoundKeepingTheirShape_data() {
+        QTest::addColumn<QSize>("original");
+        QTest::addColumn<QSize>("bound");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("both sides") << QSize(320, 180) << QSize(96, 96) << QSize(96, 54);
+        QTest::newRow("width only") << QSize(320, 180) << QSize(96, 0) << QSize(96, 54);
+        QTest::newRow("height only") << QSize(320, 180) << QSize(0, 40) << QSize(71, 40);
+        QTest::newRow("never up") << QSize(50, 20) << QSize(96, 54) << QSize(50, 20);
+        QTest::newRow("unbounded") << QSize(320, 180) << QSize(0, 0) << QSize(320, 180);
+        QTest::newRow("thin strip keeps a pixel") << QSize(3000, 1) << QSize(300, 0) << QSize(300, 1);
+    }
+    void decodedImagesFitTheirBoundKeepingTheirShape() {
+        QFETCH(QSize, original);
+        QFETCH(QSize, bound);
+        QFETCH(QSize, decoded);
+        QCOMPARE(CachedImageRules::boundedImageSize(original, bound), decoded);
+    }
+
     void gateBlocksOnlyForAKnownVersionAndAMandatoryOffer() {
         UpdateCheckResponse offer;
         offer.updateAvailable = true;

@@ -19,6 +19,11 @@ Item {
         anchors.fill: parent
         property real sweep: indicator.indeterminate ? 0.75 : Math.max(0, Math.min(1, indicator.value))
         onSweepChanged: requestPaint()
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        onVisibleChanged: if (visible) requestPaint()
+        // A canvas in a popup gets its window only when the popup opens.
+        onAvailableChanged: if (available) requestPaint()
         onPaint: {
             const ctx = getContext("2d");
             ctx.reset();
@@ -44,6 +49,9 @@ Item {
             loops: Animation.Infinite
         }
     }
+
+    onColorChanged: arc.requestPaint()
+    onStrokeWidthChanged: arc.requestPaint()
 
     Connections {
         target: Theme

@@ -23,27 +23,40 @@ T.Button {
     bottomPadding: 6
     opacity: enabled ? 1 : 0.45
     focusPolicy: Qt.StrongFocus
+    // Enter activates a focused button, as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     font: variant === "filled" || variant === "elevated" ? Theme.type.buttonPrimary.font
                                                          : Theme.type.buttonSecondary.font
 
-    contentItem: Row {
-        spacing: 6
-        AppIcon {
-            visible: control.iconName.length > 0
-            name: control.iconName
-            size: 18
-            color: control.foreground
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        Text {
-            text: control.text
-            font: control.font
-            color: control.foreground
-            elide: Text.ElideRight
-            anchors.verticalCenter: parent.verticalCenter
+    // Controls defer their delegates; the ids inside are this file's own.
+    // qmllint disable deferred-property-id
+    contentItem: Item {
+        // The label stays centred when the button is wider than it needs.
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
+        Row {
+            id: label
+            anchors.centerIn: parent
+            spacing: 6
+            AppIcon {
+                visible: control.iconName.length > 0
+                name: control.iconName
+                size: 18
+                color: control.foreground
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: control.text
+                font: control.font
+                color: control.foreground
+                elide: Text.ElideRight
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
     }
+    // qmllint enable deferred-property-id
 
     background: Rectangle {
         radius: Math.min(Theme.radius.button, height / 2)

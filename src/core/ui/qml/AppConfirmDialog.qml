@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Korvel.L10n
 import Korvel.Theme
 
 // The yes/no question before a destructive step. Cancel holds the focus
@@ -9,7 +10,7 @@ AppDialog {
     id: dialog
     property string message
     property string confirmLabel
-    property string cancelLabel: "Cancel"
+    property string cancelLabel: L10n.tr.text("common.cancel")
     property bool confirmed: false
     signal answered(bool confirmed)
 
@@ -36,26 +37,35 @@ AppDialog {
         }
     }
 
-    footer: RowLayout {
-        spacing: 8
-        Item { Layout.fillWidth: true }
-        AppButton {
-            id: cancelButton
-            objectName: "confirm-dialog-cancel"
-            variant: "text"
-            text: dialog.cancelLabel
-            onClicked: dialog.close()
-        }
-        AppButton {
-            objectName: "confirm-dialog-confirm"
-            text: dialog.confirmLabel
-            fillColor: Theme.scheme.error
-            labelColor: Theme.scheme.onError
-            onClicked: {
-                dialog.confirmed = true;
-                dialog.close();
+    footer: Item {
+        implicitWidth: buttons.implicitWidth + 48
+        implicitHeight: buttons.implicitHeight + 24
+        RowLayout {
+            id: buttons
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            AppButton {
+                id: cancelButton
+                objectName: "confirm-dialog-cancel"
+                variant: "text"
+                text: dialog.cancelLabel
+                onClicked: dialog.close()
+            }
+            AppButton {
+                objectName: "confirm-dialog-confirm"
+                text: dialog.confirmLabel
+                fillColor: Theme.scheme.error
+                labelColor: Theme.scheme.onError
+                onClicked: {
+                    dialog.confirmed = true;
+                    dialog.close();
+                }
             }
         }
-        Item { implicitWidth: 16 }
     }
 }

@@ -19,6 +19,14 @@ T.Dialog {
     parent: T.Overlay.overlay
     x: Math.round((parent ? parent.width - width : 0) / 2)
     y: Math.round((parent ? parent.height - height : 0) / 2)
+    // The templates leave the implicit size to the style.
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding,
+                            implicitHeaderWidth, implicitFooterWidth)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding
+                             + (header && header.visible ? implicitHeaderHeight + spacing : 0)
+                             + (footer && footer.visible ? implicitFooterHeight + spacing : 0))
     width: Math.max(minimumWidth, Math.min(maximumWidth, implicitContentWidth + leftPadding + rightPadding,
                                            (parent ? parent.width : maximumWidth) - 80))
     height: Math.min(implicitHeight, (parent ? parent.height : implicitHeight + 48) - 48)
@@ -45,14 +53,11 @@ T.Dialog {
         border.width: Theme.highContrast ? 1 : 0
         border.color: Theme.roles.outline
 
-        Rectangle {
-            // Elevation 4.
-            anchors.fill: parent
-            anchors.topMargin: 4
-            anchors.bottomMargin: -6
-            z: -1
-            radius: parent.radius
-            color: Theme.highContrast ? "#000000" : Qt.rgba(0, 0, 0, Theme.dark ? 0.5 : 0.25)
+        Elevation {
+            radius: Theme.radius.dialog
+            offset: 4
+            spread: 12
+            strength: Theme.dark || Theme.highContrast ? 0.5 : 0.22
         }
     }
 

@@ -12,6 +12,9 @@ T.ToolButton {
     implicitWidth: 40
     implicitHeight: 40
     focusPolicy: Qt.StrongFocus
+    // Enter activates a focused button, as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
     opacity: enabled ? 1 : 0.45
     Accessible.name: text
 

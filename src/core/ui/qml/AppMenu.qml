@@ -29,14 +29,11 @@ T.Menu {
         border.width: 1
         border.color: Theme.highContrast ? Theme.roles.outline : Theme.withAlpha(Theme.tone.border, 0.5)
 
-        Rectangle {
-            // Elevation 4.
-            anchors.fill: parent
-            anchors.topMargin: 2
-            anchors.bottomMargin: -4
-            z: -1
-            radius: parent.radius
-            color: Qt.rgba(0, 0, 0, Theme.dark ? 0.5 : 0.15)
+        Elevation {
+            radius: Theme.radius.input
+            offset: 2
+            spread: 6
+            strength: Theme.dark ? 0.5 : 0.18
         }
     }
 }

@@ -6,7 +6,8 @@ import Korvel.Theme
 T.ProgressBar {
     id: control
     property color barColor: Theme.roles.utilityAction
-    property color trackColor: Theme.highContrast ? Theme.roles.outline : Theme.tone.surface3
+    // High contrast outlines the track, so the bar stands apart from it.
+    property color trackColor: Theme.highContrast ? Theme.roles.background : Theme.tone.surface3
     property real barRadius: 2
     implicitWidth: 200
     implicitHeight: 4
@@ -14,6 +15,8 @@ T.ProgressBar {
     background: Rectangle {
         radius: control.barRadius
         color: control.trackColor
+        border.width: Theme.highContrast ? 1 : 0
+        border.color: Theme.roles.outline
     }
 
     // Controls defer their delegates; the ids inside are this file's own.

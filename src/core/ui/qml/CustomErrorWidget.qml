@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui.Core
 
@@ -10,10 +11,10 @@ Rectangle {
     id: widget
     property string errorText
     property string stackTrace
-    property string titleText: "Something went wrong"
-    property string subtitleText: "This part of the screen could not be shown."
-    property string copyLabel: "Copy details"
-    property string copiedText: "Details copied"
+    property string titleText: L10n.tr.text("errors.widgetTitle")
+    property string subtitleText: L10n.tr.text("errors.widgetSubtitle")
+    property string copyLabel: L10n.tr.text("errors.copyDetails")
+    property string copiedText: L10n.tr.text("errors.detailsCopied")
     readonly property string details: errorText + "\n" + (stackTrace.length > 0 ? stackTrace : "null")
     signal copyRequested(string details)
 

@@ -1,23 +1,22 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui.Core
 
 // Draws the one toast of AppSnackBar above every page and dialog: at the
 // bottom-right corner, or at the bottom-start corner while a dialog is open
 // so that the dialog's buttons stay clear. Pointer input reaches what lies
-// beneath everywhere except over the card. Place one in the window's root.
+// beneath everywhere except over the card. Place one in the window's root;
+// it mirrors with the window's LayoutMirroring, as every popup does.
 T.Popup {
     id: host
     objectName: "toast-host"
-    property string dismissLabel: "Dismiss"
+    property string dismissLabel: L10n.tr.text("common.close")
     readonly property var toast: AppSnackBar.current
     readonly property bool dialogOpen: AppSnackBar.openDialogs > 0
     readonly property bool isProgress: toast.kind === AppSnackBar.Progress
-    // Popups lie outside the page, so the page's mirroring does not reach
-    // them: the root sets this for right-to-left languages.
-    property bool mirroredLayout: false
     readonly property real available: parent ? parent.width - 32 : 420
 
     parent: T.Overlay.overlay
@@ -29,8 +28,9 @@ T.Popup {
     padding: 0
     visible: AppSnackBar.showing
     width: Math.min(isProgress ? 460 : 420, available)
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     x: !parent ? 0 : !dialogOpen || isProgress ? parent.width - width - 16
-                  : mirroredLayout ? parent.width - width - 16 : 16
+                  : mirrored ? parent.width - width - 16 : 16
     y: parent ? parent.height - height - 16 : 0
 
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.duration } }
@@ -94,7 +94,7 @@ T.Popup {
 
         Rectangle {
             // The accent stripe along the start edge.
-            x: host.mirroredLayout ? parent.width - width - 1 : 1
+            x: host.mirrored ? parent.width - width - 1 : 1
             y: 1
             width: 3
             height: parent.height - 2
@@ -215,7 +215,7 @@ T.Popup {
                 visible: !host.isProgress
                 height: 2
                 color: Theme.withAlpha(host.accent, 0.6)
-                x: host.mirroredLayout ? parent.width - width : 0
+                x: host.mirrored ? parent.width - width : 0
                 width: parent.width
                 NumberAnimation on width {
                     id: shrink

@@ -1,58 +1,21 @@
 import QtQuick
 import QtQuick.Layouts
+import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui.Core
 
 // The body of the update dialog: status title, versions, crash fixes,
 // release notes, progress, notices and the buttons of the current step.
-// Texts come through `translator` (key, arguments); the default gives English.
+// Texts come through `translator` (key, arguments), the translations by default.
 FocusScope {
     id: content
     objectName: "update-dialog"
     required property UpdateDialogModel model
     property string appName: Theme.brandName
     property Component fixBlock: null
-    // (key, arguments) to text; the lead binds the translation runtime here.
-    property var translator: function(key, args) { return content.english(key, args); }
+    // (key, arguments) to text.
+    property var translator: function(key, args) { return L10n.tr.named(key, args); }
 
-    readonly property var englishTexts: ({
-        "update.available": "Update available",
-        "autoUpdate.downloading": "Downloading update",
-        "autoUpdate.waitingToRetry": "Waiting to retry",
-        "autoUpdate.verifying": "Verifying update",
-        "autoUpdate.readyToInstall": "Ready to install",
-        "autoUpdate.installing": "Installing update",
-        "autoUpdate.failed": "Update failed",
-        "update.current": "Current",
-        "update.latest": "Latest",
-        "update.whatsNew": "What's new",
-        "autoUpdate.notAppliedBody": "Version {version} was not installed. Try the update again.",
-        "update.installWaitingHint": "The update installs once active downloads and conversions finish.",
-        "update.failureDiskFullHint": "There is not enough disk space. Free some space and try again.",
-        "update.failureStorageHint": "The update could not be saved. Check the disk and try again.",
-        "update.failureIntegrityHint": "The download was damaged. Try again, or download it from the website.",
-        "update.failureInstallHint": "The installer could not start. Try again.",
-        "update.failureOtherHint": "Something went wrong. Try again.",
-        "update.prepareFailedHint": "The update could not be downloaded. Check your connection and try again.",
-        "autoUpdate.downloadComplete": "Download complete. Restart to install.",
-        "update.preparingInstall": "Preparing to install\u2026",
-        "update.websiteOpenFailed": "The website could not be opened.",
-        "update.downloadUpdate": "Download from website",
-        "tray.quit": "Quit {appName}",
-        "update.later": "Later",
-        "update.updateNow": "Update now",
-        "autoUpdate.dismiss": "Hide",
-        "update.restartApp": "Restart {appName}",
-        "update.retry": "Retry"
-    })
-
-    function english(key, args) {
-        let text = englishTexts[key] ?? key;
-        const all = Object.assign({ "appName": content.appName }, args ?? {});
-        for (const name in all)
-            text = text.split("{" + name + "}").join(String(all[name]));
-        return text;
-    }
     function tr(key, args) {
         const translate = content.translator;
         return translate(key, Object.assign({ "appName": content.appName }, args ?? {}));
@@ -110,7 +73,7 @@ FocusScope {
                 id: noticeText
                 Layout.fillWidth: true
                 textStyle: Theme.type.bodySmall
-                font.weight: Font.DemiBold
+                weight: Font.DemiBold
                 color: Theme.scheme.onSurface
             }
         }
@@ -137,7 +100,7 @@ FocusScope {
                 Layout.fillWidth: true
                 text: content.tr(content.model.titleKey)
                 textStyle: Theme.type.titleLarge
-                font.weight: Font.Bold
+                weight: Font.Bold
             }
         }
 
@@ -157,7 +120,7 @@ FocusScope {
                     AppText { text: content.tr("update.current"); textStyle: Theme.type.bodySmall; color: Theme.roles.textSecondary }
                     AppText {
                         text: "v" + content.model.currentVersion
-                        font.weight: Font.Bold
+                        weight: Font.Bold
                         elide: Text.ElideRight
                         wrapMode: Text.NoWrap
                     }
@@ -178,7 +141,7 @@ FocusScope {
                     AppText {
                         Layout.alignment: Qt.AlignRight
                         text: "v" + content.model.latestVersion
-                        font.weight: Font.Bold
+                        weight: Font.Bold
                         elide: Text.ElideRight
                         wrapMode: Text.NoWrap
                     }

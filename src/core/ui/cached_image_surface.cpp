@@ -1,0 +1,261 @@
+#include "core/ui/cached_image_surface.h"
+
+#include "core/ui/cached_image_rules.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace korvel {
+
+namespace {
+
+// Decoded pictures by source and bound, so a list that scrolls a thumbnail
+// back into view does not load it again. Only the UI thread touches it.
+QCache<QString, QImage>& decodedImages() {
+    static QCache<QString, QImage> cache(32 * 1024); // KiB
+    return cache;
+}
+
+void remember(const QString& key, const QImage& image) {
+    decodedImages().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+}
+
+QString sizeKey(const QSize& size) {
+    return QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
+}
+
+// Reads the picture at no more than `bound` (sides of 0 unbounded).
+QImage decodeBounded(QImageReader& reader, const QSize& bound) {
+    reader.setAutoTransform(true);
+    const QSize original = reader.size();
+    if (original.isValid()) {
+        const QSize target = CachedImageRules::boundedImageSize(original, bound);
+        if (target != original)
+            reader.setScaledSize(target);
+        return reader.read();
+    }
+    // A format that does not tell its size before decoding.
+    const QImage image = reader.read();
+    const QSize target = CachedImageRules::boundedImageSize(image.size(), bound);
+    return target == image.size() ? image
+                                  : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Where the picture lands in the box and which part of it shows.
+std::pair<QRectF, QRectF> placement(const QSizeF& image, const QRectF& box, int fillMode) {
+    const QRectF whole(QPointF(0, 0), image);
+    if (fillMode == CachedImageSurface::Stretch)
+        return {box, whole};
+    const double scaleX = box.width() / image.width();
+    const double scaleY = box.height() / image.height();
+    if (fillMode == CachedImageSurface::PreserveAspectFit) {
+        const QSizeF shown = image * std::min(scaleX, scaleY);
+        QRectF target(QPointF(0, 0), shown);
+        target.moveCenter(box.center());
+        return {target, whole};
+    }
+    const QSizeF visible = box.size() / std::max(scaleX, scaleY);
+    QRectF source(QPointF(0, 0), visible);
+    source.moveCenter(whole.center());
+    return {box, source};
+}
+
+} // namespace
+
+CachedImageSurface::CachedImageSurface(QQuickItem* parent)
+    : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+CachedImageSurface::~CachedImageSurface() {
+    cancelTransfer();
+}
+
+void CachedImageSurface::setUrl(const QString& url) {
+    if (url == m_url)
+        return;
+    m_url = url;
+    Q_EMIT urlChanged();
+    reload();
+}
+
+void CachedImageSurface::setDecodeSize(const QSize& size) {
+    if (size == m_decodeSize)
+        return;
+    m_decodeSize = size;
+    Q_EMIT decodeSizeChanged();
+    reload();
+}
+
+void CachedImageSurface::setFillMode(int mode) {
+    if (mode == m_fillMode)
+        return;
+    m_fillMode = mode;
+    Q_EMIT appearanceChanged();
+    update();
+}
+
+void CachedImageSurface::setRadius(qreal radius) {
+    if (qFuzzyCompare(radius, m_radius))
+        return;
+    m_radius = radius;
+    Q_EMIT appearanceChanged();
+    update();
+}
+
+void CachedImageSurface::setBackgroundColor(const QColor& color) {
+    if (color == m_background)
+        return;
+    m_background = color;
+    Q_EMIT appearanceChanged();
+    update();
+}
+
+void CachedImageSurface::componentComplete() {
+    QQuickPaintedItem::componentComplete();
+    reload();
+}
+
+void CachedImageSurface::reload() {
+    if (!isComponentComplete())
+        return;
+    ++m_generation;
+    cancelTransfer();
+    if (m_url.isEmpty()) {
+        m_image = {};
+        setStatus(Null);
+        update();
+        return;
+    }
+    const QSize bound = m_decodeSize;
+    if (CachedImageRules::isLocalPath(m_url)) {
+        const QString path = CachedImageRules::localFilePath(m_url);
+        const QFileInfo file(path);
+        if (!file.isFile()) {
+            finish({});
+            return;
+        }
+        const QString key = path + QLatin1Char('|') + QString::number(file.lastModified().toMSecsSinceEpoch()) +
+                            QLatin1Char('|') + sizeKey(bound);
+        if (const QImage* cached = decodedImages().object(key)) {
+            finish(*cached);
+            return;
+        }
+        setStatus(Loading);
+        decodeInBackground(key, [path, bound] {
+            QImageReader reader(path);
+            return decodeBounded(reader, bound);
+        });
+        return;
+    }
+    const QString key = m_url + QLatin1Char('|') + sizeKey(bound);
+    if (const QImage* cached = decodedImages().object(key)) {
+        finish(*cached);
+        return;
+    }
+    QQmlEngine* engine = qmlEngine(this);
+    QNetworkAccessManager* network = engine ? engine->networkAccessManager() : nullptr;
+    if (!network) {
+        finish({});
+        return;
+    }
+    setStatus(Loading);
+    QNetworkReply* reply = network->get(QNetworkRequest(QUrl(m_url)));
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > MaxDownloadBytes || total > MaxDownloadBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key, bound, generation = m_generation] {
+        reply->deleteLater();
+        if (generation != m_generation)
+            return;
+        m_reply = nullptr;
+        if (reply->error() != QNetworkReply::NoError) {
+            finish({});
+            return;
+        }
+        decodeInBackground(key, [bytes = reply->readAll(), bound]() mutable {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            return decodeBounded(reader, bound);
+        });
+    });
+}
+
+void CachedImageSurface::cancelTransfer() {
+    if (QNetworkReply* reply = m_reply.data()) {
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void CachedImageSurface::decodeInBackground(const QString& key, std::function<QImage()> decode) {
+    // The watcher goes with this item; a decode still running then finishes unseen.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key, generation = m_generation] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return;
+        const QImage image = watcher->result();
+        if (!image.isNull())
+            remember(key, image);
+        finish(image);
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(decode)));
+}
+
+void CachedImageSurface::finish(const QImage& image) {
+    m_image = image;
+    setStatus(image.isNull() ? Error : Ready);
+    update();
+}
+
+void CachedImageSurface::setStatus(Status status) {
+    if (status == m_status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
+void CachedImageSurface::paint(QPainter* painter) {
+    const QRectF box = boundingRect();
+    if (box.isEmpty())
+        return;
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter->setPen(Qt::NoPen);
+    QPainterPath rounded;
+    const qreal radius = std::clamp<qreal>(m_radius, 0, std::min(box.width(), box.height()) / 2);
+    rounded.addRoundedRect(box, radius, radius);
+    if (m_background.alpha() > 0)
+        painter->fillPath(rounded, m_background);
+    if (m_image.isNull())
+        return;
+    // The picture is a brush filling the rounded shape, so its corners are
+    // smoothed as any other path's edge.
+    const auto [target, source] = placement(QSizeF(m_image.size()), box, m_fillMode);
+    QTransform transform;
+    transform.translate(target.x(), target.y());
+    transform.scale(target.width() / source.width(), target.height() / source.height());
+    transform.translate(-source.x(), -source.y());
+    QBrush brush(m_image);
+    brush.setTransform(transform);
+    QPainterPath shown;
+    shown.addRect(target);
+    painter->fillPath(rounded.intersected(shown), brush);
+}
+
+} // namespace korvel

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QSize>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class QNetworkReply;
+
+namespace korvel {
+
+// Draws one picture of AppCachedImage: loads it from a local file or a web
+// address (through the QML engine's network access, where the application's
+// image cache sits), decodes it on a worker at no more than `decodeSize`,
+// and paints it over `backgroundColor`, clipped to rounded corners of
+// `radius` with smooth edges. Painting with QPainter keeps the rounding on
+// every scene graph backend, the software one included. While a changed
+// address loads, the previous picture stays on screen.
+class CachedImageSurface : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
+    // Device pixels; 0 leaves that side unbounded.
+    Q_PROPERTY(QSize decodeSize READ decodeSize WRITE setDecodeSize NOTIFY decodeSizeChanged)
+    // The values of Image.FillMode: Stretch, PreserveAspectFit, PreserveAspectCrop.
+    Q_PROPERTY(int fillMode READ fillMode WRITE setFillMode NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY appearanceChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool hasImage READ hasImage NOTIFY statusChanged)
+    // The decoded picture's size, for checks.
+    Q_PROPERTY(QSize decodedSize READ decodedSize NOTIFY statusChanged)
+public:
+    // The values of Image.Status.
+    enum Status { Null, Ready, Loading, Error };
+    Q_ENUM(Status)
+    enum FillMode { Stretch = 0, PreserveAspectFit = 1, PreserveAspectCrop = 2 };
+
+    // A web answer larger than this is refused rather than decoded.
+    static constexpr qint64 MaxDownloadBytes = 32 * 1024 * 1024;
+
+    explicit CachedImageSurface(QQuickItem* parent = nullptr);
+    ~CachedImageSurface() override;
+
+    QString url() const { return m_url; }
+    void setUrl(const QString& url);
+    QSize decodeSize() const { return m_decodeSize; }
+    void setDecodeSize(const QSize& size);
+    int fillMode() const { return m_fillMode; }
+    void setFillMode(int mode);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    QColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(const QColor& color);
+    Status status() const { return m_status; }
+    bool hasImage() const { return !m_image.isNull(); }
+    QSize decodedSize() const { return m_image.size(); }
+
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void urlChanged();
+    void decodeSizeChanged();
+    void appearanceChanged();
+    void statusChanged();
+
+protected:
+    void componentComplete() override;
+
+private:
+    void reload();
+    void cancelTransfer();
+    // Decodes off the UI thread and keeps the result under `key` as well.
+    void decodeInBackground(const QString& key, std::function<QImage()> decode);
+    void finish(const QImage& image);
+    void setStatus(Status status);
+
+    QString m_url;
+    QSize m_decodeSize;
+    int m_fillMode = PreserveAspectCrop;
+    qreal m_radius = 0;
+    QColor m_background = Qt::transparent;
+    Status m_status = Null;
+    QImage m_image;
+    QPointer<QNetworkReply> m_reply;
+    // Each load's number; a result of an older load is dropped.
+    quint64 m_generation = 0;
+};
+
+} // namespace korvel
