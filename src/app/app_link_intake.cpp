@@ -17,8 +17,10 @@ AppLinkIntake::AppLinkIntake(QString scheme, Ports ports, std::shared_ptr<const 
         [self](WebsiteDownloadDeepLinkRequest request) -> QCoro::Task<> {
             if (!self)
                 co_return;
-            auto presenting = self->presentRequest(std::move(request));
-            co_await std::move(presenting);
+            if (!self->m_ports.handleWebsiteRequest)
+                co_return;
+            auto handling = self->m_ports.handleWebsiteRequest(std::move(request));
+            co_await std::move(handling);
         },
         std::move(clock));
     auto dispatch = [self](Uri uri) -> QCoro::Task<> {
@@ -42,24 +44,6 @@ void AppLinkIntake::receiveLaunch(const QStringList& arguments)
     }
     if (!linked && m_ports.showWindow)
         detach(m_ports.showWindow(), this);
-}
-
-QCoro::Task<> AppLinkIntake::presentRequest(WebsiteDownloadDeepLinkRequest request)
-{
-    const QPointer<AppLinkIntake> self(this);
-    if (m_ports.showWindow) {
-        auto showing = m_ports.showWindow();
-        co_await std::move(showing);
-        if (!self)
-            co_return;
-    }
-    if (!request.url) {
-        if (m_ports.tellInvalidUrl)
-            m_ports.tellInvalidUrl();
-        co_return;
-    }
-    if (m_ports.offerUrl)
-        m_ports.offerUrl(*request.url);
 }
 
 } // namespace korvel

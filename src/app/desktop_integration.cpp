@@ -247,6 +247,7 @@ void DesktopIntegration::startAfterFirstFrame(AppScaffoldState* shell)
         return;
     startTray(shell);
     startKeyboard(shell);
+    followColorScheme(shell);
     m_logind = new LogindEvents(QDBusConnection::systemBus(), this);
     QPointer<AppScaffoldState> guarded(shell);
     connect(m_logind, &LogindEvents::powerEvent, this, [guarded](const QString& event) {
@@ -357,7 +358,21 @@ void DesktopIntegration::startKeyboard(AppScaffoldState* shell)
     m_keyboard->onOpenSettings = call(&AppScaffoldState::navigateToSettings);
     m_keyboard->onPasteUrlAndStart = call(&AppScaffoldState::pasteUrlAndStart);
     m_keyboard->onOpenPlayer = call(&AppScaffoldState::navigateToAllDownloads);
+    m_keyboard->onPauseAll = call(&AppScaffoldState::pauseAllDownloads);
+    m_keyboard->onResumeAll = call(&AppScaffoldState::resumeAllDownloads);
     m_keyboard->initialize();
+}
+
+// The system theme mode follows the desktop portal's light or dark preference.
+void DesktopIntegration::followColorScheme(AppScaffoldState* shell)
+{
+    m_colorScheme = new PortalColorScheme(QDBusConnection::sessionBus(), this);
+    QPointer<AppScaffoldState> guarded(shell);
+    connect(m_colorScheme, &PortalColorScheme::changed, this, [guarded](std::optional<bool> prefersDark) {
+        if (guarded)
+            guarded->setSystemPrefersDark(prefersDark);
+    });
+    detach(m_colorScheme->refresh(), this);
 }
 
 void DesktopIntegration::startUpdateChecks()

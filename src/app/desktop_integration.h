@@ -19,6 +19,7 @@ class AutoUpdateNotifier;
 class KeyboardService;
 class LogindEvents;
 class NotificationService;
+class PortalColorScheme;
 class PathService;
 class ProviderContainer;
 class TrayService;
@@ -51,7 +52,8 @@ public:
     void prepareShellServices(ShellServices& services);
     // Sizes, places and (unless hidden) shows the window.
     void attachWindow(QQuickWindow* window, bool startHidden);
-    // After the first frame: tray, shortcuts and platform events.
+    // After the first frame: tray, shortcuts, platform events and the
+    // desktop's colour scheme.
     void startAfterFirstFrame(AppScaffoldState* shell);
     // The self-update's steps of the background start-up: the previous
     // run's install, a requested smoke launch and the update checks.
@@ -68,6 +70,7 @@ private:
     void startUpdateChecks();
     void startTray(AppScaffoldState* shell);
     void startKeyboard(AppScaffoldState* shell);
+    void followColorScheme(AppScaffoldState* shell);
 
     Options m_options;
     std::shared_ptr<AutoUpdateNotifier> m_updates;
@@ -78,6 +81,7 @@ private:
     TrayService* m_tray = nullptr;
     KeyboardService* m_keyboard = nullptr;
     LogindEvents* m_logind = nullptr;
+    PortalColorScheme* m_colorScheme = nullptr;
     QPointer<AppScaffoldState> m_shell;
 };
 

@@ -670,18 +670,12 @@ void StartupSequence::createLinkIntake()
 {
     AppLinkIntake::Ports ports;
     ports.showWindow = [this] { return showMainWindow(); };
-    ports.offerUrl = [this](const QString& url) {
-        if (!m_home)
-            return;
-        if (m_shell)
-            m_shell->navigateToHome();
-        m_home->controller().setUrlText(url);
-        m_home->focusUrl();
-        m_home->requestUrlInputAttention();
-    };
-    ports.tellInvalidUrl = [this] {
-        if (m_container)
-            m_container->read(homeScreenPrompterProvider).toast(ToastKind::error, QStringLiteral("home.urlInvalid"));
+    ports.handleWebsiteRequest = [this](WebsiteDownloadDeepLinkRequest request) -> QCoro::Task<> {
+        if (!m_shell)
+            co_return;
+        QPointer<AppScaffoldState> shell(m_shell);
+        auto handling = shell->handleWebsiteDownloadDeepLink(std::move(request));
+        co_await std::move(handling);
     };
     m_links = std::make_unique<AppLinkIntake>(BrandConfig::current().uriScheme(), std::move(ports), m_options.clock);
     if (m_options.singleInstance)

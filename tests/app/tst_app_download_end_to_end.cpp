@@ -6,6 +6,7 @@
 #include "core/providers/provider_container.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "app_fixture.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
@@ -26,55 +27,9 @@
 #include <qcorotask.h>
 
 using namespace korvel;
-using korvel::test::readFile;
-using korvel::test::LocalHttpServer;
-using korvel::test::waitTask;
+using namespace korvel::test;
 
 namespace {
-
-QString supportFolderIn(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("data/Korvel/Korvel Desktop")); }
-
-// The managed tools as thin launchers of the installed ones, padded past
-// the size check with a trailing comment.
-void installToolLaunchers(const QString& supportFolder)
-{
-    const QString binDir = mediaToolsBinDir(supportFolder);
-    QVERIFY(QDir().mkpath(binDir));
-    const auto write = [](const QString& path, const QString& target, qint64 minimum) {
-        QFile tool(path);
-        QVERIFY(tool.open(QIODevice::WriteOnly));
-        QByteArray script = "#!/bin/sh\n";
-        script += target.isEmpty() ? QByteArray("exit 0\n") : "exec " + target.toUtf8() + " \"$@\"\n";
-        script += '#';
-        script += QByteArray(std::max<qint64>(0, minimum - script.size()), 'x');
-        script += '\n';
-        tool.write(script);
-        tool.close();
-        QVERIFY(tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    };
-    const QMap<BinaryType, QString> installed{{BinaryType::ytDlp, QStandardPaths::findExecutable(QStringLiteral("yt-dlp"))},
-                                              {BinaryType::ffmpeg, QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))},
-                                              {BinaryType::galleryDl,
-                                               QStandardPaths::findExecutable(QStringLiteral("gallery-dl"))}};
-    for (BinaryType type : allBinaryTypes())
-        write(ToolFiles::program(binDir, type), installed.value(type), minimumBytes(type));
-    write(ToolFiles::ffprobeBeside(ToolFiles::program(binDir, BinaryType::ffmpeg)),
-          QStandardPaths::findExecutable(QStringLiteral("ffprobe")), ffprobeMinimumBytes());
-}
-
-QByteArray makeClip(const QString& folder)
-{
-    const QString path = QDir(folder).filePath(QStringLiteral("clip.mp4"));
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=15", "-f",
-                  "lavfi", "-i", "sine=frequency=440", "-t", "3", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                  "-shortest", path});
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
-        return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QQuickItem* findItem(QObject* root, const QString& name)
 {
@@ -148,14 +103,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(support));
         const QString downloads = dir.filePath(QStringLiteral("Downloads"));
         QVERIFY(QDir().mkpath(downloads));
-        QFile preferences(QDir(support).filePath(QStringLiteral("preferences.json")));
-        QVERIFY(preferences.open(QIODevice::WriteOnly));
-        preferences.write(QStringLiteral(R"({"values": {"settings_download_path": "%1",
-            "settings_use_platform_subfolders": false, "settings_auto_update_ytdlp": false,
-            "settings_auto_clipboard_detection": false}})")
-                              .arg(downloads)
-                              .toUtf8());
-        preferences.close();
+        writeQuietPreferences(support, downloads);
         installToolLaunchers(support);
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("catalog"))));
         qputenv("KORVEL_TOOLS_CATALOG", dir.filePath(QStringLiteral("catalog")).toUtf8());

@@ -24,8 +24,7 @@ ApplicationWindow {
     title: Brand.name
     visible: !root.startHidden
     color: Theme.roles.background
-    // The application draws its own title area and caption buttons.
-    flags: Qt.Window | Qt.FramelessWindowHint
+    // The window service hides the native title bar: the shell draws its own.
     // Arabic lays the whole interface out from right to left, popups included.
     LayoutMirroring.enabled: L10n.rightToLeft
     LayoutMirroring.childrenInherit: true

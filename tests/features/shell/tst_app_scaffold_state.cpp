@@ -4,13 +4,17 @@
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "shell_container.h"
+#include "core/utils/url/uri.h"
+#include "core/navigation/navigation_constants.h"
 #include "shell_translations.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
+#include <QUrl>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -26,8 +30,14 @@ public:
     Q_INVOKABLE void focusSearch() { calls << QStringLiteral("focusSearch"); }
     Q_INVOKABLE void resetDownloadManagerNavigation() { calls << QStringLiteral("reset"); }
     Q_INVOKABLE void pasteUrlAndStart() { calls << QStringLiteral("paste"); }
+    Q_INVOKABLE void pauseAllDownloads() { calls << QStringLiteral("pause all"); }
     Q_INVOKABLE void setUrlAndStart(const QVariant& text) { calls << QStringLiteral("start ") + text.toString(); }
     Q_INVOKABLE void showBatchImport(const QVariant& text) { calls << QStringLiteral("batch ") + text.toString(); }
+    Q_INVOKABLE void offerWebsiteDownload(const QVariant& url) { calls << QStringLiteral("offer ") + url.toString(); }
+    Q_INVOKABLE void handleWebsiteDownloadDeepLink(const QVariant& url, const QVariant& quality)
+    {
+        calls << QStringLiteral("link %1 %2").arg(url.toString(), quality.toString()).trimmed();
+    }
 };
 
 // What the shell asked of the window, the tray and the session.
@@ -314,6 +324,77 @@ private Q_SLOTS:
         f.shell->handleNavigationTap(3);
         waitTask(f.shell->drop({QStringLiteral("/pictures/cat.png")}));
         QCOMPARE(toasts.count(), 1);
+    }
+
+    // A website link comes forward into the field and starts only once the
+    // user agrees to download from its host; an unusable link is told.
+    void websiteLinksStartOnlyOnceTheUserAgrees_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("answer"); // -1: no question is asked
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QStringList>("calls");
+        const QString video = QStringLiteral("https://video.example.com/watch?v=1");
+        QTest::newRow("agreed") << QStringLiteral("korvel://download?url=%1&quality=1080").arg(QString::fromLatin1(QUrl::toPercentEncoding(video)))
+                                << 1 << QStringLiteral("video.example.com")
+                                << QStringList{"offer " + video, "link " + video + " 1080"};
+        QTest::newRow("declined") << QStringLiteral("korvel://download?url=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(video))) << 0
+                                  << QStringLiteral("video.example.com") << QStringList{"offer " + video};
+        // Look-alike letters are named in their ASCII form.
+        QTest::newRow("look-alike host")
+            << QStringLiteral("korvel://download?url=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("https://\u0430pple.com/v"))))
+            << 0 << QStringLiteral("xn--pple-43d.com") << QStringList{QStringLiteral("offer https://\u0430pple.com/v")};
+        QTest::newRow("unusable") << QStringLiteral("korvel://download?url=notalink") << -1 << QString()
+                                  << QStringList{"link"};
+    }
+    void websiteLinksStartOnlyOnceTheUserAgrees()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, answer);
+        QFETCH(QString, host);
+        QFETCH(QStringList, calls);
+        ShellFixture f;
+        f.shell->setHomeScreen(&f.home);
+        f.shell->handleNavigationTap(Destination::settings);
+        QSignalSpy questions(f.shell.get(), &AppScaffoldState::confirmationRequested);
+        const auto request = WebsiteDownloadDeepLinkRequest::fromUri(Uri::parse(link));
+        bool ended = false;
+        auto handling = [](AppScaffoldState* shell, WebsiteDownloadDeepLinkRequest r, bool* done) -> QCoro::Task<> {
+            auto handled = shell->handleWebsiteDownloadDeepLink(std::move(r));
+            co_await std::move(handled);
+            *done = true;
+        }(f.shell.get(), request, &ended);
+        if (answer >= 0) {
+            QTRY_COMPARE(questions.count(), 1);
+            QVERIFY2(questions.at(0).at(2).toString().contains(host), qPrintable(questions.at(0).at(2).toString()));
+            // Nothing has started while the question is open.
+            QVERIFY(f.home.calls.filter(QStringLiteral("link")).isEmpty());
+            f.shell->answerConfirmation(questions.at(0).at(0).toInt(), answer == 1);
+        }
+        QTRY_VERIFY(ended);
+        QCOMPARE(questions.count(), answer >= 0 ? 1 : 0);
+        QCOMPARE(f.shell->destination(), int(Destination::home));
+        QVERIFY(f.recorded->steps.contains(QStringLiteral("show")));
+        QStringList seen = f.home.calls.filter(QRegularExpression(QStringLiteral("^(offer|link)")));
+        QCOMPARE(seen, calls);
+    }
+
+    void shortcutsAndTheDesktopThemeReachTheirTargets()
+    {
+        ShellFixture f;
+        f.shell->setHomeScreen(&f.home);
+        f.shell->pauseAllDownloads();
+        QCOMPARE(f.home.calls, QStringList{"pause all"});
+        // The system theme mode follows the desktop's preference once it states one.
+        QSignalSpy changes(f.shell.get(), &AppScaffoldState::darkThemeChanged);
+        f.shell->setSystemPrefersDark(true);
+        QVERIFY(f.shell->darkTheme());
+        f.shell->setSystemPrefersDark(false);
+        QVERIFY(!f.shell->darkTheme());
+        QCOMPARE(changes.count(), 2);
+        // An explicit mode wins over the desktop.
+        f.shell->switchTheme(true);
+        QTRY_VERIFY(f.shell->darkTheme());
     }
 
     void wakesDuringATickCoalesceIntoOneMoreTick()

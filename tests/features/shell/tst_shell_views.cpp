@@ -1,6 +1,7 @@
 #include "core/navigation/navigation_notifier.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/caption_glyph.h"
+#include "core/utils/url/uri.h"
 #include "shell_container.h"
 #include "shell_translations.h"
 #include "support/test_registry.h"
@@ -223,6 +224,28 @@ private Q_SLOTS:
         QTest::keyClick(&v.view, Qt::Key_Escape);
         QTRY_VERIFY(!v.shell->historyDrawerOpen());
         QTRY_VERIFY(!v.find(QStringLiteral("history-drawer-wrapper"))->isVisible());
+    }
+
+    // A website link fills nothing in without the home screen, but asks,
+    // naming its host, before anything starts.
+    void aWebsiteLinkAsksNamingItsHost()
+    {
+        ShellView v({1280, 800}, false);
+        auto handling = v.shell->handleWebsiteDownloadDeepLink(WebsiteDownloadDeepLinkRequest::fromUri(
+            Uri::parse(QStringLiteral("korvel://download?url=https%3A%2F%2Fvideos.example.org%2Fwatch%3Fv%3D1"))));
+        QTRY_VERIFY(v.has(QStringLiteral("confirm-dialog-confirm")));
+        QQuickItem* confirm = v.find(QStringLiteral("confirm-dialog-confirm"));
+        // The popup is the QObject parent of its items.
+        QObject* popup = confirm;
+        while (popup && !popup->inherits("QQuickPopup"))
+            popup = popup->parent();
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        v.shoot(QStringLiteral("website_link_question"));
+        QQuickItem* cancel = v.find(QStringLiteral("confirm-dialog-cancel"));
+        QTest::mouseClick(&v.view, Qt::LeftButton, {},
+                          cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
+        QTRY_VERIFY(handling.isReady());
     }
 
     void settingsIsAPlaceholderDestination()

@@ -43,6 +43,7 @@ public:
     QPointF position() const override { return m_window->position(); }
     void setMinimumSize(const QSizeF& size) override { m_window->setMinimumSize(size.toSize()); }
     void setTitle(const QString& title) override { m_window->setTitle(title); }
+    void hideTitleBar() override { m_window->setFlag(Qt::FramelessWindowHint, true); }
     DisplayGeometry primaryDisplay() const override
     {
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -91,6 +92,7 @@ QCoro::Task<> WindowService::initialize(bool startHidden)
             m_preferences->getDouble(kHeightKey).value_or(800), m_preferences->getDouble(kWidthKey).value_or(1200));
         m_window->setMinimumSize(WindowRules::minimumSizeFor(workArea.size()));
         m_window->setTitle(m_title);
+        m_window->hideTitleBar();
         if (!configured) {
             m_window->setSize(restored.size);
             m_window->setPosition(restored.position);

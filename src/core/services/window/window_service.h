@@ -36,6 +36,8 @@ public:
     virtual QPointF position() const = 0;
     virtual void setMinimumSize(const QSizeF& size) = 0;
     virtual void setTitle(const QString& title) = 0;
+    // The window draws its own title area and caption buttons.
+    virtual void hideTitleBar() = 0;
     virtual DisplayGeometry primaryDisplay() const = 0;
     // False where windows have no global position (Wayland): only the size
     // and the maximised state are kept then.

@@ -51,6 +51,22 @@ Rectangle {
         if (home.state)
             home.state.showBatchImport(text)
     }
+    function offerWebsiteDownload(url) {
+        if (home.state)
+            home.state.offerWebsiteDownload(url)
+    }
+    function handleWebsiteDownloadDeepLink(url, quality) {
+        if (home.state)
+            home.state.handleWebsiteDownloadDeepLink(url, quality)
+    }
+    function pauseAllDownloads() {
+        if (home.state)
+            home.state.pauseAllDownloads()
+    }
+    function resumeAllDownloads() {
+        if (home.state)
+            home.state.resumeAllDownloads()
+    }
 
     color: Theme.roles.background
 

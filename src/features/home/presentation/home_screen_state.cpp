@@ -25,6 +25,7 @@
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/notifier_command_target.h"
 #include "features/download_list/presentation/play_queue.h"
+#include "features/downloads/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"
@@ -41,6 +42,7 @@
 #include "features/home/presentation/home_list_feed.h"
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_screen_prompter.h"
+#include "features/home/presentation/website_download_preset.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
@@ -512,6 +514,41 @@ void HomeScreenState::setUrlAndStart(const QString& text)
 }
 
 void HomeScreenState::showBatchImport(const QString& initialText) { detach(runBatchImport(initialText), this); }
+
+void HomeScreenState::offerWebsiteDownload(const QString& url)
+{
+    m_controller->setUrlText(url);
+    Q_EMIT urlFocusRequested();
+}
+
+void HomeScreenState::handleWebsiteDownloadDeepLink(const QString& url, const QString& quality)
+{
+    detach(runWebsiteDownloadDeepLink(url, quality), this);
+}
+
+QCoro::Task<> HomeScreenState::runWebsiteDownloadDeepLink(QString url, QString quality)
+{
+    if (url.isEmpty()) {
+        m_prompter->toast(ToastKind::error, QStringLiteral("home.urlInvalid"));
+        requestUrlInputAttention();
+        co_return;
+    }
+    m_controller->setUrlText(url);
+    std::optional<QString> qualityText;
+    if (!quality.isEmpty())
+        qualityText = quality;
+    const WebsiteDownloadQuality requested = WebsiteDownloadQuality::parse(qualityText);
+    if (requested.mode == WebsiteDownloadQualityMode::unsupported)
+        m_prompter->toast(ToastKind::warning, DownloadErrorCodeX::hintKey(DownloadErrorCode::formatUnavailable));
+    StartDownloadOptions options;
+    options.presetOverride = websiteDownloadPresetOverride(m_container.read(activePresetProvider).state(), requested);
+    auto starting = m_controller->startDownload(std::move(options));
+    co_await std::move(starting);
+}
+
+void HomeScreenState::pauseAllDownloads() { m_managerActions->run(QStringLiteral("pauseAll"), m_view); }
+
+void HomeScreenState::resumeAllDownloads() { m_managerActions->run(QStringLiteral("resumeAll"), m_view); }
 
 QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
 {

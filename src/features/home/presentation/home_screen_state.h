@@ -100,6 +100,16 @@ public:
     Q_INVOKABLE void setUrlAndStart(const QString& text);
     Q_INVOKABLE void showBatchImport(const QString& initialText = {});
     Q_INVOKABLE void checkClipboard() { checkClipboardLater(std::nullopt); }
+    // A website link's address, put into the field for the user to look at;
+    // nothing starts.
+    Q_INVOKABLE void offerWebsiteDownload(const QString& url);
+    // A website link the user confirmed: an empty address tells the user the
+    // link was unusable; otherwise the address starts at the link's quality
+    // (its raw text; empty for the app's default).
+    Q_INVOKABLE void handleWebsiteDownloadDeepLink(const QString& url, const QString& quality);
+    // The pause-all and resume-all shortcuts.
+    Q_INVOKABLE void pauseAllDownloads();
+    Q_INVOKABLE void resumeAllDownloads();
 
     // What the intake flows call.
     void revealDownloadHistoryForRequest();
@@ -111,6 +121,7 @@ public:
     QCoro::Task<> runCheckClipboard(std::optional<QString> observedClipboardText);
     QCoro::Task<> runManualPaste();
     QCoro::Task<> runBatchImport(QString initialText);
+    QCoro::Task<> runWebsiteDownloadDeepLink(QString url, QString quality);
     const std::optional<QString>& lastAppliedClipboardText() const { return m_lastAppliedClipboardText; }
     int urlAttentionRequests() const { return m_urlAttentionRequests; }
     bool intakeReady() const { return m_intakeReady; }

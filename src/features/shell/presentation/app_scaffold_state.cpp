@@ -284,6 +284,10 @@ void AppScaffoldState::pasteUrlAndStart()
     });
 }
 
+void AppScaffoldState::pauseAllDownloads() { callHome("pauseAllDownloads"); }
+
+void AppScaffoldState::resumeAllDownloads() { callHome("resumeAllDownloads"); }
+
 QString AppScaffoldState::appDestinationSemanticLabel(int index) const { return translated(appDestinationLabelKey(index)); }
 
 int AppScaffoldState::railHighlightedIndex(int selected) const
@@ -306,7 +310,17 @@ bool AppScaffoldState::darkTheme() const
     case ThemeMode::light: return false;
     case ThemeMode::system: break;
     }
+    if (m_systemPrefersDark)
+        return *m_systemPrefersDark;
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void AppScaffoldState::setSystemPrefersDark(std::optional<bool> prefersDark)
+{
+    if (prefersDark == m_systemPrefersDark)
+        return;
+    m_systemPrefersDark = prefersDark;
+    Q_EMIT darkThemeChanged();
 }
 
 void AppScaffoldState::switchTheme(bool dark)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
+#include "core/services/uri_scheme/website_download_deep_link.h"
 #include "core/services/work_admission/active_work_activity.h"
 #include "core/services/work_admission/process_admission_lease.h"
 #include "core/services/work_admission/quit_work_handoff.h"
@@ -111,6 +112,9 @@ public:
     bool darkTheme() const;
     // The rail's theme switch: always an explicit light or dark mode.
     Q_INVOKABLE void switchTheme(bool dark);
+    // The desktop's colour scheme, which the system theme mode follows; none
+    // when the desktop states no preference.
+    void setSystemPrefersDark(std::optional<bool> prefersDark);
 
     // History drawer.
     Q_INVOKABLE void toggleHistoryDrawer();
@@ -126,12 +130,19 @@ public:
     Q_INVOKABLE void onWindowClose();
     // Shortcuts of the main window.
     Q_INVOKABLE void pasteUrlAndStart();
+    Q_INVOKABLE void pauseAllDownloads();
+    Q_INVOKABLE void resumeAllDownloads();
     Q_INVOKABLE void quitNow(const QString& reason);
     // The tray's and the notification's restart-to-update.
     Q_INVOKABLE void restartAndUpdate();
     // The self-update's install admission: the install lease or none.
     QCoro::Task<AdmissionLease> updateInstallAdmission();
     UpdateWorkPause* updateWorkPause() const { return m_updatePause.get(); }
+
+    // A website link handed to the application: the window comes forward, the
+    // address goes into the home screen's field, and it starts only once the
+    // user has agreed to download from its host.
+    QCoro::Task<> handleWebsiteDownloadDeepLink(WebsiteDownloadDeepLinkRequest request);
 
     // Drops: the dropped items' paths or link texts, in drop order.
     Q_INVOKABLE void handleDrop(const QStringList& items);
@@ -220,6 +231,7 @@ private:
     bool m_batchSelectionEmpty = true;
     bool m_backgroundNoticeShown = false;
     bool m_quitting = false;
+    std::optional<bool> m_systemPrefersDark;
     int m_lastActiveExecutionCount = 0;
     int m_trayRefreshGeneration = 0;
     int m_lastLiveDownloadCount = -1;

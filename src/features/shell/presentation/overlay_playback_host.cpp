@@ -6,9 +6,7 @@
 
 namespace korvel {
 
-namespace {
-
-QString routeOutcomeName(OverlayRouteOutcome outcome)
+QString overlayRouteOutcomeName(OverlayRouteOutcome outcome)
 {
     switch (outcome) {
     case OverlayRouteOutcome::routed: return QStringLiteral("routed");
@@ -19,13 +17,20 @@ QString routeOutcomeName(OverlayRouteOutcome outcome)
     return {};
 }
 
+void rollBackPlaybackQueue(const OverlayPlaybackServices& services, qint64 advancedId, std::optional<qint64> previousId)
+{
+    if (!services.queuedIds || !services.restoreQueueIndex)
+        return;
+    const std::optional<qint64> current = services.queueCurrentId ? services.queueCurrentId() : std::nullopt;
+    if (const auto index = playbackQueueRollbackIndex(advancedId, current, services.queuedIds(), previousId))
+        services.restoreQueueIndex(*index);
+}
+
 bool isDisposedPlayerError(const QString& text)
 {
     return text.contains(QLatin1String("[Player] has been disposed"))
         || text.contains(QLatin1String("Player has been disposed"));
 }
-
-} // namespace
 
 OverlayPlaybackHost::OverlayPlaybackHost(QString kind, OverlayPlaybackServices services, QObject* parent)
     : QObject(parent)
@@ -82,31 +87,22 @@ QCoro::Task<> OverlayPlaybackHost::handleCompleted(OverlayPlayback completed)
             if (!self)
                 co_return;
             if (outcome != OverlayRouteOutcome::routed && outcome != OverlayRouteOutcome::superseded) {
-                rollback(next->id, previous);
+                rollBackPlaybackQueue(m_services, next->id, previous);
                 appLogger().warning(QStringLiteral("Cannot advance ") + m_kind
                                     + QStringLiteral(" overlay queue on the active surface: ") + next->filename
-                                    + QStringLiteral(" outcome=") + routeOutcomeName(outcome));
+                                    + QStringLiteral(" outcome=") + overlayRouteOutcomeName(outcome));
             }
         }
     } catch (...) {
         if (!self)
             co_return;
         if (next)
-            rollback(next->id, previous);
+            rollBackPlaybackQueue(m_services, next->id, previous);
         appLogger().error(QStringLiteral("Cannot advance ") + m_kind + QStringLiteral(" overlay playback queue"),
                           LogError(std::current_exception()));
     }
     if (self)
         m_advancing = false;
-}
-
-void OverlayPlaybackHost::rollback(qint64 advancedId, std::optional<qint64> previousId)
-{
-    if (!m_services.queuedIds || !m_services.restoreQueueIndex)
-        return;
-    const std::optional<qint64> current = m_services.queueCurrentId ? m_services.queueCurrentId() : std::nullopt;
-    if (const auto index = playbackQueueRollbackIndex(advancedId, current, m_services.queuedIds(), previousId))
-        m_services.restoreQueueIndex(*index);
 }
 
 void OverlayPlaybackHost::saveResumePoint(const OverlayPlayback& overlay)

@@ -59,6 +59,13 @@ struct OverlayPlaybackServices {
     std::function<void(const QString& mediaKey)> disposePlayer;
 };
 
+// "routed", "superseded", "unavailable" or "failed", for log lines.
+QString overlayRouteOutcomeName(OverlayRouteOutcome outcome);
+// True for the error a player raises once it has been disposed.
+bool isDisposedPlayerError(const QString& text);
+// Puts the play queue back after an advance to `advancedId` could not play.
+void rollBackPlaybackQueue(const OverlayPlaybackServices& services, qint64 advancedId, std::optional<qint64> previousId);
+
 // Hosts one floating player (the audio mini player or the floating video):
 // follows its completions to advance the play queue, rolls the queue back
 // when the next item cannot play, and closes the overlay cleanly.
@@ -79,7 +86,6 @@ public:
 
 private:
     void bind();
-    void rollback(qint64 advancedId, std::optional<qint64> previousId);
     void saveResumePoint(const OverlayPlayback& overlay);
 
     QString m_kind;

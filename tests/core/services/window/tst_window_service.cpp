@@ -18,6 +18,7 @@ struct FakeWindow final : WindowManager {
     QSizeF windowSize{100, 100}, minimum;
     QPointF windowPosition;
     QString title;
+    bool titleBar = true;
     int shows = 0, maximizes = 0;
     DisplayGeometry display{{1920, 1080}, QPointF(0, 0), QSizeF(1920, 1040)};
 
@@ -38,6 +39,7 @@ struct FakeWindow final : WindowManager {
     QPointF position() const override { return windowPosition; }
     void setMinimumSize(const QSizeF& s) override { minimum = s; }
     void setTitle(const QString& t) override { title = t; }
+    void hideTitleBar() override { titleBar = false; }
     DisplayGeometry primaryDisplay() const override { return display; }
     bool hasGlobalPositions() const override { return positions; }
 };
@@ -110,6 +112,7 @@ private Q_SLOTS:
         QCOMPARE(s.window->maximizes, 0);
         QCOMPARE(s.window->windowSize, QSizeF(1200, 800));
         QCOMPARE(s.window->title, QStringLiteral("Korvel"));
+        QVERIFY(!s.window->titleBar);
         waitTask(s.service->saveWindowState());
         QCOMPARE(s.preferences->getBool(WindowService::kMaximizedKey), std::optional(true));
         waitTask(s.service->show());

@@ -1,0 +1,57 @@
+// The shell's routes for requests from outside the window: website links.
+#include "features/shell/presentation/app_scaffold_state.h"
+
+#include "core/errors/app_exception.h"
+#include "core/l10n/app_localizations.h"
+#include "core/logging/app_logger.h"
+
+#include <QUrl>
+
+namespace korvel {
+
+QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDeepLinkRequest request)
+{
+    QPointer<AppScaffoldState> self(this);
+    if (m_services.showWindow) {
+        try {
+            auto showing = m_services.showWindow();
+            co_await std::move(showing);
+        } catch (...) {
+            appLogger().warning(QStringLiteral("[Website handoff] focus main window failed"),
+                                LogError(std::current_exception()));
+        }
+        if (!self)
+            co_return;
+    }
+    navigateToHome();
+    auto waiting = waitForHomeScreen();
+    QObject* home = co_await std::move(waiting);
+    if (!self)
+        co_return;
+    if (!home) {
+        appLogger().warning(QStringLiteral("[Website handoff] HomeScreen not mounted for download request"));
+        co_return;
+    }
+    if (request.error || !request.url) {
+        callHome("handleWebsiteDownloadDeepLink", {QString(), QString()});
+        co_return;
+    }
+    const QString url = *request.url;
+    callHome("offerWebsiteDownload", {url});
+    // A web page chose this address: nothing starts until the user agrees.
+    // The host is named in its ASCII form, so look-alike letters show.
+    const QString host = QUrl(url).host(QUrl::EncodeUnicode);
+    auto asking = ask(AppLocalizations::tr(QStringLiteral("home.websiteLinkTitle")),
+                      AppLocalizations::tr(QStringLiteral("home.websiteLinkMessage"), {}, {{QStringLiteral("host"), host}}),
+                      AppLocalizations::tr(QStringLiteral("home.startDownload")));
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed)
+        co_return;
+    auto again = waitForHomeScreen();
+    home = co_await std::move(again);
+    if (!self || !home)
+        co_return;
+    callHome("handleWebsiteDownloadDeepLink", {url, request.quality.requestedText.value_or(QString())});
+}
+
+} // namespace korvel

@@ -1,0 +1,182 @@
+#include "app_fixture.h"
+#include "core/utils/json.h"
+#include "support/local_http_server.h"
+#include "support/test_files.h"
+#include "support/test_latch.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <atomic>
+#include <csignal>
+#include <httplib.h>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+// The application in its own process (the app peer), over one data folder.
+class AppProcess {
+public:
+    explicit AppProcess(const QTemporaryDir& root)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KORVEL_PEER_ROOT"), root.path());
+        environment.insert(QStringLiteral("KORVEL_TOOLS_CATALOG"), root.filePath(QStringLiteral("catalog")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    ~AppProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/korvel_app_peer"); }
+
+    void start(const QStringList& arguments = {})
+    {
+        m_process.start(program(), arguments);
+        QVERIFY(m_process.waitForStarted());
+    }
+    // Waits for a line starting with `prefix` and gives it; empty when the
+    // process ended or went silent first.
+    QString awaitLine(const QString& prefix)
+    {
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                while (m_process.canReadLine()) {
+                    const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                    if (line.startsWith(prefix)) {
+                        m_line = line;
+                        return true;
+                    }
+                }
+                return m_process.state() == QProcess::NotRunning;
+            },
+            120000);
+        return seen ? std::exchange(m_line, QString()) : QString();
+    }
+    void write(const QByteArray& line) { m_process.write(line + '\n'); }
+    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    bool finished() { return m_process.waitForFinished(60000); }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QString m_line;
+};
+
+// Processes whose command line holds `text`.
+int processesNaming(const QString& text)
+{
+    int found = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(text.toUtf8()))
+            ++found;
+    }
+    return found;
+}
+
+} // namespace
+
+// The application as the desktop runs it, in its own process: a website link
+// handed over by a second launch, and the end of the session by SIGTERM.
+class AppProcessTest : public QObject {
+    Q_OBJECT
+    LocalHttpServer m_server;
+    QTemporaryDir m_media;
+    std::shared_ptr<std::string> m_body = std::make_shared<std::string>();
+    TestLatch m_release;
+    std::atomic<bool> m_halfServed{false};
+    std::atomic<int> m_requests{0};
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QByteArray clip = makeClip(m_media.path());
+        QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the test clip");
+        for (int i = 0; i < 40; ++i)
+            m_body->append(clip.toStdString());
+        // The second half of the clip waits until the test lets it go.
+        m_server.server().Get("/held/clip.mp4", [this](const httplib::Request&, httplib::Response& res) {
+            ++m_requests;
+            res.set_content_provider(m_body->size(), "video/mp4",
+                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         const size_t half = m_body->size() / 2;
+                                         if (offset >= half) {
+                                             m_halfServed = true;
+                                             if (!m_release.wait(std::chrono::seconds(120)))
+                                                 return false;
+                                         }
+                                         const size_t end = offset < half ? std::min(offset + length, half)
+                                                                          : offset + length;
+                                         sink.write(m_body->data() + offset, std::min(end, m_body->size()) - offset);
+                                         return true;
+                                     });
+        });
+        m_server.start();
+    }
+    void cleanupTestCase() { m_release.open(); }
+
+    // A link opened by a second launch reaches the running window and asks
+    // the user, naming its host; nothing is fetched until the user agrees.
+    // SIGTERM mid-fetch ends the session cleanly: the flush runs, the session
+    // is stamped "session_end:sigterm", the process exits 0 and leaves no
+    // child behind.
+    void aConfirmedLinkFromASecondLaunchAndSigterm()
+    {
+        QTemporaryDir root;
+        const QString support = supportFolderIn(root);
+        const QString downloads = root.filePath(QStringLiteral("Downloads"));
+        QVERIFY(QDir().mkpath(downloads));
+        writeQuietPreferences(support, downloads);
+        installToolLaunchers(support);
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("catalog"))));
+
+        AppProcess app(root);
+        app.start();
+        QCOMPARE(app.awaitLine(QStringLiteral("screen Shell")), QStringLiteral("screen Shell"));
+
+        const QString url = m_server.baseUrl() + QStringLiteral("/held/clip.mp4");
+        const QString link = QStringLiteral("korvel://download?url=") + QString::fromLatin1(QUrl::toPercentEncoding(url));
+        AppProcess second(root);
+        second.start({link});
+        QVERIFY(second.finished());
+        QCOMPARE(second.process().exitCode(), 0);
+
+        const QString question = app.awaitLine(QStringLiteral("question "));
+        QVERIFY2(question.contains(QStringLiteral("127.0.0.1")), qPrintable(question));
+        QCOMPARE(m_requests.load(), 0);
+        app.write("answer " + question.section(QLatin1Char(' '), 1, 1).toUtf8() + " 1");
+        QTRY_VERIFY_WITH_TIMEOUT(m_halfServed.load(), 120000);
+
+        app.signal(SIGTERM);
+        QVERIFY(app.finished());
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+        const Json session = Json::parse(readFile(QDir(support).filePath(QStringLiteral("session.json"))).toStdString());
+        QCOMPARE(QString::fromStdString(session.value("reason", std::string())), QStringLiteral("session_end:sigterm"));
+        QCOMPARE(QString::fromStdString(session.value("state", std::string())), QStringLiteral("ended"));
+        QTRY_COMPARE_WITH_TIMEOUT(processesNaming(url), 0, 30000);
+        const QDir logs(QDir(support).filePath(QStringLiteral("logs")));
+        const QString log = QString::fromUtf8(readFile(logs.filePath(logs.entryList(QDir::Files).value(0))));
+        QVERIFY(log.contains(QStringLiteral("Quit: close requested (Linux sigterm)")));
+        QVERIFY(log.contains(QStringLiteral("Quit: flush complete")));
+    }
+};
+
+KORVEL_TEST_CLASS(AppProcessTest);
+#include "tst_app_process.moc"
