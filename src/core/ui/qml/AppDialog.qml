@@ -10,12 +10,6 @@ T.Dialog {
     property real minimumWidth: 360
     property real maximumWidth: 540
 
-    // The templates give a dialog no size of its own: without these every
-    // dialog opened zero high.
-    implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, implicitHeaderWidth, implicitFooterWidth)
-    implicitHeight: implicitContentHeight + topPadding + bottomPadding
-                    + (implicitHeaderHeight > 0 ? implicitHeaderHeight + spacing : 0)
-                    + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0)
     parent: T.Overlay.overlay
     x: Math.round((parent ? parent.width - width : 0) / 2)
     y: Math.round((parent ? parent.height - height : 0) / 2)
