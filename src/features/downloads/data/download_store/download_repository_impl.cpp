@@ -150,12 +150,17 @@ DownloadRepositoryImpl::armProbeLimit(std::shared_ptr<ReachabilityRace> race, in
     });
 }
 
+const Provider<DownloadInternetReachability>
+    downloadInternetReachabilityProvider(QStringLiteral("downloadInternetReachabilityProvider"),
+                                         [](ProviderRef&) { return std::make_shared<DownloadInternetReachability>(); });
+
 const Provider<DownloadRepositoryImpl>
     downloadRepositoryProvider(QStringLiteral("downloadRepositoryProvider"), [](ProviderRef& ref) {
         DownloadRepositoryDeps deps;
         deps.localDataSource = ref.watchShared(downloadLocalDataSourceProvider);
         deps.timers = ref.watchShared(timerSourceProvider);
         deps.refererHolder = ref.readShared(downloadRefererHolderProvider);
+        deps.isInternetReachable = ref.read(downloadInternetReachabilityProvider).isInternetReachable;
         return std::make_shared<DownloadRepositoryImpl>(std::move(deps));
     });
 
