@@ -2,8 +2,8 @@
 #include "end_to_end_fixture.h"
 #include "features/downloads/data/orchestration/workspace_startup_checkpoints.h"
 #include "features/downloads/data/recovery/youtube_promotion_receipt.h"
-#include "features/downloads/data/recovery/youtube_recovery_receipt.h"
 #include "features/downloads/domain/orchestration_control/startup_recovery.h"
+#include "recorded_checkpoint.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
 
@@ -24,20 +24,6 @@ void age(const QString& folder, int days) {
     QVERIFY(::utimes(QFile::encodeName(folder).constData(), times) == 0);
 }
 
-// One failed attempt of a chain that kept a checkpoint of `working`.
-void recordCheckpoint(const QString& workspace, qint64 id, const QString& working, const QByteArray& kept) {
-    const QString checkpoint = working + QStringLiteral(".korvel-checkpoint");
-    writeFile(QDir(workspace).filePath(checkpoint), kept);
-    YouTubeRecoveryAttemptReceipt attempt;
-    attempt.authMode = QStringLiteral("anonymous");
-    attempt.executionKey = QStringLiteral("key");
-    attempt.engineRevision = QStringLiteral("yt-dlp:2023.03.04:no-pot");
-    attempt.partialBytes = kept.size();
-    attempt.identity.videoId = QStringLiteral("abcdefghijk");
-    attempt.identity.formats << YouTubeSelectedFormatIdentity{"137", "direct_http", "mp4", "avc1", "none"};
-    attempt.checkpoints << YouTubeRecoveryCheckpointEntry{working, checkpoint, kept.size()};
-    QVERIFY(waitTask(YouTubeRecoveryReceipt::appendAttemptAtomic(attempt, workspace, id, QStringLiteral("chain-0001"))));
-}
 } // namespace
 
 class YouTubeStartupRecoveryTest : public QObject {
