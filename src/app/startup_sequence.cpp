@@ -52,6 +52,7 @@
 #include "core/services/providers/application_service_providers.h"
 #include "features/downloads/data/media_output/h264_hardware_encoder.h"
 #include "features/downloads/data/media_output/media_output_providers.h"
+#include "features/downloads/presentation/download_providers.h"
 #include "features/settings/data/policy_telemetry_consent.h"
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/domain/telemetry_policy.h"
@@ -371,6 +372,7 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
         overrides.push_back(std::move(backend));
     overrides.push_back(appTicketPollOverride({[this] { return m_desktop ? m_desktop->notifications() : nullptr; },
                                                [this] { detach(showMainWindow(), m_gate); }}));
+    overrides.push_back(downloadInternetReachabilityOverride());
     overrides.push_back(appProxyApplierProvider.overrideWithValue(
         [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
     const QString toolsFolder = supportFolder ? *supportFolder : privateToolsFallbackFolder(*m_paths);

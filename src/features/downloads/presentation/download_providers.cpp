@@ -98,6 +98,21 @@ YtDlpRetryServices retryServicesFor(ProviderRef& ref, const std::shared_ptr<Down
     return services;
 }
 
+// Output checks with the engine's ffmpeg and the user's proxy.
+std::shared_ptr<FileIntegrityService> integrityServiceOver(ProviderRef& ref, const std::shared_ptr<YtDlpDataSource>& source) {
+    const std::weak_ptr<YtDlpDataSource> weakSource = source;
+    const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
+    return std::make_shared<FileIntegrityService>(
+        [weakSource]() -> std::optional<QString> {
+            const auto engine = weakSource.lock();
+            return engine ? engine->ffmpegPath() : std::nullopt;
+        },
+        [settings]() -> std::optional<QString> {
+            const auto notifier = settings.lock();
+            return notifier ? notifier->state().proxyUrl : std::nullopt;
+        });
+}
+
 // The platform monitor and the reachability probe, with the network access
 // manager the probe sends through.
 class PlatformDownloadNetworkProbe final : public DownloadNetworkProbe {
@@ -286,8 +301,9 @@ const Provider<DownloadStartupSteps> downloadStartupStepsProvider(
     QStringLiteral("downloadStartupStepsProvider"), [](ProviderRef& ref) {
         StartupRecoveryDeps deps;
         deps.repository = ref.watchShared(downloadRepositoryProvider);
-        deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(ref.watchShared(ytdlpDataSourceProvider));
-        deps.youtube = std::make_shared<WorkspaceStartupCheckpoints>();
+        const auto source = ref.watchShared(ytdlpDataSourceProvider);
+        deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(source);
+        deps.youtube = std::make_shared<WorkspaceStartupCheckpoints>(integrityServiceOver(ref, source));
         deps.gallery = ref.watchShared(galleryRouteBindingProvider)->route;
         // No browser request is kept for a one-shot post, so none can be sent again.
         deps.hasReplayablePost = [](qint64, QString) -> QCoro::Task<bool> { co_return false; };
@@ -310,6 +326,25 @@ const Provider<DownloadNetworkProbe> downloadNetworkProbeProvider(
                                                               ref.readShared(timerSourceProvider),
                                                               ref.readShared(monotonicClockProvider));
     });
+
+namespace {
+// A probe already gone counts the internet as reachable: the failure is stored.
+QCoro::Task<bool> askNetworkProbe(std::weak_ptr<DownloadNetworkProbe> probe) {
+    const auto network = probe.lock();
+    if (!network)
+        co_return true;
+    co_return co_await network->isInternetReachable();
+}
+} // namespace
+
+ProviderOverride downloadInternetReachabilityOverride() {
+    return downloadInternetReachabilityProvider.overrideWith([](ProviderRef& ref) {
+        const std::weak_ptr<DownloadNetworkProbe> probe = ref.readShared(downloadNetworkProbeProvider);
+        auto reachability = std::make_shared<DownloadInternetReachability>();
+        reachability->isInternetReachable = [probe] { return askNetworkProbe(probe); };
+        return reachability;
+    });
+}
 
 const Provider<SortingRuleRepository> sortingRuleRepositoryProvider(
     QStringLiteral("sortingRuleRepositoryProvider"), [](ProviderRef& ref) -> std::shared_ptr<SortingRuleRepository> {
@@ -340,17 +375,7 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
     QStringLiteral("downloadControlOperationsProvider"), [](ProviderRef& ref) {
         const auto repository = ref.watchShared(downloadRepositoryProvider);
         const auto source = ref.watchShared(ytdlpDataSourceProvider);
-        const std::weak_ptr<YtDlpDataSource> weakSource = source;
-        const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-        const auto integrity = std::make_shared<FileIntegrityService>(
-            [weakSource]() -> std::optional<QString> {
-                const auto engine = weakSource.lock();
-                return engine ? engine->ffmpegPath() : std::nullopt;
-            },
-            [settings]() -> std::optional<QString> {
-                const auto notifier = settings.lock();
-                return notifier ? notifier->state().proxyUrl : std::nullopt;
-            });
+        const auto integrity = integrityServiceOver(ref, source);
         const auto services = retryServicesFor(ref, repository, source, integrity);
 
         NativeDirectDownloadDeps nativeDeps;

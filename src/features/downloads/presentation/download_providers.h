@@ -75,6 +75,8 @@ extern const Provider<DownloadStartupSteps> downloadStartupStepsProvider;
 // Connectivity events, and the Wi-Fi, reachability and link probes.
 extern const Provider<ConnectivityService> downloadConnectivityProvider;
 extern const Provider<DownloadNetworkProbe> downloadNetworkProbeProvider;
+// Binds the repository's reachability question to the network probe.
+ProviderOverride downloadInternetReachabilityOverride();
 
 extern const Provider<SortingRuleRepository> sortingRuleRepositoryProvider;
 extern const Provider<SortingRulesNotifier> sortingRulesProvider;

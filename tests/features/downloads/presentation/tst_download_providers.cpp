@@ -1,12 +1,14 @@
 #include "../../../core/storage/preferences/memory_store_fixture.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_stall_providers.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "notifier_fixture.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -82,6 +84,18 @@ private Q_SLOTS:
         QVERIFY(container.read(downloadStallsProvider).empty());
         container.dispose();
         QCOMPARE(timers->pendingCount(), size_t(0));
+    }
+
+    // The repository's reachability question goes to the network probe.
+    void reachabilityIsBoundToTheNetworkProbe() {
+        auto probe = std::make_shared<FakeNetworkProbe>();
+        probe->reachable = false;
+        ProviderContainer container({downloadNetworkProbeProvider.overrideWithShared(probe),
+                                     downloadInternetReachabilityOverride()});
+        const auto& reachability = container.read(downloadInternetReachabilityProvider);
+        QVERIFY(reachability.isInternetReachable);
+        QCOMPARE(waitTask(reachability.isInternetReachable()), false);
+        QCOMPARE(probe->reachabilityChecks, 1);
     }
 };
 

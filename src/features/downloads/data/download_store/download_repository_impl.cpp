@@ -151,12 +151,17 @@ DownloadRepositoryImpl::armProbeLimit(std::shared_ptr<ReachabilityRace> race, in
     });
 }
 
+const Provider<DownloadInternetReachability>
+    downloadInternetReachabilityProvider(QStringLiteral("downloadInternetReachabilityProvider"),
+                                         [](ProviderRef&) { return std::make_shared<DownloadInternetReachability>(); });
+
 const Provider<DownloadRepositoryImpl>
     downloadRepositoryProvider(QStringLiteral("downloadRepositoryProvider"), [](ProviderRef& ref) {
         DownloadRepositoryDeps deps;
         deps.localDataSource = ref.watchShared(downloadLocalDataSourceProvider);
         deps.timers = ref.watchShared(timerSourceProvider);
         deps.refererHolder = ref.readShared(downloadRefererHolderProvider);
+        deps.isInternetReachable = ref.read(downloadInternetReachabilityProvider).isInternetReachable;
         if (ref.watch(daemonDirectEngineEnabledProvider)) {
             const auto daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);
             detach(daemon->startProjection(), nullptr);

@@ -186,6 +186,14 @@ private:
 // not be opened: worth retrying a moment later.
 bool isTransientSqliteOpenOrLockError(const std::exception_ptr& error);
 
+// Whether the internet answers, asked before a network failure is parked.
+// The process entry binds it to the network probe; unbound, no failure is
+// probed (only an offline one is parked).
+struct DownloadInternetReachability {
+    std::function<QCoro::Task<bool>()> isInternetReachable;
+};
+extern const Provider<DownloadInternetReachability> downloadInternetReachabilityProvider;
+
 extern const Provider<DownloadRepositoryImpl> downloadRepositoryProvider;
 
 } // namespace korvel

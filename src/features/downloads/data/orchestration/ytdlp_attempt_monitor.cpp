@@ -111,9 +111,13 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
     o.resolvedMediaInfoJson = m_resolvedMediaInfo;
     o.existingTempDir = m_workspace;
     o.allowCookieSnapshot = m_allowCookieSnapshot;
-    if (m_attempt) {
+    if (m_attempt && m_context.youtube) {
         o.youtubePlayerClients = m_attempt->clients;
+        o.youtubeAttempt = m_attempt;
+        o.youtubeRecoveryChainId = m_context.youtube->recoveryChainId;
     }
+    o.youtubeProcessAttemptIndex = m_processAttemptIndex;
+    o.youtubeHlsFallback = m_hlsFallbackUsed;
     return out;
 }
 

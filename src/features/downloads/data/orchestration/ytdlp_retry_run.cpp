@@ -329,7 +329,11 @@ YtDlpDownloadRequest YtDlpRetryRun::engineRequest() {
     o.newHttpRecoveryCycle = m_args.newHttpRecoveryCycle;
     if (m_attempt) {
         o.youtubePlayerClients = m_attempt->clients;
+        o.youtubeAttempt = m_attempt;
     }
+    o.youtubeRecoveryChainId = m_chainId;
+    o.youtubeProcessAttemptIndex = m_processAttemptIndex;
+    o.youtubeHlsFallback = m_args.youtubeHlsFallback;
     return out;
 }
 

@@ -50,6 +50,12 @@ void applyStoredRunOptions(YtDlpDownloadRequest& request, const RetryDownloadPla
     o.httpChunkSizeMb = int(p.httpChunkSizeMb);
     o.numSegments = int(p.numSegments);
     o.speedLimitBytes = p.speedLimitBytes;
+    if (p.targetVideoHeight) {
+        o.targetVideoHeight = int(*p.targetVideoHeight);
+    }
+    if (p.maxVideoHeight) {
+        o.maxVideoHeight = int(*p.maxVideoHeight);
+    }
     if (p.selectedChapterRanges) {
         for (const auto& range : *p.selectedChapterRanges) {
             o.selectedChapterRanges.append({range.start.count() / 1e3, range.end.count() / 1e3});

@@ -21,6 +21,16 @@ QString escapeTemplate(const QString& path) {
     return QString(path).replace(QLatin1Char('%'), QStringLiteral("%%"));
 }
 
+// One line of the identity sidecar: the video id with the format chosen as a
+// whole, and each format of a merged download. A run of one format leaves
+// "requested" as an empty object, which the recovery records turn into the
+// empty list before reading the sidecar.
+const QString kIdentityFormatKeys = QStringLiteral(
+    "format_id,protocol,ext,vcodec,acodec,height,fps,language,audio_channels,filesize,filesize_approx");
+const QString kIdentityRecordTemplate = QStringLiteral("{\"selected\":%(.{id,") + kIdentityFormatKeys +
+                                        QStringLiteral("})j,\"requested\":%(requested_formats.:.{") +
+                                        kIdentityFormatKeys + QStringLiteral("}|[])j}");
+
 // One value in yt-dlp's configuration syntax (shell-like words): quoted, with
 // line breaks removed so a value can never start another option.
 QString configWord(QString value) {
@@ -209,6 +219,10 @@ QStringList ytdlpDownloadArguments(const YtDlpDownloadRequest& request, const Yt
     }
     args << QStringLiteral("--print-to-file") << QStringLiteral("after_move:filepath")
          << escapeTemplate(files.finalPathFile);
+    if (files.identitySidecar) {
+        args << QStringLiteral("--print-to-file") << QStringLiteral("video:") + kIdentityRecordTemplate
+             << escapeTemplate(*files.identitySidecar);
+    }
     if (files.privateConfig) {
         args << QStringLiteral("--config-locations") << *files.privateConfig;
     }

@@ -17,6 +17,8 @@ struct YtDlpRunFiles {
     std::optional<QString> cookieLease;
     std::optional<QString> privateConfig;
     std::optional<QString> infoJson;
+    // Where yt-dlp records what it fetches, for runs of a YouTube recovery chain.
+    std::optional<QString> identitySidecar;
     Brand brand = Brand::korvel;
 };
 

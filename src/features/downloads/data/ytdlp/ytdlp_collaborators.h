@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/binaries/binary_type.h"
+#include "features/downloads/domain/runtime/youtube_attempt_policy.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,20 +32,53 @@ std::shared_ptr<YtDlpToolRegistry> toolRegistryOver(std::shared_ptr<BinaryManage
 // registry answers, it is none.
 std::function<std::optional<QString>()> learnedFfmpegPath(std::shared_ptr<YtDlpToolRegistry> tools);
 
+// One attempt of a download as its recovery records see it.
+struct YtDlpRecoveryAttempt {
+    qint64 downloadId = 0;
+    QString workspace;
+    QString saveFolder;
+    std::optional<QString> ytdlpVersion;
+    // The YouTube attempt and its place in the download's recovery chain;
+    // without both, the attempt belongs to no chain.
+    std::optional<YouTubeAttempt> attempt;
+    std::optional<QString> chainId;
+    int processAttemptIndex = 0;
+    bool inChain() const { return attempt && chainId; }
+};
+
+// What a starting attempt continues from.
+struct YtDlpRecoveryResume {
+    // Fetches exactly the formats of the recorded partial download.
+    std::optional<QString> exactFormat;
+    // The greatest video height of the recorded partial download.
+    std::optional<int> retainedHeight;
+    // Which recovery (1 to 3) of a transfer refused with HTTP 403 this is; 0 for none.
+    int httpRecovery = 0;
+};
+
 // The recovery records of a download's attempts. The default keeps none.
 class YtDlpRecoveryRecords {
 public:
     virtual ~YtDlpRecoveryRecords() = default;
-    virtual QCoro::Task<> attemptStarting(qint64 downloadId, QString workspace) {
-        Q_UNUSED(downloadId);
-        Q_UNUSED(workspace);
-        co_return;
+    // Puts back what the recorded attempt kept; throws YtDlpException when
+    // the recorded state cannot be validated.
+    virtual QCoro::Task<YtDlpRecoveryResume> attemptStarting(YtDlpRecoveryAttempt attempt) {
+        Q_UNUSED(attempt);
+        co_return YtDlpRecoveryResume{};
     }
-    virtual QCoro::Task<> attemptEnded(qint64 downloadId, QString workspace, bool succeeded) {
-        Q_UNUSED(downloadId);
-        Q_UNUSED(workspace);
-        Q_UNUSED(succeeded);
-        co_return;
+    // Records a failed attempt of a chain that left partial media; answers
+    // the details its failure carries.
+    virtual QCoro::Task<QVariantMap> attemptFailed(YtDlpRecoveryAttempt attempt, qint64 partialBytes,
+                                                   bool refusedWithHttp403) {
+        Q_UNUSED(attempt);
+        Q_UNUSED(partialBytes);
+        Q_UNUSED(refusedWithHttp403);
+        co_return QVariantMap{};
+    }
+    // The format ids a completed attempt of a chain fetched.
+    virtual QCoro::Task<QStringList> selectedFormats(YtDlpRecoveryAttempt attempt) {
+        Q_UNUSED(attempt);
+        co_return QStringList{};
     }
 };
 

@@ -11,6 +11,9 @@
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/url/platform_detector.h"
+#include "core/utils/files/file_utils.h"
+#include "features/downloads/data/recovery/youtube_download_identity.h"
+#include "features/downloads/data/recovery/youtube_promotion_receipt.h"
 #include "features/downloads/data/ytdlp/ytdlp_arguments.h"
 #include "features/downloads/data/ytdlp/ytdlp_direct_extraction.h"
 #include "features/downloads/data/ytdlp/ytdlp_media_output_request.h"
@@ -134,6 +137,10 @@ struct YtDlpDataSource::Run {
     // HTTP 403 recoveries started, and the partial bytes when the last began.
     int httpRecoveries = 0;
     qint64 bytesBeforeRecovery = 0;
+    // The recovery of a refused transfer this attempt of a chain makes (1 to 3), or 0.
+    int chainRecovery = 0;
+    // The attempt as its recovery records see it, once its workspace is known.
+    YtDlpRecoveryAttempt records;
 };
 
 struct YtDlpDataSource::PreparedRun {
@@ -407,14 +414,16 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
             }
         }
         if (!interrupted && !run->cancelled) {
-            auto preparing = prepareRun(request, run);
-            prepared = co_await std::move(preparing);
+            run->records = recordsAttemptOf(request, run->workspace);
+            auto restoring = recovery->attemptStarting(run->records);
+            const YtDlpRecoveryResume resume = co_await std::move(restoring);
             interrupted = !self;
-        }
-        if (!interrupted && prepared) {
-            auto restoring = recovery->attemptStarting(id, run->workspace);
-            co_await std::move(restoring);
-            interrupted = !self;
+            if (!interrupted) {
+                applyResume(request, resume, *run);
+                auto preparing = prepareRun(request, run);
+                prepared = co_await std::move(preparing);
+                interrupted = !self;
+            }
         }
         while (!interrupted && prepared) {
             auto supervising = superviseProcess(stream, run, prepared->arguments);
@@ -440,6 +449,18 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
                 break;
             }
             failure = failureOf(outcome, *run);
+            if (run->records.inChain()) {
+                // The chain's next attempt is the caller's: the failure carries what it needs.
+                auto recording = recovery->attemptFailed(
+                    run->records, failure->metadata().value(QStringLiteral("partial_bytes")).toLongLong(),
+                    failure->metadata().value(QStringLiteral("looks_like_http_403")).toBool());
+                const QVariantMap details = co_await std::move(recording);
+                interrupted = !self;
+                QVariantMap merged = failure->metadata();
+                merged.insert(details);
+                failure = YtDlpException(failure->type(), failure->message(), merged);
+                break;
+            }
             if (!startsHttpRecovery(*failure, request, *run)) {
                 break;
             }
@@ -460,7 +481,7 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
         streamError = std::current_exception();
     }
     prepared.reset();
-    if (self && run->httpRecoveries > 0) {
+    if (self && (run->httpRecoveries > 0 || run->chainRecovery > 0)) {
         m_deps.httpRecovery->clear(id);
     }
     if (interrupted) {
@@ -473,10 +494,6 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
         discard = false;
     } else if (failure) {
         stream->push(YtDlpDownloadError{*failure});
-    }
-    if (!interrupted) {
-        auto ending = recovery->attemptEnded(id, run->workspace, !failure && !streamError);
-        co_await std::move(ending);
     }
     if (self && discard && !run->workspace.isEmpty()) {
         co_await m_workspaces.discardTempDownload(id, run->workspace);
@@ -513,6 +530,10 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
         prepared.privateConfig = YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kConfigPrefix,
                                                           YtDlpPrivateFile::kConfigName, config->toUtf8());
         files.privateConfig = prepared.privateConfig->path();
+    }
+    if (run->records.inChain() && !request.options.liveFromStart) {
+        files.identitySidecar = QDir(run->workspace).filePath(YouTubeDownloadIdentity::sidecarFileName(
+            run->records.processAttemptIndex, *run->records.chainId));
     }
     if (!blank(request.options.resolvedMediaInfoJson)) {
         files.infoJson = QDir(run->workspace).filePath(kInfoJsonFile);
@@ -578,7 +599,8 @@ QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::sha
             if (parsed) {
                 const YtDlpProgress progress = progressOf(*parsed);
                 // Real progress again: the recovery did its work.
-                if (run->httpRecoveries > 0 && progress.downloadedBytes.value_or(0) > run->bytesBeforeRecovery) {
+                if ((run->httpRecoveries > 0 || run->chainRecovery > 0) &&
+                    progress.downloadedBytes.value_or(0) > run->bytesBeforeRecovery) {
                     httpRecovery->clear(run->downloadId);
                 }
                 stream->push(YtDlpProgressUpdate{progress});
@@ -616,11 +638,41 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
     if (!isInsideFolder(prepared, run->workspace)) {
         throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The packaged output is outside its workspace"));
     }
+    const bool usedHlsFallback =
+        run->records.inChain() && run->records.attempt->transport == YouTubeTransport::hls;
+    if (PlatformDetector::detectPlatform(request.url) == VideoPlatform::youtube) {
+        auto journaling = writePromotionReceipt(prepared, request, *run, usedHlsFallback);
+        co_await std::move(journaling);
+    }
     auto publishing = publishIntoSaveFolder(prepared, request.outputFolder);
     const QString published = co_await std::move(publishing);
     YtDlpDownloadComplete complete;
     complete.outputPath = published;
+    complete.usedHlsFallback = usedHlsFallback;
+    if (run->records.inChain()) {
+        const auto recovery = m_deps.recoveryRecords;
+        auto reading = recovery->selectedFormats(run->records);
+        complete.youtubeSelectedFormatIdentity = co_await std::move(reading);
+        // The proof-of-origin token provider is not installed, so no run uses it.
+        complete.youtubeEngineRevision = youtubeEngineRevision(false, run->records.ytdlpVersion);
+    }
     stream->push(complete);
+}
+
+QCoro::Task<> YtDlpDataSource::writePromotionReceipt(QString prepared, const YtDlpDownloadRequest& request,
+                                                     const Run& run, bool usedHlsFallback) {
+    YouTubePromotionEntry entry;
+    entry.sourceRelativePath = QDir(run.workspace).relativeFilePath(prepared);
+    auto naming = FileUtils::getUniqueFilename(request.outputFolder, QFileInfo(prepared).fileName());
+    entry.destinationRelativePath = co_await std::move(naming);
+    entry.bytes = QFileInfo(prepared).size();
+    entry.isMain = true;
+    const QList<YouTubePromotionEntry> entries{entry};
+    auto writing = YouTubePromotionReceipt::writeAtomic(run.workspace, entries, run.downloadId, request.outputFolder,
+                                                        usedHlsFallback, usedHlsFallback);
+    if (!co_await std::move(writing)) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("youtube_promotion_receipt_write_failed"));
+    }
 }
 
 QCoro::Task<> YtDlpDataSource::publishSidecar(std::shared_ptr<YtDlpEventStream> stream,
@@ -692,6 +744,45 @@ YtDlpException YtDlpDataSource::failureOf(const Outcome& outcome, const Run& run
         metadata.insert(QStringLiteral("youtube_http_recovery_handled"), true);
     }
     return YtDlpException(type, message, metadata);
+}
+
+YtDlpRecoveryAttempt YtDlpDataSource::recordsAttemptOf(const YtDlpDownloadRequest& request,
+                                                       const QString& workspace) const {
+    YtDlpRecoveryAttempt attempt;
+    attempt.downloadId = request.downloadId;
+    attempt.workspace = workspace;
+    attempt.saveFolder = request.outputFolder;
+    attempt.ytdlpVersion = m_version;
+    const auto& o = request.options;
+    if (o.youtubeAttempt && o.youtubeRecoveryChainId && isValidRecoveryChainId(*o.youtubeRecoveryChainId) &&
+        o.youtubeProcessAttemptIndex >= 0) {
+        attempt.attempt = o.youtubeAttempt;
+        attempt.chainId = o.youtubeRecoveryChainId;
+        attempt.processAttemptIndex = o.youtubeProcessAttemptIndex;
+    }
+    return attempt;
+}
+
+void YtDlpDataSource::applyResume(YtDlpDownloadRequest& request, const YtDlpRecoveryResume& resume, Run& run) {
+    auto& o = request.options;
+    if (run.records.inChain() && run.records.attempt->transport == YouTubeTransport::hls) {
+        const bool lower = run.records.attempt->allowLowerHlsQuality;
+        if (!lower && !o.targetVideoHeight && !o.maxVideoHeight && !resume.retainedHeight) {
+            throw YtDlpException(YtDlpErrorType::formatNotAvailable,
+                                 QStringLiteral("The HLS fallback needs an exact height, and none is known."));
+        }
+        const auto height = [](std::optional<int> h) { return h ? std::optional<qint64>(*h) : std::nullopt; };
+        o.format = YouTubeAttemptPolicy::hlsFormatSelector(lower, o.extractAudio, height(o.targetVideoHeight),
+                                                           height(resume.retainedHeight), height(o.maxVideoHeight));
+        o.sortOptions.reset();
+    } else if (resume.exactFormat) {
+        o.format = resume.exactFormat;
+    }
+    if (resume.httpRecovery > 0) {
+        run.chainRecovery = resume.httpRecovery;
+        run.bytesBeforeRecovery = YtDlpWorkspaces::partialBytesInDirectory(run.workspace);
+        m_deps.httpRecovery->set(run.downloadId, resume.httpRecovery);
+    }
 }
 
 bool YtDlpDataSource::startsHttpRecovery(const YtDlpException& failure, const YtDlpDownloadRequest& request,

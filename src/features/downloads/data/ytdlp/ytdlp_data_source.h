@@ -131,6 +131,10 @@ private:
                                           QStringList arguments);
     QCoro::Task<> finishSuccess(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
                                 std::shared_ptr<Run> run);
+    // Journals the move of a YouTube output into the save folder before it
+    // happens, so start-up finishes a move cut short.
+    QCoro::Task<> writePromotionReceipt(QString prepared, const YtDlpDownloadRequest& request, const Run& run,
+                                        bool usedHlsFallback);
     // A run without media publishes the subtitle file it wrote, as it is.
     QCoro::Task<> publishSidecar(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
                                  std::shared_ptr<Run> run);
@@ -144,6 +148,10 @@ private:
     // after bytes had arrived; false when the failure is not one or the
     // recoveries are used up.
     bool startsHttpRecovery(const YtDlpException& failure, const YtDlpDownloadRequest& request, Run& run);
+    YtDlpRecoveryAttempt recordsAttemptOf(const YtDlpDownloadRequest& request, const QString& workspace) const;
+    // Fetches what the recorded attempt fetched, or the HLS formats of a
+    // fallback, and shows a resumed refused transfer as recovering.
+    void applyResume(YtDlpDownloadRequest& request, const YtDlpRecoveryResume& resume, Run& run);
     std::shared_ptr<Run> runOf(qint64 downloadId) const;
     // A private copy of the run's cookies: the given file, else the snapshot
     // when allowed; none without cookies.

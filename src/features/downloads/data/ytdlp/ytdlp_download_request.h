@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/downloads/domain/runtime/youtube_attempt_policy.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -76,6 +78,17 @@ struct YtDlpDownloadOptions {
     std::optional<QString> resolvedMediaInfoJson;
     std::optional<QString> existingTempDir;
     bool allowCookieSnapshot = true;
+    // The YouTube attempt this run makes and its place in the download's
+    // recovery chain. With a chain, a refused transfer is recorded for the
+    // caller's next attempt instead of being retried here.
+    std::optional<YouTubeAttempt> youtubeAttempt;
+    std::optional<QString> youtubeRecoveryChainId;
+    int youtubeProcessAttemptIndex = 0;
+    // This run is the isolated HLS fallback of a failed direct transfer.
+    bool youtubeHlsFallback = false;
+    // The heights the HLS fallback chooses within.
+    std::optional<int> targetVideoHeight;
+    std::optional<int> maxVideoHeight;
     bool skipDownload = false;
     bool newHttpRecoveryCycle = true;
 };

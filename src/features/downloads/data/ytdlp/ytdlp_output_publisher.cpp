@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace korvel {
 
 namespace {
@@ -45,7 +48,9 @@ QCoro::Task<QString> stageCopy(QString source, QString saveFolder) {
                                      QStringLiteral("Could not copy the download into the save folder"));
             }
         }
-        if (!output.flush()) {
+        // The copy must be on disk before its name is: a power cut after the
+        // rename would otherwise leave an empty or torn file under the name.
+        if (!output.flush() || ::fsync(output.handle()) != 0) {
             output.close();
             QFile::remove(staging);
             throw YtDlpException(YtDlpErrorType::diskFull,
@@ -54,6 +59,18 @@ QCoro::Task<QString> stageCopy(QString source, QString saveFolder) {
         return staging;
     };
     co_return co_await runOnWorker(std::move(copy));
+}
+
+// Flushes the folder so a name just given to a file survives a power cut.
+QCoro::Task<> syncFolder(QString folder) {
+    auto sync = [folder] {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    };
+    co_await runOnWorker(std::move(sync));
 }
 } // namespace
 
@@ -85,6 +102,8 @@ QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder) {
             }
             auto publishing = publishFileWithoutReplacement(*staging, target);
             co_await std::move(publishing);
+            auto syncing = syncFolder(saveFolder);
+            co_await std::move(syncing);
             co_return target;
         } catch (const FileSystemException& error) {
             if (!isCollision(error)) {

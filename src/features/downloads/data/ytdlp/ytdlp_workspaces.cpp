@@ -1,5 +1,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_workspaces.h"
 
+#include "features/downloads/data/recovery/youtube_recovery_checkpoint.h"
+
 #include "core/platform/private_folder.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/files/worker.h"
@@ -33,7 +35,9 @@ template <class Accept> qint64 bytesMatching(const QString& folder, Accept accep
 }
 
 bool isPartial(const QString& name) {
-    return name.endsWith(QLatin1String(".part")) || name.contains(QLatin1String(".part-Frag"));
+    // Recovery checkpoints are copies of partials, not partial media of their own.
+    return (name.endsWith(QLatin1String(".part")) || name.contains(QLatin1String(".part-Frag"))) &&
+           !YouTubeRecoveryCheckpoint::isInternalArtifactName(name);
 }
 
 bool isIntermediate(const QString& name) {

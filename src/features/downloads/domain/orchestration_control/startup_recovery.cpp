@@ -295,8 +295,9 @@ QCoro::Task<QStringList> DownloadStartupRecovery::protectedWorkspaces(QList<Row>
         byId.insert(row.entity.id, row.entity);
     QStringList spared;
     for (const DownloadEntity& row : byId) {
-        if (row.tempDirPath && !row.tempDirPath->isEmpty()
-            && (!isSettled(row.status) || m_deps.youtube->hasRecoverableTempDirectory(row)))
+        if (!row.tempDirPath || row.tempDirPath->isEmpty())
+            continue;
+        if (!isSettled(row.status) || co_await m_deps.youtube->hasRecoverableTempDirectory(row))
             spared.append(*row.tempDirPath);
     }
     // A requeued or paused row may resume from its durable workspace even

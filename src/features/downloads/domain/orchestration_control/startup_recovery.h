@@ -45,7 +45,7 @@ public:
     virtual QCoro::Task<bool> hasWorkingMediaPartial(QString workspace) = 0;
     virtual QCoro::Task<bool> hasMediaOutputCheckpoint(QString workspace) = 0;
     // A failed YouTube download whose checkpoint can still be retried.
-    virtual bool hasRecoverableTempDirectory(const DownloadEntity& row) const = 0;
+    virtual QCoro::Task<bool> hasRecoverableTempDirectory(DownloadEntity row) = 0;
 };
 
 // The reader while the engine writes no promotion receipts or recovery
@@ -58,7 +58,7 @@ public:
     QCoro::Task<Checkpoint> reconcileCheckpoint(qint64, std::optional<QString>) override { co_return Checkpoint{}; }
     QCoro::Task<bool> hasWorkingMediaPartial(QString) override { co_return false; }
     QCoro::Task<bool> hasMediaOutputCheckpoint(QString) override { co_return false; }
-    bool hasRecoverableTempDirectory(const DownloadEntity&) const override { return false; }
+    QCoro::Task<bool> hasRecoverableTempDirectory(DownloadEntity) override { co_return false; }
 };
 
 struct StartupRecoveryDeps {

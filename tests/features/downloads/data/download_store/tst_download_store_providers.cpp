@@ -30,6 +30,35 @@ private Q_SLOTS:
         // The old repository stays usable by whoever still holds it.
         QCOMPARE(waitTask(repository->getDownloadById(id)).dataOrNull()->id, id);
     }
+
+    // A network failure is parked only when the bound reachability finds the
+    // internet gone; the repository of the container asks it.
+    void networkFailuresAskTheBoundReachability_data() {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("internet gone") << false << int(DownloadStatus::waitingForNetwork);
+        QTest::newRow("internet answers") << true << int(DownloadStatus::failed);
+    }
+    void networkFailuresAskTheBoundReachability() {
+        QFETCH(bool, reachable);
+        QFETCH(int, expected);
+        StoreFixture f;
+        auto asked = std::make_shared<int>(0);
+        DownloadInternetReachability reachability{[asked, reachable]() -> QCoro::Task<bool> {
+            ++*asked;
+            co_return reachable;
+        }};
+        ProviderContainer container(
+            {databaseProvider.overrideWithShared(f.db),
+             timerSourceProvider.overrideWithShared(std::make_shared<ImmediateTimerSource>()),
+             downloadInternetReachabilityProvider.overrideWithValue(reachability)});
+        const auto repository = container.readShared(downloadRepositoryProvider);
+        const qint64 id = f.insert(DownloadStatus::downloading);
+        QVERIFY(waitTask(repository->failDownload(id, QStringLiteral("timed out"), DownloadErrorCode::networkTimeout))
+                    .isSuccess());
+        QCOMPARE(*asked, 1);
+        QCOMPARE(int(f.statusOf(id)), expected);
+    }
 };
 
 KORVEL_TEST_CLASS(DownloadStoreProvidersTest);

@@ -8,6 +8,10 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include "core/utils/async/detach.h"
+#include "features/downloads/data/recovery/youtube_download_identity.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -55,6 +59,19 @@ struct Scripted {
         return path;
     }
 };
+
+// Tells the run its workspace, then fails.
+FakeRunEngine::Script failsInWorkspace(QString workspace, YtDlpException error) {
+    return [workspace, error](YtDlpEventStream& stream, const YtDlpDownloadRequest& request) {
+        auto tell = [](YtDlpEventStream* out, std::function<QCoro::Task<>(QString)> onWorkspace, QString folder,
+                       YtDlpException failure) -> QCoro::Task<> {
+            co_await onWorkspace(folder);
+            out->push(YtDlpDownloadError{failure});
+            out->close();
+        };
+        detach(tell(&stream, request.onWorkspace, workspace, error), QCoreApplication::instance());
+    };
+}
 
 YtDlpProgress sample(YtDlpDownloadStatus status, double percent) {
     YtDlpProgress p;
@@ -257,6 +274,56 @@ private Q_SLOTS:
         const QVariantMap reported = s.run.reportedMetadata->first();
         QCOMPARE(reported.value(QStringLiteral("http_status_code")).toInt(), 403);
         QCOMPARE(reported.value(QStringLiteral("format_protocol")).toString(), QStringLiteral("http"));
+    }
+
+    // Every attempt tells the engine which YouTube attempt it is, its chain,
+    // its index in the chain and whether it is the HLS fallback, so the
+    // engine can record and validate what it resumes.
+    void youtubeRecoveryCarriesTheAttemptToTheEngine() {
+        Scripted s;
+        const QString workspace = QDir(s.run.dir.path()).filePath(QStringLiteral("ws"));
+        const QVariantMap resumable{{QStringLiteral("looks_like_http_403"), true},
+                                    {QStringLiteral("partial_bytes"), 4096},
+                                    {QStringLiteral("youtube_identity_sidecar_valid"), true},
+                                    {QStringLiteral("youtube_recovery_checkpoint_valid"), true},
+                                    {QStringLiteral("youtube_recovery_receipt_valid"), true},
+                                    {QStringLiteral("youtube_locator_refresh_eligible"), true}};
+        QVariantMap stale = resumable;
+        stale.insert(QStringLiteral("source"), QStringLiteral("youtube_recovery_progress_guard"));
+        stale.insert(QStringLiteral("youtube_recovery_checkpoint_valid"), false);
+        const QString output = s.writeOutput(QStringLiteral("Title [720p].mp4"));
+        s.engine->scripts << failsInWorkspace(workspace, YtDlpException(YtDlpErrorType::accessDenied,
+                                                                        QStringLiteral("HTTP Error 403"), resumable))
+                          << failsInWorkspace(workspace, YtDlpException(YtDlpErrorType::accessDenied,
+                                                                        QStringLiteral("HTTP Error 403"), stale))
+                          << completesWith(output);
+        const auto row = s.settled(s.start(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk")).id);
+        KORVEL_COMPARE_ENUM(row.status, DownloadStatus::completed);
+        const auto& requests = s.engine->requests;
+        QCOMPARE(requests.size(), 3);
+        const auto chain = requests[0].options.youtubeRecoveryChainId;
+        QVERIFY(chain && isValidRecoveryChainId(*chain));
+        QList<int> indexes;
+        QList<bool> fallbacks;
+        for (const auto& request : requests) {
+            QVERIFY(request.options.youtubeAttempt);
+            QCOMPARE(request.options.youtubeRecoveryChainId, chain);
+            indexes << request.options.youtubeProcessAttemptIndex;
+            fallbacks << request.options.youtubeHlsFallback;
+        }
+        QCOMPARE(indexes, (QList<int>{0, 1, 2}));
+        QCOMPARE(fallbacks, (QList<bool>{false, false, true}));
+        // The locator refresh runs the same attempt in the kept workspace.
+        QCOMPARE(requests[1].options.youtubeAttempt->executionKey, requests[0].options.youtubeAttempt->executionKey);
+        QCOMPARE(requests[0].options.existingTempDir, std::nullopt);
+        QCOMPARE(requests[1].options.existingTempDir, std::optional<QString>(workspace));
+        QCOMPARE(requests[2].options.existingTempDir, std::optional<QString>(workspace));
+        QVERIFY(requests[2].options.youtubeAttempt->transport == YouTubeTransport::hls);
+        QStringList reasons;
+        for (const auto& outcome : s.engine->outcomes) {
+            reasons << outcome.recoveryReason.value_or(QString());
+        }
+        QCOMPARE(reasons, (QStringList{"initial", "locator_refresh", "hls_fallback"}));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/data/orchestration/ytdlp_retry_run.h"
+#include "recorded_checkpoint.h"
 #include "run_fixture.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
@@ -118,6 +119,35 @@ private Q_SLOTS:
     }
 
     // The stored plan's values reach the engine as stored.
+    // A YouTube retry whose kept workspace holds the download's recovery
+    // receipt continues that chain: the engine is told the receipt's chain,
+    // the next process attempt index and the recorded auth mode's attempt.
+    void youtubeRetryContinuesTheRecordedChain() {
+        RetryRun r;
+        const QString workspace = QDir(r.run.dir.path()).filePath(QStringLiteral("kept"));
+        QVERIFY(QDir().mkpath(workspace));
+        recordCheckpoint(workspace, r.row.id, QStringLiteral("v.mp4.part"), QByteArray(8, 'k'),
+                         QStringLiteral("authenticated"), 2);
+        r.engine->scripts = {endsWith(YtDlpDownloadCancelled{})};
+        YtDlpRetryRunArgs args;
+        args.downloadId = r.row.id;
+        args.filename = r.row.filename;
+        args.saveFolder = r.row.savePath;
+        args.url = QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk");
+        args.existingWorkspace = workspace;
+        auto retry = std::make_shared<YtDlpRetryRun>(r.services(), args);
+        waitTask(monitorYtdlpRetry(r.services(), r.row.id, retry->run(), false));
+        QCOMPARE(r.engine->requests.size(), 1);
+        const auto& options = r.engine->requests.first().options;
+        QCOMPARE(options.youtubeRecoveryChainId, std::optional<QString>(QStringLiteral("chain-0001")));
+        QCOMPARE(options.youtubeProcessAttemptIndex, 3);
+        QVERIFY(!options.youtubeHlsFallback);
+        QVERIFY(options.youtubeAttempt);
+        QVERIFY(options.youtubeAttempt->authMode == YouTubeAuthMode::authenticated);
+        QCOMPARE(options.youtubeAttempt->stageIndex, 1);
+        QCOMPARE(options.existingTempDir, std::optional<QString>(workspace));
+    }
+
     void passesThePlanAsStored() {
         RetryRun r;
         RetryDownloadPlan plan;

@@ -25,7 +25,7 @@ public:
         co_return !parts.isEmpty() && parts.first().size() > 0;
     }
     QCoro::Task<bool> hasMediaOutputCheckpoint(QString ws) override { co_return checkpointed.contains(ws); }
-    bool hasRecoverableTempDirectory(const DownloadEntity&) const override { return false; }
+    QCoro::Task<bool> hasRecoverableTempDirectory(DownloadEntity) override { co_return false; }
 };
 
 } // namespace
