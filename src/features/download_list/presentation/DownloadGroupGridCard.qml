@@ -140,10 +140,16 @@ Rectangle {
                     Layout.preferredHeight: 15
                     MaterialIcon {
                         anchors.centerIn: parent
-                        visible: card.values.gridFavicon.length === 0 || favicon.failed
+                        visible: !card.values.gridSingleVideo && (card.values.gridFavicon.length === 0 || favicon.failed)
                         name: card.values.gridKindIcon
                         size: 15
                         color: Theme.roles.accent
+                    }
+                    PlatformIcon {
+                        anchors.fill: parent
+                        visible: card.values.gridSingleVideo && (card.values.gridFavicon.length === 0 || favicon.failed)
+                        platform: card.values.gridPlatform
+                        dark: Theme.dark
                     }
                     AppCachedImage {
                         id: favicon
