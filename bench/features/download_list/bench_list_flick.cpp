@@ -11,12 +11,14 @@
 #include "features/download_list/presentation/play_queue.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSurfaceFormat>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
@@ -95,8 +97,13 @@ void flick(benchmark::State& state, const QString& viewMode) {
         return;
     }
     auto* flickable = view.rootObject()->property("flickable").value<QQuickItem*>();
-    bool swapped = false;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&swapped] { swapped = true; }, Qt::DirectConnection);
+    // The swap may be announced from the render thread: the loop ends on the
+    // main thread's next turn after it.
+    QEventLoop frame;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &frame, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &frame, &QEventLoop::quit);
 
     // A hard flick: 3,000 px a second at 60 frames a second, back to the top at the end.
     constexpr double step = 50;
@@ -105,12 +112,12 @@ void flick(benchmark::State& state, const QString& viewMode) {
     for (auto _ : state) {
         const double end = flickable->property("contentHeight").toDouble() - flickable->height();
         y = y + step > end ? 0 : y + step;
-        swapped = false;
         QElapsedTimer timer;
         timer.start();
         flickable->setProperty("contentY", y);
         view.update();
-        (void)QTest::qWaitFor([&swapped] { return swapped; }, 5000);
+        limit.start(5000);
+        frame.exec();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         frames.push_back(ms);
         state.SetIterationTime(ms / 1000);

@@ -186,6 +186,7 @@ Rectangle {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
                     font.pixelSize: 12
                     font.weight: Font.Medium
                     lineHeight: 1.25
