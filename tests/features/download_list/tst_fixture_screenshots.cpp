@@ -197,10 +197,26 @@ private Q_SLOTS:
         QCOMPARE(title->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
     }
 
+    // With a URL still being extracted on top: its card offers cancel until the hand-off.
     void gridAtSevenHundred() {
+        DownloadListAssemblyInput input;
+        input.downloads = m_downloads;
+        input.includeProvisionalWork = true;
+        input.extraction.phase = ExtractionProvisionalPhase::extracting;
+        input.extraction.requestUrl = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+        input.extraction.uploader = QStringLiteral("Rick Astley");
+        m_model->setInput(input, {}, {m_missingId});
         QVERIFY(show(QStringLiteral("grid"), 700, false, false));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->contentItem(), QStringLiteral("download_grid_surface_13")), 5000);
+        QQuickItem* cancel = findItem(m_view->contentItem(), QStringLiteral("download_grid_provisional_cancel"));
+        QVERIFY(cancel && cancel->isVisible());
         shoot(QStringLiteral("grid-700"));
+
+        input.extraction.phase = ExtractionProvisionalPhase::handoff;
+        m_model->setInput(input, {}, {m_missingId});
+        QTRY_VERIFY(!cancel->isVisible());
+        input.includeProvisionalWork = false;
+        m_model->setInput(input, {}, {m_missingId});
     }
 
     // Mirrored, a right-to-left title starts at the row's right edge.
