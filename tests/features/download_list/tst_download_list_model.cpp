@@ -1,5 +1,6 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "english_translations.h"
 #include "list_fixtures.h"
 #include "support/test_registry.h"
 
@@ -100,6 +101,63 @@ private Q_SLOTS:
         QCOMPARE(m_model->data(m_model->index(1), DownloadListItemModel::StatusTextRole).toString(),
                  QStringLiteral("downloadStatus.active · 42%"));
         QCOMPARE(inserts.count(), 0);
+    }
+
+    // A running 403 recovery names its attempt on an active download's card
+    // only; only rows whose label changes are told, with that one role.
+    void recoveryAttemptChangesOnlyItsRow()
+    {
+        const EnglishTranslations english;
+        const QList<DownloadEntity> rows = {download(1, DownloadStatus::downloading), download(2, DownloadStatus::downloading),
+                                            download(3, DownloadStatus::failed)};
+        m_model->setInput(inputOf(rows), {}, {});
+        QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
+        const auto label = [this](int row) {
+            return m_model->data(m_model->index(row), DownloadListItemModel::RecoveryLabelRole).toString();
+        };
+
+        m_model->setRecoveryAttempts({{2, 1}, {3, 2}});
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changes.first().at(2).value<QList<int>>(), QList<int>{DownloadListItemModel::RecoveryLabelRole});
+        QCOMPARE(label(1), QStringLiteral("Retrying 1/3"));
+        QVERIFY(label(2).isEmpty()); // failed: no longer active
+
+        m_model->setRecoveryAttempts({{2, 1}, {3, 2}});
+        QCOMPARE(changes.count(), 1);
+
+        // The next attempt, then the recovery ends.
+        m_model->setRecoveryAttempts({{2, 2}});
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(label(1), QStringLiteral("Retrying 2/3"));
+        m_model->setRecoveryAttempts({});
+        QCOMPARE(changes.count(), 3);
+        QVERIFY(label(1).isEmpty());
+
+        // A structural change keeps a running recovery's label.
+        m_model->setRecoveryAttempts({{1, 3}});
+        m_model->setInput(inputOf({download(4), rows[0], rows[1]}), {}, {});
+        QCOMPARE(label(1), QStringLiteral("Retrying 3/3"));
+    }
+
+    // The grid's provisional card puts a non-blank uploader before the phase.
+    void provisionalCardMetadata()
+    {
+        const EnglishTranslations english;
+        DownloadListAssemblyInput input;
+        input.includeProvisionalWork = true;
+        input.extraction.phase = ExtractionProvisionalPhase::extracting;
+        input.extraction.requestUrl = QStringLiteral("https://www.youtube.com/watch?v=abc");
+        const auto metadata = [this] {
+            return m_model->data(m_model->index(0), DownloadListItemModel::CardRole).toMap().value("gridMetadata").toString();
+        };
+        input.extraction.uploader = QStringLiteral("  ");
+        m_model->setInput(input, {}, {});
+        const QString phase = metadata();
+        QVERIFY(!phase.isEmpty());
+        input.extraction.uploader = QStringLiteral(" Rick ");
+        m_model->setInput(input, {}, {});
+        QCOMPARE(metadata(), QStringLiteral("Rick · ") + phase);
     }
 
     void groupRowFollowsItsMembers()

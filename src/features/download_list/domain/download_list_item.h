@@ -5,6 +5,7 @@
 #include "features/home/domain/playlist_execution_session.h"
 #include "features/downloads/domain/entities/download_entity.h"
 #include "features/downloads/presentation/downloads_state.h"
+#include "features/download_list/domain/shared_optional.h"
 
 #include <QList>
 #include <QString>
@@ -33,7 +34,7 @@ struct GroupedItem {
     GroupedItemKind kind = GroupedItemKind::ytSourcePlaylist;
     std::optional<PlaylistSession> session;
     std::optional<DownloadHistoryEntrySummary> historySummary;
-    std::optional<DownloadHistoryEntry> historyEntry;
+    SharedOptional<DownloadHistoryEntry> historyEntry;
 
     bool operator==(const GroupedItem&) const = default;
 

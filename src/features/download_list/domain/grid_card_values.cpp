@@ -217,6 +217,19 @@ QString downloadMetadata(const DownloadEntity& download) {
     return parts.join(kDot);
 }
 
+QString recoveryLabel(const DownloadEntity& download, std::optional<int> attempt) {
+    if (!attempt || !DownloadStatusX::isActive(download.status))
+        return {};
+    return AppLocalizations::tr(QStringLiteral("downloads.retrying"), {},
+                                {{QStringLiteral("attempt"), count(*attempt)}, {QStringLiteral("max"), QStringLiteral("3")}});
+}
+
+QString provisionalMetadata(const std::optional<QString>& uploader, ExtractionProvisionalPhase phase) {
+    const QString phaseLabel = DownloadListHelpers::extractionPhaseLabel(phase);
+    const QString who = uploader.value_or(QString()).trimmed();
+    return who.isEmpty() ? phaseLabel : who + QStringLiteral(" · ") + phaseLabel;
+}
+
 GroupGridValues groupGridCard(const GroupGridInput& input) {
     GroupGridInput in = input;
     if (in.group)

@@ -17,6 +17,14 @@ QString downloadTitle(const DownloadEntity& download);
 // Extension, quality and transfer (or size) joined by "  ·  ".
 QString downloadMetadata(const DownloadEntity& download);
 
+// "downloads.retrying" with the running HTTP 403 recovery attempt of an
+// active download and its limit of 3; empty otherwise.
+QString recoveryLabel(const DownloadEntity& download, std::optional<int> attempt);
+
+// The metadata line of a URL still being extracted: the trimmed uploader and
+// the phase joined by " · ", or the phase alone when the uploader is blank.
+QString provisionalMetadata(const std::optional<QString>& uploader, ExtractionProvisionalPhase phase);
+
 // A group card has a group; an execution card an execution with the
 // downloads the list knows and its summary.
 struct GroupGridInput {

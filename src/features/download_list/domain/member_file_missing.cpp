@@ -16,9 +16,4 @@ bool MemberFileMissing::anyMissing(const QString& identity, const QList<qint64>&
     return any;
 }
 
-void MemberFileMissing::keepOnly(const QSet<QString>& identities) {
-    for (auto it = m_entries.begin(); it != m_entries.end();)
-        it = identities.contains(it.key()) ? std::next(it) : m_entries.erase(it);
-}
-
 } // namespace korvel

@@ -15,8 +15,11 @@ public:
     // Call when the set of missing ids changes.
     void missingChanged() { ++m_generation; }
     bool anyMissing(const QString& identity, const QList<qint64>& memberIds, const QSet<qint64>& missing);
-    // Forgets the groups that are no longer listed.
-    void keepOnly(const QSet<QString>& identities);
+    // Forgets the groups that are no longer listed (the listed identities are the keys).
+    template <class Listed> void keepOnly(const Listed& listed) {
+        for (auto it = m_entries.begin(); it != m_entries.end();)
+            it = listed.contains(it.key()) ? std::next(it) : m_entries.erase(it);
+    }
     // How many times a group's members were looked through.
     int evaluations() const { return m_evaluations; }
 

@@ -186,6 +186,7 @@ Rectangle {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
                     font.pixelSize: 12
                     font.weight: Font.Medium
                     lineHeight: 1.25
@@ -206,8 +207,10 @@ Rectangle {
                     color: Theme.tone.muted
                 }
                 Text {
-                    visible: card.values.failed
-                    text: card.entry.diskFullTitle.length > 0 ? card.entry.diskFullTitle : card.values.statusLabel
+                    objectName: "download_grid_status_" + card.downloadId
+                    visible: card.values.failed || card.entry.recoveryLabel.length > 0
+                    text: card.entry.recoveryLabel.length > 0 ? card.entry.recoveryLabel
+                        : card.entry.diskFullTitle.length > 0 ? card.entry.diskFullTitle : card.values.statusLabel
                     elide: Text.ElideRight
                     font.pixelSize: 12
                     color: card.entry.statusColor

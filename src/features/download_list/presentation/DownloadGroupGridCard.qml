@@ -125,6 +125,7 @@ Rectangle {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
                     font.pixelSize: 12
                     font.weight: Font.Medium
                     lineHeight: 1.25
@@ -140,10 +141,16 @@ Rectangle {
                     Layout.preferredHeight: 15
                     MaterialIcon {
                         anchors.centerIn: parent
-                        visible: card.values.gridFavicon.length === 0 || favicon.failed
+                        visible: !card.values.gridSingleVideo && (card.values.gridFavicon.length === 0 || favicon.failed)
                         name: card.values.gridKindIcon
                         size: 15
                         color: Theme.roles.accent
+                    }
+                    PlatformIcon {
+                        anchors.fill: parent
+                        visible: card.values.gridSingleVideo && (card.values.gridFavicon.length === 0 || favicon.failed)
+                        platform: card.values.gridPlatform
+                        dark: Theme.dark
                     }
                     AppCachedImage {
                         id: favicon

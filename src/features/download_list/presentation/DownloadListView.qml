@@ -238,7 +238,7 @@ FocusScope {
             }
             Component {
                 id: provisionalCard
-                ProvisionalRow {
+                DownloadGridProvisionalCard {
                     entry: cell.model
                     focused: view.controller.focusedIdentity === cell.model.identity
                     onCancelPressed: view.controller.cancelRow(cell.index)

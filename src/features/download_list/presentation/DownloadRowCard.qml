@@ -153,6 +153,7 @@ Rectangle {
                     spacing: 0
 
                     OverflowTooltipText {
+                        objectName: "download_row_title_" + row.downloadId
                         Layout.fillWidth: true
                         text: row.title
                         font.pixelSize: row.titleSize

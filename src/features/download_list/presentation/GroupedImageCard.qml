@@ -261,8 +261,15 @@ Rectangle {
     component TikTokLine: Row {
         objectName: "download_group_tiktok_metadata_" + card.groupId
         spacing: 4
+        PlatformIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 16
+            height: 16
+            platform: "tiktok"
+            dark: Theme.dark
+        }
         Text {
-            width: Math.min(implicitWidth, parent.width - status.width - 30)
+            width: Math.min(implicitWidth, parent.width - status.width - 50)
             text: card.values.tiktokText ?? ""
             elide: Text.ElideRight
             font.pixelSize: card.compact ? 12 : 14
@@ -273,11 +280,23 @@ Rectangle {
             id: status
             objectName: "download_group_tiktok_status_" + card.groupId
             spacing: 4
-            BusyIndicator {
+            Item {
                 visible: (card.values.tiktokIcon ?? "") === ""
-                running: visible
+                anchors.verticalCenter: parent.verticalCenter
                 width: 14
                 height: 14
+                ProgressRing {
+                    anchors.fill: parent
+                    visible: (card.values.tiktokProgress ?? -1) >= 0
+                    value: Math.max(0, card.values.tiktokProgress ?? 0)
+                    color: card.statusColor
+                    stroke: 2
+                }
+                BusyIndicator {
+                    anchors.fill: parent
+                    visible: (card.values.tiktokProgress ?? -1) < 0
+                    running: visible
+                }
             }
             MaterialIcon {
                 visible: (card.values.tiktokIcon ?? "") !== ""

@@ -6,6 +6,9 @@ Text {
     id: label
     elide: Text.ElideRight
     maximumLineCount: 1
+    // Start-aligned whatever the text's own direction: an Arabic title in a
+    // left-to-right window sits at the left, any title in a mirrored one at the right.
+    horizontalAlignment: Text.AlignLeft
     textFormat: Text.PlainText
 
     HoverHandler { id: hover }

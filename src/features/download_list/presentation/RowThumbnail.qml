@@ -1,6 +1,7 @@
 import QtQuick
 import Korvel.Theme
 import Korvel.Ui
+import Korvel.DownloadList
 
 // The row's thumbnail: the image, a shimmer while a pending download has
 // none, else the file-kind tile; badges and, for a finished file, a play disc.
@@ -74,12 +75,12 @@ Item {
         height: 20
         radius: Theme.radius.card
         color: Qt.rgba(0, 0, 0, 0.6)
-        Text {
-            anchors.centerIn: parent
-            text: thumb.platformBadge.charAt(0).toUpperCase()
-            color: "white"
-            font.pixelSize: 11
-            font.weight: Font.Bold
+        // Drawn as on a dark theme: the badge is dark in both.
+        PlatformIcon {
+            anchors.fill: parent
+            anchors.margins: 2
+            platform: thumb.platformBadge
+            dark: true
         }
     }
     Rectangle {

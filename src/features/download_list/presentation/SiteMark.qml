@@ -12,12 +12,11 @@ Item {
     implicitWidth: 16
     implicitHeight: 16
 
-    MaterialIcon {
-        anchors.centerIn: parent
+    PlatformIcon {
+        anchors.fill: parent
         visible: mark.favicon.length === 0 || image.failed
-        name: "language"
-        size: 16
-        color: Theme.tone.muted
+        platform: mark.platform
+        dark: Theme.dark
     }
     AppCachedImage {
         id: image

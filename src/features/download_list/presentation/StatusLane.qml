@@ -18,6 +18,8 @@ Item {
         id: indicator
         width: 16
         height: 16
+        // Anchored, not placed, so a mirrored layout puts it at the right.
+        anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         BusyIndicator {
             anchors.fill: parent

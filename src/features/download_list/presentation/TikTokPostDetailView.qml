@@ -12,6 +12,9 @@ import Korvel.DownloadList
 ColumnLayout {
     id: view
     required property TikTokPostDetailModel post
+    // The host's batch actions over the post's selected outputs; shown in
+    // the footer while any of them is selected.
+    property Component batchActions: null
     readonly property color dividerColor: Qt.rgba(Theme.roles.outline.r, Theme.roles.outline.g,
                                                   Theme.roles.outline.b, 0.55)
 
@@ -64,12 +67,13 @@ ColumnLayout {
             implicitHeight: 48
             radius: Theme.brandId === "korvel" ? 3 : 12
             color: "black"
-            // The platform's mark, as the platform table names it for TikTok.
-            MaterialIcon {
+            // Drawn as on a dark theme: the tile is black in both.
+            PlatformIcon {
                 anchors.centerIn: parent
-                name: "music_note"
-                size: 28
-                color: "white"
+                width: 28
+                height: 28
+                platform: "tiktok"
+                dark: true
             }
         }
         ColumnLayout {
@@ -142,6 +146,13 @@ ColumnLayout {
             color: Theme.roles.text
         }
         Item { Layout.fillWidth: true }
+        Loader {
+            objectName: "tiktok_post_batch_actions"
+            active: view.batchActions !== null && view.post.selectAllState > 0
+            visible: active
+            Layout.maximumWidth: view.width - 32
+            sourceComponent: view.batchActions
+        }
         AbstractButton {
             id: selectAll
             objectName: "tiktok_post_select_all"

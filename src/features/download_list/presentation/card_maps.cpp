@@ -25,6 +25,7 @@ void addGrid(QVariantMap& map, const GridCards::GroupGridInput& input) {
                 {QStringLiteral("gridThumbnail"), text(v.thumbnail)},
                 {QStringLiteral("gridRemoteThumbnail"), text(v.remoteThumbnail)},
                 {QStringLiteral("gridFavicon"), text(v.favicon)},
+                {QStringLiteral("gridPlatform"), v.sourcePlatform},
                 {QStringLiteral("gridSingleVideo"), v.singleVideo},
                 {QStringLiteral("gridStatusText"), v.statusText},
                 {QStringLiteral("gridStatusIsError"), v.statusIsError},
@@ -233,6 +234,10 @@ QVariantMap execution(const PlaylistExecutionListItem& item, const Context& cont
     }
     addGrid(map, {nullptr, &item.session, item.downloads, item.summary});
     return map;
+}
+
+QVariantMap extraction(const ExtractionProvisionalItem& item) {
+    return {{QStringLiteral("gridMetadata"), GridCards::provisionalMetadata(item.uploader, item.phase)}};
 }
 
 } // namespace korvel::CardMaps

@@ -22,6 +22,7 @@ struct Context {
 QVariantMap single(const DownloadEntity& download, const DownloadEntity& shown);
 QVariantMap group(const GroupedItem& group, bool anyFileMissing, const Context& context);
 QVariantMap execution(const PlaylistExecutionListItem& item, const Context& context);
+QVariantMap extraction(const ExtractionProvisionalItem& item);
 
 // The primary action's name as the controller reads it back.
 QString primaryActionName(GroupedPrimaryAction action);

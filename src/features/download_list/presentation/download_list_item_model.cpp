@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/format/formatters.h"
+#include "features/download_list/domain/grid_card_values.h"
 #include "features/download_list/presentation/card_maps.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/entities/status_families.h"
@@ -118,6 +119,36 @@ void DownloadListItemModel::refreshStallLine(qint64 id) {
         return;
     m_rows[r].stall = std::move(line);
     Q_EMIT dataChanged(index(r), index(r), stallRoles());
+}
+
+QString DownloadListItemModel::recoveryLabelFor(const DownloadEntity& download) const {
+    const auto attempt = m_recoveryAttempts.constFind(download.id);
+    return GridCards::recoveryLabel(download, attempt == m_recoveryAttempts.cend() ? std::nullopt
+                                                                                  : std::optional<int>(*attempt));
+}
+
+void DownloadListItemModel::setRecoveryAttempts(const QMap<qint64, int>& attempts) {
+    QSet<qint64> touched;
+    for (auto it = attempts.cbegin(); it != attempts.cend(); ++it) {
+        if (m_recoveryAttempts.value(it.key(), 0) != it.value())
+            touched.insert(it.key());
+    }
+    for (auto it = m_recoveryAttempts.cbegin(); it != m_recoveryAttempts.cend(); ++it) {
+        if (!attempts.contains(it.key()))
+            touched.insert(it.key());
+    }
+    m_recoveryAttempts = attempts;
+    for (const qint64 id : std::as_const(touched)) {
+        const int r = m_singleRowById.value(id, -1);
+        const auto* single = r < 0 ? nullptr : std::get_if<SingleItem>(&m_items[r]);
+        if (!single)
+            continue;
+        QString label = recoveryLabelFor(single->download);
+        if (label == m_rows[r].recoveryLabel)
+            continue;
+        m_rows[r].recoveryLabel = std::move(label);
+        Q_EMIT dataChanged(index(r), index(r), {RecoveryLabelRole});
+    }
 }
 
 const QList<int>& DownloadListItemModel::progressRoles() {
@@ -243,6 +274,7 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         row.fileMissing = context.fileMissing;
         row.card = CardMaps::single(d, row.view.shown);
         row.stall = stallLineFor(d);
+        row.recoveryLabel = recoveryLabelFor(d);
         addLive(row, d);
     } else if (const auto* group = std::get_if<GroupedItem>(&item)) {
         groupRow(group->downloads, *group);
@@ -267,6 +299,7 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         row.view.thumbnail = extraction->thumbnail;
         row.view.fileIcon = QStringLiteral("movie_creation");
         row.cancellable = extraction->phase != ExtractionProvisionalPhase::handoff;
+        row.card = CardMaps::extraction(*extraction);
     } else if (const auto* execution = std::get_if<PlaylistExecutionListItem>(&item)) {
         row.kind = QStringLiteral("execution");
         row.stacked = true;
@@ -299,7 +332,8 @@ bool DownloadListItemModel::sameRow(const Row& a, const Row& b) {
            x.statusLaneText == y.statusLaneText && x.statusColor == y.statusColor && x.progress == y.progress &&
            x.metadataText == y.metadataText && x.primaryAction == y.primaryAction && x.thumbnail == y.thumbnail &&
            x.primaryLabel == y.primaryLabel && x.accessibilityLabel == y.accessibilityLabel &&
-           x.background == y.background && a.card == b.card && a.stall == b.stall;
+           x.background == y.background && a.card == b.card && a.stall == b.stall &&
+           a.recoveryLabel == b.recoveryLabel;
 }
 
 void DownloadListItemModel::reindex() {
@@ -307,26 +341,30 @@ void DownloadListItemModel::reindex() {
     m_indexByIdentity.reserve(m_rows.size());
     m_liveRowById.clear();
     m_singleRowById.clear();
-    QSet<QString> identities;
+    m_singleRowById.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i) {
         m_indexByIdentity.insert(m_rows[i].identity, i);
         if (std::holds_alternative<SingleItem>(m_items[i]))
             m_singleRowById.insert(m_rows[i].downloadId, i);
-        identities.insert(m_rows[i].identity);
         for (const qint64 id : m_rows[i].liveIds)
             m_liveRowById.insert(id, i);
     }
-    m_groupMissing.keepOnly(identities);
+    m_groupMissing.keepOnly(m_indexByIdentity);
 }
 
 void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw) {
     // Read only: the model's items share this list once it is applied.
     const QList<DownloadListItem>& items = newItems;
     const int before = int(m_rows.size());
+    // Each new item's identity, made once.
+    QList<QString> identities;
+    identities.reserve(items.size());
     QHash<QString, int> next;
     next.reserve(items.size());
-    for (int i = 0; i < items.size(); ++i)
-        next.insert(DownloadListItems::identity(items[i]), i);
+    for (int i = 0; i < items.size(); ++i) {
+        identities.append(DownloadListItems::identity(items[i]));
+        next.insert(identities.last(), i);
+    }
 
     // Removals, from the end so earlier indexes stay valid.
     for (int i = int(m_rows.size()) - 1; i >= 0;) {
@@ -379,7 +417,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
         changedFirst = -1;
     };
     for (int i = 0; i < items.size();) {
-        const QString identity = DownloadListItems::identity(items[i]);
+        const QString& identity = identities[i];
         if (i < m_rows.size() && m_rows[i].identity == identity) {
             // An unchanged item draws the same row, unless the theme or a flag moved.
             if (!(items[i] == kept[i - inserted]) || redraw) {
@@ -402,8 +440,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
         const bool hasNextKept = i < m_rows.size();
         const QString nextKept = hasNextKept ? m_rows[i].identity : QString();
         int last = i;
-        while (last + 1 < items.size() &&
-               (!hasNextKept || DownloadListItems::identity(items[last + 1]) != nextKept))
+        while (last + 1 < items.size() && (!hasNextKept || identities[last + 1] != nextKept))
             ++last;
         // The rows before the first insertion point stay where they are.
         QList<Row> run;
@@ -495,6 +532,7 @@ QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
     case CardRole: return row.card;
     case StallTextRole: return row.stall ? row.stall->text : QString();
     case StallRestartRole: return row.stall && row.stall->offersRestart;
+    case RecoveryLabelRole: return row.recoveryLabel;
     default: return {};
     }
 }
@@ -543,7 +581,8 @@ QHash<int, QByteArray> DownloadListItemModel::roleNames() const {
             {StackedRole, "stacked"},
             {CardRole, "card"},
             {StallTextRole, "stallText"},
-            {StallRestartRole, "stallOffersRestart"}};
+            {StallRestartRole, "stallOffersRestart"},
+            {RecoveryLabelRole, "recoveryLabel"}};
 }
 
 } // namespace korvel

@@ -8,6 +8,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QVariantMap>
 #include <map>
@@ -73,6 +74,7 @@ public:
         CardRole,
         StallTextRole,
         StallRestartRole,
+        RecoveryLabelRole,
     };
     Q_ENUM(Role)
 
@@ -111,6 +113,9 @@ public:
     // stall line changes are told.
     void setStalls(const std::map<qint64, DownloadStall>& stalls);
     void setStallRestartSupported(qint64 id, std::optional<bool> supported);
+    // The running HTTP 403 recovery attempt of each download; only rows
+    // whose recovery label changes are told.
+    void setRecoveryAttempts(const QMap<qint64, int>& attempts);
 
 Q_SIGNALS:
     void countChanged();
@@ -132,6 +137,7 @@ private:
         QList<qint64> liveIds; // members whose progress the row shows
         QList<DownloadProgressSnapshot> liveShown; // what it shows of them
         std::optional<DownloadStallLineView> stall;
+        QString recoveryLabel;
     };
 
     static void addLive(Row& row, const DownloadEntity& download);
@@ -143,6 +149,7 @@ private:
     DownloadListItem withLiveProgress(DownloadListItem item) const;
     std::optional<DownloadStallLineView> stallLineFor(const DownloadEntity& download) const;
     void refreshStallLine(qint64 id);
+    QString recoveryLabelFor(const DownloadEntity& download) const;
 
     std::shared_ptr<DownloadProgressRegistry> m_progress;
     int m_progressListener = 0;
@@ -160,6 +167,7 @@ private:
     QHash<qint64, int> m_singleRowById;
     std::map<qint64, DownloadStall> m_stalls;
     QHash<qint64, bool> m_stallRestartSupported;
+    QMap<qint64, int> m_recoveryAttempts;
 };
 
 } // namespace korvel

@@ -7,8 +7,12 @@
 #include <QObject>
 #include <QSet>
 #include <functional>
+#include <memory>
 
 namespace korvel {
+
+class DownloadLocalDataSource;
+class DownloadThumbnailService;
 
 // Local thumbnails for the photos of an open TikTok post. The service is
 // asked only when the list of finished photos without a thumbnail changes,
@@ -21,6 +25,11 @@ public:
 
     explicit PhotoThumbnailBackfill(Ensure ensure)
         : m_ensure(std::move(ensure)) {}
+
+    // Asks the thumbnail service; a photo whose stored record has no local
+    // thumbnail once its job has ended counts as refused.
+    static Ensure throughService(std::shared_ptr<DownloadThumbnailService> service,
+                                 std::shared_ptr<DownloadLocalDataSource> store);
 
     // The post's downloads as they are now; `context` bounds the request.
     void update(const QList<DownloadEntity>& downloads, QObject* context);

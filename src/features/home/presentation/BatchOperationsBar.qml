@@ -13,12 +13,16 @@ Rectangle {
     id: bar
     objectName: "selection_toolbar_actions"
     required property HomeManagerModel manager
+    // Inline in another view's footer: no background, side space or count of its own.
+    property bool inline: false
     readonly property var lists: manager.batch
     readonly property bool compact: width < 980
     implicitHeight: 48
+    implicitWidth: actions.implicitWidth + (inline ? 0 : 24)
     radius: 6
-    color: Qt.rgba(Theme.roles.selectedBackground.r, Theme.roles.selectedBackground.g, Theme.roles.selectedBackground.b,
-                   Theme.dark ? 0.4 : 0.5)
+    color: inline ? "transparent"
+                  : Qt.rgba(Theme.roles.selectedBackground.r, Theme.roles.selectedBackground.g,
+                            Theme.roles.selectedBackground.b, Theme.dark ? 0.4 : 0.5)
 
     Keys.onEscapePressed: bar.manager.deselectAll()
 
@@ -37,13 +41,15 @@ Rectangle {
     }
 
     RowLayout {
+        id: actions
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: bar.inline ? 0 : 12
+        anchors.rightMargin: bar.inline ? 0 : 12
         spacing: 6
 
         Text {
             objectName: "batch-selection-count"
+            visible: !bar.inline
             Layout.maximumWidth: 140
             text: L10n.tr.named("batchOps.selected", {count: bar.manager.selectionCount})
             font.pixelSize: 14
@@ -51,7 +57,7 @@ Rectangle {
             color: Theme.roles.text
             elide: Text.ElideRight
         }
-        Item { Layout.fillWidth: true }
+        Item { Layout.fillWidth: true; visible: !bar.inline }
         ActionButton { visible: bar.lists.pause.length > 0; batchAction: "pause"; iconName: "pause"; label: L10n.tr.text("downloads.pause") }
         ActionButton { visible: bar.lists.resume.length > 0; batchAction: "resume"; iconName: "play"; label: L10n.tr.text("downloads.resume") }
         ActionButton { visible: bar.lists.retry.length > 0; batchAction: "retry"; iconName: "system_update"; label: L10n.tr.text("batchOps.retry") }

@@ -169,7 +169,7 @@ ColumnLayout {
     BatchOperationsBar {
         Layout.fillWidth: true
         manager: view.manager
-        visible: view.manager.selectionCount > 0
+        visible: view.manager.selectionCount > 0 && !(view.tiktokPost !== null && view.tiktokPost.open)
     }
 
     Loader {
@@ -192,6 +192,12 @@ ColumnLayout {
         id: postDetail
         TikTokPostDetailView {
             post: view.tiktokPost
+            batchActions: Component {
+                BatchOperationsBar {
+                    manager: view.manager
+                    inline: true
+                }
+            }
         }
     }
     Component {

@@ -273,8 +273,16 @@ void HomeManagerModel::clearAllFilters()
     m_sources.filter->clearAllFilters();
 }
 
+void HomeManagerModel::setListedScope(std::optional<QList<DownloadEntity>> downloads)
+{
+    m_listedScope = std::move(downloads);
+    rebuildSelection();
+}
+
 QList<DownloadEntity> HomeManagerModel::listedDownloads() const
 {
+    if (m_listedScope)
+        return *m_listedScope;
     if (!m_history)
         return m_sources.filtered->model()->rows();
     QList<DownloadEntity> rows;

@@ -113,6 +113,9 @@ public:
     Q_INVOKABLE void runBatchAction(const QString& action);
     // Back to the history view from a playlist: the playlist tab gives way to all.
     void showHistoryView();
+    // While a view of a few downloads takes the list's place (a TikTok post),
+    // the batch actions reach only those; none gives the list back.
+    void setListedScope(std::optional<QList<DownloadEntity>> downloads);
     Q_INVOKABLE void loadMoreHistory();
     Q_INVOKABLE void refreshHistory();
     Q_INVOKABLE void applyPendingResults();
@@ -135,6 +138,7 @@ private:
     std::shared_ptr<DownloadHistoryController> m_history;
     std::unique_ptr<DownloadHistoryModel> m_historyModel;
     BatchSelectionLists m_batch;
+    std::optional<QList<DownloadEntity>> m_listedScope;
 };
 
 } // namespace korvel

@@ -24,9 +24,12 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/notifier_command_target.h"
+#include "features/download_list/presentation/photo_thumbnail_backfill.h"
 #include "features/download_list/presentation/play_queue.h"
+#include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/download_thumbnail_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
@@ -277,6 +280,7 @@ void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const 
     post.openTikTokPost = {};
     m_postList = std::make_shared<DownloadListController>(post);
     m_stallFeed = std::make_unique<DownloadStallFeed>(m_container, QList{list.model, post.model});
+    m_recoveryFeed = std::make_unique<DownloadRecoveryFeed>(m_container, QList{list.model, post.model});
     TikTokPostDetailModel::Deps detail;
     detail.list = m_postList;
     detail.model = post.model;
@@ -284,6 +288,13 @@ void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const 
     detail.commands = list.commands;
     detail.opener = list.opener;
     detail.feedback = feedback;
+    // The post view is ours, so this state outlives its requests; the
+    // services are read when a post first asks.
+    detail.backfill = std::make_shared<PhotoThumbnailBackfill>([this](QList<DownloadEntity> photos) {
+        const auto ensure = PhotoThumbnailBackfill::throughService(
+            m_container.readShared(downloadThumbnailServiceProvider), m_container.readShared(downloadLocalDataSourceProvider));
+        return ensure(std::move(photos));
+    });
     const QPointer<HomeScreenState> self(this);
     detail.onBack = [self] {
         if (!self)
@@ -292,6 +303,10 @@ void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const 
         self->m_tiktokPost->close();
     };
     m_tiktokPost = std::make_unique<TikTokPostDetailModel>(detail);
+    // An open post's batch bar acts on the post's outputs only.
+    connect(m_tiktokPost.get(), &TikTokPostDetailModel::changed, this, [this] {
+        m_manager->setListedScope(m_tiktokPost->isOpen() ? std::optional(m_tiktokPost->ordered()) : std::nullopt);
+    });
 
     PlaylistLibraryModel::Deps library;
     library.opener = list.opener;

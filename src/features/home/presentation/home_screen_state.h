@@ -4,6 +4,7 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/command_bar/presentation/preset_chip_model.h"
 #include "features/download_list/presentation/download_list_controller.h"
+#include "features/download_list/presentation/download_recovery_feed.h"
 #include "features/download_list/presentation/download_stall_feed.h"
 #include "features/download_list/presentation/playlist_library_model.h"
 #include "features/download_list/presentation/tiktok_post_detail_model.h"
@@ -169,6 +170,7 @@ private:
     std::unique_ptr<PlaylistLibraryModel> m_library;
     std::unique_ptr<HomeListFeed> m_listFeed;
     std::unique_ptr<DownloadStallFeed> m_stallFeed;
+    std::unique_ptr<DownloadRecoveryFeed> m_recoveryFeed;
     std::unique_ptr<HomeBatchActions> m_batchActions;
     std::unique_ptr<HomeManagerActions> m_managerActions;
     std::unique_ptr<HomeBanners> m_banners;

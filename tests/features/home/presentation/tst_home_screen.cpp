@@ -375,6 +375,23 @@ private Q_SLOTS:
         QTRY_VERIFY(!bar->isVisible());
     }
 
+    // While a TikTok post stands in for the list, the batch actions reach
+    // only its selected outputs; closing it gives the whole list back.
+    void batchActionsFollowTheListedScope()
+    {
+        ManagerFixture f(12);
+        for (const qint64 id : {2, 5, 10})
+            f.manager->toggleSelected(id);
+        const QList<DownloadEntity> all = rows(12);
+        f.manager->setListedScope(QList<DownloadEntity>{all[4], all[9], all[10]}); // ids 5, 10, 11
+        QSignalSpy requested(f.manager.get(), &HomeManagerModel::batchActionRequested);
+        f.manager->runBatchAction(QStringLiteral("delete"));
+        QCOMPARE(requested.at(0).at(1).value<QList<qint64>>(), (QList<qint64>{5, 10}));
+        QCOMPARE(f.manager->selectionCount(), 2);
+        f.manager->setListedScope(std::nullopt);
+        QCOMPARE(f.manager->selectionCount(), 3);
+    }
+
     void historyScreenExportsEveryDownload()
     {
         ManagerFixture f(30);
