@@ -312,6 +312,7 @@ QCoro::Task<> StartupSequence::runMainWindow()
     TelemetryConsentStore consents(m_preferences);
     auto loadingConsents = consents.loadPolicy();
     m_telemetryPolicy = co_await std::move(loadingConsents);
+    followCrashReportConsent();
 
     appLogger().info(AppConstants::appName() + QStringLiteral(" starting..."));
     // Old logs go in the background; nothing waits for it.
@@ -528,27 +529,48 @@ void StartupSequence::initPlayerLibrary()
                          .arg(timer.elapsed()));
 }
 
+EngineStartRequest StartupSequence::engineStartRequest(bool crashReportsEnabled) const
+{
+    EngineStartRequest request;
+    request.executableDir = m_options.executableDir;
+    request.libraryPath = QDir(m_options.executableDir).filePath(engineLibraryName());
+    request.release = BrandConfig::current().id() + QLatin1Char('@') + AppConstants::version();
+    request.crashReportsEnabled = crashReportsEnabled;
+    // Without a support folder the engine keeps no panic reports: the
+    // shared temporary folder is no place for them.
+    try {
+        request.panicDir = EnginePanicRecoveryService::resolvePanicDirectory(m_paths->applicationSupportDirectory(),
+                                                                            BrandConfig::current().id());
+    } catch (...) {
+    }
+    return request;
+}
+
+// When the user turns crash reports on or off, the engine's panic capture is
+// set up again with the new switch and the panic reports waiting from before
+// are deleted, whichever way the switch went. Neither is waited for.
+void StartupSequence::followCrashReportConsent()
+{
+    m_telemetryPolicy->addCategoryListener([this](TelemetryCategory category, bool enabled) {
+        if (category != TelemetryCategory::diagnostics)
+            return;
+        const EngineStartRequest request = engineStartRequest(enabled);
+        if (m_options.configureEngineTelemetry && !m_bridgeFailure)
+            detach(m_options.configureEngineTelemetry(request), m_gate);
+        if (!request.panicDir.isEmpty())
+            EnginePanicRecoveryService::discardPending(request.panicDir);
+    });
+}
+
 QCoro::Task<> StartupSequence::initEngineBridge()
 {
-    const QString library = QDir(m_options.executableDir).filePath(engineLibraryName());
-    appLogger().debug(QStringLiteral("Engine bridge starting: ") + library);
+    appLogger().debug(QStringLiteral("Engine bridge starting: ") + QDir(m_options.executableDir).filePath(engineLibraryName()));
     try {
-        if (!QFileInfo::exists(library))
+        EngineStartRequest request = engineStartRequest(m_telemetryPolicy && m_telemetryPolicy->crashReportsEnabled());
+        if (!QFileInfo::exists(request.libraryPath))
             throw std::runtime_error(engineLibraryName().toStdString() + " is missing beside the executable");
         if (!m_options.startEngine)
             throw std::runtime_error("the engine bridge is not part of this build");
-        EngineStartRequest request;
-        request.executableDir = m_options.executableDir;
-        request.libraryPath = library;
-        request.release = BrandConfig::current().id() + QLatin1Char('@') + AppConstants::version();
-        request.crashReportsEnabled = m_telemetryPolicy && m_telemetryPolicy->crashReportsEnabled();
-        // Without a support folder the engine keeps no panic reports: the
-        // shared temporary folder is no place for them.
-        try {
-            request.panicDir = EnginePanicRecoveryService::resolvePanicDirectory(m_paths->applicationSupportDirectory(),
-                                                                                BrandConfig::current().id());
-        } catch (...) {
-        }
         co_await m_options.startEngine(std::move(request));
         m_profiler->mark(QStringLiteral("engine_ready:korvel_native"));
         co_return;

@@ -56,6 +56,8 @@ struct ProcessEntryOptions {
     std::shared_ptr<TimerSource> timers;
     KnownFolderLookup knownFolders = platformKnownFolder;
     EngineBridgeStarter startEngine;  // none until the engine is available
+    // Sets up the engine's panic capture again for a changed crash-report switch.
+    EngineBridgeStarter configureEngineTelemetry;
     std::map<QString, ChildWindowEntry> childWindows;
     bool showWindow = true;           // tests render offscreen without showing
     // Where later launches hand over their arguments; none in tests.
@@ -103,6 +105,8 @@ private:
     QQuickWindow* rootWindow() const;
     void initPlayerLibrary();
     QCoro::Task<> initEngineBridge();
+    EngineStartRequest engineStartRequest(bool crashReportsEnabled) const;
+    void followCrashReportConsent();
     QCoro::Task<> openPreferences(std::optional<QString> supportFolder);
     QCoro::Task<> initLocalization();
     void createContainer(const std::optional<QString>& supportFolder);

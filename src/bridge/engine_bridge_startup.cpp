@@ -37,7 +37,10 @@ void rethrowUnlessRepeat(const std::exception_ptr& failure, const QString& fatal
     appLogger().info(repeatLine);
 }
 
-QCoro::Task<> configureEngineTelemetry(EngineLib& lib, const EngineBridgeStartup& startup) {
+} // namespace
+
+QCoro::Task<> configureEngineTelemetry(EngineBridgeStartup startup) {
+    EngineLib& lib = startup.lib ? *startup.lib : EngineLib::instance();
     if (startup.panicDir.isEmpty()) {
         appLogger().warning(QStringLiteral("Engine panic reports are off: there is no support folder"));
         co_return;
@@ -57,7 +60,6 @@ QCoro::Task<> configureEngineTelemetry(EngineLib& lib, const EngineBridgeStartup
                             LogError(std::current_exception()));
     }
 }
-} // namespace
 
 QCoro::Task<> initEngineBridge(EngineBridgeStartup startup) {
     EngineLib& lib = startup.lib ? *startup.lib : EngineLib::instance();
@@ -93,7 +95,7 @@ QCoro::Task<> initEngineBridge(EngineBridgeStartup startup) {
         std::rethrow_exception(failure);
     }
 
-    co_await configureEngineTelemetry(lib, startup);
+    co_await configureEngineTelemetry(startup);
 
     try {
         co_await lib.api().downloadManagerInit(kMaxConcurrentDownloads);

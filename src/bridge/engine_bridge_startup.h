@@ -35,4 +35,9 @@ struct EngineBridgeStartup {
 // it; the caller keeps that as the bridge failure.
 QCoro::Task<> initEngineBridge(EngineBridgeStartup startup);
 
+// Creates the panic folder and hands it to the engine's panic capture with
+// the release text; logs whether crash reports are on. Never throws: a
+// failure (the bridge not up, say) is logged as a warning.
+QCoro::Task<> configureEngineTelemetry(EngineBridgeStartup startup);
+
 } // namespace korvel::bridge

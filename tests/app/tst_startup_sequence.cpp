@@ -4,7 +4,10 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_service_provider.h"
 #include "core/providers/app/app_providers.h"
+#include "core/services/diagnostics/engine_panic_recovery.h"
 #include "features/settings/domain/settings_texts.h"
+#include "features/settings/domain/telemetry_policy.h"
+#include "features/settings/presentation/settings_providers.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -25,6 +28,12 @@ QStringList markNames(StartupSequence& s)
     for (const auto& m : s.profiler().marks())
         names << m.name;
     return names;
+}
+
+QString engineStartPanicDir(StartupSequence& s)
+{
+    return EnginePanicRecoveryService::resolvePanicDirectory(s.container()->read(pathServiceProvider).applicationSupportDirectory(),
+                                                             BrandConfig::current().id());
 }
 
 } // namespace
@@ -126,6 +135,45 @@ private Q_SLOTS:
         QCOMPARE(window->title(), BrandConfig::current().displayName());
         QVERIFY(QTest::qWaitForWindowExposed(window));
         saveScreenshot(window, QStringLiteral("tool-setup"));
+    }
+
+    // Turning crash reports off or on sets the engine's panic capture up
+    // again with the new switch and deletes the panic reports left waiting.
+    void crashReportSwitchReconfiguresTheEngine()
+    {
+        QVERIFY(QDir().mkpath(m_dir.filePath("bin")));
+        QFile(m_dir.filePath("bin/libkorvel_native.so")).open(QIODevice::WriteOnly);
+        auto o = options({});
+        o.startEngine = [](EngineStartRequest) -> QCoro::Task<> { co_return; };
+        auto configured = std::make_shared<QList<EngineStartRequest>>();
+        o.configureEngineTelemetry = [configured](EngineStartRequest request) -> QCoro::Task<> {
+            configured->append(request);
+            co_return;
+        };
+        StartupSequence startup(std::move(o));
+        QCoro::waitFor(startup.run());
+        QVERIFY(!startup.bridgeFailure());
+        auto policy = startup.container()->readShared(telemetryPolicyProvider);
+        const bool initially = policy->crashReportsEnabled();
+
+        policy->set(std::nullopt, !policy->usageEnabled());
+        QVERIFY(configured->isEmpty());
+
+        for (const bool enabled : {!initially, initially}) {
+            QVERIFY(QDir().mkpath(engineStartPanicDir(startup)));
+            const QString waiting = QDir(engineStartPanicDir(startup)).filePath(QStringLiteral("engine-panic-1.json"));
+            QFile report(waiting);
+            QVERIFY(report.open(QIODevice::WriteOnly));
+            report.write("{}");
+            report.close();
+            policy->set(enabled, std::nullopt);
+            QTRY_VERIFY(!configured->isEmpty());
+            const EngineStartRequest request = configured->takeLast();
+            QCOMPARE(request.crashReportsEnabled, enabled);
+            QCOMPARE(request.panicDir, engineStartPanicDir(startup));
+            QVERIFY(request.release.startsWith(BrandConfig::current().id() + QLatin1Char('@')));
+            QVERIFY(!QFile::exists(waiting));
+        }
     }
 
     void engineThatFailsToStartIsABridgeFailure()

@@ -45,6 +45,10 @@ int main(int argc, char** argv)
         return korvel::bridge::initEngineBridge({request.executableDir, request.panicDir, request.release,
                                                  request.crashReportsEnabled, nullptr, {}});
     };
+    options.configureEngineTelemetry = [](korvel::EngineStartRequest request) {
+        return korvel::bridge::configureEngineTelemetry({request.executableDir, request.panicDir, request.release,
+                                                         request.crashReportsEnabled, nullptr, {}});
+    };
     const bool child = korvel::isDesktopMultiWindowEngine(arguments);
     // One main window per user: a later launch hands its arguments (a link,
     // say) to the running one and ends.

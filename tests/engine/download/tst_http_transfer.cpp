@@ -2,6 +2,7 @@
 #include "engine/download/download_manager.h"
 #include "engine/download/http_transfer.h"
 #include "support/local_http_server.h"
+#include "support/test_latch.h"
 #include "support/test_registry.h"
 
 #include <QElapsedTimer>
@@ -10,7 +11,6 @@
 #include <QTest>
 #include <httplib.h>
 #include <mutex>
-#include <thread>
 
 using namespace korvel::engine;
 
@@ -64,6 +64,14 @@ class HttpTransferTest : public QObject {
     std::vector<std::string> m_requests;
     int m_active = 0;
     int m_maxActive = 0;
+    static constexpr size_t kHeldAfter = 128 * 1024;
+    korvel::test::TestLatch m_heldBody;
+    korvel::test::TestLatch m_slowGate;
+
+    int active() {
+        std::lock_guard lock(m_mutex);
+        return m_active;
+    }
 
     std::string url(const char* path) const { return (m_server.baseUrl() + path).toStdString(); }
     std::string out(const char* name) const { return m_dir.filePath(name).toStdString(); }
@@ -85,14 +93,20 @@ private Q_SLOTS:
                                       std::min<size_t>(65536, m_content.size() - offset));
                 });
         });
-        // The same file, served slowly and with Range support.
-        s.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(m_content.size(), "application/octet-stream",
-                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                         return sink.write(m_content.data() + offset,
-                                                           std::min<size_t>(length, 32768));
-                                     });
+        // The same file with Range support; a request from the start sends its
+        // first 128 KiB and then holds until the test opens the gate or the
+        // client goes away, so a transfer is surely in flight when paused.
+        s.Get("/held", [this](const httplib::Request& req, httplib::Response& res) {
+            const bool fromStart = !req.has_header("Range");
+            res.set_content_provider(
+                m_content.size(), "application/octet-stream",
+                [this, fromStart](size_t offset, size_t length, httplib::DataSink& sink) {
+                    if (fromStart && offset >= kHeldAfter) {
+                        m_heldBody.waitWhile([&sink] { return sink.is_writable(); });
+                        return false;
+                    }
+                    return sink.write(m_content.data() + offset, std::min<size_t>(length, 32768));
+                });
         });
         s.Get("/cookie", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(m_mutex);
@@ -133,18 +147,23 @@ private Q_SLOTS:
             res.set_content("result page", "text/plain");
         });
         s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        // Each request waits at the gate, so the test sees how many the
+        // manager runs at once.
         s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             {
                 std::lock_guard lock(m_mutex);
                 m_maxActive = std::max(m_maxActive, ++m_active);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            m_slowGate.wait();
             {
                 std::lock_guard lock(m_mutex);
                 --m_active;
             }
             res.set_content("done", "text/plain");
         });
+        // More handler threads than the manager's limit, so the server never
+        // caps the concurrency the test measures.
+        s.new_task_queue = [] { return new httplib::ThreadPool(16); };
         m_server.start();
     }
 
@@ -272,27 +291,28 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EngineError, manager.start("early", {url("/slow"), out("early")}));
         manager.init(10);
         QVERIFY_THROWS_EXCEPTION(EngineError, manager.init(10));
-        m_maxActive = 0;
         for (int i = 0; i < 14; ++i) {
             manager.start("slow-" + std::to_string(i),
                           {url("/slow"), out(("slow" + std::to_string(i)).c_str())});
         }
+        QTRY_COMPARE_WITH_TIMEOUT(active(), 10, 30000);
+        m_slowGate.open();
         for (int i = 0; i < 14; ++i) {
             QCOMPARE(waitFinal(manager, "slow-" + std::to_string(i)).status, std::string("completed"));
         }
-        QVERIFY(m_maxActive <= 10);
-        QVERIFY(m_maxActive >= 2);
+        QCOMPARE(m_maxActive, 10);
     }
 
     void managerPausesAndResumes() {
         DownloadManager manager;
         manager.init(2);
-        manager.start("p", {url("/trickle"), out("paused")});
+        manager.start("p", {url("/held"), out("paused")});
         QVERIFY(QTest::qWaitFor([&] { return manager.progress("p").downloadedBytes >= 100000; }, 30000));
         manager.pause("p");
         const auto paused = waitFinal(manager, "p");
+        m_heldBody.open();
         QCOMPARE(QString::fromStdString(paused.status), QStringLiteral("paused"));
-        QVERIFY(paused.downloadedBytes < m_content.size());
+        QVERIFY(paused.downloadedBytes <= kHeldAfter);
         manager.resume("p");
         QCOMPARE(waitFinal(manager, "p").status, std::string("completed"));
         QVERIFY(readAll(m_dir.filePath("paused")) == m_content);

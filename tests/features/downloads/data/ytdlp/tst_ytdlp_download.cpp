@@ -7,6 +7,7 @@
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
+#include "support/test_latch.h"
 #include "support/test_registry.h"
 #include "ytdlp_fixture.h"
 
@@ -16,7 +17,7 @@
 #include <atomic>
 #include <httplib.h>
 #include <sys/stat.h>
-#include <thread>
+#include <mutex>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -42,10 +43,25 @@ private:
     QByteArray m_clip;
     LocalHttpServer m_server;
     std::atomic<int> m_slowTransfers{0};
+    std::mutex m_holdMutex;
+    std::shared_ptr<TestLatch> m_hold = std::make_shared<TestLatch>();
+
+    std::shared_ptr<TestLatch> currentHold() {
+        const std::lock_guard lock(m_holdMutex);
+        return m_hold;
+    }
+    // Lets every held transfer go on; later transfers hold again.
+    void releaseHeldTransfers() {
+        const std::lock_guard lock(m_holdMutex);
+        m_hold->open();
+        m_hold = std::make_shared<TestLatch>();
+    }
 
     QString url(const char* path) const { return m_server.baseUrl() + QString::fromLatin1(path); }
 
 private Q_SLOTS:
+    void cleanup() { releaseHeldTransfers(); }
+
     void initTestCase() {
         m_clip = makeClip(m_media.path());
         QVERIFY2(!m_clip.isEmpty(), "ffmpeg could not make the test clip");
@@ -58,21 +74,26 @@ private Q_SLOTS:
             res.status = 404;
             res.set_content("gone", "text/plain");
         });
-        // A larger body served slowly, so a run is still transferring while the test acts on it.
+        // A larger body whose transfer sends its first half and then holds
+        // until the test releases it, so a run is surely still transferring
+        // while the test acts on it.
         auto slow = std::make_shared<std::string>();
         for (int i = 0; i < 40; ++i) {
             slow->append(clip.toStdString());
         }
         m_server.server().Get("/slow.mp4", [this, slow](const httplib::Request& req, httplib::Response& res) {
             // Transfers ask for byte ranges (chunked HTTP); the extractor's probe does not.
+            std::shared_ptr<TestLatch> hold;
             if (req.has_header("Range")) {
                 ++m_slowTransfers;
+                hold = currentHold();
             }
             res.set_content_provider(slow->size(), "video/mp4",
-                                     [slow](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                         sink.write(slow->data() + offset, std::min<size_t>(length, 16384));
-                                         return true;
+                                     [slow, hold](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         if (hold && offset >= slow->size() / 2) {
+                                             hold->waitWhile([&sink] { return sink.is_writable(); });
+                                         }
+                                         return sink.write(slow->data() + offset, std::min<size_t>(length, 16384));
                                      });
         });
         // The same clip as an HLS playlist, as separate video and audio
@@ -391,6 +412,7 @@ private Q_SLOTS:
         QVERIFY(stopped > 0);
         QVERIFY(waitTask(fx.source->resumeByDownloadId(7)));
         QVERIFY(!waitTask(fx.source->resumeByDownloadId(7)));
+        releaseHeldTransfers();
         const auto rest = drain(stream);
         QVERIFY2(rest.complete(), rest.error() ? qPrintable(rest.error()->toString()) : "no completion");
         QCOMPARE(QFileInfo(rest.complete()->outputPath).size(), qint64(m_clip.size()) * 40);
