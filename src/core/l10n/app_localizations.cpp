@@ -31,14 +31,26 @@ QString AppLocalizations::appName() {
     return AppConstants::appName();
 }
 
+QString AppLocalizations::tr(const QString& key) {
+    return tr(key, QStringList(), NamedArgs());
+}
+
 QString AppLocalizations::tr(const QString& key, const QStringList& positional, const NamedArgs& named) {
     const auto& service = installed();
     return service ? service->translate(key, positional, named) : key;
 }
 
+QString AppLocalizations::trPlural(const QString& key, qint64 count) {
+    return trPlural(key, count, NamedArgs());
+}
+
 QString AppLocalizations::trPlural(const QString& key, qint64 count, const NamedArgs& named) {
     const auto& service = installed();
     return service ? service->translatePlural(key, count, named) : key + QStringLiteral(".other");
+}
+
+QString AppLocalizations::cldrPlural(const QString& key, qint64 count) {
+    return cldrPlural(key, count, NamedArgs());
 }
 
 QString AppLocalizations::cldrPlural(const QString& key, qint64 count, const NamedArgs& named) {

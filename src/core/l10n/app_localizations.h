@@ -28,10 +28,16 @@ public:
     // The brand's display name, never translated.
     static QString appName();
 
-    // Direct lookups, for code that names its keys itself.
-    static QString tr(const QString& key, const QStringList& positional = {}, const NamedArgs& named = {});
-    static QString trPlural(const QString& key, qint64 count, const NamedArgs& named = {});
-    static QString cldrPlural(const QString& key, qint64 count, const NamedArgs& named = {});
+    // Direct lookups, for code that names its keys itself. The forms without
+    // arguments are separate functions, not defaults: the generated getters
+    // call them thousands of times, and empty argument lists made at every
+    // call site cost more to compile than the lookups themselves.
+    static QString tr(const QString& key);
+    static QString tr(const QString& key, const QStringList& positional, const NamedArgs& named = {});
+    static QString trPlural(const QString& key, qint64 count);
+    static QString trPlural(const QString& key, qint64 count, const NamedArgs& named);
+    static QString cldrPlural(const QString& key, qint64 count);
+    static QString cldrPlural(const QString& key, qint64 count, const NamedArgs& named);
     static bool keyExists(const QString& key);
 
     // Keys built at run time.
