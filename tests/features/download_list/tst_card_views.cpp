@@ -1,3 +1,4 @@
+#include "view_items.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_files.h"
 #include "core/l10n/translation_service.h"
@@ -163,22 +164,10 @@ class CardViewsTest : public QObject {
     }
 
     void shoot(const QString& name) {
-        QDir().mkpath(QStringLiteral("/tmp/shots/dlist"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_view->grabWindow().save(QStringLiteral("/tmp/shots/dlist/") + name + QStringLiteral(".png")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->grabWindow().save(shotPath(name)), 5000);
     }
 
-    // Searches the visual tree: the views' delegates are not QObject children.
-    static QQuickItem* findIn(QQuickItem* item, const QString& name) {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem* find(const QString& name) const { return findIn(m_view->contentItem(), name); }
+    QQuickItem* find(const QString& name) const { return findItem(m_view->contentItem(), name); }
 
 private Q_SLOTS:
     void initTestCase() { translate(QStringLiteral("en_US")); }

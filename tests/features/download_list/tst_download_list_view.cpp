@@ -1,3 +1,4 @@
+#include "view_items.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_files.h"
 #include "core/l10n/translation_service.h"
@@ -97,9 +98,7 @@ class DownloadListViewTest : public QObject {
 
     void shoot(const QString& name)
     {
-        QDir().mkpath(QStringLiteral("/tmp/shots/dlist"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->grabWindow().save(QStringLiteral("/tmp/shots/dlist/") + name + QStringLiteral(".png")),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->grabWindow().save(shotPath(name)), 5000);
     }
 
     static void collectRows(QQuickItem* item, QList<QQuickItem*>& out)
@@ -108,16 +107,6 @@ class DownloadListViewTest : public QObject {
             out << item;
         for (QQuickItem* child : item->childItems())
             collectRows(child, out);
-    }
-    static QQuickItem* findItem(QQuickItem* item, const QString& name)
-    {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
     }
     QList<QQuickItem*> rows() const
     {

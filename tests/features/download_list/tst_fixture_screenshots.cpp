@@ -1,3 +1,4 @@
+#include "view_items.h"
 #include "core/database/app_database.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_files.h"
@@ -145,21 +146,8 @@ class FixtureScreenshotsTest : public QObject {
         return QTest::qWaitForWindowExposed(m_view.get());
     }
 
-    static QQuickItem* findItem(QQuickItem* item, const QString& name) {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
     void shoot(const QString& name) {
-        QDir().mkpath(QStringLiteral("/tmp/shots/dlist"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_view->grabWindow().save(QStringLiteral("/tmp/shots/dlist/fixture-") + name + QStringLiteral(".png")),
-            5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->grabWindow().save(shotPath(QStringLiteral("fixture-") + name)), 5000);
     }
 
 private Q_SLOTS:

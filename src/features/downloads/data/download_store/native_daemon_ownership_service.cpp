@@ -270,49 +270,32 @@ NativeDaemonOwnershipService::commandOnce(qint64 downloadId, QString verb, Daemo
     co_return outcome;
 }
 
-QCoro::Task<> NativeDaemonOwnershipService::pause(qint64 downloadId) {
+QCoro::Task<> NativeDaemonOwnershipService::sendVerb(qint64 downloadId, QString verb, DaemonVerb call) {
     const auto native = m_native;
-    auto sending =
-        command(downloadId, QStringLiteral("pause"), [native](QString id, qint64 revision, QString job) {
-            return native->pauseDaemonJob(std::move(id), revision, std::move(job));
-        });
+    auto sending = command(downloadId, std::move(verb), [native, call](QString id, qint64 revision, QString job) {
+        return ((*native).*call)(std::move(id), revision, std::move(job));
+    });
     co_await std::move(sending);
+}
+
+QCoro::Task<> NativeDaemonOwnershipService::pause(qint64 downloadId) {
+    return sendVerb(downloadId, QStringLiteral("pause"), &DownloadNativeDataSource::pauseDaemonJob);
 }
 
 QCoro::Task<> NativeDaemonOwnershipService::resume(qint64 downloadId) {
-    const auto native = m_native;
-    auto sending =
-        command(downloadId, QStringLiteral("resume"), [native](QString id, qint64 revision, QString job) {
-            return native->resumeDaemonJob(std::move(id), revision, std::move(job));
-        });
-    co_await std::move(sending);
+    return sendVerb(downloadId, QStringLiteral("resume"), &DownloadNativeDataSource::resumeDaemonJob);
 }
 
 QCoro::Task<> NativeDaemonOwnershipService::cancel(qint64 downloadId) {
-    const auto native = m_native;
-    auto sending =
-        command(downloadId, QStringLiteral("cancel"), [native](QString id, qint64 revision, QString job) {
-            return native->cancelDaemonJob(std::move(id), revision, std::move(job));
-        });
-    co_await std::move(sending);
+    return sendVerb(downloadId, QStringLiteral("cancel"), &DownloadNativeDataSource::cancelDaemonJob);
 }
 
 QCoro::Task<> NativeDaemonOwnershipService::retry(qint64 downloadId) {
-    const auto native = m_native;
-    auto sending =
-        command(downloadId, QStringLiteral("retry"), [native](QString id, qint64 revision, QString job) {
-            return native->retryDaemonJob(std::move(id), revision, std::move(job));
-        });
-    co_await std::move(sending);
+    return sendVerb(downloadId, QStringLiteral("retry"), &DownloadNativeDataSource::retryDaemonJob);
 }
 
 QCoro::Task<> NativeDaemonOwnershipService::remove(qint64 downloadId) {
-    const auto native = m_native;
-    auto sending =
-        command(downloadId, QStringLiteral("remove"), [native](QString id, qint64 revision, QString job) {
-            return native->removeDaemonJob(std::move(id), revision, std::move(job));
-        });
-    co_await std::move(sending);
+    return sendVerb(downloadId, QStringLiteral("remove"), &DownloadNativeDataSource::removeDaemonJob);
 }
 
 QCoro::Task<> NativeDaemonOwnershipService::setPriority(qint64 downloadId, int daemonPriority) {

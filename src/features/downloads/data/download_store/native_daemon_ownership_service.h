@@ -70,6 +70,10 @@ private:
         qint64 epochMs = 0;
     };
 
+    using DaemonVerb = QCoro::Task<NativeDownloadDaemonCommandOutcome> (DownloadNativeDataSource::*)(
+        QString commandId, qint64 expectedRevision, QString jobId);
+    // Sends one of the plain job commands (pause, resume, cancel, retry, remove).
+    QCoro::Task<> sendVerb(qint64 downloadId, QString verb, DaemonVerb call);
     QCoro::Task<NativeDownloadDaemonCommandOutcome> command(qint64 downloadId, QString verb, DaemonCall call);
     QCoro::Task<NativeDownloadDaemonCommandOutcome> commandOnce(qint64 downloadId, QString verb,
                                                                 DaemonCall call);
