@@ -259,13 +259,21 @@ NativeDaemonOwnershipService::commandOnce(qint64 downloadId, QString verb, Daemo
     const NativeDownloadDaemonCommandOutcome outcome = co_await std::move(sending);
     // The feed may have moved the link on while the command was out: the
     // receipt is taken at the sequence the link has now, and a link that
-    // already shows the job at the receipt's revision or later has it.
+    // already shows the job at the receipt's revision or later has it. When
+    // the feed moves the link again between the read and the write, the
+    // receipt is taken again at the newer sequence.
     const auto now = co_await m_local->getDaemonOwnership(downloadId);
-    const qint64 sequence = now ? now->integer(kSequence) : link->integer(kSequence);
-    if (!co_await m_local->reconcileDaemonOwnership(*jobId, outcome.revision, sequence)) {
+    qint64 sequence = now ? now->integer(kSequence) : link->integer(kSequence);
+    for (int retake = 0;; ++retake) {
+        if (co_await m_local->reconcileDaemonOwnership(*jobId, outcome.revision, sequence))
+            break;
         const auto after = co_await m_local->getDaemonOwnership(downloadId);
-        if (!after || after->optText(kJobId) != jobId || after->integer(kRevision) < outcome.revision)
+        const bool sameJob = after && after->optText(kJobId) == jobId;
+        if (sameJob && after->integer(kRevision) >= outcome.revision)
+            break;
+        if (!sameJob || after->integer(kSequence) <= sequence || retake >= kReceiptRetakes)
             throw StateError(QStringLiteral("Daemon command receipt is stale or conflicts locally"));
+        sequence = after->integer(kSequence);
     }
     co_return outcome;
 }

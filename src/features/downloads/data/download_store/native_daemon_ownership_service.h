@@ -35,6 +35,8 @@ class NativeDaemonOwnershipService final : public DaemonDownloadOwnershipService
                                            public std::enable_shared_from_this<NativeDaemonOwnershipService> {
 public:
     static constexpr int kCommandAttempts = 3;
+    // How often a command's receipt is taken again while the feed keeps moving the link.
+    static constexpr int kReceiptRetakes = 3;
     static constexpr std::chrono::seconds kRemovalDeadline{10};
     static constexpr std::chrono::milliseconds kRemovalPoll{500};
 

@@ -202,7 +202,8 @@ private Q_SLOTS:
         DaemonRoute r;
         const qint64 id = r.add(m_server.baseUrl() + "/daemon.bin");
         waitTask(r.f.data->updatePriority(id, priority));
-        QVERIFY(waitTask(r.route->startDownload(id)).isSuccess());
+        const auto started = waitTask(r.route->startDownload(id));
+        QVERIFY2(started.isSuccess(), qPrintable(errorText(started.exceptionOrNull())));
         const QString jobId = r.jobOf(id).value_or(QString());
         const qint64 seen =
             waitTask(r.f.data->getDaemonOwnership(id))->integer(QStringLiteral("engine_revision"));
