@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace korvel;
@@ -79,7 +80,12 @@ class FixtureScreenshotsTest : public QObject {
     QList<DownloadEntity> m_downloads;
     qint64 m_missingId = 0;
 
+    // The first call installs the translations; later ones switch their language, as the app does.
     void translate(const QString& locale) {
+        if (m_translations) {
+            waitTask(m_translations->setLanguage(locale));
+            return;
+        }
         const QString assets = qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR)) +
                                QStringLiteral("/assets/translations");
         m_translations = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets),
@@ -209,16 +215,19 @@ private Q_SLOTS:
 
     // Mirrored, a right-to-left title starts at the row's right edge.
     void arabicMirrored() {
+        const QModelIndex row = m_model->index(0, 0);
+        const QString english = row.data(DownloadListItemModel::StatusTextRole).toString();
+        QSignalSpy redrawn(m_model.get(), &QAbstractItemModel::dataChanged);
         translate(QStringLiteral("ar"));
-        // Rows take their texts when they are drawn: draw them again in Arabic.
-        m_model->setDark(true);
-        m_model->setDark(false);
+        // The rows are built again in the new language.
+        QVERIFY(!redrawn.isEmpty());
+        QVERIFY(row.data(DownloadListItemModel::StatusTextRole).toString() != english);
         QVERIFY(show(QStringLiteral("list"), 1248, false, true));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->contentItem(), QStringLiteral("download_row_title_8")), 5000);
         QQuickItem* title = findItem(m_view->contentItem(), QStringLiteral("download_row_title_8"));
         QCOMPARE(title->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
         shoot(QStringLiteral("list-arabic"));
-        translate(QStringLiteral("en_US"));
+        translate(QStringLiteral("en"));
     }
 };
 

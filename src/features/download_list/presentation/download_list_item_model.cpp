@@ -1,6 +1,7 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_service.h"
 #include "core/utils/format/formatters.h"
 #include "features/download_list/domain/grid_card_values.h"
 #include "features/download_list/presentation/card_maps.h"
@@ -61,6 +62,9 @@ DownloadListItemModel::DownloadListItemModel(std::shared_ptr<DownloadProgressReg
     , m_palette(DownloadListPalette::of(brand, false)) {
     if (m_progress)
         m_progressListener = m_progress->addListener([this] { onProgress(); });
+    // Rows take their texts when they are built: a new language builds them again.
+    if (const auto translations = AppLocalizations::service())
+        connect(translations.get(), &l10n::TranslationService::languageChanged, this, [this] { apply(m_items, true); });
 }
 
 DownloadListItemModel::~DownloadListItemModel() {
