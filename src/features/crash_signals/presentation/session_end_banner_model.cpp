@@ -1,6 +1,7 @@
 #include "features/crash_signals/presentation/session_end_banner_model.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_service.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/utils/async/detach.h"
 #include "features/crash_signals/presentation/crash_signal_texts.h"
@@ -16,6 +17,9 @@ SessionEndBannerModel::SessionEndBannerModel(std::shared_ptr<CrashSignalsControl
     , m_payload(std::move(payload))
     , m_actions(std::move(actions))
 {
+    // The sentences are read from the translations on every look: a new language only has to be announced.
+    if (const auto translations = AppLocalizations::service())
+        connect(translations.get(), &l10n::TranslationService::languageChanged, this, &SessionEndBannerModel::changed);
     connect(m_controller.get(), &CrashSignalsController::stateChanged, this, &SessionEndBannerModel::changed);
 }
 

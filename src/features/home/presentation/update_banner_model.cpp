@@ -1,6 +1,7 @@
 #include "features/home/presentation/update_banner_model.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_service.h"
 #include "core/services/app_update/update_state.h"
 #include "core/ui/update_dialog_model.h"
 #include "features/crash_signals/presentation/update_fix_block_model.h"
@@ -31,6 +32,9 @@ UpdateBannerModel::UpdateBannerModel(Services services, QObject* parent)
     connect(m_services.offer.get(), &StateNotifierBase::stateChanged, this, &UpdateBannerModel::sync);
     if (m_services.updates)
         connect(m_services.updates.get(), &SelfUpdateLink::stateChanged, this, &UpdateBannerModel::sync);
+    // The texts are read from the translations on every look: a new language only has to be announced.
+    if (const auto translations = AppLocalizations::service())
+        connect(translations.get(), &l10n::TranslationService::languageChanged, this, &UpdateBannerModel::changed);
     sync();
 }
 

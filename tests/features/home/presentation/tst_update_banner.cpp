@@ -1,9 +1,14 @@
+#include "../../../core/storage/preferences/memory_store_fixture.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_files.h"
+#include "core/l10n/translation_service.h"
 #include "core/services/app_update/update_state.h"
 #include "core/ui/update_dialog_model.h"
 #include "features/home/presentation/self_update_link.h"
 #include "features/home/presentation/update_banner_model.h"
 #include "features/home/presentation/update_dialog_binding.h"
 #include "support/manual_clock.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -120,6 +125,29 @@ struct BannerFixture {
 class UpdateBannerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The banner's texts follow a language switch at once, not at the next change of the update.
+    void aLanguageSwitchRedrawsTheTexts()
+    {
+        MemoryStore preferences = makeMemoryStore();
+        const auto translations = std::make_shared<l10n::TranslationService>(
+            l10n::translationFolderReader(qEnvironmentVariable("KORVEL_SOURCE_DIR") + u"/assets/translations"_s),
+            preferences.store);
+        waitTask(translations->initialise(u"en_US"_s));
+        const auto before = AppLocalizations::service();
+        AppLocalizations::install(translations);
+        {
+            BannerFixture f(offerOf(u"2.5.0"_s, false));
+            const QString english = f.banner->title();
+            QVERIFY(english.contains(u"2.5.0"_s));
+            QSignalSpy redrawn(f.banner.get(), &UpdateBannerModel::changed);
+            waitTask(translations->setLanguage(u"de"_s));
+            QVERIFY(!redrawn.isEmpty());
+            QVERIFY(f.banner->title() != english);
+            QVERIFY(f.banner->title().contains(u"2.5.0"_s));
+        }
+        AppLocalizations::install(before);
+    }
+
     void noOfferShowsNothing()
     {
         BannerFixture f;
