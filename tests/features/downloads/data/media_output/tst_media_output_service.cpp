@@ -292,7 +292,7 @@ private Q_SLOTS:
         const QString ffmpeg = writeScript(work.path(), QStringLiteral("ffmpeg"),
                                            QStringLiteral("case \"$*\" in\n"
                                                           "*testsrc2*) exit 0;;\n"
-                                                          "*h264_nvenc*) touch '%1'; exec sleep 600;;\n"
+                                                          "*h264_nvenc*) echo $$ > '%1.part' && mv '%1.part' '%1'; exec sleep 600;;\n"
                                                           "*) exec /usr/bin/ffmpeg \"$@\";;\nesac")
                                                .arg(stalled));
         MediaOutputWorld world(true);
@@ -314,10 +314,14 @@ private Q_SLOTS:
         };
         auto task = run();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(stalled), 30'000);
-        // 90 s without progress are tolerated; the 19th silent tick ends it.
+        const QByteArray encoder = readFile(stalled).trimmed();
+        // 90 s without progress are tolerated: the stalled encoder is still
+        // running; the 19th silent tick ends it.
         world.timers->advance(std::chrono::seconds(90));
-        QTest::qWait(50);
         QVERIFY(!ended);
+        QVERIFY(QFileInfo(QStringLiteral("/proc/") + QString::fromLatin1(encoder)).exists());
+        const QByteArray state = readFile(QStringLiteral("/proc/") + QString::fromLatin1(encoder) + QStringLiteral("/stat"));
+        QVERIFY2(!state.contains(") Z ") && !state.contains(") X "), state.constData());
         world.timers->advance(std::chrono::seconds(5));
         QTRY_VERIFY_WITH_TIMEOUT(ended, 60'000);
         if (error)
