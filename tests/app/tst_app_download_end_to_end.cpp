@@ -53,7 +53,7 @@ QQuickItem* findItem(QObject* root, const QString& name)
 DownloadEntity settledRow(const DownloadsNotifier& notifier, const QString& url)
 {
     DownloadEntity done;
-    QTest::qWaitFor(
+    [[maybe_unused]] const bool settled = QTest::qWaitFor(
         [&] {
             for (const DownloadEntity& row : notifier.state().downloads) {
                 if (row.url == url &&

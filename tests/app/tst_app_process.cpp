@@ -111,8 +111,9 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i)
             m_body->append(clip.toStdString());
         // The second half of the clip waits until the test lets it go.
-        m_server.server().Get("/held/clip.mp4", [this](const httplib::Request&, httplib::Response& res) {
+        m_server.server().Get("/held/clip.mp4", [this](const httplib::Request& req, httplib::Response& res) {
             ++m_requests;
+            clampRangesToBody(req, m_body->size());
             res.set_content_provider(m_body->size(), "video/mp4",
                                      [this](size_t offset, size_t length, httplib::DataSink& sink) {
                                          const size_t half = m_body->size() / 2;

@@ -104,4 +104,14 @@ QString LocalHttpServer::baseUrl() const
     return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port);
 }
 
+void clampRangesToBody(const httplib::Request& request, size_t size)
+{
+    // The server hands handlers a const request it owns; its ranges are only
+    // read after the handler returns.
+    for (auto& [first, last] : const_cast<httplib::Request&>(request).ranges) {
+        if (size > 0 && first >= 0 && (last < 0 || size_t(last) >= size))
+            last = ssize_t(size) - 1;
+    }
+}
+
 } // namespace korvel::test

@@ -6,7 +6,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+} // namespace httplib
 
 namespace korvel::test {
 
@@ -44,5 +45,12 @@ private:
     int m_port = 0;
     bool m_tls = false;
 };
+
+// Cuts the request's byte ranges at the last byte of a `size`-byte body, as
+// real servers answer a range that runs past the end. Content providers must
+// call it first: the server library would otherwise promise the whole range
+// and ask the provider for bytes that don't exist (yt-dlp asks for 10 MiB
+// chunks of smaller bodies).
+void clampRangesToBody(const httplib::Request& request, size_t size);
 
 } // namespace korvel::test

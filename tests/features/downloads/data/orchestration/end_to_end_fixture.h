@@ -17,10 +17,13 @@ namespace korvel::test {
 
 // The real engine and the store on one database file.
 struct EndToEnd {
+    explicit EndToEnd(std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>())
+        : run(std::make_shared<YtDlpDataSourceRunEngine>(source), std::move(clock),
+              std::make_shared<QtTimerSource>()) {}
+
     YtDlpFixture ytdlp;
     std::shared_ptr<YtDlpDataSource> source{std::move(ytdlp.source)};
-    RunFixture run{std::make_shared<YtDlpDataSourceRunEngine>(source), std::make_shared<SystemClock>(),
-                   std::make_shared<QtTimerSource>()};
+    RunFixture run;
 
     Result<DownloadEntity> start(const QString& url) {
         return waitTask(run.useCase()->call(clipRequest(url, run.saveFolder)));

@@ -24,6 +24,7 @@ public:
         m_state->body = std::move(body);
         server.server().Get(path, [state = m_state, everyRequest](const httplib::Request& req,
                                                                   httplib::Response& res) {
+            clampRangesToBody(req, state->body.size());
             const bool transfer = everyRequest || req.has_header("Range");
             if (transfer) {
                 std::lock_guard lock(state->mutex);

@@ -2,10 +2,10 @@
 
 namespace korvel::test {
 
-RecordingRepository::RecordingRepository(std::shared_ptr<DownloadRepository> inner)
-    : m_inner(std::move(inner)) {
-    m_elapsed.start();
-}
+RecordingRepository::RecordingRepository(std::shared_ptr<DownloadRepository> inner,
+                                         std::shared_ptr<const Clock> clock)
+    : m_inner(std::move(inner))
+    , m_clock(std::move(clock)) {}
 
 QCoro::Task<Result<DownloadEntity>> RecordingRepository::createDownload(NewDownload download) {
     auto inner = m_inner;
@@ -36,7 +36,8 @@ QCoro::Task<Result<Unit>> RecordingRepository::updateDownloadStatus(qint64 id, D
 
 QCoro::Task<Result<Unit>> RecordingRepository::updateDownloadProgress(qint64 id, qint64 downloadedBytes,
                                                                       qint64 speed, qint64 totalBytes) {
-    progressWrites.append({id, downloadedBytes, totalBytes, m_elapsed.elapsed()});
+    const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(m_clock->now().time_since_epoch());
+    progressWrites.append({id, downloadedBytes, totalBytes, at.count()});
     auto inner = m_inner;
     co_return co_await inner->updateDownloadProgress(id, downloadedBytes, speed, totalBytes);
 }

@@ -2,13 +2,15 @@
 
 #include "features/downloads/data/download_store/download_repository.h"
 
-#include <QElapsedTimer>
+#include "core/platform/clock.h"
+
 #include <memory>
 
 namespace korvel::test {
 
 // The real repository, with every progress and status write noted on its
-// way through, so a test can count the writes and see when they came.
+// way through, so a test can count the writes and see when, on the run's
+// clock, they came.
 class RecordingRepository final : public DownloadRepository {
 public:
     struct ProgressWrite {
@@ -18,7 +20,7 @@ public:
         qint64 atMs;
     };
 
-    explicit RecordingRepository(std::shared_ptr<DownloadRepository> inner);
+    RecordingRepository(std::shared_ptr<DownloadRepository> inner, std::shared_ptr<const Clock> clock);
 
     QList<ProgressWrite> progressWrites;
     QList<std::pair<qint64, DownloadStatus>> statusWrites;
@@ -72,7 +74,7 @@ public:
 
 private:
     std::shared_ptr<DownloadRepository> m_inner;
-    QElapsedTimer m_elapsed;
+    std::shared_ptr<const Clock> m_clock;
 };
 
 } // namespace korvel::test

@@ -34,7 +34,7 @@ RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_pt
     deps.progressRegistry = registry;
     deps.log = log;
     store = std::make_shared<DownloadRepositoryImpl>(std::move(deps));
-    repository = std::make_shared<RecordingRepository>(store);
+    repository = std::make_shared<RecordingRepository>(store, clock);
 
     services.repository = repository;
     services.engine = engine;

@@ -1,6 +1,9 @@
 #include "../../domain/enum_compare.h"
 #include "end_to_end_fixture.h"
+#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "gated_route.h"
 #include "support/local_http_server.h"
+#include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 #include "ytdlp_fixture.h"
@@ -8,7 +11,6 @@
 #include <QDir>
 #include <QTest>
 #include <httplib.h>
-#include <thread>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -19,6 +21,7 @@ private:
     QTemporaryDir m_media;
     QByteArray m_clip;
     LocalHttpServer m_server;
+    std::unique_ptr<GatedRoute> m_held;
 
     QString url(const char* path) const { return m_server.baseUrl() + QString::fromLatin1(path); }
 
@@ -35,19 +38,12 @@ private Q_SLOTS:
             res.status = 403;
             res.set_content("no", "text/plain");
         });
-        // Many copies of the clip's bytes, trickled out over several seconds.
-        auto slow = std::make_shared<std::string>();
+        // Many copies of the clip's bytes, so the transfer reports progress many times.
+        std::string copies;
         for (int i = 0; i < 24; ++i) {
-            slow->append(*clip);
+            copies.append(*clip);
         }
-        m_server.server().Get("/throttled.mp4", [slow](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(slow->size(), "video/mp4",
-                                     [slow](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-                                         sink.write(slow->data() + offset, std::min<size_t>(length, 8192));
-                                         return true;
-                                     });
-        });
+        m_held = std::make_unique<GatedRoute>(m_server, "/held.mp4", std::move(copies));
         m_server.start();
     }
 
@@ -108,14 +104,27 @@ private Q_SLOTS:
         QVERIFY(QDir(e.run.saveFolder).isEmpty());
     }
 
-    // Progress reaches the row at most once a second, and the sample that
-    // says the transfer is (nearly) done always does.
+    // Progress reaches the row at most once a second of the run's clock, and
+    // the sample that says the transfer is (nearly) done always does.
     void throttlesProgressWrites() {
-        EndToEnd e;
-        const auto started = e.start(url("/throttled.mp4"));
+        const auto clock = std::make_shared<ManualClock>();
+        EndToEnd e(clock);
+        m_held->close();
+        const auto started = e.start(url("/held.mp4"));
         QVERIFY(started.isSuccess());
-        KORVEL_COMPARE_ENUM(e.settled(started.dataOrThrow().id).status, DownloadStatus::completed);
+        const qint64 id = started.dataOrThrow().id;
+        // The transfer stops at the body's middle, the clock standing still:
+        // of the samples that came, only the first reached the row.
         const auto& writes = e.run.repository->progressWrites;
+        const auto laterSampleSeen = [&] {
+            const auto live = e.run.registry->snapshotFor(id);
+            return live && !writes.isEmpty() && live->downloadedBytes > writes.first().downloadedBytes;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(m_held->holding() && laterSampleSeen(), 60000);
+        QCOMPARE(writes.size(), 1);
+        clock->advance(std::chrono::seconds(1));
+        m_held->open();
+        KORVEL_COMPARE_ENUM(e.settled(id).status, DownloadStatus::completed);
         QVERIFY(writes.size() >= 2);
         for (int i = 1; i < writes.size(); ++i) {
             const auto& w = writes.at(i);

@@ -50,7 +50,7 @@ struct ChildApp {
     }
     // The next line the app prints; empty when it ended first.
     QString line() {
-        QTest::qWaitFor(
+        [[maybe_unused]] const bool ended = QTest::qWaitFor(
             [&] {
                 output += QString::fromUtf8(process.readAllStandardOutput());
                 return output.contains(QLatin1Char('\n')) || process.state() == QProcess::NotRunning;
@@ -88,7 +88,7 @@ struct RestartedApp {
             return run->row(id);
         }
         DownloadEntity done;
-        QTest::qWaitFor(
+        [[maybe_unused]] const bool settled = QTest::qWaitFor(
             [&] {
                 done = run->row(id);
                 return done.status == DownloadStatus::completed || done.status == DownloadStatus::failed;

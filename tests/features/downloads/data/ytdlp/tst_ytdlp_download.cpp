@@ -88,6 +88,7 @@ private Q_SLOTS:
                 ++m_slowTransfers;
                 hold = currentHold();
             }
+            clampRangesToBody(req, slow->size());
             res.set_content_provider(slow->size(), "video/mp4",
                                      [slow, hold](size_t offset, size_t length, httplib::DataSink& sink) {
                                          if (hold && offset >= slow->size() / 2) {

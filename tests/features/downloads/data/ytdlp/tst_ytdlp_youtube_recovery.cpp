@@ -47,6 +47,7 @@ public:
                 res.set_content(state->body, "video/mp4");
                 return;
             }
+            clampRangesToBody(req, state->body.size());
             res.set_content_provider(state->body.size(), "video/mp4",
                                      [state](size_t at, size_t length, httplib::DataSink& sink) {
                                          if (at >= size_t(kCutAt)) {
