@@ -110,10 +110,12 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     auto timedOut = std::make_shared<std::optional<Phase>>();
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
-    const auto arm = [timer, this, phase] {
-        const auto budget = *phase == Phase::connecting ? m_timeouts.connect
-                            : *phase == Phase::sending  ? m_timeouts.send
-                                                        : m_timeouts.receive;
+    // The reply can outlive this transport (see cancelAll), and an aborted
+    // reply still reports progress, so the timer holds its own budgets.
+    const auto arm = [timer, timeouts = m_timeouts, phase] {
+        const auto budget = *phase == Phase::connecting ? timeouts.connect
+                            : *phase == Phase::sending  ? timeouts.send
+                                                        : timeouts.receive;
         timer->start(budget);
     };
     QObject::connect(timer, &QTimer::timeout, reply, [reply, phase, timedOut] {
