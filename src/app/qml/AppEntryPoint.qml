@@ -4,6 +4,7 @@ import Korvel.ToolSetup
 import Korvel.App
 import Korvel.Home
 import Korvel.Shell
+import Korvel.Ui
 
 // Shows what the entry gate decided: bridge failure, splash, tool setup or the shell.
 Item {
@@ -84,6 +85,21 @@ Item {
                     manager: gate.homeState.manager
                     brandLogoSource: Brand.logoUrl
                     onToggleHistoryDrawer: gate.shellState.toggleHistoryDrawer()
+                }
+            }
+            historyComponent: Component {
+                DownloadsHistoryScreen {
+                    id: history
+                    manager: gate.homeState.manager
+                    exporter: gate.homeState.historyExporter
+                    onActionRequested: function (action) { gate.homeState.managerActions.run(action, history) }
+                    onNotice: function (kind, text) {
+                        switch (kind) {
+                        case "success": AppSnackBar.success(text); break
+                        case "error": AppSnackBar.error(text); break
+                        default: AppSnackBar.info(text)
+                        }
+                    }
                 }
             }
         }

@@ -48,14 +48,23 @@ ApplicationWindow {
 
     ToastHost {}
 
-    Item {
+    // A required update covers everything until it is installed.
+    MandatoryUpdateGate {
         anchors.fill: parent
+        blocking: root.homeState.banners.gate.blocking
+        offeredVersion: root.homeState.banners.gate.offeredVersion
+        model: root.homeState.banners.gate.model
+        translator: function(key, args) { return L10n.tr.named(key, args) }
 
         // A translation file that cannot be read replaces the whole application.
         Loader {
             anchors.fill: parent
             sourceComponent: L10n.loadError.length > 0 ? localizationError : entryPoint
         }
+    }
+    Connections {
+        target: root.homeState.banners.gate
+        function onQuitRequested() { root.shellState.quitNow("update_gate") }
     }
 
     // The linter of Qt 6.4 takes the ids of this file as unknown inside a Component.

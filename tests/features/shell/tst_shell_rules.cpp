@@ -55,17 +55,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("selected");
         QTest::addColumn<int>("lit");
         QTest::addColumn<QString>("label");
-        QTest::newRow("home") << Brand::korvel << 0 << 0 << "navigation.home";
-        QTest::newRow("history 4") << Brand::korvel << 4 << 0 << "navigation.home";
-        QTest::newRow("history 500") << Brand::korvel << 500 << 0 << "navigation.home";
-        QTest::newRow("history 999") << Brand::korvel << 999 << 0 << "navigation.home";
-        QTest::newRow("settings") << Brand::korvel << 1000 << 1000 << "navigation.settings";
-        QTest::newRow("sorting rules") << Brand::korvel << 1011 << -1 << "sortingRules.title";
-        QTest::newRow("retired") << Brand::korvel << 1016 << -1 << "navigation.home";
-        QTest::newRow("browser") << Brand::korvel << 3000 << 3000 << "navigation.browser";
-        QTest::newRow("about") << Brand::korvel << 1014 << 1014 << "settingsSection.about";
-        QTest::newRow("ostrane following") << Brand::ostrane << 2 << 1 << "navigation.following";
-        QTest::newRow("dunvale playlists") << Brand::dunvale << 1018 << 1018 << "navigation.playlist";
+        // Shown as the downloads history screen.
+        QTest::addColumn<bool>("history");
+        QTest::newRow("home") << Brand::korvel << 0 << 0 << "navigation.home" << false;
+        QTest::newRow("history 4") << Brand::korvel << 4 << 0 << "navigation.home" << true;
+        QTest::newRow("history 500") << Brand::korvel << 500 << 0 << "navigation.home" << true;
+        QTest::newRow("history 999") << Brand::korvel << 999 << 0 << "navigation.home" << true;
+        QTest::newRow("settings") << Brand::korvel << 1000 << 1000 << "navigation.settings" << false;
+        QTest::newRow("sorting rules") << Brand::korvel << 1011 << -1 << "sortingRules.title" << false;
+        QTest::newRow("retired") << Brand::korvel << 1016 << -1 << "navigation.home" << false;
+        QTest::newRow("browser") << Brand::korvel << 3000 << 3000 << "navigation.browser" << false;
+        QTest::newRow("about") << Brand::korvel << 1014 << 1014 << "settingsSection.about" << false;
+        QTest::newRow("ostrane following") << Brand::ostrane << 2 << 1 << "navigation.following" << false;
+        QTest::newRow("dunvale playlists") << Brand::dunvale << 1018 << 1018 << "navigation.playlist" << false;
+        QTest::newRow("converter") << Brand::korvel << 3 << 3 << "navigation.converter" << false;
+        QTest::newRow("unnamed 1500") << Brand::korvel << 1500 << -1 << "navigation.home" << true;
     }
     void labelsAndRailHighlights()
     {
@@ -73,8 +77,10 @@ private Q_SLOTS:
         QFETCH(int, selected);
         QFETCH(int, lit);
         QFETCH(QString, label);
+        QFETCH(bool, history);
         QCOMPARE(railHighlightedIndex(selected, BrandConfig::resolve(brand)), lit);
         QCOMPARE(appDestinationLabelKey(selected), label);
+        QCOMPARE(showsDownloadsHistoryScreen(selected), history);
     }
 
     void railOffersTheBrandsDestinations()

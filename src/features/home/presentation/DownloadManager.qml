@@ -22,6 +22,8 @@ ColumnLayout {
     property PlaylistLibraryModel library: null
     property string viewMode: "list"
     property bool filterDrawerOpen: false
+    // The Dunvale row's view-mode menu: "list", "grid" or "compact".
+    signal viewModeSelected(string mode)
 
     function focusSearch() {
         search.forceActiveFocus()
@@ -49,34 +51,13 @@ ColumnLayout {
             Keys.onEscapePressed: view.manager.setSearchQuery("")
         }
 
-        AppButton {
-            id: sortButton
-            objectName: "sort_menu_button"
-            variant: "outlined"
-            text: L10n.tr.text(view.manager.sortOptions[view.manager.sortOption].labelKey)
-            Accessible.name: L10n.tr.text("downloads.sortBy")
-            onClicked: sortMenu.open()
-
-            AppMenu {
-                id: sortMenu
-                y: sortButton.height
-                // A component reaches the view by id: the linter cannot follow
-                // an id into it, and binding the file's components
-                // (ComponentBehavior: Bound) keeps the Loader below from
-                // creating its components under Qt 6.4.
-                // qmllint disable unqualified
-                Repeater {
-                    model: view.manager.sortOptions
-                    delegate: AppMenuItem {
-                        required property var modelData
-                        text: (modelData.value === view.manager.sortOption ? "\u2713  " : "     ")
-                              + L10n.tr.text(modelData.labelKey)
-                        onTriggered: view.manager.setSort(modelData.value)
-                    }
-                }
-                // qmllint enable unqualified
-            }
+        // The classic row sorts before the filters, the Dunvale row after.
+        Loader {
+            active: !view.manager.dunvaleRow
+            visible: active
+            sourceComponent: sortControl
         }
+
         AppButton {
             objectName: "filter_toggle"
             variant: view.filterDrawerOpen || view.manager.activeFilterCount > 0 ? "filled" : "outlined"
@@ -85,10 +66,80 @@ ColumnLayout {
             onClicked: view.filterDrawerOpen = !view.filterDrawerOpen
         }
 
+        Loader {
+            active: view.manager.dunvaleRow
+            visible: active
+            sourceComponent: sortControl
+        }
+
+        AppIconButton {
+            id: viewModeButton
+            objectName: "downloads-view-mode"
+            readonly property string mode: view.viewMode === "grid" || view.viewMode === "compact" ? view.viewMode : "list"
+            readonly property var labels: ({list: "downloadsView.list", grid: "downloadsView.grid",
+                                            compact: "downloadsView.compactDensity"})
+            visible: view.manager.dunvaleRow
+            iconName: mode === "grid" ? "grid_view" : mode === "compact" ? "density_small" : "view_list"
+            text: L10n.tr.text(labels[mode])
+            AppToolTip {
+                visible: viewModeButton.hovered
+                text: viewModeButton.text
+            }
+            onClicked: viewModeMenu.open()
+
+            AppMenu {
+                id: viewModeMenu
+                objectName: "downloads-view-mode-menu"
+                y: viewModeButton.height
+                // qmllint disable unqualified
+                Repeater {
+                    model: ["list", "grid", "compact"]
+                    delegate: AppMenuItem {
+                        required property string modelData
+                        objectName: "downloads-view-mode-option-" + modelData
+                        text: (modelData === viewModeButton.mode ? "\u2713  " : "     ")
+                              + L10n.tr.text(viewModeButton.labels[modelData])
+                        onTriggered: view.viewModeSelected(modelData)
+                    }
+                }
+                // qmllint enable unqualified
+            }
+        }
+
+        AppIconButton {
+            id: overflowButton
+            objectName: "download_history_overflow"
+            visible: view.manager.dunvaleRow
+            iconName: "more"
+            text: L10n.tr.text("common.more")
+            AppToolTip {
+                visible: overflowButton.hovered
+                text: overflowButton.text
+            }
+            onClicked: overflowMenu.open()
+
+            AppMenu {
+                id: overflowMenu
+                y: overflowButton.height
+                // qmllint disable unqualified
+                Repeater {
+                    model: view.manager.historyOverflowEntries
+                    delegate: AppMenuItem {
+                        required property var modelData
+                        objectName: "history_overflow_" + modelData.action
+                        text: modelData.count !== undefined ? L10n.tr.named(modelData.labelKey, {count: modelData.count})
+                                                            : L10n.tr.text(modelData.labelKey)
+                        onTriggered: view.manager.runHistoryOverflow(modelData.action)
+                    }
+                }
+                // qmllint enable unqualified
+            }
+        }
+
         AppIconButton {
             id: clearFiltersButton
             objectName: "clear_all_filters"
-            visible: view.manager.hasActiveFilters
+            visible: !view.manager.dunvaleRow && view.manager.hasActiveFilters
             iconName: "close"
             text: L10n.tr.text("downloadFilter.clearAll")
             AppToolTip {
@@ -100,7 +151,7 @@ ColumnLayout {
 
         AppButton {
             objectName: "pause_all"
-            visible: view.actions !== null && view.actions.showPauseAll
+            visible: !view.manager.dunvaleRow && view.actions !== null && view.actions.showPauseAll
             variant: "text"
             iconName: "pause"
             text: L10n.tr.text("home.pauseAll")
@@ -109,7 +160,7 @@ ColumnLayout {
 
         AppButton {
             objectName: "resume_all"
-            visible: view.actions !== null && view.actions.showResumeAll
+            visible: !view.manager.dunvaleRow && view.actions !== null && view.actions.showResumeAll
             variant: "text"
             iconName: "play"
             text: L10n.tr.text("home.resumeAll")
@@ -119,7 +170,7 @@ ColumnLayout {
         AppIconButton {
             id: batchActionsButton
             objectName: "batch_actions"
-            visible: view.actions !== null && view.actions.batchEntries.length > 0
+            visible: !view.manager.dunvaleRow && view.actions !== null && view.actions.batchEntries.length > 0
             iconName: "delete_sweep"
             text: L10n.tr.text("home.batchActions")
             AppToolTip {
@@ -204,6 +255,31 @@ ColumnLayout {
         id: playlistLibrary
         PlaylistLibraryView {
             library: view.library
+        }
+    }
+    Component {
+        id: sortControl
+        AppButton {
+            id: sortButton
+            objectName: "sort_menu_button"
+            variant: "outlined"
+            text: L10n.tr.text(view.manager.sortOptions[view.manager.sortOption].labelKey)
+            Accessible.name: L10n.tr.text("downloads.sortBy")
+            onClicked: sortMenu.open()
+
+            AppMenu {
+                id: sortMenu
+                y: sortButton.height
+                Repeater {
+                    model: view.manager.sortOptions
+                    delegate: AppMenuItem {
+                        required property var modelData
+                        text: (modelData.value === view.manager.sortOption ? "\u2713  " : "     ")
+                              + L10n.tr.text(modelData.labelKey)
+                        onTriggered: view.manager.setSort(modelData.value)
+                    }
+                }
+            }
         }
     }
     Component {

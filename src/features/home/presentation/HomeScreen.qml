@@ -1,10 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Korvel.CommandBar
 import Korvel.CrashSignals
 import Korvel.DownloadList
 import Korvel.Home
 import Korvel.Theme
+import Korvel.Ui
 
 // The home screen: the header with the URL field, the update, announcement
 // and session-end banners, and the download manager.
@@ -84,79 +86,101 @@ Rectangle {
         }
     }
 
-    ColumnLayout {
+    // Below 620 high the column keeps 620 and scrolls instead of crushing
+    // the download manager.
+    Flickable {
+        id: scroller
+        objectName: "home_scroll_column"
+        readonly property bool scrolls: home.height < 620
         anchors.fill: parent
-        anchors.leftMargin: 32
-        anchors.topMargin: 24
-        anchors.rightMargin: 32 + Math.max(0, home.width - 1440)
-        anchors.bottomMargin: 8
-        spacing: 16
-
-        // The Loaders build these components from the screen's own ids. qmllint
-        // cannot follow an id into a component, and binding the file's
-        // components (ComponentBehavior: Bound) keeps Loader from creating
-        // them under Qt 6.4.
-        // qmllint disable unqualified
-        Loader {
-            id: header
-            Layout.fillWidth: true
-            active: home.state !== null
-            visible: active
-            sourceComponent: CommandBarHeader {
-                model: home.state.header
-                automation: home.state.automation
-            }
+        contentWidth: width
+        contentHeight: scrolls ? 620 : height
+        interactive: scrolls
+        clip: scrolls
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: AppScrollBar {
+            policy: scroller.scrolls ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
         }
 
-        // The banners sit closer to each other than to the header and the manager.
         ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 8
-            visible: (home.updateBanner !== null && home.updateBanner.visible)
-                     || (home.announcements !== null && home.announcements.visible)
-                     || (home.sessionEnd !== null && home.sessionEnd.visible)
+            readonly property bool dunvale: Theme.brandId === "dunvale"
+            anchors.fill: parent
+            anchors.leftMargin: dunvale ? 28 : 32
+            anchors.topMargin: dunvale ? 0 : 24
+            anchors.rightMargin: (dunvale ? 28 : 32) + Math.max(0, home.width - 1440)
+            anchors.bottomMargin: dunvale ? 10 : 8
+            spacing: 16
 
+            // The Loaders build these components from the screen's own ids. qmllint
+            // cannot follow an id into a component, and binding the file's
+            // components (ComponentBehavior: Bound) keeps Loader from creating
+            // them under Qt 6.4.
+            // qmllint disable unqualified
             Loader {
+                id: header
                 Layout.fillWidth: true
-                active: home.updateBanner !== null
-                visible: active && home.updateBanner.visible
-                sourceComponent: UpdateBanner {
-                    model: home.updateBanner
-                    logoSource: home.brandLogoSource
+                active: home.state !== null
+                visible: active
+                sourceComponent: CommandBarHeader {
+                    model: home.state.header
+                    automation: home.state.automation
                 }
             }
 
-            Loader {
+            // The banners sit closer to each other than to the header and the manager.
+            ColumnLayout {
                 Layout.fillWidth: true
-                active: home.announcements !== null
-                visible: active && home.announcements.visible
-                sourceComponent: AnnouncementBanner {
-                    model: home.announcements
-                    radius: home.updateBanner ? home.updateBanner.radius : Theme.radius.card
+                spacing: 8
+                visible: (home.updateBanner !== null && home.updateBanner.visible)
+                         || (home.announcements !== null && home.announcements.visible)
+                         || (home.sessionEnd !== null && home.sessionEnd.visible)
+
+                Loader {
+                    Layout.fillWidth: true
+                    active: home.updateBanner !== null
+                    visible: active && home.updateBanner.visible
+                    sourceComponent: UpdateBanner {
+                        model: home.updateBanner
+                        logoSource: home.brandLogoSource
+                    }
+                }
+
+                Loader {
+                    Layout.fillWidth: true
+                    active: home.announcements !== null
+                    visible: active && home.announcements.visible
+                    sourceComponent: AnnouncementBanner {
+                        model: home.announcements
+                        radius: home.updateBanner ? home.updateBanner.radius : Theme.radius.card
+                    }
+                }
+
+                Loader {
+                    Layout.fillWidth: true
+                    active: home.sessionEnd !== null
+                    visible: active && home.sessionEnd.visible
+                    sourceComponent: SessionEndBanner {
+                        model: home.sessionEnd
+                    }
                 }
             }
+            // qmllint enable unqualified
 
-            Loader {
-                Layout.fillWidth: true
-                active: home.sessionEnd !== null
-                visible: active && home.sessionEnd.visible
-                sourceComponent: SessionEndBanner {
-                    model: home.sessionEnd
+            DownloadManager {
+                id: managerView
+                manager: home.manager
+                actions: home.state ? home.state.managerActions : null
+                listController: home.state ? home.state.list : null
+                tiktokPost: home.state ? home.state.tiktokPost : null
+                library: home.state ? home.state.library : null
+                viewMode: home.state ? home.state.viewMode : "list"
+                onViewModeSelected: function (mode) {
+                    if (home.state)
+                        home.state.setViewMode(mode)
                 }
+                Layout.fillWidth: true
+                Layout.fillHeight: true
             }
-        }
-        // qmllint enable unqualified
-
-        DownloadManager {
-            id: managerView
-            manager: home.manager
-            actions: home.state ? home.state.managerActions : null
-            listController: home.state ? home.state.list : null
-            tiktokPost: home.state ? home.state.tiktokPost : null
-            library: home.state ? home.state.library : null
-            viewMode: home.state ? home.state.viewMode : "list"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
         }
     }
 

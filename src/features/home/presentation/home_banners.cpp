@@ -11,6 +11,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
+#include "core/services/app_update/update_install_ack_service.h"
 #include "core/services/backend/backend_service.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/diagnostics/crash_submission.h"
@@ -22,6 +23,7 @@
 #include "features/crash_signals/presentation/session_end_banner_model.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/home/presentation/announcement_banner_model.h"
+#include "features/home/presentation/app_update_gate.h"
 #include "features/home/presentation/self_update_link.h"
 #include "features/home/presentation/update_banner_model.h"
 
@@ -91,6 +93,19 @@ HomeBanners::HomeBanners(ProviderContainer& container, Services services, QObjec
     update.runningVersion = AppConstants::version();
     update.brand = BrandConfig::current().brand();
     update.website = QUrl(BrandConfig::current().websiteUrl());
+
+    AppUpdateGate::Services gate;
+    gate.dialog = {update.offer, update.updates, update.runningVersion, update.website, update.openExternal,
+                   update.languageCode};
+    std::weak_ptr<PreferenceStore> preferences = readOrNone(container, sharedPreferencesProvider);
+    gate.dialog.notAppliedFor = [preferences, running = update.runningVersion](const QString& version) {
+        const auto store = preferences.lock();
+        const auto record = store ? UpdateInstallAckService::readNotApplied(store, running) : std::nullopt;
+        return record && record->matchesOffer(version);
+    };
+    gate.installedVersionKnown = AppConstants::installedVersionKnown();
+    gate.track = update.track;
+    m_gate = std::make_unique<AppUpdateGate>(std::move(gate));
     m_update = std::make_unique<UpdateBannerModel>(std::move(update));
 
     m_announcement = std::make_unique<AnnouncementBannerModel>(container.readShared(announcementsProvider),

@@ -2,6 +2,7 @@
 
 #include "features/crash_signals/presentation/session_end_banner_model.h"
 #include "features/home/presentation/announcement_banner_model.h"
+#include "features/home/presentation/app_update_gate.h"
 #include "features/home/presentation/update_banner_model.h"
 
 #include <QObject>
@@ -26,6 +27,8 @@ class HomeBanners final : public QObject {
     Q_PROPERTY(korvel::AnnouncementBannerModel* announcement READ announcement CONSTANT)
     // None when the crash signals could not be read.
     Q_PROPERTY(korvel::SessionEndBannerModel* sessionEnd READ sessionEnd CONSTANT)
+    // Not a banner: it covers the whole window while an update is required.
+    Q_PROPERTY(korvel::AppUpdateGate* gate READ gate CONSTANT)
 public:
     struct Services {
         // The application's self-update; none leaves the banner without steps.
@@ -40,11 +43,13 @@ public:
     UpdateBannerModel* update() const { return m_update.get(); }
     AnnouncementBannerModel* announcement() const { return m_announcement.get(); }
     SessionEndBannerModel* sessionEnd() const { return m_sessionEnd.get(); }
+    AppUpdateGate* gate() const { return m_gate.get(); }
 
 private:
     std::unique_ptr<UpdateBannerModel> m_update;
     std::unique_ptr<AnnouncementBannerModel> m_announcement;
     std::unique_ptr<SessionEndBannerModel> m_sessionEnd;
+    std::unique_ptr<AppUpdateGate> m_gate;
 };
 
 } // namespace korvel

@@ -77,6 +77,8 @@ void HomeManagerModel::syncHistory()
         connect(m_history.get(), &StateNotifierBase::stateChanged, this, [this] {
             m_historyModel->setEntries(m_history->state().entries);
             Q_EMIT historyChanged();
+            // The loaded entries are what the selection and the overflow act on.
+            rebuildSelection();
         });
     } else {
         disconnect(m_history.get(), nullptr, this, nullptr);
@@ -295,8 +297,54 @@ QList<DownloadEntity> HomeManagerModel::listedDownloads() const
 void HomeManagerModel::rebuildSelection()
 {
     const DownloadsState& state = m_sources.downloads->state();
-    m_batch = deriveBatchSelectionLists(state.downloads, listedDownloads(), m_sources.selection->state(), state.fileMissingIds);
+    const QList<DownloadEntity> listed = listedDownloads();
+    m_batch = deriveBatchSelectionLists(state.downloads, listed, m_sources.selection->state(), state.fileMissingIds);
     Q_EMIT selectionChanged();
+    QList<qint64> retryable;
+    for (const DownloadEntity& row : listed) {
+        if (row.canRetry())
+            retryable << row.id;
+    }
+    const bool anyFileMissing = !state.fileMissingIds.isEmpty();
+    if (retryable != m_retryableIds || anyFileMissing != m_anyFileMissing) {
+        m_retryableIds = std::move(retryable);
+        m_anyFileMissing = anyFileMissing;
+        Q_EMIT overflowChanged();
+    }
+}
+
+bool HomeManagerModel::dunvaleRow() const
+{
+    // The playlist library keeps the classic row, with its create button.
+    return m_sources.brand == Brand::dunvale && !playlistView();
+}
+
+QVariantList HomeManagerModel::historyOverflowEntries() const
+{
+    const auto entry = [](const QString& action, const QString& labelKey, const QString& icon, int count = -1) {
+        QVariantMap map = chip(labelKey, action, false, count);
+        map.insert(QStringLiteral("action"), action);
+        map.insert(QStringLiteral("icon"), icon);
+        return map;
+    };
+    QVariantList entries{entry(QStringLiteral("refresh"), QStringLiteral("downloads.refresh"), QStringLiteral("refresh"))};
+    if (!m_retryableIds.isEmpty())
+        entries << entry(QStringLiteral("retryFailed"), QStringLiteral("downloads.retryFailedLoaded"),
+                         QStringLiteral("replay"), int(m_retryableIds.size()));
+    if (m_anyFileMissing)
+        entries << entry(QStringLiteral("cleanMissing"), QStringLiteral("downloads.cleanMissing"),
+                         QStringLiteral("cleaning_services"));
+    return entries;
+}
+
+void HomeManagerModel::runHistoryOverflow(const QString& action)
+{
+    if (action == QLatin1String("refresh"))
+        refreshHistory();
+    else if (action == QLatin1String("retryFailed") && !m_retryableIds.isEmpty())
+        Q_EMIT batchActionRequested(QStringLiteral("retry"), m_retryableIds);
+    else if (action == QLatin1String("cleanMissing"))
+        Q_EMIT batchActionRequested(QStringLiteral("cleanMissing"), {});
 }
 
 int HomeManagerModel::selectionCount() const

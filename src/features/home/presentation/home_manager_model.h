@@ -53,6 +53,11 @@ class HomeManagerModel final : public QObject {
     Q_PROPERTY(bool historyFailed READ historyFailed NOTIFY historyChanged)
     Q_PROPERTY(bool historyHeld READ historyHeld NOTIFY historyChanged)
     Q_PROPERTY(int historyMatchingCount READ historyMatchingCount NOTIFY historyChanged)
+    // The Dunvale toolbar row (search, filter, sort, view mode, the history
+    // overflow menu); the classic row everywhere else and on the playlist library.
+    Q_PROPERTY(bool dunvaleRow READ dunvaleRow NOTIFY changed)
+    // The history overflow menu: maps of action, labelKey, icon and count, in menu order.
+    Q_PROPERTY(QVariantList historyOverflowEntries READ historyOverflowEntries NOTIFY overflowChanged)
 
 public:
     struct Sources {
@@ -94,6 +99,8 @@ public:
     bool historyFailed() const;
     bool historyHeld() const;
     int historyMatchingCount() const;
+    bool dunvaleRow() const;
+    QVariantList historyOverflowEntries() const;
 
     Q_INVOKABLE void activateTab(int index);
     Q_INVOKABLE void setSearchQuery(const QString& text);
@@ -120,6 +127,9 @@ public:
     Q_INVOKABLE void refreshHistory();
     Q_INVOKABLE void applyPendingResults();
     Q_INVOKABLE void setHistoryAtTop(bool atTop);
+    // "refresh", "retryFailed" (the listed downloads that can be retried) or
+    // "cleanMissing"; the last two go out as batch actions.
+    Q_INVOKABLE void runHistoryOverflow(const QString& action);
 
 Q_SIGNALS:
     void changed();
@@ -127,6 +137,7 @@ Q_SIGNALS:
     void selectionChanged();
     void historyChanged();
     void batchActionRequested(const QString& action, const QList<qint64>& ids);
+    void overflowChanged();
 
 private:
     void rebuildSelection();
@@ -139,6 +150,9 @@ private:
     std::unique_ptr<DownloadHistoryModel> m_historyModel;
     BatchSelectionLists m_batch;
     std::optional<QList<DownloadEntity>> m_listedScope;
+    // What the history overflow menu offers, recomputed with the selection.
+    QList<qint64> m_retryableIds;
+    bool m_anyFileMissing = false;
 };
 
 } // namespace korvel

@@ -1,11 +1,16 @@
 #include "features/home/presentation/home_screen_state.h"
 
+#include "core/binaries/binary_manager.h"
+#include "core/binaries/tool_providers.h"
 #include "core/config/brand_config.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/desktop/desktop_files.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/ui/app_snack_bar.h"
+#include "core/update/ytdlp_update_watch.h"
+#include "core/update/ytdlp_update_watch_provider.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/format/formatters.h"
 #include "core/utils/url/url_normalizer.h"
@@ -41,6 +46,7 @@
 #include "features/home/presentation/home_batch_actions.h"
 #include "features/home/presentation/home_banners.h"
 #include "features/home/presentation/home_delete_dialogs.h"
+#include "features/home/presentation/home_failed_download_repairs.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_list_feed.h"
 #include "features/home/presentation/home_manager_model.h"
@@ -239,17 +245,70 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
 
     m_batchActions = std::make_unique<HomeBatchActions>(
         HomeBatchActions::Deps{m_downloads, sources.selection, list.deletion, feedback});
-    connect(m_manager.get(), &HomeManagerModel::batchActionRequested, this,
-            [this](const QString& action, const QList<qint64>& ids) { m_batchActions->run(action, ids, m_view); });
     m_managerActions = std::make_unique<HomeManagerActions>(
         HomeManagerActions::Deps{m_downloads, list.commands, list.deletion, feedback});
+    connect(m_manager.get(), &HomeManagerModel::batchActionRequested, this,
+            [this](const QString& action, const QList<qint64>& ids) {
+                // Forgetting missing files concerns every download, not picked ones.
+                if (action == QLatin1String("cleanMissing"))
+                    m_managerActions->run(action, m_view);
+                else
+                    m_batchActions->run(action, ids, m_view);
+            });
     m_banners = std::make_unique<HomeBanners>(
         container, HomeBanners::Services{m_services.selfUpdate, [](const QUrl& url) { return QDesktopServices::openUrl(url); }});
+    m_repairs = std::make_unique<HomeFailedDownloadRepairs>(m_downloads, failedDownloadRepairServices());
+    m_historyExporter = std::make_unique<DownloadHistoryCsvExporter>(
+        m_downloads, container.readShared(clockProvider), brandName(BrandConfig::current().brand()),
+        DownloadHistoryCsvExporter::systemFolders());
 
     wireHeader();
 }
 
 HomeScreenState::~HomeScreenState() = default;
+
+namespace {
+
+// The container is the application's; it outlives every screen state.
+QCoro::Task<> checkExtractor(ProviderContainer& container, bool outdated)
+{
+    const auto watch = container.readShared(ytdlpUpdateWatchProvider);
+    auto checking = outdated ? watch->outdated() : watch->blocked();
+    co_await std::move(checking);
+}
+
+QCoro::Task<> repairJsRuntime(ProviderContainer& container)
+{
+    const auto tools = container.readShared(binaryManagerProvider);
+    auto repairing = tools->triggerRepair(BinaryType::deno);
+    co_await std::move(repairing);
+}
+
+} // namespace
+
+HomeFailedDownloadRepairs::Services HomeScreenState::failedDownloadRepairServices()
+{
+    HomeFailedDownloadRepairs::Services repairs;
+    ProviderContainer& container = m_container;
+    repairs.extractorBlocked = [this, &container] { detach(checkExtractor(container, false), this); };
+    repairs.extractorOutdated = [this, &container] { detach(checkExtractor(container, true), this); };
+    std::weak_ptr<HomeDownloadController> controller = m_controller;
+    repairs.signIn = [this, controller](const QString& url, qint64 id, bool freshSession) {
+        if (const auto intake = controller.lock())
+            detach(intake->handleAutoLogin(url, id, freshSession), this);
+    };
+    repairs.retriedAfterSignIn = [controller](qint64 id) {
+        const auto intake = controller.lock();
+        return intake && intake->wasRetriedAfterLogin(id);
+    };
+    repairs.repairJsRuntime = [this, &container] { detach(repairJsRuntime(container), this); };
+    repairs.showHint = [snackBar = m_prompter->snackBarSource()](DownloadErrorCode kind, bool error) {
+        if (AppSnackBar* bar = snackBar ? snackBar() : nullptr)
+            bar->show(error ? AppSnackBar::Error : AppSnackBar::Info,
+                      AppLocalizations::tr(DownloadErrorCodeX::hintKey(kind)), {}, {}, std::chrono::seconds(6));
+    };
+    return repairs;
+}
 
 namespace {
 
@@ -327,6 +386,8 @@ void HomeScreenState::syncDownloadViews()
 }
 
 QString HomeScreenState::viewMode() const { return m_settings->state().downloadsViewMode; }
+
+void HomeScreenState::setViewMode(const QString& mode) { detach(m_settings->updateDownloadsViewMode(mode), this); }
 
 void HomeScreenState::setView(QObject* view)
 {

@@ -8,6 +8,8 @@
 #include "features/download_list/presentation/download_stall_feed.h"
 #include "features/download_list/presentation/playlist_library_model.h"
 #include "features/download_list/presentation/tiktok_post_detail_model.h"
+#include "features/home/presentation/download_history_csv_exporter.h"
+#include "features/home/presentation/home_failed_download_repairs.h"
 #include "features/home/presentation/home_manager_actions.h"
 #include "features/home/presentation/home_manager_model.h"
 
@@ -62,6 +64,8 @@ class HomeScreenState final : public QObject {
     Q_PROPERTY(QObject* view READ view WRITE setView NOTIFY viewChanged)
     // The update, announcement and session-end banners under the header.
     Q_PROPERTY(korvel::HomeBanners* banners READ banners CONSTANT)
+    // The CSV export of the downloads history screen.
+    Q_PROPERTY(korvel::DownloadHistoryCsvExporter* historyExporter READ historyExporter CONSTANT)
 
 public:
     struct Services {
@@ -82,6 +86,7 @@ public:
     TikTokPostDetailModel* tiktokPost() const { return m_tiktokPost.get(); }
     PlaylistLibraryModel* library() const { return m_library.get(); }
     HomeBanners* banners() const { return m_banners.get(); }
+    DownloadHistoryCsvExporter* historyExporter() const { return m_historyExporter.get(); }
     QString viewMode() const;
     GroupCommands& groups() const { return *m_groups; }
     HomeDownloadController& controller() const { return *m_controller; }
@@ -110,6 +115,8 @@ public:
     Q_INVOKABLE void handleWebsiteDownloadDeepLink(const QString& url, const QString& quality);
     // The pause-all and resume-all shortcuts.
     Q_INVOKABLE void pauseAllDownloads();
+    // "list", "grid" or "compact", kept in the settings.
+    Q_INVOKABLE void setViewMode(const QString& mode);
     Q_INVOKABLE void resumeAllDownloads();
 
     // What the intake flows call.
@@ -137,6 +144,7 @@ Q_SIGNALS:
 
 private:
     void wireHeader();
+    HomeFailedDownloadRepairs::Services failedDownloadRepairServices();
     void wirePosts(const DownloadListController::Deps& list, const DownloadFeedback& feedback);
     void syncDownloadViews();
     void setUrlFieldFocused(bool focused);
@@ -174,6 +182,8 @@ private:
     std::unique_ptr<HomeBatchActions> m_batchActions;
     std::unique_ptr<HomeManagerActions> m_managerActions;
     std::unique_ptr<HomeBanners> m_banners;
+    std::unique_ptr<DownloadHistoryCsvExporter> m_historyExporter;
+    std::unique_ptr<HomeFailedDownloadRepairs> m_repairs;
     QPointer<QObject> m_view;
 
     bool m_intakeReady = false;

@@ -85,6 +85,8 @@ void UpdateDialogBinding::sync()
         model.setProperty("checksum", offer->checksum.value_or(QString()));
         model.setProperty("fileSize", offer->fileSize.value_or(-1));
         model.setProperty("mandatory", offer->isMandatory);
+        const QString version = offer->latestVersion.value_or(QString());
+        model.setProperty("notApplied", m_services.notAppliedFor && m_services.notAppliedFor(version));
     }
     model.setProperty("progress", state.progress);
     model.setProperty("stateVersion", state.version.value_or(QString()));

@@ -33,6 +33,9 @@ public:
         // Opens an address in the desktop's browser; false when it could not.
         std::function<bool(const QUrl&)> openExternal;
         std::function<QString()> languageCode;
+        // Whether an install of this version was handed off and did not
+        // take; none reads as never.
+        std::function<bool(const QString& version)> notAppliedFor;
     };
 
     explicit UpdateDialogBinding(Services services, QObject* parent = nullptr);

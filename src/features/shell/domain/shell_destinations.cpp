@@ -24,6 +24,14 @@ QString appDestinationLabelKey(int index)
 
 bool isDownloadsHistoryDestination(int index) { return index >= 4 && index <= 999; }
 
+bool showsDownloadsHistoryScreen(int index)
+{
+    // Home and the retired index resolve to the home screen; every other
+    // named index has a screen, and only those lack the home label.
+    return index != Destination::home && index != Destination::retired
+        && appDestinationLabelKey(index) == QLatin1String("navigation.home");
+}
+
 bool isPanelDestination(int index)
 {
     return index == Destination::home || isDownloadsHistoryDestination(index)

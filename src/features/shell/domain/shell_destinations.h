@@ -21,6 +21,9 @@ QString appDestinationLabelKey(int index);
 
 // The downloads history range that counts as home for the rail and panel.
 bool isDownloadsHistoryDestination(int index);
+// Destinations without a screen of their own show the downloads history:
+// the history range and every index the table does not name.
+bool showsDownloadsHistoryScreen(int index);
 // Destinations that may show the right panel.
 bool isPanelDestination(int index);
 // Destinations whose top strip follows the brand's home-like background.

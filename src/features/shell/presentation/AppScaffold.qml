@@ -16,6 +16,9 @@ Item {
     required property AppScaffoldState shell
     // The persistent home screen; the application sets the real one.
     property Component homeComponent: homePlaceholder
+    // The downloads history for destinations without a screen of their own;
+    // the application sets the real one.
+    property Component historyComponent: placeholderDestination
     // The brand's logo mark, from the application's artwork.
     property url logoMarkSource
 
@@ -150,7 +153,8 @@ Item {
                                 required property int modelData
                                 width: switcher.width
                                 height: switcher.height
-                                sourceComponent: placeholderDestination
+                                sourceComponent: scaffold.shell.showsDownloadsHistoryScreen(modelData)
+                                                 ? scaffold.historyComponent : placeholderDestination
                                 Component.onCompleted: switchIn.restart()
                             }
                         }

@@ -297,6 +297,11 @@ int AppScaffoldState::railHighlightedIndex(int selected) const
 
 bool AppScaffoldState::isHomeLikeDestination(int index) const { return korvel::isHomeLikeDestination(index); }
 
+bool AppScaffoldState::showsDownloadsHistoryScreen(int index) const
+{
+    return korvel::showsDownloadsHistoryScreen(index);
+}
+
 ContentAreaLayout AppScaffoldState::contentLayout(double width, int destination, bool panelHasContent,
                                                   bool batchSelectionEmpty) const
 {

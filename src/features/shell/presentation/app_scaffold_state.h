@@ -105,6 +105,7 @@ public:
     Q_INVOKABLE QString appDestinationSemanticLabel(int index) const;
     Q_INVOKABLE int railHighlightedIndex(int selected) const;
     Q_INVOKABLE bool isHomeLikeDestination(int index) const;
+    Q_INVOKABLE bool showsDownloadsHistoryScreen(int index) const;
     // The layout of a content area of this width; the other arguments are the
     // values it depends on, so bindings follow them.
     Q_INVOKABLE korvel::ContentAreaLayout contentLayout(double width, int destination, bool panelHasContent,

@@ -15,8 +15,10 @@
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/download_history_csv_exporter.h"
 #include "features/home/presentation/home_manager_model.h"
-#include "features/home/presentation/self_update_link.h"
+#include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/presentation/update_banner_model.h"
+#include "self_update_fixture.h"
+#include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -72,7 +74,10 @@ struct ManagerFixture {
     std::shared_ptr<DownloadsNotifier> notifier;
     std::unique_ptr<HomeManagerModel> manager;
 
-    explicit ManagerFixture(int count)
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+    std::shared_ptr<DownloadHistoryController> history;
+
+    explicit ManagerFixture(int count, Brand brand = Brand::korvel)
         : downloads(rows(count))
     {
         downloads.create();
@@ -82,7 +87,26 @@ struct ManagerFixture {
         FilteredDownloadsSources sources;
         sources.clock = downloads.clock;
         filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
-        HomeManagerModel::Sources s{notifier, filter, filtered, selection, {}, Brand::korvel};
+        // The paged history serves the rows as they are, in one page.
+        const QList<DownloadEntity> all = rows(count);
+        const auto page = [all](DownloadHistoryQuery, bool) -> QCoro::Task<DownloadHistoryPage> {
+            DownloadHistoryPage loaded;
+            for (const DownloadEntity& row : all) {
+                DownloadHistoryEntry entry;
+                entry.entryKey = QStringLiteral("download:%1").arg(row.id);
+                entry.sortDate = row.createdAt;
+                entry.representative = row;
+                loaded.entries << entry;
+            }
+            loaded.matchingCount = all.size();
+            co_return loaded;
+        };
+        const auto patch = [](QList<DownloadHistoryEntry> entries) -> QCoro::Task<DownloadHistoryLifecyclePatch> {
+            co_return DownloadHistoryLifecyclePatch{std::move(entries), {}};
+        };
+        history = std::make_shared<DownloadHistoryController>(page, patch, timers);
+        const auto controller = history;
+        HomeManagerModel::Sources s{notifier, filter, filtered, selection, [controller] { return controller; }, brand};
         manager = std::make_unique<HomeManagerModel>(s);
     }
 };
@@ -118,21 +142,6 @@ std::unique_ptr<QQuickView> showScreen(const QString& file, const QVariantMap& p
 
 const Instant kNow = Instant(std::chrono::seconds(1'765'000'000));
 
-// A self-update that stays where the test puts it.
-class StillSelfUpdate final : public SelfUpdateLink {
-public:
-    UpdateState current;
-    UpdateState state() const override { return current; }
-    void downloadUpdate(const UpdateDownloadRequest&) override {}
-    void reset() override {}
-    void installAndRestart() override {}
-    void set(UpdateState next)
-    {
-        current = std::move(next);
-        Q_EMIT stateChanged();
-    }
-};
-
 // The three banners over real crash signals (a crash, three interrupted
 // downloads and two crashes the offered update fixes) and real translations.
 struct BannersFixture {
@@ -140,7 +149,7 @@ struct BannersFixture {
     std::shared_ptr<CrashSignalsController> crashes;
     std::shared_ptr<StateCell<std::optional<UpdateCheckResponse>>> offer =
         std::make_shared<StateCell<std::optional<UpdateCheckResponse>>>();
-    std::shared_ptr<StillSelfUpdate> updates = std::make_shared<StillSelfUpdate>();
+    std::shared_ptr<FakeSelfUpdate> updates = std::make_shared<FakeSelfUpdate>();
     std::shared_ptr<StateCell<QList<AnnouncementResponse>>> announcements =
         std::make_shared<StateCell<QList<AnnouncementResponse>>>();
     std::unique_ptr<UpdateBannerModel> update;
@@ -240,6 +249,80 @@ private Q_SLOTS:
         QVERIFY(view->rootObject());
         QCOMPARE(f.manager->shownCount(), count);
         shoot(*view, QStringLiteral("manager_%1_rows").arg(count));
+    }
+
+    // Below 620 high the column keeps 620 and scrolls; from 620 it fills the
+    // window. Wider than 1440 the column stays 1440 wide at the start side.
+    void shortWindowScrollsAFixedColumn_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("scrolls");
+        QTest::addColumn<int>("rightPadding");
+        QTest::newRow("619 high") << QSize(1200, 619) << true << 32;
+        QTest::newRow("620 high") << QSize(1200, 620) << false << 32;
+        QTest::newRow("1440 wide") << QSize(1440, 700) << false << 32;
+        QTest::newRow("1600 wide") << QSize(1600, 700) << false << 32 + 160;
+    }
+    void shortWindowScrollsAFixedColumn()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, scrolls);
+        QFETCH(int, rightPadding);
+        ManagerFixture f(200);
+        auto view = showScreen(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}},
+                               size);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto* column = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("home_scroll_column"));
+        QVERIFY(column);
+        QCOMPARE(column->property("interactive").toBool(), scrolls);
+        QCOMPARE(column->property("contentHeight").toReal(), scrolls ? 620.0 : qreal(size.height()));
+        auto* manager = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("download_manager"));
+        QVERIFY(manager);
+        const QPointF end = manager->mapToItem(view->rootObject(), QPointF(manager->width(), 0));
+        QCOMPARE(qRound(size.width() - end.x()), rightPadding);
+        if (scrolls) {
+            shoot(*view, QStringLiteral("home_619_high"));
+            // The manager's last pixels are reachable by scrolling.
+            column->setProperty("contentY", 620 - size.height());
+            QTRY_COMPARE(column->property("atYEnd").toBool(), true);
+        }
+    }
+
+    // The Dunvale toolbar: search, filter, sort, view mode, the history
+    // overflow menu and the select toggle; the classic row's pause, resume and
+    // batch menu give way. The overflow retries only the loaded failures.
+    void dunvaleToolbarRowAndOverflow()
+    {
+        ManagerFixture f(10, Brand::dunvale);
+        f.history->updateQuery(DownloadHistoryQuery{}, false);
+        QTRY_COMPARE(f.history->state().entries.size(), 10);
+        QVERIFY(f.manager->dunvaleRow());
+        QVERIFY(!ManagerFixture(3).manager->dunvaleRow());
+
+        QStringList actions;
+        for (const QVariant& entry : f.manager->historyOverflowEntries())
+            actions << entry.toMap().value(QStringLiteral("action")).toString();
+        // Rows 2 and 7 are the failed ones; nothing is missing on disk.
+        QCOMPARE(actions, (QStringList{QStringLiteral("refresh"), QStringLiteral("retryFailed")}));
+        QCOMPARE(f.manager->historyOverflowEntries().at(1).toMap().value(QStringLiteral("count")).toInt(), 2);
+        QSignalSpy requested(f.manager.get(), &HomeManagerModel::batchActionRequested);
+        f.manager->runHistoryOverflow(QStringLiteral("retryFailed"));
+        QCOMPARE(requested.size(), 1);
+        QCOMPARE(requested.first().at(0).toString(), QStringLiteral("retry"));
+        QCOMPARE(requested.first().at(1).value<QList<qint64>>(), (QList<qint64>{2, 7}));
+
+        auto view = showScreen(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        const auto shown = [&](const char* name) {
+            auto* item = view->rootObject()->findChild<QQuickItem*>(QLatin1String(name));
+            return item && item->isVisible();
+        };
+        QVERIFY(shown("download_history_overflow"));
+        QVERIFY(shown("downloads-view-mode"));
+        QVERIFY(shown("download-list-check-all"));
+        QVERIFY(!shown("batch_actions"));
+        QVERIFY(!shown("pause_all"));
+        shoot(*view, QStringLiteral("dunvale_toolbar"));
     }
 
     void initTestCase()

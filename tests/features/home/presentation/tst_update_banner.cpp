@@ -1,10 +1,9 @@
 #include "../../../core/storage/preferences/memory_store_fixture.h"
+#include "self_update_fixture.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_files.h"
 #include "core/l10n/translation_service.h"
-#include "core/services/app_update/update_state.h"
 #include "core/ui/update_dialog_model.h"
-#include "features/home/presentation/self_update_link.h"
 #include "features/home/presentation/update_banner_model.h"
 #include "features/home/presentation/update_dialog_binding.h"
 #include "support/manual_clock.h"
@@ -19,59 +18,6 @@ using namespace korvel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The self-update as the banner sees it: a state the test sets, and the
-// requests the banner makes.
-class FakeSelfUpdate final : public SelfUpdateLink {
-public:
-    UpdateState current;
-    QList<UpdateDownloadRequest> downloads;
-    int resets = 0;
-    int installs = 0;
-
-    UpdateState state() const override { return current; }
-    void downloadUpdate(const UpdateDownloadRequest& request) override { downloads << request; }
-    void reset() override
-    {
-        ++resets;
-        set(UpdateState());
-    }
-    void installAndRestart() override { ++installs; }
-
-    void set(UpdateState next)
-    {
-        current = std::move(next);
-        Q_EMIT stateChanged();
-    }
-};
-
-UpdateCheckResponse offerOf(const QString& version, bool mandatory, bool withUrl = true)
-{
-    UpdateCheckResponse offer;
-    offer.updateAvailable = true;
-    offer.latestVersion = version;
-    offer.isMandatory = mandatory;
-    if (withUrl)
-        offer.downloadUrl = u"https://127.0.0.1:9/korvel-"_s + version + u".AppImage"_s;
-    offer.checksum = QString(64, u'a');
-    offer.fileSize = 2'500'000;
-    offer.releaseNotes = u"Faster downloads"_s;
-    return offer;
-}
-
-UpdateState stateOf(UpdateStatus status, std::optional<UpdateFailureKind> kind = {}, std::optional<QString> error = {})
-{
-    UpdateState state;
-    state.status = status;
-    state.failureKind = kind;
-    state.error = std::move(error);
-    return state;
-}
-
-struct Tracked {
-    QString name;
-    QVariantMap properties;
-};
 
 // A banner over a fake self-update, recorded analytics and browser, and
 // timers that fire only when the test lets a frame pass.

@@ -1,0 +1,69 @@
+#include "features/home/presentation/home_failed_download_repairs.h"
+
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/home/domain/failed_download_repair.h"
+
+#include <QTimer>
+
+namespace korvel {
+
+HomeFailedDownloadRepairs::HomeFailedDownloadRepairs(std::shared_ptr<DownloadsNotifier> downloads,
+                                                     Services services, QObject* parent)
+    : QObject(parent)
+    , m_downloads(std::move(downloads))
+    , m_services(std::move(services)) {
+    connect(m_downloads.get(), &DownloadsNotifier::stateChanged, this,
+            &HomeFailedDownloadRepairs::onDownloadsChanged);
+    onDownloadsChanged();
+}
+
+void HomeFailedDownloadRepairs::onDownloadsChanged() {
+    const QList<DownloadEntity>& next = m_downloads->state().downloads;
+    if (!m_seen) {
+        m_seen = true;
+        m_previous = next;
+        return;
+    }
+    std::weak_ptr<DownloadsNotifier> downloads = m_downloads;
+    const QList<FailedDownloadRepair> repairs = failedDownloadRepairs(
+        m_previous, next,
+        [downloads](qint64 id) {
+            const auto notifier = downloads.lock();
+            return notifier && notifier->hasPendingAutomaticFailureRecovery(id);
+        },
+        m_services.retriedAfterSignIn);
+    m_previous = next;
+    for (const FailedDownloadRepair& repair : repairs) {
+        if (repair.checkBlockedExtractor && m_services.extractorBlocked)
+            m_services.extractorBlocked();
+        if (repair.action == FailedDownloadRepair::Action::none)
+            continue;
+        QTimer::singleShot(0, this, [this, repair] {
+            using Action = FailedDownloadRepair::Action;
+            switch (repair.action) {
+            case Action::updateExtractor:
+                if (m_services.extractorOutdated)
+                    m_services.extractorOutdated();
+                if (m_services.showHint)
+                    m_services.showHint(repair.kind, false);
+                break;
+            case Action::signIn:
+                if (m_services.signIn)
+                    m_services.signIn(repair.url, repair.id, repair.freshSession);
+                break;
+            case Action::repairJsRuntime:
+                if (m_services.repairJsRuntime)
+                    m_services.repairJsRuntime();
+                [[fallthrough]];
+            case Action::showHint:
+                if (m_services.showHint)
+                    m_services.showHint(repair.kind, true);
+                break;
+            case Action::none:
+                break;
+            }
+        });
+    }
+}
+
+} // namespace korvel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "features/downloads/domain/entities/download_entity.h"
+#include "features/downloads/domain/entities/download_error_code.h"
+
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class DownloadsNotifier;
+
+// Repairs what a download that has just failed points to: an outdated or
+// blocked extractor, a missing JavaScript runtime or an expired site
+// sign-in. Rows that were failed already, and the first state seen, ask
+// for nothing; the repairs run after the current change, not inside it.
+class HomeFailedDownloadRepairs final : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        // Checks for a newer yt-dlp unless an update failed recently.
+        std::function<void()> extractorBlocked;
+        // Updates yt-dlp.
+        std::function<void()> extractorOutdated;
+        std::function<void(const QString& url, qint64 id, bool freshSession)> signIn;
+        std::function<bool(qint64 id)> retriedAfterSignIn;
+        std::function<void()> repairJsRuntime;
+        // Shows the failure's hint for 6 s, as an error or as information.
+        std::function<void(DownloadErrorCode kind, bool error)> showHint;
+    };
+
+    HomeFailedDownloadRepairs(std::shared_ptr<DownloadsNotifier> downloads, Services services,
+                              QObject* parent = nullptr);
+
+private:
+    void onDownloadsChanged();
+
+    std::shared_ptr<DownloadsNotifier> m_downloads;
+    Services m_services;
+    QList<DownloadEntity> m_previous;
+    bool m_seen = false;
+};
+
+} // namespace korvel
