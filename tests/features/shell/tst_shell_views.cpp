@@ -49,6 +49,10 @@ Item {
         anchors.fill: parent
         shell: root.shell
         logoMarkSource: root.logoMarkSource
+        // The application's history screen lives in the home feature.
+        historyComponent: Component {
+            Item { objectName: "downloads_history_screen" }
+        }
     }
 }
 )";
@@ -210,6 +214,23 @@ private Q_SLOTS:
             QTest::mouseClick(&v.view, Qt::LeftButton, {}, QPoint(300, 400));
             QTRY_VERIFY(!v.shell->rightPanel()->hasContent());
         }
+    }
+
+    // Destinations without a screen of their own show the downloads history;
+    // named ones keep theirs.
+    void unnamedDestinationsShowTheDownloadsHistory()
+    {
+        ShellView v({1280, 800}, false);
+        for (const int index : {4, 500, 999}) {
+            v.shell->handleNavigationTap(index);
+            QTRY_VERIFY(v.has(QStringLiteral("downloads_history_screen")));
+        }
+        v.shell->handleNavigationTap(1011);
+        QTRY_VERIFY(v.has(QStringLiteral("placeholder-destination-1011")));
+        QVERIFY(!v.has(QStringLiteral("downloads_history_screen")));
+        v.shell->handleNavigationTap(0);
+        QTRY_VERIFY(!v.has(QStringLiteral("placeholder-destination-1011")));
+        QVERIFY(!v.has(QStringLiteral("downloads_history_screen")));
     }
 
     void theHistoryDrawerSlidesInAndGivesFocusBack()
