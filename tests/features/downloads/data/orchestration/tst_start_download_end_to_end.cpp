@@ -9,6 +9,7 @@
 #include "ytdlp_fixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <httplib.h>
 
@@ -150,14 +151,14 @@ private Q_SLOTS:
         const auto started = waitTask(e.run.useCase()->call(request));
         QVERIFY(started.isSuccess());
         const auto done = e.settled(started.dataOrThrow().id);
-        KORVEL_COMPARE_ENUM(done.status, DownloadStatus::completed);
+        QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));
         const auto filter = QDir::Files | QDir::Hidden;
         QCOMPARE(QDir(e.run.saveFolder).entryList(filter), QStringList{done.filename});
-        QCOMPARE(QDir(e.run.dir.path()).entryList(filter).filter(QStringLiteral("clip")), QStringList());
-        QCOMPARE(QDir(QDir(e.run.dir.path()).filePath(QStringLiteral("..")))
-                     .entryList(filter)
-                     .filter(QStringLiteral("clip")),
-                 QStringList());
+        // The folders the template climbs to are shared with other programs,
+        // so only the download's own name counts there.
+        const QDir runDir(e.run.dir.path());
+        QVERIFY(!QFileInfo::exists(runDir.filePath(done.filename)));
+        QVERIFY(!QFileInfo::exists(QDir(runDir.filePath(QStringLiteral(".."))).filePath(done.filename)));
     }
 };
 
