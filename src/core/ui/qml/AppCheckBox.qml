@@ -23,13 +23,11 @@ T.CheckBox {
         border.width: on ? 0 : 2
         border.color: Theme.highContrast ? Theme.roles.outline : Theme.roles.textSecondary
 
-        Text {
+        AppIcon {
             anchors.centerIn: parent
             visible: parent.on
-            text: control.checkState === Qt.PartiallyChecked ? "\u2212" : "\u2713"
-            font.family: "DejaVu Sans"
-            font.pixelSize: 14
-            font.bold: true
+            name: control.checkState === Qt.PartiallyChecked ? "remove" : "check"
+            size: 16
             color: Theme.roles.onUtilityAction
         }
 

@@ -15,11 +15,10 @@ T.Button {
 
     contentItem: Row {
         spacing: 6
-        Text {
+        AppIcon {
             visible: control.checked
-            text: "\u2713"
-            font.family: "DejaVu Sans"
-            font.pixelSize: 14
+            name: "check"
+            size: 16
             color: Theme.roles.selectedForeground
             anchors.verticalCenter: parent.verticalCenter
         }

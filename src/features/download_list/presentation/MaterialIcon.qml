@@ -1,5 +1,5 @@
 import QtQuick
-import Korvel.DownloadList
+import Korvel.Ui.Core
 
 // A Material Icons glyph by name; decorative, so hidden from assistive technologies.
 Text {

@@ -1,7 +1,7 @@
 #include "features/download_list/presentation/platform_icon.h"
 
 #include "core/utils/url/platform_style_helper.h"
-#include "features/download_list/presentation/material_glyphs.h"
+#include "core/ui/material_glyphs.h"
 
 #include <QImageReader>
 #include <QPainter>

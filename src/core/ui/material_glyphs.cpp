@@ -1,4 +1,4 @@
-#include "features/download_list/presentation/material_glyphs.h"
+#include "core/ui/material_glyphs.h"
 
 #include <QHash>
 
@@ -6,7 +6,7 @@ namespace korvel {
 
 QString MaterialGlyphs::glyph(const QString& name) {
     static const QHash<QString, char32_t> table = {
-#include "features/download_list/presentation/material_glyphs_table.inc"
+#include "core/ui/material_glyphs_table.inc"
     };
     const auto it = table.constFind(name);
     if (it == table.cend())
