@@ -13,7 +13,7 @@ Item {
     objectName: "app-global-status-banner-stack"
     property alias banners: ownModel.banners
     property AppGlobalBannerModel model: ownModel
-    readonly property AppGlobalBannerModel bannerModel: model ?? ownModel
+    readonly property AppGlobalBannerModel bannerModel: model !== null ? model : ownModel
 
     implicitHeight: bannerModel.count > 0 ? column.implicitHeight : 0
     visible: bannerModel.count > 0

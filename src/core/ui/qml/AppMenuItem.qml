@@ -14,6 +14,9 @@ T.MenuItem {
         text: control.text
         font: control.font
         color: control.enabled ? Theme.roles.text : Theme.roles.textMuted
+        // High contrast gives muted text nearly the strength of plain text,
+        // so a disabled item also fades, as disabled controls do elsewhere.
+        opacity: control.enabled ? 1 : 0.38
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }

@@ -18,7 +18,7 @@ FocusScope {
 
     function tr(key, args) {
         const translate = content.translator;
-        return translate(key, Object.assign({ "appName": content.appName }, args ?? {}));
+        return translate(key, Object.assign({ "appName": content.appName }, args !== undefined && args !== null ? args : {}));
     }
 
     readonly property int effective: model.effectiveStatus
