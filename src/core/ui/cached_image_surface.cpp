@@ -1,18 +1,15 @@
 #include "core/ui/cached_image_surface.h"
 
+#include "core/ui/app_image_cache.h"
 #include "core/ui/cached_image_rules.h"
 
-#include <QBuffer>
 #include <QCache>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
-#include <QQmlEngine>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace korvel {
@@ -77,9 +74,7 @@ CachedImageSurface::CachedImageSurface(QQuickItem* parent)
     setAntialiasing(true);
 }
 
-CachedImageSurface::~CachedImageSurface() {
-    cancelTransfer();
-}
+CachedImageSurface::~CachedImageSurface() = default;
 
 void CachedImageSurface::setUrl(const QString& url) {
     if (url == m_url)
@@ -130,7 +125,6 @@ void CachedImageSurface::reload() {
     if (!isComponentComplete())
         return;
     ++m_generation;
-    cancelTransfer();
     if (m_url.isEmpty()) {
         m_image = {};
         setStatus(Null);
@@ -163,44 +157,20 @@ void CachedImageSurface::reload() {
         finish(*cached);
         return;
     }
-    QQmlEngine* engine = qmlEngine(this);
-    QNetworkAccessManager* network = engine ? engine->networkAccessManager() : nullptr;
-    if (!network) {
-        finish({});
-        return;
-    }
     setStatus(Loading);
-    QNetworkReply* reply = network->get(QNetworkRequest(QUrl(m_url)));
-    m_reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > MaxDownloadBytes || total > MaxDownloadBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key, bound, generation = m_generation] {
-        reply->deleteLater();
-        if (generation != m_generation)
-            return;
-        m_reply = nullptr;
-        if (reply->error() != QNetworkReply::NoError) {
-            finish({});
-            return;
-        }
-        decodeInBackground(key, [bytes = reply->readAll(), bound]() mutable {
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            return decodeBounded(reader, bound);
+    AppImageCache::manager().fetch(
+        QUrl(m_url), this, [this, key, bound, generation = m_generation](std::optional<QString> file) {
+            if (generation != m_generation)
+                return;
+            if (!file) {
+                finish({});
+                return;
+            }
+            decodeInBackground(key, [path = *file, bound] {
+                QImageReader reader(path);
+                return decodeBounded(reader, bound);
+            });
         });
-    });
-}
-
-void CachedImageSurface::cancelTransfer() {
-    if (QNetworkReply* reply = m_reply.data()) {
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
 }
 
 void CachedImageSurface::decodeInBackground(const QString& key, std::function<QImage()> decode) {

@@ -2,19 +2,15 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QSize>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
-class QNetworkReply;
-
 namespace korvel {
 
 // Draws one picture of AppCachedImage: loads it from a local file or a web
-// address (through the QML engine's network access, where the application's
-// image cache sits), decodes it on a worker at no more than `decodeSize`,
+// address (through the application's image cache), decodes it on a worker at no more than `decodeSize`,
 // and paints it over `backgroundColor`, clipped to rounded corners of
 // `radius` with smooth edges. Painting with QPainter keeps the rounding on
 // every scene graph backend, the software one included. While a changed
@@ -38,9 +34,6 @@ public:
     enum Status { Null, Ready, Loading, Error };
     Q_ENUM(Status)
     enum FillMode { Stretch = 0, PreserveAspectFit = 1, PreserveAspectCrop = 2 };
-
-    // A web answer larger than this is refused rather than decoded.
-    static constexpr qint64 MaxDownloadBytes = 32 * 1024 * 1024;
 
     explicit CachedImageSurface(QQuickItem* parent = nullptr);
     ~CachedImageSurface() override;
@@ -72,7 +65,6 @@ protected:
 
 private:
     void reload();
-    void cancelTransfer();
     // Decodes off the UI thread and keeps the result under `key` as well.
     void decodeInBackground(const QString& key, std::function<QImage()> decode);
     void finish(const QImage& image);
@@ -85,7 +77,6 @@ private:
     QColor m_background = Qt::transparent;
     Status m_status = Null;
     QImage m_image;
-    QPointer<QNetworkReply> m_reply;
     // Each load's number; a result of an older load is dropped.
     quint64 m_generation = 0;
 };

@@ -1,3 +1,4 @@
+#include "core/ui/app_image_cache.h"
 #include "core/ui/cached_image_surface.h"
 #include "support/local_http_server.h"
 #include "support/test_latch.h"
@@ -12,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,7 +22,7 @@ Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
 using namespace korvel;
 
 // The picture behind AppCachedImage, loaded from files and from a local web
-// server through the QML engine's network access.
+// server through the application's image cache.
 class CachedImageSurfaceTest : public QObject {
     Q_OBJECT
 
@@ -45,6 +47,8 @@ class CachedImageSurfaceTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        // The process's image cache lives in the test's own cache folder.
+        QStandardPaths::setTestModeEnabled(true);
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QImage picture(320, 180, QImage::Format_RGB32);
         picture.fill(QColor(0x1D, 0x4E, 0xD8));
@@ -72,7 +76,7 @@ private Q_SLOTS:
         // Larger than any thumbnail may be: refused before it is decoded.
         m_server.server().Get("/huge.png", [png](const httplib::Request&, httplib::Response& res) {
             std::string body = png;
-            body.resize(size_t(CachedImageSurface::MaxDownloadBytes) + 1);
+            body.resize(size_t(AppImageCache::Settings{}.maxBytes) + 1);
             res.set_content(body, "image/png");
         });
         m_server.start();

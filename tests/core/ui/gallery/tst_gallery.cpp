@@ -22,6 +22,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -131,6 +132,8 @@ class GalleryTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        // Web thumbnails go through the process's image cache, kept in the test's own folder.
+        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_scratch.isValid());
         QImage picture(320, 180, QImage::Format_RGB32);
         QPainter painter(&picture);

@@ -1,0 +1,210 @@
+#include "core/ui/app_image_cache.h"
+
+#include "core/config/brand_config.h"
+#include "core/logging/app_logger.h"
+#include "core/platform/path_service.h"
+#include "core/platform/private_folder.h"
+#include "core/utils/files/durable_file.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+constexpr int TransferTimeoutMs = 30'000;
+
+bool isStoredName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// Stores the bytes under their final name in one step and stamps the file
+// with the cache's own time, which decides when it goes stale.
+bool storeFile(const QString& path, const QByteArray& bytes, const QDateTime& at) {
+    try {
+        writeFileDurably(path, bytes, {.mode = 0600});
+    } catch (const std::exception&) {
+        return false;
+    }
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(at, QFileDevice::FileModificationTime);
+    return true;
+}
+
+} // namespace
+
+AppImageCache::AppImageCache(QString folder, std::shared_ptr<const Clock> clock, Settings settings,
+                             QObject* parent)
+    : QObject(parent), m_folder(std::move(folder)), m_clock(std::move(clock)), m_settings(settings),
+      m_network(new QNetworkAccessManager(this)) {
+    const PrivateFolderStatus status = preparePrivateFolder(m_folder);
+    m_usable = status == PrivateFolderStatus::ready;
+    if (m_usable)
+        loadIndex();
+    else
+        appLogger().warning(QStringLiteral("AppImageCache: the folder ") + m_folder +
+                            QStringLiteral(" is not private to this user; web images stay unshown"));
+}
+
+AppImageCache::~AppImageCache() {
+    // Replies go with the network manager; their answers are not waited for.
+    for (auto& transfer : m_transfers) {
+        if (transfer.reply)
+            transfer.reply->disconnect(this);
+    }
+}
+
+AppImageCache& AppImageCache::manager() {
+    static AppImageCache* cache = [] {
+        const QString key = brandName(BrandConfig::current().brand()) + QStringLiteral("_image_cache");
+        const QString folder = PlatformPathService().applicationCacheDirectory() + QLatin1Char('/') + key;
+        return new AppImageCache(folder, std::make_shared<SystemClock>(), Settings{});
+    }();
+    return *cache;
+}
+
+QString AppImageCache::keyOf(const QUrl& address) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(address.toEncoded(QUrl::FullyEncoded), QCryptographicHash::Sha256).toHex());
+}
+
+QString AppImageCache::pathOf(const QString& key) const {
+    return m_folder + QLatin1Char('/') + key;
+}
+
+void AppImageCache::loadIndex() {
+    QFileInfoList files = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+    for (const QFileInfo& file : files) {
+        if (!isStoredName(file.fileName())) {
+            // A write cut short by a crash.
+            QFile::remove(file.filePath());
+            continue;
+        }
+        m_entries.insert(file.fileName(),
+                         Entry{fromDateTime(file.lastModified()), ++m_useCounter});
+    }
+    evict();
+}
+
+void AppImageCache::fetch(const QUrl& address, QObject* receiver, Answer answer) {
+    const QString scheme = address.scheme().toLower();
+    if (!m_usable || !address.isValid() || address.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        answer(std::nullopt);
+        return;
+    }
+    const QString key = keyOf(address);
+    if (auto it = m_entries.find(key); it != m_entries.end() && !m_transfers.contains(key)) {
+        if (m_clock->now() - it->stored < m_settings.stalePeriod) {
+            it->lastUse = ++m_useCounter;
+            answer(pathOf(key));
+            return;
+        }
+    }
+    auto [transfer, added] = std::pair{m_transfers.find(key), false};
+    if (transfer == m_transfers.end()) {
+        transfer = m_transfers.insert(key, Transfer{address, {}, {}});
+        added = true;
+    }
+    transfer->waiters.push_back(Waiter{QPointer<QObject>(receiver), std::move(answer)});
+    if (added) {
+        m_queue.push_back(key);
+        startWaiting();
+    }
+}
+
+void AppImageCache::startWaiting() {
+    while (!m_queue.empty() && int(m_running.size()) < m_settings.maxConcurrentDownloads) {
+        const QString key = m_queue.front();
+        m_queue.pop_front();
+        start(key);
+    }
+}
+
+void AppImageCache::start(const QString& key) {
+    Transfer& transfer = m_transfers[key];
+    QNetworkRequest request(transfer.address);
+    request.setTransferTimeout(TransferTimeoutMs);
+    QNetworkReply* reply = m_network->get(request);
+    transfer.reply = reply;
+    m_running.push_back(key);
+    const qint64 limit = m_settings.maxBytes;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64 total) {
+        if (received > limit || total > limit)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { received(key, reply); });
+}
+
+void AppImageCache::received(const QString& key, QNetworkReply* reply) {
+    reply->deleteLater();
+    m_running.erase(std::remove(m_running.begin(), m_running.end(), key), m_running.end());
+    startWaiting();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+        settle(key, std::nullopt);
+        return;
+    }
+    QByteArray bytes = reply->readAll();
+    if (bytes.isEmpty() || bytes.size() > m_settings.maxBytes) {
+        settle(key, std::nullopt);
+        return;
+    }
+    const Instant at = m_clock->now();
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key, at] {
+        watcher->deleteLater();
+        stored(key, at, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(storeFile, pathOf(key), std::move(bytes), toUtcDateTime(at)));
+}
+
+void AppImageCache::stored(const QString& key, Instant at, bool ok) {
+    if (!ok) {
+        m_entries.remove(key);
+        settle(key, std::nullopt);
+        return;
+    }
+    m_entries.insert(key, Entry{at, ++m_useCounter});
+    evict();
+    settle(key, pathOf(key));
+}
+
+void AppImageCache::settle(const QString& key, std::optional<QString> file) {
+    // Answers may ask again, for this address too; the transfer is over first.
+    const std::vector<Waiter> waiters = m_transfers.take(key).waiters;
+    for (const Waiter& waiter : waiters) {
+        if (waiter.receiver)
+            waiter.answer(file);
+    }
+}
+
+void AppImageCache::evict() {
+    const qsizetype excess = m_entries.size() - m_settings.maxObjects;
+    if (excess <= 0)
+        return;
+    std::vector<std::pair<quint64, QString>> byUse;
+    byUse.reserve(m_entries.size());
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        byUse.emplace_back(it->lastUse, it.key());
+    std::partial_sort(byUse.begin(), byUse.begin() + excess, byUse.end());
+    // Removed at once rather than on a worker, so a later store of the same
+    // address can never be undone by a late removal.
+    for (qsizetype i = 0; i < excess; ++i) {
+        m_entries.remove(byUse[i].second);
+        QFile::remove(pathOf(byUse[i].second));
+    }
+}
+
+} // namespace korvel
