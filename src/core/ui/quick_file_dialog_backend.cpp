@@ -1,0 +1,173 @@
+#include "core/ui/quick_file_dialog_backend.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QUrl>
+#include <QVariantMap>
+#include <memory>
+#include <qcorosignal.h>
+
+namespace korvel {
+
+namespace {
+
+// The values of FileDialog.fileMode.
+constexpr int OpenFile = 0;
+constexpr int OpenFiles = 1;
+constexpr int SaveFile = 2;
+
+// Hears how one dialog ended; a dialog that goes away unanswered was cancelled.
+class DialogAnswer final : public QObject {
+    Q_OBJECT
+public:
+    bool accepted = false;
+
+public Q_SLOTS:
+    void accept() {
+        accepted = true;
+        Q_EMIT done();
+    }
+    void reject() { Q_EMIT done(); }
+
+Q_SIGNALS:
+    void done();
+};
+
+QQmlEngine* engineOf(QQuickWindow* window) {
+    if (auto* view = qobject_cast<QQuickView*>(window))
+        return view->engine();
+    if (QQmlEngine* engine = qmlEngine(window))
+        return engine;
+    for (QQuickItem* item : window->contentItem()->childItems()) {
+        if (QQmlEngine* engine = qmlEngine(item))
+            return engine;
+    }
+    return nullptr;
+}
+
+QStringList nameFilters(const QList<FileFilter>& filters) {
+    QStringList texts;
+    for (const FileFilter& filter : filters)
+        texts << QuickFileDialogBackend::nameFilter(filter);
+    return texts;
+}
+
+// Shows a dialog of Qt Quick Dialogs (`type`) with `properties` over the
+// application's window and answers its `result` property once accepted.
+QCoro::Task<std::optional<QVariant>> showDialog(QString type, QVariantMap properties, QByteArray result) {
+    QPointer<QQuickWindow> owner = QuickFileDialogBackend::ownerWindow();
+    QQmlEngine* engine = owner ? engineOf(owner) : nullptr;
+    if (!engine)
+        throw FileDialogException(QStringLiteral("No window of the application is there to hold the dialog"));
+    QQmlComponent component(engine);
+    component.setData(QByteArrayLiteral("import QtQuick.Dialogs\n") + type.toUtf8() + QByteArrayLiteral(" {}"),
+                      QUrl());
+    properties.insert(QStringLiteral("objectName"), QStringLiteral("app-file-dialog"));
+    properties.insert(QStringLiteral("parentWindow"), QVariant::fromValue<QWindow*>(owner.data()));
+    QPointer<QObject> dialog = component.createWithInitialProperties(properties);
+    if (!dialog)
+        throw FileDialogException(QStringLiteral("The dialog could not be made: ") + component.errorString());
+    // The window owns the dialog; when the window goes first, the dialog counts as cancelled.
+    dialog->setParent(owner.data());
+    const auto answer = std::make_unique<DialogAnswer>();
+    QObject::connect(dialog.data(), SIGNAL(accepted()), answer.get(), SLOT(accept()));
+    QObject::connect(dialog.data(), SIGNAL(rejected()), answer.get(), SLOT(reject()));
+    QObject::connect(dialog.data(), &QObject::destroyed, answer.get(), &DialogAnswer::reject);
+    QMetaObject::invokeMethod(dialog.data(), "open");
+    if (!dialog->property("visible").toBool()) {
+        delete dialog.data();
+        throw FileDialogException(QStringLiteral("The dialog could not be shown"));
+    }
+    co_await qCoro(answer.get(), &DialogAnswer::done);
+    if (!dialog)
+        co_return std::nullopt;
+    const std::optional<QVariant> value =
+        answer->accepted ? std::optional<QVariant>(dialog->property(result.constData())) : std::nullopt;
+    dialog->deleteLater();
+    co_return value;
+}
+
+// Only paths on this machine are answers.
+QStringList localPaths(const QList<QUrl>& urls) {
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+std::optional<QString> onePath(const std::optional<QVariant>& chosen) {
+    if (!chosen)
+        return std::nullopt;
+    const QStringList paths = localPaths({chosen->toUrl()});
+    return paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.front());
+}
+
+} // namespace
+
+QQuickWindow* QuickFileDialogBackend::ownerWindow() {
+    QWindow* focused = QGuiApplication::focusWindow();
+    while (focused && focused->transientParent())
+        focused = focused->transientParent();
+    if (auto* quick = qobject_cast<QQuickWindow*>(focused))
+        return quick;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (quick && quick->isVisible())
+            return quick;
+    }
+    return nullptr;
+}
+
+QString QuickFileDialogBackend::nameFilter(const FileFilter& filter) {
+    const QString label = filter.label.section(QStringLiteral(" ("), 0, 0);
+    return label + QStringLiteral(" (") + filter.pattern.split(QLatin1Char(';')).join(QLatin1Char(' ')) +
+           QLatin1Char(')');
+}
+
+QCoro::Task<std::optional<QStringList>> QuickFileDialogBackend::openFiles(FileDialogRequest request) {
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), request.title);
+    properties.insert(QStringLiteral("fileMode"), request.multiple ? OpenFiles : OpenFile);
+    properties.insert(QStringLiteral("nameFilters"), nameFilters(request.filters));
+    const std::optional<QVariant> chosen =
+        co_await showDialog(QStringLiteral("FileDialog"), std::move(properties), QByteArrayLiteral("selectedFiles"));
+    if (!chosen)
+        co_return std::nullopt;
+    const QStringList paths = localPaths(chosen->value<QList<QUrl>>());
+    co_return paths.isEmpty() ? std::nullopt : std::optional<QStringList>(paths);
+}
+
+QCoro::Task<std::optional<QString>> QuickFileDialogBackend::saveFile(FileDialogRequest request) {
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), request.title);
+    properties.insert(QStringLiteral("fileMode"), SaveFile);
+    properties.insert(QStringLiteral("nameFilters"), nameFilters(request.filters));
+    const QString folder = QDir::homePath();
+    properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(folder));
+    if (!request.suggestedName.isEmpty())
+        properties.insert(QStringLiteral("selectedFile"),
+                          QUrl::fromLocalFile(QDir(folder).filePath(request.suggestedName)));
+    co_return onePath(co_await showDialog(QStringLiteral("FileDialog"), std::move(properties),
+                                          QByteArrayLiteral("selectedFile")));
+}
+
+QCoro::Task<std::optional<QString>> QuickFileDialogBackend::chooseFolder(FileDialogRequest request) {
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), request.title);
+    if (request.startFolder)
+        properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(*request.startFolder));
+    co_return onePath(co_await showDialog(QStringLiteral("FolderDialog"), std::move(properties),
+                                          QByteArrayLiteral("selectedFolder")));
+}
+
+} // namespace korvel
+
+#include "quick_file_dialog_backend.moc"

@@ -1,0 +1,244 @@
+#include "core/ui/app_file_picker.h"
+#include "core/ui/file_dialog_backend.h"
+#include "core/ui/quick_file_dialog_backend.h"
+#include "core/utils/files/file_system_exception.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace korvel;
+
+Q_DECLARE_METATYPE(QList<FileFilter>)
+Q_DECLARE_METATYPE(FilePickType)
+
+namespace {
+
+// Answers every dialog with what the test scripted and keeps what it was asked.
+class FakeFileDialogBackend final : public FileDialogBackend {
+public:
+    std::optional<QStringList> files;
+    std::optional<QString> path;
+    std::vector<FileDialogRequest> requests;
+
+    QCoro::Task<std::optional<QStringList>> openFiles(FileDialogRequest request) override {
+        requests.push_back(std::move(request));
+        co_return std::optional<QStringList>(files);
+    }
+    QCoro::Task<std::optional<QString>> saveFile(FileDialogRequest request) override {
+        requests.push_back(std::move(request));
+        co_return std::optional<QString>(path);
+    }
+    QCoro::Task<std::optional<QString>> chooseFolder(FileDialogRequest request) override {
+        requests.push_back(std::move(request));
+        co_return std::optional<QString>(path);
+    }
+};
+
+} // namespace
+
+// The open, save and folder dialogs: what they offer, what they refuse before
+// opening, and what they answer, over a fake desktop and over Qt Quick Dialogs.
+class AppFilePickerTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_scratch;
+    std::shared_ptr<FakeFileDialogBackend> m_backend;
+    std::unique_ptr<AppFilePicker> m_picker;
+
+    static FileFilter videos() {
+        return {QStringLiteral("Videos (*.avi,*.flv,*.mkv,*.mov,*.mp4,*.mpeg,*.webm,*.wmv)"),
+                QStringLiteral("*.avi;*.flv;*.mkv;*.mov;*.mp4;*.mpeg;*.webm;*.wmv")};
+    }
+    static FileFilter images() {
+        return {QStringLiteral("Images (*.bmp,*.gif,*.jpeg,*.jpg,*.png)"), QStringLiteral("*.bmp;*.gif;*.jpeg;*.jpg;*.png")};
+    }
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile file(m_scratch.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    // The dialog the Qt Quick backend put over the window, once it is there.
+    static QObject* openDialog(QQuickView& view) {
+        QObject* dialog = nullptr;
+        const bool shown =
+            QTest::qWaitFor([&] { return (dialog = view.findChild<QObject*>(QStringLiteral("app-file-dialog"))); });
+        return shown ? dialog : nullptr;
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_backend = std::make_shared<FakeFileDialogBackend>();
+        m_picker = std::make_unique<AppFilePicker>(m_backend);
+    }
+
+    void filtersFollowTheFileType_data() {
+        QTest::addColumn<FilePickType>("type");
+        QTest::addColumn<QStringList>("extensions");
+        QTest::addColumn<QList<FileFilter>>("filters");
+        QTest::newRow("any") << FilePickType::any << QStringList()
+                             << QList<FileFilter>{{QStringLiteral("All Files (*.*)"), QStringLiteral("*.*")}};
+        QTest::newRow("media, videos first") << FilePickType::media << QStringList()
+                                             << QList<FileFilter>{videos(), images()};
+        QTest::newRow("image") << FilePickType::image << QStringList() << QList<FileFilter>{images()};
+        QTest::newRow("video") << FilePickType::video << QStringList() << QList<FileFilter>{videos()};
+        QTest::newRow("audio") << FilePickType::audio << QStringList()
+                               << QList<FileFilter>{{QStringLiteral("Audios (*.aac,*.midi,*.mp3,*.ogg,*.wav,*.m4a)"),
+                                                     QStringLiteral("*.aac;*.midi;*.mp3;*.ogg;*.wav;*.m4a")}};
+        QTest::newRow("custom subtitles")
+            << FilePickType::custom << QStringList{QStringLiteral("srt"), QStringLiteral("ass"), QStringLiteral("ssa"),
+                                                   QStringLiteral("vtt")}
+            << QList<FileFilter>{{QStringLiteral("Files (*.srt,*.ass,*.ssa,*.vtt)"),
+                                  QStringLiteral("*.srt;*.ass;*.ssa;*.vtt")}};
+    }
+    void filtersFollowTheFileType() {
+        QFETCH(FilePickType, type);
+        QFETCH(QStringList, extensions);
+        QFETCH(QList<FileFilter>, filters);
+        QCOMPARE(fileFiltersFor(type, extensions), filters);
+        m_backend->files = std::nullopt;
+        QVERIFY(!test::waitTask(m_picker->pickFiles(QStringLiteral("Open"), type, extensions)));
+        QCOMPARE(m_backend->requests.back().filters, filters);
+    }
+
+    // Qt's dialogs read the names a type matches from its parentheses, split at spaces.
+    void qtDialogsReadEachPattern() {
+        QCOMPARE(QuickFileDialogBackend::nameFilter(fileFiltersFor(FilePickType::custom,
+                                                                   {QStringLiteral("srt"), QStringLiteral("vtt")})
+                                                        .front()),
+                 QStringLiteral("Files (*.srt *.vtt)"));
+        QCOMPARE(QuickFileDialogBackend::nameFilter(images()), QStringLiteral("Images (*.bmp *.gif *.jpeg *.jpg *.png)"));
+        QCOMPARE(QuickFileDialogBackend::nameFilter(fileFiltersFor(FilePickType::any).front()),
+                 QStringLiteral("All Files (*.*)"));
+    }
+
+    // Each chosen file in the dialog's order, with its size; a file gone since is 0.
+    void pickedFilesCarryNameAndSize() {
+        const QString first = write(QStringLiteral("b clip.mp4"), QByteArray(1234, 'v'));
+        const QString second = write(QStringLiteral("a.png"), QByteArray(10, 'i'));
+        const QString gone = m_scratch.filePath(QStringLiteral("gone.mkv"));
+        m_backend->files = QStringList{first, second, gone};
+        const auto picked = test::waitTask(m_picker->pickFiles(QStringLiteral("Open media"), FilePickType::media, {}, true));
+        QVERIFY(picked);
+        QCOMPARE(picked->size(), size_t(3));
+        QCOMPARE(picked->at(0).path, first);
+        QCOMPARE(picked->at(0).name, QStringLiteral("b clip.mp4"));
+        QCOMPARE(picked->at(0).size, qint64(1234));
+        QCOMPARE(picked->at(1).size, qint64(10));
+        QCOMPARE(picked->at(2).name, QStringLiteral("gone.mkv"));
+        QCOMPARE(picked->at(2).size, qint64(0));
+        QCOMPARE(m_backend->requests.back().title, QStringLiteral("Open media"));
+        QVERIFY(m_backend->requests.back().multiple);
+    }
+
+    void aSuggestedNameWithReservedCharactersIsRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("plain") << QStringLiteral("report.json") << false;
+        QTest::newRow("spaces and dots") << QStringLiteral("my report.v2.json") << false;
+        for (const QChar c : QStringLiteral("<>:/\\|?*\""))
+            QTest::addRow("with %c", c.toLatin1()) << (QStringLiteral("a") + c + QStringLiteral("b.json")) << true;
+    }
+    void aSuggestedNameWithReservedCharactersIsRefused() {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        m_backend->path = m_scratch.filePath(name);
+        try {
+            const auto chosen = test::waitTask(m_picker->saveFile(QStringLiteral("Export"), name, FilePickType::custom,
+                                                                  {QStringLiteral("json")}));
+            QVERIFY(!refused);
+            QCOMPARE(chosen.value_or(QStringLiteral("<none>")), m_backend->path.value());
+            QCOMPARE(m_backend->requests.back().suggestedName, name);
+            QCOMPARE(m_backend->requests.back().filters.front().pattern, QStringLiteral("*.json"));
+        } catch (const FilePickerArgumentError& error) {
+            QVERIFY(refused);
+            QCOMPARE(error.name(), QStringLiteral("fileName"));
+            QCOMPARE(error.message(), QStringLiteral("reserved characters"));
+            QVERIFY(m_backend->requests.empty());
+        }
+    }
+
+    void theFolderDialogOpensOnlyAtAnExistingFolder() {
+        m_backend->path = m_scratch.path();
+        QCOMPARE(test::waitTask(m_picker->getDirectoryPath(QStringLiteral("Save to"), m_scratch.path())),
+                 m_scratch.path());
+        QCOMPARE(m_backend->requests.back().startFolder, m_scratch.path());
+        QCOMPARE(m_backend->requests.back().title, QStringLiteral("Save to"));
+
+        QVERIFY(test::waitTask(m_picker->getDirectoryPath()));
+        QCOMPARE(m_backend->requests.back().title, QString());
+        QVERIFY(!m_backend->requests.back().startFolder);
+
+        const size_t asked = m_backend->requests.size();
+        try {
+            test::waitTask(m_picker->getDirectoryPath(QStringLiteral("Save to"), m_scratch.filePath(QStringLiteral("nope"))));
+            QFAIL("a missing folder opened a dialog");
+        } catch (const FileSystemException& error) {
+            QCOMPARE(error.osError().code, kErrorFileNotFound);
+            QCOMPARE(error.path(), m_scratch.filePath(QStringLiteral("nope")));
+        }
+        QCOMPARE(m_backend->requests.size(), asked);
+    }
+
+    void cancelAnswersNone() {
+        QVERIFY(!test::waitTask(m_picker->pickFiles(QStringLiteral("Open"))));
+        QVERIFY(!test::waitTask(m_picker->saveFile(QStringLiteral("Save"), QStringLiteral("a.txt"))));
+        QVERIFY(!test::waitTask(m_picker->getDirectoryPath()));
+    }
+
+    // The real dialogs of Qt Quick Dialogs over a window of the application.
+    void qtQuickDialogsAnswerOverTheWindow() {
+        QQuickView view;
+        view.setColor(Qt::white);
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        AppFilePicker picker(std::make_shared<QuickFileDialogBackend>());
+
+        auto choosing = picker.getDirectoryPath(QStringLiteral("Save to"), m_scratch.path());
+        QObject* folderDialog = openDialog(view);
+        QVERIFY(folderDialog);
+        QCOMPARE(folderDialog->property("title").toString(), QStringLiteral("Save to"));
+        QCOMPARE(folderDialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(m_scratch.path()));
+        folderDialog->setProperty("selectedFolder", QUrl::fromLocalFile(m_scratch.path()));
+        QMetaObject::invokeMethod(folderDialog, "accept");
+        QCOMPARE(test::waitTask(std::move(choosing)), m_scratch.path());
+        QTRY_VERIFY(!view.findChild<QObject*>(QStringLiteral("app-file-dialog")));
+
+        auto opening = picker.pickFiles(QStringLiteral("Open"), FilePickType::video);
+        QObject* fileDialog = openDialog(view);
+        QVERIFY(fileDialog);
+        QCOMPARE(fileDialog->property("nameFilters").toStringList(),
+                 QStringList{QuickFileDialogBackend::nameFilter(videos())});
+        QMetaObject::invokeMethod(fileDialog, "reject");
+        QVERIFY(!test::waitTask(std::move(opening)));
+        QTRY_VERIFY(!view.findChild<QObject*>(QStringLiteral("app-file-dialog")));
+
+        // The save dialog opens in the home folder with the suggested name;
+        // accepting it answers that path (nothing is written).
+        auto saving = picker.saveFile(QStringLiteral("Export"), QStringLiteral("report.json"));
+        QObject* saveDialog = openDialog(view);
+        QVERIFY(saveDialog);
+        QMetaObject::invokeMethod(saveDialog, "accept");
+        QCOMPARE(test::waitTask(std::move(saving)).value_or(QString()), QDir::home().filePath(QStringLiteral("report.json")));
+    }
+
+    void withoutAWindowNoDialogOpens() {
+        AppFilePicker picker(std::make_shared<QuickFileDialogBackend>());
+        QVERIFY(!QuickFileDialogBackend::ownerWindow());
+        QVERIFY_THROWS_EXCEPTION(FileDialogException, test::waitTask(picker.getDirectoryPath()));
+    }
+};
+
+KORVEL_TEST_CLASS(AppFilePickerTest);
+#include "tst_app_file_picker.moc"
