@@ -207,8 +207,8 @@ Window {
             x: gallery.arabic ? gallery.width - width - 60 : 60
             y: 400
             AppMenuItem { text: gallery.t("Open folder", "فتح المجلد") }
-            AppMenuItem { text: gallery.t("Copy link", "نسخ الرابط") }
-            AppMenuItem { text: gallery.t("Delete", "حذف"); enabled: false }
+            AppMenuItem { objectName: "gallery-menu-copy"; text: gallery.t("Copy link", "نسخ الرابط") }
+            AppMenuItem { objectName: "gallery-menu-delete"; text: gallery.t("Delete", "حذف"); enabled: false }
         }
 
         Item {

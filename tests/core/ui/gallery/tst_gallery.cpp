@@ -231,6 +231,43 @@ private Q_SLOTS:
         }
     }
 
+    void disabledMenuItemsStandApart_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("highContrast");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("hc-light") << false << true;
+        QTest::newRow("hc-dark") << true << true;
+    }
+    // A disabled item's text shows clearly weaker against the menu than an
+    // enabled one's, high contrast included.
+    void disabledMenuItemsStandApart() {
+        QFETCH(bool, dark);
+        QFETCH(bool, highContrast);
+        const Gallery gallery = load(dark, highContrast, QStringLiteral("en"), QStringLiteral("popups"));
+        QVERIFY(gallery.window);
+        const QImage image = grab(gallery, QStringLiteral("menu-") + QString::fromLatin1(QTest::currentDataTag()));
+        // The strongest difference from the item's own background across its text.
+        const auto ink = [&](const QString& name) {
+            const QQuickItem* item = gallery.item(name);
+            if (!item)
+                return -1;
+            const QPointF at = topLeftInScene(item);
+            const int background = pixel(image, *gallery.window, at + QPointF(item->width() - 4, 4)).lightness();
+            int strongest = 0;
+            for (qreal y = 4; y < item->height() - 4; y += 1) {
+                for (qreal x = 8; x < item->width() / 2; x += 1)
+                    strongest = std::max(
+                        strongest, std::abs(pixel(image, *gallery.window, at + QPointF(x, y)).lightness() - background));
+            }
+            return strongest;
+        };
+        const int enabled = ink(QStringLiteral("gallery-menu-copy"));
+        const int disabled = ink(QStringLiteral("gallery-menu-delete"));
+        QVERIFY(enabled > 0 && disabled >= 0);
+        QVERIFY2(disabled < enabled * 0.7, qPrintable(QStringLiteral("%1 vs %2").arg(disabled).arg(enabled)));
+    }
+
     // Local and web pictures decode at the shown size and are clipped to
     // their rounded corners; a missing file shows the neutral tile, and a
     // broken address falls back to the second address, trimmed.
