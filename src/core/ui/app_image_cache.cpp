@@ -112,11 +112,10 @@ void AppImageCache::fetch(const QUrl& address, QObject* receiver, Answer answer)
             return;
         }
     }
-    auto [transfer, added] = std::pair{m_transfers.find(key), false};
-    if (transfer == m_transfers.end()) {
+    auto transfer = m_transfers.find(key);
+    const bool added = transfer == m_transfers.end();
+    if (added)
         transfer = m_transfers.insert(key, Transfer{address, {}, {}});
-        added = true;
-    }
     transfer->waiters.push_back(Waiter{QPointer<QObject>(receiver), std::move(answer)});
     if (added) {
         m_queue.push_back(key);
