@@ -34,6 +34,13 @@ class FormatFailuresTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The tool manager's refused operation is not the downloads' StateError.
+    void aRefusedToolOperationKeepsItsOwnType()
+    {
+        const std::exception_ptr refused = std::make_exception_ptr(ToolStateError(u"closed during the check"_s));
+        QCOMPARE(describeError(refused), u"Bad state: closed during the check"_s);
+    }
+
     void eachFailureKeepsItsOwnTypeAndMessage()
     {
         const std::exception_ptr catalog = failureOf(failWithCatalogText());
