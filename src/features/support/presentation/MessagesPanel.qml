@@ -13,7 +13,7 @@ Rectangle {
     required property MessagesPanelModel model
     visible: model.open
     implicitWidth: 360
-    color: Theme.roles.surface
+    color: Theme.roles.surface1
     border.width: 1
     border.color: Theme.roles.outline
 
