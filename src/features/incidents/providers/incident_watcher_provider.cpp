@@ -127,13 +127,10 @@ const Provider<IncidentWatcher> incidentWatcherProvider(QStringLiteral("incident
     const IncidentWatcherDesktop desktop = *ref.watchShared(incidentWatcherDesktopProvider);
     const auto feed = ref.watchShared(incidentFeedProvider);
     const std::weak_ptr<IncidentFeedNotifier> weakFeed = feed;
-    const auto rows = ref.watchShared(incidentRowsProvider);
-    const std::weak_ptr<IncidentRows> weakRows = rows;
     const std::weak_ptr<StateCell<bool>> enabled = ref.watchShared(messagesEnabledProvider);
     const auto tools = ref.watchShared(binaryManagerProvider);
     const auto versions = ref.watchShared(ytdlpVersionServiceProvider);
     const auto coordinator = ref.watchShared(ytdlpUpdateCoordinatorProvider);
-    const auto downloads = ref.watchShared(downloadsNotifierProvider);
     const auto timers = ref.watchShared(timerSourceProvider);
     ProviderContainer* container = &ref.container();
 
@@ -156,10 +153,9 @@ const Provider<IncidentWatcher> incidentWatcherProvider(QStringLiteral("incident
         const auto target = weakFeed.lock();
         return target ? target->state() : IncidentFeedDto::empty();
     };
-    deps.failedRows = [weakRows] {
-        const auto target = weakRows.lock();
-        return target ? target->failed() : QList<FailedRow>();
-    };
+    // The downloads are read when a tick or a try-again needs them, not when
+    // the start-up starts the watcher.
+    deps.failedRows = [container] { return container->read(incidentRowsProvider).failed(); };
     deps.support = supportLink(ref.watchShared(supportLocalProvider), ref.watchShared(messagesPanelProvider));
     deps.installedEngine = [tools, timers] { return installedEngine(tools, timers); };
     deps.installableEngine = [tools, versions] { return installableEngine(tools, versions); };
@@ -174,13 +170,8 @@ const Provider<IncidentWatcher> incidentWatcherProvider(QStringLiteral("incident
             co_await std::move(showing);
         }
     };
-    const std::weak_ptr<DownloadsNotifier> weakDownloads = downloads;
-    deps.retryAndWait = [weakDownloads, timers](qint64 id) -> QCoro::Task<std::optional<bool>> {
-        const auto target = weakDownloads.lock();
-        if (!target)
-            co_return std::nullopt;
-        auto waiting = retryAndWait(target, timers, id);
-        co_return co_await std::move(waiting);
+    deps.retryAndWait = [container, timers](qint64 id) {
+        return retryAndWait(container->readShared(downloadsNotifierProvider), timers, id);
     };
     auto watcher = std::make_shared<IncidentWatcher>(std::move(deps));
     ref.onDispose([watcher] { watcher->dispose(); });
