@@ -32,8 +32,19 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/json_variant.h"
+#include "features/incidents/data/incident_feed_notifier.h"
+#include "features/incidents/data/incident_providers.h"
+#include "features/incidents/data/incident_watcher.h"
+#include "features/incidents/providers/incident_watcher_provider.h"
+#include "features/incidents/presentation/incident_texts.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/support/data/messages_panel_notifier.h"
+#include "features/support/data/support_crash_signal_lines.h"
+#include "features/support/data/support_local_notifier.h"
+#include "features/support/data/support_providers.h"
+#include "features/support/presentation/messages_panel_model.h"
+#include "features/crash_signals/presentation/crash_signal_texts.h"
 
 #include <QCoreApplication>
 
@@ -114,6 +125,51 @@ QCoro::Task<> migrateCredentials(std::shared_ptr<CredentialStore> credentials)
     }
 }
 
+std::function<bool()> notificationSwitch(ProviderRef& ref)
+{
+    const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
+    return [settings] {
+        const auto notifier = settings.lock();
+        return notifier && notifier->state().notificationsEnabled;
+    };
+}
+
+// The window comes forward, then the messages panel opens (or the support
+// screen while the messages feature is off).
+std::function<void()> messagesPanelOpener(ProviderRef& ref, std::function<QCoro::Task<>()> showWindow)
+{
+    const std::weak_ptr<MessagesPanelNotifier> panel = ref.readShared(messagesPanelProvider);
+    return [panel, showWindow] {
+        if (const auto target = panel.lock())
+            target->open();
+        if (showWindow)
+            detach(showWindow(), QCoreApplication::instance());
+    };
+}
+
+void showFixNotification(NotificationService& service, FixNotification notification)
+{
+    const auto args = AppLocalizations::NamedArgs{{u"appName"_s, AppLocalizations::appName()}};
+    const QStringList buttons{AppLocalizations::tr(u"incidents.fixTryAgain"_s, {}, args),
+                              AppLocalizations::tr(u"incidents.fixOpen"_s, {}, args)};
+    const auto tryAgain = notification.tryAgain;
+    const auto open = notification.open;
+    const auto onAction = [tryAgain, open](int index) {
+        if (index == 0 && tryAgain)
+            tryAgain();
+        else if (index == 1 && open)
+            open();
+    };
+    NotificationService::Action onClick = [open]() -> QCoro::Task<> {
+        if (open)
+            open();
+        co_return;
+    };
+    detach(service.showWithActions(notification.identifier, AppLocalizations::tr(u"incidents.fixTitle"_s, {}, args),
+                                   fixBodyText(notification.count, notification.site), buttons, onAction, onClick),
+           &service);
+}
+
 StartupServices startupServices(ProviderContainer& container)
 {
     StartupServices services;
@@ -148,15 +204,12 @@ std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoin
     return overrides;
 }
 
-ProviderOverride appTicketPollOverride(TicketPollDesktop desktop)
+std::vector<ProviderOverride> appSupportOverrides(SupportDesktop desktop)
 {
-    return ticketPollServiceProvider.overrideWith([desktop](ProviderRef& ref) {
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(ticketPollServiceProvider.overrideWith([desktop](ProviderRef& ref) {
         TicketPollService::Dependencies dependencies = coreTicketPollDependencies(ref);
-        const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-        dependencies.notificationsEnabled = [settings] {
-            const auto notifier = settings.lock();
-            return notifier && notifier->state().notificationsEnabled;
-        };
+        dependencies.notificationsEnabled = notificationSwitch(ref);
         const auto notifications = desktop.notifications;
         dependencies.showSystemNotification = [notifications](QString identifier, QString title, QString body,
                                                               std::function<void()> onClick) -> QCoro::Task<> {
@@ -171,14 +224,48 @@ ProviderOverride appTicketPollOverride(TicketPollDesktop desktop)
             auto showing = service->showIdentified(std::move(identifier), std::move(title), std::move(body), click);
             co_await std::move(showing);
         };
-        // The messages panel is not part of this build: a reply's
-        // notification brings the window forward.
-        dependencies.openMessagesPanel = desktop.showWindow;
+        dependencies.openMessagesPanel = messagesPanelOpener(ref, desktop.showWindow);
+        const std::weak_ptr<SupportLocalNotifier> local = ref.readShared(supportLocalProvider);
+        dependencies.hasConversation = [local] {
+            const auto target = local.lock();
+            return target && target->state().hasConversation;
+        };
         dependencies.tr = [](const QString& key) {
             return AppLocalizations::tr(key, {}, {{u"appName"_s, AppLocalizations::appName()}});
         };
         return std::make_shared<TicketPollService>(std::move(dependencies));
-    });
+    }));
+    overrides.push_back(incidentWatcherDesktopProvider.overrideWith([desktop](ProviderRef& ref) {
+        IncidentWatcherDesktop bound;
+        bound.notificationsEnabled = notificationSwitch(ref);
+        bound.notify = [notifications = desktop.notifications](FixNotification notification) {
+            if (NotificationService* service = notifications ? notifications() : nullptr)
+                showFixNotification(*service, std::move(notification));
+        };
+        bound.showWindow = desktop.showWindow;
+        return bound;
+    }));
+    overrides.push_back(crashSignalLinesProvider.overrideWith([](ProviderRef& ref) {
+        return std::shared_ptr<CrashSignalLines>(
+            std::make_shared<SupportCrashSignalLines>(ref.watchShared(supportLocalProvider)));
+    }));
+    return overrides;
+}
+
+MessagesPanelModel* createMessagesPanel(ProviderContainer& container, QObject* parent)
+{
+    const auto lineText = [](const LocalLine& line) -> std::optional<QString> {
+        if (std::optional<QString> crash = crashSignalLineText(line.kind, line.at, line.args))
+            return crash;
+        return incidentLineText(line.kind, line.args);
+    };
+    const std::weak_ptr<IncidentFeedNotifier> feed = container.readShared(incidentFeedProvider);
+    const auto refreshFeed = [feed] {
+        if (const auto notifier = feed.lock())
+            detach(notifier->refresh(), notifier.get());
+    };
+    return new MessagesPanelModel(container.readShared(messagesPanelProvider), container.readShared(supportLocalProvider),
+                                  lineText, refreshFeed, parent);
 }
 
 std::unique_ptr<StartupService> makeAppStartupService(ProviderContainer& container, AppStartupPorts ports)
@@ -199,6 +286,12 @@ std::unique_ptr<StartupService> makeAppStartupService(ProviderContainer& contain
     hooks.migrateCredentials = [credentials]() { return migrateCredentials(credentials); };
     hooks.wireCrashReporting = [owner, support] { wireCrashReporting(*owner, support); };
     hooks.startTicketPolling = [owner] { owner->read(ticketPollServiceProvider).start(); };
+    hooks.messagesFlagOn = [owner] { return owner->read(messagesFlagOnProvider).state(); };
+    hooks.refreshIncidentFeed = [owner] {
+        IncidentFeedNotifier& feed = owner->read(incidentFeedProvider);
+        detach(feed.refresh(), &feed);
+    };
+    hooks.startIncidentWatcher = [owner] { owner->read(incidentWatcherProvider).start(); };
     hooks.captureBackendFailure = backendFailureCapture(container);
     return std::make_unique<StartupService>(startupServices(container), std::move(hooks));
 }

@@ -12,6 +12,7 @@
 
 namespace korvel {
 
+class MessagesPanelModel;
 class NotificationService;
 class ProviderContainer;
 struct BackendEndpoint;
@@ -26,19 +27,23 @@ struct AppStartupPorts {
     StartupHooks desktop;
 };
 
-// What the ticket poll needs of the desktop: the system notifications (none
-// before the desktop has made them) and the window, brought forward by a
-// click on a reply's notification.
-struct TicketPollDesktop {
+// What the ticket poll and the incident watcher need of the desktop: the
+// system notifications (none before the desktop has made them) and the main
+// window, brought forward before the messages panel opens.
+struct SupportDesktop {
     std::function<NotificationService*()> notifications;
-    std::function<void()> showWindow;
+    std::function<QCoro::Task<>()> showWindow;
 };
 
 // The backend client's platform parts: where the maker's API answers, the
 // network monitor and this device's identity.
 std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoint);
-// The ticket poll bound to the desktop and the settings.
-ProviderOverride appTicketPollOverride(TicketPollDesktop desktop);
+// The support side bound to the desktop and the settings: the ticket poll,
+// the incident watcher's notifications and the crash signals' timeline.
+std::vector<ProviderOverride> appSupportOverrides(SupportDesktop desktop);
+
+// The messages panel over the support side's timeline, owned by `parent`.
+MessagesPanelModel* createMessagesPanel(ProviderContainer& container, QObject* parent);
 
 // The background start-up over the container's services, with each of its
 // hooks bound to what this build has.

@@ -81,6 +81,7 @@
 #include "features/home/presentation/home_screen_state.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/support/presentation/messages_panel_model.h"
 #include "core/auth/native_cookie_extractor.h"
 #include "core/auth/site_domains.h"
 #include "core/services/web_view/web_view_environment_service.h"
@@ -371,8 +372,9 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     overrides.push_back(telemetryPolicyProvider.overrideWithShared(m_telemetryPolicy));
     for (ProviderOverride& backend : appBackendOverrides(m_options.backend))
         overrides.push_back(std::move(backend));
-    overrides.push_back(appTicketPollOverride({[this] { return m_desktop ? m_desktop->notifications() : nullptr; },
-                                               [this] { detach(showMainWindow(), m_gate); }}));
+    for (ProviderOverride& support : appSupportOverrides(
+             {[this] { return m_desktop ? m_desktop->notifications() : nullptr; }, [this] { return showMainWindow(); }}))
+        overrides.push_back(std::move(support));
     overrides.push_back(downloadInternetReachabilityOverride());
     overrides.push_back(appProxyApplierProvider.overrideWithValue(
         [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
@@ -616,6 +618,7 @@ void StartupSequence::loadRootView()
         {QStringLiteral("entryGate"), QVariant::fromValue(m_gate)},
         {QStringLiteral("shellState"), QVariant::fromValue(m_shell)},
         {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(m_container->readShared(appUpdateProvider), m_gate))},
+        {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(*m_container, m_gate))},
         // The window service presents the window once it has its saved geometry.
         {QStringLiteral("startHidden"), true},
     });

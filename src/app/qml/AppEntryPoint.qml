@@ -5,6 +5,7 @@ import Korvel.App
 import Korvel.Home
 import Korvel.Shell
 import Korvel.Ui
+import Korvel.Support
 
 // Shows what the entry gate decided: bridge failure, splash, tool setup or the shell.
 Item {
@@ -13,6 +14,7 @@ Item {
     required property AppUpdateOffer updateOffer
     required property AppScaffoldState shellState
     required property HomeScreenState homeState
+    property MessagesPanelModel messagesPanel: null
 
     readonly property int screen: entryGate.screen
 
@@ -79,6 +81,8 @@ Item {
         AppScaffold {
             shell: gate.shellState
             logoMarkSource: Brand.logoMarkUrl
+            stripAction: gate.messagesPanel ? messagesButton : null
+            sidePanel: gate.messagesPanel ? messagesPanelView : null
             homeComponent: Component {
                 HomeScreen {
                     state: gate.homeState
@@ -102,6 +106,18 @@ Item {
                     }
                 }
             }
+        }
+    }
+    Component {
+        id: messagesButton
+        MessagesStripButton {
+            model: gate.messagesPanel
+        }
+    }
+    Component {
+        id: messagesPanelView
+        MessagesPanel {
+            model: gate.messagesPanel
         }
     }
     // qmllint enable unqualified

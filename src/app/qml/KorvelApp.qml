@@ -5,6 +5,7 @@ import Korvel.App
 import Korvel.L10n
 import Korvel.Home
 import Korvel.Shell
+import Korvel.Support
 import Korvel.Theme
 import Korvel.Ui
 
@@ -16,6 +17,7 @@ ApplicationWindow {
     required property AppScaffoldState shellState
     required property HomeScreenState homeState
     required property bool startHidden
+    property MessagesPanelModel messagesPanel: null
 
     width: 1280
     height: 800
@@ -76,6 +78,7 @@ ApplicationWindow {
             updateOffer: root.updateOffer
             shellState: root.shellState
             homeState: root.homeState
+            messagesPanel: root.messagesPanel
         }
     }
     Component {

@@ -37,7 +37,7 @@ QVariantMap rejectionProperties(BinaryType type, const QString& path)
 QString closedDuringCheck() { return QStringLiteral("The tool manager was closed during the check."); }
 
 // A check whose manager went away has no verdict: it must not read as passed.
-[[noreturn]] void throwClosedDuringCheck() { throw StateError(closedDuringCheck()); }
+[[noreturn]] void throwClosedDuringCheck() { throw ToolStateError(closedDuringCheck()); }
 
 qint64 secondsBetween(Instant earlier, Instant later)
 {

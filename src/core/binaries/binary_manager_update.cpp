@@ -20,7 +20,7 @@ QCoro::Task<bool> BinaryManager::hasManagedWindowsUpdate(bool retryLive)
         m_options.catalog->tryLiveAgain();
     co_await initialize();
     if (!self)
-        throw StateError(QStringLiteral("The tool manager was closed during the update check."));
+        throw ToolStateError(QStringLiteral("The tool manager was closed during the update check."));
     const auto location = m_cachedLocations.find(BinaryType::ytDlp);
     if (location != m_cachedLocations.end() && location->second == BinaryLocation::legacyBundled)
         co_return true;
@@ -29,11 +29,11 @@ QCoro::Task<bool> BinaryManager::hasManagedWindowsUpdate(bool retryLive)
         co_return true;
     const BinaryInfo info = co_await resolveInfo(BinaryType::ytDlp);
     if (!self)
-        throw StateError(QStringLiteral("The tool manager was closed during the update check."));
+        throw ToolStateError(QStringLiteral("The tool manager was closed during the update check."));
     if (m_options.catalog->usesBackupFor(BinaryType::ytDlp)) {
         if (!m_options.catalog->hasLiveCatalog() && m_options.catalog->hasActiveBackup())
-            throw StateError(QStringLiteral("The tools server is out of reach; the update check waits for it."));
-        throw StateError(QStringLiteral("The tools catalog has no valid yt-dlp entry right now; the update check waits for it."));
+            throw ToolStateError(QStringLiteral("The tools server is out of reach; the update check waits for it."));
+        throw ToolStateError(QStringLiteral("The tools catalog has no valid yt-dlp entry right now; the update check waits for it."));
     }
     co_return recorded->trimmed() != info.version.trimmed();
 }

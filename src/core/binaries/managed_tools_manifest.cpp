@@ -383,7 +383,7 @@ QCoro::Task<QByteArray> ManagedToolsManifest::fetch()
             failure = std::current_exception();
             retried = true;
         } catch (const RetriedStatus& error) {
-            failure = std::make_exception_ptr(StateError(QString::fromUtf8(error.what())));
+            failure = std::make_exception_ptr(ToolStateError(QString::fromUtf8(error.what())));
             retried = true;
         } catch (...) {
             failure = std::current_exception();
@@ -429,7 +429,7 @@ QCoro::Task<QByteArray> ManagedToolsManifest::fetchOnce()
         const QString message = QStringLiteral("Managed tools manifest returned HTTP %1").arg(status.toInt());
         if (isRetriedStatus(status.toInt()))
             throw RetriedStatus(message.toStdString());
-        throw StateError(message);
+        throw ToolStateError(message);
     }
     throw toolHttpErrorFor(reply->error(), reply->errorString());
 }

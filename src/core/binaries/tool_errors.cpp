@@ -7,7 +7,7 @@ FormatException::FormatException(const QString& message)
 {
 }
 
-StateError::StateError(const QString& message)
+ToolStateError::ToolStateError(const QString& message)
     : std::runtime_error(message.toStdString())
 {
 }
@@ -16,7 +16,7 @@ QString describeError(const std::exception& error)
 {
     if (auto* format = dynamic_cast<const FormatException*>(&error))
         return QStringLiteral("FormatException: ") + format->message();
-    if (auto* state = dynamic_cast<const StateError*>(&error))
+    if (auto* state = dynamic_cast<const ToolStateError*>(&error))
         return QStringLiteral("Bad state: ") + state->message();
     return QString::fromUtf8(error.what());
 }

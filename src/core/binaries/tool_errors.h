@@ -14,9 +14,9 @@ public:
 };
 
 // An operation refused in the current state.
-class StateError final : public std::runtime_error {
+class ToolStateError final : public std::runtime_error {
 public:
-    explicit StateError(const QString& message);
+    explicit ToolStateError(const QString& message);
     QString message() const { return QString::fromUtf8(what()); }
 };
 

@@ -2,7 +2,7 @@
 
 namespace korvel {
 
-FormatException::FormatException(QString message)
+TextFormatException::TextFormatException(QString message)
     : m_message(std::move(message))
     , m_what("FormatException: " + m_message.toStdString())
 {

@@ -7,9 +7,9 @@
 namespace korvel {
 
 // A text that does not have the required form ("invalid_proxy_url").
-class FormatException final : public std::exception {
+class TextFormatException final : public std::exception {
 public:
-    explicit FormatException(QString message);
+    explicit TextFormatException(QString message);
     const QString& message() const { return m_message; }
     const char* what() const noexcept override { return m_what.c_str(); }
 

@@ -16,7 +16,7 @@ void configureHttpClientProxy(QNetworkAccessManager& client, const std::optional
         return;
     const auto endpoint = parseProxyEndpoint(*proxyUrl);
     if (!endpoint)
-        throw FormatException(u"invalid_proxy_url"_s);
+        throw TextFormatException(u"invalid_proxy_url"_s);
     if (endpoint->scheme != "http"_L1)
         throw UnsupportedOperationException(u"http_client_proxy_scheme_unsupported"_s);
     QNetworkProxy proxy(QNetworkProxy::HttpProxy, endpoint->host, quint16(endpoint->port));

@@ -70,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(client.proxy().type(), QNetworkProxy::DefaultProxy);
         QVERIFY_THROWS_EXCEPTION(UnsupportedOperationException,
                                  configureHttpClientProxy(client, u"socks5://proxy:1080"_s));
-        QVERIFY_THROWS_EXCEPTION(FormatException, configureHttpClientProxy(client, u"http://proxy"_s));
+        QVERIFY_THROWS_EXCEPTION(TextFormatException, configureHttpClientProxy(client, u"http://proxy"_s));
         configureHttpClientProxy(client, u"http://us%20er:p%3Aw@[::1]:3128"_s);
         QCOMPARE(client.proxy().type(), QNetworkProxy::HttpProxy);
         QCOMPARE(client.proxy().hostName(), u"::1"_s);

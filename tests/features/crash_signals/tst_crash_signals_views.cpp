@@ -1,4 +1,5 @@
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/bidi.h"
 #include "core/l10n/translation_files.h"
 #include "core/l10n/translation_service.h"
 #include "core/services/backend/telemetry_consent.h"
@@ -125,6 +126,27 @@ private Q_SLOTS:
         AppLocalizations::install(m_translations);
     }
     void cleanupTestCase() { AppLocalizations::install(nullptr); }
+
+    // The crash lines of the messages timeline: the "at" argument wins over
+    // the line's own time when it reads, the reported mark follows the
+    // sentence, and a line of another kind has no crash text.
+    void crashLinesOfTheTimeline()
+    {
+        const Instant lineAt = kNow - std::chrono::hours(5);
+        const Instant crashAt = kNow - std::chrono::hours(30);
+        const QMap<QString, QString> reported{{u"reported"_s, u"1"_s},
+                                              {u"at"_s, toUtcDateTime(crashAt).toString(Qt::ISODateWithMs)}};
+        QCOMPARE(crashSignalLineText(u"crashSeen"_s, lineAt, reported), crashQuitSentence(crashAt) + u" (reported)"_s);
+        QCOMPARE(crashSignalLineText(u"crashSeen"_s, lineAt, {{u"at"_s, u"not a time"_s}}), crashQuitSentence(lineAt));
+        QCOMPARE(crashSignalLineText(u"downloadsInterrupted"_s, lineAt, {{u"n"_s, u"2"_s}}),
+                 u"2 downloads were interrupted when Korvel closed."_s);
+        QCOMPARE(crashSignalLineText(u"downloadsInterrupted"_s, lineAt, {{u"n"_s, u"many"_s}}),
+                 u"1 download was interrupted when Korvel closed."_s);
+        QCOMPARE(crashSignalLineText(u"crashFixOffered"_s, lineAt, {{u"version"_s, u"2.5.0"_s}}),
+                 u"The crash on "_s + signalDate(lineAt) + u" is fixed in Korvel "_s + fsiIsolate(u"2.5.0"_s) + u"."_s);
+        QVERIFY(crashSignalLineText(u"crashAgain"_s, lineAt, reported)->endsWith(u"(reported)"_s));
+        QVERIFY(!crashSignalLineText(u"fixReady"_s, lineAt, {}));
+    }
 
     void previewIndentsMultiLineValues()
     {

@@ -53,6 +53,40 @@ private Q_SLOTS:
         QCOMPARE(incidentCauseText(u"site_change"_s, u"tiktok"_s), u"TikTok changed how its pages work."_s);
         QCOMPARE(adviceText(u"macPythonCertificates"_s).isEmpty(), false);
     }
+
+    // The timeline lines the watcher and the notes write, and what the fix
+    // notification says; a line of another kind has no incident text.
+    void timelineLines_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariantMap>("args");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("asked") << u"askedToBeTold"_s << QVariantMap{{u"site"_s, u"tiktok"_s}}
+                               << u"We'll let you know when downloads from TikTok work again."_s;
+        QTest::newRow("engine") << u"engineUpdated"_s << QVariantMap{{u"version"_s, u"2026.01.02"_s}}
+                                << u"Download engine updated to 2026.01.02"_s;
+        QTest::newRow("outcome") << u"retryOutcome"_s << QVariantMap{{u"count"_s, u"2"_s}, {u"total"_s, u"3"_s}}
+                                 << u"2 of 3 worked after retrying"_s;
+        QTest::newRow("apology in minutes") << u"stuckApology"_s << QVariantMap{{u"minutes"_s, u"1"_s}}
+                                            << u"Sorry, this has been going on for 1 minute."_s;
+        QTest::newRow("apology in hours") << u"stuckApology"_s << QVariantMap{{u"minutes"_s, u"185"_s}}
+                                          << u"Sorry, this has been going on for 3 hours."_s;
+        QTest::newRow("correction") << u"correctionSeen"_s << QVariantMap{{u"old"_s, u"Try again later."_s}}
+                                    << u"Earlier we said: Try again later."_s;
+        QTest::newRow("expired") << u"flagExpired"_s << QVariantMap{} << u"This notice is out of date."_s;
+        QTest::newRow("a crash line") << u"crashSeen"_s << QVariantMap{} << QString();
+    }
+    void timelineLines()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QVariantMap, args);
+        QFETCH(QString, expected);
+        QMap<QString, QString> texts;
+        for (auto it = args.begin(); it != args.end(); ++it)
+            texts.insert(it.key(), it.value().toString());
+        QCOMPARE(incidentLineText(kind, texts).value_or(QString()), expected);
+        QCOMPARE(fixBodyText(2, u"youtube"_s), u"A fix for YouTube is ready. 2 failed downloads can be tried again."_s);
+    }
 };
 
 KORVEL_TEST_CLASS(IncidentTextsTest);

@@ -7,6 +7,7 @@
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/backend/backend_service.h"
 #include "core/services/diagnostics/crash_outbox.h"
+#include "core/services/diagnostics/crash_signal_lines.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
@@ -36,11 +37,15 @@ QCoro::Task<Result<QList<CrashStatusItem>>> statusThrough(std::weak_ptr<BackendS
 
 } // namespace
 
+const Provider<CrashSignalLines> crashSignalLinesProvider(QStringLiteral("crashSignalLinesProvider"),
+                                                          [](ProviderRef&) { return std::shared_ptr<CrashSignalLines>(); });
+
 const Provider<CrashSignalsController> crashSignalsControllerProvider(
     QStringLiteral("crashSignalsControllerProvider"), [](ProviderRef& ref) {
         CrashSignalsInputs inputs;
         inputs.store = std::make_shared<CrashSignalsStore>(ref.watchShared(sharedPreferencesProvider));
         inputs.policy = ref.watchShared(telemetryConsentProvider);
+        inputs.lines = ref.watchShared(crashSignalLinesProvider);
         inputs.runningVersion = AppConstants::version();
         inputs.runningBuild = AppConstants::buildNumber();
         const auto updateOffer = ref.readShared(appUpdateProvider);

@@ -4,7 +4,12 @@
 
 namespace korvel {
 
+class CrashSignalLines;
 class CrashSignalsController;
+
+// The messages timeline the crash signals write to; none unless the
+// application binds the support side's timeline.
+extern const Provider<CrashSignalLines> crashSignalLinesProvider;
 
 // The crash signals of the main window, over the preference store, the
 // consent switches, the backend facade, analytics and the process's outbox.

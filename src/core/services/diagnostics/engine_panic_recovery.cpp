@@ -45,12 +45,12 @@ QString readReport(const QString& path)
 {
     const QFileInfo info(path);
     if (info.ownerId() != ::geteuid())
-        throw FormatException(QStringLiteral("the panic report belongs to another user"));
+        throw TextFormatException(QStringLiteral("the panic report belongs to another user"));
     if (info.size() > EnginePanicRecoveryService::maxReportBytes)
-        throw FormatException(QStringLiteral("the panic report is too large"));
+        throw TextFormatException(QStringLiteral("the panic report is too large"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FormatException(QStringLiteral("the panic report cannot be read"));
+        throw TextFormatException(QStringLiteral("the panic report cannot be read"));
     return QString::fromUtf8(file.read(EnginePanicRecoveryService::maxReportBytes));
 }
 
@@ -77,10 +77,10 @@ EnginePanicReport EnginePanicReport::fromJson(const QString& text)
 {
     const Json panic = parseJsonLenient(text.toUtf8());
     if (panic.is_discarded() || !panic.is_object())
-        throw FormatException(QStringLiteral("The panic payload must be a JSON object"));
+        throw TextFormatException(QStringLiteral("The panic payload must be a JSON object"));
     const auto message = textMember(panic, "message");
     if (!message || message->isEmpty())
-        throw FormatException(QStringLiteral("The panic payload has no message"));
+        throw TextFormatException(QStringLiteral("The panic payload has no message"));
     EnginePanicReport report;
     report.message = *message;
     const auto backtrace = textMember(panic, "backtrace");
@@ -136,7 +136,7 @@ QCoro::Task<int> EnginePanicRecoveryService::recoverPending(QString folder, Send
             if (!co_await std::move(sending))
                 continue;
             if (!QFile::remove(path))
-                throw FormatException(QStringLiteral("the delivered report could not be deleted"));
+                throw TextFormatException(QStringLiteral("the delivered report could not be deleted"));
             ++delivered;
         } catch (...) {
             appLogger().warning(QStringLiteral("Engine panic report ") + QFileInfo(path).fileName()

@@ -18,6 +18,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 constexpr auto kSmokeDelay = std::chrono::seconds(3);
+constexpr auto kIncidentFeedDelay = std::chrono::seconds(30);
 
 } // namespace
 
@@ -132,7 +133,7 @@ QCoro::Task<> StartupService::initializeBackend()
     m_lastHeartbeatAt = m_services.clock->now();
     detach(heartbeatThenAnnouncements(), this);
     wireCrashReporting();
-    runSoft(u"Ticket polling start failed (non-critical): "_s, m_hooks.startTicketPolling);
+    startTicketPolling();
     detach(fetchFeatureFlags(), this);
     if (m_featureFlagRefresher)
         m_featureFlagRefresher->stop();
@@ -148,6 +149,25 @@ QCoro::Task<> StartupService::initializeBackend()
     m_featureFlagRefresher->start();
     detach(fetchRemoteConfig(), this);
     appLogger().info(u"Go backend startup tasks completed"_s);
+}
+
+void StartupService::startTicketPolling()
+{
+    const QString failureText = u"Ticket polling start failed (non-critical): "_s;
+    runSoft(failureText, m_hooks.startTicketPolling);
+    runSoft(failureText, [this] {
+        if (!m_hooks.refreshIncidentFeed)
+            return;
+        const auto flagOn = m_hooks.messagesFlagOn;
+        const auto refresh = m_hooks.refreshIncidentFeed;
+        m_incidentFeedTimer = m_services.timers->singleShot(kIncidentFeedDelay, [flagOn, refresh] {
+            runSoft(u"Incident feed refresh failed (non-critical): "_s, [flagOn, refresh] {
+                if (flagOn && flagOn())
+                    refresh();
+            });
+        });
+    });
+    runSoft(failureText, m_hooks.startIncidentWatcher);
 }
 
 QCoro::Task<> StartupService::heartbeatThenAnnouncements()

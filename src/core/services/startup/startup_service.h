@@ -41,6 +41,11 @@ struct StartupHooks {
     // the crash signals the backend is wired.
     std::function<void()> wireCrashReporting;
     std::function<void()> startTicketPolling;
+    // The incident feed is refreshed once, 30 s after ticket polling starts,
+    // when this brand's messages flag is on then.
+    std::function<bool()> messagesFlagOn;
+    std::function<void()> refreshIncidentFeed;
+    std::function<void()> startIncidentWatcher;
     std::function<void()> startFollowingPoller;
     // Captures a failure of the backend start-up with its attributes.
     std::function<void(std::exception_ptr)> captureBackendFailure;
@@ -65,7 +70,8 @@ struct StartupServices {
 // The background start-up after the first frame: cookie clean-up, URL
 // scheme, analytics, update checks, device registration with heartbeat,
 // crash reporting, flags, kill switches, remote configuration, announcements,
-// ticket polling and the Following poller. Only the start of each step is
+// ticket polling with the incident feed and watcher, and the Following
+// poller. Only the start of each step is
 // ordered; started steps run on their own.
 class StartupService final : public QObject {
     Q_OBJECT
@@ -92,6 +98,7 @@ private:
     QCoro::Task<> heartbeatThenAnnouncements();
     void wireCrashReporting();
     void wireCrashReportingOnReRegistration();
+    void startTicketPolling();
 
     StartupServices m_services;
     StartupHooks m_hooks;
@@ -100,6 +107,7 @@ private:
     QMetaObject::Connection m_reRegistrationSubscription;
     std::unique_ptr<FeatureFlagRefresher> m_featureFlagRefresher;
     std::unique_ptr<TimerSource::Handle> m_smokeTimer;
+    std::unique_ptr<TimerSource::Handle> m_incidentFeedTimer;
     bool m_urlSchemeRegistered = false;
 };
 

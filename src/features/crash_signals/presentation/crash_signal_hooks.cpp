@@ -9,6 +9,8 @@
 #include "features/crash_signals/domain/startup_interruption_tracker.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/support/data/conversation_deleted_hooks.h"
+#include "features/support/data/support_providers.h"
 
 #include <QPointer>
 #include <QSet>
@@ -55,6 +57,22 @@ void followDownloads(CrashSignalsController& controller, StartupInterruptionTrac
     controller.pruneInterrupted(failed, all);
 }
 
+// Deleting the support conversation also removes the crash receipts.
+void removeReceiptsWithConversation(ProviderContainer& container, QObject* view,
+                                    std::weak_ptr<CrashSignalsController> controller)
+{
+    const std::shared_ptr<ConversationDeletedHooks> hooks = container.readShared(conversationDeletedHooksProvider);
+    const int id = hooks->add([controller]() -> QCoro::Task<> {
+        if (const auto target = controller.lock())
+            target->clearReceipts();
+        co_return;
+    });
+    QObject::connect(view, &QObject::destroyed, [weakHooks = std::weak_ptr(hooks), id] {
+        if (const auto target = weakHooks.lock())
+            target->remove(id);
+    });
+}
+
 } // namespace
 
 void attachCrashSignalHooks(ProviderContainer& container, QObject* view, SessionMarker& marker,
@@ -87,6 +105,7 @@ void attachCrashSignalHooks(ProviderContainer& container, QObject* view, Session
         return;
     }
     const std::weak_ptr<CrashSignalsController> weak = controller;
+    removeReceiptsWithConversation(container, view, weak);
     StartupInterruptionTracker::Callbacks callbacks;
     callbacks.onCompleted = [weak] {
         if (const auto target = weak.lock())

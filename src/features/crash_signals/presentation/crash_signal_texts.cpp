@@ -16,6 +16,23 @@ const Formatters& formatters()
     return shared;
 }
 
+QString withReported(QString sentence, bool reported)
+{
+    if (!reported)
+        return sentence;
+    const QString suffix = AppLocalizations::tr(QStringLiteral("signals.crash.reported"));
+    return sentence.endsWith(QChar(0x3002)) ? sentence + suffix : sentence + QLatin1Char(' ') + suffix;
+}
+
+QString fixSentence(const QString& key, Instant at, const QMap<QString, QString>& args)
+{
+    const QString version = args.value(QStringLiteral("version"));
+    return AppLocalizations::tr(key, {},
+                                {{QStringLiteral("appName"), AppLocalizations::appName()},
+                                 {QStringLiteral("date"), signalDate(at)},
+                                 {QStringLiteral("version"), version.isEmpty() ? version : fsiIsolate(version)}});
+}
+
 } // namespace
 
 QString signalDate(Instant instant)
@@ -53,6 +70,32 @@ QString crashPreviewText(const Json& payload)
         lines << name + QStringLiteral(":\n") + indented.join(QLatin1Char('\n'));
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> crashSignalLineText(const QString& kind, Instant lineAt, const QMap<QString, QString>& args)
+{
+    const QString atText = args.value(QStringLiteral("at"));
+    const QDateTime parsed = QDateTime::fromString(atText, Qt::ISODateWithMs);
+    const Instant at = parsed.isValid() ? fromDateTime(parsed.toUTC()) : lineAt;
+    const bool reported = args.value(QStringLiteral("reported")) == QLatin1String("1");
+    if (kind == QLatin1String("crashSeen"))
+        return withReported(crashQuitSentence(at), reported);
+    if (kind == QLatin1String("downloadsInterrupted")) {
+        bool ok = false;
+        qint64 n = args.value(QStringLiteral("n")).toLongLong(&ok);
+        if (!ok)
+            n = 1;
+        return AppLocalizations::cldrPlural(QStringLiteral("signals.crash.interrupted"), n,
+                                            {{QStringLiteral("appName"), AppLocalizations::appName()},
+                                             {QStringLiteral("n"), QString::number(n)}});
+    }
+    if (kind == QLatin1String("crashFixOffered"))
+        return fixSentence(QStringLiteral("signals.crash.fixOffered"), at, args);
+    if (kind == QLatin1String("crashFixHeld"))
+        return fixSentence(QStringLiteral("signals.crash.fixHeld"), at, args);
+    if (kind == QLatin1String("crashAgain"))
+        return withReported(fixSentence(QStringLiteral("signals.crash.againWith"), at, args), reported);
+    return std::nullopt;
 }
 
 } // namespace korvel

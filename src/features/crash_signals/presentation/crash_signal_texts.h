@@ -3,7 +3,9 @@
 #include "core/platform/clock.h"
 #include "core/utils/json.h"
 
+#include <QMap>
 #include <QString>
+#include <optional>
 
 namespace korvel {
 
@@ -18,5 +20,9 @@ QString crashQuitSentence(Instant instant, bool again = false);
 // A crash payload as the user previews it: one "key: value" line per entry;
 // a value with line breaks follows its key on indented lines.
 QString crashPreviewText(const Json& payload);
+
+// A crash line of the messages timeline; none for a line of another kind.
+// `at` is the line's own time, used when its "at" argument is unreadable.
+std::optional<QString> crashSignalLineText(const QString& kind, Instant at, const QMap<QString, QString>& args);
 
 } // namespace korvel

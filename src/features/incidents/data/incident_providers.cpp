@@ -6,6 +6,8 @@
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/incidents/data/incident_feed_notifier.h"
+#include "features/support/data/messages_server_notifier.h"
+#include "features/support/data/support_providers.h"
 
 namespace korvel {
 
@@ -28,6 +30,12 @@ const Provider<IncidentFeedNotifier> incidentFeedProvider(QStringLiteral("incide
     deps.fetch = [backend] { return feedThrough(backend); };
     deps.preferences = ref.watchShared(sharedPreferencesProvider);
     deps.clock = ref.watchShared(clockProvider);
+    // The feed is the one probe of whether the backend serves the messages routes.
+    const std::weak_ptr<MessagesServerNotifier> server = ref.readShared(messagesServerProvider);
+    deps.onServerAnswer = [server](bool served) {
+        if (const auto target = server.lock())
+            target->record(served);
+    };
     return std::make_shared<IncidentFeedNotifier>(std::move(deps));
 });
 

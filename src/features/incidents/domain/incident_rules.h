@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/network/support_records.h"
-#include "features/incidents/domain/support_local_records.h"
+#include "features/support/domain/support_local_records.h"
 
 #include <QHash>
 #include <QList>

@@ -165,4 +165,54 @@ QString adviceText(const QString& adviceId)
     return AppLocalizations::errorFeedbackHint(adviceId);
 }
 
+QString fixBodyText(qint64 count, const QString& site)
+{
+    return text(QStringLiteral("incidents.fixBody"),
+                {appName(), {QStringLiteral("count"), QString::number(count)}, {QStringLiteral("site"), siteLabel(site)}});
+}
+
+namespace {
+
+QString durationText(qint64 minutes)
+{
+    if (minutes >= 60) {
+        const qint64 hours = minutes / 60;
+        return AppLocalizations::cldrPlural(QStringLiteral("incidents.durationHours"), hours,
+                                            {{QStringLiteral("count"), QString::number(hours)}});
+    }
+    return AppLocalizations::cldrPlural(QStringLiteral("incidents.durationMinutes"), minutes,
+                                        {{QStringLiteral("count"), QString::number(minutes)}});
+}
+
+} // namespace
+
+std::optional<QString> incidentLineText(const QString& kind, const QMap<QString, QString>& args)
+{
+    const auto arg = [&args](const char* name) {
+        return std::pair{QString::fromLatin1(name), args.value(QString::fromLatin1(name))};
+    };
+    if (kind == QLatin1String("askedToBeTold"))
+        return text(QStringLiteral("incidents.askedToBeTold"),
+                    {appName(), {QStringLiteral("site"), siteLabel(args.value(QStringLiteral("site")))}});
+    if (kind == QLatin1String("engineUpdated"))
+        return text(QStringLiteral("incidents.engineUpdated"), {arg("version")});
+    if (kind == QLatin1String("retryOutcome"))
+        return text(QStringLiteral("incidents.retryOutcome"), {arg("count"), arg("total")});
+    if (kind == QLatin1String("stuckApology")) {
+        bool ok = false;
+        const qint64 minutes = args.value(QStringLiteral("minutes")).toLongLong(&ok);
+        return text(QStringLiteral("incidents.stuckApology"),
+                    {{QStringLiteral("duration"), durationText(ok ? std::max<qint64>(1, minutes) : 1)}});
+    }
+    if (kind == QLatin1String("fixFailedHere"))
+        return text(QStringLiteral("incidents.fixFailedHere"));
+    if (kind == QLatin1String("fixReady"))
+        return text(QStringLiteral("incidents.fixTitle"));
+    if (kind == QLatin1String("flagExpired"))
+        return text(QStringLiteral("incidents.flagExpired"));
+    if (kind == QLatin1String("correctionSeen"))
+        return text(QStringLiteral("incidents.correction"), {arg("old")});
+    return std::nullopt;
+}
+
 } // namespace korvel

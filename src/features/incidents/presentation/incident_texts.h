@@ -18,5 +18,11 @@ QString cardLineText(const CardLine& line);
 // Local time of day of an ISO-8601 text; empty when absent or unreadable.
 QString localTime(const std::optional<QString>& iso);
 QString adviceText(const QString& adviceId);
+// A line the incident watcher or the incident note wrote to the messages
+// timeline; none for a line of another kind.
+std::optional<QString> incidentLineText(const QString& kind, const QMap<QString, QString>& args);
+// The body of the system notification that a fix is ready for `count`
+// failed downloads of a site.
+QString fixBodyText(qint64 count, const QString& site);
 
 } // namespace korvel

@@ -19,6 +19,10 @@ Item {
     // The downloads history for destinations without a screen of their own;
     // the application sets the real one.
     property Component historyComponent: placeholderDestination
+    // The strip's trailing action and the side panel it opens, both given
+    // by the application.
+    property Component stripAction: null
+    property Component sidePanel: null
     // The brand's logo mark, from the application's artwork.
     property url logoMarkSource
 
@@ -105,7 +109,17 @@ Item {
             anchors.right: parent.right
             anchors.top: parent.top
             showBrandBox: scaffold.shell.usesFullWidthTopStrip
+            trailingAction: scaffold.stripAction
             onBrandTapped: scaffold.shell.handleNavigationTap(0)
+        }
+
+        Loader {
+            objectName: "shell-side-panel"
+            anchors.right: parent.right
+            anchors.top: strip.bottom
+            anchors.bottom: parent.bottom
+            z: 2
+            sourceComponent: scaffold.sidePanel
         }
 
         Column {

@@ -60,8 +60,8 @@ private Q_SLOTS:
         QVERIFY(metadata["recovered_from_disk"] == Json(true));
         QVERIFY(metadata["panic"]["x"] == Json(1));
         QVERIFY(!EnginePanicReport::fromJson(uR"({"message":"m","timestamp":"later"})"_s).timestamp);
-        QVERIFY_THROWS_EXCEPTION(FormatException, EnginePanicReport::fromJson(u"[1]"_s));
-        QVERIFY_THROWS_EXCEPTION(FormatException, EnginePanicReport::fromJson(uR"({"message":""})"_s));
+        QVERIFY_THROWS_EXCEPTION(TextFormatException, EnginePanicReport::fromJson(u"[1]"_s));
+        QVERIFY_THROWS_EXCEPTION(TextFormatException, EnginePanicReport::fromJson(uR"({"message":""})"_s));
     }
 
     void panicFolderFollowsTheBrand()

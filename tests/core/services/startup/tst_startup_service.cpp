@@ -30,6 +30,7 @@ struct StartupFixture {
     bool credentialMigrationFails = false;
     int capturedFailures = 0;
     bool smokeRequested = false;
+    bool messagesFlagOn = true;
     std::shared_ptr<StateCell<QList<FeatureFlagResponse>>> flags =
         std::make_shared<StateCell<QList<FeatureFlagResponse>>>();
     std::shared_ptr<StateCell<QList<RemoteConfigResponse>>> remoteConfig =
@@ -106,6 +107,9 @@ struct StartupFixture {
         hooks.startUpdateChecks = count("updateChecks");
         hooks.wireCrashReporting = count("crashReporting");
         hooks.startTicketPolling = count("tickets");
+        hooks.messagesFlagOn = [this] { return messagesFlagOn; };
+        hooks.refreshIncidentFeed = count("incidentFeed");
+        hooks.startIncidentWatcher = count("incidentWatcher");
         hooks.startFollowingPoller = count("following");
         startup = std::make_unique<StartupService>(services, hooks);
         f.backend.answerData("GET", "/config/flags", Json::array({{{"key", "engine_link_delivery_off"}, {"enabled", true}}}));
@@ -131,7 +135,7 @@ private Q_SLOTS:
         QTRY_COMPARE(s.f.backend.count("/config/remote"), size_t(1));
         QTRY_COMPARE(s.f.backend.count("/config/flags"), size_t(1));
         QCOMPARE(s.f.backend.count("/devices/register"), size_t(0));
-        for (const char* step : {"urlScheme", "updateChecks", "crashReporting", "tickets", "following"})
+        for (const char* step : {"urlScheme", "updateChecks", "crashReporting", "tickets", "incidentWatcher", "following"})
             QCOMPARE(s.calls.value(QString::fromLatin1(step)), 1);
         s.timers->advance(std::chrono::seconds(10'800));
         QTRY_COMPARE(s.f.backend.count("/config/flags"), size_t(2)); // the kill switch refresh
@@ -153,12 +157,38 @@ private Q_SLOTS:
         s.f.credentials->values.insert(QStringLiteral("backend_api_key"), QStringLiteral("k"));
         waitTask(s.startup->initialize());
         const QStringList expected{"cookieRecords", "cookieFiles", "urlScheme", "sqliteSink", "reconcileUpdate",
-                                   "updateChecks", "migrateCredentials", "crashReporting", "tickets", "following"};
+                                   "updateChecks", "migrateCredentials", "crashReporting", "tickets", "incidentWatcher", "following"};
         QCOMPARE(s.order, expected);
         QCOMPARE(s.capturedFailures, 0);
         QTRY_COMPARE(s.f.backend.count("/config/flags"), size_t(1));
         QTRY_COMPARE(s.f.backend.count("/config/remote"), size_t(1));
         QTRY_COMPARE(s.f.backend.count("/announcements"), size_t(1));
+    }
+
+    // The incident feed is refreshed once, 30 s after ticket polling starts,
+    // and only when the messages flag is on at that moment.
+    void incidentFeedRefreshesOnce30sLaterWhenTheFlagIsOn_data()
+    {
+        QTest::addColumn<bool>("flagOn");
+        QTest::addColumn<int>("refreshes");
+        QTest::newRow("flag on") << true << 1;
+        QTest::newRow("flag off") << false << 0;
+    }
+    void incidentFeedRefreshesOnce30sLaterWhenTheFlagIsOn()
+    {
+        QFETCH(bool, flagOn);
+        QFETCH(int, refreshes);
+        StartupFixture s;
+        s.messagesFlagOn = flagOn;
+        s.f.credentials->values.insert(QStringLiteral("backend_api_key"), QStringLiteral("k"));
+        waitTask(s.startup->initialize());
+        QCOMPARE(s.calls.value(QStringLiteral("incidentWatcher")), 1);
+        s.timers->advance(std::chrono::seconds(29));
+        QCOMPARE(s.calls.value(QStringLiteral("incidentFeed")), 0);
+        s.timers->advance(std::chrono::seconds(1));
+        QCOMPARE(s.calls.value(QStringLiteral("incidentFeed")), refreshes);
+        s.timers->advance(std::chrono::seconds(3'600));
+        QCOMPARE(s.calls.value(QStringLiteral("incidentFeed")), refreshes);
     }
 
     // A backend start-up that fails is captured once; the Following poller

@@ -104,7 +104,7 @@ private Q_SLOTS:
     void proxyConfigurationIsPrivateAndRedacted()
     {
         QVERIFY(!GalleryDlProxyConfig::buildContents(QStringLiteral("   ")));
-        QVERIFY_THROWS_EXCEPTION(FormatException, GalleryDlProxyConfig::buildContents(QStringLiteral("ftp://x")));
+        QVERIFY_THROWS_EXCEPTION(TextFormatException, GalleryDlProxyConfig::buildContents(QStringLiteral("ftp://x")));
         const QString proxy = QStringLiteral("http://user:p%40ss@127.0.0.1:8080");
         QCOMPARE(*GalleryDlProxyConfig::buildContents(proxy),
                  QByteArray("{\"extractor\":{\"proxy\":\"http://user:p%40ss@127.0.0.1:8080\",\"proxy-env\":false},"

@@ -274,7 +274,7 @@ private Q_SLOTS:
             std::rethrow_exception(error);
         } catch (const UnsupportedOperationException& e) {
             QCOMPARE(QString::fromUtf8(e.what()), message);
-        } catch (const FormatException& e) {
+        } catch (const TextFormatException& e) {
             QCOMPARE(e.message(), message);
         } catch (...) {
             QFAIL("another failure");

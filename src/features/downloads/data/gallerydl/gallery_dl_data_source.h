@@ -54,7 +54,7 @@ public:
 
     // Posts startIndex to endIndex (1-based, inclusive) of an Instagram
     // profile, listed by gallery-dl without downloading. Throws
-    // std::invalid_argument for a bad range, GalleryDlException, FormatException
+    // std::invalid_argument for a bad range, GalleryDlException, TextFormatException
     // "invalid_proxy_url", or ProcessCancelledException once cancelled.
     QCoro::Task<InstagramProfilePage> extractInstagramProfilePage(QString url, std::optional<QString> cookiesFile,
                                                                   std::optional<QString> cookiesFromBrowser,

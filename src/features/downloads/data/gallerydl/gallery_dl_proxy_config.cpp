@@ -56,7 +56,7 @@ std::optional<QByteArray> GalleryDlProxyConfig::buildContents(const std::optiona
         return std::nullopt;
     const auto normalized = normalizeProxyUrl(proxyUrl->trimmed());
     if (!normalized)
-        throw FormatException(QStringLiteral("invalid_proxy_url"));
+        throw TextFormatException(QStringLiteral("invalid_proxy_url"));
     const std::string url = normalized->toStdString();
     Json config = Json::object();
     config["extractor"]["proxy"] = url;

@@ -28,7 +28,7 @@ private:
 
 namespace GalleryDlProxyConfig {
 // The compact JSON content, or none without a proxy. Throws
-// FormatException("invalid_proxy_url") for a proxy it cannot use.
+// TextFormatException("invalid_proxy_url") for a proxy it cannot use.
 std::optional<QByteArray> buildContents(const std::optional<QString>& proxyUrl);
 // Writes the file as 0600 in a new 0700 folder ".dunvale-gallery-proxy-XXXXXX"
 // under `privateRoot`; none without a proxy. A failed write leaves no folder.

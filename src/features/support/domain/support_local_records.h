@@ -17,6 +17,8 @@ struct FailureFacts {
     std::optional<QString> engine;
     bool proxy = false;
     bool reported = false;
+
+    bool operator==(const FailureFacts&) const = default;
 };
 
 // The user's request to be told when a site's error is fixed.
@@ -41,6 +43,8 @@ struct IncidentSeen {
     QString advice;
     bool signIn = false;
     Instant at{};
+
+    bool operator==(const IncidentSeen&) const = default;
 };
 
 } // namespace korvel

@@ -1,0 +1,163 @@
+#include "features/incidents/data/failure_advice_notifier.h"
+
+#include "core/logging/app_logger.h"
+#include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/detach.h"
+#include "features/downloads/domain/entities/download_entity.h"
+#include "features/incidents/data/incident_rows.h"
+
+#include <QCoreApplication>
+
+namespace korvel {
+
+namespace {
+
+QString shownKey(const QString& downloadKey, const QString& errorCode, const QString& adviceId)
+{
+    return downloadKey + QLatin1Char('|') + errorCode + QLatin1Char('|') + adviceId;
+}
+
+QCoro::Task<> store(std::shared_ptr<PreferenceStore> preferences, QString text)
+{
+    auto writing = preferences->setString(QString::fromLatin1(FailureAdviceNotifier::storageKey), text);
+    co_await std::move(writing);
+}
+
+} // namespace
+
+FailureAdviceNotifier::FailureAdviceNotifier(Deps deps, QObject* parent)
+    : StateNotifier(FailureAdviceState{}, parent)
+    , m_deps(std::move(deps))
+{
+    load();
+}
+
+void FailureAdviceNotifier::load()
+{
+    const std::optional<QString> stored = m_deps.preferences->getString(QString::fromLatin1(storageKey));
+    if (!stored)
+        return;
+    const Json json = parseJsonLenient(stored->toUtf8());
+    if (!json.is_object())
+        return;
+    FailureAdviceState loaded;
+    const QString version = m_deps.appVersion();
+    if (const auto list = json.find("disproven"); list != json.end() && list->is_array()) {
+        for (const Json& item : *list) {
+            const std::optional<DisprovenAdvice> record = DisprovenAdvice::tryParse(item);
+            if (record && record->appVersion == version)
+                loaded.disproven.insert(record->errorCode, *record);
+        }
+    }
+    if (const auto list = json.find("reported"); list != json.end() && list->is_array()) {
+        for (const Json& item : *list) {
+            if (item.is_string())
+                m_reported.append(jsonString(item));
+        }
+    }
+    setState(std::move(loaded));
+}
+
+void FailureAdviceNotifier::save()
+{
+    const QString version = m_deps.appVersion();
+    Json disproven = Json::array();
+    for (const DisprovenAdvice& record : state().disproven) {
+        if (record.appVersion == version)
+            disproven.push_back(record.toJson());
+    }
+    Json reported = Json::array();
+    for (const QString& key : m_reported)
+        reported.push_back(toStdString(key));
+    const Json json{{"disproven", disproven}, {"reported", reported}};
+    detach(store(m_deps.preferences, QString::fromStdString(json.dump())), QCoreApplication::instance());
+}
+
+void FailureAdviceNotifier::cardShown(const QString& adviceId, const QString& downloadKey, const QString& errorCode)
+{
+    const QString key = shownKey(downloadKey, errorCode, adviceId);
+    if (!m_shown.contains(key))
+        m_shown.insert(key, m_deps.clock->now());
+    const QString reportKey = downloadKey + QLatin1Char('|') + errorCode;
+    if (m_reported.contains(reportKey))
+        return;
+    m_reported.append(reportKey);
+    if (m_reported.size() > maxReported)
+        m_reported.remove(0, m_reported.size() - maxReported);
+    save();
+    try {
+        m_deps.track(QStringLiteral("failure_advice_shown"), {{QStringLiteral("download_key"), downloadKey},
+                                                              {QStringLiteral("error_code"), errorCode},
+                                                              {QStringLiteral("advice_id"), adviceId}});
+    } catch (...) {
+        appLogger().debug(QStringLiteral("Failure advice event not sent"));
+    }
+}
+
+std::optional<Instant> FailureAdviceNotifier::firstShownAt(const QString& adviceId, const QString& downloadKey,
+                                                           const QString& errorCode) const
+{
+    const auto found = m_shown.constFind(shownKey(downloadKey, errorCode, adviceId));
+    if (found == m_shown.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void FailureAdviceNotifier::cardRetried(qint64 downloadId, const QString& adviceId, const QString& downloadKey,
+                                        const QString& errorCode)
+{
+    const Instant now = m_deps.clock->now();
+    const Instant shownAt = firstShownAt(adviceId, downloadKey, errorCode).value_or(now);
+    m_pending.insert(downloadId, Pending{false, CardRetry{downloadKey, errorCode, adviceId, shownAt, now}});
+}
+
+void FailureAdviceNotifier::cardRetryRefused(qint64 downloadId)
+{
+    m_pending.remove(downloadId);
+}
+
+void FailureAdviceNotifier::observe(const QList<DownloadEntity>& downloads)
+{
+    if (m_pending.isEmpty())
+        return;
+    const QList<qint64> ids = m_pending.keys();
+    for (const qint64 id : ids) {
+        const auto download = std::find_if(downloads.begin(), downloads.end(),
+                                           [id](const DownloadEntity& d) { return d.id == id; });
+        if (download == downloads.end() || download->status == DownloadStatus::completed
+            || download->status == DownloadStatus::cancelled) {
+            m_pending.remove(id);
+            continue;
+        }
+        Pending& pending = m_pending[id];
+        if (download->status != DownloadStatus::failed) {
+            pending.left = true;
+            continue;
+        }
+        // Still failed from before the retry began: nothing to learn yet.
+        if (!pending.left)
+            continue;
+        const CardRetry retry = pending.retry;
+        m_pending.remove(id);
+        const QString code = failedRowOf(*download).code;
+        const std::optional<DisprovenAdvice> record = disprovenBy(
+            retry, m_deps.appVersion(), code, m_deps.clock->now(), m_deps.feedAdviceFor(code));
+        if (!record)
+            continue;
+        FailureAdviceState next = state();
+        next.disproven.insert(record->errorCode, *record);
+        setState(std::move(next));
+        save();
+    }
+}
+
+CardAdvice FailureAdviceNotifier::adviceFor(const std::optional<QString>& defaultId, const QString& downloadKey,
+                                            const QString& errorCode) const
+{
+    const auto disproven = state().disproven.constFind(errorCode);
+    return cardAdvice(m_deps.appVersion(), defaultId,
+                      disproven == state().disproven.cend() ? std::nullopt : std::optional(*disproven), downloadKey,
+                      errorCode, m_deps.feedAdviceFor(errorCode));
+}
+
+} // namespace korvel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/platform/clock.h"
+#include "core/providers/state_notifier.h"
+#include "features/incidents/domain/failure_advice.h"
+
+#include <QHash>
+#include <QMap>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class PreferenceStore;
+struct DownloadEntity;
+
+// The disproven advice by error code, at most one per code.
+struct FailureAdviceState {
+    QMap<QString, DisprovenAdvice> disproven;
+    bool operator==(const FailureAdviceState&) const = default;
+};
+
+// Decides the advice each failure card shows and learns when a network
+// advice did not help: a retry from the card a minute or more after the
+// advice was first shown that fails again with the same error disproves it
+// for this application version and this published advice.
+class FailureAdviceNotifier final : public StateNotifier<FailureAdviceState> {
+    Q_OBJECT
+public:
+    struct Deps {
+        std::shared_ptr<PreferenceStore> preferences;
+        // Sends an analytics event of the diagnostics category.
+        std::function<void(const QString& event, const QVariantMap& properties)> track;
+        std::function<std::optional<FeedAdvice>(const QString& errorCode)> feedAdviceFor;
+        std::function<QString()> appVersion;
+        std::shared_ptr<const Clock> clock;
+    };
+
+    explicit FailureAdviceNotifier(Deps deps, QObject* parent = nullptr);
+
+    void cardShown(const QString& adviceId, const QString& downloadKey, const QString& errorCode);
+    std::optional<Instant> firstShownAt(const QString& adviceId, const QString& downloadKey,
+                                        const QString& errorCode) const;
+    void cardRetried(qint64 downloadId, const QString& adviceId, const QString& downloadKey, const QString& errorCode);
+    void cardRetryRefused(qint64 downloadId);
+    // Advances the pending retries; called on every change of the downloads.
+    void observe(const QList<DownloadEntity>& downloads);
+    CardAdvice adviceFor(const std::optional<QString>& defaultId, const QString& downloadKey,
+                         const QString& errorCode) const;
+
+    static constexpr const char* storageKey = "user_signals.advice.v1";
+    static constexpr qsizetype maxReported = 200;
+
+private:
+    struct Pending {
+        bool left = false;
+        CardRetry retry;
+    };
+
+    void load();
+    void save();
+
+    Deps m_deps;
+    QHash<QString, Instant> m_shown;
+    QHash<qint64, Pending> m_pending;
+    QStringList m_reported;
+};
+
+} // namespace korvel

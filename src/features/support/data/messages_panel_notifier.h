@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/network/support_records.h"
+#include "core/providers/state_notifier.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+namespace korvel {
+
+// Whether the messages panel is open, and what a message opened from a
+// failure carries.
+struct MessagesPanelState {
+    Q_GADGET
+    Q_PROPERTY(bool open MEMBER open)
+    Q_PROPERTY(QString failureId MEMBER failureId)
+public:
+    bool open = false;
+    // Set when the panel opened to write about one failed download.
+    QString failureId;
+    std::optional<DeviceCardDto> card;
+
+    bool operator==(const MessagesPanelState& other) const
+    {
+        return open == other.open && failureId == other.failureId && card.has_value() == other.card.has_value()
+               && (!card || card->toJson() == other.card->toJson());
+    }
+};
+
+// Opens the messages panel, or the support screen when the messages
+// feature is off.
+class MessagesPanelNotifier final : public StateNotifier<MessagesPanelState> {
+    Q_OBJECT
+    Q_PROPERTY(korvel::MessagesPanelState state READ state NOTIFY stateChanged)
+public:
+    struct Deps {
+        std::function<bool()> messagesEnabled;
+        std::function<void()> openSupportScreen;
+    };
+
+    explicit MessagesPanelNotifier(Deps deps, QObject* parent = nullptr);
+
+    Q_INVOKABLE void open();
+    // A message of kind "problem" about one failure, with its device card.
+    void openWithCard(DeviceCardDto card, QString failureId);
+    Q_INVOKABLE void close();
+
+private:
+    Deps m_deps;
+};
+
+} // namespace korvel

@@ -1,0 +1,89 @@
+#include "features/support/data/support_providers.h"
+
+#include "core/config/brand_config.h"
+#include "core/navigation/navigation_constants.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/network/backend_dtos.h"
+#include "core/network/backend_providers.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "features/support/data/conversation_deleted_hooks.h"
+#include "features/support/data/messages_panel_notifier.h"
+#include "features/support/data/messages_server_notifier.h"
+#include "features/support/data/support_local_notifier.h"
+
+#include <algorithm>
+
+namespace korvel {
+
+QString messagesFlagKey()
+{
+    return BrandConfig::current().id() + QStringLiteral("_messages");
+}
+
+const Provider<SupportLocalNotifier> supportLocalProvider(QStringLiteral("supportLocalProvider"), [](ProviderRef& ref) {
+    return std::make_shared<SupportLocalNotifier>(ref.watchShared(sharedPreferencesProvider),
+                                                  ref.watchShared(clockProvider));
+});
+
+const Provider<ConversationDeletedHooks> conversationDeletedHooksProvider(
+    QStringLiteral("conversationDeletedHooksProvider"), [](ProviderRef&) { return ConversationDeletedHooks(); });
+
+const Provider<MessagesServerNotifier> messagesServerProvider(QStringLiteral("messagesServerProvider"),
+                                                              [](ProviderRef& ref) {
+    return std::make_shared<MessagesServerNotifier>(ref.watchShared(sharedPreferencesProvider));
+});
+
+const Provider<StateCell<bool>> messagesFlagOnProvider(QStringLiteral("messagesFlagOnProvider"), [](ProviderRef& ref) {
+    const auto flags = ref.watchShared(featureFlagsProvider);
+    // The connections live inside the watched cells: they hold them weakly.
+    const auto flagOn = [weak = std::weak_ptr(flags)] {
+        const auto cell = weak.lock();
+        if (!cell)
+            return false;
+        const QString key = messagesFlagKey();
+        const auto& list = cell->state();
+        return std::any_of(list.begin(), list.end(),
+                           [&](const FeatureFlagResponse& flag) { return flag.key == key && flag.enabled; });
+    };
+    auto cell = std::make_shared<StateCell<bool>>(flagOn());
+    QObject::connect(flags.get(), &StateNotifierBase::stateChanged, cell.get(),
+                     [target = cell.get(), flagOn] { target->set(flagOn()); });
+    return cell;
+});
+
+const Provider<StateCell<bool>> messagesEnabledProvider(QStringLiteral("messagesEnabledProvider"), [](ProviderRef& ref) {
+    const auto flagOn = ref.watchShared(messagesFlagOnProvider);
+    const auto served = ref.watchShared(messagesServerProvider);
+    const auto enabled = [weakFlag = std::weak_ptr(flagOn), weakServed = std::weak_ptr(served)] {
+        const auto flag = weakFlag.lock();
+        const auto server = weakServed.lock();
+        return flag && server && flag->state() && server->state();
+    };
+    auto cell = std::make_shared<StateCell<bool>>(enabled());
+    const auto follow = [target = cell.get(), enabled] { target->set(enabled()); };
+    QObject::connect(flagOn.get(), &StateNotifierBase::stateChanged, cell.get(), follow);
+    QObject::connect(served.get(), &StateNotifierBase::stateChanged, cell.get(), follow);
+    return cell;
+});
+
+const Provider<StateCell<QString>> supportFaqFocusProvider(QStringLiteral("supportFaqFocusProvider"),
+                                                           [](ProviderRef&) { return std::make_shared<StateCell<QString>>(); });
+
+const Provider<MessagesPanelNotifier> messagesPanelProvider(QStringLiteral("messagesPanelProvider"), [](ProviderRef& ref) {
+    MessagesPanelNotifier::Deps deps;
+    const std::weak_ptr<StateCell<bool>> enabled = ref.watchShared(messagesEnabledProvider);
+    deps.messagesEnabled = [enabled] {
+        const auto cell = enabled.lock();
+        return cell && cell->state();
+    };
+    const std::weak_ptr<NavigationNotifier> navigation = ref.readShared(navigationProvider);
+    deps.openSupportScreen = [navigation] {
+        if (const auto target = navigation.lock())
+            target->navigateToTab(Destination::support);
+    };
+    return std::make_shared<MessagesPanelNotifier>(std::move(deps));
+});
+
+} // namespace korvel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/network/state_cell.h"
+#include "core/providers/provider.h"
+
+namespace korvel {
+
+class ConversationDeletedHooks;
+class MessagesPanelNotifier;
+class MessagesServerNotifier;
+class SupportLocalNotifier;
+
+extern const Provider<SupportLocalNotifier> supportLocalProvider;
+extern const Provider<ConversationDeletedHooks> conversationDeletedHooksProvider;
+extern const Provider<MessagesServerNotifier> messagesServerProvider;
+// True while the backend's feature flags hold this brand's messages flag,
+// enabled; follows every flag fetch.
+extern const Provider<StateCell<bool>> messagesFlagOnProvider;
+// True while the messages flag is on and the backend serves the routes.
+extern const Provider<StateCell<bool>> messagesEnabledProvider;
+// The FAQ entry the support screen shows first when it opens.
+extern const Provider<StateCell<QString>> supportFaqFocusProvider;
+extern const Provider<MessagesPanelNotifier> messagesPanelProvider;
+
+// The name of this brand's messages feature flag.
+QString messagesFlagKey();
+
+} // namespace korvel

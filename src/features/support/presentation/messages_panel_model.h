@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class MessagesPanelNotifier;
+class SupportLocalNotifier;
+struct LocalLine;
+
+// The text of a timeline line; none for a line this build cannot show.
+using LocalLineText = std::function<std::optional<QString>(const LocalLine&)>;
+
+// The local lines of the messages timeline that have a text, oldest first.
+class MessagesTimelineModel final : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by MessagesPanelModel")
+public:
+    enum Role { TextRole = Qt::UserRole + 1, TimeRole };
+
+    MessagesTimelineModel(std::shared_ptr<SupportLocalNotifier> local, LocalLineText lineText,
+                          QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    struct Row {
+        QString text;
+        QString time;
+    };
+    void rebuild();
+
+    std::shared_ptr<SupportLocalNotifier> m_local;
+    LocalLineText m_lineText;
+    QList<Row> m_rows;
+};
+
+// The messages panel beside the shell: open or closed, and its timeline.
+// Opening it refreshes the incident feed (at most every 300 s).
+class MessagesPanelModel final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the application")
+    Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
+    Q_PROPERTY(korvel::MessagesTimelineModel* lines READ lines CONSTANT)
+public:
+    MessagesPanelModel(std::shared_ptr<MessagesPanelNotifier> panel, std::shared_ptr<SupportLocalNotifier> local,
+                       LocalLineText lineText, std::function<void()> refreshFeed, QObject* parent = nullptr);
+
+    bool isOpen() const;
+    MessagesTimelineModel* lines() { return &m_lines; }
+    // The strip button: opens the panel (or the support screen while the
+    // messages feature is off), or closes an open one.
+    Q_INVOKABLE void toggle();
+    Q_INVOKABLE void close();
+
+Q_SIGNALS:
+    void openChanged();
+
+private:
+    std::shared_ptr<MessagesPanelNotifier> m_panel;
+    MessagesTimelineModel m_lines;
+    std::function<void()> m_refreshFeed;
+    bool m_wasOpen = false;
+};
+
+} // namespace korvel

@@ -1,0 +1,70 @@
+#include "core/navigation/navigation_constants.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/network/backend_dtos.h"
+#include "core/network/backend_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/storage/preferences/preference_store.h"
+#include "features/support/data/messages_panel_notifier.h"
+#include "features/support/data/messages_server_notifier.h"
+#include "features/support/data/support_providers.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::StringLiterals;
+
+class MessagesFeatureTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The feature is on only while the brand's flag is on and the backend
+    // serves the routes; what the server answered survives a restart.
+    void theFeatureNeedsTheFlagAndTheServedRoutes()
+    {
+        QTemporaryDir dir;
+        const auto preferences = waitTask(PreferenceStore::openInFolder(dir.path()));
+        {
+            ProviderContainer container({sharedPreferencesProvider.overrideWithShared(preferences)});
+            auto& enabled = container.read(messagesEnabledProvider);
+            auto& panel = container.read(messagesPanelProvider);
+            QVERIFY(!enabled.state());
+            container.read(featureFlagsProvider).set({{messagesFlagKey(), true}, {u"other"_s, false}});
+            QVERIFY(container.read(messagesFlagOnProvider).state());
+            QVERIFY(!enabled.state());
+
+            // Off: the panel gives way to the support screen.
+            panel.open();
+            QVERIFY(!panel.state().open);
+            QCOMPARE(container.read(navigationProvider).index(), Destination::support);
+
+            container.read(messagesServerProvider).record(true);
+            QVERIFY(enabled.state());
+            DeviceCardDto card;
+            card.site = u"youtube"_s;
+            panel.openWithCard(card, u"42"_s);
+            QVERIFY(panel.state().open);
+            QCOMPARE(panel.state().failureId, u"42"_s);
+            QCOMPARE(panel.state().card->site, u"youtube"_s);
+            panel.close();
+            QVERIFY(!panel.state().open);
+
+            container.read(featureFlagsProvider).set({{messagesFlagKey(), false}});
+            QVERIFY(!enabled.state());
+        }
+        QCOMPARE(preferences->getBool(QString::fromLatin1(MessagesServerNotifier::storageKey)), std::optional(true));
+        // Saves land in call order: once this one is written, so is the answer.
+        QVERIFY(waitTask(preferences->setString(u"written"_s, u"1"_s)));
+        ProviderContainer next({sharedPreferencesProvider.overrideWithShared(
+            waitTask(PreferenceStore::openInFolder(dir.path())))});
+        QVERIFY(next.read(messagesServerProvider).state());
+    }
+};
+
+KORVEL_TEST_CLASS(MessagesFeatureTest);
+
+#include "tst_messages_feature.moc"
