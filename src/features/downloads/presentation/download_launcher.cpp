@@ -84,16 +84,19 @@ QCoro::Task<Result<QString>> RepositoryDownloadLauncher::launchQueued(DownloadEn
     co_return Result<QString>::success(containerLabelOf(plan));
 }
 
-QCoro::Task<Result<QString>> RepositoryDownloadLauncher::retry(DownloadEntity row, bool manual) {
+QCoro::Task<Result<QString>> RepositoryDownloadLauncher::retry(DownloadEntity row, RetryLaunch launch) {
     const auto planned = co_await planFor(row);
     if (planned.isFailure()) {
         co_return failedWith(planned.exceptionOrNull());
     }
     const std::optional<RetryDownloadPlan> plan = planned.dataOrThrow();
     RetryOptions options;
-    options.manualRetry = manual;
+    options.manualRetry = launch.manual;
+    options.browserRecipeFallback = launch.browserRecipeFallback;
+    options.restartFromBeginning = launch.restartFromBeginning;
     // The notifier has waited the back-off already.
-    const auto retried = co_await m_routes.control->retryDownload(row.id, false, true, plan, options);
+    const auto retried =
+        co_await m_routes.control->retryDownload(row.id, false, launch.consumeRetryAttempt, plan, options);
     if (retried.isFailure()) {
         co_return failedWith(retried.exceptionOrNull());
     }

@@ -26,7 +26,7 @@ public:
     RepositoryDownloadLauncher(Routes routes, DownloadStartPlanBuilder plans);
 
     QCoro::Task<Result<QString>> launchQueued(DownloadEntity row) override;
-    QCoro::Task<Result<QString>> retry(DownloadEntity row, bool manual) override;
+    QCoro::Task<Result<QString>> retry(DownloadEntity row, RetryLaunch launch) override;
 
 private:
     QCoro::Task<Result<std::optional<RetryDownloadPlan>>> planFor(DownloadEntity row);

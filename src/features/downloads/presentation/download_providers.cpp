@@ -297,6 +297,10 @@ const Provider<std::shared_ptr<DownloadSystemNotifications>> downloadSystemNotif
         return std::make_shared<std::shared_ptr<DownloadSystemNotifications>>();
     });
 
+const Provider<std::shared_ptr<DownloadVaultPort>> downloadVaultProvider(
+    QStringLiteral("downloadVaultProvider"),
+    [](ProviderRef&) { return std::make_shared<std::shared_ptr<DownloadVaultPort>>(); });
+
 const Provider<DownloadStartupSteps> downloadStartupStepsProvider(
     QStringLiteral("downloadStartupStepsProvider"), [](ProviderRef& ref) {
         StartupRecoveryDeps deps;
@@ -563,6 +567,7 @@ const Provider<DownloadsNotifier>
                          QStringLiteral("Download events are off: analytics unavailable: ") + QString::fromUtf8(e.what()));
         }
         deps.notifications = notificationOperations(ref);
+        deps.vault = ref.read(downloadVaultProvider);
         bindStallSources(ref, deps);
         deps.settings = [weakSettings] {
             const auto notifier = weakSettings.lock();

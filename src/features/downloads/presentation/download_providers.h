@@ -19,6 +19,7 @@ class ConnectivityService;
 class DownloadCommandPort;
 class DownloadDispatchGuard;
 class DownloadNetworkProbe;
+class DownloadVaultPort;
 class RatingTriggerNotifier;
 class SortingRuleRepository;
 class SortingRulesNotifier;
@@ -61,6 +62,10 @@ public:
     virtual QCoro::Task<> dismiss(QString id) = 0;
 };
 extern const Provider<std::shared_ptr<DownloadSystemNotifications>> downloadSystemNotificationsProvider;
+
+// The encrypted vault that downloads may be saved into; none is bound by
+// default, and without one no download goes to a vault.
+extern const Provider<std::shared_ptr<DownloadVaultPort>> downloadVaultProvider;
 
 // Start-up steps the notifier waits for before it trusts the table: the
 // managed tools check, the persisted engine switches and the recovery of

@@ -1,6 +1,7 @@
 #include "features/downloads/presentation/download_telemetry.h"
 
 #include "core/services/backend/backend_service.h"
+#include "features/downloads/data/download_store/download_store_collaborators.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
 #include "features/downloads/domain/entities/status_families.h"
 
@@ -266,7 +267,8 @@ void DownloadTelemetry::downloadFailed(const DownloadEntity& row, const Download
                Json{{"error", errorText(row, m_sinks.scrub).toStdString()},
                     {"method", row.downloadMethod.toStdString()}});
     track(QStringLiteral("download_error"), buildDownloadErrorEvent(row, !recovering, m_sinks.scrub));
-    if (!m_sinks.submitError)
+    // What is downloaded into the vault is private: its failures are not reported.
+    if (!m_sinks.submitError || looksLikeVaultInboxPath(row.savePath))
         return;
     DownloadErrorReport report;
     report.errorCode = toString(code);

@@ -81,6 +81,7 @@ QCoro::Task<CommandTarget> readCommandTarget(std::shared_ptr<DownloadQueueStore>
 } // namespace
 
 void DownloadsNotifier::invalidateRecovery(qint64 id) {
+    m_recoveryTokens.remove(id);
     const auto before = m_waitingReplays.size();
     std::erase_if(m_waitingReplays, [id](const auto& entry) { return entry.first == id; });
     if (before != m_waitingReplays.size())
@@ -150,19 +151,21 @@ QCoro::Task<bool> DownloadsNotifier::cancelDownload(qint64 id) {
 }
 
 QCoro::Task<Result<bool>> DownloadsNotifier::admitRecovery(DownloadEntity row, Replay replay,
-                                                           std::function<QCoro::Task<Result<std::monostate>>()> run) {
+                                                           std::function<QCoro::Task<Result<std::monostate>>()> run,
+                                                           RecoveryToken token) {
     QPointer<DownloadsNotifier> self(this);
     const qint64 id = row.id;
     const DownloadStatus status = row.status;
-    bool started = false;
-    const auto admitted = [self, id, status, run, &started]() -> QCoro::Task<Result<std::monostate>> {
+    const auto started = std::make_shared<bool>(false);
+    const auto admitted = [self, id, status, run, started, token]() -> QCoro::Task<Result<std::monostate>> {
         if (!self)
             co_return Result<std::monostate>::success({});
-        const Result<DownloadEntity> again = co_await self->m_deps.store->getDownloadById(id);
-        if (!self || self->m_disposed || self->gateClosed() || again.isFailure() ||
+        const std::shared_ptr<DownloadQueueStore> store = self->m_deps.store;
+        const Result<DownloadEntity> again = co_await store->getDownloadById(id);
+        if (!self || !self->isCurrentRecovery(id, token) || self->gateClosed() || again.isFailure() ||
             again.dataOrNull()->status != status)
             co_return Result<std::monostate>::success({});
-        started = true;
+        *started = true;
         co_return co_await run();
     };
     const auto limit = [self]() {
@@ -173,18 +176,29 @@ QCoro::Task<Result<bool>> DownloadsNotifier::admitRecovery(DownloadEntity row, R
         co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, state().downloads, admitted);
     if (!self || m_disposed)
         co_return Result<bool>::success(false);
-    if (result.isFailure())
+    const bool heldForUpdate = result.isFailure() && AppExceptionX::isHeldForUpdate(result.exceptionOrNull());
+    if (result.isFailure() && !heldForUpdate) {
+        if (isCurrentRecovery(id, token))
+            m_recoveryTokens.remove(id);
         co_return Result<bool>::failure(result.exceptionOrNull());
-    if (started || (*result.dataOrNull() && !gateClosed()))
-        co_return Result<bool>::success(started);
-    // No free slot, or the gate closed meanwhile: parked while the row keeps
-    // its status; the queue replays it when a slot frees.
+    }
+    if (!isCurrentRecovery(id, token))
+        co_return Result<bool>::success(false);
+    if (!heldForUpdate && (*started || (*result.dataOrNull() && !gateClosed()))) {
+        m_recoveryTokens.remove(id);
+        co_return Result<bool>::success(*started);
+    }
+    // No free slot, the gate closed meanwhile or an update holds the start:
+    // parked while the row keeps its status; the queue replays it when a
+    // slot frees.
     const Result<DownloadEntity> again = co_await m_deps.store->getDownloadById(id);
-    if (!self || m_disposed || again.isFailure() || again.dataOrNull()->status != status)
+    if (!self || !isCurrentRecovery(id, token) || again.isFailure() || again.dataOrNull()->status != status)
         co_return Result<bool>::success(false);
     parkForSlot(id, status, std::move(replay));
     logLine(LogLevel::warning,
             QStringLiteral("Recovery for ") + QString::number(id) + QStringLiteral(" is waiting for download admission."));
+    if (heldForUpdate && !gateClosed())
+        kickQueue(std::chrono::milliseconds(100));
     co_return Result<bool>::success(!gateClosed());
 }
 
@@ -192,6 +206,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     QPointer<DownloadsNotifier> self(this);
     if (isParked(id))
         co_return !gateClosed();
+    const RecoveryToken token = recoveryTokenFor(id);
     const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<bool> owned = co_await store->isDaemonOwned(id);
@@ -206,6 +221,9 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     if (!self || m_disposed || read.isFailure())
         co_return false;
     const DownloadEntity row = *read.dataOrNull();
+    const bool vaultAllowed = co_await vaultAllowsDispatch(row, daemonOwned);
+    if (!self || m_disposed || !vaultAllowed)
+        co_return false;
     const bool queued = row.status == DownloadStatus::queued || row.status == DownloadStatus::pending;
 
     Result<bool> result = Result<bool>::success(true);
@@ -225,7 +243,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
             co_return co_await self->resumeDownload(id);
         };
         const auto run = [commands, id]() { return commands->resume(id); };
-        result = co_await admitRecovery(row, replay, run);
+        result = co_await admitRecovery(row, replay, run, token);
     }
     if (!self || m_disposed)
         co_return false;

@@ -64,6 +64,13 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool
                                     toString(row.status));
         co_return StartNowOutcome::accepted;
     }
+    const bool vaultAllowed = co_await vaultAllowsDispatch(row);
+    if (!self || m_disposed)
+        co_return StartNowOutcome::accepted;
+    if (!vaultAllowed)
+        co_return refuseStart(UserText{QStringLiteral("downloads.startNeedsVaultUnlock"),
+                                       QStringLiteral("Unlock the vault to start this download."),
+                                       {}});
     const int limit = effectiveMaxConcurrent(m_deps.settings().maxConcurrentDownloads);
     logLine(LogLevel::info, QStringLiteral("▶️ [Queue] Start requested: ") + row.filename);
     m_queuedStartErrors.remove(id);
@@ -128,9 +135,8 @@ bool DownloadsNotifier::withdrawWaitingResume(qint64 id) {
                                      [id](const auto& entry) { return entry.first == id; });
     if (parked == m_waitingReplays.end() || parked->second.status != DownloadStatus::paused)
         return false;
-    m_waitingReplays.erase(parked);
+    invalidateRecovery(id);
     std::erase(m_startWhenSlotFree, id);
-    publishWaitingForSlot();
     return true;
 }
 

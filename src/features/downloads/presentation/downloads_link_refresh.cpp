@@ -226,7 +226,11 @@ QCoro::Task<bool> DownloadsNotifier::storeRefreshedUrl(DownloadEntity row, QStri
         co_return false;
     }
     m_retryScheduler->cancelRetry(row.id);
-    co_return co_await retryDownload(row.id, true, false, false);
+    RetryRequest request;
+    request.launch.manual = true;
+    request.applyBackoff = false;
+    request.askedByUser = false;
+    co_return co_await retryDownload(row.id, request);
 }
 
 } // namespace korvel

@@ -31,6 +31,7 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
                                    &DownloadsNotifier::onWorkAdmissionChanged);
     }
     attachStallWatchdog();
+    attachVault();
     subscribe();
 }
 
@@ -65,8 +66,10 @@ void DownloadsNotifier::dispose() {
         return;
     m_disposed = true;
     m_waitingReplays.clear();
+    m_recoveryTokens.clear();
     m_replaying.clear();
     disconnect(m_gateConnection);
+    disconnect(m_vaultConnection);
     m_notificationCoordinator->dispose();
     m_downloadsSubscription.reset();
     disconnect(m_connectivityConnection);
@@ -256,7 +259,7 @@ void DownloadsNotifier::notifyTerminalAfterFailedRecovery(qint64 id) {
         return;
     const auto& rows = state().downloads;
     const auto row = std::find_if(rows.cbegin(), rows.cend(), [id](const DownloadEntity& r) { return r.id == id; });
-    if (row != rows.cend() && DownloadStatusFamily::isTerminal(row->status))
+    if (row != rows.cend() && DownloadStatusFamily::isTerminal(row->status) && !goesToVault(*row))
         announce(*row);
 }
 

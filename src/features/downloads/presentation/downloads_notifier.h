@@ -33,6 +33,7 @@ class DownloadDispatchGuard;
 class DownloadProgressRegistry;
 class DownloadSlotAdmissionService;
 class DownloadStallWatchdog;
+class DownloadVaultPort;
 class MediaOutputProgress;
 class PreferenceStore;
 class ProcessWorkAdmissionGate;
@@ -77,6 +78,8 @@ struct DownloadsNotifierDeps {
     // leaves stalls unwatched.
     std::shared_ptr<DownloadStallWatchdog> stallWatchdog;
     std::shared_ptr<MediaOutputProgress> mediaOutputProgress;
+    // The encrypted vault; none means no download is saved into one.
+    std::shared_ptr<DownloadVaultPort> vault;
     std::function<QSet<qint64>()> youTubeRecoveryIds;
     // Diagnostics events (the stall reports), under their own consent.
     std::function<void(const QString& name, const QVariantMap& properties)> trackDiagnostic;
@@ -103,6 +106,9 @@ std::optional<Instant> nextRecurrenceAfter(const RecurrenceRule& rule, Instant d
 bool cdnRefreshLabelMatches(const std::optional<QString>& wantedLabel, const std::optional<QString>& label);
 bool isCanonicalTikTokPostUrl(const QString& url);
 std::optional<Quality> matchCdnRefreshQuality(const DownloadEntity& row, const QList<Quality>& qualities);
+
+// A start stopped because the row's saved plan cannot be read.
+bool isSavedPlanIncompatible(const std::exception_ptr& error);
 
 // The answer to a user's start-now request.
 enum class StartNowOutcome { accepted, waitingForSlot, refused };
@@ -194,11 +200,24 @@ public:
 
     // A user's retry: no back-off; a pending automatic retry is dropped.
     QCoro::Task<bool> retryDownloadAccepted(qint64 id);
+    // A completed row whose file is gone is fetched again from the start,
+    // as the user's retry.
+    QCoro::Task<bool> redownloadMissingFileAccepted(qint64 id);
+    // A live download that a playlist run deferred starts now, without a
+    // back-off and without spending a retry.
+    QCoro::Task<bool> resumeDeferredLiveDownload(qint64 id);
     // Who asks for the next start of a row; read by the "download_start" event.
     void noteRetrySource(qint64 id, RetrySource source, std::optional<QString> adviceId = std::nullopt);
 
     // An automatic retry is scheduled, running or parked for the row.
     bool hasPendingAutomaticFailureRecovery(qint64 id) const;
+    // A companion-browser row on YouTube: never retried on a timer and never
+    // given the recipe fallback.
+    static bool isStrictBrowserYouTubeDownload(const std::optional<QString>& browserIntentId, const QString& platform);
+    // A companion-browser row that failed with one of these codes runs once
+    // more with the browser's recipe.
+    static bool shouldFallbackBrowserRecipeAfterFailure(const std::optional<QString>& browserIntentId,
+                                                        DownloadErrorCode code);
 
     // Re-checks one completed row's file at once (the list calls it when the
     // user opens, plays, reveals or edits a downloaded file).
@@ -262,6 +281,15 @@ private:
         DownloadStatus status = DownloadStatus::pending;
     };
     struct PassContext;
+    // The identity of the newest recovery request of a row; a step holding
+    // an older one stops at its next check.
+    using RecoveryToken = std::shared_ptr<const int>;
+    struct RetryRequest {
+        RetryLaunch launch;
+        bool applyBackoff = true;
+        // Who asked, for the retry source; defaults to `launch.manual`.
+        std::optional<bool> askedByUser;
+    };
 
     void subscribe();
     void onDownloads(const QList<DownloadEntity>& next);
@@ -291,15 +319,19 @@ private:
     void scheduleAutomaticRetry(const DownloadEntity& row, std::optional<Microseconds> minimumDelay);
     void onRetryDue(const DownloadEntity& row);
     std::optional<std::chrono::seconds> automaticRetryBreakerHold(const DownloadEntity& row);
-    QCoro::Task<> runAutomaticRetry(qint64 id);
-    // `askedByUser` (default: `manual`) decides the retry source noted.
-    QCoro::Task<bool> retryDownload(qint64 id, bool manual, bool applyBackoff,
-                                    std::optional<bool> askedByUser = std::nullopt);
+    QCoro::Task<> runAutomaticRetry(qint64 id, bool browserRecipeFallback);
+    QCoro::Task<bool> retryDownload(qint64 id, RetryRequest request);
+    void resetRecoveryBudgetForExplicitRetry(qint64 id);
+    // The user's retry, or a fresh download of a missing file from the start.
+    QCoro::Task<bool> userRetry(qint64 id, bool restartFromBeginning);
+    RecoveryToken recoveryTokenFor(qint64 id);
+    bool isCurrentRecovery(qint64 id, const RecoveryToken& token) const;
     bool shouldRefreshDirectCdnAfterFailure(const DownloadEntity& row, DownloadErrorCode code) const;
     QCoro::Task<> runLinkRefresh(DownloadEntity row);
     QCoro::Task<bool> refreshCdnUrlAndRetry(DownloadEntity row);
     QCoro::Task<bool> storeRefreshedUrl(DownloadEntity row, QString url);
-    QCoro::Task<bool> retryDownloadAdmitted(qint64 id, bool manual, bool applyBackoff);
+    QCoro::Task<bool> retryDownloadAdmitted(qint64 id, RetryRequest request);
+    QCoro::Task<bool> retryDownloadOnce(qint64 id, RetryRequest request, RecoveryToken token);
     void applySmartQueuePriority(const DownloadEntity& row);
 
     bool gateClosed() const;
@@ -317,6 +349,8 @@ private:
     QCoro::Task<bool> networkAllowsDispatch(QString reason, bool exposeError);
     QCoro::Task<QSet<qint64>> downloadIdsHeldByPause();
     QCoro::Task<> rejectIncompatibleSavedPlan(DownloadEntity row, bool exposeError);
+    // Shows the browser sign-in time-out when that stopped a start; `label` names the start in the log.
+    bool reportCookieRefreshTimeout(const std::exception_ptr& error, const QString& label);
     QCoro::Task<StartNowOutcome> explainQueuedStart(DownloadEntity row, int limit);
     StartNowOutcome refuseStart(UserText text);
     QCoro::Task<StartNowOutcome> startNowInternal(qint64 id, bool retainWhileBlocked);
@@ -324,7 +358,8 @@ private:
     void invalidateRecovery(qint64 id);
     void track(const QString& name, const QVariantMap& properties) const;
     QCoro::Task<Result<bool>> admitRecovery(DownloadEntity row, Replay replay,
-                                            std::function<QCoro::Task<Result<std::monostate>>()> run);
+                                            std::function<QCoro::Task<Result<std::monostate>>()> run,
+                                            RecoveryToken token);
     QList<qint64> pausableMembers(const QList<qint64>& ids) const;
     QList<qint64> resumableMembers(const QList<qint64>& ids) const;
     QList<qint64> retryableMembers(const QList<qint64>& ids) const;
@@ -343,6 +378,14 @@ private:
     void syncStallWatchdog(const QList<DownloadEntity>& next);
     std::vector<StallSample> stallSamples() const;
     void trackStall(const QString& eventName, const StallReport& report) const;
+    bool goesToVault(const DownloadEntity& row) const;
+    void attachVault();
+    void onVaultUnlockSignal(int value);
+    void keepVaultAwake();
+    QCoro::Task<bool> vaultAllowsDispatch(DownloadEntity row, bool daemonOwned = false);
+    QCoro::Task<bool> reacquireVaultForRetry(DownloadEntity row, bool manual);
+    QCoro::Task<> ingestCompletedVaultDownload(DownloadEntity row);
+    QCoro::Task<> releaseFinalFailedVaultDownload(qint64 id);
     void publish(DownloadsState::Change change);
     void publishKeepingError(DownloadsState::Change change);
     void logLine(LogLevel level, const QString& line) const;
@@ -392,7 +435,10 @@ private:
     quint64 m_nextReplaySerial = 1;
     QSet<qint64> m_replaying;
     QHash<qint64, RetryNote> m_retrySources;
-    QSet<qint64> m_cdnRefreshUsed; // the one link refresh of a failure cycle is spent
+    QSet<qint64> m_cdnRefreshUsed; // the one link refresh or recipe fallback of a failure cycle is spent
+    QHash<qint64, RecoveryToken> m_recoveryTokens;
+    QMetaObject::Connection m_vaultConnection;
+    std::optional<int> m_lastVaultUnlockSignal;
 };
 
 } // namespace korvel

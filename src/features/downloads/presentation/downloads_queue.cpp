@@ -276,7 +276,10 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
         co_return false;
     const bool networkAllowed = co_await networkAllowsDispatch(
         QStringLiteral("queued download ") + QString::number(id), exposeNetworkError);
-    if (!self || m_disposed || !networkAllowed || gateClosed())
+    if (!self || m_disposed || !networkAllowed)
+        co_return false;
+    const bool vaultAllowed = co_await vaultAllowsDispatch(row);
+    if (!self || m_disposed || !vaultAllowed || gateClosed())
         co_return false;
     if (m_dispatchingIds.contains(id)) {
         logLine(LogLevel::info,
@@ -348,22 +351,12 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
         co_return false;
 
     if (failure) {
-        bool incompatiblePlan = false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const SavedPlanIncompatible&) {
-            incompatiblePlan = true;
-        } catch (const CookieSnapshotTimedOut& e) {
-            logLine(LogLevel::info, QStringLiteral("Cookie refresh timed out for queued download ") +
-                                        QString::number(id) + QStringLiteral(": ") +
-                                        QString::fromUtf8(e.what()));
-            publish(DownloadsState::Change::showing(UserText{cookieTimeoutKey, cookieTimeoutText}));
-            m_queuedStartErrors.insert(id, UserText{cookieTimeoutKey, cookieTimeoutText});
-            co_return false;
-        } catch (...) {
-        }
-        if (incompatiblePlan) {
+        if (isSavedPlanIncompatible(failure)) {
             co_await rejectIncompatibleSavedPlan(row, exposeNetworkError);
+            co_return false;
+        }
+        if (reportCookieRefreshTimeout(failure, QStringLiteral("queued download ") + QString::number(id))) {
+            m_queuedStartErrors.insert(id, UserText{cookieTimeoutKey, cookieTimeoutText});
             co_return false;
         }
         const UserText reason = userTextOf(failure);
@@ -383,6 +376,29 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
                 QStringLiteral(")"));
     m_queuedStartErrors.remove(id);
     co_return true;
+}
+
+bool isSavedPlanIncompatible(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SavedPlanIncompatible&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+bool DownloadsNotifier::reportCookieRefreshTimeout(const std::exception_ptr& error, const QString& label) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CookieSnapshotTimedOut& e) {
+        logLine(LogLevel::info, QStringLiteral("Cookie refresh timed out for ") + label + QStringLiteral(": ") +
+                                    QString::fromUtf8(e.what()));
+        publish(DownloadsState::Change::showing(UserText{cookieTimeoutKey, cookieTimeoutText}));
+        return true;
+    } catch (...) {
+    }
+    return false;
 }
 
 QCoro::Task<bool> DownloadsNotifier::networkAllowsDispatch(QString reason, bool exposeError) {

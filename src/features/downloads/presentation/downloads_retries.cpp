@@ -10,6 +10,7 @@
 #include "features/downloads/domain/runtime/retry_scheduler_service.h"
 #include "features/downloads/domain/runtime/youtube_attempt_policy.h"
 #include "features/downloads/domain/state/queue_selection.h"
+#include "features/downloads/presentation/download_telemetry.h"
 
 #include <QPointer>
 
@@ -19,11 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A row from the companion browser on YouTube is never retried on a timer.
-bool isStrictBrowserYouTubeDownload(const DownloadEntity& row) {
-    return row.browserIntentId.has_value() && row.platform.trimmed().toLower() == QLatin1String("youtube");
-}
-
 constexpr int maxBreakerRetryWaits = 10;
 
 } // namespace
@@ -32,7 +28,7 @@ bool DownloadsNotifier::scheduledRetryApplies(const DownloadEntity& row, Downloa
     if (!m_deps.settings().autoRetryEnabled || row.isOneShotBrowserPost() ||
         row.retryCount >= RetrySchedulerService::maxRetries)
         return false;
-    const bool strict = isStrictBrowserYouTubeDownload(row);
+    const bool strict = isStrictBrowserYouTubeDownload(row.browserIntentId, row.platform);
     return !strict &&
            YtDlpProcessPolicy::allowsScheduledRetry(row.downloadMethod, code, strict,
                                                     YtDlpProcessPolicy::isYouTubeRow(row.platform, row.url));
@@ -71,7 +67,7 @@ void DownloadsNotifier::onRetryDue(const DownloadEntity& row) {
     const int waits = m_breakerRetryWaits.value(row.id, 0);
     if (!hold || waits >= maxBreakerRetryWaits) {
         m_breakerRetryWaits.remove(row.id);
-        detach(runAutomaticRetry(row.id), this);
+        detach(runAutomaticRetry(row.id, false), this);
         return;
     }
     m_breakerRetryWaits.insert(row.id, waits + 1);
@@ -87,88 +83,162 @@ void DownloadsNotifier::onRetryDue(const DownloadEntity& row) {
         *hold);
 }
 
-QCoro::Task<> DownloadsNotifier::runAutomaticRetry(qint64 id) {
+QCoro::Task<> DownloadsNotifier::runAutomaticRetry(qint64 id, bool browserRecipeFallback) {
     QPointer<DownloadsNotifier> self(this);
-    const auto current = std::find_if(state().downloads.cbegin(), state().downloads.cend(),
-                                      [id](const DownloadEntity& row) { return row.id == id; });
-    if (current == state().downloads.cend() || current->status != DownloadStatus::failed) {
-        logLine(LogLevel::info, QStringLiteral("Automatic retry of download ") + QString::number(id) +
-                                    QStringLiteral(" skipped: the row is ") +
-                                    (current == state().downloads.cend() ? QStringLiteral("gone")
-                                                                         : toString(current->status)));
-        co_return;
+    // A recipe fallback starts right after the failure, so its row is failed.
+    if (!browserRecipeFallback) {
+        const auto current = std::find_if(state().downloads.cbegin(), state().downloads.cend(),
+                                          [id](const DownloadEntity& row) { return row.id == id; });
+        if (current == state().downloads.cend() || current->status != DownloadStatus::failed) {
+            logLine(LogLevel::info, QStringLiteral("Automatic retry of download ") + QString::number(id) +
+                                        QStringLiteral(" skipped: the row is ") +
+                                        (current == state().downloads.cend() ? QStringLiteral("gone")
+                                                                             : toString(current->status)));
+            co_return;
+        }
     }
     m_recoveryRunning.insert(id);
+    RetryRequest request;
+    request.launch.browserRecipeFallback = browserRecipeFallback;
     bool accepted = false;
+    std::exception_ptr failure;
     try {
-        accepted = co_await retryDownload(id, false, true);
+        accepted = co_await retryDownload(id, request);
     } catch (...) {
-        if (self)
-            self->m_recoveryRunning.remove(id);
-        throw;
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     m_recoveryRunning.remove(id);
+    if (failure)
+        std::rethrow_exception(failure);
     if (!accepted)
         notifyTerminalAfterFailedRecovery(id);
+}
+
+bool DownloadsNotifier::isStrictBrowserYouTubeDownload(const std::optional<QString>& browserIntentId,
+                                                       const QString& platform) {
+    return browserIntentId.has_value() && platform.trimmed().toLower() == QLatin1String("youtube");
+}
+
+bool DownloadsNotifier::shouldFallbackBrowserRecipeAfterFailure(const std::optional<QString>& browserIntentId,
+                                                                DownloadErrorCode code) {
+    if (!browserIntentId)
+        return false;
+    switch (code) {
+    case DownloadErrorCode::accessDenied:
+    case DownloadErrorCode::videoNotFound:
+    case DownloadErrorCode::extractorOutdated:
+    case DownloadErrorCode::formatUnavailable:
+    case DownloadErrorCode::contentUnavailable:
+    case DownloadErrorCode::loginRequired:
+    case DownloadErrorCode::ageRestricted:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void DownloadsNotifier::noteRetrySource(qint64 id, RetrySource source, std::optional<QString> adviceId) {
     m_retrySources.insert(id, RetryNote{std::move(adviceId), source});
 }
 
-QCoro::Task<bool> DownloadsNotifier::retryDownloadAccepted(qint64 id) {
-    if (m_disposed)
-        co_return false;
-    // A user's retry earns a new link refresh, unless an automatic recovery
-    // of the row is still under way.
+void DownloadsNotifier::resetRecoveryBudgetForExplicitRetry(qint64 id) {
+    // A user's retry earns a new link refresh or recipe fallback, unless an
+    // automatic recovery of the row is still under way.
     if (!hasPendingAutomaticFailureRecovery(id))
         m_cdnRefreshUsed.remove(id);
-    m_retryScheduler->cancelRetry(id);
-    co_return co_await retryDownload(id, true, false);
+}
+
+QCoro::Task<bool> DownloadsNotifier::userRetry(qint64 id, bool restartFromBeginning) {
+    if (m_disposed)
+        co_return false;
+    resetRecoveryBudgetForExplicitRetry(id);
+    RetryRequest request;
+    request.launch.manual = true;
+    request.launch.restartFromBeginning = restartFromBeginning;
+    request.applyBackoff = false;
+    co_return co_await retryDownload(id, request);
+}
+
+QCoro::Task<bool> DownloadsNotifier::retryDownloadAccepted(qint64 id) {
+    return userRetry(id, false);
+}
+
+QCoro::Task<bool> DownloadsNotifier::redownloadMissingFileAccepted(qint64 id) {
+    return userRetry(id, true);
+}
+
+QCoro::Task<bool> DownloadsNotifier::resumeDeferredLiveDownload(qint64 id) {
+    if (m_disposed)
+        co_return false;
+    RetryRequest request;
+    request.launch.consumeRetryAttempt = false;
+    request.applyBackoff = false;
+    co_return co_await retryDownload(id, request);
 }
 
 bool DownloadsNotifier::hasPendingAutomaticFailureRecovery(qint64 id) const {
-    return m_retryScheduler->hasPendingRetry(id) || m_recoveryRunning.contains(id) ||
-           m_replaying.contains(id) ||
-           std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
-                       [id](const auto& entry) { return entry.first == id; });
+    return m_retryScheduler->hasPendingRetry(id) || m_recoveryRunning.contains(id) || m_replaying.contains(id) ||
+           isParked(id);
 }
 
-QCoro::Task<bool> DownloadsNotifier::retryDownload(qint64 id, bool manual, bool applyBackoff,
-                                                   std::optional<bool> askedByUser) {
+DownloadsNotifier::RecoveryToken DownloadsNotifier::recoveryTokenFor(qint64 id) {
+    auto found = m_recoveryTokens.find(id);
+    if (found == m_recoveryTokens.end())
+        found = m_recoveryTokens.insert(id, std::make_shared<const int>(0));
+    return *found;
+}
+
+bool DownloadsNotifier::isCurrentRecovery(qint64 id, const RecoveryToken& token) const {
+    return !m_disposed && m_recoveryTokens.value(id) == token;
+}
+
+QCoro::Task<bool> DownloadsNotifier::retryDownload(qint64 id, RetryRequest request) {
     QPointer<DownloadsNotifier> self(this);
     if (!m_retrySources.contains(id))
-        noteRetrySource(id, askedByUser.value_or(manual) ? RetrySource::row : RetrySource::automatic);
-    const bool accepted = co_await retryDownloadAdmitted(id, manual, applyBackoff);
+        noteRetrySource(id, request.askedByUser.value_or(request.launch.manual) ? RetrySource::row
+                                                                                : RetrySource::automatic);
+    const bool accepted = co_await retryDownloadAdmitted(id, request);
     if (self && !accepted && !isParked(id))
         m_retrySources.remove(id);
     co_return accepted;
 }
 
-QCoro::Task<bool> DownloadsNotifier::retryDownloadAdmitted(qint64 id, bool manual, bool applyBackoff) {
+QCoro::Task<bool> DownloadsNotifier::retryDownloadAdmitted(qint64 id, RetryRequest request) {
     QPointer<DownloadsNotifier> self(this);
     if (gateClosed())
         co_return false;
-    if (std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
-                    [id](const auto& entry) { return entry.first == id; }))
+    if (isParked(id))
         co_return true;
+    const RecoveryToken token = recoveryTokenFor(id);
     if (m_retryAdmissions.contains(id)) {
         logLine(LogLevel::info,
                 QStringLiteral("Duplicate retry dispatch ignored for download ") + QString::number(id));
         co_return false;
     }
     m_retryAdmissions.insert(id);
+    if (request.launch.manual)
+        m_retryScheduler->cancelRetry(id);
     struct Leave {
         QPointer<DownloadsNotifier> self;
         qint64 id;
+        RecoveryToken token;
         ~Leave() {
-            if (self)
-                self->m_retryAdmissions.remove(id);
+            if (!self)
+                return;
+            self->m_retryAdmissions.remove(id);
+            if (!self->isParked(id) && !self->m_replaying.contains(id) &&
+                self->m_recoveryTokens.value(id) == token)
+                self->m_recoveryTokens.remove(id);
         }
-    } leave{self, id};
+    } leave{self, id, token};
+    co_return co_await retryDownloadOnce(id, request, token);
+}
 
+QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest request, RecoveryToken token) {
+    QPointer<DownloadsNotifier> self(this);
+    const bool manual = request.launch.manual;
     const QString label =
         (manual ? QStringLiteral("manual retry ") : QStringLiteral("automatic retry ")) + QString::number(id);
     const bool networkAllowed = co_await networkAllowsDispatch(label, manual);
@@ -184,46 +254,85 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadAdmitted(qint64 id, bool manua
         co_return false;
     }
     const DownloadEntity row = *read.dataOrNull();
-    if (applyBackoff) {
+    const bool vaultAllowed = co_await vaultAllowsDispatch(row);
+    if (!self || m_disposed || !vaultAllowed)
+        co_return false;
+    const bool reserved = co_await reacquireVaultForRetry(row, manual);
+    if (!self || m_disposed || !reserved)
+        co_return false;
+    if (!request.launch.browserRecipeFallback && manual) {
+        request.launch.browserRecipeFallback =
+            shouldFallbackBrowserRecipeAfterFailure(row.browserIntentId, resolveTelemetryErrorCode(row));
+    }
+    const Result<bool> owned = co_await m_deps.store->isDaemonOwned(id);
+    if (!self || m_disposed || owned.isFailure())
+        co_return false;
+    const bool daemonOwned = *owned.dataOrNull();
+    if (!daemonOwned && !manual && request.applyBackoff) {
         // Spreads retries that fell due together so they do not hit the site at once.
         const auto backoff = std::chrono::seconds(1LL << std::clamp(row.retryCount, 0, 20)) +
                              std::chrono::milliseconds(m_deps.random ? m_deps.random(1000) : 0);
         co_await m_deps.timers->delay(backoff);
-        if (!self || m_disposed)
+        if (!self)
             co_return false;
+        request.applyBackoff = false;
     }
+    if (!isCurrentRecovery(id, token))
+        co_return false;
 
-    const auto start = [self, row, manual]() -> QCoro::Task<Result<std::monostate>> {
+    const RetryLaunch launch = request.launch;
+    const auto container = std::make_shared<QString>();
+    const auto run = [self, row, launch, container]() -> QCoro::Task<Result<std::monostate>> {
         if (!self)
             co_return Result<std::monostate>::failure(
                 AppException::download(QStringLiteral("Downloads are closing.")));
-        const Result<QString> launched = co_await self->m_deps.launcher->retry(row, manual);
+        const std::shared_ptr<DownloadLauncher> launcher = self->m_deps.launcher;
+        const Result<QString> launched = co_await launcher->retry(row, launch);
         if (launched.isFailure())
             co_return Result<std::monostate>::failure(launched.exceptionOrNull());
+        *container = *launched.dataOrNull();
         co_return Result<std::monostate>::success({});
     };
-    const auto limit = [self]() {
-        return !self || self->m_disposed
-                   ? 1
-                   : effectiveMaxConcurrent(self->m_deps.settings().maxConcurrentDownloads);
-    };
-    const Result<bool> admitted =
-        co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, state().downloads, start);
-    if (!self || m_disposed)
-        co_return false;
-    if (admitted.isFailure()) {
-        if (manual)
-            publish(DownloadsState::Change::showing(userTextOf(admitted.exceptionOrNull())));
-        co_return false;
-    }
-    if (!*admitted.dataOrNull()) {
-        parkForSlot(id, row.status, [self, id, manual]() -> QCoro::Task<bool> {
+    Result<bool> result = Result<bool>::success(true);
+    if (daemonOwned) {
+        // The download daemon keeps its own slots.
+        const Result<std::monostate> ran = co_await run();
+        if (ran.isFailure())
+            result = Result<bool>::failure(ran.exceptionOrNull());
+    } else {
+        const Replay replay = [self, id, request]() -> QCoro::Task<bool> {
             if (!self)
                 co_return false;
-            co_return co_await self->retryDownload(id, manual, false);
-        });
+            co_return co_await self->retryDownload(id, request);
+        };
+        result = co_await admitRecovery(row, replay, run, token);
     }
-    co_return true;
+    if (!self || m_disposed)
+        co_return false;
+    if (result.isFailure()) {
+        if (isSavedPlanIncompatible(result.exceptionOrNull())) {
+            invalidateRecovery(id);
+            co_await rejectIncompatibleSavedPlan(row, manual);
+            co_return false;
+        }
+        if (reportCookieRefreshTimeout(result.exceptionOrNull(), QStringLiteral("retry ") + QString::number(id)))
+            co_return false;
+        if (manual) {
+            logLine(LogLevel::error, QStringLiteral("Failed to retry download ") + QString::number(id) +
+                                         QStringLiteral(": ") + LogError(result.exceptionOrNull()).text());
+            publish(DownloadsState::Change::showing(userTextOf(result.exceptionOrNull())));
+        } else {
+            logLine(LogLevel::warning, QStringLiteral("Automatic retry of download ") + QString::number(id) +
+                                           QStringLiteral(" refused: ") + LogError(result.exceptionOrNull()).text());
+        }
+        co_return false;
+    }
+    if (*result.dataOrNull())
+        logLine(LogLevel::info, QStringLiteral("🔄 Download ") + QString::number(id) +
+                                    QStringLiteral(" retry accepted (container=") +
+                                    (container->isEmpty() ? QStringLiteral("default") : *container) +
+                                    QStringLiteral(")"));
+    co_return *result.dataOrNull();
 }
 
 bool DownloadsNotifier::shouldRefreshDirectCdnAfterFailure(const DownloadEntity& row, DownloadErrorCode code) const {
@@ -245,16 +354,17 @@ QCoro::Task<> DownloadsNotifier::runLinkRefresh(DownloadEntity row) {
     QPointer<DownloadsNotifier> self(this);
     m_recoveryRunning.insert(row.id);
     bool accepted = false;
+    std::exception_ptr failure;
     try {
         accepted = co_await refreshCdnUrlAndRetry(row);
     } catch (...) {
-        if (self)
-            m_recoveryRunning.remove(row.id);
-        throw;
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     m_recoveryRunning.remove(row.id);
+    if (failure)
+        std::rethrow_exception(failure);
     if (!accepted)
         notifyTerminalAfterFailedRecovery(row.id);
 }

@@ -6,7 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/downloads/domain/entities/download_error_code.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/downloads/presentation/download_telemetry.h"
 #include "features/downloads/domain/runtime/download_stall_watchdog.h"
 #include "features/downloads/domain/entities/status_families.h"
 #include "features/downloads/domain/state/status_transitions.h"
@@ -82,15 +82,21 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
             effects->thumbnailOrphaned(gone.id, gone.localThumbnailPath.value_or(QString()));
     }
 
-    // Rows that keep their status still matter for thumbnails and first bytes.
+    // Rows that keep their status still matter for thumbnails, first bytes
+    // and the vault's idle lock.
+    bool vaultRowListed = false;
     for (const DownloadEntity& row : next) {
-        if (effects && row.status == DownloadStatus::completed &&
+        const bool vaultRow = goesToVault(row);
+        vaultRowListed = vaultRowListed || vaultRow;
+        if (effects && !vaultRow && row.status == DownloadStatus::completed &&
             row.localThumbnailPath.value_or(QString()).trimmed().isEmpty())
             effects->thumbnailWanted(row);
         if (row.status == DownloadStatus::downloading && (row.totalBytes > 0 || row.downloadedBytes > 0) &&
             m_downloadStartedAt.contains(row.id) && !m_firstBytesAt.contains(row.id))
             m_firstBytesAt.insert(row.id, now);
     }
+    if (vaultRowListed)
+        keepVaultAwake();
 
     for (const StatusTransition& t : diff.transitions) {
         if (m_disposed)
@@ -126,6 +132,8 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
             const DownloadRunTimes times = takeRunTimes(row.id);
             if (effects)
                 effects->downloadCancelled(row, times, *t.before);
+            if (goesToVault(row))
+                detach(releaseFinalFailedVaultDownload(row.id), this);
         }
         if (t.entered(DownloadStatus::completed)) {
             DownloadRunTimes times = takeRunTimes(row.id);
@@ -133,6 +141,12 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
                 times.maxStallMs = m_deps.stallWatchdog->takeMaxStallMs(row.id);
             if (effects)
                 effects->downloadCompleted(row, times);
+            // A vault download is only taken into the vault: it is not sorted,
+            // announced or counted for the rating prompt.
+            if (goesToVault(row)) {
+                detach(ingestCompletedVaultDownload(row), this);
+                continue;
+            }
             detach(completeDownload(row, notificationsOn), this);
             checkRatingTrigger();
             continue;
@@ -158,25 +172,34 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
 
 void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadRunTimes& times,
                                       bool notificationsOn) {
-    const DownloadErrorCode code =
-        DownloadErrorCodeX::fromStoredMessage(row.errorMessage)
-            .value_or(DownloadErrorClassifier::classifyMessage(row.errorMessage.value_or(QString())));
+    const DownloadErrorCode code = resolveTelemetryErrorCode(row);
     const bool refreshLink = shouldRefreshDirectCdnAfterFailure(row, code);
+    const bool recipeFallback = !refreshLink && !isStrictBrowserYouTubeDownload(row.browserIntentId, row.platform) && !row.isOneShotBrowserPost() &&
+                                !m_cdnRefreshUsed.contains(row.id) &&
+                                shouldFallbackBrowserRecipeAfterFailure(row.browserIntentId, code);
     const bool scheduledRetry = !m_disposed && scheduledRetryApplies(row, code);
-    const bool recovering = refreshLink || scheduledRetry;
+    const bool recovering = refreshLink || recipeFallback || scheduledRetry;
+    const bool vaultRow = goesToVault(row);
     if (m_deps.effects)
         m_deps.effects->downloadFailed(row, times, recovering);
-    if (notificationsOn && !recovering)
+    if (notificationsOn && !recovering && !vaultRow)
         announce(row);
-    if (!recovering || m_disposed)
+    if (!recovering || m_disposed) {
+        if (vaultRow)
+            detach(releaseFinalFailedVaultDownload(row.id), this);
         return;
-    if (refreshLink) {
+    }
+    if (refreshLink || recipeFallback) {
         m_cdnRefreshUsed.insert(row.id);
-        // Started after this batch is published, so a refresh that gives up
+        // Started after this batch is published, so a recovery that gives up
         // at once finds its row final when it announces it.
-        QTimer::singleShot(0, this, [this, row] {
-            if (!m_disposed)
+        QTimer::singleShot(0, this, [this, row, refreshLink] {
+            if (m_disposed)
+                return;
+            if (refreshLink)
                 detach(runLinkRefresh(row), this);
+            else
+                detach(runAutomaticRetry(row.id, true), this);
         });
         return;
     }

@@ -1,5 +1,6 @@
 #include "notifier_fixture.h"
 
+#include "features/downloads/data/download_store/download_store_collaborators.h"
 #include "features/downloads/domain/entities/download_error_code.h"
 
 namespace korvel::test {
@@ -166,8 +167,9 @@ QCoro::Task<Result<QString>> FakeLauncher::launchQueued(DownloadEntity row) {
     co_return start(row);
 }
 
-QCoro::Task<Result<QString>> FakeLauncher::retry(DownloadEntity row, bool) {
+QCoro::Task<Result<QString>> FakeLauncher::retry(DownloadEntity row, RetryLaunch launch) {
     retried << row.id;
+    retryLaunches << launch;
     co_return start(row);
 }
 
@@ -271,6 +273,36 @@ DownloadEntity makeRow(qint64 id, DownloadStatus status, const QString& url) {
     return row;
 }
 
+QCoro::Task<bool> FakeVault::isInboxPath(QString savePath) {
+    co_return looksLikeVaultInboxPath(savePath);
+}
+
+QCoro::Task<DownloadVaultPort::Move> FakeVault::moveToVault(qint64 downloadId, std::function<void()> onProgress) {
+    moved << downloadId;
+    onProgress();
+    Move move;
+    move.outcome = moveOutcome;
+    co_return move;
+}
+
+QCoro::Task<bool> FakeVault::releaseAfterFinalStop(qint64 downloadId) {
+    released << downloadId;
+    co_return true;
+}
+
+QCoro::Task<std::optional<DownloadVaultPort::ReservationPhase>> FakeVault::directDownloadReservation(qint64 downloadId) {
+    const auto found = reservations.constFind(downloadId);
+    co_return found == reservations.cend() ? std::nullopt : std::optional<ReservationPhase>(*found);
+}
+
+QCoro::Task<DownloadVaultPort::Reacquisition> FakeVault::reacquireDirectDownload(qint64 downloadId) {
+    reacquired << downloadId;
+    Reacquisition answer;
+    answer.outcome = reacquireOutcome;
+    answer.code = QStringLiteral("vault_reservation_owner_mismatch");
+    co_return answer;
+}
+
 NotifierFixture::NotifierFixture(QList<DownloadEntity> rows) {
     store->rows = std::move(rows);
 }
@@ -317,6 +349,7 @@ void NotifierFixture::create() {
     };
     deps.stallWatchdog = stallWatchdog;
     deps.mediaOutputProgress = mediaOutputProgress;
+    deps.vault = vault;
     notifier = std::make_unique<DownloadsNotifier>(std::move(deps));
     settle();
 }

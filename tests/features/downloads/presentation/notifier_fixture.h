@@ -5,6 +5,7 @@
 #include "features/downloads/domain/runtime/dispatch_policies.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
+#include "features/downloads/presentation/download_vault_port.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "support/manual_clock.h"
 
@@ -59,10 +60,11 @@ public:
         : m_store(std::move(store)) {}
     QList<qint64> launched;
     QList<qint64> retried;
+    QList<RetryLaunch> retryLaunches;
     std::function<std::exception_ptr(const DownloadEntity&)> failure;
 
     QCoro::Task<Result<QString>> launchQueued(DownloadEntity row) override;
-    QCoro::Task<Result<QString>> retry(DownloadEntity row, bool manual) override;
+    QCoro::Task<Result<QString>> retry(DownloadEntity row, RetryLaunch launch) override;
 
 private:
     Result<QString> start(const DownloadEntity& row);
@@ -143,6 +145,34 @@ public:
     QCoro::Task<bool> hasLink() override { co_return link; }
 };
 
+// A vault whose inbox is every "vault/inbox" path; the test locks, unlocks
+// and sets its answers.
+class FakeVault final : public DownloadVaultPort {
+    Q_OBJECT
+public:
+    bool unlocked = false;
+    int touches = 0;
+    int unlockCounter = 0;
+    QList<qint64> moved;
+    QList<qint64> released;
+    MoveOutcome moveOutcome = MoveOutcome::moved;
+    QHash<qint64, ReservationPhase> reservations;
+    ReacquireOutcome reacquireOutcome = ReacquireOutcome::granted;
+    QList<qint64> reacquired;
+
+    void unlock() {
+        unlocked = true;
+        Q_EMIT unlockSignalChanged(++unlockCounter);
+    }
+    QCoro::Task<bool> isInboxPath(QString savePath) override;
+    bool isUnlocked() const override { return unlocked; }
+    void touch() override { ++touches; }
+    QCoro::Task<Move> moveToVault(qint64 downloadId, std::function<void()> onProgress) override;
+    QCoro::Task<bool> releaseAfterFinalStop(qint64 downloadId) override;
+    QCoro::Task<std::optional<ReservationPhase>> directDownloadReservation(qint64 downloadId) override;
+    QCoro::Task<Reacquisition> reacquireDirectDownload(qint64 downloadId) override;
+};
+
 class ManualMonotonicClock final : public MonotonicClock {
 public:
     explicit ManualMonotonicClock(std::shared_ptr<ManualClock> clock)
@@ -188,6 +218,8 @@ struct NotifierFixture {
     // Stall detection is left out unless a test sets these before create().
     std::shared_ptr<DownloadStallWatchdog> stallWatchdog;
     std::shared_ptr<MediaOutputProgress> mediaOutputProgress;
+    // No vault unless a test sets one before create().
+    std::shared_ptr<FakeVault> vault;
     std::unique_ptr<DownloadsNotifier> notifier;
 
     explicit NotifierFixture(QList<DownloadEntity> rows = {});

@@ -37,7 +37,7 @@ namespace {
 class NoLauncher final : public DownloadLauncher {
 public:
     QCoro::Task<Result<QString>> launchQueued(DownloadEntity) override { co_return refused(); }
-    QCoro::Task<Result<QString>> retry(DownloadEntity, bool) override { co_return refused(); }
+    QCoro::Task<Result<QString>> retry(DownloadEntity, RetryLaunch) override { co_return refused(); }
 
 private:
     static Result<QString> refused() { return Result<QString>::failure(AppException::download(u"no launcher"_s)); }

@@ -137,6 +137,8 @@ public:
                                          std::optional<DownloadStatus> statusBefore);
     // Moves a downloading row to paused; false when it completed meanwhile.
     QCoro::Task<bool> commitPauseUnlessCompleted(qint64 id);
+    // Whether the companion browser left a request context for the download and URL.
+    QCoro::Task<bool> hasBrowserRequestContext(qint64 id, QString url);
     // Forgets the browser secrets and the sniffed context of a download.
     QCoro::Task<> deleteBrowserSecrets(std::optional<QString> browserIntentId, qint64 id,
                                        std::optional<QString> url);

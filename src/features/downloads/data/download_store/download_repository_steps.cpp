@@ -26,6 +26,13 @@ QCoro::Task<bool> DownloadRepositoryImpl::commitPauseUnlessCompleted(qint64 id) 
     throw AppException::download(QStringLiteral("This download can no longer be paused."));
 }
 
+QCoro::Task<bool> DownloadRepositoryImpl::hasBrowserRequestContext(qint64 id, QString url) {
+    if (!m_deps.directRequestVault || id < 1)
+        co_return false;
+    const auto context = co_await m_deps.directRequestVault->read(id, std::move(url));
+    co_return context.has_value();
+}
+
 QCoro::Task<> DownloadRepositoryImpl::deleteBrowserSecrets(std::optional<QString> browserIntentId, qint64 id,
                                                            std::optional<QString> url) {
     if (m_deps.directRequestVault && id >= 1)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -70,10 +72,21 @@ public:
 // True when the path has a "vault" segment directly followed by an "inbox" segment.
 bool looksLikeVaultInboxPath(const QString& path);
 
+// The request the companion browser made for a download: what a direct
+// transfer must send again to be served the same file.
+struct BrowserDirectRequestContext {
+    QString method;
+    QMap<QString, QString> headers;
+    QByteArray body;
+};
+
 // Request contexts that the companion browser handed over, per download id.
 class BrowserDirectRequestVault {
 public:
     virtual ~BrowserDirectRequestVault() = default;
+    // The context kept for the download and URL; none when there is none or
+    // it cannot be read. Never fails.
+    virtual QCoro::Task<std::optional<BrowserDirectRequestContext>> read(qint64 downloadId, QString url) = 0;
     // Never fails; ids below 1 are ignored.
     virtual QCoro::Task<> remove(qint64 downloadId) = 0;
 };

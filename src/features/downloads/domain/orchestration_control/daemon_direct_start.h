@@ -19,8 +19,8 @@ QCoro::Task<bool> claimDirectStart(DownloadLocalDataSource& data, qint64 id);
 // Whether the download daemon may take over a direct row instead of the native
 // engine's direct downloads: a plain http(s) GET the daemon can run alone, with
 // no workspace of its own yet, no vault, no browser context, no section, no
-// speed limit and no proxy. (No browser request context is kept for a direct
-// download, so none can stand in the way.)
+// speed limit and no proxy. The caller checks that the companion browser left
+// no request context for it.
 bool canClaimDaemonDirectDownload(const DownloadEntity& row, std::optional<qint64> maxSpeedBytes,
                                   const std::optional<QString>& proxyUrl);
 

@@ -76,7 +76,13 @@ QCoro::Task<> NativeDirectDownloadRoute::startAdmitted(qint64 downloadId, std::o
         co_await m_deps.repository->failDownload(downloadId, message);
         throw AppException::download(message);
     }
-    if (m_deps.daemon && canClaimDaemonDirectDownload(row, maxSpeedBytes, proxyUrl)) {
+    bool daemonEligible = m_deps.daemon && canClaimDaemonDirectDownload(row, maxSpeedBytes, proxyUrl);
+    if (daemonEligible) {
+        // The daemon cannot send a browser's request again, so a row with one stays here.
+        const bool hasBrowserRequest = co_await m_deps.repository->hasBrowserRequestContext(downloadId, row.url);
+        daemonEligible = !hasBrowserRequest;
+    }
+    if (daemonEligible) {
         auto claiming = startDaemonClaim(m_deps.repository, m_deps.daemon, row);
         co_await std::move(claiming);
         co_return;

@@ -38,6 +38,7 @@ public:
     QList<qint64> removedRequests;
     QStringList removedIntents;
     QList<std::pair<qint64, int>> priorities;
+    QCoro::Task<std::optional<BrowserDirectRequestContext>> read(qint64, QString) override { co_return std::nullopt; }
     QCoro::Task<> remove(qint64 downloadId) override {
         removedRequests << downloadId;
         co_return;

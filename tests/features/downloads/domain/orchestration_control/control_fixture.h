@@ -116,6 +116,21 @@ private:
 };
 
 // A real database file, the real repository and the control operations over fake engines.
+// The companion browser's request contexts: one is kept for each listed id.
+class KeptBrowserRequests final : public BrowserDirectRequestVault {
+public:
+    QSet<qint64> kept;
+    QCoro::Task<std::optional<BrowserDirectRequestContext>> read(qint64 downloadId, QString) override {
+        if (!kept.contains(downloadId))
+            co_return std::nullopt;
+        co_return BrowserDirectRequestContext{QStringLiteral("GET"), {}, {}};
+    }
+    QCoro::Task<> remove(qint64 downloadId) override {
+        kept.remove(downloadId);
+        co_return;
+    }
+};
+
 struct ControlFixture {
     QTemporaryDir dir;
     QString saveDir = dir.filePath(QStringLiteral("save"));
@@ -125,6 +140,7 @@ struct ControlFixture {
     std::shared_ptr<FakeYtDlpControl> ytdlp = std::make_shared<FakeYtDlpControl>();
     std::shared_ptr<FakeNativeDownloads> native = std::make_shared<FakeNativeDownloads>();
     std::shared_ptr<DownloadControlOperations> control;
+    std::shared_ptr<KeptBrowserRequests> browserRequests = std::make_shared<KeptBrowserRequests>();
     QStringList warnings;
 
     ControlFixture()
@@ -137,6 +153,7 @@ struct ControlFixture {
         deps.timers = std::make_shared<QtTimerSource>();
         deps.refererHolder = std::make_shared<DownloadRefererHolder>();
         deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+        deps.directRequestVault = browserRequests;
         deps.log = [this](LogLevel, const QString& line) { warnings << line; };
         repository = std::make_shared<DownloadRepositoryImpl>(deps);
         DownloadControlDeps controlDeps;

@@ -186,6 +186,18 @@ private Q_SLOTS:
         QCOMPARE(r.row(id).tempDirPath, std::optional<QString>());
     }
 
+    // A row for which the companion browser left its request stays with the
+    // native engine, which can send that request again.
+    void aRowWithABrowserRequestStaysOffTheDaemon() {
+        DaemonRoute r;
+        const qint64 id = r.add(m_server.baseUrl() + "/daemon.bin");
+        r.f.browserRequests->kept.insert(id);
+        QVERIFY(waitTask(r.route->startDownload(id)).isSuccess());
+        QVERIFY(!r.jobOf(id).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(r.row(id).status == DownloadStatus::completed, 30000);
+        QCOMPARE(QFileInfo(QDir(r.f.saveDir).filePath("daemon.bin")).size(), qint64(64 * 1024));
+    }
+
     // A claimed row with a priority other than 0 sends the daemon's priority
     // command (90 for a positive one); a row at 0 sends none. The daemon
     // answers a command id it has applied without checking the revision, so
