@@ -691,7 +691,9 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
     };
     auto making = makeOutput(produced, mediaOutputRequestFor(request.options), saveFolder, std::move(handoff));
     const QString published = co_await std::move(making);
-    run->output.reset();
+    if (!self) {
+        co_return;
+    }
     YtDlpDownloadComplete complete;
     complete.outputPath = published;
     complete.usedHlsFallback = usedHlsFallback;
