@@ -1,6 +1,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_output_handoff.h"
 
 #include "core/utils/files/file_utils.h"
+#include "features/downloads/data/media_output/checkpoint_fingerprints.h"
 #include "features/downloads/data/media_output/media_checkpoint_outcome.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
 #include "features/downloads/domain/entities/domain_errors.h"
@@ -145,16 +146,19 @@ QStringList wantedNames(const QList<MediaCheckpointOutput>& outputs, const QStri
 }
 
 // Announced before anything is published, so a crash in between is
-// reconciled instead of delivered twice.
+// reconciled instead of delivered twice. A name the journal cannot hold (a
+// title may carry anything) is delivered all the same, unjournaled.
 QCoro::Task<QString> deliver(const YtDlpOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
                              QString baseName, QString saveFolder) {
     // A folder that cannot be made fails at publication with the publisher's own error.
-    const bool announced = QDir().mkpath(saveFolder);
+    const bool folder = QDir().mkpath(saveFolder);
     const QList<MediaCheckpointOutput> outputs = co_await journal->outputs(saveFolder);
     QStringList names;
     for (const QString& wanted : wantedNames(outputs, baseName))
         names << co_await FileUtils::getUniqueFilename(saveFolder, wanted);
-    if (announced)
+    const bool journaled =
+        folder && std::all_of(names.begin(), names.end(), CheckpointFingerprints::isSafeName);
+    if (journaled)
         co_await journal->beginDelivery(saveFolder, names);
     QStringList published;
     for (qsizetype i = 0; i < outputs.size(); ++i)
@@ -162,10 +166,12 @@ QCoro::Task<QString> deliver(const YtDlpOutputHandoff& handoff, std::shared_ptr<
     QStringList delivered;
     for (const QString& path : published)
         delivered << QFileInfo(path).fileName();
-    // Another writer took a name meanwhile: the delivery says where the files went.
-    if (delivered != names)
-        co_await journal->beginDelivery(saveFolder, delivered);
-    co_await journal->confirmDelivered(saveFolder);
+    if (journaled) {
+        // Another writer took a name meanwhile: the delivery says where the files went.
+        if (delivered != names)
+            co_await journal->beginDelivery(saveFolder, delivered);
+        co_await journal->confirmDelivered(saveFolder);
+    }
     co_return published.first();
 }
 

@@ -358,7 +358,7 @@ private Q_SLOTS:
         const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit));
         QCOMPARE(edited.failure, QString());
         QCOMPARE(edited.warnings, QStringList{QStringLiteral(
-                                      "Subtitle dropped: it cannot be clipped to the edit (Unsupported subtitle format)")});
+                                      "Subtitle dropped: it cannot be clipped to the edit (Unsupported subtitle format (format: ttml))")});
         QCOMPARE((*edited.journal)["editedBundle"]["assets"].size(), size_t(1));
     }
 

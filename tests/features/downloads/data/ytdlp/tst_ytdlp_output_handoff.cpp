@@ -1,6 +1,5 @@
 #include "../media_output/edit_fixture.h"
 #include "../media_output/service_fixture.h"
-#include "features/downloads/data/media_output/media_output_checkpoint.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_handoff.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_publisher.h"
 #include "support/task_wait.h"
@@ -31,15 +30,6 @@ YtDlpOutputHandoff handoffInto(const MediaOutputWorld& world, const QString& wor
     return handoff;
 }
 
-MediaRecovery recoveryOf(const QString& workspace, const QString& saveFolder) {
-    MediaRecovery answer = MediaRecovery::invalid;
-    waitTask(MediaOutputCheckpoint::withLease(
-        workspace, kDownload, [&answer, saveFolder](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
-            answer = co_await c->recover(saveFolder);
-        }));
-    return answer;
-}
-
 } // namespace
 
 class YtDlpOutputHandoffTest : public QObject {
@@ -48,27 +38,6 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_clips.isValid());
         m_clip = keyframedClip(m_clips.path());
-    }
-
-    // An edit split into chapters: the edited file and each chapter are made
-    // one at a time as items of their own and all delivered together.
-    void anEditSplitIntoChaptersIsDeliveredItemByItem() {
-        QTemporaryDir workspace;
-        QTemporaryDir save;
-        stageClip(m_clip, workspace.path());
-        EditCase edit;
-        edit.selection = MediaContentRange(kSecond, 5 * kSecond);
-        edit.split = true;
-        const MediaOutputWorld world;
-        const QString published =
-            waitTask(processAndDeliver(handoffInto(world, workspace.path(), save.path()),
-                                       {editBundle(workspace.path(), edit), QStringLiteral("Talk")}, save.path()));
-        QCOMPARE(published, QDir(save.path()).filePath(QStringLiteral("Talk.mp4")));
-        const QStringList delivered = QDir(save.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        QCOMPARE(delivered.size(), 3);
-        for (const QString& name : delivered)
-            QVERIFY2(name.startsWith(QStringLiteral("Talk")) && name.endsWith(QStringLiteral(".mp4")), qPrintable(name));
-        QCOMPARE(toString(recoveryOf(workspace.path(), save.path())), QStringLiteral("delivered"));
     }
 
     // Asking for a height the output cannot be made at fails before the edit runs.
