@@ -1,6 +1,5 @@
 #include "features/downloads/data/media_output/media_output_service.h"
 
-#include "core/logging/app_logger.h"
 #include "core/services/disk_space/disk_space_reservation_ledger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/files/durable_file.h"
@@ -265,7 +264,7 @@ QCoro::Task<MediaSourceBundle> MediaOutputService::editSteps(const MediaSourceBu
     if (edit.segmentTimeline && spans.size() > kMaxTimelineSegments) {
         if (request.chapters || split)
             throw StateError(QStringLiteral("Content timeline exceeds the supported segment limit"));
-        appLogger().warning(QStringLiteral("Subtitles dropped: ") + QString::number(spans.size()) +
+        warn(QStringLiteral("Subtitles dropped: ") + QString::number(spans.size()) +
                             QStringLiteral(" retained segments exceed the caption mapping limit"));
         edit.segmentTimeline = false;
         edit.subtitles.clear();
@@ -423,7 +422,7 @@ QCoro::Task<QList<MediaSourceAsset>> MediaOutputService::clipSubtitles(const Edi
     if (edit.subtitles.isEmpty() || (!sidecar && !edit.segmentTimeline))
         co_return clipped;
     if (!timelines.contentWindow && timelines.subtitleTimeline.isEmpty()) {
-        appLogger().warning(QStringLiteral("Subtitles dropped: no edited timeline for ") +
+        warn(QStringLiteral("Subtitles dropped: no edited timeline for ") +
                             QString::number(edit.subtitles.size()) + QStringLiteral(" caption file(s)"));
         co_return clipped;
     }
@@ -447,7 +446,7 @@ QCoro::Task<QList<MediaSourceAsset>> MediaOutputService::clipSubtitles(const Edi
         } catch (const ArgumentError& error) {
             const QString message =
                 error.message().isEmpty() ? QStringLiteral("unsupported subtitle") : error.message();
-            appLogger().warning(QStringLiteral("Subtitle dropped: it cannot be clipped to the edit (") +
+            warn(QStringLiteral("Subtitle dropped: it cannot be clipped to the edit (") +
                                 message + QLatin1Char(')'));
             continue;
         }
@@ -466,7 +465,7 @@ QCoro::Task<QList<MediaSourceAsset>> MediaOutputService::clipSubtitles(const Edi
             QFile::remove(retimed);
         if (exitCode != 0) {
             if (sidecar)
-                appLogger().warning(
+                warn(
                     QStringLiteral("Subtitle dropped: clipping it to the edit failed (exit ") +
                     QString::number(exitCode) + QLatin1Char(')'));
             continue;

@@ -1,6 +1,5 @@
 #include "features/downloads/data/media_output/media_output_service.h"
 
-#include "core/logging/app_logger.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
@@ -107,7 +106,7 @@ MediaOutputService::stageAsset(QString path, MediaAssetRole role, const MediaOut
     MediaOutputSource probed = co_await probe(path);
     const QString roleName = toString(role);
     if (!probed.decoderMessages.isEmpty()) {
-        appLogger().warning(QStringLiteral("Optional ") + roleName +
+        warn(QStringLiteral("Optional ") + roleName +
                             QStringLiteral(" dropped: its probe printed decoder messages"));
         co_return std::nullopt;
     }
@@ -144,7 +143,7 @@ MediaOutputService::stageAsset(QString path, MediaAssetRole role, const MediaOut
                 co_return std::nullopt;
             MediaOutputSource converted = co_await probe(target);
             if (!converted.decoderMessages.isEmpty()) {
-                appLogger().warning(
+                warn(
                     QStringLiteral("Optional cover dropped: its JPEG probe printed decoder messages"));
                 co_return std::nullopt;
             }
@@ -198,7 +197,7 @@ QCoro::Task<QString> MediaOutputService::embed(MediaOutputPlan packagingPlan, Me
                 continue;
             }
             QFile::remove(target);
-            appLogger().warning(
+            warn(
                 QStringLiteral("Optional cover dropped: the MKV cover could not be extracted (") +
                 (result ? QStringLiteral("exit ") + QString::number(result->exitCode)
                         : QStringLiteral("timed out")) +
@@ -248,7 +247,7 @@ QCoro::Task<QString> MediaOutputService::embed(MediaOutputPlan packagingPlan, Me
         co_return embeddedPath;
     }
     if (reason)
-        appLogger().warning(QStringLiteral("Optional embeds dropped: ") + *reason);
+        warn(QStringLiteral("Optional embeds dropped: ") + *reason);
     QFile::remove(embeddedPath);
     co_return outputPath;
 }

@@ -1,6 +1,5 @@
 #include "features/downloads/data/media_output/media_output_service.h"
 
-#include "core/logging/app_logger.h"
 #include "core/media/device_playback.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/process/process_cancellation.h"
@@ -209,7 +208,7 @@ QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan
                 rejected = error;
             }
         }
-        appLogger().warning(QStringLiteral("[MediaOutput] ") + *encoder +
+        warn(QStringLiteral("[MediaOutput] ") + *encoder +
                             QStringLiteral(" output rejected: ") + rejected->message());
         QFile::remove(outputPath);
         fallback = true;

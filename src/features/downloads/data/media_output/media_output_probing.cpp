@@ -1,6 +1,5 @@
 #include "features/downloads/data/media_output/media_output_service.h"
 
-#include "core/logging/app_logger.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
@@ -122,7 +121,7 @@ void MediaOutputService::logProbeWarnings(const QString& path, const QStringList
             ? QStringLiteral(" (+") + QString::number(kept.size() - kShownWarnings) + QStringLiteral(" more)")
             : QString();
     const QString suffixOfPath = QFileInfo(path).suffix();
-    appLogger().warning(QStringLiteral("FFprobe printed ") + QString::number(kept.size()) +
+    warn(QStringLiteral("FFprobe printed ") + QString::number(kept.size()) +
                         QStringLiteral(" decoder message(s) reading a ") +
                         (suffixOfPath.isEmpty() ? QString() : QLatin1Char('.') + suffixOfPath) +
                         QStringLiteral(" file: ") + shown.join(QStringLiteral(" | ")) + suffix);

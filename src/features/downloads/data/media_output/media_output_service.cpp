@@ -66,6 +66,13 @@ void MediaOutputService::checkCancellation() const {
         throw ProcessCancelledException();
 }
 
+void MediaOutputService::warn(const QString& message) const {
+    if (m_environment.warn)
+        m_environment.warn(message);
+    else
+        appLogger().warning(message);
+}
+
 std::optional<qint64> MediaOutputService::downloadId() const {
     if (m_options.checkpoint)
         return m_options.checkpoint->downloadId();
@@ -95,7 +102,7 @@ QCoro::Task<QString> MediaOutputService::process(QStringList inputs, MediaOutput
     try {
         co_await cleanUpAfterFailure(run, failure, inputs);
     } catch (const std::exception& error) {
-        appLogger().warning(QStringLiteral("[MediaOutput] clean-up after a failed run failed: ") +
+        warn(QStringLiteral("[MediaOutput] clean-up after a failed run failed: ") +
                             QString::fromLocal8Bit(error.what()));
     }
     done->open();

@@ -45,6 +45,8 @@ struct MediaOutputEnvironment {
     std::shared_ptr<EngineStepStats> stepStats;
     // What this machine plays; a windows playback target is planned with it.
     std::shared_ptr<DevicePlayback> devicePlayback;
+    // Where the warnings of dropped optional content go; the application log when unset.
+    std::function<void(const QString&)> warn;
 };
 
 struct FfmpegRunOptions {
@@ -174,6 +176,7 @@ private:
                        MediaOutputServiceOptions options);
 
     void checkCancellation() const;
+    void warn(const QString& message) const;
     std::optional<qint64> downloadId() const;
     QCoro::Task<QString> processSteps(const QStringList& inputs, const MediaOutputProcessRequest& request,
                                       Run& run);

@@ -212,7 +212,7 @@ QStringList ytdlpDownloadArguments(const YtDlpDownloadRequest& request, const Yt
     const auto& o = request.options;
     QStringList args{QStringLiteral("--ignore-config"), QStringLiteral("--no-colors"),
                      QStringLiteral("--no-playlist"),   QStringLiteral("--no-mtime"),
-                     QStringLiteral("-P"),              files.workspace,
+                     QStringLiteral("-P"),              files.mediaFolder.isEmpty() ? files.workspace : files.mediaFolder,
                      QStringLiteral("-o"),              confinedOutputTemplate(request.outputTemplate)};
     for (const auto argument : engine::progressTemplateArguments()) {
         args << QString::fromUtf8(argument.data(), qsizetype(argument.size()));

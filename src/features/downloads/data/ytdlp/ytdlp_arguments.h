@@ -11,6 +11,8 @@ namespace korvel {
 // The files of one run that the command line names.
 struct YtDlpRunFiles {
     QString workspace;
+    // Where yt-dlp writes its media inside the workspace; the workspace itself when empty.
+    QString mediaFolder;
     // The file yt-dlp writes the final path into.
     QString finalPathFile;
     std::optional<QString> ffmpegPath;

@@ -18,6 +18,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_direct_extraction.h"
 #include "features/downloads/data/ytdlp/ytdlp_media_output_request.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_lines.h"
+#include "features/downloads/data/ytdlp/ytdlp_output_handoff.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_publisher.h"
 #include "features/downloads/data/ytdlp/ytdlp_private_file.h"
 
@@ -38,6 +39,9 @@ constexpr int kErrorLineChars = 4096;
 constexpr int kMaxHttpRecoveries = 3;
 const QString kFinalPathFile = QStringLiteral(".korvel-final-path");
 const QString kInfoJsonFile = QStringLiteral(".korvel-info.json");
+// The HLS fallback of a refused transfer writes apart from the partial it
+// falls back from, whose name it would otherwise take over.
+const QString kHlsFallbackFolder = QStringLiteral("hls-fallback");
 
 bool blank(const std::optional<QString>& text) {
     return !text || text->trimmed().isEmpty();
@@ -120,6 +124,23 @@ QByteArray readCookieFile(const QString& path) {
         throw YtDlpException(YtDlpErrorType::loginRequired, QStringLiteral("The cookie file could not be read"));
     }
     return file.readAll();
+}
+// Journals the move of a YouTube output into the save folder before it
+// happens, so start-up finishes a move cut short.
+QCoro::Task<> writePromotionReceipt(QString prepared, QString name, QString saveFolder, QString workspace,
+                                    qint64 downloadId, bool usedHlsFallback) {
+    YouTubePromotionEntry entry;
+    entry.sourceRelativePath = QDir(workspace).relativeFilePath(prepared);
+    auto naming = FileUtils::getUniqueFilename(saveFolder, name);
+    entry.destinationRelativePath = co_await std::move(naming);
+    entry.bytes = QFileInfo(prepared).size();
+    entry.isMain = true;
+    const QList<YouTubePromotionEntry> entries{entry};
+    auto writing = YouTubePromotionReceipt::writeAtomic(workspace, entries, downloadId, saveFolder, usedHlsFallback,
+                                                        usedHlsFallback);
+    if (!co_await std::move(writing)) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("youtube_promotion_receipt_write_failed"));
+    }
 }
 } // namespace
 
@@ -513,6 +534,12 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
     PreparedRun prepared;
     auto& files = prepared.files;
     files.workspace = run->workspace;
+    if (run->records.inChain() && run->records.attempt->transport == YouTubeTransport::hls) {
+        files.mediaFolder = QDir(run->workspace).filePath(kHlsFallbackFolder);
+        if (!QDir().mkpath(files.mediaFolder)) {
+            throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The HLS fallback has no folder to write into"));
+        }
+    }
     files.finalPathFile = QDir(run->workspace).filePath(kFinalPathFile);
     QFile::remove(files.finalPathFile);
     files.ffmpegPath = m_ffmpegPath;
@@ -633,19 +660,40 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
     starting.status = YtDlpDownloadStatus::finished;
     starting.startsAppOutput = true;
     stream->push(YtDlpProgressUpdate{starting});
-    auto making = makeOutput(produced, request, run);
-    const QString prepared = co_await std::move(making);
-    if (!isInsideFolder(prepared, run->workspace)) {
-        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The packaged output is outside its workspace"));
-    }
     const bool usedHlsFallback =
         run->records.inChain() && run->records.attempt->transport == YouTubeTransport::hls;
-    if (PlatformDetector::detectPlatform(request.url) == VideoPlatform::youtube) {
-        auto journaling = writePromotionReceipt(prepared, request, *run, usedHlsFallback);
-        co_await std::move(journaling);
+    const bool youtube = PlatformDetector::detectPlatform(request.url) == VideoPlatform::youtube;
+    YtDlpOutputHandoff handoff = handoffFor(run->downloadId, run->workspace);
+    handoff.onService = [run](std::shared_ptr<MediaOutputService> service) {
+        run->output = service;
+        // Cancelled between two steps: the next one stops at its first check.
+        if (service && run->cancelled) {
+            detach(service->cancel(), QCoreApplication::instance());
+        }
+    };
+    handoff.onUpdate = [stream](const MediaOutputUpdate& update) {
+        if (update.verifying) {
+            stream->push(stageUpdate(YtDlpDownloadStatus::postProcessing));
+        }
+    };
+    const QString saveFolder = request.outputFolder;
+    const QString workspace = run->workspace;
+    const qint64 id = run->downloadId;
+    handoff.publish = [workspace, saveFolder, id, youtube, usedHlsFallback](QString output, QString name) -> QCoro::Task<QString> {
+        if (!isInsideFolder(output, workspace)) {
+            throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The packaged output is outside its workspace"));
+        }
+        if (youtube) {
+            auto journaling = writePromotionReceipt(output, name, saveFolder, workspace, id, usedHlsFallback);
+            co_await std::move(journaling);
+        }
+        co_return co_await publishIntoSaveFolder(output, saveFolder, name);
+    };
+    auto making = makeOutput(produced, mediaOutputRequestFor(request.options), saveFolder, std::move(handoff));
+    const QString published = co_await std::move(making);
+    if (!self) {
+        co_return;
     }
-    auto publishing = publishIntoSaveFolder(prepared, request.outputFolder);
-    const QString published = co_await std::move(publishing);
     YtDlpDownloadComplete complete;
     complete.outputPath = published;
     complete.usedHlsFallback = usedHlsFallback;
@@ -657,22 +705,6 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
         complete.youtubeEngineRevision = youtubeEngineRevision(false, run->records.ytdlpVersion);
     }
     stream->push(complete);
-}
-
-QCoro::Task<> YtDlpDataSource::writePromotionReceipt(QString prepared, const YtDlpDownloadRequest& request,
-                                                     const Run& run, bool usedHlsFallback) {
-    YouTubePromotionEntry entry;
-    entry.sourceRelativePath = QDir(run.workspace).relativeFilePath(prepared);
-    auto naming = FileUtils::getUniqueFilename(request.outputFolder, QFileInfo(prepared).fileName());
-    entry.destinationRelativePath = co_await std::move(naming);
-    entry.bytes = QFileInfo(prepared).size();
-    entry.isMain = true;
-    const QList<YouTubePromotionEntry> entries{entry};
-    auto writing = YouTubePromotionReceipt::writeAtomic(run.workspace, entries, run.downloadId, request.outputFolder,
-                                                        usedHlsFallback, usedHlsFallback);
-    if (!co_await std::move(writing)) {
-        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("youtube_promotion_receipt_write_failed"));
-    }
 }
 
 QCoro::Task<> YtDlpDataSource::publishSidecar(std::shared_ptr<YtDlpEventStream> stream,
@@ -688,35 +720,48 @@ QCoro::Task<> YtDlpDataSource::publishSidecar(std::shared_ptr<YtDlpEventStream> 
     stream->push(complete);
 }
 
-QCoro::Task<QString> YtDlpDataSource::makeOutput(QString produced, const YtDlpDownloadRequest& request,
-                                                 std::shared_ptr<Run> run) {
+YtDlpOutputHandoff YtDlpDataSource::handoffFor(qint64 downloadId, QString workspace) const {
+    YtDlpOutputHandoff handoff;
+    if (m_ffmpegPath) {
+        handoff.ffmpegPath = *m_ffmpegPath;
+        handoff.ffprobePath = QFileInfo(*m_ffmpegPath).dir().filePath(ffprobeExecutableName());
+    }
+    handoff.ytdlpPath = m_ytdlpPath;
+    handoff.environment = m_deps.mediaOutput;
+    handoff.admissionGate = m_deps.admissionGate;
+    handoff.downloadId = downloadId;
+    handoff.workspace = std::move(workspace);
+    return handoff;
+}
+
+QCoro::Task<QString> YtDlpDataSource::makeOutput(QString produced, MediaOutputRequest output, QString saveFolder,
+                                                 YtDlpOutputHandoff handoff) {
     if (!m_ffmpegPath) {
         appLogger().warning(QStringLiteral("[yt-dlp] FFmpeg is missing; the output is published as yt-dlp left it"));
-        co_return produced;
+        co_return co_await handoff.publish(produced, QFileInfo(produced).fileName());
     }
-    const QString ffprobe = QFileInfo(*m_ffmpegPath).dir().filePath(ffprobeExecutableName());
-    MediaOutputServiceOptions options;
-    options.admissionGate = m_deps.admissionGate;
-    options.downloadId = run->downloadId;
-    run->output = MediaOutputService::create(*m_ffmpegPath, ffprobe, m_deps.mediaOutput, std::move(options));
-    const auto output = run->output;
     std::optional<QString> failure;
-    QString result;
+    std::exception_ptr passing;
+    QString published;
     try {
-        auto processing = output->process({produced}, mediaOutputRequestFor(request.options));
-        result = co_await std::move(processing);
+        auto delivering = deliverYtDlpOutput(std::move(handoff), produced, std::move(output), saveFolder);
+        published = co_await std::move(delivering);
     } catch (const ProcessCancelledException&) {
-        throw;
+        passing = std::current_exception();
     } catch (const ProcessWorkAdmissionClosed&) {
-        throw;
+        passing = std::current_exception();
+    } catch (const YtDlpException&) {
+        passing = std::current_exception();
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    run->output.reset();
+    if (passing) {
+        std::rethrow_exception(passing);
+    }
     if (failure) {
         throw YtDlpException(YtDlpErrorType::postProcessingFailed, *failure);
     }
-    co_return result;
+    co_return published;
 }
 
 YtDlpException YtDlpDataSource::failureOf(const Outcome& outcome, const Run& run) const {

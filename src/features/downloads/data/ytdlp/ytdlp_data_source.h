@@ -10,6 +10,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_download_request.h"
 #include "features/downloads/data/ytdlp/ytdlp_event_stream.h"
 #include "features/downloads/data/ytdlp/ytdlp_extract_options.h"
+#include "features/downloads/data/ytdlp/ytdlp_output_handoff.h"
 #include "features/downloads/data/ytdlp/ytdlp_video_info.h"
 #include "features/downloads/data/ytdlp/ytdlp_workspaces.h"
 #include "features/downloads/domain/runtime/youtube_attempt_policy.h"
@@ -131,18 +132,19 @@ private:
                                           QStringList arguments);
     QCoro::Task<> finishSuccess(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
                                 std::shared_ptr<Run> run);
-    // Journals the move of a YouTube output into the save folder before it
-    // happens, so start-up finishes a move cut short.
-    QCoro::Task<> writePromotionReceipt(QString prepared, const YtDlpDownloadRequest& request, const Run& run,
-                                        bool usedHlsFallback);
     // A run without media publishes the subtitle file it wrote, as it is.
     QCoro::Task<> publishSidecar(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
                                  std::shared_ptr<Run> run);
     QCoro::Task<QString> finalizeLiveHls(QString filename, qint64 downloadId,
                                          std::function<QCoro::Task<>(QString)> onWorkspace, QString saveFolder,
                                          MediaOutputRequest output, QString workspace);
-    // The verified file to publish in place of `produced`.
-    QCoro::Task<QString> makeOutput(QString produced, const YtDlpDownloadRequest& request, std::shared_ptr<Run> run);
+    // The tools and shared parts of a media output step in `workspace`.
+    YtDlpOutputHandoff handoffFor(qint64 downloadId, QString workspace) const;
+    // Makes the verified output of `produced` under the workspace's media
+    // journal and publishes it through the hand-off; a failure to make it is
+    // a post-processing failure. Answers the published path.
+    QCoro::Task<QString> makeOutput(QString produced, MediaOutputRequest output, QString saveFolder,
+                                    YtDlpOutputHandoff handoff);
     YtDlpException failureOf(const Outcome& outcome, const Run& run) const;
     // Starts the next recovery of a YouTube transfer refused with HTTP 403
     // after bytes had arrived; false when the failure is not one or the

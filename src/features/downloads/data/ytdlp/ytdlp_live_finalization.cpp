@@ -17,19 +17,6 @@
 namespace korvel {
 
 namespace {
-MediaOutputProcessRequest processRequestFor(const MediaOutputRequest& output) {
-    MediaOutputProcessRequest request;
-    request.container = output.container.isEmpty() ? QStringLiteral("auto") : output.container;
-    request.audioOnly = output.audioOnly;
-    request.playbackProfile = output.playbackProfile;
-    request.playbackTarget = output.playbackTarget;
-    request.videoCodec = output.videoCodec;
-    request.audioCodec = output.audioCodec;
-    request.audioBitrateKbps = output.audioBitrateKbps;
-    request.allowSourceFallback = true;
-    return request;
-}
-
 YtDlpException finalizationError(const QString& message) {
     return YtDlpException(YtDlpErrorType::postProcessingFailed, message);
 }
@@ -100,28 +87,30 @@ QCoro::Task<QString> YtDlpDataSource::finalizeLiveHls(QString filename, qint64 d
     if (!copied) {
         throw finalizationError(QStringLiteral("The live recording could not be copied for saving"));
     }
-    MediaOutputServiceOptions options;
-    options.admissionGate = m_deps.admissionGate;
-    options.downloadId = downloadId;
-    const auto service = MediaOutputService::create(ffmpeg, ffprobe, m_deps.mediaOutput, std::move(options));
-    QString packaged;
+    if (output.container.isEmpty()) {
+        output.container = QStringLiteral("auto");
+    }
+    YtDlpOutputHandoff handoff = handoffFor(downloadId, finalization);
+    handoff.publish = [saveFolder](QString output, QString name) {
+        return publishIntoSaveFolder(std::move(output), saveFolder, std::move(name));
+    };
+    QString published;
     std::optional<QString> packagingFailure;
+    std::exception_ptr publishing;
     try {
-        QStringList inputs;
-        inputs << captured;
-        auto processing = service->process(inputs, processRequestFor(output));
-        packaged = co_await std::move(processing);
+        auto delivering = deliverYtDlpOutput(std::move(handoff), captured, output, saveFolder);
+        published = co_await std::move(delivering);
+    } catch (const YtDlpException&) {
+        publishing = std::current_exception();
     } catch (const std::exception& error) {
         packagingFailure = QString::fromUtf8(error.what());
+    }
+    if (publishing) {
+        std::rethrow_exception(publishing);
     }
     if (packagingFailure) {
         throw finalizationError(*packagingFailure);
     }
-    if (!isInsideFolder(packaged, finalization)) {
-        throw finalizationError(QStringLiteral("The packaged output is outside its workspace"));
-    }
-    auto publishing = publishIntoSaveFolder(packaged, saveFolder);
-    const QString published = co_await std::move(publishing);
     if (self) {
         co_await m_workspaces.discardTempDownload(downloadId, workspace);
     }

@@ -19,10 +19,9 @@ std::optional<QString> containerOf(const std::optional<QString>& value) {
 
 } // namespace
 
-MediaOutputProcessRequest mediaOutputRequestFor(const YtDlpDownloadOptions& options) {
-    MediaOutputProcessRequest request;
+MediaOutputRequest mediaOutputRequestFor(const YtDlpDownloadOptions& options) {
+    MediaOutputRequest request;
     request.audioOnly = options.extractAudio;
-    request.allowSourceFallback = true;
     std::optional<QString> container;
     if (options.extractAudio) {
         container = containerOf(options.audioFormat);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/data/media_output/media_output_service.h"
+#include "features/downloads/domain/media_output/media_output_request.h"
 
 namespace korvel {
 
@@ -9,6 +9,6 @@ struct YtDlpDownloadOptions;
 // What the media output step is asked to make of yt-dlp's finished file: the
 // container the run asked for (an audio format when audio was extracted),
 // else whatever yt-dlp produced; the source is kept when it already fits.
-MediaOutputProcessRequest mediaOutputRequestFor(const YtDlpDownloadOptions& options);
+MediaOutputRequest mediaOutputRequestFor(const YtDlpDownloadOptions& options);
 
 } // namespace korvel

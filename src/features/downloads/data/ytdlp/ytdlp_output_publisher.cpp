@@ -80,9 +80,10 @@ bool isInsideFolder(const QString& path, const QString& folder) {
     return !file.isEmpty() && !root.isEmpty() && file.startsWith(root + QLatin1Char('/'));
 }
 
-QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder) {
+QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder, std::optional<QString> wanted) {
     QDir().mkpath(saveFolder);
-    QString name = QFileInfo(source).fileName();
+    const QString wantedName = wanted.value_or(QFileInfo(source).fileName());
+    QString name = wantedName;
     std::optional<QString> staging;
     if (isCloudSyncedDirectory(saveFolder)) {
         auto copying = stageCopy(source, saveFolder);
@@ -113,7 +114,7 @@ QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder) {
                 throw YtDlpException(YtDlpErrorType::unknown, error.message() + QStringLiteral(": ") + target);
             }
         }
-        name = co_await FileUtils::getUniqueFilename(saveFolder, QFileInfo(source).fileName());
+        name = co_await FileUtils::getUniqueFilename(saveFolder, wantedName);
     }
     if (staging) {
         QFile::remove(*staging);

@@ -10,11 +10,12 @@ namespace korvel {
 bool isInsideFolder(const QString& path, const QString& folder);
 
 // Puts a finished file from the workspace into the save folder under its own
-// name, never replacing a file there: a taken name moves on to the next free
+// name (or the one `wanted`), never replacing a file there: a taken name moves on to the next free
 // "name (n).ext". A hard link where the volumes match (and the folder is not
 // cloud-synced), else a copy to a hidden staging name in the save folder that
 // is then published without replacement. Answers the published path; throws
 // YtDlpException when it cannot publish.
-QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder);
+QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder,
+                                           std::optional<QString> wanted = std::nullopt);
 
 } // namespace korvel

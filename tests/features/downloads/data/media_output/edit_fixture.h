@@ -35,12 +35,13 @@ struct EditCase {
     bool chapters = true;
     bool split = false;
     QList<MediaOutputChapter> chapterList{{0, 2, QStringLiteral("A")}, {2, 5, QStringLiteral("B")}};
+    QString captions = QStringLiteral("clip.en.srt");
 };
 
-// clip.mp4 and its captions clip.en.srt, frozen with the edit of `edit`.
+// clip.mp4 and its captions (clip.en.srt unless named), frozen with the edit of `edit`.
 inline MediaSourceBundle editBundle(const QString& workspace, const EditCase& edit) {
     const QString clip = QStringLiteral("clip.mp4");
-    const QString captions = QStringLiteral("clip.en.srt");
+    const QString& captions = edit.captions;
     MediaOutputRequest request;
     request.container = QStringLiteral("mp4");
     request.chapters = edit.chapters;
@@ -60,8 +61,8 @@ inline MediaSourceBundle editBundle(const QString& workspace, const EditCase& ed
         MediaSourceLayout::merged, request, {}, tracks, options);
 }
 
-inline void stageCaptions(const QString& workspace) {
-    QFile captions(QDir(workspace).filePath(QStringLiteral("clip.en.srt")));
+inline void stageCaptions(const QString& workspace, const QString& name = QStringLiteral("clip.en.srt")) {
+    QFile captions(QDir(workspace).filePath(name));
     QVERIFY(captions.open(QIODevice::WriteOnly));
     captions.write(kCaptions);
 }

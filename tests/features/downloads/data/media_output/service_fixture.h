@@ -8,6 +8,7 @@
 #include "support/manual_clock.h"
 
 #include <QCoroTask>
+#include <QStringList>
 #include <memory>
 
 namespace korvel::test {
@@ -19,6 +20,8 @@ struct MediaOutputWorld {
     std::shared_ptr<MediaOutputProgress> progress = std::make_shared<MediaOutputProgress>(clock);
     std::shared_ptr<EngineStepStats> stats = std::make_shared<EngineStepStats>();
     std::shared_ptr<H264HardwareEncoder> encoder;
+    // Every warning the services of this world logged, in order.
+    std::shared_ptr<QStringList> warnings = std::make_shared<QStringList>();
 
     // Hardware encoding stays off unless a test asks for it.
     explicit MediaOutputWorld(bool hardware = false) {
@@ -27,7 +30,11 @@ struct MediaOutputWorld {
         encoder = std::make_shared<H264HardwareEncoder>(environment);
     }
 
-    MediaOutputEnvironment environment() const { return {clock, timers, progress, encoder, stats}; }
+    MediaOutputEnvironment environment() const {
+        MediaOutputEnvironment environment{clock, timers, progress, encoder, stats};
+        environment.warn = [warnings = warnings](const QString& message) { warnings->append(message); };
+        return environment;
+    }
 
     std::shared_ptr<MediaOutputService> service(const QString& ffmpeg = QStringLiteral("/usr/bin/ffmpeg"),
                                                 const QString& ffprobe = QStringLiteral("/usr/bin/ffprobe"),

@@ -501,6 +501,67 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QDir(workspace.path()).filePath(QStringLiteral("video.mp4"))));
     }
 
+    void scratchThatIsNotOwnedIsRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("outside the workspace") << QStringLiteral("outside")
+                                               << QStringLiteral("Unowned scratch directory");
+        QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("Unowned scratch directory");
+        QTest::newRow("a link to a folder") << QStringLiteral("link")
+                                            << QStringLiteral("Unowned scratch directory");
+        QTest::newRow("not empty") << QStringLiteral("full")
+                                   << QStringLiteral("Scratch must be newly created and empty");
+        QTest::newRow("a link inside it at clean-up")
+            << QStringLiteral("inner link") << QStringLiteral("Scratch inventory is unsafe or too large");
+        QTest::newRow("replaced by a link at clean-up")
+            << QStringLiteral("swapped") << QStringLiteral("Unowned scratch path");
+        QTest::newRow("clean-up without a journal")
+            << QStringLiteral("no journal") << QStringLiteral("No owned media checkpoint");
+    }
+    void scratchThatIsNotOwnedIsRefused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        QTemporaryDir workspace;
+        QTemporaryDir elsewhere;
+        const QDir ws(workspace.path());
+        const QString scratch = ws.filePath(QStringLiteral(".media-output-x"));
+        const QString target = ws.filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkdir(target));
+        const QString message = failure<DomainError>([&] {
+            leased(workspace.path(), [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                if (kind == QStringLiteral("no journal")) {
+                    co_await c->cleanupRetention(false);
+                    co_return;
+                }
+                co_await c->create(bundleOf(workspace.path()));
+                co_await c->beginProcessing();
+                if (kind == QStringLiteral("outside")) {
+                    co_await c->registerScratch(elsewhere.path());
+                    co_return;
+                }
+                if (kind == QStringLiteral("link"))
+                    QFile::link(target, scratch);
+                else if (kind != QStringLiteral("missing"))
+                    QDir().mkdir(scratch);
+                if (kind == QStringLiteral("full"))
+                    writeFile(QDir(scratch).filePath(QStringLiteral("old.mp4")), QByteArray(10, 'o'));
+                co_await c->registerScratch(scratch);
+                co_await c->confirmWritersStopped();
+                if (kind == QStringLiteral("inner link"))
+                    QFile::link(target, QDir(scratch).filePath(QStringLiteral("out")));
+                if (kind == QStringLiteral("swapped")) {
+                    QDir().rmdir(scratch);
+                    QFile::link(target, scratch);
+                }
+                co_await c->cleanupRetention(false);
+            });
+        });
+        QCOMPARE(message, expected);
+        // Nothing the refused scratch led to was touched.
+        QVERIFY(QFileInfo(target).isDir());
+        QVERIFY(QFileInfo::exists(ws.filePath(QStringLiteral("video.mp4"))) || kind == QStringLiteral("no journal"));
+    }
+
     void theSweepRetiresTheOldestOverBudget() {
         QTemporaryDir older;
         QTemporaryDir newer;
@@ -670,6 +731,62 @@ private Q_SLOTS:
         QCOMPARE(toString(recovered), QStringLiteral("deliverVerifiedOutput"));
         QCOMPARE((*latest)["outputs"].size(), size_t(2));
         QCOMPARE(jsonString((*latest)["outputs"][1]["name"]), b[0]);
+    }
+
+    void independentItemsFollowTheirFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("source changed before its item")
+            << QStringLiteral("changed before") << QStringLiteral("Independent sources unavailable");
+        QTest::newRow("source changed while its item ran")
+            << QStringLiteral("changed during") << QStringLiteral("Independent source changed");
+        QTest::newRow("finished while a writer runs")
+            << QStringLiteral("unsettled") << QStringLiteral("Independent writers must settle before finalizing");
+        QTest::newRow("sidecar gone before finishing")
+            << QStringLiteral("sidecar") << QStringLiteral("Required sidecar changed or disappeared");
+        QTest::newRow("item outcome of a merged bundle")
+            << QStringLiteral("merged") << QStringLiteral("Not an independent collection");
+    }
+    void independentItemsFollowTheirFiles() {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        QTemporaryDir workspace;
+        const QDir ws(workspace.path());
+        const QString a = QStringLiteral("a.mp4");
+        writeFile(ws.filePath(a), QByteArray(700, 'a'));
+        writeFile(ws.filePath(QStringLiteral("a.en.srt")), QByteArray(40, 's'));
+        writeFile(ws.filePath(QStringLiteral("out/a.mp4")), QByteArray(70, 'A'));
+        MediaOutputRequest request;
+        request.container = QStringLiteral("mp4");
+        request.subtitleDelivery = MediaSubtitleDelivery::sidecar;
+        const MediaSourceBundle collection(
+            {MediaSourceAsset(700, a, MediaAssetRole::media),
+             MediaSourceAsset(40, QStringLiteral("a.en.srt"), MediaAssetRole::subtitle)},
+            MediaSourceLayout::independent, request, {},
+            {MediaSelectedTrack{a, 0, MediaTrackType::video, QStringLiteral("v"), std::nullopt}});
+        const QStringList names{QStringLiteral("out/a.mp4")};
+        const QString message = failure<DomainError>([&] {
+            leased(workspace.path(), [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                if (kind == QStringLiteral("merged")) {
+                    co_await c->create(bundleOf(workspace.path()));
+                    co_await c->independentOutcome(QStringLiteral("video.mp4"));
+                    co_return;
+                }
+                co_await c->create(collection);
+                if (kind == QStringLiteral("changed before"))
+                    writeFile(ws.filePath(a), QByteArray(700, 'b'));
+                co_await c->beginIndependentItem(a);
+                if (kind == QStringLiteral("changed during"))
+                    writeFile(ws.filePath(a), QByteArray(700, 'b'));
+                co_await c->recordVerifiedOutputs(names, mp4Outcome(names[0]));
+                if (kind != QStringLiteral("unsettled"))
+                    co_await c->confirmWritersStopped();
+                if (kind == QStringLiteral("sidecar"))
+                    QFile::remove(ws.filePath(QStringLiteral("a.en.srt")));
+                co_await c->finishIndependentOutputs();
+            });
+        });
+        QCOMPARE(message, expected);
     }
 
     void itemEvidenceIsNeverDropped() {

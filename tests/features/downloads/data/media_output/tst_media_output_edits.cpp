@@ -21,6 +21,7 @@ struct Edited {
     QString failure;
     MediaRecovery recovery = MediaRecovery::invalid;
     std::optional<Json> journal;
+    QStringList warnings;
 };
 
 // Runs the bundle through its journal the way the download engine does.
@@ -58,6 +59,7 @@ Edited runEdit(const QString& workspace, const MediaSourceBundle& frozen,
     } catch (const DomainError& e) {
         edited.failure = e.message();
     }
+    edited.warnings = *world.warnings;
     return edited;
 }
 
@@ -119,6 +121,7 @@ private Q_SLOTS:
         edit.cuts = {MediaContentRange(1'500'000, 2'500'000)};
         const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit));
         QCOMPARE(edited.failure, QString());
+        QCOMPARE(edited.warnings, QStringList());
         QCOMPARE(toString(edited.recovery), QStringLiteral("deliverVerifiedOutput"));
         const Json journal = *edited.journal;
         QCOMPARE(journal["version"].get<int>(), 4);
@@ -336,9 +339,27 @@ private Q_SLOTS:
         }
         QCOMPARE(edited.failure, QString());
         // The captions are dropped and the edit goes on without a timeline.
+        QCOMPARE(edited.warnings,
+                 QStringList{QStringLiteral("Subtitles dropped: 34 retained segments exceed the caption mapping limit")});
         const Json probe = Json::parse(probeJson(edited.output).toStdString());
         for (const Json& stream : probe["streams"])
             QVERIFY(stream["codec_type"] != "subtitle");
+    }
+
+    void aSidecarThatCannotBeClippedIsDroppedWithAWarning() {
+        // TTML keeps its format as a sidecar, and no window can clip it.
+        QTemporaryDir workspace;
+        QVERIFY(QFile::copy(m_clip, QDir(workspace.path()).filePath(QStringLiteral("clip.mp4"))));
+        EditCase edit;
+        edit.captions = QStringLiteral("clip.en.ttml");
+        stageCaptions(workspace.path(), edit.captions);
+        edit.delivery = MediaSubtitleDelivery::sidecar;
+        edit.cuts = {MediaContentRange(1'500'000, 2'500'000)};
+        const Edited edited = runEdit(workspace.path(), editBundle(workspace.path(), edit));
+        QCOMPARE(edited.failure, QString());
+        QCOMPARE(edited.warnings, QStringList{QStringLiteral(
+                                      "Subtitle dropped: it cannot be clipped to the edit (Unsupported subtitle format (format: ttml))")});
+        QCOMPARE((*edited.journal)["editedBundle"]["assets"].size(), size_t(1));
     }
 
     void anEditNeedsItsOwnCheckpointedRun() {

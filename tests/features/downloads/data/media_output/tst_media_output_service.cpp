@@ -193,6 +193,25 @@ private Q_SLOTS:
         QCOMPARE(scratchFolders(work.path()).size(), 1);
     }
 
+    void aFailedEmbeddingRunDeliversThePackagedOutputWithAWarning() {
+        QTemporaryDir work;
+        const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(QFile::copy(m_h264, clip));
+        // Real ffmpeg, except for the second run, which writes the embedded output.
+        const QString ffmpeg = writeScript(work.path(), QStringLiteral("ffmpeg"),
+                                           QStringLiteral("for a in \"$@\"; do case \"$a\" in\n"
+                                                          "*/.media-output-optional/*) echo 'muxer gave up' >&2; "
+                                                          "exit 1;;\nesac; done\nexec /usr/bin/ffmpeg \"$@\""));
+        MediaOutputProcessRequest request = mp4Request();
+        request.outputTags.insert(QStringLiteral("title"), QStringLiteral("Kept"));
+        const MediaOutputWorld world;
+        const QString result = waitTask(world.service(ffmpeg)->process({clip}, request));
+        QVERIFY(!result.contains(QStringLiteral("/.media-output-optional/")));
+        QVERIFY(QFileInfo(result).size() > 0);
+        QCOMPARE(*world.warnings,
+                 QStringList{QStringLiteral("Optional embeds dropped: Media packaging failed (exit 1): muxer gave up")});
+    }
+
     void retimedSubtitlesKeepTheirCues() {
         QTemporaryDir work;
         const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));

@@ -1,3 +1,4 @@
+#include "features/downloads/data/media_output/media_output_checkpoint.h"
 #include "features/downloads/data/recovery/youtube_recovery_receipt.h"
 #include "features/downloads/data/ytdlp/youtube_recovery_records.h"
 #include "support/task_wait.h"
@@ -82,6 +83,80 @@ private Q_SLOTS:
         QCOMPARE(toString(run.error()->type()), toString(YtDlpErrorType(type)));
         QVERIFY2(run.error()->message().contains(message), qPrintable(run.error()->message()));
         QVERIFY(QDir(fake.fx->saveFolder).isEmpty());
+    }
+
+    // The finished file goes through the media output journal: a name that
+    // no frozen source may carry is still the published name, and a delivery
+    // that failed is made later from the verified output the journal kept.
+    void theOutputIsJournalledAndDeliveredUnderItsName() {
+        QTemporaryDir scripts;
+        QVERIFY(!makeClip(scripts.path()).isEmpty());
+        const QString clip = QDir(scripts.path()).filePath(QStringLiteral("source-clip.mp4"));
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(fakeTool(
+            scripts.path(), QStringLiteral("yt-dlp"),
+            kFindWorkspace + QStringLiteral("cp '%1' \"$ws/Talk: Part.1.mp4\"\n"
+                                            "echo \"$ws/Talk: Part.1.mp4\" > \"$final\"; exit 0")
+                                 .arg(clip))));
+        QDir(fx.saveFolder).removeRecursively();
+        QFile blocker(fx.saveFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QString workspace;
+        auto request = fx.request(QStringLiteral("http://127.0.0.1:1/talk"), 19);
+        request.onWorkspace = [&workspace](QString folder) -> QCoro::Task<> {
+            workspace = folder;
+            co_return;
+        };
+        const auto failed = drain(fx.source->downloadWithProgress(request));
+        QVERIFY(failed.error());
+        MediaRecovery recovery = MediaRecovery::invalid;
+        const QString saveFolder = fx.saveFolder;
+        waitTask(MediaOutputCheckpoint::withLease(
+            workspace, 19, [&recovery, saveFolder](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                recovery = co_await c->recover(saveFolder);
+            }));
+        QCOMPARE(toString(recovery), QStringLiteral("deliverVerifiedOutput"));
+
+        QVERIFY(QFile::remove(fx.saveFolder));
+        request.options.existingTempDir = workspace;
+        const auto delivered = drain(fx.source->downloadWithProgress(request));
+        QVERIFY2(delivered.complete(), delivered.error() ? qPrintable(delivered.error()->toString()) : "none");
+        QCOMPARE(delivered.complete()->outputPath, QDir(fx.saveFolder).filePath(QStringLiteral("Talk: Part.1.mp4")));
+        QFile published(delivered.complete()->outputPath);
+        QFile original(clip);
+        QVERIFY(published.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        QCOMPARE(published.readAll(), original.readAll());
+        QCOMPARE(QDir(fx.saveFolder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Talk: Part.1.mp4")});
+        QVERIFY(!QFileInfo::exists(workspace));
+    }
+
+    // The HLS fallback of a refused transfer never writes under the name of
+    // the partial it falls back from.
+    void theHlsFallbackWritesApartFromThePartialItFallsBackFrom() {
+        FakeRun fake(kFindWorkspace + QStringLiteral("printf hls > \"$ws/clip.mp4.part\"\n"
+                                                     "echo 'ERROR: unable to download video data: HTTP Error 403: "
+                                                     "Forbidden' >&2; exit 1"));
+        auto request = fake.fx->request(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"), 23);
+        request.options.youtubeAttempt = YouTubeAttemptPolicy::builtin(QStringLiteral("2023.03.04"))
+                                             .hlsFallbackAttempt(true, YouTubeAuthMode::anonymous, false);
+        request.options.youtubeRecoveryChainId = QStringLiteral("chain-0001-abcd");
+        request.options.youtubeProcessAttemptIndex = 1;
+        request.options.youtubeHlsFallback = true;
+        QString workspace;
+        request.onWorkspace = [&workspace](QString folder) -> QCoro::Task<> {
+            workspace = folder;
+            QFile dash(QDir(folder).filePath(QStringLiteral("clip.mp4.part")));
+            if (dash.open(QIODevice::WriteOnly))
+                dash.write("dash");
+            co_return;
+        };
+        const auto run = drain(fake.fx->source->downloadWithProgress(request));
+        QVERIFY(run.error());
+        QFile dash(QDir(workspace).filePath(QStringLiteral("clip.mp4.part")));
+        QFile hls(QDir(workspace).filePath(QStringLiteral("hls-fallback/clip.mp4.part")));
+        QVERIFY(dash.open(QIODevice::ReadOnly) && hls.open(QIODevice::ReadOnly));
+        QCOMPARE(dash.readAll(), QByteArray("dash"));
+        QCOMPARE(hls.readAll(), QByteArray("hls"));
     }
 
     void hangingToolIsCancelled() {
