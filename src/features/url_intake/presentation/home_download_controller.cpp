@@ -1,5 +1,6 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 
+#include "core/config/brand_config.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/url/platform_detector.h"
@@ -9,6 +10,7 @@
 #include "features/downloads/domain/runtime/download_error_classifier.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/url_intake/domain/site_match.h"
+#include "features/url_intake/presentation/hero_auto_start_submission.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -149,13 +151,56 @@ QCoro::Task<> HomeDownloadController::headerStart() {
         }
         setUrlText(normalized);
     }
-    // Single media in automatic mode becomes a one-item source execution once
-    // an execution service is bound; until then every brand takes the
-    // ordinary download flow.
+    const bool ostrane = BrandConfig::current().brand() == Brand::ostrane;
+    if (!ostrane) {
+        auto handing = handOverToSourceExecution();
+        const bool handedOver = co_await std::move(handing);
+        if (!self || handedOver) {
+            co_return;
+        }
+    }
     StartDownloadOptions options;
-    options.deferPlaylistPrimaryAnalysis = m_services.activePreset && !m_services.activePreset().useManualMode;
+    options.deferPlaylistPrimaryAnalysis =
+        !ostrane && m_services.activePreset && !m_services.activePreset().useManualMode;
     auto starting = startDownload(std::move(options));
     co_await std::move(starting);
+}
+
+QCoro::Task<bool> HomeDownloadController::handOverToSourceExecution() {
+    // Until an execution service is bound, single media takes the ordinary download flow.
+    if (!m_services.acceptSourceBrowseExecution) {
+        co_return false;
+    }
+    QPointer<HomeDownloadController> self(this);
+    const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};
+    const ActivePresetState preset = m_services.activePreset ? m_services.activePreset() : ActivePresetState{};
+    const std::optional<TikTokDownloadOptions> profile =
+        m_services.tiktokDownloadProfile ? m_services.tiktokDownloadProfile() : std::nullopt;
+    const QString submitted = m_urlText;
+    const std::optional<SourceBrowseDownloadSubmission> submission =
+        heroAutoStartSubmission(m_classifier, settings.downloadPath, submitted, preset,
+                                profile.value_or(TikTokDownloadOptions{}));
+    if (!submission) {
+        co_return false;
+    }
+    m_prompter->revealDownloadHistory();
+    auto accepting = m_services.acceptSourceBrowseExecution(*submission);
+    const bool accepted = co_await std::move(accepting);
+    if (!self || m_disposed || !accepted) {
+        co_return true;
+    }
+    if (UrlNormalizer::same(m_urlText, Validators::normalizeDownloadableInput(submitted.trimmed()))) {
+        setUrlText(QString());
+    }
+    if (m_services.synchronizeHistoryForHandoff) {
+        try {
+            auto syncing = m_services.synchronizeHistoryForHandoff();
+            co_await std::move(syncing);
+        } catch (const std::exception& error) {
+            log(LogLevel::warning, u"Hero history refresh failed: "_s + QString::fromUtf8(error.what()));
+        }
+    }
+    co_return true;
 }
 
 // ---- One URL ---------------------------------------------------------------------------------

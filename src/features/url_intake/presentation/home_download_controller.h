@@ -3,6 +3,7 @@
 #include "features/url_intake/domain/batch_download_plan.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/downloads/presentation/extraction_notifier.h"
+#include "features/url_intake/presentation/execution_materialization.h"
 #include "features/url_intake/presentation/hero_download_admission.h"
 #include "features/url_intake/presentation/home_download_ports.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
@@ -75,6 +76,13 @@ public:
     QCoro::Task<> startDownloadFromHeader();
     QCoro::Task<> startDownload(StartDownloadOptions options = {});
 
+    // The capture popup's tokens, each read once and cleared by the next
+    // decision: a direct download asked for in the popup, and its "More options".
+    void setCaptureDirectDownload(const QString& url, const QString& operationId);
+    void setCaptureMoreOptions(const QString& url);
+    // A capture direct download starts even with auto-start off.
+    static SettingsState downloadStartSettingsForOrigin(SettingsState settings, bool isCaptureDirect);
+
     // The decision of one extracted URL (active preset, saved platform choice, or the sheet).
     QCoro::Task<bool> handleDownloadDecision(VideoInfo info, std::optional<QString> requestUrl,
                                              ProxyRouteSnapshot proxyRoute);
@@ -83,6 +91,8 @@ public:
     static DownloadConfig buildConfigFromPreset(const FormatPresetExtended& preset, const Quality& quality);
     static std::optional<DownloadConfig> configFromSavedPreference(const PlatformQualityPreference& preference,
                                                                    const Quality& quality);
+    // The platform choice a configuration that asks to be remembered saves.
+    static PlatformQualityPreference preferenceFromConfig(const DownloadConfig& config, VideoPlatform platform);
     QString activePresetDownloadDescription(const ActivePresetState& state) const;
     QString presetConfigSummary(const FormatPresetExtended& preset) const;
 
@@ -97,7 +107,8 @@ public:
                                               std::function<void(const DownloadStartResult&)> onOutput,
                                               ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings,
                                               ContinueTest canContinue = {},
-                                              std::optional<QString> basePathOverride = {});
+                                              std::optional<QString> basePathOverride = {},
+                                              bool forceStartNow = false);
 
     // Submission snapshots, keyed by the normalised URL.
     void discardDownloadSubmission(const QString& url);
@@ -133,6 +144,14 @@ public:
     reuseForNextBatchItem(const std::optional<QString>& basePathOverride, const std::optional<DownloadConfig>& config);
     QString reportBatchQualityFallback(const QString& reason, const Quality& requested, const Quality& resolved,
                                        const VideoInfo& info);
+
+    // A TikTok execution item: every chosen output of the post becomes a
+    // download of its own, all or none.
+    QCoro::Task<PlaylistMaterializationResult> materializeTikTokExecutionItem(PlaylistExecutionItem item,
+                                                                              std::optional<VideoPreview> preview,
+                                                                              ProxyRouteSnapshot proxyRoute,
+                                                                              PlaylistExecutionSession session,
+                                                                              SettingsState settings);
 
     // Sign-in recovery of downloads that failed for want of a sign-in.
     QCoro::Task<> handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession = false);
@@ -191,6 +210,29 @@ private:
         QPointer<HomeDownloadController> m_owner;
     };
 
+    // What the capture tokens said of the URL being decided.
+    struct CaptureOrigin {
+        bool direct = false;
+        bool moreOptions = false;
+        std::optional<QString> operationId;
+        QString sourceUrl;
+    };
+    CaptureOrigin consumeCaptureTokens(const QString& url);
+    QCoro::Task<bool> decideTikTok(VideoInfo info, FormatPresetExtended preset, SettingsState settings,
+                                   CaptureOrigin origin, bool manual, ProxyRouteSnapshot route);
+    QCoro::Task<bool> startTikTokOutputs(VideoInfo info, FormatPresetExtended preset, SettingsState settings,
+                                         CaptureOrigin origin, TikTokDownloadOptions options, ProxyRouteSnapshot route,
+                                         QString emptyKey);
+    void maybeEmitDirectDownloadStarted(const CaptureOrigin& origin, const VideoInfo& info,
+                                        const DownloadStartResult& result);
+    std::function<void(const DownloadStartResult&)> configPopupRecorder(const CaptureOrigin& origin,
+                                                                        const VideoInfo& info);
+    void releaseCaptureRetrySuppression(const QString& url);
+    ContinueTest stillMountedTest() const;
+    QCoro::Task<> rememberPlatformChoice(VideoPlatform platform, DownloadConfig config);
+    static QCoro::Task<> discardStartedTikTokOutputs(HomeDownloadServices services, QList<qint64> ids);
+    // Hands a single media URL in automatic mode to a one-item source execution.
+    QCoro::Task<bool> handOverToSourceExecution();
     QCoro::Task<> runExtractionPath(QString url, StartDownloadOptions options, bool background);
     QCoro::Task<bool> decideCachedResult(QString url, VideoInfo info, ProxyRouteSnapshot route, bool background);
     void captureSubmissionSnapshot(const QString& url, const SettingsState& settings,
@@ -202,8 +244,9 @@ private:
     void reportDecision(const QString& url, bool started);
     void onExtractionStateChanged();
     QCoro::Task<> handleExtractionError(QString error, std::optional<QString> requestUrl);
-    QCoro::Task<bool> startWithPresetQuality(VideoInfo info, Quality quality, const DownloadSubmissionSnapshot& snapshot,
-                                             ProxyRouteSnapshot route);
+    QCoro::Task<DownloadStartResult> startWithPresetQuality(VideoInfo info, Quality quality,
+                                                            FormatPresetExtended preset, SettingsState settings,
+                                                            ProxyRouteSnapshot route);
     QCoro::Task<std::optional<QString>> prepareSaveFolder(QString folder, VideoPlatform platform, MediaType mediaKind,
                                                           bool organise);
     StartDownloadRequest startRequestFor(const VideoInfo& info, const Quality& quality,
@@ -263,6 +306,9 @@ private:
     std::shared_ptr<UrlFieldErrorNotifier> m_fieldError;
 
     QHash<QString, DownloadSubmissionSnapshot> m_submissionSnapshots;
+    std::optional<QString> m_captureDirectDownloadUrl;
+    std::optional<QString> m_captureOperationId;
+    std::optional<QString> m_captureMoreOptionsUrl;
     bool m_resultDialogActive = false;
     std::optional<QueuedResult> m_queuedResult;
     QSet<qint64> m_metadataBackfilledIds;

@@ -8,13 +8,16 @@
 #include "features/downloads/domain/entities/download_config.h"
 #include "features/downloads/domain/entities/download_entity.h"
 #include "features/downloads/domain/entities/video_preview.h"
+#include "features/downloads/domain/extraction/gallery_dl_records.h"
 #include "features/downloads/domain/orchestration/start_download_request.h"
 #include "features/downloads/domain/runtime/runtime_log.h"
 #include "features/downloads/domain/usecases/extraction_request.h"
 #include "features/settings/domain/platform_quality_preference.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/settings/presentation/active_preset_controller.h"
+#include "features/url_intake/domain/source_browse_submission.h"
 #include "features/url_intake/domain/source_input_hint.h"
+#include "features/url_intake/domain/tiktok_download_options.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -68,6 +71,31 @@ public:
         co_return false;
     }
     virtual QCoro::Task<std::optional<QString>> readClipboardText() { co_return std::nullopt; }
+    // The TikTok post download dialog; the chosen outputs, none when closed.
+    virtual QCoro::Task<std::optional<TikTokDownloadOptions>>
+    showTikTokPostDownloadDialog(QString /*url*/, std::optional<TikTokDownloadOptions> /*initial*/) {
+        co_return std::nullopt;
+    }
+};
+
+// What a download asked for in the capture popup hears back.
+struct PopupActionResult {
+    bool started = false;
+    // The title of a started download, the failure text otherwise.
+    QString text;
+    QString operationId;
+    QString sourceUrl;
+    bool operator==(const PopupActionResult&) const = default;
+};
+
+// The floating capture popup's side of the downloads it asked for; each
+// part may be absent when no popup is bound.
+struct CapturePopupServices {
+    std::function<QCoro::Task<void>(PopupActionResult)> setActionResult;
+    std::function<void(QString operationId, qint64 downloadId)> registerPopupOriginatedDownloadId;
+    std::function<void(QString operationId)> registerPopupStartFailure;
+    // Lets the capture offer the URL again.
+    std::function<void(QString url)> allowDownloadRetry;
 };
 
 // The services of the neighbours the home flows call, each a plain callable
@@ -81,6 +109,14 @@ struct HomeDownloadServices {
     // Creates a row (the failure row of an extraction) and deletes one.
     std::function<QCoro::Task<Result<DownloadEntity>>(NewDownload)> createDownloadRow;
     std::function<QCoro::Task<void>(qint64 id)> deleteDownload;
+    // Stops a download and removes what it wrote.
+    std::function<QCoro::Task<void>(qint64 id)> cancelDownload;
+    // Deletes a row with its file and its history entry.
+    std::function<QCoro::Task<void>(qint64 id)> purgeDownload;
+    // A TikTok post's catalog, freshly resolved; throws when the resolver fails.
+    std::function<QCoro::Task<GalleryDlInfo>(QString url, std::optional<QString> proxyUrl)> refreshTikTokCatalog;
+    // Keeps a resolved catalog for the gallery downloads that follow.
+    std::function<void(QString url, GalleryDlInfo catalog, std::optional<QString> proxyUrl)> rememberResolvedInfo;
     // Fills the title, thumbnail and uploader given (the others stay).
     std::function<QCoro::Task<void>(qint64 id, std::optional<QString> title, std::optional<QString> thumbnail,
                                     std::optional<QString> uploader)>
@@ -89,6 +125,8 @@ struct HomeDownloadServices {
     std::function<ActivePresetState()> activePreset;
     std::function<std::optional<PlatformQualityPreference>(VideoPlatform)> platformPreference;
     std::function<bool()> qualityFallbackEnabled;
+    // Remembers a quality choice for its platform.
+    std::function<QCoro::Task<void>(PlatformQualityPreference)> savePlatformPreference;
     // A cookie file for the URL; `fresh` drops a cached export first.
     std::function<QCoro::Task<std::optional<QString>>(QString url, bool fresh)> cookiesFileForUrl;
     std::function<std::optional<QString>()> cookiesFromBrowser;
@@ -106,6 +144,14 @@ struct HomeDownloadServices {
     std::function<void(QString event, QVariantMap properties)> track;
     std::function<void(QString type, QString titleKey, QString body)> notify;
     std::function<QString()> systemDownloadsFolder;
+    // The remembered TikTok output profile; none when never chosen.
+    std::function<std::optional<TikTokDownloadOptions>()> tiktokDownloadProfile;
+    CapturePopupServices capturePopup;
+    // Accepts a source execution; absent while no execution service is
+    // bound, and the header start then takes the ordinary download flow.
+    std::function<QCoro::Task<bool>(SourceBrowseDownloadSubmission)> acceptSourceBrowseExecution;
+    // Brings the download history up to date for a handed-off start.
+    std::function<QCoro::Task<void>()> synchronizeHistoryForHandoff;
     std::shared_ptr<CircuitBreakerService> breaker;
     std::shared_ptr<PlaylistContextHolder> playlistContext;
     std::shared_ptr<TimerSource> timers;

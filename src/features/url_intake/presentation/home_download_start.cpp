@@ -13,6 +13,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/domain/services/preset_quality_matcher.h"
 #include "features/url_intake/domain/quality_choice.h"
+#include "features/url_intake/presentation/automatic_dispatch_hold.h"
 
 #include <QDir>
 #include <QPointer>
@@ -210,24 +211,37 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
     QPointer<HomeDownloadController> self(this);
     info = bindVideoInfoToDownloadRequest(std::move(info), requestUrl);
     const DownloadSubmissionSnapshot snapshot = takeSubmissionSnapshot(info, proxyRoute, requestUrl);
-    const bool manual = snapshot.activePreset.useManualMode;
+    const CaptureOrigin origin = consumeCaptureTokens(info.url);
+    const SettingsState settings = downloadStartSettingsForOrigin(snapshot.settings, origin.direct);
+    const bool manual = origin.moreOptions || snapshot.activePreset.useManualMode;
+    const FormatPresetExtended& preset = snapshot.activePreset.currentConfig;
     const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
     const QList<Quality>& qualities = info.availableQualities;
 
+    if (platform == VideoPlatform::tiktok) {
+        auto deciding = decideTikTok(info, preset, settings, origin, manual, proxyRoute);
+        co_return co_await std::move(deciding);
+    }
+    std::optional<Quality> direct;
     if (!manual && qualities.size() == 1) {
         log(LogLevel::info, u"Single item detected -> auto-downloading"_s);
-        auto starting = startWithPresetQuality(info, qualities.first(), snapshot, proxyRoute);
-        co_return co_await std::move(starting);
+        direct = qualities.first();
+    } else if (!manual) {
+        direct = allImagesQuality(info);
+        if (direct) {
+            log(LogLevel::info, u"Pure image gallery detected -> auto-downloading all images"_s);
+        }
     }
-    const std::optional<Quality> allImages = allImagesQuality(info);
-    if (!manual && allImages) {
-        log(LogLevel::info, u"Pure image gallery detected -> auto-downloading all images"_s);
-        auto starting = startWithPresetQuality(info, *allImages, snapshot, proxyRoute);
-        co_return co_await std::move(starting);
+    if (direct) {
+        auto starting = startWithPresetQuality(info, *direct, preset, settings, proxyRoute);
+        const DownloadStartResult result = co_await std::move(starting);
+        if (self) {
+            maybeEmitDirectDownloadStarted(origin, info, result);
+        }
+        co_return result.started;
     }
     bool blocked = false;
     if (!manual && canApplySavedChoice(info)) {
-        const FormatPresetExtended& preset = snapshot.activePreset.currentConfig;
         const PresetMatchOutcome match = PresetQualityMatcher::match(qualities, preset, platform);
         switch (match.kind) {
         case PresetMatchOutcome::Kind::matched: {
@@ -236,8 +250,12 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
                                     + match.quality->qualityText);
             toast(ToastKind::success, u"home.autoDownloadingByPreset"_s,
                   presetToastArguments(description, match.quality->qualityText));
-            auto starting = startWithPresetQuality(info, *match.quality, snapshot, proxyRoute);
-            co_return co_await std::move(starting);
+            auto starting = startWithPresetQuality(info, *match.quality, preset, settings, proxyRoute);
+            const DownloadStartResult result = co_await std::move(starting);
+            if (self) {
+                maybeEmitDirectDownloadStarted(origin, info, result);
+            }
+            co_return result.started;
         }
         case PresetMatchOutcome::Kind::blocked:
             log(LogLevel::info, u"Active preset \""_s + preset.name
@@ -267,8 +285,11 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
             log(LogLevel::info, u"Using saved preference for "_s + platformName + u": "_s
                                     + resolution.quality->qualityText);
             toast(ToastKind::success, u"home.autoDownloading"_s, savedPreferenceToastArguments(info.title, platformName));
-            auto starting = startDownloadWithQuality(info, *resolution.quality, config, proxyRoute, snapshot.settings);
+            auto starting = startDownloadWithQuality(info, *resolution.quality, config, proxyRoute, settings);
             const DownloadStartResult result = co_await std::move(starting);
+            if (self) {
+                maybeEmitDirectDownloadStarted(origin, info, result);
+            }
             co_return result.started;
         }
         log(LogLevel::warning, u"Saved "_s + platformName
@@ -283,7 +304,8 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
     if (!self || m_disposed || !chosen || chosen->selectedQualities.isEmpty()) {
         co_return false;
     }
-    auto starting = startDownloadWithConfig(info, *chosen, {}, proxyRoute, snapshot.settings);
+    auto starting = startDownloadWithConfig(info, *chosen, configPopupRecorder(origin, info), proxyRoute, settings, {},
+                                            {}, origin.direct);
     co_return co_await std::move(starting);
 }
 
@@ -297,16 +319,14 @@ HomeDownloadPrompter::Arguments HomeDownloadController::savedPreferenceToastArgu
     return {{u"title"_s, title}, {u"platform"_s, platform}};
 }
 
-QCoro::Task<bool> HomeDownloadController::startWithPresetQuality(VideoInfo info, Quality quality,
-                                                                 const DownloadSubmissionSnapshot& snapshot,
-                                                                 ProxyRouteSnapshot route) {
-    const FormatPresetExtended preset = snapshot.activePreset.currentConfig;
+QCoro::Task<DownloadStartResult> HomeDownloadController::startWithPresetQuality(VideoInfo info, Quality quality,
+                                                                                FormatPresetExtended preset,
+                                                                                SettingsState settings,
+                                                                                ProxyRouteSnapshot route) {
     const DownloadConfig config = buildConfigFromPreset(preset, quality);
-    const SettingsState settings = snapshot.settings;
-    auto starting = startDownloadWithQuality(std::move(info), std::move(quality), config, std::move(route), settings,
-                                             preset.saveLocation);
-    const DownloadStartResult result = co_await std::move(starting);
-    co_return result.started;
+    auto starting = startDownloadWithQuality(std::move(info), std::move(quality), config, std::move(route),
+                                             std::move(settings), preset.saveLocation);
+    co_return co_await std::move(starting);
 }
 
 // ---- The start -----------------------------------------------------------------------------------
@@ -574,7 +594,7 @@ void HomeDownloadController::trackDownloadEntry(const DownloadEntity& row) const
 QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
     VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
     ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue,
-    std::optional<QString> basePathOverride) {
+    std::optional<QString> basePathOverride, bool forceStartNow) {
     QPointer<HomeDownloadController> self(this);
     const SettingsState effective =
         settings ? *settings : (m_services.settings ? m_services.settings() : SettingsState{});
@@ -586,6 +606,16 @@ QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
     int startedCount = 0;
     int notStarted = 0;
     const QList<Quality> selection = config.selectedQualities;
+    // A TikTok post's outputs are created before any of them runs, so the
+    // queue does not start them one by one while the rest are still made.
+    const bool held = selection.size() > 1 && m_services.downloads
+                      && PlatformDetector::detectPlatform(info.url) == VideoPlatform::tiktok;
+    std::shared_ptr<DownloadsNotifier> holder;
+    if (held) {
+        holder = m_services.downloads;
+    }
+    AutomaticDispatchHold hold(std::move(holder));
+    QList<qint64> heldIds;
     for (const Quality& quality : selection) {
         if (!canContinueNow(canContinue)) {
             break;
@@ -593,7 +623,7 @@ QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
         DownloadStartResult result;
         try {
             auto starting = startDownloadWithQuality(info, quality, config, proxyRoute, effective, basePathOverride,
-                                                     canContinue);
+                                                     canContinue, held);
             result = co_await std::move(starting);
         } catch (const std::exception& error) {
             log(LogLevel::error, u"Failed to start download for "_s + quality.qualityText);
@@ -607,6 +637,9 @@ QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
         }
         if (result.started) {
             ++startedCount;
+            if (held && result.downloadId) {
+                heldIds.append(*result.downloadId);
+            }
         } else {
             ++notStarted;
         }
@@ -614,8 +647,26 @@ QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
             break;
         }
     }
+    hold.release();
     if (!canContinueNow(canContinue)) {
         co_return startedCount > 0;
+    }
+    if (held && forceStartNow) {
+        const std::shared_ptr<DownloadsNotifier> downloads = m_services.downloads;
+        for (const qint64 id : heldIds) {
+            auto starting = downloads->startNow(id);
+            co_await std::move(starting);
+            if (!self || m_disposed) {
+                co_return true;
+            }
+        }
+    }
+    if (config.rememberChoice && !m_disposed) {
+        auto remembering = rememberPlatformChoice(PlatformDetector::detectPlatform(info.url), config);
+        co_await std::move(remembering);
+        if (!self || m_disposed) {
+            co_return startedCount > 0;
+        }
     }
     if (selection.size() > 1) {
         if (notStarted > 0) {

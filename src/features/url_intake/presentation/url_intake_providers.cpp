@@ -22,6 +22,18 @@
 
 namespace korvel {
 
+namespace {
+
+QCoro::Task<void> savePreferenceWith(std::shared_ptr<PlatformPreferencesNotifier> notifier,
+                                     PlatformQualityPreference choice) {
+    if (notifier) {
+        auto saving = notifier->savePreference(std::move(choice));
+        co_await std::move(saving);
+    }
+}
+
+} // namespace
+
 const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider(QStringLiteral("homeDownloadPrompterProvider"),
                                                                   [](ProviderRef&) {
                                                                       return std::make_shared<HomeDownloadPrompter>();
@@ -61,6 +73,9 @@ const Provider<HomeDownloadController>
         services.platformPreference = [preferences](VideoPlatform platform) {
             const auto notifier = preferences.lock();
             return notifier ? notifier->getPreference(platform) : std::nullopt;
+        };
+        services.savePlatformPreference = [preferences](PlatformQualityPreference choice) {
+            return savePreferenceWith(preferences.lock(), std::move(choice));
         };
         services.proxyResolver = [settings]() -> std::optional<QString> {
             const auto notifier = settings.lock();

@@ -37,6 +37,8 @@ public:
     // When set, the sign-in dialog stays open for a second of this virtual time.
     std::shared_ptr<TimerSource> signInTimers;
     int signInDialogs = 0;
+    std::function<std::optional<TikTokDownloadOptions>(const QString& url)> tiktokPostChooser;
+    int tiktokPostDialogs = 0;
 
     void toast(ToastKind kind, const QString& key, const Arguments& arguments) override {
         toasts.append({kind, key, arguments});
@@ -71,6 +73,12 @@ public:
     // A copy: GCC 12 moves out of a member named in co_return.
     QCoro::Task<std::optional<QString>> readClipboardText() override {
         co_return std::optional<QString>(clipboard);
+    }
+
+    QCoro::Task<std::optional<TikTokDownloadOptions>>
+    showTikTokPostDownloadDialog(QString url, std::optional<TikTokDownloadOptions>) override {
+        ++tiktokPostDialogs;
+        co_return tiktokPostChooser ? tiktokPostChooser(url) : std::nullopt;
     }
 
     QStringList toastKeys() const {

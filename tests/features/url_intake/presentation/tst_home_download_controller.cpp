@@ -1,8 +1,7 @@
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "notifier_fixture.h"
-#include "recording_prompter.h"
+#include "home_road_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -12,133 +11,6 @@
 using namespace korvel;
 using namespace korvel::test;
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-Quality quality(const QString& text, const QString& locator = u"ytdlp:best:mp4"_s) {
-    Quality q;
-    q.qualityText = text;
-    q.encryptedUrl = locator;
-    q.mediaType = MediaType::video;
-    return q;
-}
-
-VideoInfo media(const QString& url, QList<Quality> qualities) {
-    VideoInfo info;
-    info.url = url;
-    info.title = u"Title of "_s + url.section(QLatin1Char('/'), -1);
-    info.availableQualities = std::move(qualities);
-    return info;
-}
-
-// The controller over fakes: extraction answers from a table at once, a
-// start writes a row into the fake store, and time is virtual.
-struct FakeRoad {
-    NotifierFixture fixture;
-    std::shared_ptr<DownloadsNotifier> downloads;
-    std::shared_ptr<RecordingPrompter> prompter = std::make_shared<RecordingPrompter>();
-    std::shared_ptr<HomeDownloadController> controller;
-    QHash<QString, VideoInfo> media;
-    QList<QPair<QString, Instant>> extractions;
-    QList<StartDownloadRequest> starts;
-    ActivePresetState preset;
-    std::optional<QString> freshCookies;
-    qint64 nextId = 100;
-
-    FakeRoad() {
-        preset.activePreset = defaultBuiltinPreset();
-        preset.activePresetId = preset.activePreset.id;
-        preset.currentConfig = preset.activePreset;
-        fixture.settings.downloadPath = QDir::tempPath();
-        fixture.settings.usePlatformSubfolders = false;
-
-        DownloadsNotifierDeps deps;
-        deps.store = fixture.store;
-        deps.launcher = fixture.launcher;
-        deps.effects = fixture.effects;
-        deps.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(fixture.store, [](qint64) { return false; });
-        deps.progressRegistry = fixture.progress;
-        deps.gate = fixture.gate;
-        deps.breaker = fixture.breaker;
-        deps.dispatchGuard = std::make_shared<DownloadDispatchGuard>([] { return false; },
-                                                                     []() -> QCoro::Task<bool> { co_return true; });
-        deps.timers = fixture.timers;
-        deps.clock = fixture.clock;
-        deps.random = [](int) { return 0; };
-        deps.settings = [this] { return fixture.settings; };
-        downloads = std::make_shared<DownloadsNotifier>(std::move(deps));
-
-        HomeDownloadServices services;
-        services.extractVideoInfo = [this](ExtractionRequest request) { return extract(request.url); };
-        services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, fixture.timers,
-                                                                   fixture.clock);
-        services.startDownload = [this](StartDownloadRequest request) { return start(std::move(request)); };
-        services.createDownloadRow = [this](NewDownload row) { return create(std::move(row)); };
-        services.downloads = downloads;
-        services.settings = [this] { return fixture.settings; };
-        services.activePreset = [this] { return preset; };
-        services.cookiesFileForUrl = [this](QString, bool fresh) -> QCoro::Task<std::optional<QString>> {
-            co_return fresh ? freshCookies : std::nullopt;
-        };
-        services.breaker = fixture.breaker;
-        services.timers = fixture.timers;
-        controller = std::make_shared<HomeDownloadController>(std::move(services), prompter);
-    }
-
-    QCoro::Task<Result<VideoInfo>> extract(QString url) {
-        extractions.append({url, fixture.clock->now()});
-        if (media.contains(url)) {
-            co_return Result<VideoInfo>::success(media.value(url));
-        }
-        co_return Result<VideoInfo>::failure(AppException::download(u"ERROR: HTTP Error 404: Not Found"_s, url));
-    }
-
-    DownloadEntity addRow(const QString& url, const QString& filename, DownloadStatus status,
-                          std::optional<QString> error = {}) {
-        DownloadEntity row = makeRow(nextId++, status, url);
-        row.filename = filename;
-        row.errorMessage = error;
-        fixture.store->rows.append(row);
-        fixture.store->emitRows();
-        return row;
-    }
-
-    QCoro::Task<Result<DownloadEntity>> start(StartDownloadRequest request) {
-        starts.append(request);
-        co_return Result<DownloadEntity>::success(
-            addRow(request.videoInfo.url, request.videoInfo.title + u".mp4"_s, DownloadStatus::downloading));
-    }
-
-    QCoro::Task<Result<DownloadEntity>> create(NewDownload row) {
-        co_return Result<DownloadEntity>::success(addRow(row.url, row.filename, row.initialStatus, row.errorMessage));
-    }
-
-    // Moves virtual time on only once the real work in flight (the save
-    // folder checks on workers) has answered, so a limit measured in virtual
-    // time never runs out under a check that already finished.
-    void advance(Microseconds step) {
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
-        fixture.settle();
-        fixture.advance(step);
-    }
-
-    // Runs the batch while moving virtual time on in steps.
-    void runBatch(QStringList urls, Microseconds step = std::chrono::milliseconds(500)) {
-        bool finished = false;
-        auto batch = [](std::shared_ptr<HomeDownloadController> c, QStringList list, bool* done) -> QCoro::Task<> {
-            auto running = c->handleBatchDownload(std::move(list));
-            co_await std::move(running);
-            *done = true;
-        };
-        auto running = batch(controller, std::move(urls), &finished);
-        for (int i = 0; i < 200 && !finished; ++i) {
-            advance(step);
-        }
-        QVERIFY(finished);
-    }
-};
-
-} // namespace
 
 class HomeDownloadControllerTest : public QObject {
     Q_OBJECT

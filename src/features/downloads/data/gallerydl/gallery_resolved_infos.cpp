@@ -19,8 +19,10 @@ qint64 scoreOf(const GalleryDlItem& item) {
     return score;
 }
 
-std::optional<GalleryDlItem> firstWithVariant(const QList<GalleryDlItem>& items, TikTokMediaSelector selector,
-                                              std::optional<int> photoIndex = std::nullopt) {
+} // namespace
+
+std::optional<GalleryDlItem> firstTikTokVariant(const QList<GalleryDlItem>& items, TikTokMediaSelector selector,
+                                                std::optional<int> photoIndex) {
     for (const GalleryDlItem& item : items) {
         if (item.tiktokVariant && item.tiktokVariant->selector == selector &&
             (!photoIndex || item.tiktokVariant->photoIndex == photoIndex))
@@ -28,8 +30,6 @@ std::optional<GalleryDlItem> firstWithVariant(const QList<GalleryDlItem>& items,
     }
     return std::nullopt;
 }
-
-} // namespace
 
 std::optional<TikTokItemSelector> TikTokItemSelector::parse(const std::optional<QString>& range) {
     if (!range)
@@ -71,13 +71,13 @@ std::optional<GalleryDlItem> selectTikTokItem(const GalleryDlInfo& info, const T
     if (kind == QStringLiteral("video"))
         return selectPreferredTikTokVideo(info.items);
     if (kind == QStringLiteral("video_hd"))
-        return firstWithVariant(info.items, TikTokMediaSelector::hdVideoNoWatermark);
+        return firstTikTokVariant(info.items, TikTokMediaSelector::hdVideoNoWatermark);
     if (kind == QStringLiteral("video_sd"))
-        return firstWithVariant(info.items, TikTokMediaSelector::sdVideoNoWatermark);
+        return firstTikTokVariant(info.items, TikTokMediaSelector::sdVideoNoWatermark);
     if (kind == QStringLiteral("video_watermark"))
-        return firstWithVariant(info.items, TikTokMediaSelector::videoWithWatermark);
+        return firstTikTokVariant(info.items, TikTokMediaSelector::videoWithWatermark);
     if (kind == QStringLiteral("audio")) {
-        if (auto item = firstWithVariant(info.items, TikTokMediaSelector::originalAudio))
+        if (auto item = firstTikTokVariant(info.items, TikTokMediaSelector::originalAudio))
             return item;
         static const QStringList audio{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"),
                                        QStringLiteral("opus"), QStringLiteral("ogg"), QStringLiteral("wav"),
@@ -89,7 +89,7 @@ std::optional<GalleryDlItem> selectTikTokItem(const GalleryDlInfo& info, const T
         return std::nullopt;
     }
     if (kind == QStringLiteral("photo") && selector.photoIndex) {
-        if (auto item = firstWithVariant(info.items, TikTokMediaSelector::photo, selector.photoIndex))
+        if (auto item = firstTikTokVariant(info.items, TikTokMediaSelector::photo, selector.photoIndex))
             return item;
         int images = 0;
         for (const GalleryDlItem& item : info.items) {

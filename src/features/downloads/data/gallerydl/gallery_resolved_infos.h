@@ -20,6 +20,9 @@ struct TikTokItemSelector {
 
 // The preferred video among the items: the best score, then the larger file.
 std::optional<GalleryDlItem> selectPreferredTikTokVideo(const QList<GalleryDlItem>& items);
+// The first item whose variant has the selector (and the photo number, when given).
+std::optional<GalleryDlItem> firstTikTokVariant(const QList<GalleryDlItem>& items, TikTokMediaSelector selector,
+                                                std::optional<int> photoIndex = std::nullopt);
 std::optional<GalleryDlItem> selectTikTokItem(const GalleryDlInfo& info, const TikTokItemSelector& selector);
 std::optional<GalleryDlItem> galleryItemAt(const GalleryDlInfo& info, int index);
 // The host is TikTok's domain or one of its subdomains (short links included).

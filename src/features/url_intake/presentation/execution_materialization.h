@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace korvel {
+
+// What preparing one execution item into downloads answers its coordinator.
+enum class PlaylistMaterializationOutcome { queued, deferred, awaitingChoice, paused, failed, skipped, cancelled };
+
+struct PlaylistMaterializationResult {
+    PlaylistMaterializationOutcome outcome = PlaylistMaterializationOutcome::failed;
+    QList<qint64> downloadIds;
+    std::optional<qint64> downloadId;
+    std::optional<QString> errorMessage;
+
+    static PlaylistMaterializationResult queued(QList<qint64> ids);
+    static PlaylistMaterializationResult failed(QString message);
+    static PlaylistMaterializationResult skipped();
+    static PlaylistMaterializationResult cancelled();
+
+    // The list when it is not empty, else the single id when set.
+    QList<qint64> linkedDownloadIds() const;
+    bool operator==(const PlaylistMaterializationResult&) const = default;
+};
+
+// The parts of an execution item that its preparation reads.
+struct PlaylistExecutionItem {
+    QString executionId;
+    QString videoId;
+    QString canonicalUrl;
+    int position = 0;
+    std::optional<QString> requestedPresetJson;
+};
+
+// The parts of an organised execution that preparing its items reads.
+struct PlaylistExecutionSession {
+    QString id;
+    QString title;
+    QString downloadGroupId;
+    bool createFolder = false;
+    std::optional<QString> resolvedCollectionId;
+    std::optional<QString> destinationPath;
+    QString defaultPresetJson;
+};
+
+} // namespace korvel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/url_intake/domain/source_browse_submission.h"
+#include "features/url_intake/domain/url_classifier_service.h"
+
+namespace korvel {
+
+// A single media URL in automatic mode as a one-item source execution; none
+// in manual mode or for any other input.
+std::optional<SourceBrowseDownloadSubmission>
+heroAutoStartSubmission(const UrlClassifierService& classifier, const QString& downloadPath, const QString& text,
+                        const ActivePresetState& activePreset, TikTokDownloadOptions tiktokOptions = {});
+
+// The 11-character id of a YouTube video URL, else none.
+std::optional<QString> youTubeVideoIdForUrl(const QString& url);
+
+} // namespace korvel

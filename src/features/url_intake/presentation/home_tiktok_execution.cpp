@@ -1,0 +1,136 @@
+#include "features/url_intake/presentation/home_download_controller.h"
+
+#include "core/errors/app_exception.h"
+#include "features/downloads/domain/runtime/playlist_context_holder.h"
+#include "features/url_intake/presentation/tiktok_catalog_outputs.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Without an advanced preset an output is downloaded as the catalog offers it.
+DownloadConfig plainOutputConfig(const Quality& quality) {
+    DownloadConfig config;
+    config.selectedQualities = {quality};
+    config.qualityIntent = DownloadQualityIntent::recommended;
+    return config;
+}
+
+} // namespace
+
+ContinueTest HomeDownloadController::stillMountedTest() const {
+    QPointer<const HomeDownloadController> self(this);
+    return [self] { return self && !self->m_disposed; };
+}
+
+QCoro::Task<PlaylistMaterializationResult>
+HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem item, std::optional<VideoPreview> preview,
+                                                       ProxyRouteSnapshot proxyRoute, PlaylistExecutionSession session,
+                                                       SettingsState settings) {
+    QPointer<HomeDownloadController> self(this);
+    std::optional<TikTokExecutionOptions> stored =
+        item.requestedPresetJson ? resolveTikTokExecutionOptions(*item.requestedPresetJson) : std::nullopt;
+    if (!stored) {
+        stored = resolveTikTokExecutionOptions(session.defaultPresetJson);
+    }
+    if (!stored) {
+        co_return PlaylistMaterializationResult::failed(
+            u"TikTok download options are unavailable. Please try this item again."_s);
+    }
+    const QString url = item.canonicalUrl;
+    // The discard of a half-started post must run even when the screen went meanwhile.
+    const HomeDownloadServices services = m_services;
+    const std::shared_ptr<PlaylistContextHolder> contexts = services.playlistContext;
+    const QStringList urls{url};
+    QHash<QString, qint64> positions;
+    positions.insert(url, item.position);
+    const ContinueTest stillMounted = stillMountedTest();
+    std::optional<QString> basePath;
+    if (!session.createFolder && stored->preset) {
+        basePath = stored->preset->saveLocation;
+    }
+    QList<qint64> started;
+    std::optional<PlaylistMaterializationResult> answer;
+    std::exception_ptr error;
+    try {
+        auto refreshing = m_services.refreshTikTokCatalog(url, proxyRoute.proxyUrl);
+        const GalleryDlInfo catalog = co_await std::move(refreshing);
+        if (!self || m_disposed) {
+            co_return PlaylistMaterializationResult::cancelled();
+        }
+        if (m_services.rememberResolvedInfo) {
+            m_services.rememberResolvedInfo(url, catalog, proxyRoute.proxyUrl);
+        }
+        const QList<GalleryDlItem> chosen = TikTokCatalogOutputs::selectItems(catalog, stored->options);
+        QList<Quality> qualities;
+        for (const GalleryDlItem& output : chosen) {
+            qualities.append(TikTokCatalogOutputs::qualityFor(catalog, output));
+        }
+        const VideoInfo info = TikTokCatalogOutputs::postInfo(url, catalog, preview, qualities);
+        for (const Quality& quality : qualities) {
+            if (!self || m_disposed) {
+                answer = PlaylistMaterializationResult::cancelled();
+                break;
+            }
+            if (contexts) {
+                // One held note per output: each row of the post takes its own.
+                contexts->stampBatch(urls, session.downloadGroupId, positions, session.title);
+            }
+            const DownloadConfig config =
+                stored->preset ? buildConfigFromPreset(*stored->preset, quality) : plainOutputConfig(quality);
+            auto starting = startDownloadWithQuality(info, quality, config, proxyRoute, settings, basePath,
+                                                     stillMounted);
+            const DownloadStartResult result = co_await std::move(starting);
+            if (result.cancelled) {
+                answer = PlaylistMaterializationResult::cancelled();
+                break;
+            }
+            if (!result.started || !result.downloadId) {
+                answer = PlaylistMaterializationResult::failed(
+                    result.failureMessage.value_or(u"tiktok_output_start_failed"_s));
+                break;
+            }
+            started.append(*result.downloadId);
+        }
+        if (!answer) {
+            answer = qualities.isEmpty() ? PlaylistMaterializationResult::skipped()
+                                         : PlaylistMaterializationResult::queued(started);
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (contexts) {
+        contexts->clearForUrls(urls, session.downloadGroupId);
+    }
+    if (error) {
+        const QString readable = AppExceptionX::readableMessage(error, services.tr);
+        if (services.log) {
+            services.log(LogLevel::error, u"[TikTok source execution] "_s + item.videoId + u" failed: "_s + readable);
+        }
+        answer = PlaylistMaterializationResult::failed(readable);
+    }
+    if (answer->outcome != PlaylistMaterializationOutcome::queued) {
+        auto discarding = discardStartedTikTokOutputs(services, started);
+        co_await std::move(discarding);
+    }
+    co_return *answer;
+}
+
+QCoro::Task<> HomeDownloadController::discardStartedTikTokOutputs(HomeDownloadServices services, QList<qint64> ids) {
+    for (const qint64 id : ids) {
+        if (services.cancelDownload) {
+            auto cancelling = services.cancelDownload(id);
+            co_await std::move(cancelling);
+        }
+        if (services.purgeDownload) {
+            auto purging = services.purgeDownload(id);
+            co_await std::move(purging);
+        }
+    }
+}
+
+} // namespace korvel
