@@ -1,6 +1,7 @@
 #include "bridge/real_engine.h"
 #include "extraction_fakes.h"
 #include "extraction_fixtures.h"
+#include "real_ytdlp_support.h"
 #include "core/platform/timer_source.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
 #include "features/downloads/data/ytdlp_extraction/ytdlp_extraction_source.h"
@@ -17,66 +18,11 @@
 #include <httplib.h>
 
 using namespace korvel;
+using korvel::test::CountingYtDlp;
+using korvel::test::InstalledTools;
+using korvel::test::readAll;
+using korvel::test::runFfmpeg;
 using korvel::test::waitTask;
-
-namespace {
-
-// The tools as Debian installs them.
-class InstalledTools final : public YtDlpToolRegistry {
-public:
-    QCoro::Task<std::optional<QString>> binaryPath(BinaryType type) override
-    {
-        co_return type == BinaryType::ytDlp    ? std::optional<QString>(QStringLiteral("/usr/bin/yt-dlp"))
-                  : type == BinaryType::ffmpeg ? std::optional<QString>(QStringLiteral("/usr/bin/ffmpeg"))
-                                               : std::nullopt;
-    }
-    QCoro::Task<std::optional<QString>> version(BinaryType) override { co_return QStringLiteral("2023.03.04"); }
-    QCoro::Task<bool> repair(BinaryType) override { co_return false; }
-};
-
-// Counts the extractor runs that reach yt-dlp.
-class CountingYtDlp final : public ports::YtDlpDataSource {
-public:
-    explicit CountingYtDlp(std::shared_ptr<ports::YtDlpDataSource> inner)
-        : m_inner(std::move(inner))
-    {
-    }
-    QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options) override
-    {
-        ++runs;
-        co_return co_await m_inner->extractInfo(url, options);
-    }
-    std::optional<QString> installedVersion() const override { return m_inner->installedVersion(); }
-    QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy() override
-    {
-        return m_inner->resolveYouTubeAttemptPolicy();
-    }
-    QVariantMap takeAnalysisFacts(const QString& url) override { return m_inner->takeAnalysisFacts(url); }
-    void emitYouTubeAttemptOutcome(const YouTubeAttempt& a, bool ok, std::optional<DownloadErrorCode> code,
-                                   std::optional<qint64> ms, const QVariantMap& facts) override
-    {
-        m_inner->emitYouTubeAttemptOutcome(a, ok, code, ms, facts);
-    }
-    int runs = 0;
-
-private:
-    std::shared_ptr<ports::YtDlpDataSource> m_inner;
-};
-
-bool runFfmpeg(const QStringList& arguments)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
-}
-
-std::string readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-} // namespace
 
 class YtDlpRealExtractionTest : public QObject {
     Q_OBJECT
