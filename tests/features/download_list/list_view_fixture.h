@@ -6,12 +6,21 @@
 
 namespace korvel::test {
 
+// A host's batch selection: the picked ids in pick order, replaced whole.
+class PickedIds final : public StateNotifier<QList<qint64>> {
+public:
+    PickedIds()
+        : StateNotifier<QList<qint64>>({}) {}
+    void set(const QList<qint64>& ids) { setState(ids); }
+};
+
 // What a list controller needs, over a fake downloads notifier.
-inline DownloadListController::Deps fakeListDeps(std::shared_ptr<DownloadListItemModel> model,
-                                                 std::shared_ptr<FakeCommandTarget> fake)
-{
+inline DownloadListController::Deps
+fakeListDeps(std::shared_ptr<DownloadListItemModel> model, std::shared_ptr<FakeCommandTarget> fake,
+             std::shared_ptr<PickedIds> picked = std::make_shared<PickedIds>()) {
     DownloadListController::Deps deps;
     deps.model = std::move(model);
+    deps.selection = DownloadListSelection::over(std::move(picked));
     const auto target = [fake] { return std::static_pointer_cast<DownloadCommandTarget>(fake); };
     deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, {}, nullptr, nullptr});
     DownloadOpener::Deps opener;

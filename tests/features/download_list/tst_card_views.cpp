@@ -140,6 +140,23 @@ class CardViewsTest : public QObject {
         return fakeListDeps(std::move(model), m_target);
     }
 
+    // The three-output post in its detail view, over the host's selection.
+    std::unique_ptr<TikTokPostDetailModel>
+    postDetail(std::shared_ptr<PickedIds> picked = std::make_shared<PickedIds>()) {
+        auto postModel = std::make_shared<DownloadListItemModel>();
+        TikTokPostDetailModel::Deps deps;
+        DownloadListController::Deps list = fakeListDeps(postModel, m_target, std::move(picked));
+        deps.list = std::make_shared<DownloadListController>(list);
+        deps.model = postModel;
+        deps.target = [target = m_target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
+        deps.commands = list.commands;
+        deps.opener = list.opener;
+        deps.onBack = [] {};
+        auto post = std::make_unique<TikTokPostDetailModel>(deps);
+        post->show(tiktokPost());
+        return post;
+    }
+
     // The list of `items` in the list host.
     bool showList(DownloadListController& controller, int width, const QVariantMap& extra = {}) {
         QVariantMap properties{{QStringLiteral("controller"), QVariant::fromValue(&controller)},
@@ -194,17 +211,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("download_group_tiktok_metadata_tiktok_post_42")), 5000);
         shoot(QStringLiteral("tiktok-post-row"));
 
-        auto postModel = std::make_shared<DownloadListItemModel>();
-        TikTokPostDetailModel::Deps deps;
-        DownloadListController::Deps list = listDeps(postModel);
-        deps.list = std::make_shared<DownloadListController>(list);
-        deps.model = postModel;
-        deps.target = [target = m_target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
-        deps.commands = list.commands;
-        deps.opener = list.opener;
-        deps.onBack = [] {};
-        TikTokPostDetailModel post(deps);
-        post.show(tiktokPost());
+        const auto shown = postDetail();
+        TikTokPostDetailModel& post = *shown;
         QCOMPARE(post.description(),
                  QStringLiteral("harbourwalks / 1 MP4 + 1 JPG + 1 MP3 / Downloading 1 / Failed 1 / Completed 1"));
         post.list()->setSelection({22, 99});
@@ -215,6 +223,55 @@ private Q_SLOTS:
         shoot(QStringLiteral("tiktok-post-detail"));
         post.toggleSelectAll();
         QCOMPARE(post.list()->selection(), (QSet<qint64>{21, 22, 23, 99}));
+        m_view.reset(); // before the post it shows
+    }
+
+    // The footer's batch bar shows once one of the post's own outputs is
+    // picked, and takes no more than the file count and select-all leave.
+    void postFooterHoldsTheBatchBar_data() {
+        QTest::addColumn<int>("postWidth");
+        QTest::addColumn<int>("barWidth");
+        QTest::newRow("wider than the footer") << 700 << 900;
+    }
+    void postFooterHoldsTheBatchBar() {
+        QFETCH(int, postWidth);
+        QFETCH(int, barWidth);
+        const auto picked = std::make_shared<PickedIds>();
+        const auto post = postDetail(picked); // opening the post cleared the selection
+        picked->set({99});                    // a download of another view
+        QVERIFY(
+            show(QStringLiteral("PostHost.qml"), {{QStringLiteral("post"), QVariant::fromValue(post.get())},
+                                                  {QStringLiteral("postWidth"), postWidth},
+                                                  {QStringLiteral("batchBarWidth"), barWidth}}));
+        QQuickItem* lane = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(lane = find(QStringLiteral("download_selection_lane_22")), 5000);
+        QVERIFY(!find(QStringLiteral("stand_in_batch_bar")));
+
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          lane->mapToScene(QPointF(lane->width() / 2, lane->height() / 2)).toPoint());
+        QCOMPARE(picked->state(), (QList<qint64>{99, 22}));
+        QQuickItem* bar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((bar = find(QStringLiteral("stand_in_batch_bar"))) && bar->width() > 0,
+                                 5000);
+        QQuickItem* footer = find(QStringLiteral("tiktok_post_detail_footer"));
+        QQuickItem* count = find(QStringLiteral("tiktok_post_file_count"));
+        QQuickItem* selectAll = find(QStringLiteral("tiktok_post_select_all"));
+        const auto left = [footer](QQuickItem* item) { return item->mapToItem(footer, QPointF()).x(); };
+        QQuickItem* slot = find(QStringLiteral("tiktok_post_batch_actions"));
+        // Laid out once the bar is in.
+        QTRY_VERIFY(left(count) + count->implicitWidth() + 8 <= left(slot) &&
+                    left(slot) + slot->width() + 8 <= left(selectAll));
+        QVERIFY(left(selectAll) + selectAll->width() <= footer->width());
+        QVERIFY(slot->clip());
+        QVERIFY(footer->height() + 16 >= 60);
+        shoot(QStringLiteral("tiktok-post-footer-%1").arg(postWidth));
+
+        // Select-all picks the rest of the post; a second press leaves the other download alone.
+        post->toggleSelectAll();
+        QCOMPARE(picked->state(), (QList<qint64>{99, 22, 21, 23}));
+        post->toggleSelectAll();
+        QCOMPARE(picked->state(), QList<qint64>{99});
+        QTRY_VERIFY(!find(QStringLiteral("stand_in_batch_bar")));
         m_view.reset(); // before the post it shows
     }
 

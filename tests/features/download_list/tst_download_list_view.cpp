@@ -17,6 +17,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Korvel_DownloadListPlugin)
@@ -205,6 +206,60 @@ private Q_SLOTS:
         m_view.reset();
         m_controller = std::move(previous);
         m_model->setStalls({});
+    }
+
+    // Picks on rows land in the host's batch selection, in pick order, and
+    // what the host changes there shows on the rows of every list it hosts.
+    void picksReachTheHostSelection() {
+        DownloadListAssemblyInput input;
+        input.downloads = everyStatus().mid(7, 4);
+        m_model->setInput(input, {}, {});
+        const qint64 first = input.downloads[0].id;
+        const qint64 second = input.downloads[2].id;
+        const auto picked = std::make_shared<PickedIds>();
+        auto previous = std::exchange(
+            m_controller, std::make_unique<DownloadListController>(fakeListDeps(m_model, m_target, picked)));
+        // A second list of the same host, as the TikTok post view's.
+        DownloadListController post(
+            fakeListDeps(std::make_shared<DownloadListItemModel>(), m_target, picked));
+        QSignalSpy postHeard(&post, &DownloadListController::selectionChanged);
+        QVERIFY(show(1248, false));
+        QTRY_VERIFY_WITH_TIMEOUT(rows().size() == 4, 5000);
+        const auto row = [this](qint64 id) {
+            return findItem(m_view->contentItem(), QStringLiteral("download_row_surface_%1").arg(id));
+        };
+        const auto click = [this](QQuickItem* item) {
+            QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+
+        click(findItem(m_view->contentItem(), QStringLiteral("download_selection_lane_%1").arg(second)));
+        QCOMPARE(picked->state(), QList<qint64>{second});
+        QTRY_VERIFY(row(second)->property("selected").toBool());
+        QVERIFY(row(first)->property("selectionMode").toBool());
+        // In selection mode a tap on a row picks it too.
+        click(findItem(m_view->contentItem(), QStringLiteral("download_row_title_%1").arg(first)));
+        QCOMPARE(picked->state(), (QList<qint64>{second, first}));
+        QCOMPARE(post.selectionCount(), 2);
+        QVERIFY(post.isSelected(first));
+        QCOMPARE(postHeard.count(), 2);
+        shoot(QStringLiteral("rows-picked"));
+
+        // The host's batch bar dealt with one of them.
+        picked->set({first});
+        QTRY_VERIFY(!row(second)->property("selected").toBool());
+        QVERIFY(row(first)->property("selected").toBool());
+        // Escape in the list clears the host's selection.
+        QVERIFY(m_controller->handleKey(Qt::Key_Escape, false, nullptr));
+        QVERIFY(picked->state().isEmpty());
+        QTRY_VERIFY(!row(first)->property("selectionMode").toBool());
+
+        // A select-all written as a set keeps the earlier picks in their place.
+        picked->set({second});
+        post.setSelection({first, second, input.downloads[1].id});
+        QCOMPARE(picked->state(), (QList<qint64>{second, first, input.downloads[1].id}));
+        m_view.reset();
+        m_controller = std::move(previous);
     }
 
     // The row's menu runs a picked entry on that row's download.

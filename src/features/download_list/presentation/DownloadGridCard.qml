@@ -149,7 +149,13 @@ Rectangle {
                     Accessible.checked: card.selected
                     Accessible.name: L10n.tr.text("home.selectDownload") + ": " + card.values.gridTitle
                 }
-                TapHandler { onTapped: card.selectionToggled() }
+                // Takes the press from the card's own tap, which in selection
+                // mode would toggle the pick back.
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: card.selectionToggled()
+                }
             }
             AbstractButton {
                 id: more

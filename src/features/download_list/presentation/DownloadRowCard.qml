@@ -334,7 +334,13 @@ Rectangle {
                             outlineColor: row.outlineColor
                         }
                     }
-                    TapHandler { onTapped: row.selectionToggled() }
+                    // Takes the press from the row's own tap, which in selection
+                    // mode would toggle the pick back.
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: row.selectionToggled()
+                    }
                 }
             }
 

@@ -134,13 +134,19 @@ ColumnLayout {
     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: view.dividerColor }
 
     RowLayout {
+        id: footer
         objectName: "tiktok_post_detail_footer"
         Layout.fillWidth: true
-        Layout.minimumHeight: 60
+        // At least 60 px with the space above and below.
+        Layout.minimumHeight: 44
         Layout.leftMargin: 16
         Layout.rightMargin: 16
+        Layout.topMargin: 8
+        Layout.bottomMargin: 8
         spacing: 8
         Text {
+            id: fileCount
+            objectName: "tiktok_post_file_count"
             text: view.post.fileCountText
             font.pixelSize: 14
             color: Theme.roles.text
@@ -149,8 +155,16 @@ ColumnLayout {
         Loader {
             objectName: "tiktok_post_batch_actions"
             active: view.batchActions !== null && view.post.selectAllState > 0
-            visible: active
-            Layout.maximumWidth: view.width - 32
+            // Always in the row, so the row lays the bar out when it arrives;
+            // without a bar it is empty and the free space takes its gap.
+            // The bar takes the width it needs, never more than the count and
+            // select-all leave free (reckoned from the view's width, which the
+            // bar cannot move); clipped so that a bar squeezed below its
+            // narrowest form still never draws over them.
+            Layout.maximumWidth: Math.max(0, view.width - footer.Layout.leftMargin - footer.Layout.rightMargin
+                                             - fileCount.implicitWidth - selectAll.implicitWidth - 3 * footer.spacing)
+            Layout.preferredWidth: item ? item.implicitWidth : 0
+            clip: true
             sourceComponent: view.batchActions
         }
         AbstractButton {

@@ -58,6 +58,8 @@ DownloadListController::DownloadListController(Deps deps, QObject* parent)
     connect(m_deps.model.get(), &QAbstractItemModel::layoutChanged, this, &DownloadListController::reconcileFocus);
     if (m_deps.signIn)
         connect(m_deps.signIn.get(), &ExecutionSignIn::changed, this, &DownloadListController::signInChanged);
+    connect(m_deps.selection.picked.get(), &StateNotifierBase::stateChanged, this,
+            &DownloadListController::selectionChanged);
 }
 
 void DownloadListController::setFocus(std::optional<QString> identity, std::optional<int> index) {
@@ -84,39 +86,27 @@ void DownloadListController::reconcileFocus() {
         setFocus(m_focused, position);
 }
 
-void DownloadListController::deselect(const QSet<qint64>& ids) {
-    QSet<qint64> next = m_selection;
-    for (const qint64 id : ids)
-        next.remove(id);
-    if (next.size() == m_selection.size())
-        return;
-    m_selection = std::move(next);
-    Q_EMIT selectionChanged();
+QSet<qint64> DownloadListController::selection() const {
+    const QList<qint64>& ids = m_deps.selection.ids();
+    return QSet<qint64>(ids.cbegin(), ids.cend());
 }
 
 void DownloadListController::toggleSelection(int row) {
-    const auto download = m_deps.model->downloadAt(row);
-    if (!download)
-        return;
-    QSet<qint64> next = m_selection;
-    if (!next.remove(download->id))
-        next.insert(download->id);
-    m_selection = std::move(next);
-    Q_EMIT selectionChanged();
+    if (const auto download = m_deps.model->downloadAt(row))
+        m_deps.selection.toggle(download->id);
 }
 
 bool DownloadListController::handleKey(int key, bool autoRepeat, QObject* view) {
     if (autoRepeat)
         return false;
     const DownloadListKeyDecision decision =
-        DownloadListKeys::decide(keyOf(key), m_deps.model->items(), m_focused, !m_selection.isEmpty(),
+        DownloadListKeys::decide(keyOf(key), m_deps.model->items(), m_focused, selectionCount() > 0,
                                  m_opensExecutions, m_opensPlaylists);
     using Kind = DownloadListKeyDecision::Kind;
     switch (decision.kind) {
     case Kind::ignored: return false;
     case Kind::clearSelection:
-        m_selection = {};
-        Q_EMIT selectionChanged();
+        m_deps.selection.replace({});
         return true;
     case Kind::clearFocus: setFocus(std::nullopt, std::nullopt); return true;
     case Kind::focusIndex: focusRow(decision.index); return true;
@@ -135,7 +125,7 @@ void DownloadListController::tap(int row, QObject* view) {
     const auto download = m_deps.model->downloadAt(row);
     if (!download)
         return;
-    if (!m_selection.isEmpty()) {
+    if (selectionCount() > 0) {
         toggleSelection(row);
         return;
     }
@@ -201,11 +191,8 @@ void DownloadListController::cancelRow(int row) {
     }
 }
 
-void DownloadListController::setSelection(QSet<qint64> ids) {
-    if (ids == m_selection)
-        return;
-    m_selection = std::move(ids);
-    Q_EMIT selectionChanged();
+void DownloadListController::setSelection(const QSet<qint64>& ids) {
+    m_deps.selection.replaceWith(ids);
 }
 
 QVariantList DownloadListController::gridMenu(int row) const { return singleMenu(row, &DownloadMenuModel::gridMenu); }

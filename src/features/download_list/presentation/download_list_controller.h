@@ -5,6 +5,7 @@
 #include "features/download_list/domain/grouped_card_open_action.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_list_item_model.h"
+#include "features/download_list/presentation/download_list_selection.h"
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/execution_sign_in.h"
 #include "features/download_list/presentation/group_commands.h"
@@ -44,6 +45,8 @@ class DownloadListController : public QObject {
 public:
     struct Deps {
         std::shared_ptr<DownloadListItemModel> model;
+        // Shared with the host's batch bar; every list of a host shares the one.
+        DownloadListSelection selection;
         std::shared_ptr<DownloadCommands> commands;
         std::shared_ptr<DownloadDeletionService> deletion;
         std::shared_ptr<DownloadOpener> opener;
@@ -67,8 +70,8 @@ public:
     DownloadListItemModel* model() const { return m_deps.model.get(); }
     QString focusedIdentity() const { return m_focused.value_or(QString()); }
     int focusedIndex() const { return m_focusedIndex.value_or(-1); }
-    int selectionCount() const { return int(m_selection.size()); }
-    const QSet<qint64>& selection() const { return m_selection; }
+    int selectionCount() const { return int(m_deps.selection.ids().size()); }
+    QSet<qint64> selection() const;
     int thumbnailWidth() const { return m_geometry.thumbnailWidth; }
     int thumbnailHeight() const { return m_geometry.thumbnailHeight; }
     int rowMinHeight() const { return m_geometry.rowMinHeight; }
@@ -79,11 +82,8 @@ public:
     bool offersSignIn() const { return bool(m_deps.signIn); }
     QStringList signingInIds() const { return m_deps.signIn ? m_deps.signIn->signingInIds() : QStringList(); }
     // Replaces the selection with a new set.
-    void setSelection(QSet<qint64> ids);
-
-    // Takes ids out of the selection (a new set, never changed in place).
-    void deselect(const QSet<qint64>& ids);
-    Q_INVOKABLE bool isSelected(qint64 id) const { return m_selection.contains(id); }
+    void setSelection(const QSet<qint64>& ids);
+    Q_INVOKABLE bool isSelected(qint64 id) const { return m_deps.selection.ids().contains(id); }
     Q_INVOKABLE void toggleSelection(int row);
     Q_INVOKABLE void focusRow(int row);
     // Keeps the focus on its item when rows move; drops it when the item left.
@@ -140,7 +140,6 @@ private:
     DownloadListRowGeometry m_geometry;
     std::optional<QString> m_focused;
     std::optional<int> m_focusedIndex;
-    QSet<qint64> m_selection;
     bool m_opensPlaylists = false;
     bool m_opensExecutions = false;
 };

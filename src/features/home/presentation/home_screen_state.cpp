@@ -170,6 +170,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     auto model = std::make_shared<DownloadListItemModel>(container.readShared(downloadProgressRegistryProvider), brand);
     DownloadListController::Deps list;
     list.model = model;
+    list.selection = DownloadListSelection::over(sources.selection);
     const auto desktop = m_services.desktop;
     list.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
         targetSource, feedback,
