@@ -3,6 +3,7 @@ import QtQuick.Window
 import Korvel.ToolSetup
 import Korvel.App
 import Korvel.Home
+import Korvel.Player
 import Korvel.Shell
 import Korvel.Ui
 
@@ -13,6 +14,7 @@ Item {
     required property AppUpdateOffer updateOffer
     required property AppScaffoldState shellState
     required property HomeScreenState homeState
+    required property FloatingVideoHost playback
 
     readonly property int screen: entryGate.screen
 
@@ -79,6 +81,11 @@ Item {
         AppScaffold {
             shell: gate.shellState
             logoMarkSource: Brand.logoMarkUrl
+            playbackOverlays: Component {
+                PlaybackOverlays {
+                    host: gate.playback
+                }
+            }
             homeComponent: Component {
                 HomeScreen {
                     state: gate.homeState

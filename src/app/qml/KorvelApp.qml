@@ -4,6 +4,7 @@ import QtQuick.Window
 import Korvel.App
 import Korvel.L10n
 import Korvel.Home
+import Korvel.Player
 import Korvel.Shell
 import Korvel.Theme
 import Korvel.Ui
@@ -15,6 +16,7 @@ ApplicationWindow {
     required property AppUpdateOffer updateOffer
     required property AppScaffoldState shellState
     required property HomeScreenState homeState
+    required property FloatingVideoHost playback
     required property bool startHidden
 
     width: 1280
@@ -76,6 +78,7 @@ ApplicationWindow {
             updateOffer: root.updateOffer
             shellState: root.shellState
             homeState: root.homeState
+            playback: root.playback
         }
     }
     Component {
