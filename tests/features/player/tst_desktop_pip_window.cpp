@@ -177,5 +177,5 @@ private Q_SLOTS:
     }
 };
 
-KORVEL_TEST_CLASS(TstDesktopPipWindow)
+KORVEL_TEST_CLASS(TstDesktopPipWindow);
 #include "tst_desktop_pip_window.moc"

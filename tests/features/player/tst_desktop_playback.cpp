@@ -8,6 +8,8 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -179,5 +181,5 @@ private Q_SLOTS:
     }
 };
 
-KORVEL_TEST_CLASS(TstDesktopPlayback)
+KORVEL_TEST_CLASS(TstDesktopPlayback);
 #include "tst_desktop_playback.moc"

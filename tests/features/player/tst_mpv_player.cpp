@@ -6,6 +6,8 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -170,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-KORVEL_TEST_CLASS(TstMpvPlayer)
+KORVEL_TEST_CLASS(TstMpvPlayer);
 #include "tst_mpv_player.moc"

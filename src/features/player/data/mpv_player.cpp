@@ -7,12 +7,18 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <mpv/client.h>
+#include <mpv/render.h>
 
 namespace korvel {
 
 namespace {
 
 constexpr auto openLimit = std::chrono::seconds(30);
+
+void announceFrame(void* player)
+{
+    QMetaObject::invokeMethod(static_cast<QObject*>(player), "frameReady", Qt::QueuedConnection);
+}
 
 void wakeUp(void* player)
 {
@@ -112,6 +118,38 @@ MpvPlayer::MpvPlayer(Options options, QObject* parent)
     mpv_observe_property(m_handle, 0, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(m_handle, 0, "eof-reached", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(m_handle, &wakeUp, this);
+    // The video output needs its render context before a file opens.
+    char api[] = MPV_RENDER_API_TYPE_SW;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, api}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_create(&m_render, m_handle, params) < 0) {
+        m_render = nullptr;
+        mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+        mpv_terminate_destroy(std::exchange(m_handle, nullptr));
+        throw StateError(QStringLiteral("The player library could not start its video output"));
+    }
+    mpv_render_context_set_update_callback(m_render, &announceFrame, this);
+}
+
+bool MpvPlayer::renderFrame(QImage& target, const QSize& size, bool force)
+{
+    if (!m_render || size.isEmpty())
+        return false;
+    const bool fresh = (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) != 0;
+    if (!fresh && !force)
+        return false;
+    QImage image(size, QImage::Format_RGBX8888);
+    int dimensions[2] = {size.width(), size.height()};
+    size_t stride = size_t(image.bytesPerLine());
+    char format[] = "rgb0";
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, dimensions},
+                                 {MPV_RENDER_PARAM_SW_FORMAT, format},
+                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                 {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_render(m_render, params) < 0)
+        return false;
+    target = std::move(image);
+    return true;
 }
 
 MpvPlayer::~MpvPlayer() { dispose(); }
@@ -121,6 +159,10 @@ void MpvPlayer::dispose()
     if (!m_handle)
         return;
     Q_EMIT aboutToDispose();
+    if (m_render) {
+        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+        mpv_render_context_free(std::exchange(m_render, nullptr));
+    }
     mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
     mpv_terminate_destroy(std::exchange(m_handle, nullptr));
     if (std::exchange(m_loading, false))

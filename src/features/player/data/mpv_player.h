@@ -4,12 +4,15 @@
 
 #include <QString>
 
+#include <QImage>
+
 struct mpv_handle;
 struct mpv_event;
+struct mpv_render_context;
 
 namespace korvel {
 
-// One libmpv player. Its frames go to a render context (the video item's);
+// One libmpv player. Its frames are rendered into images at the size a view asks;
 // its state is read from libmpv's own properties on the main thread, where
 // libmpv's wake-ups are delivered.
 class MpvPlayer final : public PipPlayer {
@@ -27,11 +30,13 @@ public:
     explicit MpvPlayer(Options options, QObject* parent = nullptr);
     ~MpvPlayer() override;
 
-    // The handle a render context is created on; null once disposed.
-    mpv_handle* handle() const { return m_handle; }
     bool disposed() const { return m_handle == nullptr; }
-    // Frees libmpv; render contexts on it are freed first (aboutToDispose).
+    // Frees libmpv; views let go of the player first (aboutToDispose).
     void dispose();
+    // Renders the current frame at `size` into `target` when a new one is
+    // ready (or always with `force`); false when nothing was drawn. Called
+    // by one view at a time, never from libmpv's callbacks.
+    bool renderFrame(QImage& target, const QSize& size, bool force);
 
     QCoro::Task<> pause() override;
     QCoro::Task<> play() override;
@@ -64,6 +69,8 @@ Q_SIGNALS:
     // Once per open: empty when the file loaded, else why it did not.
     void loadFinished(const QString& error);
     void aboutToDispose();
+    // A new frame can be rendered (from any thread, delivered queued).
+    void frameReady();
 
 private:
     Q_INVOKABLE void drainEvents();
@@ -78,6 +85,7 @@ private:
     QCoro::Task<> selectTrack(const char* property, const char* addCommand, PipTrack track);
 
     mpv_handle* m_handle = nullptr;
+    mpv_render_context* m_render = nullptr;
     qint64 m_positionMs = 0;
     qint64 m_durationMs = 0;
     bool m_paused = true;

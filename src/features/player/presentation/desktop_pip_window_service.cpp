@@ -9,7 +9,6 @@
 #include "features/player/data/mpv_player.h"
 #include "features/player/presentation/pip_child_window.h"
 
-#include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QUuid>
 
@@ -196,7 +195,13 @@ QCoro::Task<> DesktopPipWindowService::dispatchAfterTeardown(DesktopPipEvent eve
         QElapsedTimer stopwatch;
         stopwatch.start();
         QPointer<PipChildWindow> watched(child);
-        co_await qCoro(child, &QObject::destroyed, teardownLimit);
+        auto gone = std::make_shared<Latch>();
+        connect(child, &QObject::destroyed, gone.get(), [gone] { gone->open(); });
+        try {
+            auto waiting = withTimeLimit(waitFor(gone), teardownLimit, m_options.timers);
+            co_await std::move(waiting);
+        } catch (...) {
+        }
         if (!self)
             co_return;
         if (watched)

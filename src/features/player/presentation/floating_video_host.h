@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/player/data/mpv_player.h"
 #include "features/shell/presentation/desktop_pip_host.h"
 
 #include <QObject>
@@ -9,8 +10,6 @@
 #include <optional>
 
 namespace korvel {
-
-class MpvPlayer;
 
 // The floating video and the full player screen of the main window: which
 // player each shows, who owns the playback surface, and the live players by

@@ -8,8 +8,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <atomic>
 
-struct mpv_render_context;
-
 namespace korvel {
 
 // The player as views see it: its progress, its playing flag and togglePause.
@@ -20,10 +18,10 @@ struct MpvPlayerForeign {
     QML_UNCREATABLE("Made by the playback hosts")
 };
 
-// Draws a player's frames through libmpv's render API. Frames are rendered at
-// the item's size into an image the scene graph shows, so the item draws on
-// every scene graph backend, the software one of headless runs included.
-class MpvVideoItem final : public QQuickItem {
+// Draws a player's frames, rendered by libmpv's render API at the item's size
+// into an image the scene graph shows, so the item draws on every scene
+// graph backend, the software one of headless runs included.
+class MpvVideoItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(korvel::MpvPlayer* player READ player WRITE setPlayer NOTIFY playerChanged)
@@ -45,12 +43,9 @@ protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 private:
-    void freeContext();
-    bool renderFrame(const QSize& size);
-
     QPointer<MpvPlayer> m_player;
+    QMetaObject::Connection m_frameReady;
     QMetaObject::Connection m_disposal;
-    mpv_render_context* m_context = nullptr;
     QImage m_frame;
     std::atomic<int> m_frames = 0;
 };

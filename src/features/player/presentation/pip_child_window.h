@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "features/player/data/mpv_player.h"
 #include "features/shell/presentation/desktop_pip_host.h"
 
 #include <QObject>
@@ -14,8 +15,6 @@ class QQmlApplicationEngine;
 class QQuickWindow;
 
 namespace korvel {
-
-class MpvPlayer;
 
 // The picture-in-picture window: a small always-on-top window in a UI engine
 // of its own, playing one video with a player of its own. It tells its host
