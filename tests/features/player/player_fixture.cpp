@@ -78,8 +78,11 @@ int colouredPixels(const QImage& image)
     int coloured = 0;
     const int y = image.height() / 2;
     for (int x = 0; x < image.width(); ++x) {
+        // The bars are saturated; the window's greys, black and white are not.
         const QColor pixel = image.pixelColor(x, y);
-        coloured += pixel.red() + pixel.green() + pixel.blue() > 60 ? 1 : 0;
+        const int high = std::max({pixel.red(), pixel.green(), pixel.blue()});
+        const int low = std::min({pixel.red(), pixel.green(), pixel.blue()});
+        coloured += high - low > 80 ? 1 : 0;
     }
     return coloured;
 }

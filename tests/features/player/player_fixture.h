@@ -26,7 +26,7 @@ std::shared_ptr<MpvPlayer> silentPlayer();
 QQuickItem* findItem(QQuickItem* item, const QString& name);
 // Saves the window's picture under /tmp/shots/player.
 QImage shoot(QQuickWindow& window, const QString& name);
-// Colours of the picture's middle row that differ from black.
+// Saturated pixels of the picture's middle row: the colour bars, not the greys around them.
 int colouredPixels(const QImage& image);
 
 } // namespace korvel::test
