@@ -266,7 +266,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("exits");
         QTest::newRow("quits when idle") << false << false << true
-                                         << QStringList{"save window", "analytics", "database"} << 1;
+                                         << QStringList{"close pip", "save window", "analytics", "database"} << 1;
         QTest::newRow("hides to a working tray")
             << false << true << true
             << QStringList{"save window", "hide", "tray 1 0", "notify 1 tasks keep running in the background."} << 0;
