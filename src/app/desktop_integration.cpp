@@ -360,6 +360,7 @@ void DesktopIntegration::startKeyboard(AppScaffoldState* shell)
     m_keyboard->onOpenPlayer = call(&AppScaffoldState::navigateToAllDownloads);
     m_keyboard->onPauseAll = call(&AppScaffoldState::pauseAllDownloads);
     m_keyboard->onResumeAll = call(&AppScaffoldState::resumeAllDownloads);
+    m_keyboard->onTogglePip = call(&AppScaffoldState::togglePip);
     m_keyboard->initialize();
 }
 

@@ -105,6 +105,9 @@
 #include <QTimer>
 #include <clocale>
 #include <mpv/client.h>
+#include "features/player/data/mpv_player.h"
+#include "features/player/presentation/desktop_playback.h"
+#include "features/player/presentation/floating_video_host.h"
 
 // The views' modules are compiled in; their types register as the engine imports them.
 Q_IMPORT_QML_PLUGIN(Korvel_AppPlugin)
@@ -112,6 +115,7 @@ Q_IMPORT_QML_PLUGIN(Korvel_ToolSetupPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_SupportPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_PlayerPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_CommandBarPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_DownloadListPlugin)
@@ -617,6 +621,7 @@ void StartupSequence::loadRootView()
         {QStringLiteral("homeState"), QVariant::fromValue(m_home)},
         {QStringLiteral("entryGate"), QVariant::fromValue(m_gate)},
         {QStringLiteral("shellState"), QVariant::fromValue(m_shell)},
+        {QStringLiteral("playback"), QVariant::fromValue(m_playback->floatingVideo())},
         {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(m_container->readShared(appUpdateProvider), m_gate))},
         {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(*m_container, m_gate))},
         // The window service presents the window once it has its saved geometry.
@@ -669,6 +674,7 @@ void StartupSequence::createShell()
     m_desktop = new DesktopIntegration({m_container.get(), m_paths, m_options.clock, m_options.timers,
                                         m_options.arguments, m_options.singleInstance != nullptr},
                                        m_engine.get());
+    bindPlayback(services);
     m_desktop->prepareShellServices(services);
     m_shell = new AppScaffoldState(*m_container, std::move(services), m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return windowSnackBar(m_engine.get()); }));
@@ -680,6 +686,47 @@ void StartupSequence::createShell()
         SessionMarker::instance().stampEnded(QStringLiteral("session_end:") + reason);
         detach(m_shell->quitForSessionEnd(), m_shell);
     });
+}
+
+// The floating video, the full player and the picture-in-picture window.
+void StartupSequence::bindPlayback(ShellServices& services)
+{
+    DesktopPlayback::Options options;
+    options.timers = m_options.timers;
+    options.createPlayer = [](bool hardwareDecode) {
+        MpvPlayer::Options player;
+        player.hardwareDecode = hardwareDecode;
+        return std::make_shared<MpvPlayer>(player);
+    };
+    // No setting turns hardware decoding on in this build.
+    options.hardwareDecodeEnabled = [] { return false; };
+    options.showMainWindow = [this] { return showMainWindow(); };
+    options.endOfFrame = [this]() -> QCoro::Task<> {
+        if (QPointer<AppScaffoldState> shell = m_shell) {
+            auto frame = shell->endOfFrame();
+            co_await std::move(frame);
+        }
+    };
+    m_playback = new DesktopPlayback(std::move(options), m_engine.get());
+    QPointer<DesktopPlayback> playback(m_playback);
+    services.togglePip = [playback]() -> QCoro::Task<> {
+        if (playback) {
+            auto toggling = playback->togglePip();
+            co_await std::move(toggling);
+        }
+    };
+    services.endPipSession = [playback]() -> QCoro::Task<> {
+        if (playback) {
+            auto ending = playback->endPipSession();
+            co_await std::move(ending);
+        }
+    };
+    services.closePipForQuit = [playback]() -> QCoro::Task<> {
+        if (playback) {
+            auto closing = playback->closePipForQuit();
+            co_await std::move(closing);
+        }
+    };
 }
 
 QCoro::Task<> StartupSequence::showMainWindow()

@@ -27,6 +27,8 @@ class AppLinkIntake;
 class DesktopIntegration;
 class SingleInstance;
 class AppScaffoldState;
+class DesktopPlayback;
+struct ShellServices;
 class HomeScreenState;
 class StartupService;
 class TelemetryPolicy;
@@ -84,6 +86,7 @@ public:
     AppLinkIntake& links() { return *m_links; }
     DesktopIntegration* desktop() { return m_desktop; }
     AppScaffoldState* shell() { return m_shell; }
+    DesktopPlayback* playback() { return m_playback; }
     HomeScreenState* home() { return m_home; }
     QQmlApplicationEngine* engine() { return m_engine.get(); }
     const std::optional<QString>& bridgeFailure() const { return m_bridgeFailure; }
@@ -112,6 +115,7 @@ private:
     void createContainer(const std::optional<QString>& supportFolder);
     void loadRootView();
     void createShell();
+    void bindPlayback(ShellServices& services);
     void onFirstFrame();
     void createLinkIntake();
     QCoro::Task<> showMainWindow();
@@ -137,6 +141,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     AppEntryGate* m_gate = nullptr;
     AppScaffoldState* m_shell = nullptr;
+    DesktopPlayback* m_playback = nullptr;
     HomeScreenState* m_home = nullptr;
     bool m_backgroundDone = false;
     std::unique_ptr<AppLinkIntake> m_links;

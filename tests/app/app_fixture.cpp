@@ -2,8 +2,14 @@
 
 #include "core/binaries/binary_type.h"
 #include "core/binaries/tools_folder.h"
+#include "app/startup_sequence.h"
+#include "bridge/engine_bridge_startup.h"
+#include "core/platform/path_service.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -51,6 +57,55 @@ void writeQuietPreferences(const QString& supportFolder, const QString& download
         "settings_auto_clipboard_detection": false}})")
                           .arg(downloads)
                           .toUtf8());
+}
+
+ProcessEntryOptions quietAppOptions(const QTemporaryDir& dir)
+{
+    const QString support = supportFolderIn(dir);
+    const QString downloads = dir.filePath(QStringLiteral("Downloads"));
+    QDir().mkpath(downloads);
+    writeQuietPreferences(support, downloads);
+    installToolLaunchers(support);
+    QDir().mkpath(dir.filePath(QStringLiteral("catalog")));
+    qputenv("KORVEL_TOOLS_CATALOG", dir.filePath(QStringLiteral("catalog")).toUtf8());
+    ProcessEntryOptions o;
+    o.executableDir = qEnvironmentVariable("KORVEL_BIN_DIR");
+    o.clock = std::make_shared<SystemClock>();
+    o.timers = std::make_shared<QtTimerSource>();
+    o.backend.origin = QStringLiteral("https://127.0.0.1:9"); // nothing answers there
+    const QString base = dir.path();
+    o.knownFolders = [base](const QString& id) -> std::optional<QString> {
+        return base + (id == QLatin1String(KnownFolder::roamingAppData) ? "/data" : "/cache");
+    };
+    o.startEngine = [](EngineStartRequest request) {
+        return bridge::initEngineBridge({request.executableDir, request.panicDir, request.release, false, nullptr, {}});
+    };
+    return o;
+}
+
+QQuickItem* findItem(QObject* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return qobject_cast<QQuickItem*>(root);
+    if (auto* window = qobject_cast<QQuickWindow*>(root)) {
+        if (QQuickItem* found = findItem(window->contentItem(), name))
+            return found;
+    }
+    if (auto* item = qobject_cast<QQuickItem*>(root)) {
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+    }
+    return nullptr;
+}
+
+void shot(QQuickWindow* window, const QString& name)
+{
+    const QString folder = QStringLiteral("/tmp/shots/app/") + QGuiApplication::platformName();
+    QDir().mkpath(folder);
+    window->grabWindow().save(QStringLiteral("%1/%2.png").arg(folder, name));
 }
 
 QByteArray makeClip(const QString& folder)

@@ -3,7 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
+class QObject;
+class QQuickItem;
+class QQuickWindow;
 class QTemporaryDir;
+
+namespace korvel {
+struct ProcessEntryOptions;
+}
 
 namespace korvel::test {
 
@@ -14,6 +21,15 @@ QString supportFolderIn(const QTemporaryDir& dir);
 void installToolLaunchers(const QString& supportFolder);
 // Preferences that save into `downloads` and keep the tools and the clipboard quiet.
 void writeQuietPreferences(const QString& supportFolder, const QString& downloads);
+// The whole application on the real engine, living in `dir`: quiet
+// preferences saving into "<dir>/Downloads", the installed tools, an empty
+// tool catalog and no backend.
+ProcessEntryOptions quietAppOptions(const QTemporaryDir& dir);
+// The first item named `name` in the window or below the item, or null.
+QQuickItem* findItem(QObject* root, const QString& name);
+// Saves the window's picture under /tmp/shots/app/<platform plugin>, so
+// "offscreen" and "xcb" runs keep their own.
+void shot(QQuickWindow* window, const QString& name);
 // A three-second clip that ffmpeg makes in `folder`; empty when it could not.
 QByteArray makeClip(const QString& folder);
 

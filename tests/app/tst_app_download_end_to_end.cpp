@@ -31,24 +31,6 @@ using namespace korvel::test;
 
 namespace {
 
-QQuickItem* findItem(QObject* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return qobject_cast<QQuickItem*>(root);
-    if (auto* window = qobject_cast<QQuickWindow*>(root)) {
-        if (QQuickItem* found = findItem(window->contentItem(), name))
-            return found;
-    }
-    if (auto* item = qobject_cast<QQuickItem*>(root)) {
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-    }
-    return nullptr;
-}
-
 // The row of `url` once it completed or failed; an empty row when it never did.
 DownloadEntity settledRow(const DownloadsNotifier& notifier, const QString& url)
 {
@@ -66,14 +48,6 @@ DownloadEntity settledRow(const DownloadsNotifier& notifier, const QString& url)
         },
         180000);
     return done;
-}
-
-// Screenshots per platform plugin: "offscreen" and "xcb".
-void shot(QQuickWindow* window, const QString& name)
-{
-    const QString folder = QStringLiteral("/tmp/shots/app/") + QGuiApplication::platformName();
-    QDir().mkpath(folder);
-    window->grabWindow().save(QStringLiteral("%1/%2.png").arg(folder, name));
 }
 
 } // namespace
@@ -99,27 +73,8 @@ private Q_SLOTS:
         m_server.start();
 
         QTemporaryDir dir;
-        const QString support = supportFolderIn(dir);
-        QVERIFY(QDir().mkpath(support));
         const QString downloads = dir.filePath(QStringLiteral("Downloads"));
-        QVERIFY(QDir().mkpath(downloads));
-        writeQuietPreferences(support, downloads);
-        installToolLaunchers(support);
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("catalog"))));
-        qputenv("KORVEL_TOOLS_CATALOG", dir.filePath(QStringLiteral("catalog")).toUtf8());
-
-        ProcessEntryOptions o;
-        o.executableDir = qEnvironmentVariable("KORVEL_BIN_DIR");
-        o.clock = std::make_shared<SystemClock>();
-        o.timers = std::make_shared<QtTimerSource>();
-        o.backend.origin = QStringLiteral("https://127.0.0.1:9"); // nothing answers there
-        const QString base = dir.path();
-        o.knownFolders = [base](const QString& id) -> std::optional<QString> {
-            return base + (id == QLatin1String(KnownFolder::roamingAppData) ? "/data" : "/cache");
-        };
-        o.startEngine = [](EngineStartRequest request) {
-            return bridge::initEngineBridge({request.executableDir, request.panicDir, request.release, false, nullptr, {}});
-        };
+        ProcessEntryOptions o = quietAppOptions(dir);
         StartupSequence startup(std::move(o));
         QCoro::waitFor(startup.run());
         QVERIFY(!startup.bridgeFailure());

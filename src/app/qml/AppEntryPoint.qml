@@ -3,6 +3,7 @@ import QtQuick.Window
 import Korvel.ToolSetup
 import Korvel.App
 import Korvel.Home
+import Korvel.Player
 import Korvel.Shell
 import Korvel.Ui
 import Korvel.Support
@@ -15,6 +16,7 @@ Item {
     required property AppScaffoldState shellState
     required property HomeScreenState homeState
     property MessagesPanelModel messagesPanel: null
+    required property FloatingVideoHost playback
 
     readonly property int screen: entryGate.screen
 
@@ -83,6 +85,11 @@ Item {
             logoMarkSource: Brand.logoMarkUrl
             stripAction: gate.messagesPanel ? messagesButton : null
             sidePanel: gate.messagesPanel ? messagesPanelView : null
+            playbackOverlays: Component {
+                PlaybackOverlays {
+                    host: gate.playback
+                }
+            }
             homeComponent: Component {
                 HomeScreen {
                     state: gate.homeState

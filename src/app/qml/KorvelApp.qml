@@ -4,6 +4,7 @@ import QtQuick.Window
 import Korvel.App
 import Korvel.L10n
 import Korvel.Home
+import Korvel.Player
 import Korvel.Shell
 import Korvel.Support
 import Korvel.Theme
@@ -16,6 +17,7 @@ ApplicationWindow {
     required property AppUpdateOffer updateOffer
     required property AppScaffoldState shellState
     required property HomeScreenState homeState
+    required property FloatingVideoHost playback
     required property bool startHidden
     property MessagesPanelModel messagesPanel: null
 
@@ -79,6 +81,7 @@ ApplicationWindow {
             shellState: root.shellState
             homeState: root.homeState
             messagesPanel: root.messagesPanel
+            playback: root.playback
         }
     }
     Component {

@@ -65,6 +65,9 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
     s.hideWindow = step("hide");
     s.minimizeWindow = step("minimize");
     s.saveWindowState = step("save window");
+    s.closePipForQuit = step("close pip");
+    s.endPipSession = step("end pip");
+    s.togglePip = step("toggle pip");
     s.flushAnalytics = step("analytics");
     s.closeDatabase = [r]() -> QCoro::Task<> {
         r->steps << QStringLiteral("database");
@@ -196,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(f.recorded->stamps, QStringList{"quit:tray"});
         QCOMPARE(f.recorded->exits, 1);
         f.recorded->steps.removeAll(QStringLiteral("tray 0 0"));
-        QCOMPARE(f.recorded->steps, (QStringList{"save window", "analytics", "database"}));
+        QCOMPARE(f.recorded->steps, (QStringList{"close pip", "save window", "analytics", "database"}));
         // Once quitting, a later request only logs.
         waitTask(f.shell->quit(QStringLiteral("keyboard shortcut")));
         QCOMPARE(f.recorded->exits, 1);
@@ -263,7 +266,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("exits");
         QTest::newRow("quits when idle") << false << false << true
-                                         << QStringList{"save window", "analytics", "database"} << 1;
+                                         << QStringList{"close pip", "save window", "analytics", "database"} << 1;
         QTest::newRow("hides to a working tray")
             << false << true << true
             << QStringList{"save window", "hide", "tray 1 0", "notify 1 tasks keep running in the background."} << 0;
@@ -367,8 +370,10 @@ private Q_SLOTS:
         if (answer >= 0) {
             QTRY_COMPARE(questions.count(), 1);
             QVERIFY2(questions.at(0).at(2).toString().contains(host), qPrintable(questions.at(0).at(2).toString()));
-            // Nothing has started while the question is open.
+            // Nothing has started, nor playback left the picture-in-picture
+            // window, while the question is open.
             QVERIFY(f.home.calls.filter(QStringLiteral("link")).isEmpty());
+            QVERIFY(!f.recorded->steps.contains(QStringLiteral("end pip")));
             f.shell->answerConfirmation(questions.at(0).at(0).toInt(), answer == 1);
         }
         QTRY_VERIFY(ended);
@@ -377,6 +382,7 @@ private Q_SLOTS:
         QVERIFY(f.recorded->steps.contains(QStringLiteral("show")));
         QStringList seen = f.home.calls.filter(QRegularExpression(QStringLiteral("^(offer|link)")));
         QCOMPARE(seen, calls);
+        QCOMPARE(f.recorded->steps.contains(QStringLiteral("end pip")), answer == 1);
     }
 
     void shortcutsAndTheDesktopThemeReachTheirTargets()
@@ -385,6 +391,8 @@ private Q_SLOTS:
         f.shell->setHomeScreen(&f.home);
         f.shell->pauseAllDownloads();
         QCOMPARE(f.home.calls, QStringList{"pause all"});
+        f.shell->togglePip();
+        QTRY_VERIFY(f.recorded->steps.contains(QStringLiteral("toggle pip")));
         // The system theme mode follows the desktop's preference once it states one.
         QSignalSpy changes(f.shell.get(), &AppScaffoldState::darkThemeChanged);
         f.shell->setSystemPrefersDark(true);

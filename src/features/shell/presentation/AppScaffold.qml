@@ -23,6 +23,8 @@ Item {
     // by the application.
     property Component stripAction: null
     property Component sidePanel: null
+    // The players over the content: none until the application gives them.
+    property Component playbackOverlays: null
     // The brand's logo mark, from the application's artwork.
     property url logoMarkSource
 
@@ -272,6 +274,17 @@ Item {
             anchors.bottom: parent.bottom
             isOpen: scaffold.shell.historyDrawerOpen
             onCloseRequested: scaffold.shell.closeHistoryDrawer()
+        }
+
+        // The floating players and the full player, above the content and
+        // below the strip; the application gives them.
+        Loader {
+            objectName: "shell-playback-overlays"
+            anchors.fill: parent
+            anchors.topMargin: 40
+            anchors.leftMargin: rail.width
+            active: scaffold.playbackOverlays !== null
+            sourceComponent: scaffold.playbackOverlays
         }
 
         Rectangle {

@@ -47,6 +47,17 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed)
         co_return;
+    // Only an agreed link takes playback back from the picture-in-picture window.
+    if (m_services.endPipSession) {
+        try {
+            auto ending = m_services.endPipSession();
+            co_await std::move(ending);
+        } catch (...) {
+            appLogger().warning(QStringLiteral("[Website handoff] restore PiP failed"), LogError(std::current_exception()));
+        }
+        if (!self)
+            co_return;
+    }
     auto again = waitForHomeScreen();
     home = co_await std::move(again);
     if (!self || !home)

@@ -284,6 +284,12 @@ void AppScaffoldState::pasteUrlAndStart()
     });
 }
 
+void AppScaffoldState::togglePip()
+{
+    if (m_services.togglePip)
+        detach(m_services.togglePip(), this);
+}
+
 void AppScaffoldState::pauseAllDownloads() { callHome("pauseAllDownloads"); }
 
 void AppScaffoldState::resumeAllDownloads() { callHome("resumeAllDownloads"); }
@@ -788,6 +794,15 @@ QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
         }
     }
     appLogger().warning(QStringLiteral("Quit: closing desktop PiP"));
+    if (self && m_services.closePipForQuit) {
+        try {
+            auto closing = m_services.closePipForQuit();
+            co_await std::move(closing);
+        } catch (...) {
+            appLogger().warning(QStringLiteral("Quit: desktop PiP close failed (") + errorText(std::current_exception())
+                                + QLatin1Char(')'));
+        }
+    }
     appLogger().warning(QStringLiteral("Quit: saving window state"));
     if (self && m_services.saveWindowState) {
         auto saving = m_services.saveWindowState();

@@ -134,6 +134,9 @@ public:
     Q_INVOKABLE void pauseAllDownloads();
     Q_INVOKABLE void resumeAllDownloads();
     Q_INVOKABLE void quitNow(const QString& reason);
+    // The picture-in-picture shortcut: the floating video moves into the
+    // window, or a running session hands playback back.
+    Q_INVOKABLE void togglePip();
     // The tray's and the notification's restart-to-update.
     Q_INVOKABLE void restartAndUpdate();
     // The self-update's install admission: the install lease or none.

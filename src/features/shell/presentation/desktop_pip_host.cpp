@@ -1,6 +1,7 @@
 #include "features/shell/presentation/desktop_pip_host.h"
 
 #include "core/errors/app_exception.h"
+#include "core/l10n/app_localizations.h"
 #include "features/downloads/domain/entities/domain_errors.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
@@ -36,6 +37,30 @@ PipTrack returnTrack(const PipTrack& remembered, const QStringList& available)
 QString sourcePathOf(const DownloadEntity& download) { return QDir(download.savePath).filePath(download.filename); }
 
 } // namespace
+
+QMap<QString, QString> desktopPipLabels()
+{
+    return {{QStringLiteral("backToApp"), AppLocalizations::tr(QStringLiteral("player.pip.backToApp"))},
+            {QStringLiteral("openPlayer"), AppLocalizations::tr(QStringLiteral("keyboard.openPlayer"))},
+            {QStringLiteral("close"), AppLocalizations::tr(QStringLiteral("common.close"))},
+            {QStringLiteral("openFailed"), AppLocalizations::tr(QStringLiteral("player.pip.openFailed"))}};
+}
+
+QCoro::Task<bool> settleDesktopPipSeek(std::shared_ptr<PipPlayer> player, qint64 targetMs,
+                                       std::function<QCoro::Task<>(std::chrono::milliseconds)> wait)
+{
+    bool settled = targetMs == 0;
+    for (int attempt = 0; !settled && attempt < seekAttempts; ++attempt) {
+        auto seeking = player->seek(targetMs);
+        co_await std::move(seeking);
+        if (wait) {
+            auto waiting = wait(seekSettleWait);
+            co_await std::move(waiting);
+        }
+        settled = std::abs(player->positionMs() - targetMs) <= seekToleranceMs;
+    }
+    co_return settled;
+}
 
 DesktopPipHost::DesktopPipHost(std::shared_ptr<DesktopPipWindow> window, DesktopPipHostServices services,
                                QObject* parent)
@@ -90,6 +115,7 @@ DesktopPipLaunchRequest DesktopPipHost::createRequest(const MiniVideoPlayerState
     request.sourcePath = sourcePathOf(state.download);
     request.fileName = state.download.filename;
     request.hardwareDecode = m_services.hardwareDecodeEnabled && m_services.hardwareDecodeEnabled();
+    request.labels = desktopPipLabels();
     return request;
 }
 
@@ -184,17 +210,8 @@ QCoro::Task<> DesktopPipHost::applyStatePaused(std::shared_ptr<PipPlayer> player
     co_await std::move(volume);
     auto rate = player->setRate(state.rate);
     co_await std::move(rate);
-    bool settled = state.positionMs == 0;
-    for (int attempt = 0; !settled && attempt < seekAttempts; ++attempt) {
-        auto seeking = player->seek(state.positionMs);
-        co_await std::move(seeking);
-        if (m_services.wait) {
-            auto waiting = m_services.wait(seekSettleWait);
-            co_await std::move(waiting);
-        }
-        settled = std::abs(player->positionMs() - state.positionMs) <= seekToleranceMs;
-    }
-    if (!settled)
+    auto settling = settleDesktopPipSeek(player, state.positionMs, m_services.wait);
+    if (!co_await std::move(settling))
         throw StateError(QStringLiteral("Desktop PiP host seek did not settle at %1ms").arg(state.positionMs));
     auto pausing = player->pause();
     co_await std::move(pausing);

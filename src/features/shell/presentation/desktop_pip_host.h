@@ -2,6 +2,7 @@
 
 #include "features/shell/presentation/overlay_playback_host.h"
 
+#include <QMap>
 #include <QStringList>
 #include <stdexcept>
 
@@ -36,6 +37,11 @@ public:
     virtual QCoro::Task<> selectSubtitleTrack(PipTrack track) = 0;
 };
 
+// Seeks until the player's position lies within 800 ms of the target, at most
+// three times, waiting `settle` after each seek; true at once for 0.
+QCoro::Task<bool> settleDesktopPipSeek(std::shared_ptr<PipPlayer> player, qint64 targetMs,
+                                       std::function<QCoro::Task<>(std::chrono::milliseconds)> wait);
+
 // What the picture-in-picture window is started with.
 struct DesktopPipLaunchRequest {
     QString sessionId;
@@ -48,7 +54,12 @@ struct DesktopPipLaunchRequest {
     bool hardwareDecode = false;
     PipTrack audioTrack;
     PipTrack subtitleTrack;
+    // The window's texts in the host's language: backToApp, openPlayer, close, openFailed.
+    QMap<QString, QString> labels;
 };
+
+// The labels every launch request carries.
+QMap<QString, QString> desktopPipLabels();
 
 // The window's playback as it reports it.
 struct DesktopPipPlaybackState {

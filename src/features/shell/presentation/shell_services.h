@@ -86,6 +86,12 @@ struct ShellServices {
     // is one clean link; the shell's own reading when unset.
     std::function<DroppedLinks(const QString& text)> parseDroppedLinks;
 
+    // The picture-in-picture window: the shortcut, handing a running session
+    // back before other content comes forward, and the quit flush's step.
+    std::function<QCoro::Task<>()> togglePip;
+    std::function<QCoro::Task<>()> endPipSession;
+    std::function<QCoro::Task<>()> closePipForQuit;
+
     // The quit flush and the end of the process.
     std::function<QCoro::Task<>()> flushAnalytics;
     std::function<QCoro::Task<>()> closeDatabase;

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "features/shell/presentation/desktop_pip_host.h"
+
+#include <QString>
+
+#include <QImage>
+
+struct mpv_handle;
+struct mpv_event;
+struct mpv_render_context;
+
+namespace korvel {
+
+// One libmpv player. Its frames are rendered into images at the size a view asks;
+// its state is read from libmpv's own properties on the main thread, where
+// libmpv's wake-ups are delivered.
+class MpvPlayer final : public PipPlayer {
+    Q_OBJECT
+    Q_PROPERTY(qint64 position READ cachedPositionMs NOTIFY progressChanged)
+    Q_PROPERTY(qint64 duration READ cachedDurationMs NOTIFY progressChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY playbackChanged)
+public:
+    struct Options {
+        bool hardwareDecode = false;
+        // Off where no sound may play (tests).
+        bool audio = true;
+    };
+
+    explicit MpvPlayer(Options options, QObject* parent = nullptr);
+    ~MpvPlayer() override;
+
+    bool disposed() const { return m_handle == nullptr; }
+    // Frees libmpv; views let go of the player first (aboutToDispose).
+    void dispose();
+    // Renders the current frame at `size` into `target` when a new one is
+    // ready (or always with `force`); false when nothing was drawn. Called
+    // by one view at a time, never from libmpv's callbacks.
+    bool renderFrame(QImage& target, const QSize& size, bool force);
+
+    QCoro::Task<> pause() override;
+    QCoro::Task<> play() override;
+    qint64 positionMs() const override;
+    qint64 durationMs() const override;
+    bool playing() const override;
+    double volume() const override;
+    double rate() const override;
+    QCoro::Task<> setVolume(double volume) override;
+    QCoro::Task<> setRate(double rate) override;
+    QCoro::Task<> seek(qint64 positionMs) override;
+    // Completes once the file is loaded; throws when it cannot be played.
+    QCoro::Task<> open(QString path) override;
+    PipTrack audioTrack() const override;
+    PipTrack subtitleTrack() const override;
+    QStringList audioTrackIds() const override;
+    QStringList subtitleTrackIds() const override;
+    QCoro::Task<> selectAudioTrack(PipTrack track) override;
+    QCoro::Task<> selectSubtitleTrack(PipTrack track) override;
+
+    qint64 cachedPositionMs() const { return m_positionMs; }
+    qint64 cachedDurationMs() const { return m_durationMs; }
+    bool completed() const { return m_completed; }
+
+    Q_INVOKABLE void togglePause();
+
+Q_SIGNALS:
+    void progressChanged();
+    void playbackChanged();
+    // Once per open: empty when the file loaded, else why it did not.
+    void loadFinished(const QString& error);
+    void aboutToDispose();
+    // A new frame can be rendered (from any thread, delivered queued).
+    void frameReady();
+
+private:
+    Q_INVOKABLE void drainEvents();
+    void handleEvent(const mpv_event& event);
+    mpv_handle* live() const;
+    void setFlag(const char* name, bool value);
+    void setDouble(const char* name, double value);
+    void command(const QStringList& arguments);
+    void seekTo(qint64 positionMs);
+    PipTrack selectedTrack(const char* property, const char* type) const;
+    QStringList trackIds(const char* type) const;
+    QCoro::Task<> selectTrack(const char* property, const char* addCommand, PipTrack track);
+
+    mpv_handle* m_handle = nullptr;
+    mpv_render_context* m_render = nullptr;
+    qint64 m_positionMs = 0;
+    qint64 m_durationMs = 0;
+    bool m_paused = true;
+    bool m_completed = false;
+    bool m_loading = false;
+};
+
+} // namespace korvel

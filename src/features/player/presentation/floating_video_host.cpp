@@ -1,0 +1,173 @@
+#include "features/player/presentation/floating_video_host.h"
+
+#include "core/utils/async/detach.h"
+#include "features/player/data/mpv_player.h"
+
+#include <QDir>
+#include <QPointer>
+
+namespace korvel {
+
+namespace {
+
+QString videoPlayerName(const QString& mediaKey) { return QStringLiteral("pip_video_") + mediaKey; }
+
+MpvPlayer* mpvOf(const std::optional<MiniVideoPlayerState>& state)
+{
+    return state ? qobject_cast<MpvPlayer*>(state->player.get()) : nullptr;
+}
+
+} // namespace
+
+FloatingVideoHost::FloatingVideoHost(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+}
+
+FloatingVideoHost::~FloatingVideoHost()
+{
+    // The views go with the engine first; the players are freed here.
+    for (auto& [name, player] : m_players) {
+        if (auto* mpv = qobject_cast<MpvPlayer*>(player.get()))
+            mpv->dispose();
+    }
+}
+
+MpvPlayer* FloatingVideoHost::player() const { return mpvOf(m_state); }
+
+MpvPlayer* FloatingVideoHost::fullPlayer() const { return mpvOf(m_full); }
+
+bool FloatingVideoHost::shown() const
+{
+    if (!m_state || !m_surface || m_surface->first != PlaybackSurfaceKind::miniPlayer
+        || m_surface->second != m_state->mediaKey)
+        return false;
+    return !(m_services.pipBlocksSurface && m_services.pipBlocksSurface(m_state->pipSessionId.has_value()));
+}
+
+QCoro::Task<> FloatingVideoHost::play(DownloadEntity download)
+{
+    QPointer<FloatingVideoHost> self(this);
+    std::shared_ptr<MpvPlayer> fresh = m_services.createPlayer();
+    auto opening = fresh->open(QDir(download.savePath).filePath(download.filename));
+    co_await std::move(opening);
+    if (!self) {
+        fresh->dispose();
+        co_return;
+    }
+    MiniVideoPlayerState next;
+    next.player = fresh;
+    next.download = download;
+    next.mediaKey = QString::number(download.id);
+    const std::optional<MiniVideoPlayerState> previous = m_state;
+    registerPlayer(videoPlayerName(next.mediaKey), fresh);
+    claimSurface(PlaybackSurfaceKind::miniPlayer, next.mediaKey);
+    setState(next);
+    if (previous && previous->player != fresh && previous->mediaKey != next.mediaKey)
+        disposePlayer(videoPlayerName(previous->mediaKey));
+    auto playing = fresh->play();
+    co_await std::move(playing);
+}
+
+void FloatingVideoHost::setState(std::optional<MiniVideoPlayerState> state)
+{
+    m_state = std::move(state);
+    Q_EMIT changed();
+}
+
+void FloatingVideoHost::claimSurface(PlaybackSurfaceKind kind, const QString& mediaKey)
+{
+    m_surface = std::make_pair(kind, mediaKey);
+    Q_EMIT changed();
+}
+
+void FloatingVideoHost::releaseSurface(PlaybackSurfaceKind kind, const QString& mediaKey)
+{
+    // Only the pair that owns the surface frees it.
+    if (m_surface && m_surface->first == kind && m_surface->second == mediaKey) {
+        m_surface.reset();
+        Q_EMIT changed();
+    }
+}
+
+void FloatingVideoHost::registerPlayer(const QString& name, std::shared_ptr<PipPlayer> player)
+{
+    m_players[name] = std::move(player);
+}
+
+void FloatingVideoHost::unregisterPlayer(const QString& name) { m_players.erase(name); }
+
+void FloatingVideoHost::disposePlayer(const QString& name)
+{
+    const auto found = m_players.find(name);
+    if (found == m_players.end())
+        return;
+    std::shared_ptr<PipPlayer> player = found->second;
+    m_players.erase(found);
+    if (auto* mpv = qobject_cast<MpvPlayer*>(player.get()))
+        mpv->dispose();
+}
+
+std::shared_ptr<PipPlayer> FloatingVideoHost::registeredPlayer(const QString& name) const
+{
+    const auto found = m_players.find(name);
+    return found == m_players.end() ? nullptr : found->second;
+}
+
+QCoro::Task<> FloatingVideoHost::closeFloatingVideo(MiniVideoPlayerState state)
+{
+    QPointer<FloatingVideoHost> self(this);
+    if (auto* mpv = qobject_cast<MpvPlayer*>(state.player.get()); mpv && !mpv->disposed()) {
+        auto pausing = mpv->pause();
+        co_await std::move(pausing);
+    }
+    if (!self)
+        co_return;
+    if (m_state && m_state->player == state.player)
+        setState(std::nullopt);
+    releaseSurface(PlaybackSurfaceKind::miniPlayer, state.mediaKey);
+    releaseSurface(PlaybackSurfaceKind::pictureInPicture, state.mediaKey);
+    disposePlayer(videoPlayerName(state.mediaKey));
+    if (auto* mpv = qobject_cast<MpvPlayer*>(state.player.get()))
+        mpv->dispose();
+}
+
+QCoro::Task<> FloatingVideoHost::openFullPlayer(MiniVideoPlayerState state, bool playing)
+{
+    if (m_full && m_full->player != state.player) {
+        if (auto* mpv = qobject_cast<MpvPlayer*>(m_full->player.get()))
+            mpv->dispose();
+    }
+    m_full = state;
+    Q_EMIT changed();
+    if (playing) {
+        auto resuming = state.player->play();
+        co_await std::move(resuming);
+    }
+}
+
+void FloatingVideoHost::enterPictureInPicture()
+{
+    if (m_state && !m_state->pipSessionId && m_services.enterPictureInPicture)
+        m_services.enterPictureInPicture(*m_state);
+}
+
+void FloatingVideoHost::close()
+{
+    if (m_state)
+        detach(closeFloatingVideo(*m_state), this);
+}
+
+void FloatingVideoHost::closeFullPlayer()
+{
+    if (!m_full)
+        return;
+    const MiniVideoPlayerState full = *std::exchange(m_full, std::nullopt);
+    releaseSurface(PlaybackSurfaceKind::expanded, full.mediaKey);
+    Q_EMIT changed();
+    if (auto* mpv = qobject_cast<MpvPlayer*>(full.player.get()))
+        mpv->dispose();
+}
+
+} // namespace korvel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "features/downloads/domain/entities/download_entity.h"
+
+#include <QImage>
+#include <QString>
+#include <memory>
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace korvel {
+class MpvPlayer;
+}
+
+namespace korvel::test {
+
+// A 6 s colour-bar clip at 160x120 with two sine audio tracks, made by
+// ffmpeg once per run; empty when ffmpeg failed.
+QString playerClip();
+// A finished download of that clip.
+DownloadEntity clipDownload(qint64 id = 7);
+// A player that plays no sound.
+std::shared_ptr<MpvPlayer> silentPlayer();
+// The first item under `item` with that object name.
+QQuickItem* findItem(QQuickItem* item, const QString& name);
+// Saves the window's picture under /tmp/shots/player.
+QImage shoot(QQuickWindow& window, const QString& name);
+// Saturated pixels of the picture's middle row: the colour bars, not the greys around them.
+int colouredPixels(const QImage& image);
+
+} // namespace korvel::test
