@@ -48,18 +48,18 @@ void addSourceContext(DownloadInsert& row, const std::optional<PlaylistContextEn
     std::optional<QString> playlistKind;
     if (playlist) {
         row.playlistId = playlist->playlistId;
-        row.playlistTitle = playlist->playlistTitle;
-        row.playlistIndex = playlist->playlistIndex;
+        row.playlistTitle = playlist->title;
+        row.playlistIndex = playlist->index;
         if (isSourcePlaylistSelectionId(playlist->playlistId))
             playlistKind = QStringLiteral("youtube_playlist");
         else if (isBatchDownloadGroupId(playlist->playlistId))
             playlistKind = QStringLiteral("batch");
     }
     if (identity) {
-        row.sourceKind = identity->kind;
+        row.sourceKind = identity->sourceKind;
         row.sourceId = identity->sourceId;
-        row.sourceSelectionId = identity->selectionId;
-        row.sourceCollectionUrl = identity->collectionUrl;
+        row.sourceSelectionId = identity->sourceSelectionId;
+        row.sourceCollectionUrl = identity->sourceCollectionUrl;
     } else {
         row.sourceKind = playlistKind;
     }

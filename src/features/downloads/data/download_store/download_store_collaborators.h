@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/downloads/domain/runtime/playlist_context_holder.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QMap>
@@ -9,31 +11,6 @@
 // What the download repository needs of services that live elsewhere: each is
 // a narrow interface here, and the composition root binds the real service.
 namespace korvel {
-
-// The playlist a URL is being downloaded for, so that the row created for it
-// carries the playlist.
-struct PlaylistContextEntry {
-    QString playlistId;
-    std::optional<QString> playlistTitle;
-    std::optional<qint64> playlistIndex;
-};
-
-class PlaylistContextHolder {
-public:
-    virtual ~PlaylistContextHolder() = default;
-    // The entry of the URL, without taking it.
-    virtual std::optional<PlaylistContextEntry> peek(const QString& url) = 0;
-    // Takes the entry: a held entry serves one row; a scoped one stays for its scope.
-    virtual std::optional<PlaylistContextEntry> consume(const QString& url) = 0;
-};
-
-// The TikTok post a download is created for.
-struct DownloadSourceIdentityScope {
-    QString kind;
-    QString sourceId;
-    QString selectionId;
-    QString collectionUrl;
-};
 
 // Where a new download is filed in the library.
 struct LibraryOrganizationScope {

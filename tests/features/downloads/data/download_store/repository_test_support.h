@@ -9,19 +9,6 @@
 
 namespace korvel::test {
 
-class FakePlaylistContextHolder final : public PlaylistContextHolder {
-public:
-    QHash<QString, PlaylistContextEntry> entries;
-    std::optional<PlaylistContextEntry> peek(const QString& url) override {
-        return entries.contains(url) ? std::optional(entries.value(url)) : std::nullopt;
-    }
-    std::optional<PlaylistContextEntry> consume(const QString& url) override {
-        auto entry = peek(url);
-        entries.remove(url);
-        return entry;
-    }
-};
-
 class FixedCreationScopes final : public DownloadCreationScopes {
 public:
     std::optional<DownloadSourceIdentityScope> identity;

@@ -99,10 +99,10 @@ private Q_SLOTS:
 
     void createTakesThePlaylistContextOnce() {
         RepositoryFixture f;
-        auto holder = std::make_shared<FakePlaylistContextHolder>();
+        auto holder = std::make_shared<PlaylistContextHolder>();
         const QString selection = QStringLiteral("yt_PL1__sel_0123456789abcdef");
-        holder->entries.insert(QStringLiteral("http://127.0.0.1/clip.mp4"),
-                               {selection, QStringLiteral("Mix"), 3});
+        const QString url = QStringLiteral("http://127.0.0.1/clip.mp4");
+        holder->stampBatch({url}, selection, {{url, 3}}, QStringLiteral("Mix"));
         auto scopes = std::make_shared<FixedCreationScopes>();
         waitTask(f.local->upsertUserPlaylist(QStringLiteral("user_a"), QStringLiteral("A")));
         scopes->library =
