@@ -34,8 +34,9 @@ struct PlaylistExecutionItem {
     std::optional<QString> requestedPresetJson;
 };
 
-// The parts of an organised execution that preparing its items reads.
-struct PlaylistExecutionSession {
+// The parts of an organised execution that preparing its items reads (the
+// history reads the execution itself as a PlaylistExecutionSession).
+struct PlaylistMaterializationSession {
     QString id;
     QString title;
     QString downloadGroupId;

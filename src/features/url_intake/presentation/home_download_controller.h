@@ -150,7 +150,7 @@ public:
     QCoro::Task<PlaylistMaterializationResult> materializeTikTokExecutionItem(PlaylistExecutionItem item,
                                                                               std::optional<VideoPreview> preview,
                                                                               ProxyRouteSnapshot proxyRoute,
-                                                                              PlaylistExecutionSession session,
+                                                                              PlaylistMaterializationSession session,
                                                                               SettingsState settings);
 
     // Sign-in recovery of downloads that failed for want of a sign-in.

@@ -29,7 +29,7 @@ ContinueTest HomeDownloadController::stillMountedTest() const {
 
 QCoro::Task<PlaylistMaterializationResult>
 HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem item, std::optional<VideoPreview> preview,
-                                                       ProxyRouteSnapshot proxyRoute, PlaylistExecutionSession session,
+                                                       ProxyRouteSnapshot proxyRoute, PlaylistMaterializationSession session,
                                                        SettingsState settings) {
     QPointer<HomeDownloadController> self(this);
     std::optional<TikTokExecutionOptions> stored =

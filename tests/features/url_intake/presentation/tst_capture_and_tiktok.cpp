@@ -109,7 +109,7 @@ struct ExecutionRoad {
         executionItem.canonicalUrl = kPost;
         executionItem.position = 3;
         executionItem.requestedPresetJson = optionsJson;
-        PlaylistExecutionSession session;
+        PlaylistMaterializationSession session;
         session.id = u"exec-1"_s;
         session.title = u"someone"_s;
         session.downloadGroupId = u"exec_group"_s;
