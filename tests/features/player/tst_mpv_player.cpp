@@ -60,8 +60,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(player->completed(), 15000);
         QCOMPARE(completions.count(), 1);
         QCOMPARE(completions.first().first().toBool(), true);
-        // The end holds the last frame, paused.
-        QVERIFY(!player->playing());
+        // The end holds the last frame, paused (the pause may arrive as its
+        // own event just after the end's).
+        QTRY_VERIFY(!player->playing());
         // Seeking back away from the end is the falling edge.
         waitTask(player->seek(500));
         QTRY_COMPARE(completions.count(), 2);

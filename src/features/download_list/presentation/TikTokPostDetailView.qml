@@ -163,7 +163,7 @@ ColumnLayout {
             // narrowest form still never draws over them.
             Layout.maximumWidth: Math.max(0, view.width - footer.Layout.leftMargin - footer.Layout.rightMargin
                                              - fileCount.implicitWidth - selectAll.implicitWidth - 3 * footer.spacing)
-            Layout.preferredWidth: item ? item.implicitWidth : 0
+            Layout.preferredWidth: implicitWidth
             clip: true
             sourceComponent: view.batchActions
         }

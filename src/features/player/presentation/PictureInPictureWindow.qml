@@ -8,6 +8,10 @@ import Korvel.Player
 Window {
     id: pip
     required property PipChildWindow controller
+    // The label table and the player, read untyped: their types live outside
+    // the QML modules.
+    readonly property var labels: controller.labels
+    readonly property var player: controller.player
 
     width: 400
     height: 225
@@ -34,7 +38,7 @@ Window {
         anchors.centerIn: parent
         width: parent.width - 32
         visible: pip.controller.errorText.length > 0
-        text: pip.controller.labels["openFailed"] ?? ""
+        text: pip.labels["openFailed"] ?? ""
         color: "white"
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
@@ -60,19 +64,19 @@ Window {
         PlayerControlButton {
             objectName: "pip_back_to_app"
             iconName: "arrow_back"
-            text: pip.controller.labels["backToApp"] ?? ""
+            text: pip.labels["backToApp"] ?? ""
             onClicked: pip.controller.backToApp()
         }
         PlayerControlButton {
             objectName: "pip_open_player"
             iconName: "open_in_new"
-            text: pip.controller.labels["openPlayer"] ?? ""
+            text: pip.labels["openPlayer"] ?? ""
             onClicked: pip.controller.openPlayer()
         }
         PlayerControlButton {
             objectName: "pip_close"
             iconName: "close"
-            text: pip.controller.labels["close"] ?? ""
+            text: pip.labels["close"] ?? ""
             onClicked: pip.controller.close()
         }
     }
@@ -82,8 +86,8 @@ Window {
         anchors.centerIn: parent
         enabled: pip.controller.hostReady
         opacity: hover.containsMouse ? 1 : 0
-        iconName: pip.controller.player.playing ? "pause" : "play"
-        text: pip.controller.player.playing ? "Pause" : "Play"
-        onClicked: pip.controller.player.togglePause()
+        iconName: pip.player.playing ? "pause" : "play"
+        text: pip.player.playing ? "Pause" : "Play"
+        onClicked: pip.player.togglePause()
     }
 }

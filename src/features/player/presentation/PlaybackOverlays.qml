@@ -15,11 +15,12 @@ Item {
         anchors.margins: 16
     }
 
+    // The full player exists only while it is open.
     Loader {
         anchors.fill: parent
         active: overlays.host.fullPlayer !== null
         sourceComponent: VideoPlayerScreen {
-            host: overlays.host
+            host: overlays.host // qmllint disable unqualified
         }
     }
 }
