@@ -1,7 +1,5 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/bidi.h"
-#include "core/l10n/translation_files.h"
-#include "core/l10n/translation_service.h"
 #include "core/services/backend/telemetry_consent.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/storage/preferences/memory_preference_backend.h"
@@ -9,6 +7,7 @@
 #include "features/crash_signals/presentation/crash_signal_texts.h"
 #include "features/crash_signals/presentation/session_end_banner_model.h"
 #include "features/crash_signals/presentation/update_fix_block_model.h"
+#include "support/english_translations.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -80,7 +79,7 @@ class CrashSignalsViewsTest : public QObject {
 
     std::shared_ptr<PreferenceStore> m_preferences =
         waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
-    std::shared_ptr<l10n::TranslationService> m_translations;
+    std::optional<EnglishTranslations> m_english;
 
     std::shared_ptr<CrashSignalsController> controllerWith(const CrashSignalsState& state)
     {
@@ -117,15 +116,8 @@ class CrashSignalsViewsTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        const QString assets = qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR))
-                               + u"/assets/translations"_s;
-        m_translations = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets), m_preferences);
-        waitTask(m_translations->initialise(u"en_US"_s));
-        AppLocalizations::install(m_translations);
-    }
-    void cleanupTestCase() { AppLocalizations::install(nullptr); }
+    void initTestCase() { m_english.emplace(); }
+    void cleanupTestCase() { m_english.reset(); }
 
     // The crash lines of the messages timeline: the "at" argument wins over
     // the line's own time when it reads, the reported mark follows the

@@ -1,4 +1,4 @@
-#include "english_translations.h"
+#include "support/english_translations.h"
 #include "features/download_list/domain/playlist_library_cards.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/execution_sign_in.h"

@@ -1,6 +1,6 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "english_translations.h"
+#include "support/english_translations.h"
 #include "features/download_list/domain/download_stall_line.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/download_stall_feed.h"

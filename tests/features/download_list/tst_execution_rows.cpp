@@ -1,4 +1,4 @@
-#include "english_translations.h"
+#include "support/english_translations.h"
 #include "features/download_list/domain/execution_row.h"
 #include "list_fixtures.h"
 #include "support/test_registry.h"

@@ -1,4 +1,4 @@
-#include "english_translations.h"
+#include "support/english_translations.h"
 #include "fake_command_target.h"
 #include "features/download_list/presentation/group_commands.h"
 #include "list_fixtures.h"

@@ -1,4 +1,4 @@
-#include "english_translations.h"
+#include "support/english_translations.h"
 #include "features/download_list/domain/grid_card_values.h"
 #include "features/download_list/domain/grouped_card_values.h"
 #include "features/download_list/domain/tiktok_post_detail.h"

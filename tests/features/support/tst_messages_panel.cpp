@@ -1,11 +1,10 @@
 #include "core/l10n/app_localizations.h"
-#include "core/l10n/translation_files.h"
-#include "core/l10n/translation_service.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/presentation/messages_panel_model.h"
+#include "support/english_translations.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -48,18 +47,11 @@ class MessagesPanelTest : public QObject {
 
     std::shared_ptr<PreferenceStore> m_preferences =
         waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
-    std::shared_ptr<l10n::TranslationService> m_translations;
+    std::optional<EnglishTranslations> m_english;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        const QString assets = qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR))
-                               + u"/assets/translations"_s;
-        m_translations = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets), m_preferences);
-        waitTask(m_translations->initialise(u"en_US"_s));
-        AppLocalizations::install(m_translations);
-    }
-    void cleanupTestCase() { AppLocalizations::install(nullptr); }
+    void initTestCase() { m_english.emplace(); }
+    void cleanupTestCase() { m_english.reset(); }
 
     // The strip button opens the panel over the timeline's lines that have
     // a text; opening refreshes the feed once, and a line added while open
