@@ -20,6 +20,8 @@ set(KORVEL_UNITY_EXCLUDED
   src/core/utils/files/stale_temp_sweeper.cpp
   src/features/download_list/domain/download_row_presenter.cpp
   src/features/download_list/domain/group_grid_menus.cpp
+  src/features/download_list/presentation/download_deletion_service.cpp
+  src/features/download_list/presentation/download_opener.cpp
   src/features/downloads/data/media_output/media_output_content_edit.cpp
   src/features/downloads/data/orchestration/subtitle_start_route.cpp
   src/features/downloads/data/recovery/youtube_recovery_checkpoint.cpp
@@ -31,6 +33,7 @@ set(KORVEL_UNITY_EXCLUDED
   src/features/downloads/domain/services/output_metadata_policy.cpp
   src/features/settings/domain/json_fields.cpp
   src/features/url_intake/presentation/home_download_start.cpp
+  tests/app/tst_startup_resilience.cpp
   tests/core/auth/tst_netscape_cookies.cpp
   tests/core/l10n/tst_localization_qml.cpp
   tests/core/l10n/tst_translation_service.cpp
