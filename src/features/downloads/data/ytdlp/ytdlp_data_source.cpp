@@ -34,14 +34,6 @@ namespace korvel {
 
 namespace {
 
-QCoro::Task<QString> publishNoting(std::function<QCoro::Task<QString>(QString, QString)> publish,
-                                   std::shared_ptr<QString> first, QString file, QString name) {
-    QString path = co_await publish(std::move(file), std::move(name));
-    if (first->isEmpty())
-        *first = path;
-    co_return path;
-}
-
 constexpr int kKeptErrorLines = 20;
 constexpr int kErrorLineChars = 4096;
 // The engine's own recoveries of a YouTube transfer refused with HTTP 403.
@@ -749,15 +741,6 @@ QCoro::Task<QString> YtDlpDataSource::makeOutput(QString produced, MediaOutputRe
         appLogger().warning(QStringLiteral("[yt-dlp] FFmpeg is missing; the output is published as yt-dlp left it"));
         co_return co_await handoff.publish(produced, QFileInfo(produced).fileName());
     }
-    // Outputs are verified before they are published, so what goes wrong
-    // after the first one is in the save folder (a cancel landing then, the
-    // journal's own confirmation) still reports the completion: the row's
-    // conditional commit completes it, or finds it cancelled and removes the
-    // output under its own checks, instead of leaving an orphan file.
-    auto firstPublished = std::make_shared<QString>();
-    handoff.publish = [publish = handoff.publish, firstPublished](QString file, QString name) {
-        return publishNoting(publish, firstPublished, std::move(file), std::move(name));
-    };
     std::optional<QString> failure;
     std::exception_ptr passing;
     QString published;
@@ -772,11 +755,6 @@ QCoro::Task<QString> YtDlpDataSource::makeOutput(QString produced, MediaOutputRe
         passing = std::current_exception();
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
-    }
-    if ((passing || failure) && !firstPublished->isEmpty()) {
-        appLogger().warning(QStringLiteral("[yt-dlp] Delivery ended after publishing %1: %2")
-                                .arg(*firstPublished, failure.value_or(QStringLiteral("cancelled"))));
-        co_return *firstPublished;
     }
     if (passing) {
         std::rethrow_exception(passing);

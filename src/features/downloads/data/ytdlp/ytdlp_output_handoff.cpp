@@ -1,5 +1,6 @@
 #include "features/downloads/data/ytdlp/ytdlp_output_handoff.h"
 
+#include "core/logging/app_logger.h"
 #include "core/utils/files/file_utils.h"
 #include "features/downloads/data/media_output/checkpoint_fingerprints.h"
 #include "features/downloads/data/media_output/media_checkpoint_outcome.h"
@@ -14,6 +15,15 @@
 
 namespace korvel {
 namespace {
+
+// Publishes and keeps the first published path.
+QCoro::Task<QString> publishNoting(std::function<QCoro::Task<QString>(QString, QString)> publish,
+                                   std::shared_ptr<QString> first, QString file, QString name) {
+    QString path = co_await publish(std::move(file), std::move(name));
+    if (first->isEmpty())
+        *first = path;
+    co_return path;
+}
 
 // Where the frozen file sits when its own name cannot be frozen.
 QString neutralName(const QString& workspace, const QString& suffix) {
@@ -249,12 +259,36 @@ QCoro::Task<YtDlpFrozenOutput> freezeYtDlpOutput(std::shared_ptr<MediaOutputServ
 }
 
 QCoro::Task<QString> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFrozenOutput frozen, QString saveFolder) {
+    // Outputs are verified before they are published, so what goes wrong
+    // once the first one is in the save folder (a cancel landing then, the
+    // journal's own confirmation) still answers that file: the caller
+    // completes the row, or finds it cancelled and removes the output under
+    // its own checks, instead of leaving an orphan file behind an error.
+    auto firstPublished = std::make_shared<QString>();
+    handoff.publish = [publish = handoff.publish, firstPublished](QString file, QString name) {
+        return publishNoting(publish, firstPublished, std::move(file), std::move(name));
+    };
     auto published = std::make_shared<QString>();
     MediaOutputCheckpoint::Action action = [handoff, frozen, saveFolder,
                                             published](std::shared_ptr<MediaOutputCheckpoint> journal) -> QCoro::Task<> {
         *published = co_await underLease(handoff, std::move(journal), frozen, saveFolder);
     };
-    co_await MediaOutputCheckpoint::withLease(handoff.workspace, handoff.downloadId, std::move(action));
+    std::exception_ptr failure;
+    QString reason;
+    try {
+        co_await MediaOutputCheckpoint::withLease(handoff.workspace, handoff.downloadId, std::move(action));
+    } catch (const std::exception& error) {
+        failure = std::current_exception();
+        reason = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !firstPublished->isEmpty()) {
+        appLogger().warning(QStringLiteral("[yt-dlp] Delivery ended after publishing %1: %2").arg(*firstPublished, reason));
+        co_return *firstPublished;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     co_return *published;
 }
 
