@@ -26,12 +26,15 @@ all: build
 deps:
 	@scripts/install-deps
 
+# Unity units cut a cold build by more than half; a source whose own helpers
+# meet a neighbour's names stops the build before it compiles them together.
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
-		cmake -S . -B $(BUILD_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND); \
+		cmake -S . -B $(BUILD_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON; \
 	fi
 
 build: configure
+	@tools/unity_clashes.py $(BUILD_DIR) || { echo "Keep the sources above out of unity units: cmake/unity_exclusions.cmake"; exit 1; }
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The local tool catalog offers every managed tool, deno included, so the

@@ -28,9 +28,9 @@ target_precompile_headers(korvel_pch PRIVATE ${KORVEL_PCH_HEADERS})
 # Unity builds: each library and test program compiles as a few large units,
 # so the headers and templates they share are read and instantiated once per
 # unit rather than once per file. A file that cannot share a unit (names that
-# clash in anonymous namespaces) sets SKIP_UNITY_BUILD_INCLUSION.
-# Off until one full unity build of the tree has passed: the exclusion list
-# comes from a scan and from a partial build.
+# clash with a neighbour's) sets SKIP_UNITY_BUILD_INCLUSION. Off by default so
+# a file's compile errors point at the file; `make` turns it on, and checks
+# the units with tools/unity_clashes.py before it builds.
 option(KORVEL_UNITY_BUILD "Compile every target in batches of its sources" OFF)
 set(KORVEL_UNITY_BATCH 12 CACHE STRING "Sources per unity unit")
 
