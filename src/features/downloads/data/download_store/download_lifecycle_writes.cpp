@@ -160,8 +160,10 @@ QCoro::Task<qint64> DownloadRepositoryImpl::insertRow(NewDownload d) {
     const auto playlist = holder ? holder->peek(d.url) : std::nullopt;
     const auto& scopes = m_deps.creationScopes;
     DownloadInsert row = insertFor(d);
-    addSourceContext(row, playlist, scopes ? scopes->currentSourceIdentity() : std::nullopt,
-                     scopes ? scopes->currentLibraryOrganization() : std::nullopt, isVault);
+    const auto identity =
+        d.sourceIdentity ? d.sourceIdentity : (scopes ? scopes->currentSourceIdentity() : std::nullopt);
+    addSourceContext(row, playlist, identity, scopes ? scopes->currentLibraryOrganization() : std::nullopt,
+                     isVault);
     const qint64 id =
         co_await withTransientSqliteRetry<qint64>(QStringLiteral("insert download row"), insertAction(row));
     if (playlist)

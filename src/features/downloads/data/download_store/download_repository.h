@@ -6,6 +6,7 @@
 #include "features/downloads/domain/entities/download_entity.h"
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/downloads/domain/runtime/download_rows.h"
+#include "features/downloads/domain/runtime/playlist_context_holder.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -43,6 +44,8 @@ struct NewDownload {
     std::optional<QString> executionPlanJson;
     std::optional<QString> browserIntentId;
     std::optional<QString> vaultReservationId;
+    // Stamped on the row in place of the creation scopes' identity.
+    std::optional<DownloadSourceIdentityScope> sourceIdentity;
 };
 
 // What creating or adding to a user playlist did.

@@ -161,6 +161,7 @@ const Provider<DownloadRepositoryImpl>
         deps.localDataSource = ref.watchShared(downloadLocalDataSourceProvider);
         deps.timers = ref.watchShared(timerSourceProvider);
         deps.refererHolder = ref.readShared(downloadRefererHolderProvider);
+        deps.playlistContextHolder = ref.readShared(playlistContextHolderProvider);
         deps.isInternetReachable = ref.read(downloadInternetReachabilityProvider).isInternetReachable;
         if (ref.watch(daemonDirectEngineEnabledProvider)) {
             const auto daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);

@@ -46,6 +46,7 @@ NewDownload requestRow(const StartDownloadRequest& request, const GalleryDownloa
                                    : request.quality.qualityText;
     row.browserIntentId = request.browserIntentId;
     row.vaultReservationId = request.vaultReservationId;
+    row.sourceIdentity = request.sourceIdentity;
     row.executionPlanJson = plan.toJsonString();
     return row;
 }

@@ -48,6 +48,7 @@ NewDownload subtitleRow(const StartDownloadRequest& request, const QString& file
     row.qualityLabel = request.quality.qualityText;
     row.browserIntentId = request.browserIntentId;
     row.vaultReservationId = request.vaultReservationId;
+    row.sourceIdentity = request.sourceIdentity;
     row.executionPlanJson = plan.toJsonString();
     return row;
 }

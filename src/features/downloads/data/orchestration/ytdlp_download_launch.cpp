@@ -205,6 +205,7 @@ YtDlpDownloadLaunch::createAndStart(StartDownloadRequest request, YtdlpFormatPla
     row.executionPlanJson = executionPlanFor(request, plan).toJsonString();
     row.browserIntentId = request.browserIntentId;
     row.vaultReservationId = request.vaultReservationId;
+    row.sourceIdentity = request.sourceIdentity;
     const auto inserted = co_await m_services.repository->createDownload(std::move(row));
     if (inserted.isFailure()) {
         co_return inserted;

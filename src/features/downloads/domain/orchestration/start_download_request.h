@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/downloads/domain/entities/video_info.h"
+#include "features/downloads/domain/runtime/playlist_context_holder.h"
 #include "features/media_types/media_preferences.h"
 #include "features/media_types/playback_policies.h"
 
@@ -70,6 +71,9 @@ struct StartDownloadRequest {
     bool requireSubtitles = false;
     bool requireWebViewSnapshot = false;
     std::optional<QString> resolvedMediaInfoJson;
+    // The source the row is filed under (a TikTok post's outputs share one),
+    // carried with the request rather than read from an ambient scope.
+    std::optional<DownloadSourceIdentityScope> sourceIdentity;
     std::optional<std::chrono::microseconds> sectionEndTime;
     std::optional<std::chrono::microseconds> sectionStartTime;
     std::optional<QList<MediaTimeRange>> selectedChapterRanges;

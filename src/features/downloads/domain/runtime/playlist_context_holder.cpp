@@ -1,5 +1,6 @@
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
 
+#include "core/providers/provider_container.h"
 #include "features/downloads/domain/entities/download_entity.h"
 #include "features/downloads/domain/runtime/download_group_ids.h"
 
@@ -111,5 +112,9 @@ void stampDownloadGroup(DownloadEntity& row, const std::optional<PlaylistContext
         row.sourceSelectionId = playlistId;
     row.sourceCollectionUrl = scope ? std::optional(scope->sourceCollectionUrl) : std::nullopt;
 }
+
+const Provider<PlaylistContextHolder>
+    playlistContextHolderProvider(QStringLiteral("playlistContextHolderProvider"),
+                                  [](ProviderRef&) { return std::make_shared<PlaylistContextHolder>(); });
 
 } // namespace korvel

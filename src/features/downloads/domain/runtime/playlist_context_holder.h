@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/providers/provider.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -68,6 +70,10 @@ private:
     // Insertion order, the order of eviction.
     QStringList m_order;
 };
+
+// The one holder of the process: the batch and execution starters stamp it,
+// the creation of rows reads it.
+extern const Provider<PlaylistContextHolder> playlistContextHolderProvider;
 
 // Writes the group fields of a new row from its playlist entry and source scope.
 void stampDownloadGroup(DownloadEntity& row, const std::optional<PlaylistContextEntry>& entry,

@@ -136,6 +136,16 @@ private Q_SLOTS:
             *waitTask(repository->createDownload(newDownload(f.folder()))).dataOrNull();
         QCOMPARE(tiktok.sourceKind, std::optional(QStringLiteral("tiktok_post")));
         QCOMPARE(tiktok.sourceSelectionId, std::optional(QStringLiteral("sel1")));
+
+        // The identity a start carries with its row is the one stamped.
+        NewDownload carried = newDownload(f.folder());
+        carried.sourceIdentity = DownloadSourceIdentityScope{
+            QStringLiteral("tiktok_post"), QStringLiteral("post2"), QStringLiteral("sel2"),
+            QStringLiteral("https://www.tiktok.com/@a/video/2")};
+        const DownloadEntity own = *waitTask(repository->createDownload(carried)).dataOrNull();
+        QCOMPARE(own.sourceId, std::optional(QStringLiteral("post2")));
+        QCOMPARE(own.sourceSelectionId, std::optional(QStringLiteral("sel2")));
+        QCOMPARE(own.sourceCollectionUrl, std::optional(QStringLiteral("https://www.tiktok.com/@a/video/2")));
     }
 
     void transientErrors_data() {
