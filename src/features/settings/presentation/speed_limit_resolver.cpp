@@ -8,25 +8,21 @@
 
 namespace korvel {
 
-namespace {
-
-std::optional<qint64> resolve(const SettingsState& s, const Clock& clock)
+std::optional<qint64> resolveSpeedLimitBytesAt(const SettingsState& s, const Clock& clock)
 {
     const SpeedLimitSettings limits{s.quietHoursEnabled, s.quietHoursStart, s.quietHoursEnd,
                                     s.quietHoursBandwidthKbps, s.globalBandwidthLimit};
     return resolveSpeedLimitBytes(limits, toLocalDateTime(clock.now()).time());
 }
 
-} // namespace
-
 std::optional<qint64> resolveSpeedLimitBytes(ProviderRef& ref)
 {
-    return resolve(ref.read(settingsProvider).state(), ref.read(clockProvider));
+    return resolveSpeedLimitBytesAt(ref.read(settingsProvider).state(), ref.read(clockProvider));
 }
 
 std::optional<qint64> resolveSpeedLimitBytesFor(ProviderContainer& container)
 {
-    return resolve(container.read(settingsProvider).state(), container.read(clockProvider));
+    return resolveSpeedLimitBytesAt(container.read(settingsProvider).state(), container.read(clockProvider));
 }
 
 } // namespace korvel
