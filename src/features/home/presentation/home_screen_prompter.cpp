@@ -56,6 +56,14 @@ void HomeScreenPrompter::toast(ToastKind kind, const QString& key, const Argumen
         bar->show(snackKind(kind), text(key, arguments));
 }
 
+void HomeScreenPrompter::actionToast(ToastKind kind, const QString& key, const Arguments& arguments,
+                                     const QString& actionKey, std::function<void()> action,
+                                     std::chrono::milliseconds duration)
+{
+    if (AppSnackBar* bar = snackBar())
+        bar->show(snackKind(kind), text(key, arguments), text(actionKey, {}), std::move(action), duration);
+}
+
 void HomeScreenPrompter::progressToast(const QString& id, const QString& key, const Arguments& arguments,
                                        double fraction)
 {

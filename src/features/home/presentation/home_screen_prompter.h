@@ -24,6 +24,8 @@ public:
     HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader clipboard, QObject* parent = nullptr);
 
     void toast(ToastKind kind, const QString& key, const Arguments& arguments = {}) override;
+    void actionToast(ToastKind kind, const QString& key, const Arguments& arguments, const QString& actionKey,
+                     std::function<void()> action, std::chrono::milliseconds duration) override;
     void progressToast(const QString& id, const QString& key, const Arguments& arguments, double fraction) override;
     void completeProgressToast(const QString& id, const QString& key, const Arguments& arguments,
                                bool success) override;

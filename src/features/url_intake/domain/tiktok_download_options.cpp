@@ -136,6 +136,20 @@ std::optional<TikTokDownloadOptions> TikTokDownloadOptions::tryFromJson(const Js
     return options;
 }
 
+Json TikTokDownloadOptions::toJson() const {
+    Json json = Json::object();
+    json["kind"] = "tiktok_outputs";
+    json["version"] = 2;
+    json["hdVideo"] = hdVideo;
+    json["sdVideo"] = sdVideo;
+    json["watermarkedVideo"] = watermarkedVideo;
+    json["mp3Audio"] = mp3Audio;
+    json["photos"] = photos;
+    json["saveLocation"] = saveLocation ? Json(toStdString(*saveLocation)) : Json(nullptr);
+    json["createLibraryFolder"] = createLibraryFolder;
+    return json;
+}
+
 std::optional<FormatPresetExtended> TikTokDownloadOptions::advancedPresetFromJson(const Json& value) {
     if (!isOutputsMap(value)) {
         return std::nullopt;

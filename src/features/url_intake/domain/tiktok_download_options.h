@@ -27,6 +27,8 @@ struct TikTokDownloadOptions {
     // The stored form: a map of kind "tiktok_outputs" with at least one output
     // on; a "createLibraryFolder" of the wrong type throws nlohmann's type_error.
     static std::optional<TikTokDownloadOptions> tryFromJson(const Json& value);
+    // The stored form, without a format preset.
+    Json toJson() const;
     // The format preset stored beside the outputs ("advancedPreset"), else none.
     static std::optional<FormatPresetExtended> advancedPresetFromJson(const Json& value);
 };

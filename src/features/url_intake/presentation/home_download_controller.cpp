@@ -183,24 +183,36 @@ QCoro::Task<bool> HomeDownloadController::handOverToSourceExecution() {
     if (!submission) {
         co_return false;
     }
+    auto accepting = acceptHeroSubmission(*submission, submitted);
+    co_await std::move(accepting);
+    co_return true;
+}
+
+QCoro::Task<> HomeDownloadController::acceptHeroSubmission(SourceBrowseDownloadSubmission submission,
+                                                           QString submitted) {
+    QPointer<HomeDownloadController> self(this);
     m_prompter->revealDownloadHistory();
-    auto accepting = m_services.acceptSourceBrowseExecution(*submission);
+    auto accepting = m_services.acceptSourceBrowseExecution(std::move(submission));
     const bool accepted = co_await std::move(accepting);
     if (!self || m_disposed || !accepted) {
-        co_return true;
+        co_return;
     }
     if (UrlNormalizer::same(m_urlText, Validators::normalizeDownloadableInput(submitted.trimmed()))) {
         setUrlText(QString());
     }
-    if (m_services.synchronizeHistoryForHandoff) {
-        try {
-            auto syncing = m_services.synchronizeHistoryForHandoff();
-            co_await std::move(syncing);
-        } catch (const std::exception& error) {
-            log(LogLevel::warning, u"Hero history refresh failed: "_s + QString::fromUtf8(error.what()));
-        }
+    if (!m_services.synchronizeHistoryForHandoff) {
+        co_return;
     }
-    co_return true;
+    QString failure;
+    try {
+        auto syncing = m_services.synchronizeHistoryForHandoff();
+        co_await std::move(syncing);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (self && !failure.isNull()) {
+        log(LogLevel::warning, u"Hero history refresh failed: "_s + failure);
+    }
 }
 
 // ---- One URL ---------------------------------------------------------------------------------
@@ -220,6 +232,7 @@ QCoro::Task<> HomeDownloadController::startDownload(StartDownloadOptions options
         completeExternalDownloadAdmission(normalized, false);
         co_return;
     }
+    QPointer<HomeDownloadController> self(this);
     switch (m_classifier.classify(normalized)) {
     case SmartInputType::empty:
         if (!background) {
@@ -229,15 +242,37 @@ QCoro::Task<> HomeDownloadController::startDownload(StartDownloadOptions options
     case SmartInputType::multipleUrls:
         m_prompter->openBatchImport(normalized);
         co_return;
-    case SmartInputType::searchKeyword:
-        m_prompter->openSearch(normalized);
+    case SmartInputType::searchKeyword: {
+        auto searching = runSearchSheet(normalized);
+        co_await std::move(searching);
         co_return;
-    case SmartInputType::channel:
+    }
+    case SmartInputType::channel: {
+        auto opening = openSourcePicker(normalized);
+        const bool handled = co_await std::move(opening);
+        if (!self || handled) {
+            co_return;
+        }
+        break;
+    }
     case SmartInputType::playlist:
+        // Without playlist executions a playlist is extracted like single media.
+        if (m_services.acceptPlaylistExecution &&
+            PlatformDetector::detectPlatform(normalized) == VideoPlatform::youtube) {
+            auto opening = openPlaylistSheet(normalized, options);
+            co_await std::move(opening);
+            co_return;
+        }
+        break;
+    case SmartInputType::unsupportedUrl: {
+        auto probing = openGenericMultiItemSourceIfNeeded(normalized);
+        const bool handled = co_await std::move(probing);
+        if (!self || handled) {
+            co_return;
+        }
+        break;
+    }
     case SmartInputType::singleVideo:
-    case SmartInputType::unsupportedUrl:
-        // No source picker, playlist sheet or generic probe is bound here:
-        // every other input is extracted like single media.
         break;
     }
     auto extracting = runExtractionPath(normalized, std::move(options), background);
@@ -275,6 +310,9 @@ QCoro::Task<> HomeDownloadController::runExtractionPath(QString url, StartDownlo
     }
     if (!background) {
         m_prompter->revealDownloadHistory();
+    }
+    if (!preview) {
+        detach(enrichProvisionalMetadata(url), this);
     }
     trackUrlPasted(url);
     const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};

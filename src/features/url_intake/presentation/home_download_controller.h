@@ -91,24 +91,28 @@ public:
     static DownloadConfig buildConfigFromPreset(const FormatPresetExtended& preset, const Quality& quality);
     static std::optional<DownloadConfig> configFromSavedPreference(const PlatformQualityPreference& preference,
                                                                    const Quality& quality);
+    // The "Edit" of the saved-preference toast: a choice in the sheet becomes
+    // the platform's remembered choice.
+    QCoro::Task<> editSavedPreference(VideoInfo info, VideoPlatform platform);
+    // The "Edit" of the active-preset toast: a choice in the sheet replaces
+    // the preset's download while that has not finished, else starts beside it.
+    QCoro::Task<> editPresetDownload(VideoInfo info, std::optional<qint64> presetDownloadId,
+                                     ProxyRouteSnapshot proxyRoute, SettingsState settings);
     // The platform choice a configuration that asks to be remembered saves.
     static PlatformQualityPreference preferenceFromConfig(const DownloadConfig& config, VideoPlatform platform);
     QString activePresetDownloadDescription(const ActivePresetState& state) const;
     QString presetConfigSummary(const FormatPresetExtended& preset) const;
 
     // The start of one quality, or of every quality a configuration selects.
-    QCoro::Task<DownloadStartResult> startDownloadWithQuality(VideoInfo info, Quality quality,
-                                                              std::optional<DownloadConfig> config,
-                                                              ProxyRouteSnapshot proxyRoute, SettingsState settings,
-                                                              std::optional<QString> basePathOverride = {},
-                                                              ContinueTest canContinue = {},
-                                                              bool forceStartPaused = false);
-    QCoro::Task<bool> startDownloadWithConfig(VideoInfo info, DownloadConfig config,
-                                              std::function<void(const DownloadStartResult&)> onOutput,
-                                              ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings,
-                                              ContinueTest canContinue = {},
-                                              std::optional<QString> basePathOverride = {},
-                                              bool forceStartNow = false);
+    QCoro::Task<DownloadStartResult> startDownloadWithQuality(
+        VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
+        SettingsState settings, std::optional<QString> basePathOverride = {}, ContinueTest canContinue = {},
+        bool forceStartPaused = false, std::optional<DownloadSourceIdentityScope> sourceIdentity = {});
+    QCoro::Task<bool> startDownloadWithConfig(
+        VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
+        ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue = {},
+        std::optional<QString> basePathOverride = {}, bool forceStartNow = false,
+        std::optional<DownloadSourceIdentityScope> sourceIdentity = {});
 
     // Submission snapshots, keyed by the normalised URL.
     void discardDownloadSubmission(const QString& url);
@@ -228,11 +232,28 @@ private:
     std::function<void(const DownloadStartResult&)> configPopupRecorder(const CaptureOrigin& origin,
                                                                         const VideoInfo& info);
     void releaseCaptureRetrySuppression(const QString& url);
+    // Shows the toast of an automatic start with its "Edit" action.
+    void editableToast(const QString& key, const HomeDownloadPrompter::Arguments& arguments,
+                       std::function<void(HomeDownloadController&)> edit);
     ContinueTest stillMountedTest() const;
     QCoro::Task<> rememberPlatformChoice(VideoPlatform platform, DownloadConfig config);
-    static QCoro::Task<> discardStartedTikTokOutputs(HomeDownloadServices services, QList<qint64> ids);
+    QCoro::Task<> saveOverridesAsDefaults(DownloadConfig config);
+    static QCoro::Task<> discardStartedDownloads(HomeDownloadServices services, QList<qint64> ids);
     // Hands a single media URL in automatic mode to a one-item source execution.
     QCoro::Task<bool> handOverToSourceExecution();
+    // Accepts a hero submission of the text: the history first, then the
+    // field cleared when it still holds the text.
+    QCoro::Task<> acceptHeroSubmission(SourceBrowseDownloadSubmission submission, QString submitted);
+    // The dispatch of inputs that are not single media: true when handled.
+    QCoro::Task<bool> openSourcePicker(QString text);
+    QCoro::Task<bool> openGenericMultiItemSourceIfNeeded(QString url);
+    QCoro::Task<> openPlaylistSheet(QString url, StartDownloadOptions options);
+    QCoro::Task<> runSearchSheet(QString text);
+    QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> readSourceProbeFactory();
+    HomeDownloadPrompter::SourceAccept sourceAcceptor() const;
+    std::optional<TikTokDownloadOptions> tiktokProfile() const;
+    // Fills the running request's row from a light preview of its URL.
+    QCoro::Task<> enrichProvisionalMetadata(QString url);
     QCoro::Task<> runExtractionPath(QString url, StartDownloadOptions options, bool background);
     QCoro::Task<bool> decideCachedResult(QString url, VideoInfo info, ProxyRouteSnapshot route, bool background);
     void captureSubmissionSnapshot(const QString& url, const SettingsState& settings,
@@ -310,6 +331,7 @@ private:
     std::optional<QString> m_captureOperationId;
     std::optional<QString> m_captureMoreOptionsUrl;
     bool m_resultDialogActive = false;
+    bool m_genericSourceProbeInFlight = false;
     std::optional<QueuedResult> m_queuedResult;
     QSet<qint64> m_metadataBackfilledIds;
     bool m_batchRunning = false;

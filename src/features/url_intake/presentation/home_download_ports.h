@@ -18,10 +18,12 @@
 #include "features/url_intake/domain/source_browse_submission.h"
 #include "features/url_intake/domain/source_input_hint.h"
 #include "features/url_intake/domain/tiktok_download_options.h"
+#include "features/url_intake/presentation/source_probe.h"
 
 #include <QCoroTask>
 #include <QMap>
 #include <QVariantMap>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -45,6 +47,13 @@ public:
     virtual ~HomeDownloadPrompter() = default;
 
     virtual void toast(ToastKind, const QString& /*key*/, const Arguments& /*arguments*/ = {}) {}
+    // A toast with one action button, shown for the given time; a view that
+    // shows no actions shows the plain toast.
+    virtual void actionToast(ToastKind kind, const QString& key, const Arguments& arguments,
+                             const QString& /*actionKey*/, std::function<void()> /*action*/,
+                             std::chrono::milliseconds /*duration*/) {
+        toast(kind, key, arguments);
+    }
     // A progress toast under its id, shown or updated; the fraction is 0..1.
     virtual void progressToast(const QString& /*id*/, const QString& /*key*/, const Arguments& /*arguments*/,
                                double /*fraction*/) {}
@@ -58,7 +67,36 @@ public:
     // The batch import dialog, opened with the text; it hands its URLs to
     // the batch flow itself.
     virtual void openBatchImport(const QString& /*initialText*/) {}
-    virtual void openSearch(const QString& /*text*/) {}
+    // The search sheet; what its user picked, none when closed.
+    virtual QCoro::Task<std::optional<SearchSheetChoice>> showSearchSheet(QString /*text*/) {
+        co_return std::nullopt;
+    }
+    // The source pickers; each completes when it closes and closes only once
+    // `accept` has taken a submission.
+    using SourceAccept = std::function<QCoro::Task<bool>(SourceBrowseDownloadSubmission)>;
+    virtual QCoro::Task<> showSourceChannelDialog(QString /*url*/,
+                                                  std::optional<TikTokDownloadOptions> /*profile*/,
+                                                  SourceAccept /*accept*/) {
+        co_return;
+    }
+    virtual QCoro::Task<> showSourceAuthorDialog(QString /*url*/,
+                                                 std::optional<TikTokDownloadOptions> /*profile*/,
+                                                 SourceAccept /*accept*/) {
+        co_return;
+    }
+    virtual QCoro::Task<> showSourceSearchDialog(QString /*url*/,
+                                                 std::optional<TikTokDownloadOptions> /*profile*/,
+                                                 SourceAccept /*accept*/,
+                                                 std::optional<SourceBrowseResult> /*initialResult*/) {
+        co_return;
+    }
+    // The YouTube playlist sheet; the single video its user chose to
+    // download alone, none otherwise.
+    using PlaylistAccept = std::function<QCoro::Task<bool>(PlaylistExecutionSubmission)>;
+    virtual QCoro::Task<std::optional<PlaylistSingleVideoChoice>>
+    showPlaylistSheet(QString /*url*/, bool /*deferPrimaryAnalysis*/, PlaylistAccept /*accept*/) {
+        co_return std::nullopt;
+    }
     // The quick download sheet; none when closed.
     virtual QCoro::Task<std::optional<DownloadConfig>>
     chooseDownloadConfig(VideoInfo /*info*/, VideoPlatform /*platform*/,
@@ -127,6 +165,9 @@ struct HomeDownloadServices {
     std::function<bool()> qualityFallbackEnabled;
     // Remembers a quality choice for its platform.
     std::function<QCoro::Task<void>(PlatformQualityPreference)> savePlatformPreference;
+    // Makes a configuration's format overrides the settings' defaults; false
+    // when the settings refused a write.
+    std::function<QCoro::Task<bool>(DownloadConfig)> saveFormatDefaults;
     // A cookie file for the URL; `fresh` drops a cached export first.
     std::function<QCoro::Task<std::optional<QString>>(QString url, bool fresh)> cookiesFileForUrl;
     std::function<std::optional<QString>()> cookiesFromBrowser;
@@ -150,6 +191,12 @@ struct HomeDownloadServices {
     // Accepts a source execution; absent while no execution service is
     // bound, and the header start then takes the ordinary download flow.
     std::function<QCoro::Task<bool>(SourceBrowseDownloadSubmission)> acceptSourceBrowseExecution;
+    // Accepts a playlist execution; while absent a playlist is extracted
+    // like single media.
+    std::function<QCoro::Task<bool>(PlaylistExecutionSubmission)> acceptPlaylistExecution;
+    // The source pickers' browse adapters, once the tools are ready; while
+    // absent channels and unknown pages are extracted like single media.
+    std::function<QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>()> sourceProbeFactory;
     // Brings the download history up to date for a handed-off start.
     std::function<QCoro::Task<void>()> synchronizeHistoryForHandoff;
     std::shared_ptr<CircuitBreakerService> breaker;

@@ -248,10 +248,17 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
             const QString description = activePresetDownloadDescription(snapshot.activePreset);
             log(LogLevel::info, u"Auto-downloading via active preset \""_s + description + u"\" → "_s
                                     + match.quality->qualityText);
-            toast(ToastKind::success, u"home.autoDownloadingByPreset"_s,
-                  presetToastArguments(description, match.quality->qualityText));
+            // The toast comes before the start; its edit learns the row once it exists.
+            const auto presetRow = std::make_shared<std::optional<qint64>>();
+            editableToast(u"home.autoDownloadingByPreset"_s,
+                          presetToastArguments(description, match.quality->qualityText),
+                          [info, presetRow, proxyRoute, settings](HomeDownloadController& controller) {
+                              detach(controller.editPresetDownload(info, *presetRow, proxyRoute, settings),
+                                     &controller);
+                          });
             auto starting = startWithPresetQuality(info, *match.quality, preset, settings, proxyRoute);
             const DownloadStartResult result = co_await std::move(starting);
+            *presetRow = result.downloadId;
             if (self) {
                 maybeEmitDirectDownloadStarted(origin, info, result);
             }
@@ -284,7 +291,10 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
             const std::optional<DownloadConfig> config = configFromSavedPreference(*preference, *resolution.quality);
             log(LogLevel::info, u"Using saved preference for "_s + platformName + u": "_s
                                     + resolution.quality->qualityText);
-            toast(ToastKind::success, u"home.autoDownloading"_s, savedPreferenceToastArguments(info.title, platformName));
+            editableToast(u"home.autoDownloading"_s, savedPreferenceToastArguments(info.title, platformName),
+                          [info, platform](HomeDownloadController& controller) {
+                              detach(controller.editSavedPreference(info, platform), &controller);
+                          });
             auto starting = startDownloadWithQuality(info, *resolution.quality, config, proxyRoute, settings);
             const DownloadStartResult result = co_await std::move(starting);
             if (self) {
@@ -476,11 +486,10 @@ StartDownloadRequest HomeDownloadController::startRequestFor(const VideoInfo& in
     return request;
 }
 
-QCoro::Task<DownloadStartResult>
-HomeDownloadController::startDownloadWithQuality(VideoInfo info, Quality quality, std::optional<DownloadConfig> config,
-                                                 ProxyRouteSnapshot proxyRoute, SettingsState settings,
-                                                 std::optional<QString> basePathOverride, ContinueTest canContinue,
-                                                 bool forceStartPaused) {
+QCoro::Task<DownloadStartResult> HomeDownloadController::startDownloadWithQuality(
+    VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
+    SettingsState settings, std::optional<QString> basePathOverride, ContinueTest canContinue,
+    bool forceStartPaused, std::optional<DownloadSourceIdentityScope> sourceIdentity) {
     QPointer<HomeDownloadController> self(this);
     if (!canContinueNow(canContinue)) {
         co_return DownloadStartResult::cancellation();
@@ -549,6 +558,7 @@ HomeDownloadController::startDownloadWithQuality(VideoInfo info, Quality quality
     StartDownloadRequest request = startRequestFor(info, quality, config, settings, *saveFolder, proxyRoute,
                                                    cookiesFile, forceStartPaused || !settings.autoStartDownloads);
     request.onContainerChangeWarning = noticeKeeper(notice);
+    request.sourceIdentity = std::move(sourceIdentity);
     auto starting = m_services.startDownload(std::move(request));
     const Result<DownloadEntity> result = co_await std::move(starting);
     if (result.isFailure()) {
@@ -594,12 +604,18 @@ void HomeDownloadController::trackDownloadEntry(const DownloadEntity& row) const
 QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
     VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
     ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue,
-    std::optional<QString> basePathOverride, bool forceStartNow) {
+    std::optional<QString> basePathOverride, bool forceStartNow,
+    std::optional<DownloadSourceIdentityScope> sourceIdentity) {
     QPointer<HomeDownloadController> self(this);
     const SettingsState effective =
         settings ? *settings : (m_services.settings ? m_services.settings() : SettingsState{});
     if (config.selectedQualities.isEmpty()) {
         co_return false;
+    }
+    const bool tiktok = PlatformDetector::detectPlatform(info.url) == VideoPlatform::tiktok;
+    // Every output of one TikTok post is filed under that post, so the list shows them together.
+    if (tiktok && !sourceIdentity) {
+        sourceIdentity = DownloadSourceIdentityContext::forTikTokPost(info.url);
     }
     config.savePathOverride = VaultDownloadDestination::normalizeRuntimeOverride(config.savePathOverride);
     basePathOverride = VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
@@ -608,8 +624,7 @@ QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
     const QList<Quality> selection = config.selectedQualities;
     // A TikTok post's outputs are created before any of them runs, so the
     // queue does not start them one by one while the rest are still made.
-    const bool held = selection.size() > 1 && m_services.downloads
-                      && PlatformDetector::detectPlatform(info.url) == VideoPlatform::tiktok;
+    const bool held = selection.size() > 1 && m_services.downloads && tiktok;
     std::shared_ptr<DownloadsNotifier> holder;
     if (held) {
         holder = m_services.downloads;
@@ -622,8 +637,8 @@ QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
         }
         DownloadStartResult result;
         try {
-            auto starting = startDownloadWithQuality(info, quality, config, proxyRoute, effective, basePathOverride,
-                                                     canContinue, held);
+            auto starting = startDownloadWithQuality(info, quality, config, proxyRoute, effective,
+                                                     basePathOverride, canContinue, held, sourceIdentity);
             result = co_await std::move(starting);
         } catch (const std::exception& error) {
             log(LogLevel::error, u"Failed to start download for "_s + quality.qualityText);
@@ -664,6 +679,13 @@ QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
     if (config.rememberChoice && !m_disposed) {
         auto remembering = rememberPlatformChoice(PlatformDetector::detectPlatform(info.url), config);
         co_await std::move(remembering);
+        if (!self || m_disposed) {
+            co_return startedCount > 0;
+        }
+    }
+    if (config.saveAsDefault && !m_disposed) {
+        auto saving = saveOverridesAsDefaults(config);
+        co_await std::move(saving);
         if (!self || m_disposed) {
             co_return startedCount > 0;
         }

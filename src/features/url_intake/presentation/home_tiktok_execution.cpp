@@ -49,6 +49,7 @@ HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem ite
     QHash<QString, qint64> positions;
     positions.insert(url, item.position);
     const ContinueTest stillMounted = stillMountedTest();
+    const DownloadSourceIdentityScope post = DownloadSourceIdentityContext::forTikTokPost(url);
     std::optional<QString> basePath;
     if (!session.createFolder && stored->preset) {
         basePath = stored->preset->saveLocation;
@@ -83,7 +84,7 @@ HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem ite
             const DownloadConfig config =
                 stored->preset ? buildConfigFromPreset(*stored->preset, quality) : plainOutputConfig(quality);
             auto starting = startDownloadWithQuality(info, quality, config, proxyRoute, settings, basePath,
-                                                     stillMounted);
+                                                     stillMounted, false, post);
             const DownloadStartResult result = co_await std::move(starting);
             if (result.cancelled) {
                 answer = PlaylistMaterializationResult::cancelled();
@@ -114,13 +115,14 @@ HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem ite
         answer = PlaylistMaterializationResult::failed(readable);
     }
     if (answer->outcome != PlaylistMaterializationOutcome::queued) {
-        auto discarding = discardStartedTikTokOutputs(services, started);
+        auto discarding = discardStartedDownloads(services, started);
         co_await std::move(discarding);
     }
     co_return *answer;
 }
 
-QCoro::Task<> HomeDownloadController::discardStartedTikTokOutputs(HomeDownloadServices services, QList<qint64> ids) {
+QCoro::Task<> HomeDownloadController::discardStartedDownloads(HomeDownloadServices services,
+                                                              QList<qint64> ids) {
     for (const qint64 id : ids) {
         if (services.cancelDownload) {
             auto cancelling = services.cancelDownload(id);

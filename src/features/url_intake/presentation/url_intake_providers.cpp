@@ -3,22 +3,36 @@
 #include "core/l10n/translation_lookups.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/analytics/analytics_service.h"
+#include "core/services/network/connectivity_service.h"
+#include "core/services/network/platform_network_monitor.h"
+#include "core/services/notifications/notification_center_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "core/utils/async/detach.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
 #include "features/downloads/data/orchestration/start_download_use_case.h"
+#include "features/downloads/data/tiktok/tiktok_catalog_data_source.h"
+#include "features/downloads/domain/runtime/playlist_context_holder.h"
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/gallery_download_providers.h"
+#include "features/downloads/presentation/tiktok_providers.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "core/utils/async/detach.h"
+#include "features/settings/presentation/speed_limit_resolver.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 #include "features/url_intake/presentation/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
+#include "features/url_intake/presentation/format_defaults_writer.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/tiktok_download_profile.h"
+
+#include <stdexcept>
 
 namespace korvel {
 
@@ -32,7 +46,118 @@ QCoro::Task<void> savePreferenceWith(std::shared_ptr<PlatformPreferencesNotifier
     }
 }
 
+QCoro::Task<bool> saveFormatDefaultsWith(std::shared_ptr<SettingsNotifier> settings, DownloadConfig config) {
+    if (!settings) {
+        co_return false;
+    }
+    auto saving = saveFormatOverridesAsDefaults(std::move(settings), std::move(config));
+    co_return co_await std::move(saving);
+}
+
+QCoro::Task<bool> cancelWith(std::shared_ptr<DownloadsNotifier> downloads, qint64 id) {
+    auto cancelling = downloads->cancelDownload(id);
+    co_return co_await std::move(cancelling);
+}
+
+QCoro::Task<bool> deleteWith(std::shared_ptr<DownloadsNotifier> downloads, qint64 id, bool withFile) {
+    auto deleting = downloads->deleteDownload(id, withFile);
+    co_return co_await std::move(deleting);
+}
+
+QCoro::Task<std::optional<VideoPreview>> previewWith(std::shared_ptr<ClipboardPreviewCoordinator> previews,
+                                                     QString url) {
+    auto resolving = previews->resolve(std::move(url));
+    const VideoPreview preview = co_await std::move(resolving);
+    co_return preview;
+}
+
+// What the controller reaches beyond its start and extraction: the
+// download commands, TikTok catalogs, light previews, analytics,
+// notifications, the network and the speed limit.
+void bindNeighbourServices(ProviderRef& ref, HomeDownloadServices& services) {
+    const std::shared_ptr<DownloadsNotifier> downloads = services.downloads;
+    const std::weak_ptr<DownloadsNotifier> weakDownloads = downloads;
+    services.cancelDownload = [weakDownloads](qint64 id) -> QCoro::Task<void> {
+        if (const auto notifier = weakDownloads.lock()) {
+            auto cancelling = cancelWith(notifier, id);
+            co_await std::move(cancelling);
+        }
+    };
+    services.deleteDownload = [weakDownloads](qint64 id) -> QCoro::Task<void> {
+        if (const auto notifier = weakDownloads.lock()) {
+            auto deleting = deleteWith(notifier, id, false);
+            co_await std::move(deleting);
+        }
+    };
+    services.purgeDownload = [weakDownloads](qint64 id) -> QCoro::Task<void> {
+        if (const auto notifier = weakDownloads.lock()) {
+            auto deleting = deleteWith(notifier, id, true);
+            co_await std::move(deleting);
+        }
+    };
+    const std::shared_ptr<TikTokCatalogDataSource> catalogs = ref.readShared(tiktokCatalogDataSourceProvider);
+    services.refreshTikTokCatalog = [catalogs](QString url, std::optional<QString> proxyUrl) {
+        return catalogs->refreshInfo(std::move(url), std::move(proxyUrl));
+    };
+    const std::shared_ptr<GalleryDlDataSource> gallery = ref.readShared(galleryDlDataSourceProvider);
+    services.rememberResolvedInfo = [gallery](QString url, GalleryDlInfo info,
+                                              std::optional<QString> proxyUrl) {
+        gallery->rememberResolvedInfo(url, info, proxyUrl);
+    };
+    services.playlistContext = ref.readShared(playlistContextHolderProvider);
+    const std::shared_ptr<ClipboardPreviewCoordinator> previews =
+        ref.readShared(clipboardPreviewCoordinatorProvider);
+    services.fetchPreview = [previews](QString url) { return previewWith(previews, std::move(url)); };
+    const std::weak_ptr<AnalyticsService> analytics = ref.readShared(analyticsServiceProvider);
+    services.track = [analytics](QString event, QVariantMap properties) {
+        if (const auto service = analytics.lock()) {
+            service->track(event, properties);
+        }
+    };
+    const std::weak_ptr<NotificationCenterService> notifications =
+        ref.readShared(notificationCenterServiceProvider);
+    services.notify = [notifications](QString type, QString title, QString body) {
+        if (const auto center = notifications.lock()) {
+            center->add(appNotificationTypeFromString(type), title, body);
+        }
+    };
+    const auto monitor = std::make_shared<PlatformNetworkMonitor>(std::make_shared<QtConnectivityService>());
+    services.isWifi = [monitor] { return monitor->isWifi(); };
+    const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
+    const std::shared_ptr<const Clock> clock = ref.readShared(clockProvider);
+    services.speedLimitBytes = [settings, clock]() -> std::optional<qint64> {
+        const auto notifier = settings.lock();
+        return notifier ? resolveSpeedLimitBytesAt(notifier->state(), *clock) : std::nullopt;
+    };
+    services.saveFormatDefaults = [settings](DownloadConfig config) {
+        return saveFormatDefaultsWith(settings.lock(), std::move(config));
+    };
+    const std::weak_ptr<TikTokDownloadProfileNotifier> profile =
+        ref.readShared(tiktokDownloadProfileProvider);
+    services.tiktokDownloadProfile = [profile]() -> std::optional<TikTokDownloadOptions> {
+        const auto notifier = profile.lock();
+        return notifier ? std::optional(notifier->options()) : std::nullopt;
+    };
+}
+
 } // namespace
+
+const Provider<TikTokDownloadProfileRepository> tiktokDownloadProfileRepositoryProvider(
+    QStringLiteral("tiktokDownloadProfileRepositoryProvider"), [](ProviderRef& ref) {
+        std::shared_ptr<PreferenceStore> store;
+        try {
+            store = ref.readShared(sharedPreferencesProvider);
+        } catch (const std::logic_error&) {
+            // Never set up: the profile lives for this run only.
+        }
+        return std::make_shared<TikTokDownloadProfileRepository>(store);
+    });
+
+const Provider<TikTokDownloadProfileNotifier>
+    tiktokDownloadProfileProvider(QStringLiteral("tiktokDownloadProfileProvider"), [](ProviderRef& ref) {
+        return std::make_shared<TikTokDownloadProfileNotifier>(
+            ref.watchShared(tiktokDownloadProfileRepositoryProvider));
+    });
 
 const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider(QStringLiteral("homeDownloadPrompterProvider"),
                                                                   [](ProviderRef&) {
@@ -92,6 +217,7 @@ const Provider<HomeDownloadController>
             const auto notifier = radar.lock();
             return notifier && notifier->state().hasRichInfo() ? notifier->state().preview : std::nullopt;
         };
+        bindNeighbourServices(ref, services);
         auto controller = std::make_shared<HomeDownloadController>(std::move(services),
                                                                    ref.watchShared(homeDownloadPrompterProvider));
         HomeDownloadController* raw = controller.get();

@@ -9,6 +9,8 @@ class ClipboardPreviewCoordinator;
 class ClipboardRadarNotifier;
 class HomeDownloadController;
 class HomeDownloadPrompter;
+class TikTokDownloadProfileNotifier;
+class TikTokDownloadProfileRepository;
 class UrlFieldErrorNotifier;
 
 // What the home flows show and ask; the home screen overrides it with its
@@ -18,6 +20,11 @@ extern const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider;
 extern const Provider<HomeDownloadController> homeDownloadControllerProvider;
 // The message under the URL field.
 extern const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider;
+
+// The remembered TikTok outputs in the preference store, and the profile
+// automatic starts of a TikTok post take.
+extern const Provider<TikTokDownloadProfileRepository> tiktokDownloadProfileRepositoryProvider;
+extern const Provider<TikTokDownloadProfileNotifier> tiktokDownloadProfileProvider;
 
 // The clipboard watcher shared by floating capture and the radar.
 extern const Provider<ClipboardMonitorService> clipboardMonitorServiceProvider;

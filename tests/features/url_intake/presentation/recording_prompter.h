@@ -3,6 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "features/url_intake/presentation/home_download_ports.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -43,6 +44,13 @@ public:
     void toast(ToastKind kind, const QString& key, const Arguments& arguments) override {
         toasts.append({kind, key, arguments});
     }
+    // The actions of the toasts that offered one, by key.
+    QHash<QString, std::function<void()>> toastActions;
+    void actionToast(ToastKind kind, const QString& key, const Arguments& arguments, const QString&,
+                     std::function<void()> action, std::chrono::milliseconds) override {
+        toasts.append({kind, key, arguments});
+        toastActions.insert(key, std::move(action));
+    }
     void progressToast(const QString&, const QString& key, const Arguments& arguments,
                        double fraction) override {
         progress.append({key, arguments, fraction});
@@ -54,7 +62,48 @@ public:
     void dismissToast() override { ++dismissed; }
     void requestUrlAttention() override { ++attention; }
     void openBatchImport(const QString& text) override { batchImports.append(text); }
-    void openSearch(const QString& text) override { searches.append(text); }
+    std::optional<SearchSheetChoice> searchChoice;
+    QCoro::Task<std::optional<SearchSheetChoice>> showSearchSheet(QString text) override {
+        searches.append(text);
+        co_return std::optional<SearchSheetChoice>(searchChoice);
+    }
+    // The source pickers and the playlist sheet opened, by kind and URL.
+    QStringList sourceDialogs;
+    std::optional<SourceBrowseResult> sourceSearchInitial;
+    QList<bool> acceptedFromDialogs;
+    // When set, the source pickers hand this to their accept callback.
+    std::optional<SourceBrowseDownloadSubmission> sourceSubmission;
+    QCoro::Task<> showSourceChannelDialog(QString url, std::optional<TikTokDownloadOptions>,
+                                          SourceAccept accept) override {
+        sourceDialogs.append(QStringLiteral("channel ") + url);
+        co_await offer(std::move(accept));
+    }
+    QCoro::Task<> showSourceAuthorDialog(QString url, std::optional<TikTokDownloadOptions>,
+                                         SourceAccept accept) override {
+        sourceDialogs.append(QStringLiteral("author ") + url);
+        co_await offer(std::move(accept));
+    }
+    QCoro::Task<> showSourceSearchDialog(QString url, std::optional<TikTokDownloadOptions>,
+                                         SourceAccept accept,
+                                         std::optional<SourceBrowseResult> initial) override {
+        sourceDialogs.append(QStringLiteral("search ") + url);
+        sourceSearchInitial = std::move(initial);
+        co_await offer(std::move(accept));
+    }
+    std::optional<PlaylistSingleVideoChoice> playlistSingleVideo;
+    QList<bool> playlistDeferrals;
+    QCoro::Task<std::optional<PlaylistSingleVideoChoice>> showPlaylistSheet(QString url, bool defer,
+                                                                            PlaylistAccept) override {
+        sourceDialogs.append(QStringLiteral("playlist ") + url);
+        playlistDeferrals.append(defer);
+        co_return std::optional<PlaylistSingleVideoChoice>(playlistSingleVideo);
+    }
+    QCoro::Task<> offer(SourceAccept accept) {
+        if (sourceSubmission) {
+            auto accepting = accept(*sourceSubmission);
+            acceptedFromDialogs.append(co_await std::move(accepting));
+        }
+    }
     QCoro::Task<std::optional<DownloadConfig>> chooseDownloadConfig(VideoInfo info, VideoPlatform,
                                                                     std::optional<FormatPresetExtended>,
                                                                     int remainingCount) override {

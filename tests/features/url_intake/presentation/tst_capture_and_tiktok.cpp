@@ -208,6 +208,23 @@ private Q_SLOTS:
         QTRY_VERIFY(road.prompter->toastKeys().contains(u"home.startedDownloading"_s));
         QCOMPARE(road.prompter->sheetsOpened, 0);
         QCOMPARE(road.prompter->tiktokPostDialogs, 0);
+        // Both outputs are filed under the one post.
+        const auto identity = road.starts[0].sourceIdentity;
+        QVERIFY(identity);
+        QCOMPARE(identity->sourceKind, u"tiktok_post"_s);
+        QCOMPARE(identity->sourceId, std::optional(u"7300000000000000001"_s));
+        QVERIFY(identity->sourceSelectionId.startsWith(u"tiktok_post_"_s));
+        QCOMPARE(identity->sourceCollectionUrl, kPost);
+        QCOMPARE(road.starts[1].sourceIdentity, identity);
+
+        // Downloading the post again makes a selection of its own.
+        QTRY_VERIFY(!road.controller->isBusy());
+        road.controller->setUrlText(kPost);
+        waitTask(road.controller->startDownloadFromHeader());
+        QTRY_COMPARE(road.starts.size(), 4);
+        QVERIFY(road.starts[2].sourceIdentity);
+        QVERIFY(road.starts[2].sourceIdentity->sourceSelectionId != identity->sourceSelectionId);
+        QCOMPARE(road.starts[3].sourceIdentity, road.starts[2].sourceIdentity);
     }
 
     void tiktokManualAsksForOutputs() {
@@ -362,6 +379,9 @@ private Q_SLOTS:
         QCOMPARE(starts[0].quality.size, u"2048 bytes"_s);
         QVERIFY(starts[2].quality.mediaType == MediaType::audio);
         QCOMPARE(starts[0].videoInfo.downloadMethod, u"gallerydl"_s);
+        QVERIFY(starts[0].sourceIdentity && starts[0].sourceIdentity->sourceKind == u"tiktok_post"_s);
+        QCOMPARE(starts[1].sourceIdentity, starts[0].sourceIdentity);
+        QCOMPARE(starts[2].sourceIdentity, starts[0].sourceIdentity);
         QCOMPARE(execution.remembered, QStringList{kPost});
         QVERIFY(execution.cancelled.isEmpty());
     }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "features/downloads/domain/entities/download_config.h"
+
+#include <QCoroTask>
+#include <memory>
+
+namespace korvel {
+
+class SettingsNotifier;
+
+// Makes a download's per-request format overrides the new defaults in the
+// settings. Switches are written only where the override differs from the
+// setting. Answers true when every write held, false when the settings
+// refused one (the settings then show their own failure).
+QCoro::Task<bool> saveFormatOverridesAsDefaults(std::shared_ptr<SettingsNotifier> settings,
+                                                DownloadConfig config);
+
+} // namespace korvel

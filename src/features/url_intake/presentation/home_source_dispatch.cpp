@@ -1,0 +1,222 @@
+#include "features/url_intake/presentation/home_download_controller.h"
+
+#include "features/url_intake/presentation/hero_auto_start_submission.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A listing of at least two media is worth a picker; one is simply extracted.
+bool listsSeveralMedia(const SourceBrowseResult& result) {
+    if (result.kind != SourceKind::fixedCollection) {
+        return false;
+    }
+    const int count = result.total ? *result.total
+                                   : (result.pages.isEmpty() ? 0 : int(result.pages.first().entries.size()));
+    return count >= 2;
+}
+
+ActivePresetState presetStateOf(const FormatPresetExtended& preset) {
+    ActivePresetState state;
+    state.activePresetId = preset.id;
+    state.activePreset = preset;
+    state.currentConfig = preset;
+    state.useManualMode = false;
+    return state;
+}
+
+} // namespace
+
+std::optional<TikTokDownloadOptions> HomeDownloadController::tiktokProfile() const {
+    return m_services.tiktokDownloadProfile ? m_services.tiktokDownloadProfile() : std::nullopt;
+}
+
+HomeDownloadPrompter::SourceAccept HomeDownloadController::sourceAcceptor() const {
+    // The dialogs may hold it past the controller: it carries the service, never `this`.
+    const auto accept = m_services.acceptSourceBrowseExecution;
+    return [accept](SourceBrowseDownloadSubmission submission) -> QCoro::Task<bool> {
+        if (!accept) {
+            co_return false;
+        }
+        auto accepting = accept(std::move(submission));
+        co_return co_await std::move(accepting);
+    };
+}
+
+QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> HomeDownloadController::readSourceProbeFactory() {
+    if (!m_services.sourceProbeFactory || !m_services.acceptSourceBrowseExecution) {
+        co_return std::shared_ptr<SourceProbeCoordinatorFactory>();
+    }
+    auto reading = m_services.sourceProbeFactory();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<bool> HomeDownloadController::openSourcePicker(QString text) {
+    QPointer<HomeDownloadController> self(this);
+    const SourceInputHint hint = m_classifier.classifySource(text);
+    std::shared_ptr<SourceProbeCoordinatorFactory> factory;
+    bool supported = false;
+    QString failure;
+    try {
+        auto reading = readSourceProbeFactory();
+        factory = co_await std::move(reading);
+        supported = factory && factory->supportsHint(hint);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || m_disposed) {
+        co_return true;
+    }
+    if (!failure.isNull()) {
+        log(LogLevel::warning,
+            u"[Source picker] Capability lookup failed; using extractor fallback: "_s + failure);
+        co_return false;
+    }
+    if (!supported || (hint.sourceKind != SourceKind::channel && hint.sourceKind != SourceKind::author)) {
+        co_return false;
+    }
+    if (hint.sourceKind == SourceKind::channel) {
+        auto showing = m_prompter->showSourceChannelDialog(text, tiktokProfile(), sourceAcceptor());
+        co_await std::move(showing);
+    } else {
+        auto showing = m_prompter->showSourceAuthorDialog(text, tiktokProfile(), sourceAcceptor());
+        co_await std::move(showing);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> HomeDownloadController::openGenericMultiItemSourceIfNeeded(QString url) {
+    if (m_genericSourceProbeInFlight) {
+        toast(ToastKind::info, u"home.extractionInProgress"_s);
+        co_return true;
+    }
+    QPointer<HomeDownloadController> self(this);
+    m_genericSourceProbeInFlight = true;
+    std::optional<SourceBrowseResult> listing;
+    bool probed = false;
+    QString failure;
+    try {
+        auto reading = readSourceProbeFactory();
+        const std::shared_ptr<SourceProbeCoordinatorFactory> factory = co_await std::move(reading);
+        if (self && !m_disposed && factory && factory->supportsHint(factory->classify(url))) {
+            const std::shared_ptr<SourceProbeCoordinator> coordinator = factory->create();
+            auto probing = coordinator->probe(url);
+            const SourceProbeOutcome outcome = co_await std::move(probing);
+            listing = outcome.result;
+            probed = true;
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self) {
+        co_return true;
+    }
+    if (m_disposed) {
+        m_genericSourceProbeInFlight = false;
+        co_return true;
+    }
+    if (!failure.isNull()) {
+        log(LogLevel::warning,
+            u"[Source picker] Generic shape probe failed; using extractor fallback: "_s + failure);
+    }
+    if (!probed || !listing || !listsSeveralMedia(*listing)) {
+        m_genericSourceProbeInFlight = false;
+        co_return false;
+    }
+    auto showing = m_prompter->showSourceSearchDialog(url, tiktokProfile(), sourceAcceptor(), listing);
+    co_await std::move(showing);
+    if (self) {
+        m_genericSourceProbeInFlight = false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> HomeDownloadController::openPlaylistSheet(QString url, StartDownloadOptions options) {
+    QPointer<HomeDownloadController> self(this);
+    auto showing = m_prompter->showPlaylistSheet(url, options.deferPlaylistPrimaryAnalysis,
+                                                 m_services.acceptPlaylistExecution);
+    const std::optional<PlaylistSingleVideoChoice> single = co_await std::move(showing);
+    if (!self || m_disposed || !single) {
+        co_return;
+    }
+    const ActivePresetState state = presetStateOf(single->preset);
+    if (options.deferPlaylistPrimaryAnalysis && m_services.acceptSourceBrowseExecution) {
+        const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};
+        const std::optional<SourceBrowseDownloadSubmission> submission =
+            heroAutoStartSubmission(m_classifier, settings.downloadPath, single->url, state);
+        if (submission) {
+            auto accepting = acceptHeroSubmission(*submission, single->url);
+            co_await std::move(accepting);
+        }
+        co_return;
+    }
+    setUrlText(single->url);
+    StartDownloadOptions next;
+    next.presetOverride = state;
+    next.onBackgroundExtraction = options.onBackgroundExtraction;
+    next.suppressInteractiveFallback = options.suppressInteractiveFallback;
+    next.proxyRoute = options.proxyRoute;
+    auto starting = startDownload(std::move(next));
+    co_await std::move(starting);
+}
+
+QCoro::Task<> HomeDownloadController::runSearchSheet(QString text) {
+    QPointer<HomeDownloadController> self(this);
+    auto showing = m_prompter->showSearchSheet(text);
+    const std::optional<SearchSheetChoice> choice = co_await std::move(showing);
+    if (!self || m_disposed || !choice) {
+        co_return;
+    }
+    switch (choice->kind) {
+    case SearchSheetChoice::Kind::video: {
+        setUrlText(choice->url);
+        auto starting = startDownload();
+        co_await std::move(starting);
+        break;
+    }
+    case SearchSheetChoice::Kind::youTubeChannel: {
+        auto opening = m_prompter->showSourceChannelDialog(choice->url, tiktokProfile(), sourceAcceptor());
+        co_await std::move(opening);
+        break;
+    }
+    case SearchSheetChoice::Kind::tiktokAuthor:
+    case SearchSheetChoice::Kind::instagramAuthor: {
+        auto opening = m_prompter->showSourceAuthorDialog(choice->url, tiktokProfile(), sourceAcceptor());
+        co_await std::move(opening);
+        break;
+    }
+    }
+}
+
+QCoro::Task<> HomeDownloadController::enrichProvisionalMetadata(QString url) {
+    if (!m_services.fetchPreview) {
+        co_return;
+    }
+    QPointer<HomeDownloadController> self(this);
+    std::optional<VideoPreview> preview;
+    QString failure;
+    try {
+        auto fetching = m_services.fetchPreview(url);
+        preview = co_await std::move(fetching);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || m_disposed) {
+        co_return;
+    }
+    if (!failure.isNull()) {
+        log(LogLevel::debug, u"Failed to enrich provisional metadata for "_s + url + u": "_s + failure);
+        co_return;
+    }
+    if (!preview || !preview->hasFetchedMetadata) {
+        co_return;
+    }
+    m_extraction->updateProvisionalMetadata(preview->thumbnailUrl, preview->title, preview->uploader, url,
+                                            true);
+}
+
+} // namespace korvel

@@ -1,0 +1,300 @@
+#include "home_road_fixture.h"
+#include "support/test_registry.h"
+
+#include <stdexcept>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Browse adapters whose answers the test sets.
+struct FakeProbes final : SourceProbeCoordinatorFactory {
+    struct Coordinator final : SourceProbeCoordinator {
+        FakeProbes* owner;
+        explicit Coordinator(FakeProbes* o)
+            : owner(o) {}
+        QCoro::Task<SourceProbeOutcome> probe(QString url) override {
+            owner->probed.append(url);
+            if (owner->probeFails) {
+                throw std::runtime_error("listing refused");
+            }
+            co_return SourceProbeOutcome{owner->listing};
+        }
+    };
+
+    UrlClassifierService classifier;
+    bool supports = true;
+    bool lookupFails = false;
+    bool probeFails = false;
+    std::optional<SourceBrowseResult> listing;
+    QStringList probed;
+
+    SourceInputHint classify(const QString& url) const override { return classifier.classifySource(url); }
+    bool supportsHint(const SourceInputHint&) const override {
+        if (lookupFails) {
+            throw std::runtime_error("adapters not ready");
+        }
+        return supports;
+    }
+    std::shared_ptr<SourceProbeCoordinator> create() override { return std::make_shared<Coordinator>(this); }
+};
+
+SourceBrowseResult collection(std::optional<int> total, int entries) {
+    SourceBrowseResult result;
+    result.kind = SourceKind::fixedCollection;
+    result.total = total;
+    SourceBrowsePage page;
+    for (int i = 0; i < entries; ++i) {
+        SourceSelectedEntry entry;
+        entry.position = i;
+        page.entries.append(entry);
+    }
+    result.pages = {page};
+    return result;
+}
+
+// The home road with the source pickers' adapters and the execution
+// services bound.
+struct SourceRoad {
+    std::shared_ptr<FakeProbes> probes = std::make_shared<FakeProbes>();
+    QList<SourceBrowseDownloadSubmission> accepted;
+    QList<PlaylistExecutionSubmission> playlists;
+    std::unique_ptr<FakeRoad> road;
+
+    explicit SourceRoad(bool bindFactory = true) {
+        road = std::make_unique<FakeRoad>([this, bindFactory](HomeDownloadServices& services) {
+            if (bindFactory) {
+                const std::shared_ptr<FakeProbes> factory = probes;
+                services.sourceProbeFactory =
+                    [factory]() -> QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> {
+                    co_return factory;
+                };
+            }
+            services.acceptSourceBrowseExecution =
+                [this](SourceBrowseDownloadSubmission submission) -> QCoro::Task<bool> {
+                accepted.append(submission);
+                co_return true;
+            };
+            services.acceptPlaylistExecution =
+                [this](PlaylistExecutionSubmission submission) -> QCoro::Task<bool> {
+                playlists.append(submission);
+                co_return true;
+            };
+        });
+    }
+    // A start through `startDownload`, never the header's hand-over of single media.
+    void submit(const QString& text) {
+        road->controller->setUrlText(text);
+        waitTask(road->controller->startDownload());
+        QTRY_VERIFY(!road->controller->isBusy());
+    }
+    QStringList extracted() const {
+        QStringList urls;
+        for (const auto& [url, at] : road->extractions) {
+            urls.append(url);
+        }
+        return urls;
+    }
+};
+
+const QString kChannel = u"https://www.youtube.com/@name"_s;
+const QString kCreator = u"https://www.tiktok.com/@user"_s;
+const QString kPlaylist = u"https://www.youtube.com/playlist?list=PL1234567890"_s;
+const QString kPage = u"https://videos.example.org/clip.mp4"_s;
+
+} // namespace
+
+class SourceDispatchTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Channels and creators open their picker when an adapter lists them;
+    // the picker's submission goes to the executions.
+    void sourcesOpenTheirPicker_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("youtube channel") << kChannel << u"channel "_s + kChannel;
+        QTest::newRow("tiktok creator") << kCreator << u"author "_s + kCreator;
+    }
+    void sourcesOpenTheirPicker() {
+        QFETCH(QString, url);
+        QFETCH(QString, dialog);
+        SourceRoad source;
+        SourceBrowseDownloadSubmission chosen;
+        chosen.folderName = u"picked"_s;
+        source.road->prompter->sourceSubmission = chosen;
+        source.submit(url);
+        QCOMPARE(source.road->prompter->sourceDialogs, QStringList{dialog});
+        QCOMPARE(source.road->prompter->acceptedFromDialogs, QList<bool>{true});
+        QCOMPARE(source.accepted.size(), 1);
+        QCOMPARE(source.accepted.first().folderName, u"picked"_s);
+        QVERIFY(source.extracted().isEmpty());
+    }
+
+    // Whatever no adapter takes, or a lookup that fails, is extracted like single media.
+    void unlistedSourcesAreExtracted_data() {
+        QTest::addColumn<bool>("bound");
+        QTest::addColumn<bool>("supports");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("no adapters bound") << false << true << false;
+        QTest::newRow("kind not supported") << true << false << false;
+        QTest::newRow("lookup fails") << true << true << true;
+    }
+    void unlistedSourcesAreExtracted() {
+        QFETCH(bool, bound);
+        QFETCH(bool, supports);
+        QFETCH(bool, fails);
+        SourceRoad source(bound);
+        source.probes->supports = supports;
+        source.probes->lookupFails = fails;
+        source.submit(kChannel);
+        QVERIFY(source.road->prompter->sourceDialogs.isEmpty());
+        QCOMPARE(source.extracted(), QStringList{kChannel});
+    }
+
+    // An unknown page opens the collection picker only when its probe lists
+    // two media or more; otherwise it is extracted.
+    void unknownPagesAreProbedForSeveralMedia_data() {
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("picker");
+        QTest::newRow("two by total") << true << 2 << 0 << true;
+        QTest::newRow("two entries, no total") << true << -1 << 2 << true;
+        QTest::newRow("one") << true << 1 << 5 << false;
+        QTest::newRow("nothing listed") << false << -1 << 0 << false;
+    }
+    void unknownPagesAreProbedForSeveralMedia() {
+        QFETCH(bool, listed);
+        QFETCH(int, total);
+        QFETCH(int, entries);
+        QFETCH(bool, picker);
+        SourceRoad source;
+        if (listed) {
+            source.probes->listing = collection(total < 0 ? std::nullopt : std::optional(total), entries);
+        }
+        source.submit(kPage);
+        QCOMPARE(source.probes->probed, QStringList{kPage});
+        QCOMPARE(source.road->prompter->sourceDialogs.size(), picker ? 1 : 0);
+        QCOMPARE(source.extracted().size(), picker ? 0 : 1);
+        if (picker) {
+            QCOMPARE(source.road->prompter->sourceSearchInitial, source.probes->listing);
+        }
+        // The probe's mark is cleared: the next page is probed again.
+        source.submit(kPage);
+        QCOMPARE(source.probes->probed.size(), 2);
+    }
+
+    void failedProbeFallsBackToExtraction() {
+        SourceRoad source;
+        source.probes->probeFails = true;
+        source.submit(kPage);
+        QCOMPARE(source.extracted(), QStringList{kPage});
+        QVERIFY(source.road->prompter->sourceDialogs.isEmpty());
+    }
+
+    // A YouTube playlist from the header in automatic mode opens the sheet
+    // with deferred analysis; its single video becomes a one-item execution.
+    void playlistSheetSingleVideoInAutomaticMode() {
+        SourceRoad source;
+        PlaylistSingleVideoChoice single;
+        single.url = u"https://www.youtube.com/watch?v=abcdefghijk"_s;
+        single.preset = source.road->preset.currentConfig;
+        source.road->prompter->playlistSingleVideo = single;
+        source.road->controller->setUrlText(kPlaylist);
+        waitTask(source.road->controller->startDownloadFromHeader());
+        QTRY_VERIFY(!source.road->controller->isBusy());
+        QCOMPARE(source.road->prompter->sourceDialogs, QStringList{u"playlist "_s + kPlaylist});
+        QCOMPARE(source.road->prompter->playlistDeferrals, QList<bool>{true});
+        QCOMPARE(source.accepted.size(), 1);
+        QCOMPARE(source.accepted.first().selection.first().url, single.url);
+        QVERIFY(source.extracted().isEmpty());
+    }
+
+    // In manual mode the single video is started with the sheet's preset.
+    void playlistSheetSingleVideoInManualMode() {
+        SourceRoad source;
+        source.road->preset.useManualMode = true;
+        PlaylistSingleVideoChoice single;
+        single.url = u"https://www.youtube.com/watch?v=abcdefghijk"_s;
+        single.preset = source.road->preset.currentConfig;
+        single.preset.id = u"sheet_preset"_s;
+        source.road->prompter->playlistSingleVideo = single;
+        source.road->media.insert(single.url, media(single.url, {quality(u"1080p"_s), quality(u"720p"_s)}));
+        source.road->controller->setUrlText(kPlaylist);
+        waitTask(source.road->controller->startDownloadFromHeader());
+        QTRY_COMPARE(source.road->starts.size(), 1);
+        QCOMPARE(source.road->prompter->playlistDeferrals, QList<bool>{false});
+        QCOMPARE(source.extracted(), QStringList{single.url});
+        // The sheet's preset is automatic even though the header is manual.
+        QCOMPARE(source.road->prompter->sheetsOpened, 0);
+        QVERIFY(source.accepted.isEmpty());
+    }
+
+    // Without playlist executions, and on other sites, a playlist is extracted.
+    void playlistsWithoutASheetAreExtracted() {
+        FakeRoad road;
+        road.controller->setUrlText(kPlaylist);
+        waitTask(road.controller->startDownload());
+        QTRY_VERIFY(!road.controller->isBusy());
+        QCOMPARE(road.extractions.size(), 1);
+
+        SourceRoad source;
+        const QString other = u"https://videos.example.org/watch?list=L9"_s;
+        source.submit(other);
+        QVERIFY(source.road->prompter->sourceDialogs.isEmpty());
+        QCOMPARE(source.extracted(), QStringList{other});
+    }
+
+    // The search sheet's choices: a video is started from the field, an
+    // author opens its picker.
+    void searchSheetChoices() {
+        SourceRoad source;
+        const QString video = u"https://example.com/found.mp4"_s;
+        source.road->media.insert(video, media(video, {quality(u"720p"_s)}));
+        source.road->prompter->searchChoice = SearchSheetChoice{SearchSheetChoice::Kind::video, video};
+        source.submit(u"cats and dogs"_s);
+        QTRY_COMPARE(source.road->starts.size(), 1);
+        QCOMPARE(source.road->prompter->searches, QStringList{u"cats and dogs"_s});
+        QCOMPARE(source.road->starts.first().videoInfo.url, video);
+
+        source.road->prompter->searchChoice =
+            SearchSheetChoice{SearchSheetChoice::Kind::tiktokAuthor, kCreator};
+        source.submit(u"dance"_s);
+        QCOMPARE(source.road->prompter->sourceDialogs, QStringList{u"author "_s + kCreator});
+        QCOMPARE(source.road->starts.size(), 1);
+    }
+
+    // A request without a clipboard preview fills its row from a light preview.
+    void requestWithoutPreviewIsEnriched() {
+        QStringList asked;
+        FakeRoad road([&asked](HomeDownloadServices& services) {
+            services.fetchPreview = [&asked](QString url) -> QCoro::Task<std::optional<VideoPreview>> {
+                asked.append(url);
+                VideoPreview preview;
+                preview.rawUrl = url;
+                preview.title = u"Preview title"_s;
+                preview.hasFetchedMetadata = true;
+                co_return preview;
+            };
+        });
+        QStringList titles;
+        QObject::connect(&road.controller->extraction(), &StateNotifierBase::stateChanged,
+                         road.controller.get(), [&titles, &road] {
+                             if (const auto title = road.controller->extraction().state().provisionalTitle) {
+                                 titles.append(*title);
+                             }
+                         });
+        const QString url = u"https://example.com/one.mp4"_s;
+        road.media.insert(url, media(url, {quality(u"720p"_s)}));
+        road.controller->setUrlText(url);
+        waitTask(road.controller->startDownload());
+        QTRY_COMPARE(road.starts.size(), 1);
+        QCOMPARE(asked, QStringList{url});
+        QVERIFY(titles.contains(u"Preview title"_s));
+    }
+};
+
+KORVEL_TEST_CLASS(SourceDispatchTest);
+#include "tst_source_dispatch.moc"
