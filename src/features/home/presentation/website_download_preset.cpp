@@ -36,12 +36,7 @@ std::optional<ActivePresetState> websiteDownloadPresetOverride(const ActivePrese
         preset.fpsPreference = QStringLiteral("auto");
         preset.playbackTarget.reset();
     }
-    ActivePresetState state;
-    state.activePresetId = preset.id;
-    state.activePreset = preset;
-    state.currentConfig = preset;
-    state.useManualMode = false;
-    return state;
+    return ActivePresetState::automaticFor(preset);
 }
 
 } // namespace korvel

@@ -23,6 +23,15 @@ QCoro::Task<> requireWrite(QCoro::Task<bool> write, const QString& key) {
 }
 } // namespace
 
+ActivePresetState ActivePresetState::automaticFor(const FormatPresetExtended& preset) {
+    ActivePresetState state;
+    state.activePresetId = preset.id;
+    state.activePreset = preset;
+    state.currentConfig = preset;
+    state.useManualMode = false;
+    return state;
+}
+
 bool ActivePresetState::isModified() const {
     const FormatPresetExtended& a = currentConfig;
     const FormatPresetExtended& b = activePreset;

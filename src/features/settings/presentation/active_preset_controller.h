@@ -19,6 +19,8 @@ struct ActivePresetState {
     // The working configuration differs from the active preset in a field
     // that changes what is downloaded (not id, name, scope or dates).
     bool isModified() const;
+    // The preset as the active one and its working configuration, manual mode off.
+    static ActivePresetState automaticFor(const FormatPresetExtended& preset);
     // Every new state counts as a change for watchers.
     bool operator==(const ActivePresetState& other) const { return this == &other; }
 };

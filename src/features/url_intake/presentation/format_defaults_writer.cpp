@@ -2,86 +2,71 @@
 
 #include "features/settings/presentation/settings_notifier.h"
 
+#include <functional>
 #include <vector>
 
 namespace korvel {
 
 namespace {
 
-using Toggle = QCoro::Task<> (SettingsNotifier::*)();
+using Write = std::function<QCoro::Task<>()>;
 
-struct SwitchOverride {
-    std::optional<bool> wanted;
-    bool current = false;
-    Toggle toggle = nullptr;
-};
+template <class T, class Arg>
+void writeIfSet(std::vector<Write>& writes, SettingsNotifier* settings, const std::optional<T>& value,
+                QCoro::Task<> (SettingsNotifier::*update)(Arg)) {
+    if (value) {
+        writes.push_back([settings, update, v = *value] { return (settings->*update)(v); });
+    }
+}
 
-// Built outside the coroutine that walks it.
-std::vector<SwitchOverride> switchOverrides(const DownloadConfig& config, const SettingsState& current) {
-    return {
-        {config.subtitlesEnabled, current.subtitlesEnabled, &SettingsNotifier::toggleSubtitles},
-        {config.includeAutoSubs, current.includeAutoSubs, &SettingsNotifier::toggleIncludeAutoSubs},
-        {config.embedSubtitles, current.embedSubtitles, &SettingsNotifier::toggleEmbedSubtitles},
-        {config.writeThumbnail, current.writeThumbnail, &SettingsNotifier::toggleWriteThumbnail},
-        {config.embedThumbnail, current.embedThumbnail, &SettingsNotifier::toggleEmbedThumbnail},
-        {config.embedMetadata, current.embedMetadata, &SettingsNotifier::toggleEmbedMetadata},
-        {config.embedChapters, current.embedChapters, &SettingsNotifier::toggleEmbedChapters},
-        {config.sponsorBlockEnabled, current.sponsorBlockEnabled, &SettingsNotifier::toggleSponsorBlock},
-        {config.forceRemux, current.forceRemux, &SettingsNotifier::toggleForceRemux},
-    };
+void toggleIfChanged(std::vector<Write>& writes, SettingsNotifier* settings, const std::optional<bool>& wanted,
+                     bool current, QCoro::Task<> (SettingsNotifier::*toggle)()) {
+    if (wanted && *wanted != current) {
+        writes.push_back([settings, toggle] { return (settings->*toggle)(); });
+    }
+}
+
+// The writes in the order the settings take them; built outside the
+// coroutine that runs them.
+std::vector<Write> writesFor(SettingsNotifier* settings, const DownloadConfig& config) {
+    std::vector<Write> writes;
+    if (config.fileType && config.qualityIntent != DownloadQualityIntent::technicalStream) {
+        writes.push_back([settings, type = *config.fileType, intent = config.qualityIntent,
+                          target = config.qualityTarget] {
+            return settings->updateDefaultDownloadSelection(type, intent, target);
+        });
+    }
+    using S = SettingsNotifier;
+    writeIfSet(writes, settings, config.videoCodecOverride, &S::updateVideoCodecPreference);
+    writeIfSet(writes, settings, config.audioCodecOverride, &S::updateAudioCodecPreference);
+    writeIfSet(writes, settings, config.containerFormatOverride, &S::updateContainerFormatPreference);
+    writeIfSet(writes, settings, config.fpsOverride, &S::updateFpsPreference);
+    writeIfSet(writes, settings, config.maxResolutionOverride, &S::updateMaxResolution);
+    const SettingsState& current = settings->state();
+    toggleIfChanged(writes, settings, config.subtitlesEnabled, current.subtitlesEnabled, &S::toggleSubtitles);
+    toggleIfChanged(writes, settings, config.includeAutoSubs, current.includeAutoSubs, &S::toggleIncludeAutoSubs);
+    toggleIfChanged(writes, settings, config.embedSubtitles, current.embedSubtitles, &S::toggleEmbedSubtitles);
+    toggleIfChanged(writes, settings, config.writeThumbnail, current.writeThumbnail, &S::toggleWriteThumbnail);
+    toggleIfChanged(writes, settings, config.embedThumbnail, current.embedThumbnail, &S::toggleEmbedThumbnail);
+    toggleIfChanged(writes, settings, config.embedMetadata, current.embedMetadata, &S::toggleEmbedMetadata);
+    toggleIfChanged(writes, settings, config.embedChapters, current.embedChapters, &S::toggleEmbedChapters);
+    toggleIfChanged(writes, settings, config.sponsorBlockEnabled, current.sponsorBlockEnabled, &S::toggleSponsorBlock);
+    toggleIfChanged(writes, settings, config.forceRemux, current.forceRemux, &S::toggleForceRemux);
+    writeIfSet(writes, settings, config.subtitlesLanguages, &S::updateSubtitlesLanguages);
+    writeIfSet(writes, settings, config.subtitlesFormat, &S::updateSubtitlesFormat);
+    writeIfSet(writes, settings, config.sponsorBlockAction, &S::updateSponsorBlockAction);
+    writeIfSet(writes, settings, config.sponsorBlockCategories, &S::updateSponsorBlockCategories);
+    return writes;
 }
 
 } // namespace
 
-QCoro::Task<bool> saveFormatOverridesAsDefaults(std::shared_ptr<SettingsNotifier> settings,
-                                                DownloadConfig config) {
+QCoro::Task<bool> saveFormatOverridesAsDefaults(std::shared_ptr<SettingsNotifier> settings, DownloadConfig config) {
+    // `settings` keeps the notifier alive for every write below.
     const int failedBefore = settings->saveFailedMarker();
-    if (config.fileType && config.qualityIntent != DownloadQualityIntent::technicalStream) {
-        auto writing = settings->updateDefaultDownloadSelection(*config.fileType, config.qualityIntent,
-                                                                config.qualityTarget);
-        co_await std::move(writing);
-    }
-    if (config.videoCodecOverride) {
-        auto writing = settings->updateVideoCodecPreference(*config.videoCodecOverride);
-        co_await std::move(writing);
-    }
-    if (config.audioCodecOverride) {
-        auto writing = settings->updateAudioCodecPreference(*config.audioCodecOverride);
-        co_await std::move(writing);
-    }
-    if (config.containerFormatOverride) {
-        auto writing = settings->updateContainerFormatPreference(*config.containerFormatOverride);
-        co_await std::move(writing);
-    }
-    if (config.fpsOverride) {
-        auto writing = settings->updateFpsPreference(*config.fpsOverride);
-        co_await std::move(writing);
-    }
-    if (config.maxResolutionOverride) {
-        auto writing = settings->updateMaxResolution(*config.maxResolutionOverride);
-        co_await std::move(writing);
-    }
-    const std::vector<SwitchOverride> switches = switchOverrides(config, settings->state());
-    for (const SwitchOverride& entry : switches) {
-        if (entry.wanted && *entry.wanted != entry.current) {
-            auto toggling = (settings.get()->*entry.toggle)();
-            co_await std::move(toggling);
-        }
-    }
-    if (config.subtitlesLanguages) {
-        auto writing = settings->updateSubtitlesLanguages(*config.subtitlesLanguages);
-        co_await std::move(writing);
-    }
-    if (config.subtitlesFormat) {
-        auto writing = settings->updateSubtitlesFormat(*config.subtitlesFormat);
-        co_await std::move(writing);
-    }
-    if (config.sponsorBlockAction) {
-        auto writing = settings->updateSponsorBlockAction(*config.sponsorBlockAction);
-        co_await std::move(writing);
-    }
-    if (config.sponsorBlockCategories) {
-        auto writing = settings->updateSponsorBlockCategories(*config.sponsorBlockCategories);
+    const std::vector<Write> writes = writesFor(settings.get(), config);
+    for (const Write& write : writes) {
+        auto writing = write();
         co_await std::move(writing);
     }
     co_return settings->saveFailedMarker() == failedBefore;

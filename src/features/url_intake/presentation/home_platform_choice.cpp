@@ -19,6 +19,20 @@ HomeDownloadPrompter::Arguments preferenceSavedArguments(const QString& platform
     return {{u"platform"_s, platform}, {u"quality"_s, quality}};
 }
 
+using PreferenceSaver = std::function<QCoro::Task<void>(PlatformQualityPreference)>;
+
+// True when the store kept the choice.
+QCoro::Task<bool> keepPreference(PreferenceSaver save, PlatformQualityPreference preference) {
+    bool kept = true;
+    try {
+        auto saving = save(std::move(preference));
+        co_await std::move(saving);
+    } catch (const std::exception&) {
+        kept = false;
+    }
+    co_return kept;
+}
+
 } // namespace
 
 PlatformQualityPreference HomeDownloadController::preferenceFromConfig(const DownloadConfig& config,
@@ -63,13 +77,8 @@ QCoro::Task<> HomeDownloadController::rememberPlatformChoice(VideoPlatform platf
     QPointer<HomeDownloadController> self(this);
     const QString platformName = VideoPlatformX::displayName(platform, m_services.tr);
     const QString qualityText = config.selectedQualities.first().qualityText;
-    bool saved = true;
-    try {
-        auto saving = m_services.savePlatformPreference(preferenceFromConfig(config, platform));
-        co_await std::move(saving);
-    } catch (const std::exception&) {
-        saved = false;
-    }
+    auto saving = keepPreference(m_services.savePlatformPreference, preferenceFromConfig(config, platform));
+    const bool saved = co_await std::move(saving);
     if (!self) {
         co_return;
     }
@@ -110,13 +119,8 @@ QCoro::Task<> HomeDownloadController::editSavedPreference(VideoInfo info, VideoP
     }
     const QString platformName = VideoPlatformX::displayName(platform, m_services.tr);
     const QString qualityText = chosen->selectedQualities.first().qualityText;
-    bool saved = true;
-    try {
-        auto saving = m_services.savePlatformPreference(preferenceFromConfig(*chosen, platform));
-        co_await std::move(saving);
-    } catch (const std::exception&) {
-        saved = false;
-    }
+    auto saving = keepPreference(m_services.savePlatformPreference, preferenceFromConfig(*chosen, platform));
+    const bool saved = co_await std::move(saving);
     if (!self) {
         co_return;
     }

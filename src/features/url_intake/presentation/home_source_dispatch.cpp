@@ -20,15 +20,6 @@ bool listsSeveralMedia(const SourceBrowseResult& result) {
     return count >= 2;
 }
 
-ActivePresetState presetStateOf(const FormatPresetExtended& preset) {
-    ActivePresetState state;
-    state.activePresetId = preset.id;
-    state.activePreset = preset;
-    state.currentConfig = preset;
-    state.useManualMode = false;
-    return state;
-}
-
 } // namespace
 
 std::optional<TikTokDownloadOptions> HomeDownloadController::tiktokProfile() const {
@@ -143,7 +134,7 @@ QCoro::Task<> HomeDownloadController::openPlaylistSheet(QString url, StartDownlo
     if (!self || m_disposed || !single) {
         co_return;
     }
-    const ActivePresetState state = presetStateOf(single->preset);
+    const ActivePresetState state = ActivePresetState::automaticFor(single->preset);
     if (options.deferPlaylistPrimaryAnalysis && m_services.acceptSourceBrowseExecution) {
         const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};
         const std::optional<SourceBrowseDownloadSubmission> submission =
