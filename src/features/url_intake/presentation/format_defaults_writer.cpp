@@ -19,8 +19,9 @@ void writeIfSet(std::vector<Write>& writes, SettingsNotifier* settings, const st
     }
 }
 
-void toggleIfChanged(std::vector<Write>& writes, SettingsNotifier* settings, const std::optional<bool>& wanted,
-                     bool current, QCoro::Task<> (SettingsNotifier::*toggle)()) {
+void toggleIfChanged(std::vector<Write>& writes, SettingsNotifier* settings,
+                     const std::optional<bool>& wanted, bool current,
+                     QCoro::Task<> (SettingsNotifier::*toggle)()) {
     if (wanted && *wanted != current) {
         writes.push_back([settings, toggle] { return (settings->*toggle)(); });
     }
@@ -44,13 +45,18 @@ std::vector<Write> writesFor(SettingsNotifier* settings, const DownloadConfig& c
     writeIfSet(writes, settings, config.maxResolutionOverride, &S::updateMaxResolution);
     const SettingsState& current = settings->state();
     toggleIfChanged(writes, settings, config.subtitlesEnabled, current.subtitlesEnabled, &S::toggleSubtitles);
-    toggleIfChanged(writes, settings, config.includeAutoSubs, current.includeAutoSubs, &S::toggleIncludeAutoSubs);
-    toggleIfChanged(writes, settings, config.embedSubtitles, current.embedSubtitles, &S::toggleEmbedSubtitles);
-    toggleIfChanged(writes, settings, config.writeThumbnail, current.writeThumbnail, &S::toggleWriteThumbnail);
-    toggleIfChanged(writes, settings, config.embedThumbnail, current.embedThumbnail, &S::toggleEmbedThumbnail);
+    toggleIfChanged(writes, settings, config.includeAutoSubs, current.includeAutoSubs,
+                    &S::toggleIncludeAutoSubs);
+    toggleIfChanged(writes, settings, config.embedSubtitles, current.embedSubtitles,
+                    &S::toggleEmbedSubtitles);
+    toggleIfChanged(writes, settings, config.writeThumbnail, current.writeThumbnail,
+                    &S::toggleWriteThumbnail);
+    toggleIfChanged(writes, settings, config.embedThumbnail, current.embedThumbnail,
+                    &S::toggleEmbedThumbnail);
     toggleIfChanged(writes, settings, config.embedMetadata, current.embedMetadata, &S::toggleEmbedMetadata);
     toggleIfChanged(writes, settings, config.embedChapters, current.embedChapters, &S::toggleEmbedChapters);
-    toggleIfChanged(writes, settings, config.sponsorBlockEnabled, current.sponsorBlockEnabled, &S::toggleSponsorBlock);
+    toggleIfChanged(writes, settings, config.sponsorBlockEnabled, current.sponsorBlockEnabled,
+                    &S::toggleSponsorBlock);
     toggleIfChanged(writes, settings, config.forceRemux, current.forceRemux, &S::toggleForceRemux);
     writeIfSet(writes, settings, config.subtitlesLanguages, &S::updateSubtitlesLanguages);
     writeIfSet(writes, settings, config.subtitlesFormat, &S::updateSubtitlesFormat);
@@ -61,7 +67,8 @@ std::vector<Write> writesFor(SettingsNotifier* settings, const DownloadConfig& c
 
 } // namespace
 
-QCoro::Task<bool> saveFormatOverridesAsDefaults(std::shared_ptr<SettingsNotifier> settings, DownloadConfig config) {
+QCoro::Task<bool> saveFormatOverridesAsDefaults(std::shared_ptr<SettingsNotifier> settings,
+                                                DownloadConfig config) {
     // `settings` keeps the notifier alive for every write below.
     const int failedBefore = settings->saveFailedMarker();
     const std::vector<Write> writes = writesFor(settings.get(), config);
