@@ -26,17 +26,19 @@ BatchImportResult parseUrls(const QString& text) {
             if (piece.isEmpty()) {
                 continue;
             }
+            // Extracted URLs are already whole and canonical; only a piece
+            // without one is checked and normalised on its own.
             QStringList entries = Validators::extractDownloadableUrls(piece);
-            if (entries.isEmpty()) {
+            const bool extracted = !entries.isEmpty();
+            if (!extracted) {
                 entries.append(piece);
             }
             for (const QString& entry : entries) {
-                if (!Validators::isDownloadableUrl(entry)) {
+                if (!extracted && !Validators::isDownloadableUrl(entry)) {
                     result.invalidEntries.append(entry);
                     continue;
                 }
-                // A standalone URL in its canonical form, else the one URL inside it.
-                const QString stored = Validators::normalizeDownloadableInput(entry);
+                const QString stored = extracted ? entry : Validators::normalizeDownloadableInput(entry);
                 QString identity = UrlNormalizer::normalize(stored);
                 if (identity.isEmpty()) {
                     identity = stored.trimmed();
