@@ -57,21 +57,43 @@ Item {
 }
 )";
 
+// The scaffold under a mandatory update gate that blocks.
+const QByteArray gatedRoot = R"(
+import QtQuick
+import Korvel.Shell
+import Korvel.Ui
+Item {
+    id: root
+    required property AppScaffoldState shell
+    required property url logoMarkSource
+    MandatoryUpdateGate {
+        anchors.fill: parent
+        blocking: true
+        offeredVersion: "9.0.0"
+        AppScaffold {
+            anchors.fill: parent
+            shell: root.shell
+            logoMarkSource: root.logoMarkSource
+        }
+    }
+}
+)";
+
 // A shell with its container, in a window of the given size.
 struct ShellView : ShellContainer {
     std::unique_ptr<AppScaffoldState> shell;
     QTemporaryDir dir;
     QQuickView view;
 
-    ShellView(QSize size, bool dark)
-        : ShellContainer({}, {{QStringLiteral("settings_theme_mode"), text(dark ? "dark" : "light")}})
+    ShellView(QSize size, bool dark, QList<DownloadEntity> rows = {}, const QByteArray& source = root)
+        : ShellContainer(std::move(rows), {{QStringLiteral("settings_theme_mode"), text(dark ? "dark" : "light")}})
     {
         shell = std::make_unique<AppScaffoldState>(*container, ShellServices{});
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         const QString file = dir.filePath(QStringLiteral("Root.qml"));
         QFile out(file);
         out.open(QIODevice::WriteOnly);
-        out.write(root);
+        out.write(source);
         out.close();
         const QString logo = qEnvironmentVariable("KORVEL_SOURCE_DIR") + QStringLiteral("/assets/brands/korvel/logo_mark.png");
         view.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(shell.get())},
@@ -267,6 +289,28 @@ private Q_SLOTS:
         QTest::mouseClick(&v.view, Qt::LeftButton, {},
                           cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
         QTRY_VERIFY(handling.isReady());
+    }
+
+    // Quitting while a required update covers the window still asks about
+    // running downloads, above the gate, and the answer goes through.
+    void quitQuestionsShowAboveTheUpdateGate()
+    {
+        ShellView v({1280, 800}, false,
+                    {makeRow(1, DownloadStatus::downloading), makeRow(2, DownloadStatus::downloading)}, gatedRoot);
+        auto quitting = v.shell->quit(QStringLiteral("tray menu"));
+        QQuickItem* confirm = nullptr;
+        QTRY_VERIFY((confirm = ShellView::search(v.view.contentItem(), QStringLiteral("confirm-dialog-confirm")))
+                    && confirm->isVisible());
+        QObject* popup = confirm;
+        while (popup && !popup->inherits("QQuickPopup"))
+            popup = popup->parent();
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        v.shoot(QStringLiteral("quit_question_over_update_gate"));
+        QTest::mouseClick(&v.view, Qt::LeftButton, {},
+                          confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
+        QTRY_VERIFY(quitting.isReady());
+        QVERIFY(v.shell->quitting());
     }
 
     void settingsIsAPlaceholderDestination()
