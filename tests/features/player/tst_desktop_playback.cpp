@@ -245,11 +245,14 @@ private Q_SLOTS:
         PlaybackFixture app;
         app.queue->setQueue({clipDownload(7), clipDownload(8)});
         QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload(7))), PlaybackSurfaceRouteOutcome::routed);
-        waitTask(app.hostPlayer()->seek(5500));
+        const std::shared_ptr<PipPlayer> first = app.hostPlayer();
+        waitTask(first->seek(5500));
         QTRY_COMPARE(app.host()->state()->download.id, qint64(8));
         QCOMPARE(app.queue->currentIndex(), 1);
         QCOMPARE(app.watched, QList<qint64>{7});
         QCOMPARE(app.followed, (QList<qint64>{7, 8}));
+        // The replaced player goes once the next one has been drawn.
+        QTRY_VERIFY(qobject_cast<MpvPlayer*>(first.get())->disposed());
         QVERIFY(!app.host()->registeredPlayer(QStringLiteral("pip_video_7")));
         QTRY_VERIFY(app.hostPlayer()->playing());
         waitTask(app.hostPlayer()->seek(5500));

@@ -137,6 +137,26 @@ struct ShellView : ShellContainer {
     }
     bool has(const QString& name) const { return search(view.contentItem(), name) != nullptr; }
 
+    // The open dialog holding the named control, once it has opened; null otherwise.
+    QObject* openedPopupOf(const QString& name) const
+    {
+        QQuickItem* control = search(view.contentItem(), name);
+        if (!control || !control->isVisible())
+            return nullptr;
+        // The popup is the QObject parent of its items.
+        QObject* popup = control;
+        while (popup && !popup->inherits("QQuickPopup"))
+            popup = popup->parent();
+        return popup && popup->property("opened").toBool() ? popup : nullptr;
+    }
+
+    void click(const QString& name)
+    {
+        QQuickItem* control = find(name);
+        QTest::mouseClick(&view, Qt::LeftButton, {},
+                          control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
+    }
+
     QImage shoot(const QString& name)
     {
         const QImage image = view.grabWindow();
@@ -276,18 +296,9 @@ private Q_SLOTS:
         ShellView v({1280, 800}, false);
         auto handling = v.shell->handleWebsiteDownloadDeepLink(WebsiteDownloadDeepLinkRequest::fromUri(
             Uri::parse(QStringLiteral("korvel://download?url=https%3A%2F%2Fvideos.example.org%2Fwatch%3Fv%3D1"))));
-        QTRY_VERIFY(v.has(QStringLiteral("confirm-dialog-confirm")));
-        QQuickItem* confirm = v.find(QStringLiteral("confirm-dialog-confirm"));
-        // The popup is the QObject parent of its items.
-        QObject* popup = confirm;
-        while (popup && !popup->inherits("QQuickPopup"))
-            popup = popup->parent();
-        QVERIFY(popup);
-        QTRY_VERIFY(popup->property("opened").toBool());
+        QTRY_VERIFY(v.openedPopupOf(QStringLiteral("confirm-dialog-confirm")));
         v.shoot(QStringLiteral("website_link_question"));
-        QQuickItem* cancel = v.find(QStringLiteral("confirm-dialog-cancel"));
-        QTest::mouseClick(&v.view, Qt::LeftButton, {},
-                          cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
+        v.click(QStringLiteral("confirm-dialog-cancel"));
         QTRY_VERIFY(handling.isReady());
     }
 
@@ -298,17 +309,9 @@ private Q_SLOTS:
         ShellView v({1280, 800}, false,
                     {makeRow(1, DownloadStatus::downloading), makeRow(2, DownloadStatus::downloading)}, gatedRoot);
         auto quitting = v.shell->quit(QStringLiteral("tray menu"));
-        QQuickItem* confirm = nullptr;
-        QTRY_VERIFY((confirm = ShellView::search(v.view.contentItem(), QStringLiteral("confirm-dialog-confirm")))
-                    && confirm->isVisible());
-        QObject* popup = confirm;
-        while (popup && !popup->inherits("QQuickPopup"))
-            popup = popup->parent();
-        QVERIFY(popup);
-        QTRY_VERIFY(popup->property("opened").toBool());
+        QTRY_VERIFY(v.openedPopupOf(QStringLiteral("confirm-dialog-confirm")));
         v.shoot(QStringLiteral("quit_question_over_update_gate"));
-        QTest::mouseClick(&v.view, Qt::LeftButton, {},
-                          confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
+        v.click(QStringLiteral("confirm-dialog-confirm"));
         QTRY_VERIFY(quitting.isReady());
         QVERIFY(v.shell->quitting());
     }

@@ -53,6 +53,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
         if (self)
             detach(self->m_overlay->close(), self.data());
     };
+    floating.endOfFrame = m_options.endOfFrame;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
     FloatingVideoHost* host = m_floating.get();
     QPointer<FloatingVideoHost> video(host);

@@ -1,5 +1,6 @@
 #include "features/player/presentation/floating_video_host.h"
 
+#include "core/utils/async/detach.h"
 #include "features/player/data/mpv_player.h"
 
 #include <QDir>
@@ -69,10 +70,21 @@ QCoro::Task<bool> FloatingVideoHost::play(DownloadEntity download, qint64 startM
     claimSurface(PlaybackSurfaceKind::miniPlayer, next.mediaKey);
     setState(next);
     if (previous && previous->player != fresh && previous->mediaKey != next.mediaKey)
-        disposePlayer(videoPlayerName(previous->mediaKey));
+        detach(disposeReplacedAfterFrame(videoPlayerName(previous->mediaKey), previous->player), this);
     auto playing = fresh->play();
     co_await std::move(playing);
     co_return true;
+}
+
+QCoro::Task<> FloatingVideoHost::disposeReplacedAfterFrame(QString name, std::shared_ptr<PipPlayer> replaced)
+{
+    QPointer<FloatingVideoHost> self(this);
+    if (m_services.endOfFrame) {
+        auto frame = m_services.endOfFrame();
+        co_await std::move(frame);
+    }
+    if (self && registeredPlayer(name) == replaced)
+        disposePlayer(name);
 }
 
 void FloatingVideoHost::setState(std::optional<MiniVideoPlayerState> state)

@@ -36,6 +36,8 @@ public:
         std::function<void(MiniVideoPlayerState state)> enterPictureInPicture;
         // The close button: resume point, pause, overlay gone, player disposed.
         std::function<void()> close;
+        // Resumes after the window's next frame.
+        std::function<QCoro::Task<>()> endOfFrame;
     };
 
     explicit FloatingVideoHost(Services services, QObject* parent = nullptr);
@@ -79,6 +81,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // A replaced player goes once the new one has been drawn, unless its name
+    // holds another player by then.
+    QCoro::Task<> disposeReplacedAfterFrame(QString name, std::shared_ptr<PipPlayer> replaced);
+
     Services m_services;
     std::optional<MiniVideoPlayerState> m_state;
     std::optional<MiniVideoPlayerState> m_full;
