@@ -16,4 +16,6 @@ QString playbackSurfaceRouteOutcomeName(PlaybackSurfaceRouteOutcome outcome) {
     return {};
 }
 
+QString floatingVideoPlayerName(const QString& mediaKey) { return QStringLiteral("pip_video_") + mediaKey; }
+
 } // namespace korvel

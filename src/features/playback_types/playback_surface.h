@@ -22,6 +22,9 @@ inline bool routeTookPlace(PlaybackSurfaceRouteOutcome outcome) {
            outcome == PlaybackSurfaceRouteOutcome::superseded;
 }
 
+// The name the floating video's player is registered under: "pip_video_" and the media key.
+QString floatingVideoPlayerName(const QString& mediaKey);
+
 // The floating video: its player, its download and the session it is bound to.
 struct MiniVideoPlayerState {
     std::shared_ptr<PipPlayer> player;

@@ -36,6 +36,10 @@ DesktopPipWindowService::DesktopPipWindowService(Options options, QObject* paren
 
 DesktopPipWindowService::~DesktopPipWindowService()
 {
+    // A window torn down with its service hands nothing back: the shell may be gone.
+    m_quitting = true;
+    onEvent = {};
+    onState = {};
     if (m_ready)
         m_ready->open();
     delete m_child.data();

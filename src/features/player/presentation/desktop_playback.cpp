@@ -16,12 +16,6 @@
 
 namespace korvel {
 
-namespace {
-
-QString videoPlayerName(const QString& mediaKey) { return QStringLiteral("pip_video_") + mediaKey; }
-
-} // namespace
-
 DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
@@ -104,7 +98,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     };
     playback.disposePlayer = [video](const QString& mediaKey) {
         if (video)
-            video->disposePlayer(videoPlayerName(mediaKey));
+            video->disposePlayer(floatingVideoPlayerName(mediaKey));
     };
     m_overlay = std::make_unique<OverlayPlaybackHost>(QStringLiteral("video"), playback);
 

@@ -10,8 +10,6 @@ namespace korvel {
 
 namespace {
 
-QString videoPlayerName(const QString& mediaKey) { return QStringLiteral("pip_video_") + mediaKey; }
-
 MpvPlayer* mpvOf(const std::optional<MiniVideoPlayerState>& state)
 {
     return state ? qobject_cast<MpvPlayer*>(state->player.get()) : nullptr;
@@ -66,11 +64,11 @@ QCoro::Task<bool> FloatingVideoHost::play(DownloadEntity download, qint64 startM
     next.mediaKey = QString::number(download.id);
     next.startPositionMs = startMs;
     const std::optional<MiniVideoPlayerState> previous = m_state;
-    registerPlayer(videoPlayerName(next.mediaKey), fresh);
+    registerPlayer(floatingVideoPlayerName(next.mediaKey), fresh);
     claimSurface(PlaybackSurfaceKind::miniPlayer, next.mediaKey);
     setState(next);
     if (previous && previous->player != fresh && previous->mediaKey != next.mediaKey)
-        detach(disposeReplacedAfterFrame(videoPlayerName(previous->mediaKey), previous->player), this);
+        detach(disposeReplacedAfterFrame(floatingVideoPlayerName(previous->mediaKey), previous->player), this);
     auto playing = fresh->play();
     co_await std::move(playing);
     co_return true;

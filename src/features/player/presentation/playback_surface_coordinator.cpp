@@ -12,14 +12,6 @@
 
 namespace korvel {
 
-namespace {
-
-QString videoPlayerName(const QString& mediaKey) {
-    return QStringLiteral("pip_video_") + mediaKey;
-}
-
-} // namespace
-
 PlaybackSurfaceCoordinator::PlaybackSurfaceCoordinator(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services)) {}
@@ -75,13 +67,13 @@ PlaybackSurfaceCoordinator::replaceInWindow(MiniVideoPlayerState bound, Download
     std::optional<MiniVideoPlayerState> state = floating->state();
     if (!state || state->pipSessionId != bound.pipSessionId)
         co_return PlaybackSurfaceRouteOutcome::superseded;
-    const std::shared_ptr<PipPlayer> retained = floating->registeredPlayer(videoPlayerName(state->mediaKey));
-    floating->unregisterPlayer(videoPlayerName(state->mediaKey));
+    const std::shared_ptr<PipPlayer> retained = floating->registeredPlayer(floatingVideoPlayerName(state->mediaKey));
+    floating->unregisterPlayer(floatingVideoPlayerName(state->mediaKey));
     state->download = download;
     state->mediaKey = QString::number(download.id);
     state->startPositionMs = startMs;
     if (retained)
-        floating->registerPlayer(videoPlayerName(state->mediaKey), retained);
+        floating->registerPlayer(floatingVideoPlayerName(state->mediaKey), retained);
     floating->claimSurface(PlaybackSurfaceKind::pictureInPicture, state->mediaKey);
     floating->setState(std::move(state));
     co_return PlaybackSurfaceRouteOutcome::routed;

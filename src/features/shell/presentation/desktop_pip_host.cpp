@@ -11,8 +11,6 @@ namespace korvel {
 
 namespace {
 
-QString playerName(const QString& mediaKey) { return QStringLiteral("pip_video_") + mediaKey; }
-
 bool boundTo(const std::optional<MiniVideoPlayerState>& state, const QString& sessionId)
 {
     return state && state->pipSessionId == sessionId;
@@ -205,7 +203,7 @@ QCoro::Task<MiniVideoPlayerState> DesktopPipHost::materialize(MiniVideoPlayerSta
     }
     try {
         if (m_services.unregisterPlayer)
-            m_services.unregisterPlayer(playerName(bound.mediaKey));
+            m_services.unregisterPlayer(floatingVideoPlayerName(bound.mediaKey));
         if (m_services.dispose)
             m_services.dispose(*bound.player);
     } catch (...) {
@@ -227,7 +225,7 @@ QCoro::Task<MiniVideoPlayerState> DesktopPipHost::materialize(MiniVideoPlayerSta
         auto applying = applyStatePaused(fresh, state);
         co_await std::move(applying);
         if (services.registerPlayer)
-            services.registerPlayer(playerName(bound.mediaKey), fresh);
+            services.registerPlayer(floatingVideoPlayerName(bound.mediaKey), fresh);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -299,7 +297,7 @@ QCoro::Task<> DesktopPipHost::openPlayer(MiniVideoPlayerState bound, DesktopPipP
         co_return;
     // The player moves to the full player screen.
     if (m_services.unregisterPlayer)
-        m_services.unregisterPlayer(playerName(restored.mediaKey));
+        m_services.unregisterPlayer(floatingVideoPlayerName(restored.mediaKey));
     claim(PlaybackSurfaceKind::expanded, restored.mediaKey);
     setFloatingVideo(std::nullopt);
     if (m_services.openPlayerScreen) {
@@ -371,7 +369,7 @@ QCoro::Task<> DesktopPipHost::discardFailedReturn(std::optional<MiniVideoPlayerS
         co_await std::move(frame);
     }
     if (self && m_services.disposePlayer)
-        m_services.disposePlayer(playerName(seen->mediaKey));
+        m_services.disposePlayer(floatingVideoPlayerName(seen->mediaKey));
 }
 
 } // namespace korvel
