@@ -251,8 +251,12 @@ void DesktopIntegration::startAfterFirstFrame(AppScaffoldState* shell)
     m_logind = new LogindEvents(QDBusConnection::systemBus(), this);
     QPointer<AppScaffoldState> guarded(shell);
     connect(m_logind, &LogindEvents::powerEvent, this, [guarded](const QString& event) {
-        if (guarded && event == QLatin1String("resume"))
+        if (!guarded)
+            return;
+        if (event == QLatin1String("resume"))
             guarded->onApplicationResumed();
+        else if (event == QLatin1String("suspend"))
+            guarded->onSystemSuspend();
     });
     connect(m_logind, &LogindEvents::sessionEnding, this, [guarded](const QString& reason) {
         appLogger().warning(QStringLiteral("Quit: close requested (Linux ") + reason + QLatin1Char(')'));

@@ -106,7 +106,9 @@
 #include <clocale>
 #include <mpv/client.h>
 #include "features/player/data/mpv_player.h"
+#include "features/player/data/watch_progress_service.h"
 #include "features/player/presentation/desktop_playback.h"
+#include "features/playback_types/playback_queue_notifier.h"
 #include "features/player/presentation/floating_video_host.h"
 
 // The views' modules are compiled in; their types register as the engine imports them.
@@ -615,6 +617,13 @@ void StartupSequence::loadRootView()
     HomeScreenState::Services homeServices;
     homeServices.desktop = LinuxDesktopFiles::forSession(m_container->readShared(timerSourceProvider));
     homeServices.selfUpdate = m_desktop->sharedUpdates();
+    homeServices.routeToActiveOverlay = [playback = QPointer<DesktopPlayback>(m_playback)](
+                                            DownloadEntity download) -> QCoro::Task<PlaybackSurfaceRouteOutcome> {
+        if (!playback)
+            co_return PlaybackSurfaceRouteOutcome::unavailable;
+        auto routing = playback->routeToActiveOverlay(std::move(download));
+        co_return co_await std::move(routing);
+    };
     m_home = new HomeScreenState(*m_container, std::move(homeServices), m_gate);
     attachCrashSignalHooks(*m_container, m_shell, SessionMarker::instance(), m_options.clock);
     m_engine->setInitialProperties({
@@ -707,6 +716,12 @@ void StartupSequence::bindPlayback(ShellServices& services)
             co_await std::move(frame);
         }
     };
+    options.queue = m_container->readShared(playbackQueueProvider);
+    options.progress = m_container->readShared(watchProgressServiceProvider);
+    options.followPlayback = [this](const DownloadEntity& download) {
+        if (QPointer<AppScaffoldState> shell = m_shell)
+            shell->rightPanel()->followPlayback(download);
+    };
     m_playback = new DesktopPlayback(std::move(options), m_engine.get());
     QPointer<DesktopPlayback> playback(m_playback);
     services.togglePip = [playback]() -> QCoro::Task<> {
@@ -725,6 +740,12 @@ void StartupSequence::bindPlayback(ShellServices& services)
         if (playback) {
             auto closing = playback->closePipForQuit();
             co_await std::move(closing);
+        }
+    };
+    services.quiesceVideoSurfaces = [playback]() -> QCoro::Task<> {
+        if (playback) {
+            auto quiescing = playback->quiesceVideoSurfaces();
+            co_await std::move(quiescing);
         }
     };
 }

@@ -7,7 +7,12 @@
 #include "features/player/presentation/pip_child_window.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "app_fixture.h"
+#include "features/download_list/presentation/download_list_controller.h"
+#include "features/download_list/presentation/download_list_item_model.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/home/presentation/home_screen_state.h"
 #include "support/task_wait.h"
+#include "support/video_pixels.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -44,18 +49,28 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
-        DownloadEntity download;
-        download.id = 3;
-        download.status = DownloadStatus::completed;
-        download.savePath = media.path();
-        download.filename = QStringLiteral("clip.mp4");
+        // A finished download's row, tapped in the list, opens the floating video.
+        NewDownload row;
+        row.url = QStringLiteral("http://127.0.0.1:9/clip.mp4");
+        row.filename = QStringLiteral("clip.mp4");
+        row.savePath = media.path();
+        row.platform = QStringLiteral("generic");
+        row.downloadMethod = QStringLiteral("ytdlp");
+        row.title = QStringLiteral("Colour bars");
+        row.initialStatus = DownloadStatus::completed;
+        const Result<DownloadEntity> created =
+            waitTask(startup.container()->read(downloadRepositoryProvider).createDownload(row));
+        QVERIFY(created.isSuccess());
+        DownloadListController* list = startup.home()->list();
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        list->tap(0, startup.home()->view());
         DesktopPlayback* playback = startup.playback();
         QVERIFY(playback);
-        waitTask(playback->play(download));
         QQuickItem* mini = nullptr;
         QTRY_VERIFY((mini = findItem(window, QStringLiteral("mini_video_player"))) && mini->isVisible());
-        auto* surface = findItem(mini, QStringLiteral("mini_video_surface"));
-        QTRY_VERIFY(surface->property("framesRendered").toInt() > 0);
+        QCOMPARE(playback->floatingVideo()->state()->download.id, created.dataOrThrow().id);
+        // The picture is drawn, not just the black before the first frame.
+        QTRY_VERIFY(colouredPixels(window->grabWindow(), mini->mapRectToScene(mini->boundingRect()).toRect()) > 100);
         shot(window, QStringLiteral("floating_video"));
 
         AppScaffoldState* shell = startup.shell();
@@ -65,10 +80,7 @@ private Q_SLOTS:
         QVERIFY(!mini->isVisible());
         QQuickWindow* pipWindow = pip->child()->window();
         QVERIFY(pipWindow && pipWindow->isVisible());
-        QTRY_VERIFY(findItem(pipWindow, QStringLiteral("pip_video_surface"))
-                        ->property("framesRendered")
-                        .toInt()
-                    > 0);
+        QTRY_VERIFY(colouredPixels(pipWindow->grabWindow(), QRect(QPoint(), pipWindow->size())) > 100);
         shot(pipWindow, QStringLiteral("pip_window"));
         shot(window, QStringLiteral("main_during_pip"));
 

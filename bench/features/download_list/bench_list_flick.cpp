@@ -8,7 +8,7 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/download_files.h"
-#include "features/download_list/presentation/play_queue.h"
+#include "features/playback_types/playback_queue_notifier.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -74,7 +74,7 @@ void flick(benchmark::State& state, const QString& viewMode) {
     DownloadListController::Deps deps;
     deps.model = model;
     DownloadOpener::Deps opener;
-    opener.queue = std::make_shared<PlayQueue>();
+    opener.queue = std::make_shared<PlaybackQueueNotifier>();
     opener.fileExists = &DownloadFiles::exists;
     deps.opener = std::make_shared<DownloadOpener>(opener);
     DownloadListController controller(deps);

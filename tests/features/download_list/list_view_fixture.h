@@ -25,7 +25,7 @@ fakeListDeps(std::shared_ptr<DownloadListItemModel> model, std::shared_ptr<FakeC
     deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, {}, nullptr, nullptr});
     DownloadOpener::Deps opener;
     opener.target = target;
-    opener.queue = std::make_shared<PlayQueue>();
+    opener.queue = std::make_shared<PlaybackQueueNotifier>();
     opener.fileExists = &DownloadFiles::exists;
     deps.opener = std::make_shared<DownloadOpener>(opener);
     return deps;

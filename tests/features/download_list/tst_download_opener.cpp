@@ -46,7 +46,7 @@ class DownloadOpenerTest : public QObject {
     std::shared_ptr<ManualTimerSource> m_timers;
     std::unique_ptr<AppSnackBar> m_bar;
     std::shared_ptr<FakeCommandTarget> m_target;
-    std::shared_ptr<PlayQueue> m_queue;
+    std::shared_ptr<PlaybackQueueNotifier> m_queue;
     std::unique_ptr<QObject> m_view;
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeDesktopBus m_bus;
@@ -83,7 +83,7 @@ private Q_SLOTS:
         m_timers = std::make_shared<ManualTimerSource>(m_clock);
         m_bar = std::make_unique<AppSnackBar>(m_clock, m_timers);
         m_target = std::make_shared<FakeCommandTarget>();
-        m_queue = std::make_shared<PlayQueue>();
+        m_queue = std::make_shared<PlaybackQueueNotifier>();
         m_view = std::make_unique<QObject>();
         m_dir = std::make_unique<QTemporaryDir>();
         m_bus = FakeDesktopBus{};

@@ -73,18 +73,4 @@ QImage shoot(QQuickWindow& window, const QString& name)
     return image;
 }
 
-int colouredPixels(const QImage& image)
-{
-    int coloured = 0;
-    const int y = image.height() / 2;
-    for (int x = 0; x < image.width(); ++x) {
-        // The bars are saturated; the window's greys, black and white are not.
-        const QColor pixel = image.pixelColor(x, y);
-        const int high = std::max({pixel.red(), pixel.green(), pixel.blue()});
-        const int low = std::min({pixel.red(), pixel.green(), pixel.blue()});
-        coloured += high - low > 80 ? 1 : 0;
-    }
-    return coloured;
-}
-
 } // namespace korvel::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/downloads/domain/entities/download_entity.h"
+#include "support/video_pixels.h"
 
 #include <QImage>
 #include <QString>
@@ -26,7 +27,5 @@ std::shared_ptr<MpvPlayer> silentPlayer();
 QQuickItem* findItem(QQuickItem* item, const QString& name);
 // Saves the window's picture under /tmp/shots/player.
 QImage shoot(QQuickWindow& window, const QString& name);
-// Saturated pixels of the picture's middle row: the colour bars, not the greys around them.
-int colouredPixels(const QImage& image);
 
 } // namespace korvel::test

@@ -147,6 +147,54 @@ private Q_SLOTS:
         QVERIFY(pip.events.isEmpty());
     }
 
+    // A window gone before it played fails its start at once; one gone
+    // while it plays ends the session as a close with its last state.
+    void aVanishedWindowEndsItsSession()
+    {
+        PipFixture pip;
+        auto starting = pip.service.open(requestFor(pip.service, playerClip()));
+        QCOMPARE(pip.service.phase(), DesktopPipSessionPhase::starting);
+        delete pip.service.child();
+        const std::exception_ptr failure = failureOf(std::move(starting));
+        QCOMPARE(errorText(failure), QStringLiteral("The picture-in-picture window closed before it played"));
+        QCOMPARE(pip.service.phase(), DesktopPipSessionPhase::idle);
+
+        const DesktopPipLaunchRequest request = requestFor(pip.service, playerClip());
+        waitTask(pip.service.open(request));
+        QPointer<PipChildWindow> child = pip.service.child();
+        delete child->window();
+        QTRY_COMPARE(pip.events.size(), 1);
+        QCOMPARE(pip.events.first().action, DesktopPipExitAction::close);
+        QCOMPARE(pip.events.first().state.sessionId, request.sessionId);
+        QVERIFY(pip.events.first().state.positionMs >= 1000);
+        QTRY_COMPARE(pip.service.phase(), DesktopPipSessionPhase::idle);
+        QTRY_VERIFY(child.isNull());
+    }
+
+    // The window opens where the user last left it on that display, and in
+    // the corner of the work area the first time or when that place no longer fits.
+    void theWindowComesBackWhereItWasLeft()
+    {
+        PipFixture pip;
+        waitTask(pip.service.open(requestFor(pip.service, playerClip())));
+        QQuickWindow* window = pip.service.child()->window();
+        const QRect area = window->screen()->availableGeometry();
+        QCOMPARE(window->geometry(), QRect(area.right() + 1 - 16 - 400, area.bottom() + 1 - 16 - 225, 400, 225));
+        const QRect moved(area.topLeft() + QPoint(40, 30), QSize(480, 270));
+        window->setGeometry(moved);
+        waitTask(pip.service.requestTerminal());
+        QTRY_COMPARE(pip.service.phase(), DesktopPipSessionPhase::idle);
+        waitTask(pip.service.open(requestFor(pip.service, playerClip())));
+        window = pip.service.child()->window();
+        QCOMPARE(window->geometry(), moved);
+        window->setGeometry(QRect(area.bottomRight() - QPoint(100, 100), QSize(400, 225)));
+        waitTask(pip.service.requestTerminal());
+        QTRY_COMPARE(pip.service.phase(), DesktopPipSessionPhase::idle);
+        waitTask(pip.service.open(requestFor(pip.service, playerClip())));
+        QCOMPARE(pip.service.child()->window()->size(), QSize(400, 225));
+        QVERIFY(area.contains(pip.service.child()->window()->geometry()));
+    }
+
     void aFileTheWindowCannotPlayFailsTheStart()
     {
         PipFixture pip;

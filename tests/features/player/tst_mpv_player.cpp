@@ -93,7 +93,7 @@ private Q_SLOTS:
         waitTask(player->selectAudioTrack(PipTrack{QStringLiteral("2"), false}));
         QTRY_COMPARE(player->audioTrack(), (PipTrack{QStringLiteral("2"), false}));
         // A remembered track the file does not have becomes automatic selection.
-        waitTask(DesktopPipHost::selectReturnTracks(player, PipTrack{QStringLiteral("9"), false},
+        waitTask(selectDesktopPipTracks(player, PipTrack{QStringLiteral("9"), false},
                                                     PipTrack{QStringLiteral("no"), false}));
         QTRY_COMPARE(player->audioTrack(), (PipTrack{QStringLiteral("1"), false}));
         waitTask(player->selectAudioTrack(PipTrack{QStringLiteral("no"), false}));

@@ -68,6 +68,7 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
     s.closePipForQuit = step("close pip");
     s.endPipSession = step("end pip");
     s.togglePip = step("toggle pip");
+    s.quiesceVideoSurfaces = step("quiesce video");
     s.flushAnalytics = step("analytics");
     s.closeDatabase = [r]() -> QCoro::Task<> {
         r->steps << QStringLiteral("database");
@@ -393,6 +394,8 @@ private Q_SLOTS:
         QCOMPARE(f.home.calls, QStringList{"pause all"});
         f.shell->togglePip();
         QTRY_VERIFY(f.recorded->steps.contains(QStringLiteral("toggle pip")));
+        f.shell->onSystemSuspend();
+        QTRY_VERIFY(f.recorded->steps.contains(QStringLiteral("quiesce video")));
         // The system theme mode follows the desktop's preference once it states one.
         QSignalSpy changes(f.shell.get(), &AppScaffoldState::darkThemeChanged);
         f.shell->setSystemPrefersDark(true);

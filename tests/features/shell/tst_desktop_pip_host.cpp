@@ -134,7 +134,7 @@ struct Fixture {
     std::shared_ptr<FakePipPlayer> freshPlayer = std::make_shared<FakePipPlayer>();
     std::optional<MiniVideoPlayerState> floating;
     std::optional<DownloadEntity> next;
-    OverlayRouteOutcome outcome = OverlayRouteOutcome::routed;
+    PlaybackSurfaceRouteOutcome outcome = PlaybackSurfaceRouteOutcome::routed;
     std::unique_ptr<DesktopPipHost> host;
 
     Fixture()
@@ -191,7 +191,7 @@ struct Fixture {
         };
         s.queue.markPlaybackEnded = [this](qint64 id) { log << QStringLiteral("ended %1").arg(id); };
         s.queue.nextInQueue = [this] { return std::exchange(next, std::nullopt); };
-        s.queue.routeToActiveOverlay = [this](DownloadEntity row) -> QCoro::Task<OverlayRouteOutcome> {
+        s.queue.routeToActiveOverlay = [this](DownloadEntity row) -> QCoro::Task<PlaybackSurfaceRouteOutcome> {
             log << QStringLiteral("route %1").arg(row.id);
             co_return outcome;
         };
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QFETCH(bool, isUri);
         QFETCH(QString, selected);
         Fixture f;
-        waitTask(DesktopPipHost::selectReturnTracks(f.freshPlayer, PipTrack{id, isUri}, PipTrack{}));
+        waitTask(selectDesktopPipTracks(f.freshPlayer, PipTrack{id, isUri}, PipTrack{}));
         QCOMPARE(f.log.first(), selected);
     }
 };

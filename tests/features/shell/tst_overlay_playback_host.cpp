@@ -44,7 +44,7 @@ struct Fixture {
     QStringList log;
     QList<qint64> queue{6, 7, 8, 9};
     int current = 1;
-    OverlayRouteOutcome outcome = OverlayRouteOutcome::routed;
+    PlaybackSurfaceRouteOutcome outcome = PlaybackSurfaceRouteOutcome::routed;
     bool movedByUser = false;
     std::unique_ptr<OverlayPlaybackHost> host;
 
@@ -64,7 +64,7 @@ struct Fixture {
             current = index;
             log << QStringLiteral("restored %1").arg(index);
         };
-        s.routeToActiveOverlay = [this](DownloadEntity next) -> QCoro::Task<OverlayRouteOutcome> {
+        s.routeToActiveOverlay = [this](DownloadEntity next) -> QCoro::Task<PlaybackSurfaceRouteOutcome> {
             log << QStringLiteral("route %1").arg(next.id);
             if (movedByUser)
                 current = 3;
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QFETCH(bool, movedByUser);
         QFETCH(int, current);
         Fixture f;
-        f.outcome = OverlayRouteOutcome::unavailable;
+        f.outcome = PlaybackSurfaceRouteOutcome::unavailable;
         f.movedByUser = movedByUser;
         auto player = f.show(7);
         Q_EMIT player->completedChanged(true);

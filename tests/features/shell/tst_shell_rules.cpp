@@ -8,6 +8,7 @@
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "support/test_registry.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace korvel;
@@ -294,6 +295,26 @@ private Q_SLOTS:
                                                               std::nullopt));
         QVERIFY(shouldDismissHistoryDrawerForRightPanelChange(detail, std::nullopt, QStringLiteral("a"), detail,
                                                               std::nullopt, QStringLiteral("b")));
+    }
+
+    // A floating player moving on takes a panel showing another download's
+    // detail with it; quick start and the same download stay as they are.
+    void theRightPanelFollowsPlayback()
+    {
+        RightPanelNotifier panel;
+        DownloadEntity seven;
+        seven.id = 7;
+        DownloadEntity eight;
+        eight.id = 8;
+        panel.followPlayback(eight);
+        QVERIFY(!panel.hasContent());
+        panel.showDetail(seven);
+        QSignalSpy changes(&panel, &RightPanelNotifier::stateChanged);
+        panel.followPlayback(seven);
+        QCOMPARE(changes.count(), 0);
+        panel.followPlayback(eight);
+        QCOMPARE(panel.downloadId(), qint64(8));
+        QCOMPARE(changes.count(), 1);
     }
 
     void rightPanelCountsAutoplayRequests()

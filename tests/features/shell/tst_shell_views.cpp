@@ -57,21 +57,43 @@ Item {
 }
 )";
 
+// The scaffold under a mandatory update gate that blocks.
+const QByteArray gatedRoot = R"(
+import QtQuick
+import Korvel.Shell
+import Korvel.Ui
+Item {
+    id: root
+    required property AppScaffoldState shell
+    required property url logoMarkSource
+    MandatoryUpdateGate {
+        anchors.fill: parent
+        blocking: true
+        offeredVersion: "9.0.0"
+        AppScaffold {
+            anchors.fill: parent
+            shell: root.shell
+            logoMarkSource: root.logoMarkSource
+        }
+    }
+}
+)";
+
 // A shell with its container, in a window of the given size.
 struct ShellView : ShellContainer {
     std::unique_ptr<AppScaffoldState> shell;
     QTemporaryDir dir;
     QQuickView view;
 
-    ShellView(QSize size, bool dark)
-        : ShellContainer({}, {{QStringLiteral("settings_theme_mode"), text(dark ? "dark" : "light")}})
+    ShellView(QSize size, bool dark, QList<DownloadEntity> rows = {}, const QByteArray& source = root)
+        : ShellContainer(std::move(rows), {{QStringLiteral("settings_theme_mode"), text(dark ? "dark" : "light")}})
     {
         shell = std::make_unique<AppScaffoldState>(*container, ShellServices{});
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         const QString file = dir.filePath(QStringLiteral("Root.qml"));
         QFile out(file);
         out.open(QIODevice::WriteOnly);
-        out.write(root);
+        out.write(source);
         out.close();
         const QString logo = qEnvironmentVariable("KORVEL_SOURCE_DIR") + QStringLiteral("/assets/brands/korvel/logo_mark.png");
         view.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(shell.get())},
@@ -114,6 +136,26 @@ struct ShellView : ShellContainer {
         return &missing;
     }
     bool has(const QString& name) const { return search(view.contentItem(), name) != nullptr; }
+
+    // The open dialog holding the named control, once it has opened; null otherwise.
+    QObject* openedPopupOf(const QString& name) const
+    {
+        QQuickItem* control = search(view.contentItem(), name);
+        if (!control || !control->isVisible())
+            return nullptr;
+        // The popup is the QObject parent of its items.
+        QObject* popup = control;
+        while (popup && !popup->inherits("QQuickPopup"))
+            popup = popup->parent();
+        return popup && popup->property("opened").toBool() ? popup : nullptr;
+    }
+
+    void click(const QString& name)
+    {
+        QQuickItem* control = find(name);
+        QTest::mouseClick(&view, Qt::LeftButton, {},
+                          control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
+    }
 
     QImage shoot(const QString& name)
     {
@@ -254,19 +296,24 @@ private Q_SLOTS:
         ShellView v({1280, 800}, false);
         auto handling = v.shell->handleWebsiteDownloadDeepLink(WebsiteDownloadDeepLinkRequest::fromUri(
             Uri::parse(QStringLiteral("korvel://download?url=https%3A%2F%2Fvideos.example.org%2Fwatch%3Fv%3D1"))));
-        QTRY_VERIFY(v.has(QStringLiteral("confirm-dialog-confirm")));
-        QQuickItem* confirm = v.find(QStringLiteral("confirm-dialog-confirm"));
-        // The popup is the QObject parent of its items.
-        QObject* popup = confirm;
-        while (popup && !popup->inherits("QQuickPopup"))
-            popup = popup->parent();
-        QVERIFY(popup);
-        QTRY_VERIFY(popup->property("opened").toBool());
+        QTRY_VERIFY(v.openedPopupOf(QStringLiteral("confirm-dialog-confirm")));
         v.shoot(QStringLiteral("website_link_question"));
-        QQuickItem* cancel = v.find(QStringLiteral("confirm-dialog-cancel"));
-        QTest::mouseClick(&v.view, Qt::LeftButton, {},
-                          cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
+        v.click(QStringLiteral("confirm-dialog-cancel"));
         QTRY_VERIFY(handling.isReady());
+    }
+
+    // Quitting while a required update covers the window still asks about
+    // running downloads, above the gate, and the answer goes through.
+    void quitQuestionsShowAboveTheUpdateGate()
+    {
+        ShellView v({1280, 800}, false,
+                    {makeRow(1, DownloadStatus::downloading), makeRow(2, DownloadStatus::downloading)}, gatedRoot);
+        auto quitting = v.shell->quit(QStringLiteral("tray menu"));
+        QTRY_VERIFY(v.openedPopupOf(QStringLiteral("confirm-dialog-confirm")));
+        v.shoot(QStringLiteral("quit_question_over_update_gate"));
+        v.click(QStringLiteral("confirm-dialog-confirm"));
+        QTRY_VERIFY(quitting.isReady());
+        QVERIFY(v.shell->quitting());
     }
 
     void settingsIsAPlaceholderDestination()

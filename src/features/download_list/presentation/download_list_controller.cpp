@@ -374,7 +374,7 @@ QVariantList DownloadListController::cardMenu(int row, bool grid) const {
         GroupGridMenus::ExecutionMenuFacts facts;
         facts.canRetry = GroupGridMenus::canRetryExecution(execution->session, failed, execution->summary);
         facts.canPlay = std::any_of(execution->downloads.cbegin(), execution->downloads.cend(), [](const DownloadEntity& d) {
-            return d.status == DownloadStatus::completed && PlayQueue::isPlayable(d);
+            return d.status == DownloadStatus::completed && PlaybackQueueNotifier::isPlayable(d);
         });
         facts.hasFolder = !execution->downloads.isEmpty() ||
                           !execution->session.resolvedCollectionPath.value_or(QString()).trimmed().isEmpty();

@@ -42,7 +42,7 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
     if (media && m_deps.routeToActiveOverlay) {
         auto routing = m_deps.routeToActiveOverlay(download);
         const PlaybackSurfaceRouteOutcome outcome = co_await routing;
-        if (outcome == PlaybackSurfaceRouteOutcome::routed || outcome == PlaybackSurfaceRouteOutcome::superseded)
+        if (routeTookPlace(outcome))
             co_return;
     }
     if (!view)
@@ -95,13 +95,13 @@ void DownloadOpener::seedPlaybackQueue(const DownloadEntity& download) {
 }
 
 QCoro::Task<> DownloadOpener::openRow(View view, DownloadEntity download, bool fileMissing) {
-    const bool playable = PlayQueue::isPlayable(download) && !fileMissing;
+    const bool playable = PlaybackQueueNotifier::isPlayable(download) && !fileMissing;
     if (playable) {
         seedPlaybackQueue(download);
         if (m_deps.routeToActiveOverlay) {
             auto routing = m_deps.routeToActiveOverlay(download);
             const PlaybackSurfaceRouteOutcome outcome = co_await routing;
-            if (outcome == PlaybackSurfaceRouteOutcome::routed || outcome == PlaybackSurfaceRouteOutcome::superseded)
+            if (routeTookPlace(outcome))
                 co_return;
         }
     }
@@ -110,7 +110,7 @@ QCoro::Task<> DownloadOpener::openRow(View view, DownloadEntity download, bool f
 }
 
 void DownloadOpener::showRow(const DownloadEntity& download) {
-    if (PlayQueue::isPlayable(download))
+    if (PlaybackQueueNotifier::isPlayable(download))
         seedPlaybackQueue(download);
     if (m_deps.showDetail)
         m_deps.showDetail(download, false);

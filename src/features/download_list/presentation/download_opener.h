@@ -4,15 +4,14 @@
 #include "features/download_list/domain/play_queue_seed.h"
 #include "features/download_list/domain/studio_tools.h"
 #include "features/download_list/presentation/download_commands.h"
-#include "features/download_list/presentation/play_queue.h"
+#include "features/playback_types/playback_queue_notifier.h"
+#include "features/playback_types/playback_surface.h"
 
 #include <QObject>
 #include <functional>
 #include <memory>
 
 namespace korvel {
-
-enum class PlaybackSurfaceRouteOutcome { routed, superseded, unavailable, failed };
 
 // Opening finished downloads: in the active overlay player, the right panel
 // or the desktop's default app; revealing them in the file manager; the
@@ -24,7 +23,7 @@ public:
         std::function<std::shared_ptr<DownloadCommandTarget>()> target;
         DownloadFeedback feedback;
         std::shared_ptr<DesktopFiles> desktop;
-        std::shared_ptr<PlayQueue> queue;
+        std::shared_ptr<PlaybackQueueNotifier> queue;
         std::function<QCoro::Task<bool>(DownloadEntity)> fileExists;
         // The overlay players; none answers "unavailable".
         std::function<QCoro::Task<PlaybackSurfaceRouteOutcome>(DownloadEntity)> routeToActiveOverlay;

@@ -30,7 +30,6 @@
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/notifier_command_target.h"
 #include "features/download_list/presentation/photo_thumbnail_backfill.h"
-#include "features/download_list/presentation/play_queue.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_providers.h"
@@ -52,6 +51,7 @@
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/website_download_preset.h"
+#include "features/playback_types/playback_queue_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
@@ -201,7 +201,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     opener.target = targetSource;
     opener.feedback = feedback;
     opener.desktop = desktop;
-    opener.queue = std::make_shared<PlayQueue>();
+    opener.queue = container.readShared(playbackQueueProvider);
+    opener.routeToActiveOverlay = m_services.routeToActiveOverlay;
     opener.fileExists = &DownloadFiles::exists;
     list.opener = std::make_shared<DownloadOpener>(opener);
     list.brand = brand;

@@ -72,6 +72,9 @@ public:
         std::shared_ptr<DesktopFiles> desktop;
         // The application's self-update, for the update banner.
         std::shared_ptr<AutoUpdateNotifier> selfUpdate;
+        // Plays a download on the active overlay player; rows fall back to
+        // the right panel when it answers anything but routed.
+        std::function<QCoro::Task<PlaybackSurfaceRouteOutcome>(DownloadEntity)> routeToActiveOverlay;
     };
 
     HomeScreenState(ProviderContainer& container, Services services, QObject* parent = nullptr);

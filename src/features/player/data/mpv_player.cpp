@@ -210,11 +210,15 @@ void MpvPlayer::handleEvent(const mpv_event& event)
         }
         break;
     }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        m_seekTargetMs.reset();
+        break;
     case MPV_EVENT_FILE_LOADED:
         if (std::exchange(m_loading, false))
             Q_EMIT loadFinished(QString());
         break;
     case MPV_EVENT_END_FILE: {
+        m_seekTargetMs.reset();
         const auto* ended = static_cast<const mpv_event_end_file*>(event.data);
         if (ended->reason == MPV_END_FILE_REASON_ERROR && std::exchange(m_loading, false))
             Q_EMIT loadFinished(QString::fromUtf8(mpv_error_string(ended->error)));
@@ -271,7 +275,14 @@ void MpvPlayer::togglePause()
         setFlag("pause", playing());
 }
 
-qint64 MpvPlayer::positionMs() const { return toMs(readDouble(live(), "time-pos")); }
+qint64 MpvPlayer::positionMs() const
+{
+    // Until a seek lands, libmpv's position is missing or stale: the target stands for it.
+    mpv_handle* handle = live();
+    if (m_seekTargetMs)
+        return *m_seekTargetMs;
+    return toMs(readDouble(handle, "time-pos"));
+}
 
 qint64 MpvPlayer::durationMs() const { return toMs(readDouble(live(), "duration")); }
 
@@ -302,6 +313,7 @@ QCoro::Task<> MpvPlayer::setRate(double rate)
 
 void MpvPlayer::seekTo(qint64 positionMs)
 {
+    m_seekTargetMs = positionMs;
     command({QStringLiteral("seek"), QString::number(double(positionMs) / 1000.0, 'f', 3), QStringLiteral("absolute+exact")});
 }
 
@@ -318,7 +330,9 @@ QCoro::Task<> MpvPlayer::open(QString path)
     live();
     QPointer<MpvPlayer> self(this);
     m_loading = true;
-    m_completed = false;
+    m_seekTargetMs.reset();
+    if (std::exchange(m_completed, false))
+        Q_EMIT completedChanged(false);
     const QStringList loading{QStringLiteral("loadfile"), file};
     command(loading);
     const std::optional<QString> error = co_await qCoro(this, &MpvPlayer::loadFinished, openLimit);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/shell/presentation/desktop_pip_host.h"
-
-#include <QString>
+#include "features/playback_types/host_player.h"
 
 #include <QImage>
+#include <QString>
+#include <optional>
 
 struct mpv_handle;
 struct mpv_event;
@@ -87,6 +87,7 @@ private:
     mpv_handle* m_handle = nullptr;
     mpv_render_context* m_render = nullptr;
     qint64 m_positionMs = 0;
+    std::optional<qint64> m_seekTargetMs;
     qint64 m_durationMs = 0;
     bool m_paused = true;
     bool m_completed = false;

@@ -46,6 +46,12 @@ Window {
         font.pixelSize: 14
     }
 
+    // The window has no frame: a drag anywhere on the picture moves it.
+    DragHandler {
+        target: null
+        onActiveChanged: if (active) pip.startSystemMove()
+    }
+
     MouseArea {
         id: hover
         anchors.fill: parent

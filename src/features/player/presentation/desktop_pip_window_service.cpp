@@ -36,6 +36,10 @@ DesktopPipWindowService::DesktopPipWindowService(Options options, QObject* paren
 
 DesktopPipWindowService::~DesktopPipWindowService()
 {
+    // A window torn down with its service hands nothing back: the shell may be gone.
+    m_quitting = true;
+    onEvent = {};
+    onState = {};
     if (m_ready)
         m_ready->open();
     delete m_child.data();
@@ -101,6 +105,15 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request)
         host.failed = [self](const QString& id, const QString& message) {
             if (self)
                 self->childFailed(id, message);
+        };
+        host.rememberedPlacement = [self](const QString& screen) -> std::optional<QRect> {
+            if (!self || !self->m_placements.contains(screen))
+                return std::nullopt;
+            return self->m_placements.value(screen);
+        };
+        host.rememberPlacement = [self](const QString& screen, const QRect& placement) {
+            if (self)
+                self->m_placements.insert(screen, placement);
         };
         auto* child = new PipChildWindow(request, m_options.createPlayer(request.hardwareDecode), std::move(host),
                                          m_options.timers);
@@ -230,8 +243,15 @@ QCoro::Task<> DesktopPipWindowService::dispatchAfterTeardown(DesktopPipEvent eve
 
 void DesktopPipWindowService::childGone(const QString& sessionId)
 {
+    if (m_quitting || !isCurrent(sessionId))
+        return;
+    // A window gone before it played fails its start at once.
+    if (m_phase == DesktopPipSessionPhase::starting) {
+        childFailed(sessionId, QStringLiteral("The picture-in-picture window closed before it played"));
+        return;
+    }
     // A window that went without saying how ends as a close with its last state.
-    if (m_quitting || m_phase != DesktopPipSessionPhase::active || !isCurrent(sessionId))
+    if (m_phase != DesktopPipSessionPhase::active)
         return;
     appLogger().warning(QStringLiteral("Desktop PiP window vanished without a terminal message; session closed: session=")
                         + sessionId);
@@ -258,6 +278,15 @@ void DesktopPipWindowService::completeTerminal(const QString& sessionId)
         return;
     endSession();
     appLogger().info(QStringLiteral("Desktop PiP session finished: session=") + sessionId);
+}
+
+QCoro::Task<> DesktopPipWindowService::replacePlayback(QString sourcePath, QString fileName, qint64 positionMs)
+{
+    PipChildWindow* child = m_child;
+    if (m_phase != DesktopPipSessionPhase::active || !child)
+        throw StateError(QStringLiteral("No desktop PiP session is playing"));
+    auto replacing = child->replace(std::move(sourcePath), std::move(fileName), positionMs);
+    co_await std::move(replacing);
 }
 
 QCoro::Task<std::optional<DesktopPipPlaybackState>> DesktopPipWindowService::disposeForQuit()

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
-#include "features/shell/presentation/desktop_pip_host.h"
+#include "features/playback_types/desktop_pip_protocol.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -15,8 +17,6 @@ namespace korvel {
 class Latch;
 class MpvPlayer;
 class PipChildWindow;
-
-enum class DesktopPipSessionPhase { idle, starting, active, finishing };
 
 // The main window's side of the one picture-in-picture window: it starts the
 // session, waits up to 10 s for the window to play, follows its state
@@ -47,6 +47,9 @@ public:
     void completeTerminal(const QString& sessionId) override;
     // The last playback of the window (none without a session), and the session ended.
     QCoro::Task<std::optional<DesktopPipPlaybackState>> disposeForQuit();
+    // While the session is active, the window plays the next file of the
+    // queue in place of its own; throws otherwise or when the file cannot play.
+    QCoro::Task<> replacePlayback(QString sourcePath, QString fileName, qint64 positionMs);
 
     // The host's floating video stays hidden while this holds.
     bool blocksHostSurface(bool includeFinishing) const;
@@ -75,6 +78,8 @@ private:
     std::shared_ptr<Latch> m_ready;
     std::optional<QString> m_readyFailure;
     bool m_quitting = false;
+    // Where the user last left the window, per display, for this run.
+    QHash<QString, QRect> m_placements;
 };
 
 } // namespace korvel

@@ -1,12 +1,16 @@
 #include "features/player/presentation/desktop_playback.h"
 
-#include "core/logging/app_logger.h"
 #include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "features/playback_types/playback_queue_notifier.h"
 #include "features/player/data/mpv_player.h"
+#include "features/player/data/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/floating_video_host.h"
+#include "features/player/presentation/playback_surface_coordinator.h"
 #include "features/shell/presentation/desktop_pip_host.h"
+#include "features/shell/presentation/overlay_playback_host.h"
 
 #include <QPointer>
 
@@ -14,15 +18,18 @@ namespace korvel {
 
 DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     : QObject(parent)
+    , m_options(std::move(options))
 {
     QPointer<DesktopPlayback> self(this);
-    auto createPlayer = options.createPlayer;
-    auto hardwareDecode = options.hardwareDecodeEnabled;
+    auto createPlayer = m_options.createPlayer;
+    auto hardwareDecode = m_options.hardwareDecodeEnabled;
     auto freshPlayer = [createPlayer, hardwareDecode] { return createPlayer(hardwareDecode && hardwareDecode()); };
+    const std::shared_ptr<PlaybackQueueNotifier> queue = m_options.queue;
+    const std::shared_ptr<WatchProgressService> progress = m_options.progress;
 
     DesktopPipWindowService::Options window;
     window.createPlayer = createPlayer;
-    window.timers = options.timers;
+    window.timers = m_options.timers;
     m_window = std::make_shared<DesktopPipWindowService>(window);
 
     FloatingVideoHost::Services floating;
@@ -36,12 +43,66 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
         if (self)
             detach(self->m_host->beginEntry(std::move(state)), self.data());
     };
+    floating.close = [self] {
+        if (self)
+            detach(self->m_overlay->close(), self.data());
+    };
+    floating.endOfFrame = m_options.endOfFrame;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
     FloatingVideoHost* host = m_floating.get();
+    QPointer<FloatingVideoHost> video(host);
     connect(m_window.get(), &DesktopPipWindowService::phaseChanged, host, &FloatingVideoHost::refresh);
 
+    PlaybackSurfaceCoordinator::Services routing;
+    routing.floating = host;
+    routing.window = m_window.get();
+    routing.resumePositionMs = [progress](qint64 downloadId) {
+        return progress ? progress->resumePositionMs(downloadId) : std::nullopt;
+    };
+    m_coordinator = std::make_unique<PlaybackSurfaceCoordinator>(routing);
+
+    // What the floating video's host and the window's host share: the queue,
+    // its routing and the resume points.
+    OverlayPlaybackServices playback;
+    playback.markPlaybackEnded = [progress](qint64 downloadId) {
+        if (progress)
+            detach(progress->onPlaybackEnd(downloadId), progress.get());
+    };
+    playback.nextInQueue = [queue]() { return queue ? queue->next() : std::nullopt; };
+    playback.queueCurrentId = [queue]() { return queue ? queue->currentDownloadId() : std::nullopt; };
+    playback.queuedIds = [queue]() { return queue ? queue->downloadIds() : QList<qint64>(); };
+    playback.restoreQueueIndex = [queue](int index) {
+        if (queue)
+            queue->restoreCurrentIndex(index);
+    };
+    playback.routeToActiveOverlay = [self](DownloadEntity download) -> QCoro::Task<PlaybackSurfaceRouteOutcome> {
+        if (!self)
+            co_return PlaybackSurfaceRouteOutcome::unavailable;
+        auto routing = self->m_coordinator->routeToActiveOverlay(std::move(download), true);
+        co_return co_await std::move(routing);
+    };
+    playback.saveResumePoint = [progress](qint64 downloadId, qint64 positionMs, qint64 durationMs) {
+        if (progress)
+            detach(progress->savePosition(downloadId, positionMs, durationMs), progress.get());
+    };
+    playback.clearOverlayState = [video] {
+        if (video)
+            video->setState(std::nullopt);
+    };
+    auto endOfFrame = m_options.endOfFrame;
+    playback.waitForUnmount = [endOfFrame]() -> QCoro::Task<> {
+        if (endOfFrame) {
+            auto frame = endOfFrame();
+            co_await std::move(frame);
+        }
+    };
+    playback.disposePlayer = [video](const QString& mediaKey) {
+        if (video)
+            video->disposePlayer(floatingVideoPlayerName(mediaKey));
+    };
+    m_overlay = std::make_unique<OverlayPlaybackHost>(QStringLiteral("video"), playback);
+
     DesktopPipHostServices services;
-    QPointer<FloatingVideoHost> video(host);
     services.floatingVideo = [video]() -> std::optional<MiniVideoPlayerState> {
         return video ? video->state() : std::nullopt;
     };
@@ -74,15 +135,15 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
         if (auto* mpv = qobject_cast<MpvPlayer*>(&player))
             mpv->dispose();
     };
-    services.showMainWindow = options.showMainWindow;
-    services.endOfFrame = options.endOfFrame;
-    auto timers = options.timers;
+    services.showMainWindow = m_options.showMainWindow;
+    services.endOfFrame = m_options.endOfFrame;
+    auto timers = m_options.timers;
     services.wait = [timers](std::chrono::milliseconds delay) { return timers->delay(delay); };
     services.hardwareDecodeEnabled = hardwareDecode;
-    services.closeMiniVideoPlayer = [video](MiniVideoPlayerState state) -> QCoro::Task<> {
-        if (!video)
+    services.closeMiniVideoPlayer = [self](MiniVideoPlayerState) -> QCoro::Task<> {
+        if (!self)
             co_return;
-        auto closing = video->closeFloatingVideo(std::move(state));
+        auto closing = self->m_overlay->close();
         co_await std::move(closing);
     };
     services.openPlayerScreen = [video](MiniVideoPlayerState state, bool playing) -> QCoro::Task<> {
@@ -91,6 +152,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
         auto opening = video->openFullPlayer(std::move(state), playing);
         co_await std::move(opening);
     };
+    services.queue = playback;
     m_host = std::make_unique<DesktopPipHost>(m_window, std::move(services));
 
     QPointer<DesktopPipHost> pipHost(m_host.get());
@@ -104,6 +166,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
         auto handling = pipHost->handleEvent(std::move(event));
         co_await std::move(handling);
     };
+    connect(host, &FloatingVideoHost::changed, this, &DesktopPlayback::followFloatingVideo);
 }
 
 DesktopPlayback::~DesktopPlayback()
@@ -111,12 +174,38 @@ DesktopPlayback::~DesktopPlayback()
     // The window's hooks lead into the host, which goes first.
     m_window->onEvent = {};
     m_window->onState = {};
+    disconnect(m_floating.get(), nullptr, this, nullptr);
 }
 
-QCoro::Task<> DesktopPlayback::play(DownloadEntity download)
+// The floating video's host follows its state: completions of a new player
+// advance the queue, a closed overlay frees its surface, and a right panel
+// showing another download's detail follows the one now playing.
+void DesktopPlayback::followFloatingVideo()
 {
-    auto playing = m_floating->play(std::move(download));
-    co_await std::move(playing);
+    const std::optional<MiniVideoPlayerState>& state = m_floating->state();
+    if (state)
+        m_overlay->setState(OverlayPlayback{state->player, state->download, state->mediaKey});
+    else
+        m_overlay->setState(std::nullopt);
+    const std::optional<QString> key = state ? std::optional<QString>(state->mediaKey) : std::nullopt;
+    if (m_shownKey && m_shownKey != key) {
+        m_floating->releaseSurface(PlaybackSurfaceKind::miniPlayer, *m_shownKey);
+        m_floating->releaseSurface(PlaybackSurfaceKind::pictureInPicture, *m_shownKey);
+    }
+    m_shownKey = key;
+    const std::optional<qint64> shown = state ? std::optional<qint64>(state->download.id) : std::nullopt;
+    if (shown == m_shownDownload)
+        return;
+    m_shownDownload = shown;
+    if (state && m_options.followPlayback)
+        m_options.followPlayback(state->download);
+}
+
+QCoro::Task<PlaybackSurfaceRouteOutcome> DesktopPlayback::routeToActiveOverlay(DownloadEntity download,
+                                                                               bool restartIfSame)
+{
+    auto routing = m_coordinator->routeToActiveOverlay(std::move(download), restartIfSame);
+    co_return co_await std::move(routing);
 }
 
 QCoro::Task<> DesktopPlayback::togglePip()
@@ -137,12 +226,57 @@ QCoro::Task<> DesktopPlayback::closePipForQuit()
 {
     QPointer<DesktopPlayback> self(this);
     const std::optional<MiniVideoPlayerState> video = m_floating->state();
+    const std::shared_ptr<WatchProgressService> progress = m_options.progress;
     auto disposing = m_window->disposeForQuit();
     const std::optional<DesktopPipPlaybackState> last = co_await std::move(disposing);
     if (!self || !video || !last || video->pipSessionId != last->sessionId)
         co_return;
     auto applying = m_host->applyStatePaused(video->player, *last);
     co_await std::move(applying);
+    if (progress && last->durationMs > 0) {
+        auto saving = progress->savePosition(video->download.id, last->positionMs, last->durationMs);
+        co_await std::move(saving);
+    }
+}
+
+QCoro::Task<> DesktopPlayback::quiesceVideoSurfaces()
+{
+    appLogger().warning(QStringLiteral("Quiescing Windows video/DirectComposition surfaces: windows suspend"));
+    std::exception_ptr failure;
+    try {
+        auto quiescing = quiesceSteps();
+        co_await std::move(quiescing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        appLogger().warning(QStringLiteral("Failed to quiesce Windows video surfaces: ") + errorText(failure));
+}
+
+QCoro::Task<> DesktopPlayback::quiesceSteps()
+{
+    QPointer<DesktopPlayback> self(this);
+    if (m_window->isActive()) {
+        const std::optional<MiniVideoPlayerState> video = m_floating->state();
+        auto disposing = m_window->disposeForQuit();
+        const std::optional<DesktopPipPlaybackState> last = co_await std::move(disposing);
+        if (!self)
+            co_return;
+        if (video && last) {
+            auto applying = m_host->applyStatePaused(video->player, *last);
+            co_await std::move(applying);
+            if (!self)
+                co_return;
+        }
+    }
+    if (m_floating->state()) {
+        auto closing = m_overlay->close();
+        co_await std::move(closing);
+        if (!self)
+            co_return;
+    }
+    auto pausing = m_floating->pauseVideoPlayers();
+    co_await std::move(pausing);
 }
 
 } // namespace korvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "features/playback_types/playback_surface.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -13,11 +14,14 @@ class DesktopPipHost;
 class DesktopPipWindowService;
 class FloatingVideoHost;
 class MpvPlayer;
-struct DownloadEntity;
+class OverlayPlaybackHost;
+class PlaybackQueueNotifier;
+class PlaybackSurfaceCoordinator;
+class WatchProgressService;
 
 // The main window's players put together: the floating video, the full
 // player and the picture-in-picture window with the shell's host side
-// between them.
+// between them, the play queue they advance and the resume points they keep.
 class DesktopPlayback final : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +33,11 @@ public:
         std::function<QCoro::Task<>()> showMainWindow;
         // Resumes after the main window's next frame.
         std::function<QCoro::Task<>()> endOfFrame;
+        std::shared_ptr<PlaybackQueueNotifier> queue;
+        std::shared_ptr<WatchProgressService> progress;
+        // The floating video moved to another download: a right panel
+        // showing a download's detail follows it.
+        std::function<void(const DownloadEntity&)> followPlayback;
     };
 
     explicit DesktopPlayback(Options options, QObject* parent = nullptr);
@@ -37,20 +46,33 @@ public:
     FloatingVideoHost* floatingVideo() const { return m_floating.get(); }
     DesktopPipWindowService* pipWindow() const { return m_window.get(); }
     DesktopPipHost* pipHost() const { return m_host.get(); }
+    OverlayPlaybackHost* videoOverlay() const { return m_overlay.get(); }
 
-    QCoro::Task<> play(DownloadEntity download);
+    // Plays the download on the overlay in front (the floating video opens for it).
+    QCoro::Task<PlaybackSurfaceRouteOutcome> routeToActiveOverlay(DownloadEntity download, bool restartIfSame = false);
     // The picture-in-picture shortcut.
     QCoro::Task<> togglePip();
     // Before other content comes forward: a running session hands playback back.
     QCoro::Task<> endPipSession();
     // The quit flush's step: the window's last position, volume and speed
-    // go to the floating video's player, paused.
+    // go to the floating video's player, paused, and its resume point is stored.
     QCoro::Task<> closePipForQuit();
+    // The system suspends: the window closes into the host paused, the
+    // floating video closes with its resume point, every video player pauses.
+    QCoro::Task<> quiesceVideoSurfaces();
 
 private:
+    void followFloatingVideo();
+    QCoro::Task<> quiesceSteps();
+
+    Options m_options;
     std::unique_ptr<FloatingVideoHost> m_floating;
     std::shared_ptr<DesktopPipWindowService> m_window;
+    std::unique_ptr<PlaybackSurfaceCoordinator> m_coordinator;
+    std::unique_ptr<OverlayPlaybackHost> m_overlay;
     std::unique_ptr<DesktopPipHost> m_host;
+    std::optional<qint64> m_shownDownload;
+    std::optional<QString> m_shownKey;
 };
 
 } // namespace korvel

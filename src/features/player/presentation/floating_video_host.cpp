@@ -10,8 +10,6 @@ namespace korvel {
 
 namespace {
 
-QString videoPlayerName(const QString& mediaKey) { return QStringLiteral("pip_video_") + mediaKey; }
-
 MpvPlayer* mpvOf(const std::optional<MiniVideoPlayerState>& state)
 {
     return state ? qobject_cast<MpvPlayer*>(state->player.get()) : nullptr;
@@ -46,28 +44,45 @@ bool FloatingVideoHost::shown() const
     return !(m_services.pipBlocksSurface && m_services.pipBlocksSurface(m_state->pipSessionId.has_value()));
 }
 
-QCoro::Task<> FloatingVideoHost::play(DownloadEntity download)
+QCoro::Task<bool> FloatingVideoHost::play(DownloadEntity download, qint64 startMs, std::function<bool()> stillWanted)
 {
     QPointer<FloatingVideoHost> self(this);
     std::shared_ptr<MpvPlayer> fresh = m_services.createPlayer();
     auto opening = fresh->open(QDir(download.savePath).filePath(download.filename));
     co_await std::move(opening);
-    if (!self) {
+    if (startMs > 0) {
+        auto seeking = fresh->seek(startMs);
+        co_await std::move(seeking);
+    }
+    if (!self || (stillWanted && !stillWanted())) {
         fresh->dispose();
-        co_return;
+        co_return false;
     }
     MiniVideoPlayerState next;
     next.player = fresh;
     next.download = download;
     next.mediaKey = QString::number(download.id);
+    next.startPositionMs = startMs;
     const std::optional<MiniVideoPlayerState> previous = m_state;
-    registerPlayer(videoPlayerName(next.mediaKey), fresh);
+    registerPlayer(floatingVideoPlayerName(next.mediaKey), fresh);
     claimSurface(PlaybackSurfaceKind::miniPlayer, next.mediaKey);
     setState(next);
     if (previous && previous->player != fresh && previous->mediaKey != next.mediaKey)
-        disposePlayer(videoPlayerName(previous->mediaKey));
+        detach(disposeReplacedAfterFrame(floatingVideoPlayerName(previous->mediaKey), previous->player), this);
     auto playing = fresh->play();
     co_await std::move(playing);
+    co_return true;
+}
+
+QCoro::Task<> FloatingVideoHost::disposeReplacedAfterFrame(QString name, std::shared_ptr<PipPlayer> replaced)
+{
+    QPointer<FloatingVideoHost> self(this);
+    if (m_services.endOfFrame) {
+        auto frame = m_services.endOfFrame();
+        co_await std::move(frame);
+    }
+    if (self && registeredPlayer(name) == replaced)
+        disposePlayer(name);
 }
 
 void FloatingVideoHost::setState(std::optional<MiniVideoPlayerState> state)
@@ -115,24 +130,6 @@ std::shared_ptr<PipPlayer> FloatingVideoHost::registeredPlayer(const QString& na
     return found == m_players.end() ? nullptr : found->second;
 }
 
-QCoro::Task<> FloatingVideoHost::closeFloatingVideo(MiniVideoPlayerState state)
-{
-    QPointer<FloatingVideoHost> self(this);
-    if (auto* mpv = qobject_cast<MpvPlayer*>(state.player.get()); mpv && !mpv->disposed()) {
-        auto pausing = mpv->pause();
-        co_await std::move(pausing);
-    }
-    if (!self)
-        co_return;
-    if (m_state && m_state->player == state.player)
-        setState(std::nullopt);
-    releaseSurface(PlaybackSurfaceKind::miniPlayer, state.mediaKey);
-    releaseSurface(PlaybackSurfaceKind::pictureInPicture, state.mediaKey);
-    disposePlayer(videoPlayerName(state.mediaKey));
-    if (auto* mpv = qobject_cast<MpvPlayer*>(state.player.get()))
-        mpv->dispose();
-}
-
 QCoro::Task<> FloatingVideoHost::openFullPlayer(MiniVideoPlayerState state, bool playing)
 {
     if (m_full && m_full->player != state.player) {
@@ -147,6 +144,22 @@ QCoro::Task<> FloatingVideoHost::openFullPlayer(MiniVideoPlayerState state, bool
     }
 }
 
+QCoro::Task<> FloatingVideoHost::pauseVideoPlayers()
+{
+    std::vector<std::shared_ptr<PipPlayer>> players;
+    for (const auto& [name, player] : m_players)
+        players.push_back(player);
+    if (m_full)
+        players.push_back(m_full->player);
+    for (const std::shared_ptr<PipPlayer>& player : players) {
+        auto* mpv = qobject_cast<MpvPlayer*>(player.get());
+        if (!mpv || mpv->disposed())
+            continue;
+        auto pausing = mpv->pause();
+        co_await std::move(pausing);
+    }
+}
+
 void FloatingVideoHost::enterPictureInPicture()
 {
     if (m_state && !m_state->pipSessionId && m_services.enterPictureInPicture)
@@ -155,8 +168,8 @@ void FloatingVideoHost::enterPictureInPicture()
 
 void FloatingVideoHost::close()
 {
-    if (m_state)
-        detach(closeFloatingVideo(*m_state), this);
+    if (m_state && m_services.close)
+        m_services.close();
 }
 
 void FloatingVideoHost::closeFullPlayer()

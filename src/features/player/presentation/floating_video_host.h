@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/player/data/mpv_player.h"
-#include "features/shell/presentation/desktop_pip_host.h"
+#include "features/playback_types/playback_surface.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -34,13 +34,19 @@ public:
         std::function<bool(bool includeFinishing)> pipBlocksSurface;
         // The floating video's picture-in-picture button.
         std::function<void(MiniVideoPlayerState state)> enterPictureInPicture;
+        // The close button: resume point, pause, overlay gone, player disposed.
+        std::function<void()> close;
+        // Resumes after the window's next frame.
+        std::function<QCoro::Task<>()> endOfFrame;
     };
 
     explicit FloatingVideoHost(Services services, QObject* parent = nullptr);
     ~FloatingVideoHost() override;
 
-    // Opens the download's file and plays it in the floating video.
-    QCoro::Task<> play(DownloadEntity download);
+    // Opens the download's file and plays it in the floating video from
+    // `startMs`; false, with nothing shown, when `stillWanted` no longer holds
+    // once the file is open. Throws when the file cannot be played.
+    QCoro::Task<bool> play(DownloadEntity download, qint64 startMs = 0, std::function<bool()> stillWanted = {});
 
     const std::optional<MiniVideoPlayerState>& state() const { return m_state; }
     // A player that leaves the state stays registered until it is disposed.
@@ -54,10 +60,10 @@ public:
     void disposePlayer(const QString& name);
     std::shared_ptr<PipPlayer> registeredPlayer(const QString& name) const;
 
-    // Pause, state cleared, player disposed.
-    QCoro::Task<> closeFloatingVideo(MiniVideoPlayerState state);
     // The full player screen takes the player over.
     QCoro::Task<> openFullPlayer(MiniVideoPlayerState state, bool playing);
+    // Every live video player stops where it is.
+    QCoro::Task<> pauseVideoPlayers();
 
     MpvPlayer* player() const;
     QString fileName() const { return m_state ? m_state->download.filename : QString(); }
@@ -75,6 +81,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // A replaced player goes once the new one has been drawn, unless its name
+    // holds another player by then.
+    QCoro::Task<> disposeReplacedAfterFrame(QString name, std::shared_ptr<PipPlayer> replaced);
+
     Services m_services;
     std::optional<MiniVideoPlayerState> m_state;
     std::optional<MiniVideoPlayerState> m_full;

@@ -6,6 +6,7 @@
 #include "features/downloads/domain/entities/domain_errors.h"
 #include "features/player/data/mpv_player.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -43,6 +44,7 @@ PipChildWindow::PipChildWindow(DesktopPipLaunchRequest request, std::shared_ptr<
 
 PipChildWindow::~PipChildWindow()
 {
+    m_closing = true;
     m_stateTimer.reset();
     // The window and its video item go before the player they draw.
     m_engine.reset();
@@ -57,12 +59,7 @@ QVariantMap PipChildWindow::labels() const
     return labels;
 }
 
-QQuickWindow* PipChildWindow::window() const
-{
-    if (!m_engine || m_engine->rootObjects().isEmpty())
-        return nullptr;
-    return qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
-}
+QQuickWindow* PipChildWindow::window() const { return m_window; }
 
 void PipChildWindow::start(const QUrl& view)
 {
@@ -70,23 +67,64 @@ void PipChildWindow::start(const QUrl& view)
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(this)}});
     m_engine->load(view);
+    if (!m_engine->rootObjects().isEmpty())
+        m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
+    if (m_window) {
+        // A window destroyed under a running session ends it as a close.
+        connect(m_window, &QObject::destroyed, this, [this] {
+            if (m_closing)
+                return;
+            appLogger().warning(QStringLiteral("[DesktopPiP] window vanished; closing session: session=")
+                                + m_request.sessionId);
+            if (m_initialized)
+                finish(DesktopPipExitAction::close);
+            else
+                disposeAndClose();
+        });
+    }
     detach(initialize(), this);
 }
 
+// On the display under the pointer: where the user last left the window on
+// that display when it still fits there, else 16 px inside the bottom-right
+// corner of its work area.
 void PipChildWindow::placeWindow()
 {
     QQuickWindow* shown = window();
     if (!shown)
         return;
     shown->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    shown->resize(windowSize);
-    // 16 px inside the bottom-right corner of the work area under the cursor's screen.
-    const QScreen* screen = shown->screen() ? shown->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        shown->setPosition(area.right() + 1 - edgeInset - windowSize.width(),
-                           area.bottom() + 1 - edgeInset - windowSize.height());
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        shown->resize(windowSize);
+        return;
     }
+    shown->setScreen(screen);
+    const QRect area = screen->availableGeometry();
+    const std::optional<QRect> remembered = m_host.rememberedPlacement
+                                                ? m_host.rememberedPlacement(screen->name())
+                                                : std::nullopt;
+    if (remembered && area.contains(*remembered)) {
+        shown->setGeometry(*remembered);
+        return;
+    }
+    shown->resize(windowSize);
+    shown->setPosition(area.right() + 1 - edgeInset - windowSize.width(),
+                       area.bottom() + 1 - edgeInset - windowSize.height());
+}
+
+void PipChildWindow::rememberPlacement()
+{
+    QQuickWindow* shown = window();
+    if (!shown || !shown->screen() || !m_host.rememberPlacement)
+        return;
+    // Wayland gives clients no global positions: only the size is worth keeping there.
+    QRect placement = shown->geometry();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        placement = QRect({}, placement.size());
+    m_host.rememberPlacement(shown->screen()->name(), placement);
 }
 
 QCoro::Task<> PipChildWindow::initialize()
@@ -101,7 +139,7 @@ QCoro::Task<> PipChildWindow::initialize()
         co_await std::move(opening);
         if (!self || m_closing)
             co_return;
-        auto tracks = DesktopPipHost::selectReturnTracks(m_player, m_request.audioTrack, m_request.subtitleTrack);
+        auto tracks = selectDesktopPipTracks(m_player, m_request.audioTrack, m_request.subtitleTrack);
         co_await std::move(tracks);
         auto volume = m_player->setVolume(m_request.volume);
         co_await std::move(volume);
@@ -195,12 +233,36 @@ void PipChildWindow::disposeForQuit()
     disposeAndClose();
 }
 
+QCoro::Task<> PipChildWindow::replace(QString sourcePath, QString fileName, qint64 positionMs)
+{
+    if (m_closing || !m_initialized)
+        throw StateError(QStringLiteral("The picture-in-picture window is not playing"));
+    QPointer<PipChildWindow> self(this);
+    const std::shared_ptr<MpvPlayer> player = m_player;
+    m_request.sourcePath = sourcePath;
+    m_request.fileName = fileName;
+    Q_EMIT fileNameChanged();
+    auto opening = player->open(sourcePath);
+    co_await std::move(opening);
+    if (positionMs > 0) {
+        auto seeking = player->seek(positionMs);
+        co_await std::move(seeking);
+    }
+    if (!self || m_closing)
+        co_return;
+    auto playing = player->play();
+    co_await std::move(playing);
+}
+
 void PipChildWindow::disposeAndClose()
 {
     m_closing = true;
     m_stateTimer.reset();
-    if (QQuickWindow* shown = window())
+    if (QQuickWindow* shown = window()) {
+        if (m_hostReady)
+            rememberPlacement();
         shown->hide();
+    }
     // Not now: this may run inside one of the window's own handlers.
     deleteLater();
 }

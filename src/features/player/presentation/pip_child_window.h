@@ -2,10 +2,11 @@
 
 #include "core/platform/timer_source.h"
 #include "features/player/data/mpv_player.h"
-#include "features/shell/presentation/desktop_pip_host.h"
+#include "features/playback_types/desktop_pip_protocol.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -25,7 +26,7 @@ class PipChildWindow final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the picture-in-picture service")
     Q_PROPERTY(korvel::MpvPlayer* player READ player CONSTANT)
-    Q_PROPERTY(QString fileName READ fileName CONSTANT)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY fileNameChanged)
     Q_PROPERTY(QVariantMap labels READ labels CONSTANT)
     Q_PROPERTY(bool initialized READ initialized NOTIFY initializedChanged)
     Q_PROPERTY(bool hostReady READ hostReady NOTIFY hostReadyChanged)
@@ -38,6 +39,10 @@ public:
         std::function<void(const DesktopPipPlaybackState&)> state;
         std::function<bool(DesktopPipExitAction, const DesktopPipPlaybackState&)> terminal;
         std::function<void(const QString& sessionId, const QString& message)> failed;
+        // Where the window was last left on a display (by screen name), and
+        // where it is left now.
+        std::function<std::optional<QRect>(const QString& screen)> rememberedPlacement;
+        std::function<void(const QString& screen, const QRect& placement)> rememberPlacement;
     };
 
     PipChildWindow(DesktopPipLaunchRequest request, std::shared_ptr<MpvPlayer> player, Host host,
@@ -65,8 +70,12 @@ public:
     void requestRestore() { finish(DesktopPipExitAction::restoreOverlay); }
     // At quit: no announcement, the window goes at once.
     void disposeForQuit();
+    // The play queue moved on: the next file plays in the window from
+    // `positionMs`. Throws when it cannot be played.
+    QCoro::Task<> replace(QString sourcePath, QString fileName, qint64 positionMs);
 
 Q_SIGNALS:
+    void fileNameChanged();
     void initializedChanged();
     void hostReadyChanged();
     void errorTextChanged();
@@ -74,6 +83,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> initialize();
     void placeWindow();
+    void rememberPlacement();
     void publishState();
     void finish(DesktopPipExitAction action);
     void disposeAndClose();
@@ -83,6 +93,7 @@ private:
     Host m_host;
     std::shared_ptr<TimerSource> m_timers;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
     std::unique_ptr<TimerSource::Handle> m_stateTimer;
     bool m_initialized = false;
     bool m_hostReady = false;

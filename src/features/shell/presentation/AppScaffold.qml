@@ -55,12 +55,8 @@ Item {
             default: AppSnackBar.warning(message)
             }
         }
-        function onConfirmationRequested(id, title, message, confirmLabel) {
-            confirmDialog.questionId = id
-            confirmDialog.title = title
-            confirmDialog.message = message
-            confirmDialog.confirmLabel = confirmLabel
-            confirmDialog.open()
+        function onConfirmationRequested(id, title, message, confirmLabel, overUpdateGate) {
+            (overUpdateGate ? gateQuestion : question).ask(id, title, message, confirmLabel)
         }
     }
 
@@ -326,11 +322,28 @@ Item {
 
     // The window's shortcuts are matched by key position in the keyboard service.
 
-    AppConfirmDialog {
-        id: confirmDialog
+    component ShellQuestion: AppConfirmDialog {
+        id: questionDialog
         property int questionId: 0
+        function ask(id: int, title: string, message: string, confirmLabel: string) {
+            questionDialog.questionId = id
+            questionDialog.title = title
+            questionDialog.message = message
+            questionDialog.confirmLabel = confirmLabel
+            questionDialog.open()
+        }
         cancelLabel: L10n.tr.text("common.cancel")
-        onAnswered: function (confirmed) { scaffold.shell.answerConfirmation(confirmDialog.questionId, confirmed) }
+        onAnswered: function (confirmed) { scaffold.shell.answerConfirmation(questionDialog.questionId, confirmed) }
+    }
+    ShellQuestion {
+        id: question
+    }
+    // The quit questions must be answerable while the mandatory update gate,
+    // whose layer stacks at 5000, covers everything else.
+    ShellQuestion {
+        id: gateQuestion
+        objectName: "shell-question-over-update-gate"
+        z: 5001
     }
 
     // Components reading the scaffold by id, as above.

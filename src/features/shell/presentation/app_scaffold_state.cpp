@@ -463,6 +463,12 @@ void AppScaffoldState::onApplicationResumed()
         m_scheduler->wake();
 }
 
+void AppScaffoldState::onSystemSuspend()
+{
+    if (m_services.quiesceVideoSurfaces)
+        detach(m_services.quiesceVideoSurfaces(), this);
+}
+
 void AppScaffoldState::onWindowMovedOrResized()
 {
     if (m_services.saveWindowStateDebounced)
@@ -527,7 +533,7 @@ QCoro::Task<> AppScaffoldState::drop(QStringList items)
 
 // --- Questions ----------------------------------------------------------------
 
-QCoro::Task<bool> AppScaffoldState::ask(QString title, QString message, QString confirmLabel)
+QCoro::Task<bool> AppScaffoldState::ask(QString title, QString message, QString confirmLabel, bool overUpdateGate)
 {
     QPointer<AppScaffoldState> self(this);
     const int id = m_nextQuestion++;
@@ -535,7 +541,7 @@ QCoro::Task<bool> AppScaffoldState::ask(QString title, QString message, QString 
     auto answer = std::make_shared<std::optional<bool>>();
     m_questions[id] = latch;
     m_answers[id] = answer;
-    Q_EMIT confirmationRequested(id, title, message, confirmLabel);
+    Q_EMIT confirmationRequested(id, title, message, confirmLabel, overUpdateGate);
     auto answered = latch->wait();
     co_await std::move(answered);
     if (self) {
@@ -720,7 +726,7 @@ QCoro::Task<bool> AppScaffoldState::confirmQuitWork(QuitWorkCounts current, Quit
             co_return false;
         auto asking = ask(translated(QStringLiteral("tray.quitDownloadsTitle")),
                           trPositional(QStringLiteral("tray.quitDownloads"), current.tasks),
-                          translated(QStringLiteral("tray.quitAnyway")));
+                          translated(QStringLiteral("tray.quitAnyway")), true);
         if (!co_await std::move(asking))
             co_return false;
     }
@@ -733,7 +739,7 @@ QCoro::Task<bool> AppScaffoldState::confirmQuitWork(QuitWorkCounts current, Quit
             co_return false;
         auto asking = ask(translated(QStringLiteral("converter.quitWhileConvertingTitle")),
                           trPositional(QStringLiteral("converter.quitWhileConverting"), current.conversions),
-                          translated(QStringLiteral("converter.quitAnyway")));
+                          translated(QStringLiteral("converter.quitAnyway")), true);
         if (!co_await std::move(asking))
             co_return false;
     }

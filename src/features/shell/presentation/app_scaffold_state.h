@@ -128,6 +128,8 @@ public:
     // The application or the system came back: the clipboard is looked at
     // again where it matters and due work runs now.
     Q_INVOKABLE void onApplicationResumed();
+    // The system is about to sleep: the video surfaces are quieted.
+    void onSystemSuspend();
     Q_INVOKABLE void onWindowClose();
     // Shortcuts of the main window.
     Q_INVOKABLE void pasteUrlAndStart();
@@ -188,7 +190,10 @@ Q_SIGNALS:
     // A toast for the views: tone is "success", "warning", "error" or "info".
     void toastRequested(const QString& tone, const QString& message, int durationMs);
     // A question for the user; the views answer through answerConfirmation.
-    void confirmationRequested(int id, const QString& title, const QString& message, const QString& confirmLabel);
+    // `overUpdateGate`: the question must be answerable while the mandatory
+    // update gate covers the window (the quit questions).
+    void confirmationRequested(int id, const QString& title, const QString& message, const QString& confirmLabel,
+                               bool overUpdateGate);
 
 private:
     void onDestinationChanged();
@@ -204,7 +209,7 @@ private:
     QCoro::Task<> refreshTrayStatus();
     QCoro::Task<QuitWorkCounts> measureQuitWork(bool admissionClosed);
     QCoro::Task<bool> confirmQuitWork(QuitWorkCounts current, QuitWorkCounts acknowledged);
-    QCoro::Task<bool> ask(QString title, QString message, QString confirmLabel);
+    QCoro::Task<bool> ask(QString title, QString message, QString confirmLabel, bool overUpdateGate = false);
     // True once every step ran; bounded by the quit limit.
     QCoro::Task<bool> flushBeforeQuit();
     QCoro::Task<> flushWithinLimit();

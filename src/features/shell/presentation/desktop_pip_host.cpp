@@ -1,66 +1,35 @@
 #include "features/shell/presentation/desktop_pip_host.h"
 
 #include "core/errors/app_exception.h"
-#include "core/l10n/app_localizations.h"
 #include "features/downloads/domain/entities/domain_errors.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 
 #include <QDir>
-#include <cstdlib>
 
 namespace korvel {
 
 namespace {
-
-constexpr int seekAttempts = 3;
-constexpr qint64 seekToleranceMs = 800;
-constexpr auto seekSettleWait = std::chrono::milliseconds(90);
-
-QString playerName(const QString& mediaKey) { return QStringLiteral("pip_video_") + mediaKey; }
 
 bool boundTo(const std::optional<MiniVideoPlayerState>& state, const QString& sessionId)
 {
     return state && state->pipSessionId == sessionId;
 }
 
-// The remembered track, or automatic when the reopened file has no track of that id.
-PipTrack returnTrack(const PipTrack& remembered, const QStringList& available)
-{
-    if (remembered.isUri || remembered.id == QLatin1String("no"))
-        return remembered;
-    if (remembered.id == QLatin1String("auto") || !available.contains(remembered.id))
-        return PipTrack{};
-    return remembered;
-}
-
 QString sourcePathOf(const DownloadEntity& download) { return QDir(download.savePath).filePath(download.filename); }
 
-} // namespace
-
-QMap<QString, QString> desktopPipLabels()
+bool isStartupCancelled(const std::exception_ptr& failure)
 {
-    return {{QStringLiteral("backToApp"), AppLocalizations::tr(QStringLiteral("player.pip.backToApp"))},
-            {QStringLiteral("openPlayer"), AppLocalizations::tr(QStringLiteral("keyboard.openPlayer"))},
-            {QStringLiteral("close"), AppLocalizations::tr(QStringLiteral("common.close"))},
-            {QStringLiteral("openFailed"), AppLocalizations::tr(QStringLiteral("player.pip.openFailed"))}};
-}
-
-QCoro::Task<bool> settleDesktopPipSeek(std::shared_ptr<PipPlayer> player, qint64 targetMs,
-                                       std::function<QCoro::Task<>(std::chrono::milliseconds)> wait)
-{
-    bool settled = targetMs == 0;
-    for (int attempt = 0; !settled && attempt < seekAttempts; ++attempt) {
-        auto seeking = player->seek(targetMs);
-        co_await std::move(seeking);
-        if (wait) {
-            auto waiting = wait(seekSettleWait);
-            co_await std::move(waiting);
-        }
-        settled = std::abs(player->positionMs() - targetMs) <= seekToleranceMs;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DesktopPipStartupCancelledException&) {
+        return true;
+    } catch (...) {
+        return false;
     }
-    co_return settled;
 }
+
+} // namespace
 
 DesktopPipHost::DesktopPipHost(std::shared_ptr<DesktopPipWindow> window, DesktopPipHostServices services,
                                QObject* parent)
@@ -125,6 +94,7 @@ QCoro::Task<> DesktopPipHost::beginEntry(MiniVideoPlayerState state)
         co_return;
     QPointer<DesktopPipHost> self(this);
     bool wasPlaying = false;
+    std::exception_ptr failure;
     try {
         const DesktopPipLaunchRequest request = createRequest(state);
         wasPlaying = request.playing;
@@ -138,14 +108,13 @@ QCoro::Task<> DesktopPipHost::beginEntry(MiniVideoPlayerState state)
         auto opening = m_window->open(request);
         co_await std::move(opening);
     } catch (...) {
-        if (!self)
-            co_return;
-        try {
-            std::rethrow_exception(std::current_exception());
-        } catch (const DesktopPipStartupCancelledException&) {
-        } catch (...) {
-            appLogger().error(QStringLiteral("Desktop PiP entry failed"), LogError(std::current_exception()));
-        }
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        if (!isStartupCancelled(failure))
+            appLogger().error(QStringLiteral("Desktop PiP entry failed"), LogError(failure));
         // Playback comes back into the floating video when it still holds this player.
         const std::optional<MiniVideoPlayerState> current = floatingVideo();
         if (current && current->player == state.player) {
@@ -157,8 +126,7 @@ QCoro::Task<> DesktopPipHost::beginEntry(MiniVideoPlayerState state)
                 detach(state.player->play(), this);
         }
     }
-    if (self)
-        m_entering = false;
+    m_entering = false;
 }
 
 void DesktopPipHost::handleState(const DesktopPipPlaybackState& state)
@@ -186,13 +154,13 @@ QCoro::Task<> DesktopPipHost::advanceQueue(DesktopPipPlaybackState state)
         const std::optional<DownloadEntity> next = queue.nextInQueue ? queue.nextInQueue() : std::nullopt;
         if (next && queue.routeToActiveOverlay) {
             auto routing = queue.routeToActiveOverlay(*next);
-            const OverlayRouteOutcome outcome = co_await std::move(routing);
+            const PlaybackSurfaceRouteOutcome outcome = co_await std::move(routing);
             if (!self)
                 co_return;
-            if (outcome != OverlayRouteOutcome::routed && outcome != OverlayRouteOutcome::superseded) {
+            if (!routeTookPlace(outcome)) {
                 rollBackPlaybackQueue(queue, next->id, previous);
                 appLogger().warning(QStringLiteral("Cannot advance desktop PiP queue to ") + next->filename
-                                    + QStringLiteral(": ") + overlayRouteOutcomeName(outcome));
+                                    + QStringLiteral(": ") + playbackSurfaceRouteOutcomeName(outcome));
             }
         }
     } catch (...) {
@@ -206,23 +174,16 @@ QCoro::Task<> DesktopPipHost::advanceQueue(DesktopPipPlaybackState state)
 
 QCoro::Task<> DesktopPipHost::applyStatePaused(std::shared_ptr<PipPlayer> player, DesktopPipPlaybackState state)
 {
+    const auto wait = m_services.wait;
     auto volume = player->setVolume(state.volume);
     co_await std::move(volume);
     auto rate = player->setRate(state.rate);
     co_await std::move(rate);
-    auto settling = settleDesktopPipSeek(player, state.positionMs, m_services.wait);
+    auto settling = settleDesktopPipSeek(player, state.positionMs, wait);
     if (!co_await std::move(settling))
         throw StateError(QStringLiteral("Desktop PiP host seek did not settle at %1ms").arg(state.positionMs));
     auto pausing = player->pause();
     co_await std::move(pausing);
-}
-
-QCoro::Task<> DesktopPipHost::selectReturnTracks(std::shared_ptr<PipPlayer> player, PipTrack audio, PipTrack subtitle)
-{
-    auto audioSelecting = player->selectAudioTrack(returnTrack(audio, player->audioTrackIds()));
-    co_await std::move(audioSelecting);
-    auto subtitleSelecting = player->selectSubtitleTrack(returnTrack(subtitle, player->subtitleTrackIds()));
-    co_await std::move(subtitleSelecting);
 }
 
 QCoro::Task<MiniVideoPlayerState> DesktopPipHost::materialize(MiniVideoPlayerState bound, DesktopPipPlaybackState state)
@@ -242,7 +203,7 @@ QCoro::Task<MiniVideoPlayerState> DesktopPipHost::materialize(MiniVideoPlayerSta
     }
     try {
         if (m_services.unregisterPlayer)
-            m_services.unregisterPlayer(playerName(bound.mediaKey));
+            m_services.unregisterPlayer(floatingVideoPlayerName(bound.mediaKey));
         if (m_services.dispose)
             m_services.dispose(*bound.player);
     } catch (...) {
@@ -250,24 +211,32 @@ QCoro::Task<MiniVideoPlayerState> DesktopPipHost::materialize(MiniVideoPlayerSta
         if (!isDisposedPlayerError(text))
             appLogger().warning(QStringLiteral("Cannot dispose retained desktop PiP host player: ") + text);
     }
-    std::shared_ptr<PipPlayer> fresh = m_services.createPlayer();
+    QPointer<DesktopPipHost> self(this);
+    const DesktopPipHostServices services = m_services;
+    std::shared_ptr<PipPlayer> fresh = services.createPlayer();
+    std::exception_ptr failure;
     try {
         auto opening = fresh->open(sourcePathOf(bound.download));
         co_await std::move(opening);
-        auto selecting = selectReturnTracks(fresh, audio, subtitle);
+        auto selecting = selectDesktopPipTracks(fresh, audio, subtitle);
         co_await std::move(selecting);
+        if (!self)
+            throw StateError(QStringLiteral("The main window's player host is gone"));
         auto applying = applyStatePaused(fresh, state);
         co_await std::move(applying);
-        if (m_services.registerPlayer)
-            m_services.registerPlayer(playerName(bound.mediaKey), fresh);
+        if (services.registerPlayer)
+            services.registerPlayer(floatingVideoPlayerName(bound.mediaKey), fresh);
     } catch (...) {
-        if (m_services.dispose) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (services.dispose) {
             try {
-                m_services.dispose(*fresh);
+                services.dispose(*fresh);
             } catch (...) {
             }
         }
-        throw;
+        std::rethrow_exception(failure);
     }
     MiniVideoPlayerState restored = bound;
     restored.player = fresh;
@@ -292,10 +261,15 @@ QCoro::Task<> DesktopPipHost::prepareMainWindow()
 // resumes only once the overlay is mounted.
 QCoro::Task<> DesktopPipHost::restoreOverlay(MiniVideoPlayerState bound, DesktopPipPlaybackState state)
 {
+    QPointer<DesktopPipHost> self(this);
     auto preparing = prepareMainWindow();
     co_await std::move(preparing);
+    if (!self)
+        co_return;
     auto materializing = materialize(std::move(bound), state);
     MiniVideoPlayerState restored = co_await std::move(materializing);
+    if (!self)
+        co_return;
     claim(PlaybackSurfaceKind::miniPlayer, restored.mediaKey);
     restored.startPositionMs = state.positionMs;
     restored.pipSessionId.reset();
@@ -304,7 +278,7 @@ QCoro::Task<> DesktopPipHost::restoreOverlay(MiniVideoPlayerState bound, Desktop
         auto frame = m_services.endOfFrame();
         co_await std::move(frame);
     }
-    if (state.playing) {
+    if (self && state.playing) {
         auto playing = restored.player->play();
         co_await std::move(playing);
     }
@@ -315,13 +289,15 @@ QCoro::Task<> DesktopPipHost::openPlayer(MiniVideoPlayerState bound, DesktopPipP
     QPointer<DesktopPipHost> self(this);
     auto preparing = prepareMainWindow();
     co_await std::move(preparing);
+    if (!self)
+        co_return;
     auto materializing = materialize(std::move(bound), state);
     MiniVideoPlayerState restored = co_await std::move(materializing);
     if (!self)
         co_return;
     // The player moves to the full player screen.
     if (m_services.unregisterPlayer)
-        m_services.unregisterPlayer(playerName(restored.mediaKey));
+        m_services.unregisterPlayer(floatingVideoPlayerName(restored.mediaKey));
     claim(PlaybackSurfaceKind::expanded, restored.mediaKey);
     setFloatingVideo(std::nullopt);
     if (m_services.openPlayerScreen) {
@@ -393,7 +369,7 @@ QCoro::Task<> DesktopPipHost::discardFailedReturn(std::optional<MiniVideoPlayerS
         co_await std::move(frame);
     }
     if (self && m_services.disposePlayer)
-        m_services.disposePlayer(playerName(seen->mediaKey));
+        m_services.disposePlayer(floatingVideoPlayerName(seen->mediaKey));
 }
 
 } // namespace korvel

@@ -1,115 +1,10 @@
 #pragma once
 
+#include "features/playback_types/desktop_pip_protocol.h"
+#include "features/playback_types/playback_surface.h"
 #include "features/shell/presentation/overlay_playback_host.h"
 
-#include <QMap>
-#include <QStringList>
-#include <stdexcept>
-
 namespace korvel {
-
-// A track as a player selects it: its id ("auto", "no" or the player's own)
-// and whether it was loaded from a URI.
-struct PipTrack {
-    QString id = QStringLiteral("auto");
-    bool isUri = false;
-    bool operator==(const PipTrack&) const = default;
-};
-
-// What picture-in-picture asks of a player beyond the overlay host's needs.
-class PipPlayer : public HostPlayer {
-    Q_OBJECT
-public:
-    using HostPlayer::HostPlayer;
-    virtual bool playing() const = 0;
-    virtual double volume() const = 0;
-    virtual double rate() const = 0;
-    virtual QCoro::Task<> setVolume(double volume) = 0;
-    virtual QCoro::Task<> setRate(double rate) = 0;
-    virtual QCoro::Task<> seek(qint64 positionMs) = 0;
-    virtual QCoro::Task<> open(QString path) = 0;
-    // Both throw once the player has been disposed.
-    virtual PipTrack audioTrack() const = 0;
-    virtual PipTrack subtitleTrack() const = 0;
-    virtual QStringList audioTrackIds() const = 0;
-    virtual QStringList subtitleTrackIds() const = 0;
-    virtual QCoro::Task<> selectAudioTrack(PipTrack track) = 0;
-    virtual QCoro::Task<> selectSubtitleTrack(PipTrack track) = 0;
-};
-
-// Seeks until the player's position lies within 800 ms of the target, at most
-// three times, waiting `settle` after each seek; true at once for 0.
-QCoro::Task<bool> settleDesktopPipSeek(std::shared_ptr<PipPlayer> player, qint64 targetMs,
-                                       std::function<QCoro::Task<>(std::chrono::milliseconds)> wait);
-
-// What the picture-in-picture window is started with.
-struct DesktopPipLaunchRequest {
-    QString sessionId;
-    QString sourcePath;
-    QString fileName;
-    qint64 positionMs = 0;
-    bool playing = false;
-    double volume = 100;
-    double rate = 1;
-    bool hardwareDecode = false;
-    PipTrack audioTrack;
-    PipTrack subtitleTrack;
-    // The window's texts in the host's language: backToApp, openPlayer, close, openFailed.
-    QMap<QString, QString> labels;
-};
-
-// The labels every launch request carries.
-QMap<QString, QString> desktopPipLabels();
-
-// The window's playback as it reports it.
-struct DesktopPipPlaybackState {
-    QString sessionId;
-    qint64 positionMs = 0;
-    bool playing = false;
-    double volume = 100;
-    double rate = 1;
-    qint64 durationMs = 0;
-    bool completed = false;
-};
-
-enum class DesktopPipExitAction { restoreOverlay, openPlayer, close };
-
-// The end of a session: the window's last playback and where it goes next.
-struct DesktopPipEvent {
-    DesktopPipPlaybackState state;
-    DesktopPipExitAction action = DesktopPipExitAction::close;
-};
-
-// The host asked the window to end while it was still starting.
-class DesktopPipStartupCancelledException final : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The picture-in-picture window, a child window with its own player.
-class DesktopPipWindow {
-public:
-    virtual ~DesktopPipWindow() = default;
-    // True in every phase but idle.
-    virtual bool isActive() const = 0;
-    virtual QString createSessionId() = 0;
-    // Completes once the window reported ready; throws on failure.
-    virtual QCoro::Task<> open(DesktopPipLaunchRequest request) = 0;
-    // Cancels a start, or asks the window to hand playback back.
-    virtual QCoro::Task<> requestTerminal() = 0;
-    virtual void completeTerminal(const QString& sessionId) = 0;
-};
-
-// The floating video: its player, its download and the session it is bound to.
-struct MiniVideoPlayerState {
-    std::shared_ptr<PipPlayer> player;
-    DownloadEntity download;
-    QString mediaKey;
-    qint64 startPositionMs = 0;
-    std::optional<QString> pipSessionId;
-};
-
-enum class PlaybackSurfaceKind { miniPlayer, pictureInPicture, expanded };
 
 // What the host reaches in the shell and the playback layer; each is set by
 // whoever builds the host.
@@ -159,7 +54,6 @@ public:
     QCoro::Task<> handleEvent(DesktopPipEvent event);
     // The player at the window's position and speed, paused; throws when the seek does not settle.
     QCoro::Task<> applyStatePaused(std::shared_ptr<PipPlayer> player, DesktopPipPlaybackState state);
-    static QCoro::Task<> selectReturnTracks(std::shared_ptr<PipPlayer> player, PipTrack audio, PipTrack subtitle);
 
 private:
     QCoro::Task<MiniVideoPlayerState> materialize(MiniVideoPlayerState bound, DesktopPipPlaybackState state);

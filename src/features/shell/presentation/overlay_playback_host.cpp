@@ -6,17 +6,6 @@
 
 namespace korvel {
 
-QString overlayRouteOutcomeName(OverlayRouteOutcome outcome)
-{
-    switch (outcome) {
-    case OverlayRouteOutcome::routed: return QStringLiteral("routed");
-    case OverlayRouteOutcome::superseded: return QStringLiteral("superseded");
-    case OverlayRouteOutcome::unavailable: return QStringLiteral("unavailable");
-    case OverlayRouteOutcome::failed: return QStringLiteral("failed");
-    }
-    return {};
-}
-
 void rollBackPlaybackQueue(const OverlayPlaybackServices& services, qint64 advancedId, std::optional<qint64> previousId)
 {
     if (!services.queuedIds || !services.restoreQueueIndex)
@@ -24,12 +13,6 @@ void rollBackPlaybackQueue(const OverlayPlaybackServices& services, qint64 advan
     const std::optional<qint64> current = services.queueCurrentId ? services.queueCurrentId() : std::nullopt;
     if (const auto index = playbackQueueRollbackIndex(advancedId, current, services.queuedIds(), previousId))
         services.restoreQueueIndex(*index);
-}
-
-bool isDisposedPlayerError(const QString& text)
-{
-    return text.contains(QLatin1String("[Player] has been disposed"))
-        || text.contains(QLatin1String("Player has been disposed"));
 }
 
 OverlayPlaybackHost::OverlayPlaybackHost(QString kind, OverlayPlaybackServices services, QObject* parent)
@@ -83,14 +66,14 @@ QCoro::Task<> OverlayPlaybackHost::handleCompleted(OverlayPlayback completed)
         next = m_services.nextInQueue ? m_services.nextInQueue() : std::nullopt;
         if (next && m_services.routeToActiveOverlay) {
             auto routing = m_services.routeToActiveOverlay(*next);
-            const OverlayRouteOutcome outcome = co_await std::move(routing);
+            const PlaybackSurfaceRouteOutcome outcome = co_await std::move(routing);
             if (!self)
                 co_return;
-            if (outcome != OverlayRouteOutcome::routed && outcome != OverlayRouteOutcome::superseded) {
+            if (!routeTookPlace(outcome)) {
                 rollBackPlaybackQueue(m_services, next->id, previous);
                 appLogger().warning(QStringLiteral("Cannot advance ") + m_kind
                                     + QStringLiteral(" overlay queue on the active surface: ") + next->filename
-                                    + QStringLiteral(" outcome=") + overlayRouteOutcomeName(outcome));
+                                    + QStringLiteral(" outcome=") + playbackSurfaceRouteOutcomeName(outcome));
             }
         }
     } catch (...) {

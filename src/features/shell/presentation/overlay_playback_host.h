@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/downloads/domain/entities/download_entity.h"
+#include "features/playback_types/playback_surface.h"
 #include "features/shell/domain/player_completion_edge_gate.h"
 
 #include <QCoroTask>
@@ -13,24 +14,6 @@
 
 namespace korvel {
 
-// A player as the shell's overlay host uses it; the playback layer's player
-// implements it.
-class HostPlayer : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    virtual QCoro::Task<> pause() = 0;
-    virtual QCoro::Task<> play() = 0;
-    // Throws once the player has been disposed.
-    virtual qint64 positionMs() const = 0;
-    virtual qint64 durationMs() const = 0;
-
-Q_SIGNALS:
-    // The player's stream of "completed" flags.
-    void completedChanged(bool completed);
-    void completionStreamFailed(const QString& error);
-};
-
 // One floating player: its player, its download and the media key (the
 // download id as text).
 struct OverlayPlayback {
@@ -38,8 +21,6 @@ struct OverlayPlayback {
     DownloadEntity download;
     QString mediaKey;
 };
-
-enum class OverlayRouteOutcome { routed, superseded, unavailable, failed };
 
 // The play queue, the surface coordinator and the watch progress, as the host
 // reaches them.
@@ -50,7 +31,7 @@ struct OverlayPlaybackServices {
     std::function<std::optional<qint64>()> queueCurrentId;
     std::function<QList<qint64>()> queuedIds;
     std::function<void(int index)> restoreQueueIndex;
-    std::function<QCoro::Task<OverlayRouteOutcome>(DownloadEntity download)> routeToActiveOverlay;
+    std::function<QCoro::Task<PlaybackSurfaceRouteOutcome>(DownloadEntity download)> routeToActiveOverlay;
     std::function<void(qint64 downloadId, qint64 positionMs, qint64 durationMs)> saveResumePoint;
     // Clears the overlay's state, then (once it has left the view) unregisters
     // and disposes its player.
@@ -59,10 +40,6 @@ struct OverlayPlaybackServices {
     std::function<void(const QString& mediaKey)> disposePlayer;
 };
 
-// "routed", "superseded", "unavailable" or "failed", for log lines.
-QString overlayRouteOutcomeName(OverlayRouteOutcome outcome);
-// True for the error a player raises once it has been disposed.
-bool isDisposedPlayerError(const QString& text);
 // Puts the play queue back after an advance to `advancedId` could not play.
 void rollBackPlaybackQueue(const OverlayPlaybackServices& services, qint64 advancedId, std::optional<qint64> previousId);
 

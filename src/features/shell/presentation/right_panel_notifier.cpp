@@ -28,6 +28,12 @@ void RightPanelNotifier::showDetail(const DownloadEntity& download, bool autoPla
     replace(std::move(next));
 }
 
+void RightPanelNotifier::followPlayback(const DownloadEntity& download)
+{
+    if (m_state->mode == RightPanelMode::detail && m_state->download && m_state->download->id != download.id)
+        showDetail(download);
+}
+
 void RightPanelNotifier::showExecutionDetail(RightPanelExecution execution,
                                              std::shared_ptr<const RightPanelExecutionActions> actions)
 {

@@ -63,6 +63,9 @@ public:
     void showDetail(const DownloadEntity& download, bool autoPlay = false);
     void showExecutionDetail(RightPanelExecution execution, std::shared_ptr<const RightPanelExecutionActions> actions);
     Q_INVOKABLE void showQuickStart();
+    // A floating player moved on to `download`: a panel showing another
+    // download's detail follows it; quick start or no download stays.
+    void followPlayback(const DownloadEntity& download);
 
     bool isDetail() const { return m_state->mode == RightPanelMode::detail; }
     bool hasContent() const { return m_state->hasContent(); }

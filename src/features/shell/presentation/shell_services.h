@@ -91,6 +91,8 @@ struct ShellServices {
     std::function<QCoro::Task<>()> togglePip;
     std::function<QCoro::Task<>()> endPipSession;
     std::function<QCoro::Task<>()> closePipForQuit;
+    // The system suspends: video surfaces close or pause; nothing resumes on wake.
+    std::function<QCoro::Task<>()> quiesceVideoSurfaces;
 
     // The quit flush and the end of the process.
     std::function<QCoro::Task<>()> flushAnalytics;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/downloads/domain/entities/download_entity.h"
+#include "features/playback_types/host_player.h"
+
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+// Who owns playback: the floating players, the picture-in-picture window or
+// the full player screen.
+enum class PlaybackSurfaceKind { miniPlayer, pictureInPicture, expanded };
+
+// How a request to play on the active overlay ended; superseded means a
+// newer request took over, which counts as success.
+enum class PlaybackSurfaceRouteOutcome { routed, superseded, unavailable, failed };
+// "routed", "superseded", "unavailable" or "failed", for log lines.
+QString playbackSurfaceRouteOutcomeName(PlaybackSurfaceRouteOutcome outcome);
+inline bool routeTookPlace(PlaybackSurfaceRouteOutcome outcome) {
+    return outcome == PlaybackSurfaceRouteOutcome::routed ||
+           outcome == PlaybackSurfaceRouteOutcome::superseded;
+}
+
+// The name the floating video's player is registered under: "pip_video_" and the media key.
+QString floatingVideoPlayerName(const QString& mediaKey);
+
+// The floating video: its player, its download and the session it is bound to.
+struct MiniVideoPlayerState {
+    std::shared_ptr<PipPlayer> player;
+    DownloadEntity download;
+    QString mediaKey;
+    qint64 startPositionMs = 0;
+    std::optional<QString> pipSessionId;
+};
+
+} // namespace korvel

@@ -1,0 +1,102 @@
+#include "features/player/presentation/playback_surface_coordinator.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/files/file_utils.h"
+#include "features/playback_types/playback_queue_notifier.h"
+#include "features/player/data/mpv_player.h"
+#include "features/player/presentation/desktop_pip_window_service.h"
+#include "features/player/presentation/floating_video_host.h"
+
+#include <QDir>
+
+namespace korvel {
+
+PlaybackSurfaceCoordinator::PlaybackSurfaceCoordinator(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services)) {}
+
+QCoro::Task<PlaybackSurfaceRouteOutcome>
+PlaybackSurfaceCoordinator::routeToActiveOverlay(DownloadEntity download, bool restartIfSame) {
+    FloatingVideoHost* floating = m_services.floating;
+    if (!floating || !FileUtils::isVideoFile(download.filename) ||
+        !PlaybackQueueNotifier::isPlayable(download))
+        co_return PlaybackSurfaceRouteOutcome::unavailable;
+    const quint64 generation = ++m_generation;
+    const std::optional<MiniVideoPlayerState> current = floating->state();
+    const bool same = current && current->download.id == download.id;
+    if (same && !restartIfSame)
+        co_return PlaybackSurfaceRouteOutcome::routed;
+    std::optional<qint64> resume;
+    if (!same && m_services.resumePositionMs)
+        resume = m_services.resumePositionMs(download.id);
+    const qint64 startMs = resume.value_or(0);
+    DesktopPipWindowService* window = m_services.window;
+    if (window && window->isActive()) {
+        // A session that is starting or handing back takes no new file.
+        if (window->phase() != DesktopPipSessionPhase::active || !current || !current->pipSessionId)
+            co_return PlaybackSurfaceRouteOutcome::unavailable;
+        auto replacing = replaceInWindow(*current, std::move(download), startMs, generation);
+        co_return co_await std::move(replacing);
+    }
+    auto opening = openFloating(std::move(download), startMs, generation);
+    co_return co_await std::move(opening);
+}
+
+QCoro::Task<PlaybackSurfaceRouteOutcome>
+PlaybackSurfaceCoordinator::replaceInWindow(MiniVideoPlayerState bound, DownloadEntity download,
+                                            qint64 startMs, quint64 generation) {
+    QPointer<PlaybackSurfaceCoordinator> self(this);
+    std::exception_ptr failure;
+    try {
+        auto replacing = m_services.window->replacePlayback(
+            QDir(download.savePath).filePath(download.filename), download.filename, startMs);
+        co_await std::move(replacing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        appLogger().warning(QStringLiteral("Cannot play ") + download.filename +
+                            QStringLiteral(" in the desktop PiP window: ") + errorText(failure));
+        co_return PlaybackSurfaceRouteOutcome::failed;
+    }
+    if (!self || generation != m_generation || !m_services.floating)
+        co_return PlaybackSurfaceRouteOutcome::superseded;
+    // The host follows the window's file, so the way back reopens this one.
+    FloatingVideoHost* floating = m_services.floating;
+    std::optional<MiniVideoPlayerState> state = floating->state();
+    if (!state || state->pipSessionId != bound.pipSessionId)
+        co_return PlaybackSurfaceRouteOutcome::superseded;
+    const std::shared_ptr<PipPlayer> retained = floating->registeredPlayer(floatingVideoPlayerName(state->mediaKey));
+    floating->unregisterPlayer(floatingVideoPlayerName(state->mediaKey));
+    state->download = download;
+    state->mediaKey = QString::number(download.id);
+    state->startPositionMs = startMs;
+    if (retained)
+        floating->registerPlayer(floatingVideoPlayerName(state->mediaKey), retained);
+    floating->claimSurface(PlaybackSurfaceKind::pictureInPicture, state->mediaKey);
+    floating->setState(std::move(state));
+    co_return PlaybackSurfaceRouteOutcome::routed;
+}
+
+QCoro::Task<PlaybackSurfaceRouteOutcome>
+PlaybackSurfaceCoordinator::openFloating(DownloadEntity download, qint64 startMs, quint64 generation) {
+    QPointer<PlaybackSurfaceCoordinator> self(this);
+    bool shown = false;
+    std::exception_ptr failure;
+    try {
+        auto playing = m_services.floating->play(
+            download, startMs, [self, generation] { return self && self->m_generation == generation; });
+        shown = co_await std::move(playing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        appLogger().warning(QStringLiteral("Cannot play ") + download.filename +
+                            QStringLiteral(" in the floating video: ") + errorText(failure));
+        co_return PlaybackSurfaceRouteOutcome::failed;
+    }
+    co_return shown ? PlaybackSurfaceRouteOutcome::routed : PlaybackSurfaceRouteOutcome::superseded;
+}
+
+} // namespace korvel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "features/playback_types/playback_surface.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+namespace korvel {
+
+class DesktopPipWindowService;
+class FloatingVideoHost;
+
+// Plays a download on the overlay player in front: inside the
+// picture-in-picture window while a session plays, else in the floating
+// video, which opens for it. One switch at a time: a request that a newer one
+// overtook while its file was opening shows nothing and answers superseded.
+class PlaybackSurfaceCoordinator final : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        QPointer<FloatingVideoHost> floating;
+        QPointer<DesktopPipWindowService> window;
+        // Where the download was left, to start there; none from the beginning.
+        std::function<std::optional<qint64>(qint64 downloadId)> resumePositionMs;
+    };
+
+    explicit PlaybackSurfaceCoordinator(Services services, QObject* parent = nullptr);
+
+    // Only finished video files inside their save folder play here; anything
+    // else answers unavailable. With `restartIfSame`, the download already
+    // shown starts again from the beginning; without, it is left as it plays.
+    QCoro::Task<PlaybackSurfaceRouteOutcome> routeToActiveOverlay(DownloadEntity download,
+                                                                  bool restartIfSame = false);
+
+private:
+    QCoro::Task<PlaybackSurfaceRouteOutcome>
+    replaceInWindow(MiniVideoPlayerState bound, DownloadEntity download, qint64 startMs, quint64 generation);
+    QCoro::Task<PlaybackSurfaceRouteOutcome> openFloating(DownloadEntity download, qint64 startMs,
+                                                          quint64 generation);
+
+    Services m_services;
+    quint64 m_generation = 0;
+};
+
+} // namespace korvel
