@@ -2,6 +2,7 @@
 
 #include "../../core/storage/preferences/memory_store_fixture.h"
 #include "core/binaries/tool_providers.h"
+#include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/providers/application_service_providers.h"
@@ -23,6 +24,8 @@ IncidentContainer::IncidentContainer(QList<DownloadEntity> rows, bool messagesOn
     preferences = makeMemoryStore().store;
     container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         sharedPreferencesProvider.overrideWithShared(preferences),
+        pathServiceProvider.overrideWithShared(std::make_shared<FixedPathService>(folders.filePath(QStringLiteral("support")),
+                                                                                  folders.filePath(QStringLiteral("cache")))),
         firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
         clockProvider.overrideWithShared(clock),
         timerSourceProvider.overrideWithShared(timers),

@@ -5,6 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/json.h"
 
+#include <QTemporaryDir>
 #include <memory>
 
 namespace korvel::test {
@@ -13,6 +14,8 @@ namespace korvel::test {
 // launcher and commands are fakes on virtual time. The backend answers the
 // incident feed with `feed`; the managed tools and analytics are absent.
 struct IncidentContainer {
+    // The application's own folders, so nothing lands in the user's.
+    QTemporaryDir folders;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(Instant(std::chrono::seconds(1'765'000'000)));
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
     std::shared_ptr<FakeQueueStore> store = std::make_shared<FakeQueueStore>();

@@ -66,9 +66,7 @@ FailureAdviceModel* createFailureAdvice(ProviderContainer& container, const Down
         const auto support = local.lock();
         if (!failures || !messages || !support)
             return;
-        const auto& facts = support->state().facts;
-        openTalkToPerson(*failures, *messages, row,
-                         facts.contains(row.id) ? std::optional(facts.value(row.id)) : std::nullopt);
+        openTalkToPerson(*failures, *messages, row, support->state().failureFacts(row.id));
     };
     const std::weak_ptr<StateCell<QString>> faqFocus = container.readShared(supportFaqFocusProvider);
     const std::weak_ptr<NavigationNotifier> navigation = container.readShared(navigationProvider);

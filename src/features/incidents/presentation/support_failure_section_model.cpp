@@ -67,9 +67,7 @@ bool SupportFailureSectionModel::isShown() const
 
 std::optional<FailureFacts> SupportFailureSectionModel::facts() const
 {
-    const auto& stored = m_sources.local->state().facts;
-    const auto found = stored.constFind(m_row.id);
-    return found == stored.cend() ? std::nullopt : std::optional(*found);
+    return m_sources.local->state().failureFacts(m_row.id);
 }
 
 std::optional<TellMeFlag> SupportFailureSectionModel::flag() const

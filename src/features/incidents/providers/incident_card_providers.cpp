@@ -75,8 +75,7 @@ const ProviderFamily<StateCell<bool>, QString> signInSuppressedProvider(
             if (row == failed.rend() || row->code != QLatin1String("botWall"))
                 return false;
             const SupportLocalState& state = local->state();
-            const std::optional<FailureFacts> facts =
-                state.facts.contains(failureId) ? std::optional(state.facts.value(failureId)) : std::nullopt;
+            const std::optional<FailureFacts> facts = state.failureFacts(failureId);
             const bool mineDifferent = state.mineDifferent.contains(failureId);
             const bool proxy = facts && facts->proxy;
             const std::optional<IncidentDto> incident = incidentForRow(*row, feed->state(), facts, mineDifferent, proxy);

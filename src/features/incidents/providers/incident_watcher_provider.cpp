@@ -88,9 +88,7 @@ IncidentSupportLink supportLink(const std::shared_ptr<SupportLocalNotifier>& loc
     };
     link.factsFor = [weak](const QString& failureId) -> std::optional<FailureFacts> {
         const auto target = weak.lock();
-        if (!target || !target->state().facts.contains(failureId))
-            return std::nullopt;
-        return target->state().facts.value(failureId);
+        return target ? target->state().failureFacts(failureId) : std::nullopt;
     };
     link.addLine = [weak](const QString& kind, const QMap<QString, QString>& args) {
         if (const auto target = weak.lock())
