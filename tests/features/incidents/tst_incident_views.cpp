@@ -242,6 +242,30 @@ private Q_SLOTS:
         QVERIFY(first->note()->corrections().isEmpty());
     }
 
+    // A download that is no longer among the failed rows still gets the
+    // failed line of its own, except for an open circuit breaker.
+    void aDownloadNoLongerFailedKeepsItsOwnLine_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("ssl error") << u"sslError"_s << 2;
+        QTest::newRow("circuit breaker") << u"circuitBreakerOpen"_s << 0;
+    }
+
+    void aDownloadNoLongerFailedKeepsItsOwnLine()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, lines);
+        DownloadEntity retried = IncidentContainer::failedDownload(5, u"vimeo"_s, code, kNow);
+        retried.status = DownloadStatus::queued;
+        IncidentContainer app({retried});
+        std::unique_ptr<SupportFailureSectionModel> model(createSupportFailureSection(*app.container, retried, nullptr));
+        const QVariantList shown = model->cardLines();
+        QCOMPARE(shown.size(), lines);
+        if (lines > 0)
+            QVERIFY(shown.first().toMap().value(u"text"_s).toString().startsWith(u"A download from Vimeo failed at"_s));
+    }
+
     void anIncidentThatCantBeFixedShowsOneLine()
     {
         IncidentContainer app(twoYouTubeFailures());
