@@ -109,7 +109,9 @@ private Q_SLOTS:
     void theSectionExplainsTheFailureAndTakesTheRequest()
     {
         IncidentContainer app(twoYouTubeFailures());
-        app.publishIncident(u"youtube"_s, u"botWall"_s, Json{{"band", 3}, {"state", "rolling_out"}});
+        app.cookies = {PlatformCookie{u"youtube"_s, u"SID=1"_s, kNow, std::nullopt}};
+        app.publishIncident(u"youtube"_s, u"botWall"_s,
+                            Json{{"band", 3}, {"state", "rolling_out"}, {"sign_in_unlikely", true}});
         std::unique_ptr<SupportFailureSectionModel> model(
             createSupportFailureSection(*app.container, *app.store->find(1), nullptr));
         QVERIFY(model->isShown());
@@ -117,6 +119,8 @@ private Q_SLOTS:
         QCOMPARE(model->note()->cause(), u"YouTube changed how its pages work."_s);
         QCOMPARE(ladderMarks(*model->note()), (QStringList{u"done"_s, u"done"_s, u"current"_s, u"open"_s}));
         QCOMPARE(model->note()->band(), u"About \u20663\u2069 people are affected."_s);
+        QCOMPARE(model->note()->signInUnlikely(), u"Signing in is unlikely to help."_s);
+        QVERIFY(model->note()->update().startsWith(u"Last update at"_s));
         const QVariantList lines = model->cardLines();
         QVERIFY(!lines.isEmpty());
         QVERIFY(lines.first().toMap().value(u"text"_s).toString().startsWith(u"2 downloads from YouTube failed"_s));
@@ -264,6 +268,17 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), lines);
         if (lines > 0)
             QVERIFY(shown.first().toMap().value(u"text"_s).toString().startsWith(u"A download from Vimeo failed at"_s));
+    }
+
+    void aQuietIncidentSaysThereIsNoNews()
+    {
+        IncidentContainer app(twoYouTubeFailures());
+        const QString dayAgo = toUtcDateTime(kNow - std::chrono::hours(25)).toString(Qt::ISODateWithMs);
+        app.publishIncident(u"youtube"_s, u"botWall"_s, Json{{"last_update_at", dayAgo.toStdString()}});
+        std::unique_ptr<SupportFailureSectionModel> model(
+            createSupportFailureSection(*app.container, *app.store->find(1), nullptr));
+        QVERIFY(model->note()->update().startsWith(u"No news since"_s));
+        QVERIFY(model->note()->signInUnlikely().isEmpty());
     }
 
     void anIncidentThatCantBeFixedShowsOneLine()
