@@ -12,6 +12,7 @@
 #include "features/support/data/support_providers.h"
 #include "incident_container.h"
 #include "support/english_translations.h"
+#include "support/screenshot_folder.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -37,13 +38,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const Instant kNow = Instant(std::chrono::seconds(1'765'000'000));
-
-QString screenshotFolder()
-{
-    const QString folder = qEnvironmentVariable("KORVEL_BIN_DIR") + u"/../screenshots"_s;
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
-}
 
 // Shows a view of the module with its inputs and saves what it draws.
 QImage show(QQuickView& view, const QString& file, const QVariantMap& properties, const QString& name)
