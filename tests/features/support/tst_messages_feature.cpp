@@ -52,8 +52,16 @@ private Q_SLOTS:
             QVERIFY(panel.state().open);
             QCOMPARE(panel.state().failureId, u"42"_s);
             QCOMPARE(panel.state().card->site, u"youtube"_s);
+            QCOMPARE(panel.state().kind, u"problem"_s);
+            QVERIFY(!panel.state().mineDifferent);
+            // Closing and opening again keep the message being written.
             panel.close();
             QVERIFY(!panel.state().open);
+            panel.open();
+            QVERIFY(panel.state().open);
+            QCOMPARE(panel.state().failureId, u"42"_s);
+            QCOMPARE(panel.state().card->site, u"youtube"_s);
+            panel.close();
 
             container.read(featureFlagsProvider).set({{messagesFlagKey(), false}});
             QVERIFY(!enabled.state());
