@@ -13,10 +13,19 @@
 #include "features/incidents/data/incident_feed_notifier.h"
 #include "features/incidents/data/incident_providers.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_providers.h"
 #include "support/task_wait.h"
 
 namespace korvel::test {
+
+QStringList lineKinds(const SupportLocalNotifier& local)
+{
+    QStringList kinds;
+    for (const LocalLine& line : local.state().lines)
+        kinds << line.kind;
+    return kinds;
+}
 
 IncidentContainer::IncidentContainer(QList<DownloadEntity> rows, bool messagesOn)
 {

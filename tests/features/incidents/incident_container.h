@@ -8,7 +8,17 @@
 #include <QTemporaryDir>
 #include <memory>
 
+namespace korvel {
+class SupportLocalNotifier;
+}
+
 namespace korvel::test {
+
+// When every incident test's clock starts.
+inline const Instant kContainerStart = Instant(std::chrono::seconds(1'765'000'000));
+
+// The kinds of the messages timeline's local lines, in order.
+QStringList lineKinds(const SupportLocalNotifier& local);
 
 // The incident providers over the real downloads notifier, whose table,
 // launcher and commands are fakes on virtual time. The backend answers the
@@ -16,7 +26,7 @@ namespace korvel::test {
 struct IncidentContainer {
     // The application's own folders, so nothing lands in the user's.
     QTemporaryDir folders;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(Instant(std::chrono::seconds(1'765'000'000)));
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kContainerStart);
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
     std::shared_ptr<FakeQueueStore> store = std::make_shared<FakeQueueStore>();
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>(store);

@@ -21,14 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList lineKinds(const SupportLocalNotifier& local)
-{
-    QStringList kinds;
-    for (const LocalLine& line : local.state().lines)
-        kinds << line.kind;
-    return kinds;
-}
-
 QMap<QString, QString> lineArgs(const SupportLocalNotifier& local, const QString& kind)
 {
     for (const LocalLine& line : local.state().lines) {
@@ -65,7 +57,7 @@ class IncidentProvidersTest : public QObject {
 private Q_SLOTS:
     void everyRetryCompletes()
     {
-        const Instant now = Instant(std::chrono::seconds(1'765'000'000));
+        const Instant now = kContainerStart;
         IncidentContainer app({IncidentContainer::failedDownload(1, u"youtube"_s, u"botWall"_s, now - std::chrono::minutes(10)),
                                IncidentContainer::failedDownload(2, u"youtube"_s, u"botWall"_s, now - std::chrono::minutes(95)),
                                IncidentContainer::failedDownload(3, u"vimeo"_s, u"botWall"_s, now)});
@@ -80,7 +72,7 @@ private Q_SLOTS:
 
     void aRetryThatFailsAgainMarksTheRequest()
     {
-        const Instant now = Instant(std::chrono::seconds(1'765'000'000));
+        const Instant now = kContainerStart;
         IncidentContainer app({IncidentContainer::failedDownload(1, u"youtube"_s, u"botWall"_s, now - std::chrono::minutes(10)),
                                IncidentContainer::failedDownload(2, u"youtube"_s, u"botWall"_s, now - std::chrono::minutes(20))});
         tryAgainThroughTheDownloads(app, {{2, DownloadStatus::failed}});
@@ -98,7 +90,7 @@ private Q_SLOTS:
     // that error takes over, and the disproof stops counting.
     void theCardFollowsDisproofsAndTheFeed()
     {
-        const Instant now = Instant(std::chrono::seconds(1'765'000'000));
+        const Instant now = kContainerStart;
         IncidentContainer app({IncidentContainer::failedDownload(1, u"youtube"_s, u"networkTimeout"_s, now),
                                IncidentContainer::failedDownload(2, u"vimeo"_s, u"networkTimeout"_s, now)});
         const QString first = buildDownloadTelemetryKey(app.store->find(1)->createdAt, 1);
@@ -128,7 +120,7 @@ private Q_SLOTS:
     // says signing in is unlikely to help and the site's cookies are there.
     void signInIsWithheldForAnExplainedBotWall()
     {
-        const Instant now = Instant(std::chrono::seconds(1'765'000'000));
+        const Instant now = kContainerStart;
         IncidentContainer app({IncidentContainer::failedDownload(1, u"youtube"_s, u"botWall"_s, now),
                                IncidentContainer::failedDownload(2, u"youtube"_s, u"networkTimeout"_s, now)});
         app.cookies = {PlatformCookie{u"YouTube"_s, u"SID=1"_s, now, std::nullopt}};
@@ -148,7 +140,7 @@ private Q_SLOTS:
 
     void withoutTheSitesCookiesSignInStaysOffered()
     {
-        const Instant now = Instant(std::chrono::seconds(1'765'000'000));
+        const Instant now = kContainerStart;
         IncidentContainer app({IncidentContainer::failedDownload(1, u"youtube"_s, u"botWall"_s, now)});
         app.cookies = {PlatformCookie{u"tiktok"_s, u"sid=1"_s, now, std::nullopt}};
         app.publishIncident(u"youtube"_s, u"botWall"_s, Json{{"sign_in_unlikely", true}});

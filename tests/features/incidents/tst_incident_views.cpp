@@ -37,8 +37,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const Instant kNow = Instant(std::chrono::seconds(1'765'000'000));
-
 // Shows a view of the module with its inputs and saves what it draws.
 QImage show(QQuickView& view, const QString& file, const QVariantMap& properties, const QString& name)
 {
@@ -66,16 +64,8 @@ QImage show(QQuickView& view, const QString& file, const QVariantMap& properties
 
 QList<DownloadEntity> twoYouTubeFailures()
 {
-    return {IncidentContainer::failedDownload(1, u"youtube"_s, u"botWall"_s, kNow - std::chrono::minutes(5)),
-            IncidentContainer::failedDownload(2, u"youtube"_s, u"botWall"_s, kNow - std::chrono::minutes(40))};
-}
-
-QStringList lineKinds(const SupportLocalNotifier& local)
-{
-    QStringList kinds;
-    for (const LocalLine& line : local.state().lines)
-        kinds << line.kind;
-    return kinds;
+    return {IncidentContainer::failedDownload(1, u"youtube"_s, u"botWall"_s, kContainerStart - std::chrono::minutes(5)),
+            IncidentContainer::failedDownload(2, u"youtube"_s, u"botWall"_s, kContainerStart - std::chrono::minutes(40))};
 }
 
 QStringList ladderMarks(const IncidentNoteModel& note)
@@ -103,7 +93,7 @@ private Q_SLOTS:
     void theSectionExplainsTheFailureAndTakesTheRequest()
     {
         IncidentContainer app(twoYouTubeFailures());
-        app.cookies = {PlatformCookie{u"youtube"_s, u"SID=1"_s, kNow, std::nullopt}};
+        app.cookies = {PlatformCookie{u"youtube"_s, u"SID=1"_s, kContainerStart, std::nullopt}};
         app.publishIncident(u"youtube"_s, u"botWall"_s,
                             Json{{"band", 3}, {"state", "rolling_out"}, {"sign_in_unlikely", true}});
         std::unique_ptr<SupportFailureSectionModel> model(
@@ -156,8 +146,8 @@ private Q_SLOTS:
         QCOMPARE(panel.card->site, u"youtube"_s);
         QCOMPARE(panel.card->errorCode, u"botWall"_s);
         QCOMPARE(panel.card->failedCount, 2);
-        QCOMPARE(panel.card->firstFailedAt, toUtcDateTime(kNow - std::chrono::minutes(40)));
-        QCOMPARE(panel.card->lastFailedAt, toUtcDateTime(kNow - std::chrono::minutes(5)));
+        QCOMPARE(panel.card->firstFailedAt, toUtcDateTime(kContainerStart - std::chrono::minutes(40)));
+        QCOMPARE(panel.card->lastFailedAt, toUtcDateTime(kContainerStart - std::chrono::minutes(5)));
         QVERIFY(!panel.card->proxyInUse);
         QVERIFY(!panel.card->videoTitle);
     }
@@ -205,9 +195,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         IncidentContainer app(twoYouTubeFailures());
         app.publishIncident(u"youtube"_s, u"botWall"_s, Json::parse(incident.toStdString()));
-        TellMeFlag flag{u"youtube"_s, u"botWall"_s, kNow - std::chrono::days(ageDays)};
+        TellMeFlag flag{u"youtube"_s, u"botWall"_s, kContainerStart - std::chrono::days(ageDays)};
         if (failedHere)
-            flag.failedHereAt = kNow;
+            flag.failedHereAt = kContainerStart;
         waitTask(app.container->read(supportLocalProvider).setFlag(flag));
         std::unique_ptr<SupportFailureSectionModel> model(
             createSupportFailureSection(*app.container, *app.store->find(1), nullptr));
@@ -222,7 +212,7 @@ private Q_SLOTS:
     {
         IncidentContainer app(twoYouTubeFailures());
         auto& local = app.container->read(supportLocalProvider);
-        waitTask(local.markSeen({u"i1"_s, 1, u"site_check"_s, u"wait_for_fix"_s, false, kNow - std::chrono::hours(3)}));
+        waitTask(local.markSeen({u"i1"_s, 1, u"site_check"_s, u"wait_for_fix"_s, false, kContainerStart - std::chrono::hours(3)}));
         app.publishIncident(u"youtube"_s, u"botWall"_s,
                             Json{{"rev", 2}, {"corrections", Json::array({Json{{"rev", 2}, {"field", "cause"},
                                                                                {"was", "site_check"}}})}});
@@ -236,7 +226,7 @@ private Q_SLOTS:
         second->note()->recordSeen();
         QTRY_COMPARE(local.state().seen.value(u"i1"_s).rev, 2);
         QCOMPARE(lineKinds(local), QStringList{u"correctionSeen"_s});
-        QCOMPARE(local.state().seen.value(u"i1"_s).at, kNow - std::chrono::hours(3));
+        QCOMPARE(local.state().seen.value(u"i1"_s).at, kContainerStart - std::chrono::hours(3));
         QVERIFY(first->note()->corrections().isEmpty());
     }
 
@@ -254,7 +244,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, code);
         QFETCH(int, lines);
-        DownloadEntity retried = IncidentContainer::failedDownload(5, u"vimeo"_s, code, kNow);
+        DownloadEntity retried = IncidentContainer::failedDownload(5, u"vimeo"_s, code, kContainerStart);
         retried.status = DownloadStatus::queued;
         IncidentContainer app({retried});
         std::unique_ptr<SupportFailureSectionModel> model(createSupportFailureSection(*app.container, retried, nullptr));
@@ -267,7 +257,7 @@ private Q_SLOTS:
     void aQuietIncidentSaysThereIsNoNews()
     {
         IncidentContainer app(twoYouTubeFailures());
-        const QString dayAgo = toUtcDateTime(kNow - std::chrono::hours(25)).toString(Qt::ISODateWithMs);
+        const QString dayAgo = toUtcDateTime(kContainerStart - std::chrono::hours(25)).toString(Qt::ISODateWithMs);
         app.publishIncident(u"youtube"_s, u"botWall"_s, Json{{"last_update_at", dayAgo.toStdString()}});
         std::unique_ptr<SupportFailureSectionModel> model(
             createSupportFailureSection(*app.container, *app.store->find(1), nullptr));
@@ -291,7 +281,7 @@ private Q_SLOTS:
     // disproven and leads to a person.
     void theAdviceMarkerAndTheSameErrorLine()
     {
-        IncidentContainer app({IncidentContainer::failedDownload(1, u"youtube"_s, u"networkTimeout"_s, kNow)});
+        IncidentContainer app({IncidentContainer::failedDownload(1, u"youtube"_s, u"networkTimeout"_s, kContainerStart)});
         std::unique_ptr<FailureAdviceModel> advice(createFailureAdvice(*app.container, *app.store->find(1), nullptr));
         QCOMPARE(advice->adviceId(), u"networkTimeout"_s);
         QVERIFY(!advice->adviceText().isEmpty());
@@ -348,7 +338,7 @@ private Q_SLOTS:
 
     void theAdvicesHelpOpensItsSupportEntry()
     {
-        IncidentContainer app({IncidentContainer::failedDownload(1, u"youtube"_s, u"sslError"_s, kNow)});
+        IncidentContainer app({IncidentContainer::failedDownload(1, u"youtube"_s, u"sslError"_s, kContainerStart)});
         std::unique_ptr<FailureAdviceModel> advice(createFailureAdvice(*app.container, *app.store->find(1), nullptr));
         advice->openHelp();
         QCOMPARE(app.container->read(supportFaqFocusProvider).state(), u"sslError"_s);

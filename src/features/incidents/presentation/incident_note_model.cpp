@@ -12,7 +12,7 @@ namespace korvel {
 
 namespace {
 
-QString text(const QString& key, const AppLocalizations::NamedArgs& args = {})
+QString noteText(const QString& key, const AppLocalizations::NamedArgs& args = {})
 {
     return AppLocalizations::tr(key, {}, args);
 }
@@ -45,7 +45,7 @@ void IncidentNoteModel::setIncident(IncidentDto incident, bool signInSuppressed)
 
 QString IncidentNoteModel::label() const
 {
-    return text(QStringLiteral("incidents.noteLabel"), {{QStringLiteral("appName"), AppLocalizations::appName()}});
+    return noteText(QStringLiteral("incidents.noteLabel"), {{QStringLiteral("appName"), AppLocalizations::appName()}});
 }
 
 QStringList IncidentNoteModel::corrections() const
@@ -55,7 +55,7 @@ QStringList IncidentNoteModel::corrections() const
         stored == m_local->state().seen.cend() ? std::nullopt : std::optional(*stored);
     QStringList lines;
     for (const IncidentCorrectionDto& correction : correctionsToShow(m_incident, seen))
-        lines << text(QStringLiteral("incidents.correction"),
+        lines << noteText(QStringLiteral("incidents.correction"),
                       {{QStringLiteral("old"), correctionOldText(m_incident, correction)}});
     return lines;
 }
@@ -72,7 +72,7 @@ QString IncidentNoteModel::advice() const
 
 QString IncidentNoteModel::signInUnlikely() const
 {
-    return m_signInSuppressed ? text(QStringLiteral("incidents.signInUnlikely")) : QString();
+    return m_signInSuppressed ? noteText(QStringLiteral("incidents.signInUnlikely")) : QString();
 }
 
 QVariantList IncidentNoteModel::ladder() const
@@ -95,14 +95,14 @@ QString IncidentNoteModel::band() const
 {
     if (m_incident.band <= 0)
         return {};
-    return text(QStringLiteral("incidents.band"), {{QStringLiteral("count"), ltrIsolate(QString::number(m_incident.band))}});
+    return noteText(QStringLiteral("incidents.band"), {{QStringLiteral("count"), ltrIsolate(QString::number(m_incident.band))}});
 }
 
 QString IncidentNoteModel::update() const
 {
     const QString time = localTime(m_incident.lastUpdateAt.toString(Qt::ISODateWithMs));
     const bool quiet = noNewsSince(m_incident, m_clock->now());
-    return text(quiet ? QStringLiteral("incidents.noNews") : QStringLiteral("incidents.lastUpdate"),
+    return noteText(quiet ? QStringLiteral("incidents.noNews") : QStringLiteral("incidents.lastUpdate"),
                 {{QStringLiteral("time"), time}});
 }
 

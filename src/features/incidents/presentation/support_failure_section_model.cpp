@@ -14,7 +14,7 @@ namespace korvel {
 
 namespace {
 
-QString text(const QString& key)
+QString sectionText(const QString& key)
 {
     return AppLocalizations::tr(key, {}, {{QStringLiteral("appName"), AppLocalizations::appName()}});
 }
@@ -87,7 +87,7 @@ void SupportFailureSectionModel::recompute()
 
 QString SupportFailureSectionModel::cardTitle() const
 {
-    return text(QStringLiteral("incidents.cardTitle"));
+    return sectionText(QStringLiteral("incidents.cardTitle"));
 }
 
 QVariantList SupportFailureSectionModel::cardLines() const
@@ -128,17 +128,17 @@ QString SupportFailureSectionModel::tellMeText() const
 {
     switch (tellMe()) {
     case TellMe::Ask:
-        return text(QStringLiteral("incidents.tellMe"));
+        return sectionText(QStringLiteral("incidents.tellMe"));
     case TellMe::FailedHere:
-        return text(QStringLiteral("incidents.fixFailedHere"));
+        return sectionText(QStringLiteral("incidents.fixFailedHere"));
     case TellMe::TryAgain:
-        return text(QStringLiteral("incidents.fixTryAgain"));
+        return sectionText(QStringLiteral("incidents.fixTryAgain"));
     case TellMe::Expired:
-        return text(QStringLiteral("incidents.flagExpired"));
+        return sectionText(QStringLiteral("incidents.flagExpired"));
     case TellMe::Waiting:
         break;
     }
-    return text(QStringLiteral("incidents.tellMeSet"));
+    return sectionText(QStringLiteral("incidents.tellMeSet"));
 }
 
 void SupportFailureSectionModel::firstShown()
