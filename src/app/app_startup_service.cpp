@@ -39,6 +39,7 @@
 #include "features/incidents/presentation/incident_texts.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/support/data/conversation_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_crash_signal_lines.h"
 #include "features/support/data/support_local_notifier.h"
@@ -229,6 +230,11 @@ std::vector<ProviderOverride> appSupportOverrides(SupportDesktop desktop)
         dependencies.hasConversation = [local] {
             const auto target = local.lock();
             return target && target->state().hasConversation;
+        };
+        const std::weak_ptr<ConversationNotifier> conversation = ref.readShared(conversationProvider);
+        dependencies.onNewReplies = [conversation] {
+            if (const auto target = conversation.lock())
+                detach(target->refresh(), target.get());
         };
         dependencies.tr = [](const QString& key) {
             return AppLocalizations::tr(key, {}, {{u"appName"_s, AppLocalizations::appName()}});

@@ -9,6 +9,7 @@
 #include "features/crash_signals/presentation/update_fix_block_model.h"
 #include "support/english_translations.h"
 #include "support/manual_clock.h"
+#include "support/screenshot_folder.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -30,13 +31,6 @@ using namespace korvel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString screenshotFolder()
-{
-    const QString folder = qEnvironmentVariable("KORVEL_BIN_DIR") + u"/../screenshots"_s;
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
-}
 
 const Instant kNow = Instant(std::chrono::seconds(1'765'000'000));
 

@@ -5,6 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
+#include "features/support/data/conversation_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/messages_server_notifier.h"
 #include "features/support/data/support_providers.h"
@@ -12,6 +13,7 @@
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
+#include <qcorosignal.h>
 #include <QTest>
 
 using namespace korvel;
@@ -50,8 +52,16 @@ private Q_SLOTS:
             QVERIFY(panel.state().open);
             QCOMPARE(panel.state().failureId, u"42"_s);
             QCOMPARE(panel.state().card->site, u"youtube"_s);
+            QCOMPARE(panel.state().kind, u"problem"_s);
+            QVERIFY(!panel.state().mineDifferent);
+            // Closing and opening again keep the message being written.
             panel.close();
             QVERIFY(!panel.state().open);
+            panel.open();
+            QVERIFY(panel.state().open);
+            QCOMPARE(panel.state().failureId, u"42"_s);
+            QCOMPARE(panel.state().card->site, u"youtube"_s);
+            panel.close();
 
             container.read(featureFlagsProvider).set({{messagesFlagKey(), false}});
             QVERIFY(!enabled.state());
@@ -62,6 +72,46 @@ private Q_SLOTS:
         ProviderContainer next({sharedPreferencesProvider.overrideWithShared(
             waitTask(PreferenceStore::openInFolder(dir.path())))});
         QVERIFY(next.read(messagesServerProvider).state());
+    }
+
+    void theFlagIsNamedAfterTheBrand() { QCOMPARE(messagesFlagKey(), u"korvel_messages_enabled"_s); }
+
+    // One load at a time: a refresh during a load joins it. Threads on
+    // screen stay while they are reloaded; a failed load keeps none.
+    void theConversationLoadsOneAtATime()
+    {
+        auto gate = std::make_unique<FlightSignal>();
+        int fetches = 0;
+        bool fails = false;
+        ConversationNotifier conversation([&]() -> QCoro::Task<Result<QList<ConversationThreadDto>>> {
+            ++fetches;
+            co_await qCoro(gate.get(), &FlightSignal::done);
+            if (fails)
+                co_return Result<QList<ConversationThreadDto>>::failure(std::runtime_error("offline"));
+            ConversationThreadDto thread;
+            thread.id = u"t1"_s;
+            co_return Result<QList<ConversationThreadDto>>::success({thread});
+        });
+        QVERIFY(!conversation.state().loading);
+        auto first = conversation.refresh();
+        auto second = conversation.refresh();
+        QVERIFY(conversation.state().loading);
+        Q_EMIT gate->done();
+        waitTask(std::move(first));
+        waitTask(std::move(second));
+        QCOMPARE(fetches, 1);
+        QCOMPARE(conversation.state().threads.size(), 1);
+        QVERIFY(!conversation.state().loading);
+
+        fails = true;
+        auto reload = conversation.refresh();
+        QVERIFY(!conversation.state().loading);
+        QCOMPARE(conversation.state().threads.size(), 1);
+        Q_EMIT gate->done();
+        waitTask(std::move(reload));
+        QCOMPARE(fetches, 2);
+        QVERIFY(conversation.state().threads.isEmpty());
+        QCOMPARE(conversation.state().error, std::optional(u"offline"_s));
     }
 };
 

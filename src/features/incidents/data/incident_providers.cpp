@@ -39,4 +39,16 @@ const Provider<IncidentFeedNotifier> incidentFeedProvider(QStringLiteral("incide
     return std::make_shared<IncidentFeedNotifier>(std::move(deps));
 });
 
+const Provider<StateCell<QList<FeedAdvice>>> feedAdviceProvider(QStringLiteral("feedAdviceProvider"), [](ProviderRef& ref) {
+    const auto feed = ref.watchShared(incidentFeedProvider);
+    auto cell = std::make_shared<StateCell<QList<FeedAdvice>>>(feed->advice());
+    // The cell lives inside the feed's own connection: it holds the feed weakly.
+    QObject::connect(feed.get(), &StateNotifierBase::stateChanged, cell.get(),
+                     [target = cell.get(), weak = std::weak_ptr(feed)] {
+                         if (const auto source = weak.lock())
+                             target->set(source->advice());
+                     });
+    return cell;
+});
+
 } // namespace korvel

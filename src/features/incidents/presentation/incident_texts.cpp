@@ -165,6 +165,15 @@ QString adviceText(const QString& adviceId)
     return AppLocalizations::errorFeedbackHint(adviceId);
 }
 
+QString correctionOldText(const IncidentDto& incident, const IncidentCorrectionDto& correction)
+{
+    if (correction.field == QLatin1String("cause"))
+        return incidentCauseText(correction.was, incident.site);
+    if (correction.field == QLatin1String("advice"))
+        return incidentAdviceText(correction.was);
+    return text(QStringLiteral("incidents.signInUnlikely"));
+}
+
 QString fixBodyText(qint64 count, const QString& site)
 {
     return text(QStringLiteral("incidents.fixBody"),

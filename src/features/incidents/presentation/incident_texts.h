@@ -18,6 +18,9 @@ QString cardLineText(const CardLine& line);
 // Local time of day of an ISO-8601 text; empty when absent or unreadable.
 QString localTime(const std::optional<QString>& iso);
 QString adviceText(const QString& adviceId);
+// What the note said before a correction: the old cause, the old advice,
+// or the old word on signing in.
+QString correctionOldText(const IncidentDto& incident, const IncidentCorrectionDto& correction);
 // A line the incident watcher or the incident note wrote to the messages
 // timeline; none for a line of another kind.
 std::optional<QString> incidentLineText(const QString& kind, const QMap<QString, QString>& args);

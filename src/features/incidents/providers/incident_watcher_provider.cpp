@@ -88,9 +88,7 @@ IncidentSupportLink supportLink(const std::shared_ptr<SupportLocalNotifier>& loc
     };
     link.factsFor = [weak](const QString& failureId) -> std::optional<FailureFacts> {
         const auto target = weak.lock();
-        if (!target || !target->state().facts.contains(failureId))
-            return std::nullopt;
-        return target->state().facts.value(failureId);
+        return target ? target->state().failureFacts(failureId) : std::nullopt;
     };
     link.addLine = [weak](const QString& kind, const QMap<QString, QString>& args) {
         if (const auto target = weak.lock())
@@ -183,12 +181,12 @@ const Provider<FailureAdviceNotifier> failureAdviceProvider(QStringLiteral("fail
     deps.preferences = ref.watchShared(sharedPreferencesProvider);
     deps.clock = ref.watchShared(clockProvider);
     deps.appVersion = [] { return AppConstants::version(); };
-    const std::weak_ptr<IncidentFeedNotifier> feed = ref.watchShared(incidentFeedProvider);
+    const std::weak_ptr<StateCell<QList<FeedAdvice>>> feed = ref.watchShared(feedAdviceProvider);
     deps.feedAdviceFor = [feed](const QString& errorCode) -> std::optional<FeedAdvice> {
-        const auto notifier = feed.lock();
-        if (!notifier)
+        const auto advice = feed.lock();
+        if (!advice)
             return std::nullopt;
-        return publishedAdvice(notifier->advice(), AppConstants::version(), errorCode);
+        return publishedAdvice(advice->state(), AppConstants::version(), errorCode);
     };
     const std::weak_ptr<AnalyticsService> analytics = ref.readShared(analyticsServiceProvider);
     deps.track = [analytics](const QString& event, const QVariantMap& properties) {

@@ -14,7 +14,9 @@ void MessagesPanelNotifier::open()
         m_deps.openSupportScreen();
         return;
     }
-    setState(MessagesPanelState{true, {}, std::nullopt});
+    MessagesPanelState next = state();
+    next.open = true;
+    setState(std::move(next));
 }
 
 void MessagesPanelNotifier::openWithCard(DeviceCardDto card, QString failureId)
@@ -23,12 +25,19 @@ void MessagesPanelNotifier::openWithCard(DeviceCardDto card, QString failureId)
         m_deps.openSupportScreen();
         return;
     }
-    setState(MessagesPanelState{true, std::move(failureId), std::move(card)});
+    MessagesPanelState next;
+    next.open = true;
+    next.failureId = std::move(failureId);
+    next.card = std::move(card);
+    next.kind = QStringLiteral("problem");
+    setState(std::move(next));
 }
 
 void MessagesPanelNotifier::close()
 {
-    setState(MessagesPanelState{});
+    MessagesPanelState next = state();
+    next.open = false;
+    setState(std::move(next));
 }
 
 } // namespace korvel

@@ -15,21 +15,29 @@ struct MessagesPanelState {
     Q_GADGET
     Q_PROPERTY(bool open MEMBER open)
     Q_PROPERTY(QString failureId MEMBER failureId)
+    Q_PROPERTY(QString kind MEMBER kind)
+    Q_PROPERTY(bool mineDifferent MEMBER mineDifferent)
 public:
     bool open = false;
     // Set when the panel opened to write about one failed download.
     QString failureId;
     std::optional<DeviceCardDto> card;
+    // The topic of the message being written ("problem" for a failure);
+    // empty when none is chosen.
+    QString kind;
+    // The user says their case differs from the known incident.
+    bool mineDifferent = false;
 
     bool operator==(const MessagesPanelState& other) const
     {
-        return open == other.open && failureId == other.failureId && card.has_value() == other.card.has_value()
+        return open == other.open && failureId == other.failureId && kind == other.kind
+               && mineDifferent == other.mineDifferent && card.has_value() == other.card.has_value()
                && (!card || card->toJson() == other.card->toJson());
     }
 };
 
 // Opens the messages panel, or the support screen when the messages
-// feature is off.
+// feature is off. Opening and closing keep the message being written.
 class MessagesPanelNotifier final : public StateNotifier<MessagesPanelState> {
     Q_OBJECT
     Q_PROPERTY(korvel::MessagesPanelState state READ state NOTIFY stateChanged)

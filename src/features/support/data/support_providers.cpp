@@ -7,8 +7,11 @@
 #include "core/network/backend_providers.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/backend/backend_service.h"
+#include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/support/data/conversation_deleted_hooks.h"
+#include "features/support/data/conversation_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/messages_server_notifier.h"
 #include "features/support/data/support_local_notifier.h"
@@ -19,7 +22,7 @@ namespace korvel {
 
 QString messagesFlagKey()
 {
-    return BrandConfig::current().id() + QStringLiteral("_messages");
+    return BrandConfig::current().id() + QStringLiteral("_messages_enabled");
 }
 
 const Provider<SupportLocalNotifier> supportLocalProvider(QStringLiteral("supportLocalProvider"), [](ProviderRef& ref) {
@@ -84,6 +87,17 @@ const Provider<MessagesPanelNotifier> messagesPanelProvider(QStringLiteral("mess
             target->navigateToTab(Destination::support);
     };
     return std::make_shared<MessagesPanelNotifier>(std::move(deps));
+});
+
+const Provider<ConversationNotifier> conversationProvider(QStringLiteral("conversationProvider"), [](ProviderRef& ref) {
+    const std::weak_ptr<BackendService> backend = ref.readShared(backendServiceProvider);
+    return std::make_shared<ConversationNotifier>([backend]() -> QCoro::Task<Result<QList<ConversationThreadDto>>> {
+        const auto facade = backend.lock();
+        if (!facade)
+            co_return Result<QList<ConversationThreadDto>>::failure(std::runtime_error("the backend facade is gone"));
+        auto loading = facade->getConversation();
+        co_return co_await std::move(loading);
+    });
 });
 
 } // namespace korvel

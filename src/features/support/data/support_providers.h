@@ -6,6 +6,7 @@
 namespace korvel {
 
 class ConversationDeletedHooks;
+class ConversationNotifier;
 class MessagesPanelNotifier;
 class MessagesServerNotifier;
 class SupportLocalNotifier;
@@ -21,6 +22,8 @@ extern const Provider<StateCell<bool>> messagesEnabledProvider;
 // The FAQ entry the support screen shows first when it opens.
 extern const Provider<StateCell<QString>> supportFaqFocusProvider;
 extern const Provider<MessagesPanelNotifier> messagesPanelProvider;
+// The user's conversation with the support team, loaded from the backend.
+extern const Provider<ConversationNotifier> conversationProvider;
 
 // The name of this brand's messages feature flag.
 QString messagesFlagKey();

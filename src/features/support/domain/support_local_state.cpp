@@ -172,6 +172,12 @@ QMap<QString, T> keyedRecords(const Json& json, const char* key, Parse parse)
 
 } // namespace
 
+std::optional<FailureFacts> SupportLocalState::failureFacts(const QString& failureId) const
+{
+    const auto found = facts.constFind(failureId);
+    return found == facts.cend() ? std::nullopt : std::optional(*found);
+}
+
 std::optional<TellMeFlag> SupportLocalState::flag(const QString& key) const
 {
     for (const TellMeFlag& stored : flags) {

@@ -33,6 +33,7 @@ struct SupportLocalState {
     bool operator==(const SupportLocalState&) const = default;
 
     std::optional<TellMeFlag> flag(const QString& key) const;
+    std::optional<FailureFacts> failureFacts(const QString& failureId) const;
     bool hasLine(const QString& id) const;
 
     // Keeps the newest lines and failure facts so the stored text stays small.

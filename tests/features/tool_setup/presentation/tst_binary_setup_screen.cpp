@@ -8,6 +8,7 @@
 #include "features/support/presentation/contact_support_dialog.h"
 #include "core/utils/process/latch.h"
 #include "support/manual_clock.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "tool_fixtures.h"
 
@@ -28,13 +29,6 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-QString screenshotFolder()
-{
-    const QString folder = qEnvironmentVariable("KORVEL_BIN_DIR") + QStringLiteral("/../screenshots");
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
-}
-
 QImage show(QQuickView& view, const QString& file, QVariantMap properties, const QString& name)
 {
     properties.insert(QStringLiteral("appName"), QStringLiteral("Korvel"));

@@ -1,0 +1,52 @@
+#include "features/support/data/conversation_notifier.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+ConversationNotifier::ConversationNotifier(Fetch fetch, QObject* parent)
+    : StateNotifierBase(parent)
+    , m_fetch(std::move(fetch))
+{
+}
+
+QCoro::Task<> ConversationNotifier::refresh()
+{
+    auto joining = m_flight.join(QStringLiteral("conversation"), [this] { return load(); });
+    co_await std::move(joining);
+}
+
+QCoro::Task<bool> ConversationNotifier::load()
+{
+    QPointer<ConversationNotifier> self(this);
+    // Threads already on screen stay there while they are reloaded.
+    if (m_state.threads.isEmpty())
+        publish(ConversationState{true, {}, std::nullopt});
+    auto fetching = m_fetch();
+    const Result<QList<ConversationThreadDto>> result = co_await std::move(fetching);
+    if (!self)
+        co_return false;
+    if (result.isSuccess()) {
+        publish(ConversationState{false, *result.dataOrNull(), std::nullopt});
+        co_return true;
+    }
+    QString reason = QStringLiteral("load failed");
+    try {
+        if (const std::exception_ptr error = result.exceptionOrNull())
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        if (*e.what())
+            reason = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    publish(ConversationState{false, {}, reason});
+    co_return false;
+}
+
+void ConversationNotifier::publish(ConversationState next)
+{
+    m_state = std::move(next);
+    Q_EMIT stateChanged();
+}
+
+} // namespace korvel

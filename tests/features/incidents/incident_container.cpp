@@ -1,0 +1,102 @@
+#include "incident_container.h"
+
+#include "../../core/storage/preferences/memory_store_fixture.h"
+#include "core/binaries/tool_providers.h"
+#include "core/platform/path_service.h"
+#include "core/providers/app/app_providers.h"
+#include "core/services/analytics/analytics_service.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/services/web_view/web_view_providers.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/incidents/data/incident_feed_notifier.h"
+#include "features/incidents/data/incident_providers.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/support/data/support_local_notifier.h"
+#include "features/support/data/support_providers.h"
+#include "support/task_wait.h"
+
+namespace korvel::test {
+
+QStringList lineKinds(const SupportLocalNotifier& local)
+{
+    QStringList kinds;
+    for (const LocalLine& line : local.state().lines)
+        kinds << line.kind;
+    return kinds;
+}
+
+IncidentContainer::IncidentContainer(QList<DownloadEntity> rows, bool messagesOn)
+{
+    store->rows = std::move(rows);
+    preferences = makeMemoryStore().store;
+    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        sharedPreferencesProvider.overrideWithShared(preferences),
+        pathServiceProvider.overrideWithShared(std::make_shared<FixedPathService>(folders.filePath(QStringLiteral("support")),
+                                                                                  folders.filePath(QStringLiteral("cache")))),
+        firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
+        clockProvider.overrideWithShared(clock),
+        timerSourceProvider.overrideWithShared(timers),
+        downloadQueueStoreProvider.overrideWithShared(store),
+        downloadLauncherProvider.overrideWithShared(launcher),
+        downloadCommandPortProvider.overrideWithShared(std::make_shared<FakeCommands>(store)),
+        downloadTransitionEffectsProvider.overrideWithShared(std::make_shared<RecordingEffects>()),
+        downloadConnectivityProvider.overrideWithShared(std::make_shared<FakeConnectivity>()),
+        downloadNetworkProbeProvider.overrideWithShared(std::make_shared<FakeNetworkProbe>()),
+        binaryManagerProvider.overrideWithShared(nullptr),
+        ytdlpVersionServiceProvider.overrideWithShared(nullptr),
+        ytdlpUpdateCoordinatorProvider.overrideWithShared(nullptr),
+        analyticsServiceProvider.overrideWithShared(nullptr),
+        messagesEnabledProvider.overrideWithShared(std::make_shared<StateCell<bool>>(messagesOn)),
+        allPlatformCookiesProvider.overrideWith([this](ProviderRef&) {
+            return AsyncValue<QList<PlatformCookie>>([](QList<PlatformCookie> stored) -> QCoro::Task<QList<PlatformCookie>> {
+                co_return stored;
+            }(cookies));
+        }),
+        incidentFeedProvider.overrideWith([this](ProviderRef& ref) {
+            IncidentFeedNotifier::Deps deps;
+            deps.fetch = [this]() -> QCoro::Task<Result<Json>> {
+                ++feedFetches;
+                co_return Result<Json>::success(feed);
+            };
+            deps.preferences = ref.watchShared(sharedPreferencesProvider);
+            deps.clock = ref.watchShared(clockProvider);
+            return std::make_shared<IncidentFeedNotifier>(std::move(deps));
+        }),
+    });
+}
+
+DownloadEntity IncidentContainer::failedDownload(qint64 id, const QString& site, const QString& code, Instant at)
+{
+    DownloadEntity row = makeRow(id, DownloadStatus::failed);
+    row.platform = site;
+    row.errorMessage = code + QStringLiteral(":it failed");
+    row.updatedAt = at;
+    return row;
+}
+
+void IncidentContainer::publishIncident(const QString& site, const QString& code, Json extra)
+{
+    const std::string now = toUtcDateTime(clock->now()).toString(Qt::ISODateWithMs).toStdString();
+    Json incident{{"id", "i1"},        {"rev", 1},          {"site", toStdString(site)}, {"error_code", toStdString(code)},
+                  {"state", "testing"}, {"cause", "site_change"}, {"advice", "wait_for_fix"},
+                  {"published_at", now}, {"last_update_at", now}};
+    for (const auto& [key, value] : extra.items())
+        incident[key] = value;
+    feed["incidents"] = Json::array({incident});
+    refreshFeed();
+}
+
+void IncidentContainer::refreshFeed()
+{
+    waitTask(container->read(incidentFeedProvider).refresh(true));
+}
+
+void IncidentContainer::setStatus(qint64 id, DownloadStatus status, std::optional<QString> error)
+{
+    store->setStatus(id, status, std::move(error));
+    QCoreApplication::processEvents();
+}
+
+} // namespace korvel::test
