@@ -64,29 +64,22 @@ QNetworkRequest postOf(const AdaptiveOneShotRequest& request,
     return post;
 }
 
-QByteArray contentTypeOf(AdaptiveManifestHint hint) {
-    switch (hint) {
-    case AdaptiveManifestHint::hls:
-        return QByteArrayLiteral("application/vnd.apple.mpegurl");
-    case AdaptiveManifestHint::dash:
-        return QByteArrayLiteral("application/dash+xml");
-    case AdaptiveManifestHint::f4m:
-        return QByteArrayLiteral("application/f4m+xml");
-    }
-    return QByteArrayLiteral("application/octet-stream");
-}
-
 // The extension tells yt-dlp's generic extractor which parser to use.
-QByteArray fileNameOf(AdaptiveManifestHint hint) {
+struct ServedAs {
+    QByteArray contentType;
+    QByteArray fileName;
+};
+
+ServedAs servedAs(AdaptiveManifestHint hint) {
     switch (hint) {
     case AdaptiveManifestHint::hls:
-        return QByteArrayLiteral("manifest.m3u8");
+        return {QByteArrayLiteral("application/vnd.apple.mpegurl"), QByteArrayLiteral("manifest.m3u8")};
     case AdaptiveManifestHint::dash:
-        return QByteArrayLiteral("manifest.mpd");
+        return {QByteArrayLiteral("application/dash+xml"), QByteArrayLiteral("manifest.mpd")};
     case AdaptiveManifestHint::f4m:
-        return QByteArrayLiteral("manifest.f4m");
+        return {QByteArrayLiteral("application/f4m+xml"), QByteArrayLiteral("manifest.f4m")};
     }
-    return QByteArrayLiteral("manifest");
+    return {QByteArrayLiteral("application/octet-stream"), QByteArrayLiteral("manifest")};
 }
 
 QByteArray randomToken() {
@@ -151,7 +144,7 @@ LoopbackRequestRelay::open(std::shared_ptr<AdaptiveOneShotRequest> request, Upst
 LoopbackRequestRelay::LoopbackRequestRelay(AdaptiveManifestHint hint, QByteArray manifest)
     : m_hint(hint)
     , m_manifest(std::move(manifest))
-    , m_path("/" + randomToken() + "/" + fileNameOf(hint)) {}
+    , m_path("/" + randomToken() + "/" + servedAs(hint).fileName) {}
 
 LoopbackRequestRelay::~LoopbackRequestRelay() {
     // Connections still open end while the answer they wait on is valid.
@@ -206,7 +199,7 @@ void LoopbackRequestRelay::answer(QTcpSocket* socket) {
     } else if (method != "GET" && method != "HEAD") {
         response = statusLine(405, "Method Not Allowed");
     } else {
-        response = statusLine(200, "OK") + "Content-Type: " + contentTypeOf(m_hint) + "\r\n";
+        response = statusLine(200, "OK") + "Content-Type: " + servedAs(m_hint).contentType + "\r\n";
     }
     const bool serving = response.startsWith("HTTP/1.1 200");
     const QByteArray payload = serving && method == "GET" ? m_manifest : QByteArray();

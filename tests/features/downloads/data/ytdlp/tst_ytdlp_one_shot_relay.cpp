@@ -11,7 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QTest>
 #include <atomic>
 #include <httplib.h>
@@ -55,14 +54,6 @@ QString openingFailure(std::shared_ptr<AdaptiveOneShotRequest> request) {
         return QStringLiteral("%1 %2").arg(toString(error.type()), error.message());
     }
     return {};
-}
-
-bool runFfmpeg(const QStringList& arguments, const QString& folder) {
-    QProcess ffmpeg;
-    ffmpeg.setWorkingDirectory(folder);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments);
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
 }
 
 const char* kPlaylist =
