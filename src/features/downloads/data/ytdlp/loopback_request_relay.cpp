@@ -19,7 +19,7 @@ namespace {
 
 constexpr qsizetype kMaxRequestHeadBytes = 16 * 1024;
 
-[[noreturn]] void fail(const char* code, const QString& detail) {
+[[noreturn]] void refuseRelay(const char* code, const QString& detail) {
     throw YtDlpException(YtDlpErrorType::browserContextRequired,
                          QString::fromLatin1(code) + QStringLiteral(": ") + detail);
 }
@@ -34,7 +34,7 @@ QNetworkProxy proxyOf(const std::optional<QString>& proxyUrl) {
     if (scheme == QLatin1String("socks5") || scheme == QLatin1String("socks5h")) {
         type = QNetworkProxy::Socks5Proxy;
     } else if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        fail("ONE_SHOT_POST_STREAM_FAILED", QStringLiteral("the proxy cannot carry this request"));
+        refuseRelay("ONE_SHOT_POST_STREAM_FAILED", QStringLiteral("the proxy cannot carry this request"));
     }
     return QNetworkProxy(type, url.host(), quint16(url.port(type == QNetworkProxy::HttpProxy ? 8080 : 1080)),
                          url.userName(QUrl::FullyDecoded), url.password(QUrl::FullyDecoded));
@@ -97,7 +97,8 @@ QByteArray statusLine(int code, const char* reason) {
 QCoro::Task<std::unique_ptr<LoopbackRequestRelay>>
 LoopbackRequestRelay::open(std::shared_ptr<AdaptiveOneShotRequest> request, Upstream upstream) {
     if (!request || request->isDiscarded()) {
-        fail("ONE_SHOT_POST_REPLAY_BLOCKED", QStringLiteral("a request with a body is not sent again"));
+        refuseRelay("ONE_SHOT_POST_REPLAY_BLOCKED",
+                    QStringLiteral("a request with a body is not sent again"));
     }
     QNetworkAccessManager manager;
     manager.setProxy(proxyOf(upstream.proxyUrl));
@@ -122,18 +123,20 @@ LoopbackRequestRelay::open(std::shared_ptr<AdaptiveOneShotRequest> request, Upst
     const QByteArray manifest = tooLarge ? QByteArray() : reply->readAll();
     reply->deleteLater();
     if (status == 429) {
-        fail("HTTP_429_ONE_SHOT_POST", QStringLiteral("the server is rate limiting this request"));
+        refuseRelay("HTTP_429_ONE_SHOT_POST", QStringLiteral("the server is rate limiting this request"));
     }
     if (tooLarge) {
-        fail("ONE_SHOT_POST_STREAM_FAILED", QStringLiteral("the answer is larger than a manifest can be"));
+        refuseRelay("ONE_SHOT_POST_STREAM_FAILED",
+                    QStringLiteral("the answer is larger than a manifest can be"));
     }
     if (status < 200 || status > 299) {
-        fail("ONE_SHOT_POST_STREAM_FAILED", status > 0 ? QStringLiteral("HTTP Error %1").arg(status)
+        refuseRelay("ONE_SHOT_POST_STREAM_FAILED", status > 0
+                                                       ? QStringLiteral("HTTP Error %1").arg(status)
                                                        : QStringLiteral("no answer (%1)").arg(errorText));
     }
     if (error != QNetworkReply::NoError || manifest.isEmpty()) {
-        fail("ONE_SHOT_POST_STREAM_FAILED",
-             manifest.isEmpty() ? QStringLiteral("the answer is empty") : errorText);
+        refuseRelay("ONE_SHOT_POST_STREAM_FAILED",
+                    manifest.isEmpty() ? QStringLiteral("the answer is empty") : errorText);
     }
     std::unique_ptr<LoopbackRequestRelay> relay(
         new LoopbackRequestRelay(request->hint(), rebaseManifest(manifest, request->hint(), remote)));
@@ -156,7 +159,8 @@ LoopbackRequestRelay::~LoopbackRequestRelay() {
 void LoopbackRequestRelay::listen() {
     m_server = new QTcpServer(this);
     if (!m_server->listen(QHostAddress::LocalHost, 0)) {
-        fail("ONE_SHOT_POST_STREAM_FAILED", QStringLiteral("no loopback address to serve the answer from"));
+        refuseRelay("ONE_SHOT_POST_STREAM_FAILED",
+                    QStringLiteral("no loopback address to serve the answer from"));
     }
     connect(m_server, &QTcpServer::newConnection, this, &LoopbackRequestRelay::accept);
 }

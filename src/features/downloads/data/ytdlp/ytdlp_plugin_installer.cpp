@@ -28,7 +28,7 @@ std::mutex& installMutex() {
     return mutex;
 }
 
-[[noreturn]] void fail(const QString& what) {
+[[noreturn]] void failInstalling(const QString& what) {
     throw YtDlpException(YtDlpErrorType::unknown,
                          QStringLiteral("The yt-dlp plug-in could not be installed: ") + what);
 }
@@ -37,11 +37,12 @@ std::mutex& installMutex() {
 void ensurePrivateFolder(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        fail(path + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
+        failInstalling(path + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) +
+                       QLatin1Char(')'));
     }
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
-        fail(path + QStringLiteral(" is not a folder of this user"));
+        failInstalling(path + QStringLiteral(" is not a folder of this user"));
     }
 }
 
@@ -120,7 +121,7 @@ QString YtDlpPluginInstaller::install(const YtDlpPluginPackage& package) const {
         writePackage(staging, package);
     } catch (const FileSystemException& error) {
         QDir(staging).removeRecursively();
-        fail(QString::fromUtf8(error.what()));
+        failInstalling(QString::fromUtf8(error.what()));
     } catch (...) {
         QDir(staging).removeRecursively();
         throw;
@@ -130,11 +131,11 @@ QString YtDlpPluginInstaller::install(const YtDlpPluginPackage& package) const {
     const bool present = QFileInfo(target).exists() || QFileInfo(target).isSymLink();
     if (present && ::rename(targetPath.constData(), QFile::encodeName(retired).constData()) != 0) {
         QDir(staging).removeRecursively();
-        fail(target + QStringLiteral(" could not be replaced"));
+        failInstalling(target + QStringLiteral(" could not be replaced"));
     }
     if (::rename(QFile::encodeName(staging).constData(), targetPath.constData()) != 0) {
         QDir(staging).removeRecursively();
-        fail(target + QStringLiteral(" could not be put in place"));
+        failInstalling(target + QStringLiteral(" could not be put in place"));
     }
     if (present) {
         if (QFileInfo(retired).isSymLink()) {

@@ -43,7 +43,7 @@ QByteArray contentOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-unsigned modeOf(const QString& path) {
+unsigned permissionsOf(const QString& path) {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
@@ -70,12 +70,12 @@ private Q_SLOTS:
         for (const YtDlpPluginPackage* package : {&poTokenProviderPlugin(), &webViewSnapshotPlugin()}) {
             const QString folder = waitTask(installer.ensureInstalled(*package));
             QCOMPARE(folder, QDir(tools.path()).filePath(QStringLiteral("yt-dlp-plugins/") + package->name));
-            QCOMPARE(modeOf(QFileInfo(folder).path()), 0700u);
-            QCOMPARE(modeOf(folder), 0700u);
+            QCOMPARE(permissionsOf(QFileInfo(folder).path()), 0700u);
+            QCOMPARE(permissionsOf(folder), 0700u);
             for (const auto& [name, content] : package->files) {
                 const QString path = QDir(folder).filePath(name);
                 QCOMPARE(contentOf(path), content);
-                QCOMPARE(modeOf(path), 0600u);
+                QCOMPARE(permissionsOf(path), 0600u);
             }
             const QString module = QDir(folder).filePath(package->files.first().first);
             const auto before = QFileInfo(module).metadataChangeTime();
