@@ -122,6 +122,8 @@ LoopbackRequestRelay::open(std::shared_ptr<AdaptiveOneShotRequest> request, Upst
     const QString errorText = reply->errorString();
     const QByteArray manifest = tooLarge ? QByteArray() : reply->readAll();
     reply->deleteLater();
+    // The upload is over: the one buffer the body shared with it is wiped too.
+    sodium_memzero(const_cast<char*>(body.constData()), size_t(body.size()));
     if (status == 429) {
         refuseRelay("HTTP_429_ONE_SHOT_POST", QStringLiteral("the server is rate limiting this request"));
     }
