@@ -194,8 +194,6 @@ struct YtDlpDataSource::Run {
     int chainRecovery = 0;
     // The attempt as its recovery records see it, once its workspace is known.
     YtDlpRecoveryAttempt records;
-    // The proof-of-origin token plug-in took part in the run.
-    bool usesPoTokenProvider = false;
 };
 
 struct YtDlpDataSource::PreparedRun {
@@ -659,7 +657,7 @@ QCoro::Task<> YtDlpDataSource::preparePlugins(const YtDlpDownloadRequest& reques
             co_return;
         }
         prepared.environment.append({QString::fromLatin1(kPoTokenVariable), request.options.youtubeGvsPoToken->trimmed()});
-        run->usesPoTokenProvider = true;
+        run->records.usesPoTokenProvider = true;
     }
     if (!packages.isEmpty()) {
         prepared.environment.append(
@@ -796,7 +794,7 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
         const auto recovery = m_deps.recoveryRecords;
         auto reading = recovery->selectedFormats(run->records);
         complete.youtubeSelectedFormatIdentity = co_await std::move(reading);
-        complete.youtubeEngineRevision = youtubeEngineRevision(run->usesPoTokenProvider, run->records.ytdlpVersion);
+        complete.youtubeEngineRevision = youtubeEngineRevision(run->records.usesPoTokenProvider, run->records.ytdlpVersion);
     }
     stream->push(complete);
 }

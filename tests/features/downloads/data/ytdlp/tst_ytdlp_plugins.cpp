@@ -1,3 +1,4 @@
+#include "features/downloads/data/ytdlp/youtube_recovery_records.h"
 #include "features/downloads/data/ytdlp/ytdlp_exception.h"
 #include "features/downloads/data/ytdlp/ytdlp_plugin_installer.h"
 #include "features/downloads/data/ytdlp/ytdlp_plugin_packages.h"
@@ -275,6 +276,33 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(pagePath));
         QVERIFY(!QFileInfo::exists(QFileInfo(pagePath).path()));
         QVERIFY(!contentOf(seen + QStringLiteral(".cmdline")).contains(kToken));
+    }
+
+    // A failure of such a run tells the recovery which engine made it.
+    void aFailedRunNamesTheTokenPluginsRevision() {
+        QTemporaryDir scripts;
+        QTemporaryDir tools;
+        const QString toolsFolder = tools.path();
+        YtDlpFixture fx(
+            std::make_shared<FixedToolRegistry>(fakeTool(
+                scripts.path(), QStringLiteral("yt-dlp"),
+                QStringLiteral("echo 'ERROR: [youtube] AAAAAAAAAAA: Video unavailable' >&2; exit 1"))),
+            {}, [toolsFolder](YtDlpDataSource::Dependencies& deps) {
+                deps.toolsFolder = toolsFolder;
+                deps.recoveryRecords = std::make_shared<YouTubeRecoveryRecords>();
+            });
+        auto request =
+            fx.request(QStringLiteral("https://www.youtube.com/watch?v=") + QString::fromLatin1(kVideo), 73);
+        YouTubeAttempt attempt;
+        attempt.authMode = YouTubeAuthMode::authenticated;
+        attempt.usesPoToken = true;
+        request.options.youtubeAttempt = attempt;
+        request.options.youtubeGvsPoToken = QString::fromLatin1(kToken);
+        request.options.youtubeRecoveryChainId = QStringLiteral("chain-0123456789");
+        const auto run = drain(fx.source->downloadWithProgress(request));
+        QVERIFY(run.error());
+        QCOMPARE(run.error()->metadata().value(QStringLiteral("engine_revision")).toString(),
+                 QStringLiteral("2.0.0-korvel.1"));
     }
 
     void aRunThatNeedsThePageFailsWithoutIt() {
