@@ -54,7 +54,7 @@ QByteArray concatList(const QStringList& parts, const QList<MediaOutputSource>& 
         text += "file '" + QFileInfo(parts[i]).fileName().toUtf8() + "'\n";
         if (durations)
             text += "duration " +
-                    secondsText(toMicroseconds(*EditedTimeline::partLength(probes[i]))).toUtf8() + "\n";
+                    secondsText(toMicroseconds(*probes[i].playedDuration())).toUtf8() + "\n";
     }
     return text;
 }
@@ -314,7 +314,7 @@ QCoro::Task<MediaSourceBundle> MediaOutputService::editSteps(const MediaSourceBu
         if (edit.segmentTimeline) {
             const MediaOutputSource part = co_await probe(target);
             if (!part.startTime || !std::isfinite(*part.startTime) ||
-                !finitePositive(EditedTimeline::partLength(part)))
+                !finitePositive(part.playedDuration()))
                 throw StateError(QStringLiteral("Retained segment timeline is unreadable"));
             partProbes << part;
         }

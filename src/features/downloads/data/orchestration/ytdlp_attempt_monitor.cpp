@@ -111,6 +111,8 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
     o.resolvedMediaInfoJson = m_resolvedMediaInfo;
     o.existingTempDir = m_workspace;
     o.allowCookieSnapshot = m_allowCookieSnapshot;
+    o.adaptiveOneShotRequest = r.adaptiveOneShotRequest;
+    o.youtubeGvsPoToken = r.youtubeGvsPoToken;
     if (m_attempt && m_context.youtube) {
         o.youtubePlayerClients = m_attempt->clients;
         o.youtubeAttempt = m_attempt;

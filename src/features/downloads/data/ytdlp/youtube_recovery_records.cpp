@@ -118,8 +118,7 @@ QCoro::Task<QVariantMap> YouTubeRecoveryRecords::attemptFailed(YtDlpRecoveryAtte
         co_return d;
     }
     const YouTubeAttempt& attempt = *a.attempt;
-    // The proof-of-origin token provider is not installed, so no run uses it.
-    d.insert(QStringLiteral("engine_revision"), youtubeEngineRevision(false, a.ytdlpVersion));
+    d.insert(QStringLiteral("engine_revision"), youtubeEngineRevision(a.usesPoTokenProvider, a.ytdlpVersion));
     auto identifying = recordedIdentity(a);
     const std::optional<YouTubeDownloadIdentity> identity = co_await std::move(identifying);
     d.insert(QStringLiteral("youtube_identity_sidecar_valid"), identity.has_value());

@@ -1,6 +1,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_attempt_rules.h"
 
 #include "core/utils/files/file_utils.h"
+#include "features/downloads/data/ytdlp/ytdlp_plugin_packages.h"
 
 #include <QRegularExpression>
 
@@ -23,7 +24,7 @@ std::optional<FinalExtensionMismatch> detectFinalExtensionMismatch(const std::op
 
 QString youtubeEngineRevision(bool usesPoTokenProvider, const std::optional<QString>& ytdlpVersion) {
     if (usesPoTokenProvider) {
-        return QStringLiteral("2.0.0-korvel.1");
+        return poTokenProviderPlugin().revision;
     }
     const QString version = ytdlpVersion && !ytdlpVersion->trimmed().isEmpty() ? ytdlpVersion->trimmed()
                                                                                 : QStringLiteral("unknown");

@@ -43,6 +43,8 @@ struct YtDlpRecoveryAttempt {
     std::optional<YouTubeAttempt> attempt;
     std::optional<QString> chainId;
     int processAttemptIndex = 0;
+    // The proof-of-origin token plug-in takes part in the attempt.
+    bool usesPoTokenProvider = false;
     bool inChain() const { return attempt && chainId; }
 };
 

@@ -14,12 +14,15 @@
 #include "core/utils/files/file_utils.h"
 #include "features/downloads/data/recovery/youtube_download_identity.h"
 #include "features/downloads/data/recovery/youtube_promotion_receipt.h"
+#include "features/downloads/data/ytdlp/loopback_request_relay.h"
 #include "features/downloads/data/ytdlp/ytdlp_arguments.h"
 #include "features/downloads/data/ytdlp/ytdlp_direct_extraction.h"
 #include "features/downloads/data/ytdlp/ytdlp_media_output_request.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_lines.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_handoff.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_publisher.h"
+#include "features/downloads/data/ytdlp/ytdlp_plugin_installer.h"
+#include "features/downloads/data/ytdlp/ytdlp_plugin_packages.h"
 #include "features/downloads/data/ytdlp/ytdlp_private_file.h"
 
 #include <QCoreApplication>
@@ -115,8 +118,36 @@ void writePrivateText(const QString& path, const QString& text) {
     }
 }
 
-QList<std::pair<QString, QString>> runEnvironment() {
+using RunEnvironment = QList<std::pair<QString, QString>>;
+
+RunEnvironment baseEnvironment() {
     return {{QStringLiteral("PYTHONUTF8"), QStringLiteral("1")}, {QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8")}};
+}
+
+// A list variable of the app's own environment with `added` after it.
+QString extendedList(const char* name, const QString& added, QChar separator) {
+    const QString present = qEnvironmentVariable(name);
+    return present.isEmpty() ? added : present + separator + added;
+}
+
+// A proxy cannot reach our own loopback address; yt-dlp's proxy handler
+// still honours the exemption list.
+void exemptLoopback(RunEnvironment& environment) {
+    const QString loopback = QStringLiteral("127.0.0.1,localhost,::1");
+    const QString exempt = extendedList(qEnvironmentVariableIsSet("NO_PROXY") ? "NO_PROXY" : "no_proxy", loopback,
+                                        QLatin1Char(','));
+    environment.append({QStringLiteral("NO_PROXY"), exempt});
+    environment.append({QStringLiteral("no_proxy"), exempt});
+}
+
+LoopbackRequestRelay::Upstream relayUpstreamOf(const YtDlpDownloadRequest& request) {
+    LoopbackRequestRelay::Upstream upstream;
+    upstream.headers = request.options.headers;
+    upstream.userAgent = request.options.userAgent;
+    upstream.referer = request.options.referer;
+    upstream.proxyUrl = request.options.proxyUrl;
+    upstream.timeout = std::chrono::seconds(request.options.socketTimeout);
+    return upstream;
 }
 
 QByteArray readCookieFile(const QString& path) {
@@ -169,7 +200,11 @@ struct YtDlpDataSource::PreparedRun {
     YtDlpRunFiles files;
     std::unique_ptr<YtDlpPrivateFile> cookieLease;
     std::unique_ptr<YtDlpPrivateFile> privateConfig;
+    // Serves a one-shot POST's answer to yt-dlp while it runs.
+    std::unique_ptr<LoopbackRequestRelay> relay;
+    std::unique_ptr<YtDlpPrivateFile> webViewPage;
     QStringList arguments;
+    RunEnvironment environment = baseEnvironment();
 };
 
 struct YtDlpDataSource::Outcome {
@@ -448,7 +483,7 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
             }
         }
         while (!interrupted && prepared) {
-            auto supervising = superviseProcess(stream, run, prepared->arguments);
+            auto supervising = superviseProcess(stream, run, prepared->arguments, prepared->environment);
             const Outcome outcome = co_await std::move(supervising);
             interrupted = !self;
             prepared.reset();
@@ -570,18 +605,75 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
     if (blank(request.options.userAgent) && m_deps.userAgent) {
         request.options.userAgent = m_deps.userAgent();
     }
+    if (request.options.adaptiveOneShotRequest) {
+        auto opening = LoopbackRequestRelay::open(request.options.adaptiveOneShotRequest, relayUpstreamOf(request));
+        prepared.relay = co_await std::move(opening);
+        if (!self) {
+            co_return std::nullopt;
+        }
+        request.url = prepared.relay->url();
+        exemptLoopback(prepared.environment);
+    }
+    auto plugging = preparePlugins(request, prepared, run);
+    co_await std::move(plugging);
+    if (!self) {
+        co_return std::nullopt;
+    }
     prepared.arguments = ytdlpDownloadArguments(request, files);
     co_return std::move(prepared);
 }
 
+QCoro::Task<> YtDlpDataSource::preparePlugins(const YtDlpDownloadRequest& request, PreparedRun& prepared,
+                                              std::shared_ptr<Run> run) {
+    QPointer<YtDlpDataSource> self(this);
+    const auto& attempt = request.options.youtubeAttempt;
+    if (!attempt) {
+        co_return;
+    }
+    QStringList packages;
+    if (attempt->requireWebViewSnapshot) {
+        std::optional<YouTubeWebViewSnapshot> snapshot;
+        if (m_deps.youtubePageSnapshot && m_deps.toolsFolder) {
+            snapshot = m_deps.youtubePageSnapshot(request.url);
+        }
+        if (!snapshot) {
+            throw YtDlpException(YtDlpErrorType::browserContextRequired,
+                                 QStringLiteral("The YouTube page captured in the in-app browser is no longer available"));
+        }
+        auto installing = YtDlpPluginInstaller(*m_deps.toolsFolder).ensureInstalled(webViewSnapshotPlugin());
+        packages << co_await std::move(installing);
+        if (!self) {
+            co_return;
+        }
+        prepared.webViewPage = YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kWebViewPrefix, YtDlpPrivateFile::kWebViewPage,
+                                                        snapshot->html.toUtf8());
+        prepared.environment.append({QString::fromLatin1(kWebViewPageVariable), prepared.webViewPage->path()});
+        prepared.environment.append({QString::fromLatin1(kWebViewVideoVariable), snapshot->videoId});
+    }
+    if (attempt->usesPoToken && !blank(request.options.youtubeGvsPoToken) && m_deps.toolsFolder) {
+        auto installing = YtDlpPluginInstaller(*m_deps.toolsFolder).ensureInstalled(poTokenProviderPlugin());
+        packages << co_await std::move(installing);
+        if (!self) {
+            co_return;
+        }
+        prepared.environment.append({QString::fromLatin1(kPoTokenVariable), request.options.youtubeGvsPoToken->trimmed()});
+        run->records.usesPoTokenProvider = true;
+    }
+    if (!packages.isEmpty()) {
+        prepared.environment.append(
+            {QStringLiteral("PYTHONPATH"), extendedList("PYTHONPATH", packages.join(QLatin1Char(':')), QLatin1Char(':'))});
+    }
+}
+
 QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::shared_ptr<YtDlpEventStream> stream,
                                                                        std::shared_ptr<Run> run,
-                                                                       QStringList arguments) {
+                                                                       QStringList arguments,
+                                                                       QList<std::pair<QString, QString>> environment) {
     QPointer<YtDlpDataSource> self(this);
     const auto engine = m_deps.engine;
     const auto httpRecovery = m_deps.httpRecovery;
     const QString executable = *m_ytdlpPath;
-    auto starting = m_runner->start(arguments, run->attemptId, runEnvironment(), executable);
+    auto starting = m_runner->start(arguments, run->attemptId, environment, executable);
     auto handle = co_await std::move(starting);
     run->handle = handle;
     auto events = handle->events();
@@ -702,8 +794,7 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
         const auto recovery = m_deps.recoveryRecords;
         auto reading = recovery->selectedFormats(run->records);
         complete.youtubeSelectedFormatIdentity = co_await std::move(reading);
-        // The proof-of-origin token provider is not installed, so no run uses it.
-        complete.youtubeEngineRevision = youtubeEngineRevision(false, run->records.ytdlpVersion);
+        complete.youtubeEngineRevision = youtubeEngineRevision(run->records.usesPoTokenProvider, run->records.ytdlpVersion);
     }
     stream->push(complete);
 }

@@ -2,6 +2,7 @@
 
 #include "core/config/brand_config.h"
 #include "core/platform/clock.h"
+#include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
 #include "features/downloads/data/media_output/media_output_service.h"
 #include "features/downloads/domain/media_output/media_output_request.h"
 #include "features/downloads/data/ytdlp/ytdlp_analysis_records.h"
@@ -67,6 +68,10 @@ public:
         std::function<void(const QString&, const QVariantMap&)> analytics;
         // The process-wide map of running HTTP 403 recoveries.
         std::shared_ptr<YouTubeHttpRecovery> httpRecovery;
+        // The tools folder the yt-dlp plug-ins are installed in; none: no run uses them.
+        std::optional<QString> toolsFolder;
+        // The watch page the in-app browser captured for a YouTube URL, while fresh.
+        std::function<std::optional<YouTubeWebViewSnapshot>(QString url)> youtubePageSnapshot;
     };
 
     explicit YtDlpDataSource(Dependencies dependencies, QObject* parent = nullptr);
@@ -129,7 +134,9 @@ private:
     // The run's files and command line; none when the source went away meanwhile.
     QCoro::Task<std::optional<PreparedRun>> prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> run);
     QCoro::Task<Outcome> superviseProcess(std::shared_ptr<YtDlpEventStream> stream, std::shared_ptr<Run> run,
-                                          QStringList arguments);
+                                          QStringList arguments, QList<std::pair<QString, QString>> environment);
+    // The plug-ins the attempt uses, installed, with what they read.
+    QCoro::Task<> preparePlugins(const YtDlpDownloadRequest& request, PreparedRun& prepared, std::shared_ptr<Run> run);
     QCoro::Task<> finishSuccess(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
                                 std::shared_ptr<Run> run);
     // A run without media publishes the subtitle file it wrote, as it is.

@@ -2,6 +2,7 @@
 
 #include "bridge/engine_lib.h"
 #include "core/binaries/tool_providers.h"
+#include "core/binaries/tools_folder.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
@@ -28,6 +29,7 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     deps.circuitBreaker = ref.watchShared(circuitBreakerProvider);
     deps.httpRecovery = ref.watchShared(youtubeHttpRecoveryProvider);
     deps.recoveryRecords = std::make_shared<YouTubeRecoveryRecords>();
+    deps.toolsFolder = mediaToolsBinDir(ref.read(pathServiceProvider).applicationSupportDirectory());
     return std::make_shared<YtDlpDataSource>(std::move(deps));
 });
 

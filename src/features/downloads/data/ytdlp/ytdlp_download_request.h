@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvel {
+
+class AdaptiveOneShotRequest;
 
 struct YtDlpSubtitleOptions {
     bool enabled = false;
@@ -91,6 +94,12 @@ struct YtDlpDownloadOptions {
     std::optional<int> maxVideoHeight;
     bool skipDownload = false;
     bool newHttpRecoveryCycle = true;
+    // A browser POST whose answer (a manifest) yt-dlp reads through a
+    // loopback relay; it is sent at most once.
+    std::shared_ptr<AdaptiveOneShotRequest> adaptiveOneShotRequest;
+    // A proof-of-origin token the in-app browser captured for YouTube's
+    // media servers; used by attempts that use the token provider.
+    std::optional<QString> youtubeGvsPoToken;
 };
 
 // One download attempt of yt-dlp.

@@ -15,6 +15,8 @@ public:
     static constexpr const char* kCookiesName = "cookies.txt";
     static constexpr const char* kConfigPrefix = ".korvel-ytdlp-auth-";
     static constexpr const char* kConfigName = "headers.conf";
+    static constexpr const char* kWebViewPrefix = ".dunvale-ytdlp-webview-";
+    static constexpr const char* kWebViewPage = "watch.html";
 
     // Throws YtDlpException (unknown) when the folder or file cannot be made.
     static std::unique_ptr<YtDlpPrivateFile> create(const QString& privateRoot, const char* folderPrefix,

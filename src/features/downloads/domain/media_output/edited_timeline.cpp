@@ -108,17 +108,6 @@ EditBoundaries::Snapped EditBoundaries::snap(const QList<qint64>& b, qint64 dura
     return result;
 }
 
-std::optional<double> EditedTimeline::partLength(const MediaOutputSource& part) {
-    const std::optional<double> length = part.presentationDuration();
-    const bool mov =
-        part.formats().contains(QStringLiteral("mov")) || part.formats().contains(QStringLiteral("mp4"));
-    if (!length || !mov || !finite(part.startTime) || *part.startTime <= 0)
-        return length;
-    if (*length <= *part.startTime)
-        return std::nullopt;
-    return *length - *part.startTime;
-}
-
 QList<SubtitleTimelineEntry> EditedTimeline::subtitleTimeline(const QList<MediaContentRange>& spans,
                                                               const MediaOutputSource& source,
                                                               const MediaOutputSource& edited,
@@ -131,7 +120,7 @@ QList<SubtitleTimelineEntry> EditedTimeline::subtitleTimeline(const QList<MediaC
     double placed = 0;
     for (qsizetype i = 0; i < spans.size() && i < parts.size(); ++i) {
         const MediaOutputSource& part = parts[i];
-        const double length = partLength(part).value_or(0);
+        const double length = part.playedDuration().value_or(0);
         const qint64 offset = std::max<qint64>(toMicroseconds(part.startTime.value_or(0) - sourceStart), 0);
         qint64 windowStart = std::max(spans[i].startUs, offset);
         const qint64 windowEnd = std::min(spans[i].endUs, offset + toMicroseconds(length));

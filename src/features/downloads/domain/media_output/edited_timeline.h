@@ -37,11 +37,6 @@ Snapped snap(const QList<qint64>& boundaries, qint64 durationUs, const QList<Med
 // Moves subtitles and chapters from the source timeline onto an edited file's.
 namespace EditedTimeline {
 
-// How long a cut part plays. A part cut with its source timestamps kept
-// starts late, and an MP4 reports its duration from 0, the empty lead-in
-// included: taken as it stands, the join would leave a gap of that lead-in.
-std::optional<double> partLength(const MediaOutputSource& part);
-
 // One entry per retained span of a segment edit, from the probes of the
 // source, the edited file and each part. Instants that fall before the
 // edited file's start are not in it: such an entry begins where the file

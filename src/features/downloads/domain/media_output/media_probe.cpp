@@ -302,6 +302,17 @@ std::optional<double> MediaOutputSource::presentationDuration() const
     return duration;
 }
 
+std::optional<double> MediaOutputSource::playedDuration() const
+{
+    const std::optional<double> length = presentationDuration();
+    const bool mov = formats().contains(QStringLiteral("mov")) || formats().contains(QStringLiteral("mp4"));
+    if (!length || !mov || !startTime || !std::isfinite(*startTime) || *startTime <= 0)
+        return length;
+    if (*length <= *startTime)
+        return std::nullopt;
+    return *length - *startTime;
+}
+
 bool MediaOutputSource::isMp4() const
 {
     return formats().contains(QStringLiteral("mp4")) && majorBrand.value_or(QString()).trimmed() != QStringLiteral("qt");

@@ -80,6 +80,11 @@ struct MediaOutputSource {
 
     QStringList formats() const { return formatName.split(QLatin1Char(',')); }
     std::optional<double> presentationDuration() const;
+    // How long the file plays. A file cut with its source timestamps kept
+    // starts late, and an MP4 or MOV reports its duration from 0, the empty
+    // lead-in included: taken as it stands, a join would leave a gap of that
+    // lead-in and a length check would count it as content.
+    std::optional<double> playedDuration() const;
     bool isMp4() const;
     std::optional<qint64> audioBitrateKbps() const;
     std::optional<MediaOutputStream> audioMeasurableByPackets() const;

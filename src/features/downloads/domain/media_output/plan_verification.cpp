@@ -25,11 +25,13 @@ QString expectedCodecName(const QString& codec, const MediaOutputStream& source)
     return names.value(codec, codec);
 }
 
-std::optional<double> longestPresentation(const QList<MediaOutputSource>& inputs)
+// Played lengths: a chapter cut with its timestamps kept reports its lead-in
+// inside its duration, and its packaged output starts at 0.
+std::optional<double> longestPlayed(const QList<MediaOutputSource>& inputs)
 {
     std::optional<double> longest;
     for (const MediaOutputSource& input : inputs) {
-        const auto d = input.presentationDuration();
+        const auto d = input.playedDuration();
         if (d && (!longest || *d > *longest))
             longest = d;
     }
@@ -108,10 +110,10 @@ void MediaOutputPlan::verify(const MediaOutputSource& output, const std::set<int
         if (o.frameCount && s.frameCount && *o.frameCount < *s.frameCount && frameCountCleared.count(o.index) == 0)
             throw MediaOutputFrameLossSuspected(inputs.value(m.input).path, s.index, output.path, o.index);
     }
-    const auto expected = longestPresentation(inputs);
+    const auto expected = longestPlayed(inputs);
     if (!expected || *expected <= 0)
         return;
-    const auto actual = output.presentationDuration();
+    const auto actual = output.playedDuration();
     if (!actual || std::fabs(*actual - *expected) > *expected * 0.01 + 1.0)
         throw StateError(QStringLiteral("Output duration changed or is unknown"));
 }

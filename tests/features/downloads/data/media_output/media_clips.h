@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/json.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -82,6 +84,14 @@ inline QByteArray probeJson(const QString& path) {
                    QStringLiteral("json"), path});
     process.waitForFinished(60'000);
     return process.readAllStandardOutput();
+}
+
+// How long a file plays: its format duration less a start that copied
+// timestamps may leave above 0.
+inline double playedSeconds(const QString& path) {
+    const Json format = Json::parse(probeJson(path).toStdString())["format"];
+    return QString::fromStdString(format["duration"].get<std::string>()).toDouble() -
+           QString::fromStdString(format["start_time"].get<std::string>()).toDouble();
 }
 
 // An executable shell script standing in for a tool.

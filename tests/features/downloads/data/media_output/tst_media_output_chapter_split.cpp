@@ -89,14 +89,6 @@ Split split(const QString& workspace, const MediaSourceBundle& frozen,
     return split;
 }
 
-// How long a file plays: its format duration less a start that copied
-// timestamps may leave above 0.
-double durationOf(const QString& path) {
-    const Json format = Json::parse(probeJson(path).toStdString())["format"];
-    return QString::fromStdString(format["duration"].get<std::string>()).toDouble() -
-           QString::fromStdString(format["start_time"].get<std::string>()).toDouble();
-}
-
 } // namespace
 
 class TestMediaOutputChapterSplit : public QObject {
@@ -168,7 +160,7 @@ private Q_SLOTS:
         const QDir root(workspace.path());
         const QList<double> expected{3.0, 1.0, 2.0};
         for (qsizetype i = 0; i < expected.size(); ++i) {
-            const double duration = durationOf(root.filePath(collection.assets()[i].name));
+            const double duration = playedSeconds(root.filePath(collection.assets()[i].name));
             QVERIFY2(qAbs(duration - expected[i]) < 0.25,
                      qPrintable(collection.assets()[i].name + QStringLiteral(" lasts %1 s").arg(duration)));
         }
@@ -176,6 +168,32 @@ private Q_SLOTS:
         QVERIFY(qAbs(collection.chapters()[1].start - 1.0) < 0.1);
         QCOMPARE((*result.journal)["version"].get<int>(), 6);
         QVERIFY((*result.journal)["editedBundle"]["layout"] == "independent");
+    }
+
+    // Only the edited files of the containers a trim window is known for
+    // carry chapters onto their timeline; any other cannot be split.
+    void aTrimOfAnotherContainerCannotBeSplit() {
+        QTemporaryDir workspace;
+        const QString clip = QStringLiteral("clip.mov");
+        QVERIFY(QFile::copy(m_clip, QDir(workspace.path()).filePath(clip)));
+        MediaOutputRequest request;
+        request.container = QStringLiteral("mp4");
+        request.chapters = true;
+        MediaSourceBundle::Options options;
+        options.contentRange = MediaContentRange(kSecond, 4 * kSecond);
+        options.chapters = EditCase().chapterList;
+        options.splitChaptersAfterEdit = true;
+        const MediaSourceBundle frozen(
+            {MediaSourceAsset(QFileInfo(QDir(workspace.path()).filePath(clip)).size(), clip, MediaAssetRole::media)},
+            MediaSourceLayout::merged, request, {},
+            {MediaSelectedTrack{clip, 0, MediaTrackType::video, QStringLiteral("v"), std::nullopt},
+             MediaSelectedTrack{clip, 1, MediaTrackType::audio, QStringLiteral("a"), std::nullopt}},
+            options);
+        const Split result = split(workspace.path(), frozen, QStringLiteral("/usr/bin/yt-dlp"));
+        QCOMPARE(result.failure, QStringLiteral("Edited chapter timeline could not be resolved"));
+        QVERIFY(!result.collection);
+        // The source stays for another try.
+        QVERIFY(QFileInfo::exists(QDir(workspace.path()).filePath(clip)));
     }
 
     void splitterAnswersAreChecked_data() {

@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +62,58 @@ private Q_SLOTS:
         QVERIFY(QDir(save.path()).isEmpty());
         // The source is kept for another try.
         QVERIFY(QFileInfo::exists(clip));
+    }
+
+    // The engine's whole road for a chapter split: the edit, yt-dlp's
+    // splitter, each item verified on its own, then every file published
+    // beside the edited one under the download's name.
+    void aChapterSplitIsDeliveredFilePerChapter_data() {
+        QTest::addColumn<bool>("trim");
+        QTest::addColumn<QList<double>>("seconds");
+        // The cut of 1.5-2.5 s widens to the keyframes 1 s and 3 s: chapter
+        // A keeps 1 s, chapter B 2 s.
+        QTest::newRow("segment edit") << false << QList<double>{3.0, 1.0, 2.0};
+        // Chapters A (0-2 s) and B (2-5 s) on the trim of 1-5 s.
+        QTest::newRow("trim") << true << QList<double>{4.0, 1.0, 3.0};
+    }
+    void aChapterSplitIsDeliveredFilePerChapter() {
+        QFETCH(bool, trim);
+        QFETCH(QList<double>, seconds);
+        QTemporaryDir workspace;
+        QTemporaryDir save;
+        stageClip(m_clip, workspace.path());
+        const MediaOutputWorld world;
+        const YtDlpOutputHandoff handoff = handoffInto(world, workspace.path(), save.path());
+        EditCase edit;
+        if (trim)
+            edit.selection = MediaContentRange(kSecond, 5 * kSecond);
+        else
+            edit.cuts = {MediaContentRange(1'500'000, 2'500'000)};
+        edit.split = true;
+        const YtDlpFrozenOutput frozen{editBundle(workspace.path(), edit), QStringLiteral("Walk")};
+        QString published;
+        try {
+            published = waitTask(processAndDeliver(handoff, frozen, save.path()));
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+        const QDir saved(save.path());
+        QCOMPARE(published, saved.filePath(QStringLiteral("Walk.mp4")));
+        // yt-dlp numbers the chapter files (a trim may open with a section of
+        // its own); the titles are ours.
+        QStringList files = saved.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        files.sort();
+        QCOMPARE(files.size(), 3);
+        static const QRegularExpression chapterA(QStringLiteral(R"(^Walk - chapter-\d{3} - A\.mp4$)"));
+        static const QRegularExpression chapterB(QStringLiteral(R"(^Walk - chapter-\d{3} - B\.mp4$)"));
+        QVERIFY2(chapterA.match(files[0]).hasMatch() && chapterB.match(files[1]).hasMatch(),
+                 qPrintable(files.join(QLatin1Char('|'))));
+        QCOMPARE(files[2], QStringLiteral("Walk.mp4"));
+        const QStringList order{files[2], files[0], files[1]};
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const double duration = playedSeconds(saved.filePath(order[i]));
+            QVERIFY2(qAbs(duration - seconds[i]) < 0.25, qPrintable(order[i] + QStringLiteral(" lasts %1 s").arg(duration)));
+        }
     }
 
 private:

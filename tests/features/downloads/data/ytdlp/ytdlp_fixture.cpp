@@ -90,6 +90,13 @@ QString fakeTool(const QString& folder, const QString& name, const QString& body
     return path;
 }
 
+bool runFfmpeg(const QStringList& arguments, const QString& folder) {
+    QProcess ffmpeg;
+    ffmpeg.setWorkingDirectory(folder);
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments);
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+}
+
 QByteArray makeClip(const QString& folder, int seconds) {
     const QString path = QDir(folder).filePath(QStringLiteral("source-clip.mp4"));
     QProcess ffmpeg;

@@ -66,6 +66,8 @@ Drained drain(const std::shared_ptr<YtDlpEventStream>& stream);
 // the real tool would write its output path into.
 QString fakeTool(const QString& folder, const QString& name, const QString& body);
 
+// Runs ffmpeg quietly in `folder`; true when it succeeded.
+bool runFfmpeg(const QStringList& arguments, const QString& folder);
 // An mp4 clip (two seconds unless told) made by ffmpeg.
 QByteArray makeClip(const QString& folder, int seconds = 2);
 // What ffprobe finds in a file: its stream types, in order.

@@ -113,6 +113,19 @@ private Q_SLOTS:
         QCOMPARE(verifyFailure(plan, out), QStringLiteral("Output duration changed or is unknown"));
         src.duration = std::nullopt;
         QCOMPARE(verifyFailure(MediaOutputPlan::build({src}, QStringLiteral("mp4"), true, plain()), out), QString());
+
+        // A chapter cut with its timestamps kept: an MP4 counts its 2 s
+        // lead-in inside its 5 s, and only 3 s play in the output.
+        auto chapter = fixtureSource("h264_aac_720p", QStringLiteral("/w/chapter.mp4"));
+        chapter.duration = 5.013;
+        chapter.startTime = 1.983;
+        const auto packaged = MediaOutputPlan::build({chapter}, QStringLiteral("mp4"), true, plain());
+        auto played = chapter;
+        played.duration = 3.03;
+        played.startTime = 0;
+        QCOMPARE(verifyFailure(packaged, played), QString());
+        played.duration = 1.9;
+        QCOMPARE(verifyFailure(packaged, played), QStringLiteral("Output duration changed or is unknown"));
     }
 
     void audioLayouts()
