@@ -26,8 +26,9 @@ all: build
 deps:
 	@scripts/install-deps
 
-# Unity units cut a cold build by more than half; a source whose own helpers
-# meet a neighbour's names stops the build before it compiles them together.
+# Unity units cut a cold build's compile time by about a third; a source
+# whose own helpers meet a neighbour's names stops the build before it is
+# compiled together with them.
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
 		cmake -S . -B $(BUILD_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON; \
