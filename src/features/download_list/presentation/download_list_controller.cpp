@@ -112,7 +112,7 @@ bool DownloadListController::handleKey(int key, bool autoRepeat, QObject* view) 
     case Kind::focusIndex: focusRow(decision.index); return true;
     case Kind::openExecution: Q_EMIT openExecutionRequested(decision.key); return true;
     case Kind::openPlaylist: Q_EMIT openPlaylistRequested(decision.key); return true;
-    case Kind::toggleSelection: toggleSelection(m_focusedIndex.value_or(-1)); return true;
+    case Kind::toggleSelection: m_deps.selection.toggle(decision.download->id); return true;
     case Kind::openDownload:
         Q_UNUSED(view);
         m_deps.opener->showRow(*decision.download);
