@@ -138,7 +138,7 @@ FocusScope {
                     thumbnailHeight: view.controller.thumbnailHeight
                     rowMinHeight: view.controller.rowMinHeight
                     onTapped: view.controller.openGroup(slot.index, this)
-                    onRetryPressed: view.controller.executionAction(slot.index, "retryFailed")
+                    onRetryPressed: view.controller.executionAction(slot.index, "retryFailed", view)
                     onMenuRequested: (anchor, x, y) => cardMenu.openFor(slot.index, "list", anchor, x, y)
                 }
             }
@@ -154,7 +154,7 @@ FocusScope {
                     thumbnailHeight: view.controller.thumbnailHeight
                     rowMinHeight: view.controller.rowMinHeight
                     onTapped: view.controller.openGroup(slot.index, this)
-                    onRetryPressed: view.controller.executionAction(slot.index, "retryFailed")
+                    onRetryPressed: view.controller.executionAction(slot.index, "retryFailed", view)
                     onSignInPressed: view.controller.signInAndRetry(slot.index, this)
                     onMenuRequested: (anchor, x, y) => cardMenu.openFor(slot.index, "list", anchor, x, y)
                 }

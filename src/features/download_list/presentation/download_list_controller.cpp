@@ -367,7 +367,7 @@ void DownloadListController::groupOpenFolder(int row, QObject* view) {
 
 QVariantList DownloadListController::cardMenu(int row, bool grid) const {
     if (const auto* execution = executionAt(row)) {
-        if (!m_deps.executionAction)
+        if (!m_deps.executionActions)
             return {};
         const QVariantMap card = m_deps.model->data(m_deps.model->index(row), DownloadListItemModel::CardRole).toMap();
         const int failed = card.value(QStringLiteral("gridFailedCount")).toInt();
@@ -402,7 +402,7 @@ void DownloadListController::runCardMenuEntry(int row, const QString& name, bool
         const bool signIn = name == QLatin1String("retryFailed") && m_deps.signIn &&
                             execution->session.projectsAsHistoryItem() &&
                             SourceExecutionItemView{execution->session, execution->summary}.signInResolvesFailure();
-        signIn ? signInAndRetry(row, view) : executionAction(row, name);
+        signIn ? signInAndRetry(row, view) : executionAction(row, name, view);
         return;
     }
     const auto group = groupAt(row);
@@ -423,11 +423,11 @@ void DownloadListController::runCardMenuEntry(int row, const QString& name, bool
         detach(groups.cancelGroup(view, *group), this);
 }
 
-void DownloadListController::executionAction(int row, const QString& name) {
+void DownloadListController::executionAction(int row, const QString& name, QObject* view) {
     const auto* execution = executionAt(row);
     const auto action = playlistExecutionActionFromString(name);
-    if (execution && action && m_deps.executionAction)
-        m_deps.executionAction(execution->session, *action);
+    if (execution && action && m_deps.executionActions)
+        detach(m_deps.executionActions->run(view, *execution, *action), this);
 }
 
 void DownloadListController::signInAndRetry(int row, QObject* view) {

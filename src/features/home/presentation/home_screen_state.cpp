@@ -52,6 +52,7 @@
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/website_download_preset.h"
+#include "features/playlists/data/playlist_execution_sessions.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
@@ -217,6 +218,15 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     groups.opener = list.opener;
     m_groups = std::make_shared<GroupCommands>(groups);
     list.groups = m_groups;
+    ExecutionActions::Deps executions;
+    executions.groups = m_groups;
+    executions.commands = list.commands;
+    executions.opener = list.opener;
+    executions.feedback = feedback;
+    executions.removeRecord = [sessions = container.readShared(playlistExecutionSessionsProvider)](QString id) {
+        return sessions->remove(std::move(id));
+    };
+    list.executionActions = std::make_shared<ExecutionActions>(executions);
     list.openTikTokPost = [self](const GroupedItem& post) {
         if (self)
             self->m_tiktokPost->show(post);
@@ -242,6 +252,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
         return intake && rows ? provisionalOf(intake->extraction().state(), rows->state())
                               : ExtractionProvisionalSource{};
     };
+    feed.executions = container.readShared(playlistExecutionSessionsProvider);
     m_listFeed = std::make_unique<HomeListFeed>(feed);
 
     m_batchActions = std::make_unique<HomeBatchActions>(
