@@ -2,7 +2,9 @@
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_list/presentation/execution_actions.h"
 #include "features/download_list/presentation/group_commands.h"
+#include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "list_fixtures.h"
+#include "list_view_fixture.h"
 #include "support/english_translations.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
@@ -147,6 +149,45 @@ private Q_SLOTS:
         waitTask(actions().run(m_view.get(), local, PlaylistExecutionAction::openInBrowser));
         QCOMPARE(m_browsed.size(), 1);
         QCOMPARE(toast(), QStringLiteral("The source page address isn't available."));
+    }
+
+    void aRetryThatSigningInResolvesSignsInFirst_data()
+    {
+        QTest::addColumn<bool>("loginRequired");
+        QTest::newRow("sign-in failure") << true;
+        QTest::newRow("other failure") << false;
+    }
+    void aRetryThatSigningInResolvesSignsInFirst()
+    {
+        QFETCH(bool, loginRequired);
+        PlaylistExecutionListItem item = execution();
+        item.session.historyProjection = QStringLiteral("item");
+        item.session.state = PlaylistExecutionState::failed;
+        item.session.errorSummary = DownloadErrorCodeX::toStoredMessage(
+            loginRequired ? DownloadErrorCode::loginRequired : DownloadErrorCode::serverError, {});
+        auto model = std::make_shared<DownloadListItemModel>(std::make_shared<DownloadProgressRegistry>());
+        DownloadListAssemblyInput input;
+        input.items = QList<DownloadListItem>{item};
+        model->setInput(input, {}, {});
+        DownloadListController::Deps deps = fakeListDeps(model, m_target);
+        deps.executionActions = std::make_shared<ExecutionActions>(actions());
+        QStringList logins;
+        std::unique_ptr<DownloadListController> controller;
+        deps.signIn = std::make_shared<ExecutionSignIn>(
+            [&logins](QPointer<QObject>, QString owner, QString url, ExecutionSignIn::Retry retry) -> QCoro::Task<> {
+                logins << owner + QLatin1Char(' ') + url;
+                auto retrying = retry();
+                co_await retrying;
+            },
+            [&controller](QString id) { return controller->retryExecution(nullptr, std::move(id)); },
+            [&controller](const QString& id) { return controller->offersSignInFor(id); });
+        controller = std::make_unique<DownloadListController>(deps);
+
+        controller->runCardMenuEntry(0, QStringLiteral("retryFailed"), false, m_view.get());
+        QTRY_VERIFY(m_target->calls.contains(QStringLiteral("bulkRetry 3")));
+        QCOMPARE(logins, loginRequired ? QStringList{QStringLiteral("execution:0123456789abcdef-run "
+                                                                    "https://youtube.com/playlist?list=PL1")}
+                                       : QStringList{});
     }
 
     void removingTheRecordReportsAFailure()

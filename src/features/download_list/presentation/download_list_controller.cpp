@@ -285,6 +285,23 @@ const PlaylistExecutionListItem* DownloadListController::executionAt(int row) co
     return row >= 0 && row < items.size() ? std::get_if<PlaylistExecutionListItem>(&items[row]) : nullptr;
 }
 
+const PlaylistExecutionListItem* DownloadListController::executionById(const QString& executionId) const {
+    return executionAt(m_deps.model->indexOfIdentity(QStringLiteral("execution_") + executionId));
+}
+
+bool DownloadListController::offersSignInFor(const QString& executionId) const {
+    const auto* execution = executionById(executionId);
+    return execution && execution->session.projectsAsHistoryItem() &&
+           SourceExecutionItemView{execution->session, execution->summary}.signInResolvesFailure();
+}
+
+QCoro::Task<> DownloadListController::retryExecution(QPointer<QObject> view, QString executionId) {
+    const auto* execution = executionById(executionId);
+    if (!execution || !m_deps.executionActions)
+        return []() -> QCoro::Task<> { co_return; }();
+    return m_deps.executionActions->run(std::move(view), *execution, PlaylistExecutionAction::retryFailed);
+}
+
 void DownloadListController::openExecutionAt(int row) {
     if (const auto* execution = executionAt(row); execution && m_opensExecutions)
         Q_EMIT openExecutionRequested(execution->session.id);
@@ -399,9 +416,8 @@ QVariantList DownloadListController::cardMenu(int row, bool grid) const {
 void DownloadListController::runCardMenuEntry(int row, const QString& name, bool grid, QObject* view) {
     if (const auto* execution = executionAt(row)) {
         // A retry of a failure that signing in resolves signs in first.
-        const bool signIn = name == QLatin1String("retryFailed") && m_deps.signIn &&
-                            execution->session.projectsAsHistoryItem() &&
-                            SourceExecutionItemView{execution->session, execution->summary}.signInResolvesFailure();
+        const bool signIn =
+            name == QLatin1String("retryFailed") && m_deps.signIn && offersSignInFor(execution->session.id);
         signIn ? signInAndRetry(row, view) : executionAction(row, name, view);
         return;
     }

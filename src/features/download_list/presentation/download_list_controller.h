@@ -115,6 +115,10 @@ public:
     Q_INVOKABLE QVariantList cardMenu(int row, bool grid) const;
     Q_INVOKABLE void runCardMenuEntry(int row, const QString& name, bool grid, QObject* view);
     Q_INVOKABLE void executionAction(int row, const QString& name, QObject* view);
+    // Whether the list shows the execution with a failure that signing in resolves.
+    bool offersSignInFor(const QString& executionId) const;
+    // Retries the failed downloads of the execution the list shows.
+    QCoro::Task<> retryExecution(QPointer<QObject> view, QString executionId);
     Q_INVOKABLE void signInAndRetry(int row, QObject* view);
 
 Q_SIGNALS:
@@ -135,6 +139,7 @@ private:
     std::optional<GroupedItem> groupAt(int row) const;
     GroupedCardOpenAction openActionFor(const GroupedItem& group) const;
     const PlaylistExecutionListItem* executionAt(int row) const;
+    const PlaylistExecutionListItem* executionById(const QString& executionId) const;
     void openExecutionAt(int row);
 
     Deps m_deps;

@@ -13,6 +13,7 @@
 #include "core/update/ytdlp_update_watch_provider.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/format/formatters.h"
+#include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"
 #include "core/utils/url/validators.h"
 #include "features/command_bar/presentation/automation_row_model.h"
@@ -131,6 +132,38 @@ PresetEditService::Hooks presetHooks(HomeScreenPrompter::SnackBarSource snackBar
 
 } // namespace
 
+namespace {
+
+// Signs in to the site of an execution's source and retries it: nothing
+// without a sign-in page for the site or once the view is gone; a failure
+// of the dialog is shown with its message.
+QCoro::Task<> signInToSourceAndRetry(std::shared_ptr<HomeScreenPrompter> prompter, DownloadFeedback feedback,
+                                     QPointer<QObject> view, QString sourceUrl, ExecutionSignIn::Retry retry)
+{
+    const VideoPlatform platform = PlatformDetector::detectPlatform(sourceUrl);
+    const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(platform);
+    if (!loginUrl || !view)
+        co_return;
+    bool signedIn = false;
+    std::optional<QString> failure;
+    try {
+        auto showing = prompter->showPlatformLoginDialog(platform, *loginUrl, true);
+        signedIn = co_await std::move(showing);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (failure) {
+        feedback.show(view, AppSnackBar::Error, *failure);
+        co_return;
+    }
+    if (!signedIn || !view)
+        co_return;
+    auto retrying = retry();
+    co_await std::move(retrying);
+}
+
+} // namespace
+
 HomeScreenState::HomeScreenState(ProviderContainer& container, Services services, QObject* parent)
     : QObject(parent)
     , m_container(container)
@@ -227,6 +260,18 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
         return sessions->remove(std::move(id));
     };
     list.executionActions = std::make_shared<ExecutionActions>(executions);
+    list.signIn = std::make_shared<ExecutionSignIn>(
+        [prompter = m_prompter, feedback](QPointer<QObject> view, QString, QString sourceUrl,
+                                          ExecutionSignIn::Retry retry) {
+            return signInToSourceAndRetry(prompter, feedback, std::move(view), std::move(sourceUrl), std::move(retry));
+        },
+        [self](QString executionId) -> QCoro::Task<> {
+            if (!self || !self->m_list)
+                co_return;
+            auto retrying = self->m_list->retryExecution(self->m_view, std::move(executionId));
+            co_await std::move(retrying);
+        },
+        [self](const QString& executionId) { return self && self->m_list && self->m_list->offersSignInFor(executionId); });
     list.openTikTokPost = [self](const GroupedItem& post) {
         if (self)
             self->m_tiktokPost->show(post);
