@@ -22,7 +22,7 @@ fakeListDeps(std::shared_ptr<DownloadListItemModel> model, std::shared_ptr<FakeC
     deps.model = std::move(model);
     deps.selection = DownloadListSelection::over(std::move(picked));
     const auto target = [fake] { return std::static_pointer_cast<DownloadCommandTarget>(fake); };
-    deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, {}, nullptr, nullptr});
+    deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, DownloadFeedback(nullptr), nullptr, nullptr});
     DownloadOpener::Deps opener;
     opener.target = target;
     opener.queue = std::make_shared<PlayQueue>();

@@ -97,8 +97,10 @@ PlaylistLibraryItem libraryItem(const QString& id, const QString& title, Playlis
     item.title = title;
     item.kind = kind;
     qint64 n = id.size() * 100;
-    for (const DownloadStatus status : statuses)
-        item.downloads << download(++n, status, QStringLiteral("track-%1.mp4").arg(n));
+    for (const DownloadStatus status : statuses) {
+        ++n;
+        item.downloads << download(n, status, QStringLiteral("track-%1.mp4").arg(n));
+    }
     return item;
 }
 
