@@ -1,5 +1,7 @@
 #include "features/download_list/domain/download_list_keys.h"
+#include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "list_fixtures.h"
+#include "list_view_fixture.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -99,6 +101,31 @@ private Q_SLOTS:
         QTEST(decision.index, "index");
         QTEST(decision.key, "target");
         QTEST(decision.download ? decision.download->id : qint64(-1), "download");
+    }
+
+    void focusFollowsItsItemThroughListChanges()
+    {
+        auto model = std::make_shared<DownloadListItemModel>(std::make_shared<DownloadProgressRegistry>());
+        const auto show = [&model](const QList<DownloadEntity>& rows) {
+            DownloadListAssemblyInput input;
+            input.downloads = rows;
+            model->setInput(input, {}, {});
+        };
+        show({download(3), download(2), download(1)});
+        DownloadListController controller(fakeListDeps(model, std::make_shared<FakeCommandTarget>()));
+        QVERIFY(controller.handleKey(Qt::Key_Down, false, nullptr));
+        QVERIFY(controller.handleKey(Qt::Key_J, false, nullptr));
+        QCOMPARE(controller.focusedIdentity(), QStringLiteral("download_2"));
+        QVERIFY(!controller.handleKey(Qt::Key_Down, true, nullptr)); // key repeats pass on
+
+        // Rows arriving above keep the focus on its download, at its new place.
+        show({download(5), download(4), download(3), download(2), download(1)});
+        QCOMPARE(controller.focusedIdentity(), QStringLiteral("download_2"));
+        QCOMPARE(controller.focusedIndex(), 3);
+        // Its download leaving the list drops the focus.
+        show({download(5), download(4), download(3), download(1)});
+        QCOMPARE(controller.focusedIdentity(), QString());
+        QCOMPARE(controller.focusedIndex(), -1);
     }
 
     void focusedIdentityGoneMeansNoPosition()

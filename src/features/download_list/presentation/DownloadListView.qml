@@ -28,7 +28,14 @@ FocusScope {
 
     Keys.onPressed: (event) => {
         event.accepted = view.controller.handleKey(event.key, event.isAutoRepeat, view)
-        if (event.accepted && view.controller.focusedIndex >= 0) {
+    }
+    // The focused item stays in view, whether a key moved the focus or rows
+    // arriving above it moved the item.
+    Connections {
+        target: view.controller
+        function onFocusChanged() {
+            if (view.controller.focusedIndex < 0)
+                return
             if (view.gridMode)
                 grid.positionViewAtIndex(view.controller.focusedIndex, GridView.Contain)
             else

@@ -53,9 +53,7 @@ DownloadListController::DownloadListController(Deps deps, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_geometry(DownloadListRowGeometry::of(m_deps.brand, false)) {
-    connect(m_deps.model.get(), &QAbstractItemModel::rowsInserted, this, &DownloadListController::reconcileFocus);
-    connect(m_deps.model.get(), &QAbstractItemModel::rowsRemoved, this, &DownloadListController::reconcileFocus);
-    connect(m_deps.model.get(), &QAbstractItemModel::layoutChanged, this, &DownloadListController::reconcileFocus);
+    connect(m_deps.model.get(), &DownloadListItemModel::itemsSettled, this, &DownloadListController::reconcileFocus);
     if (m_deps.signIn)
         connect(m_deps.signIn.get(), &ExecutionSignIn::changed, this, &DownloadListController::signInChanged);
     connect(m_deps.selection.picked.get(), &StateNotifierBase::stateChanged, this,
