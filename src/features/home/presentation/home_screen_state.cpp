@@ -130,10 +130,6 @@ PresetEditService::Hooks presetHooks(HomeScreenPrompter::SnackBarSource snackBar
     return hooks;
 }
 
-} // namespace
-
-namespace {
-
 // Signs in to the site of an execution's source and retries it: nothing
 // without a sign-in page for the site or once the view is gone; a failure
 // of the dialog is shown with its message.
@@ -265,11 +261,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
                                           ExecutionSignIn::Retry retry) {
             return signInToSourceAndRetry(prompter, feedback, std::move(view), std::move(sourceUrl), std::move(retry));
         },
-        [self](QString executionId) -> QCoro::Task<> {
-            if (!self || !self->m_list)
-                co_return;
-            auto retrying = self->m_list->retryExecution(self->m_view, std::move(executionId));
-            co_await std::move(retrying);
+        [self](QString executionId) {
+            return self && self->m_list ? self->m_list->retryExecution(self->m_view, std::move(executionId))
+                                        : []() -> QCoro::Task<> { co_return; }();
         },
         [self](const QString& executionId) { return self && self->m_list && self->m_list->offersSignInFor(executionId); });
     list.openTikTokPost = [self](const GroupedItem& post) {
