@@ -28,6 +28,15 @@ fakeListDeps(std::shared_ptr<DownloadListItemModel> model, std::shared_ptr<FakeC
     opener.queue = std::make_shared<PlayQueue>();
     opener.fileExists = &DownloadFiles::exists;
     deps.opener = std::make_shared<DownloadOpener>(opener);
+    GroupCommands::Deps groups;
+    groups.target = target;
+    groups.commands = deps.commands;
+    groups.opener = deps.opener;
+    ExecutionActions::Deps executions;
+    executions.groups = std::make_shared<GroupCommands>(groups);
+    executions.commands = deps.commands;
+    executions.opener = deps.opener;
+    deps.executionActions = std::make_shared<ExecutionActions>(executions);
     return deps;
 }
 
