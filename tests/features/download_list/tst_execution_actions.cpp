@@ -1,4 +1,4 @@
-#include "fake_command_target.h"
+#include "command_fixture.h"
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_list/presentation/execution_actions.h"
 #include "features/download_list/presentation/group_commands.h"
@@ -6,7 +6,6 @@
 #include "list_fixtures.h"
 #include "list_view_fixture.h"
 #include "support/english_translations.h"
-#include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -22,12 +21,7 @@ Q_DECLARE_METATYPE(korvel::PlaylistExecutionAction)
 class ExecutionActionsTest : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<ManualTimerSource> m_timers;
-    std::unique_ptr<AppSnackBar> m_bar;
-    std::shared_ptr<FakeCommandTarget> m_target;
-    std::shared_ptr<PlayQueue> m_queue;
-    std::unique_ptr<QObject> m_view;
+    CommandFixture m_f;
     std::unique_ptr<EnglishTranslations> m_english;
     QStringList m_copied;
     QStringList m_browsed;
@@ -36,8 +30,8 @@ class ExecutionActionsTest : public QObject {
 
     ExecutionActions actions()
     {
-        const auto target = [this] { return std::static_pointer_cast<DownloadCommandTarget>(m_target); };
-        const DownloadFeedback feedback([this] { return m_bar.get(); });
+        const auto target = [this] { return std::static_pointer_cast<DownloadCommandTarget>(m_f.target); };
+        const DownloadFeedback feedback([this] { return m_f.bar.get(); });
         auto commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
             target, feedback,
             [this](const QString& text) {
@@ -51,7 +45,7 @@ class ExecutionActionsTest : public QObject {
         DownloadOpener::Deps opening;
         opening.target = target;
         opening.feedback = feedback;
-        opening.queue = m_queue;
+        opening.queue = m_f.queue;
         opening.fileExists = &DownloadFiles::exists;
         auto opener = std::make_shared<DownloadOpener>(opening);
         GroupCommands::Deps groups;
@@ -86,24 +80,18 @@ class ExecutionActionsTest : public QObject {
                           inPlaylist(download(3, DownloadStatus::failed), group, 3),
                           inPlaylist(download(4, DownloadStatus::completed, QStringLiteral("talk.pdf")), group, 4),
                           inPlaylist(download(5, DownloadStatus::completed, QStringLiteral("song.mp3")), group, 5)};
-        m_target->current.downloads = item.downloads;
-        m_target->current.downloads << inPlaylist(download(9, DownloadStatus::downloading),
+        m_f.target->current.downloads = item.downloads;
+        m_f.target->current.downloads << inPlaylist(download(9, DownloadStatus::downloading),
                                                   QStringLiteral("PL1__sel_fedcba9876543210"), 1);
         return item;
     }
-    QString toast() const { return m_bar->showing() ? m_bar->current().message : QString(); }
 
 private Q_SLOTS:
     void initTestCase() { m_english = std::make_unique<EnglishTranslations>(); }
     void cleanupTestCase() { m_english.reset(); }
     void init()
     {
-        m_clock = std::make_shared<ManualClock>();
-        m_timers = std::make_shared<ManualTimerSource>(m_clock);
-        m_bar = std::make_unique<AppSnackBar>(m_clock, m_timers);
-        m_target = std::make_shared<FakeCommandTarget>();
-        m_queue = std::make_shared<PlayQueue>();
-        m_view = std::make_unique<QObject>();
+        m_f = CommandFixture{};
         m_copied.clear();
         m_browsed.clear();
         m_removed.clear();
@@ -123,32 +111,32 @@ private Q_SLOTS:
     {
         QFETCH(PlaylistExecutionAction, action);
         QFETCH(QString, call);
-        waitTask(actions().run(m_view.get(), execution(), action));
-        QVERIFY2(m_target->calls.contains(call), qPrintable(m_target->calls.join(QLatin1String("; "))));
-        QVERIFY(m_target->calls.filter(QStringLiteral(" 9")).isEmpty());
+        waitTask(actions().run(m_f.view.get(), execution(), action));
+        QVERIFY2(m_f.target->calls.contains(call), qPrintable(m_f.target->calls.join(QLatin1String("; "))));
+        QVERIFY(m_f.target->calls.filter(QStringLiteral(" 9")).isEmpty());
     }
 
     void playQueuesTheFinishedMedia()
     {
-        waitTask(actions().run(m_view.get(), execution(), PlaylistExecutionAction::play));
-        QCOMPARE(m_queue->count(), 1);
-        QCOMPARE(m_queue->items().first().id, qint64(5));
+        waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::play));
+        QCOMPARE(m_f.queue->count(), 1);
+        QCOMPARE(m_f.queue->items().first().id, qint64(5));
     }
 
     void linksComeFromTheSource()
     {
-        waitTask(actions().run(m_view.get(), execution(), PlaylistExecutionAction::copyUrl));
+        waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::copyUrl));
         QCOMPARE(m_copied, QStringList{QStringLiteral("https://youtube.com/playlist?list=PL1")});
-        waitTask(actions().run(m_view.get(), execution(), PlaylistExecutionAction::openInBrowser));
+        waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::openInBrowser));
         QCOMPARE(m_browsed, QStringList{QStringLiteral("https://youtube.com/playlist?list=PL1")});
 
         // Only a web page goes to the browser.
         PlaylistExecutionListItem local = execution();
         local.session.canonicalSourceUrl.reset();
         local.session.sourceUrl = QStringLiteral("file:///etc/passwd");
-        waitTask(actions().run(m_view.get(), local, PlaylistExecutionAction::openInBrowser));
+        waitTask(actions().run(m_f.view.get(), local, PlaylistExecutionAction::openInBrowser));
         QCOMPARE(m_browsed.size(), 1);
-        QCOMPARE(toast(), QStringLiteral("The source page address isn't available."));
+        QCOMPARE(m_f.toast(), QStringLiteral("The source page address isn't available."));
     }
 
     void aRetryThatSigningInResolvesSignsInFirst_data()
@@ -169,7 +157,7 @@ private Q_SLOTS:
         DownloadListAssemblyInput input;
         input.items = QList<DownloadListItem>{item};
         model->setInput(input, {}, {});
-        DownloadListController::Deps deps = fakeListDeps(model, m_target);
+        DownloadListController::Deps deps = fakeListDeps(model, m_f.target);
         deps.executionActions = std::make_shared<ExecutionActions>(actions());
         QStringList logins;
         std::unique_ptr<DownloadListController> controller;
@@ -183,8 +171,8 @@ private Q_SLOTS:
             [&controller](const QString& id) { return controller->offersSignInFor(id); });
         controller = std::make_unique<DownloadListController>(deps);
 
-        controller->runCardMenuEntry(0, QStringLiteral("retryFailed"), false, m_view.get());
-        QTRY_VERIFY(m_target->calls.contains(QStringLiteral("bulkRetry 3")));
+        controller->runCardMenuEntry(0, QStringLiteral("retryFailed"), false, m_f.view.get());
+        QTRY_VERIFY(m_f.target->calls.contains(QStringLiteral("bulkRetry 3")));
         QCOMPARE(logins, loginRequired ? QStringList{QStringLiteral("execution:0123456789abcdef-run "
                                                                     "https://youtube.com/playlist?list=PL1")}
                                        : QStringList{});
@@ -192,12 +180,12 @@ private Q_SLOTS:
 
     void removingTheRecordReportsAFailure()
     {
-        waitTask(actions().run(m_view.get(), execution(), PlaylistExecutionAction::removeRecord));
+        waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::removeRecord));
         QCOMPARE(m_removed, QStringList{QStringLiteral("0123456789abcdef-run")});
-        QVERIFY(!m_bar->showing());
+        QVERIFY(!m_f.bar->showing());
         m_removeAnswers = false;
-        waitTask(actions().run(m_view.get(), execution(), PlaylistExecutionAction::removeRecord));
-        QCOMPARE(m_bar->current().kind, int(AppSnackBar::Error));
+        waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::removeRecord));
+        QCOMPARE(m_f.bar->current().kind, int(AppSnackBar::Error));
     }
 };
 
