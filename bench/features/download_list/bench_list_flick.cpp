@@ -73,6 +73,8 @@ void flick(benchmark::State& state, const QString& viewMode) {
     model->setInput(input, {}, {});
     DownloadListController::Deps deps;
     deps.model = model;
+    // Nothing is picked while flicking.
+    deps.selection = {std::make_shared<const StateNotifier<QList<qint64>>>(QList<qint64>{}), [](const QList<qint64>&) {}};
     DownloadOpener::Deps opener;
     opener.queue = std::make_shared<PlaybackQueueNotifier>();
     opener.fileExists = &DownloadFiles::exists;

@@ -22,12 +22,21 @@ fakeListDeps(std::shared_ptr<DownloadListItemModel> model, std::shared_ptr<FakeC
     deps.model = std::move(model);
     deps.selection = DownloadListSelection::over(std::move(picked));
     const auto target = [fake] { return std::static_pointer_cast<DownloadCommandTarget>(fake); };
-    deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, {}, nullptr, nullptr});
+    deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, DownloadFeedback(nullptr), nullptr, nullptr});
     DownloadOpener::Deps opener;
     opener.target = target;
     opener.queue = std::make_shared<PlaybackQueueNotifier>();
     opener.fileExists = &DownloadFiles::exists;
     deps.opener = std::make_shared<DownloadOpener>(opener);
+    GroupCommands::Deps groups;
+    groups.target = target;
+    groups.commands = deps.commands;
+    groups.opener = deps.opener;
+    ExecutionActions::Deps executions;
+    executions.groups = std::make_shared<GroupCommands>(groups);
+    executions.commands = deps.commands;
+    executions.opener = deps.opener;
+    deps.executionActions = std::make_shared<ExecutionActions>(executions);
     return deps;
 }
 

@@ -97,8 +97,10 @@ PlaylistLibraryItem libraryItem(const QString& id, const QString& title, Playlis
     item.title = title;
     item.kind = kind;
     qint64 n = id.size() * 100;
-    for (const DownloadStatus status : statuses)
-        item.downloads << download(++n, status, QStringLiteral("track-%1.mp4").arg(n));
+    for (const DownloadStatus status : statuses) {
+        ++n;
+        item.downloads << download(n, status, QStringLiteral("track-%1.mp4").arg(n));
+    }
     return item;
 }
 
@@ -231,11 +233,14 @@ private Q_SLOTS:
     void postFooterHoldsTheBatchBar_data() {
         QTest::addColumn<int>("postWidth");
         QTest::addColumn<int>("barWidth");
-        QTest::newRow("wider than the footer") << 700 << 900;
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("room to spare") << 1100 << 400 << true;
+        QTest::newRow("wider than the footer") << 700 << 900 << false;
     }
     void postFooterHoldsTheBatchBar() {
         QFETCH(int, postWidth);
         QFETCH(int, barWidth);
+        QFETCH(bool, fits);
         const auto picked = std::make_shared<PickedIds>();
         const auto post = postDetail(picked); // opening the post cleared the selection
         picked->set({99});                    // a download of another view
@@ -245,14 +250,16 @@ private Q_SLOTS:
                                                   {QStringLiteral("batchBarWidth"), barWidth}}));
         QQuickItem* lane = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(lane = find(QStringLiteral("download_selection_lane_22")), 5000);
-        QVERIFY(!find(QStringLiteral("stand_in_batch_bar")));
+        const auto barShown = [this] {
+            QQuickItem* bar = find(QStringLiteral("stand_in_batch_bar"));
+            return bar && bar->isVisible() && bar->width() > 0;
+        };
+        QVERIFY(!barShown());
 
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
                           lane->mapToScene(QPointF(lane->width() / 2, lane->height() / 2)).toPoint());
         QCOMPARE(picked->state(), (QList<qint64>{99, 22}));
-        QQuickItem* bar = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((bar = find(QStringLiteral("stand_in_batch_bar"))) && bar->width() > 0,
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(barShown(), 5000);
         QQuickItem* footer = find(QStringLiteral("tiktok_post_detail_footer"));
         QQuickItem* count = find(QStringLiteral("tiktok_post_file_count"));
         QQuickItem* selectAll = find(QStringLiteral("tiktok_post_select_all"));
@@ -261,6 +268,10 @@ private Q_SLOTS:
         // Laid out once the bar is in.
         QTRY_VERIFY(left(count) + count->implicitWidth() + 8 <= left(slot) &&
                     left(slot) + slot->width() + 8 <= left(selectAll));
+        // Beside select-all, as wide as it asks when it fits.
+        QCOMPARE(left(slot) + slot->width() + 8, left(selectAll));
+        if (fits)
+            QCOMPARE(slot->width(), qreal(barWidth));
         QVERIFY(left(selectAll) + selectAll->width() <= footer->width());
         QVERIFY(slot->clip());
         QVERIFY(footer->height() + 16 >= 60);
@@ -271,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(picked->state(), (QList<qint64>{99, 22, 21, 23}));
         post->toggleSelectAll();
         QCOMPARE(picked->state(), QList<qint64>{99});
-        QTRY_VERIFY(!find(QStringLiteral("stand_in_batch_bar")));
+        QTRY_VERIFY(!barShown());
         m_view.reset(); // before the post it shows
     }
 

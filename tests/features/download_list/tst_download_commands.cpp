@@ -1,3 +1,4 @@
+#include "support/english_translations.h"
 #include "fake_command_target.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
@@ -209,6 +210,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(service->pendingIds().isEmpty(), 5000);
         QVERIFY(!m_bar->showing()); // the toast closed with the timer
         QCOMPARE(m_deselected, QSet<qint64>{7});
+    }
+
+    void stagingToastIsTranslated()
+    {
+        const EnglishTranslations english;
+        auto service = deletion();
+        service->stage(m_view.get(), {download(7)});
+        QCOMPARE(toast(), QStringLiteral("Removing from history\u2026"));
+        QCOMPARE(m_bar->current().actionLabel, AppLocalizations::tr(QStringLiteral("common.undo")));
+        QVERIFY(m_bar->current().actionLabel != QLatin1String("common.undo"));
     }
 
     void undoBringsTheRowBack()

@@ -181,7 +181,7 @@ private Q_SLOTS:
         deps.keepWaitingOnStall = [&keptWaiting](qint64 id) { keptWaiting << id; };
         auto previous = std::exchange(m_controller, std::make_unique<DownloadListController>(deps));
         for (const bool dark : {false, true}) {
-            for (const QString mode : {QStringLiteral("list"), QStringLiteral("grid")}) {
+            for (const QString& mode : {QStringLiteral("list"), QStringLiteral("grid")}) {
                 QVERIFY(show(1248, dark));
                 m_view->rootObject()->setProperty("viewMode", mode);
                 QQuickItem* line = nullptr;

@@ -1,9 +1,8 @@
 #include "core/platform/desktop/desktop_files.h"
-#include "fake_command_target.h"
+#include "command_fixture.h"
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_list/presentation/download_opener.h"
 #include "list_fixtures.h"
-#include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -42,12 +41,7 @@ struct FakeDesktopBus {
 class DownloadOpenerTest : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<ManualTimerSource> m_timers;
-    std::unique_ptr<AppSnackBar> m_bar;
-    std::shared_ptr<FakeCommandTarget> m_target;
-    std::shared_ptr<PlaybackQueueNotifier> m_queue;
-    std::unique_ptr<QObject> m_view;
+    CommandFixture m_f;
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeDesktopBus m_bus;
     QList<std::pair<qint64, bool>> m_detail;
@@ -55,10 +49,10 @@ class DownloadOpenerTest : public QObject {
     DownloadOpener opener()
     {
         DownloadOpener::Deps deps;
-        deps.target = [this] { return m_target; };
-        deps.feedback = DownloadFeedback([this] { return m_bar.get(); });
+        deps.target = [this] { return m_f.target; };
+        deps.feedback = DownloadFeedback([this] { return m_f.bar.get(); });
         deps.desktop = m_bus.desktop();
-        deps.queue = m_queue;
+        deps.queue = m_f.queue;
         deps.fileExists = &DownloadFiles::exists;
         deps.destinationHasRightPanel = [] { return true; };
         deps.rightPanelShowsDetail = [] { return false; };
@@ -74,17 +68,11 @@ class DownloadOpenerTest : public QObject {
         file.write("x");
         return d;
     }
-    QString toast() const { return m_bar->showing() ? m_bar->current().message : QString(); }
 
 private Q_SLOTS:
     void init()
     {
-        m_clock = std::make_shared<ManualClock>();
-        m_timers = std::make_shared<ManualTimerSource>(m_clock);
-        m_bar = std::make_unique<AppSnackBar>(m_clock, m_timers);
-        m_target = std::make_shared<FakeCommandTarget>();
-        m_queue = std::make_shared<PlaybackQueueNotifier>();
-        m_view = std::make_unique<QObject>();
+        m_f = CommandFixture{};
         m_dir = std::make_unique<QTemporaryDir>();
         m_bus = FakeDesktopBus{};
         m_detail.clear();
@@ -93,10 +81,10 @@ private Q_SLOTS:
     void revealSelectsTheFileThroughTheFileManager()
     {
         const DownloadEntity d = onDisk(1, QStringLiteral("clip.mp4"));
-        waitTask(opener().openFileLocation(m_view.get(), d));
+        waitTask(opener().openFileLocation(m_f.view.get(), d));
         QCOMPARE(m_bus.shown, QStringList{QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("clip.mp4"))).toString()});
         QVERIFY(m_bus.launched.isEmpty());
-        QCOMPARE(toast(), QStringLiteral("downloads.fileOpened"));
+        QCOMPARE(m_f.toast(), QStringLiteral("downloads.fileOpened"));
     }
 
     void withoutAFileManagerTheFolderGoesToTheOpener_data()
@@ -116,9 +104,9 @@ private Q_SLOTS:
         m_bus.fileManagerAnswers = false;
         m_bus.openerResult = DesktopLaunchResult{ok, exitCode, {}, false};
         const DownloadEntity d = onDisk(1, QStringLiteral("clip.mp4"));
-        waitTask(opener().openFileLocation(m_view.get(), d));
+        waitTask(opener().openFileLocation(m_f.view.get(), d));
         QCOMPARE(m_bus.launched, QStringList{QStringLiteral("xdg-open ") + m_dir->path()});
-        QCOMPARE(toast(), message);
+        QCOMPARE(m_f.toast(), message);
     }
 
     void nothingOutsideTheSaveFolderIsTouched_data()
@@ -133,23 +121,23 @@ private Q_SLOTS:
         QFETCH(QString, filename);
         DownloadEntity d = download(9, DownloadStatus::completed, filename);
         d.savePath = m_dir->path();
-        waitTask(opener().openFileLocation(m_view.get(), d));
-        waitTask(opener().openPlayer(m_view.get(), d));
-        waitTask(opener().launchStudioTool(m_view.get(), d, StudioToolId::convert));
-        opener().share(m_view.get(), d);
+        waitTask(opener().openFileLocation(m_f.view.get(), d));
+        waitTask(opener().openPlayer(m_f.view.get(), d));
+        waitTask(opener().launchStudioTool(m_f.view.get(), d, StudioToolId::convert));
+        opener().share(m_f.view.get(), d);
         QVERIFY(m_bus.shown.isEmpty());
         QVERIFY(m_bus.launched.isEmpty());
-        QVERIFY(m_target->calls.isEmpty());
-        QVERIFY(!m_bar->showing());
+        QVERIFY(m_f.target->calls.isEmpty());
+        QVERIFY(!m_f.bar->showing());
     }
 
     void missingFileIsMarkedAndReported()
     {
         DownloadEntity d = download(3, DownloadStatus::completed, QStringLiteral("gone.mp4"));
         d.savePath = m_dir->path();
-        waitTask(opener().openFileLocation(m_view.get(), d));
-        QCOMPARE(m_target->calls, QStringList{QStringLiteral("revalidate 3")});
-        QCOMPARE(toast(), QStringLiteral("downloads.fileMissingError"));
+        waitTask(opener().openFileLocation(m_f.view.get(), d));
+        QCOMPARE(m_f.target->calls, QStringList{QStringLiteral("revalidate 3")});
+        QCOMPARE(m_f.toast(), QStringLiteral("downloads.fileMissingError"));
         QVERIFY(m_bus.shown.isEmpty());
     }
 
@@ -157,12 +145,12 @@ private Q_SLOTS:
     {
         DownloadEntity d = onDisk(1, QStringLiteral("clip.mp4"));
         d.status = DownloadStatus::downloading;
-        waitTask(opener().openPlayer(m_view.get(), d));
+        waitTask(opener().openPlayer(m_f.view.get(), d));
         QVERIFY(m_bus.launched.isEmpty());
         d.status = DownloadStatus::completed;
-        waitTask(opener().openPlayer(m_view.get(), d, true));
+        waitTask(opener().openPlayer(m_f.view.get(), d, true));
         QCOMPARE(m_detail, (QList<std::pair<qint64, bool>>{{1, true}}));
-        waitTask(opener().openPlayer(m_view.get(), onDisk(2, QStringLiteral("notes.srt"))));
+        waitTask(opener().openPlayer(m_f.view.get(), onDisk(2, QStringLiteral("notes.srt"))));
         QCOMPARE(m_bus.shown.size(), 1); // a subtitle is revealed instead
     }
 
@@ -171,19 +159,19 @@ private Q_SLOTS:
         const QString group = QStringLiteral("src__sel_0123456789abcdef");
         DownloadEntity a = inPlaylist(onDisk(1, QStringLiteral("a.mp4")), group, 1);
         DownloadEntity b = inPlaylist(onDisk(2, QStringLiteral("b.mp4")), group, 2);
-        m_target->current.downloads = {a, b};
-        waitTask(opener().openRow(m_view.get(), b, false));
-        QCOMPARE(m_queue->count(), 2);
-        QCOMPARE(m_queue->currentIndex(), 1);
+        m_f.target->current.downloads = {a, b};
+        waitTask(opener().openRow(m_f.view.get(), b, false));
+        QCOMPARE(m_f.queue->count(), 2);
+        QCOMPARE(m_f.queue->currentIndex(), 1);
         DownloadEntity failed = inPlaylist(download(3, DownloadStatus::failed), group, 3);
-        waitTask(opener().openRow(m_view.get(), failed, false));
-        QCOMPARE(m_queue->count(), 2); // the user's queue is left alone
+        waitTask(opener().openRow(m_f.view.get(), failed, false));
+        QCOMPARE(m_f.queue->count(), 2); // the user's queue is left alone
         QCOMPARE(m_detail.last(), (std::pair<qint64, bool>{3, false}));
     }
 
     void realOpenerExitCodes()
     {
-        const auto launch = LinuxDesktopFiles::processLauncher(m_timers);
+        const auto launch = LinuxDesktopFiles::processLauncher(m_f.timers);
         const DesktopLaunchResult ok = waitTask(launch(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")}));
         QVERIFY(ok.ok);
         const DesktopLaunchResult one = waitTask(launch(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo no >&2; exit 1")}));
@@ -196,16 +184,16 @@ private Q_SLOTS:
 
     void openerStillRunningAfterTheGraceTimeSucceeds()
     {
-        const auto launch = LinuxDesktopFiles::processLauncher(m_timers);
+        const auto launch = LinuxDesktopFiles::processLauncher(m_f.timers);
         std::optional<DesktopLaunchResult> result;
         const QStringList arguments{QStringLiteral("5")};
         auto body = [&]() -> QCoro::Task<> {
             result = co_await launch(QStringLiteral("sleep"), arguments);
         };
         auto task = body();
-        QTRY_COMPARE_WITH_TIMEOUT(m_timers->pendingCount(), size_t(1), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_f.timers->pendingCount(), size_t(1), 5000);
         QVERIFY(!result);
-        m_timers->advance(LinuxDesktopFiles::graceTime);
+        m_f.timers->advance(LinuxDesktopFiles::graceTime);
         QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 5000);
         QVERIFY(result->ok);
         QVERIFY(result->timedOut);

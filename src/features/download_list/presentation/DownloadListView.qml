@@ -28,7 +28,14 @@ FocusScope {
 
     Keys.onPressed: (event) => {
         event.accepted = view.controller.handleKey(event.key, event.isAutoRepeat, view)
-        if (event.accepted && view.controller.focusedIndex >= 0) {
+    }
+    // The focused item stays in view, whether a key moved the focus or rows
+    // arriving above it moved the item.
+    Connections {
+        target: view.controller
+        function onFocusChanged() {
+            if (view.controller.focusedIndex < 0)
+                return
             if (view.gridMode)
                 grid.positionViewAtIndex(view.controller.focusedIndex, GridView.Contain)
             else
@@ -138,7 +145,7 @@ FocusScope {
                     thumbnailHeight: view.controller.thumbnailHeight
                     rowMinHeight: view.controller.rowMinHeight
                     onTapped: view.controller.openGroup(slot.index, this)
-                    onRetryPressed: view.controller.executionAction(slot.index, "retryFailed")
+                    onRetryPressed: view.controller.executionAction(slot.index, "retryFailed", view)
                     onMenuRequested: (anchor, x, y) => cardMenu.openFor(slot.index, "list", anchor, x, y)
                 }
             }
@@ -154,7 +161,7 @@ FocusScope {
                     thumbnailHeight: view.controller.thumbnailHeight
                     rowMinHeight: view.controller.rowMinHeight
                     onTapped: view.controller.openGroup(slot.index, this)
-                    onRetryPressed: view.controller.executionAction(slot.index, "retryFailed")
+                    onRetryPressed: view.controller.executionAction(slot.index, "retryFailed", view)
                     onSignInPressed: view.controller.signInAndRetry(slot.index, this)
                     onMenuRequested: (anchor, x, y) => cardMenu.openFor(slot.index, "list", anchor, x, y)
                 }

@@ -133,43 +133,51 @@ ColumnLayout {
     }
     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: view.dividerColor }
 
-    RowLayout {
+    // Placed by hand rather than as a row layout: Qt 6.4's nested layouts
+    // leave a bar that appears in a footer of unchanged size where its empty
+    // slot was.
+    Item {
         id: footer
         objectName: "tiktok_post_detail_footer"
         Layout.fillWidth: true
-        // At least 60 px with the space above and below.
-        Layout.minimumHeight: 44
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         Layout.topMargin: 8
         Layout.bottomMargin: 8
-        spacing: 8
+        // At least 60 px with the space above and below.
+        implicitHeight: Math.max(44, fileCount.implicitHeight, selectAll.implicitHeight,
+                                 batchSlot.visible ? batchSlot.height : 0)
         Text {
             id: fileCount
             objectName: "tiktok_post_file_count"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
             text: view.post.fileCountText
             font.pixelSize: 14
             color: Theme.roles.text
         }
-        Item { Layout.fillWidth: true }
         Loader {
+            id: batchSlot
             objectName: "tiktok_post_batch_actions"
-            active: view.batchActions !== null && view.post.selectAllState > 0
-            // Always in the row, so the row lays the bar out when it arrives;
-            // without a bar it is empty and the free space takes its gap.
+            active: view.batchActions !== null
+            visible: active && view.post.selectAllState > 0
+            anchors.right: selectAll.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
             // The bar takes the width it needs, never more than the count and
-            // select-all leave free (reckoned from the view's width, which the
-            // bar cannot move); clipped so that a bar squeezed below its
+            // select-all leave free; clipped so that a bar squeezed below its
             // narrowest form still never draws over them.
-            Layout.maximumWidth: Math.max(0, view.width - footer.Layout.leftMargin - footer.Layout.rightMargin
-                                             - fileCount.implicitWidth - selectAll.implicitWidth - 3 * footer.spacing)
-            Layout.preferredWidth: implicitWidth
+            width: Math.min(item ? (item as Item).implicitWidth : 0,
+                            Math.max(0, footer.width - fileCount.implicitWidth - selectAll.width - 16))
+            height: item ? (item as Item).implicitHeight : 0
             clip: true
             sourceComponent: view.batchActions
         }
         AbstractButton {
             id: selectAll
             objectName: "tiktok_post_select_all"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
             implicitWidth: implicitContentWidth + 8
             implicitHeight: 32
             Accessible.role: Accessible.CheckBox

@@ -194,10 +194,15 @@ QCoro::Task<> DownloadCommands::recoverMissingFile(View view, DownloadEntity dow
         co_await task;
         co_return;
     }
-    const QUrl url(download.browserUrl());
+    auto task = openWebAddress(view, download.browserUrl());
+    co_await task;
+}
+
+QCoro::Task<> DownloadCommands::openWebAddress(View view, QString address) {
+    const QUrl url(address);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
-        url.host().isEmpty()) {
+        url.host().isEmpty() || !m_deps.openInBrowser) {
         m_deps.feedback.show(view, AppSnackBar::Error, tr("downloads.sourceUrlUnavailable"));
         co_return;
     }

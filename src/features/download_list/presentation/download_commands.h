@@ -42,6 +42,9 @@ public:
     QCoro::Task<> resumeAll(View view);
     QCoro::Task<> retryMany(View view, QList<qint64> ids);
     QCoro::Task<> recoverMissingFile(View view, DownloadEntity download);
+    // A web page in the user's browser: only an http or https address with
+    // a host is opened; anything else says the source is unavailable.
+    QCoro::Task<> openWebAddress(View view, QString address);
     // The download's page in the user's browser.
     QCoro::Task<> openInBrowser(View view, DownloadEntity download, bool fileMissing);
     QCoro::Task<> setPriority(View view, qint64 id, DownloadPriority priority);

@@ -8,7 +8,8 @@ namespace korvel {
 
 namespace {
 
-QString tr(const char* key) { return AppLocalizations::tr(QString::fromLatin1(key)); }
+// Not `tr`: inside the service that name is QObject::tr, which returns the key.
+QString text(const char* key) { return AppLocalizations::tr(QString::fromLatin1(key)); }
 
 QString countText(const char* key, qint64 count) {
     return AppLocalizations::tr(QString::fromLatin1(key), {}, {{QStringLiteral("count"), QString::number(count)}});
@@ -84,7 +85,7 @@ void DownloadDeletionService::stage(const View& view, const QList<DownloadEntity
 
     QPointer<DownloadDeletionService> self(this);
     staging->toast = m_deps.feedback.show(
-        view, AppSnackBar::Info, tr("downloads.historyRemovalPending"), tr("common.undo"),
+        view, AppSnackBar::Info, text("downloads.historyRemovalPending"), text("common.undo"),
         [self, serial] {
             if (self)
                 self->undo(serial);
@@ -266,7 +267,7 @@ QCoro::Task<> DownloadDeletionService::cleanMissing(View view) {
         auto task = target->deleteOrphanedDownloads(missing);
         removed = co_await task;
     } catch (...) {
-        m_deps.feedback.show(view, AppSnackBar::Error, tr("errors.unexpectedError"));
+        m_deps.feedback.show(view, AppSnackBar::Error, text("errors.unexpectedError"));
         co_return;
     }
     bool refreshFailed = false;

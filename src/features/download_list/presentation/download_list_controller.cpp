@@ -53,9 +53,7 @@ DownloadListController::DownloadListController(Deps deps, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_geometry(DownloadListRowGeometry::of(m_deps.brand, false)) {
-    connect(m_deps.model.get(), &QAbstractItemModel::rowsInserted, this, &DownloadListController::reconcileFocus);
-    connect(m_deps.model.get(), &QAbstractItemModel::rowsRemoved, this, &DownloadListController::reconcileFocus);
-    connect(m_deps.model.get(), &QAbstractItemModel::layoutChanged, this, &DownloadListController::reconcileFocus);
+    connect(m_deps.model.get(), &DownloadListItemModel::itemsSettled, this, &DownloadListController::reconcileFocus);
     if (m_deps.signIn)
         connect(m_deps.signIn.get(), &ExecutionSignIn::changed, this, &DownloadListController::signInChanged);
     connect(m_deps.selection.picked.get(), &StateNotifierBase::stateChanged, this,
@@ -112,7 +110,7 @@ bool DownloadListController::handleKey(int key, bool autoRepeat, QObject* view) 
     case Kind::focusIndex: focusRow(decision.index); return true;
     case Kind::openExecution: Q_EMIT openExecutionRequested(decision.key); return true;
     case Kind::openPlaylist: Q_EMIT openPlaylistRequested(decision.key); return true;
-    case Kind::toggleSelection: toggleSelection(m_focusedIndex.value_or(-1)); return true;
+    case Kind::toggleSelection: m_deps.selection.toggle(decision.download->id); return true;
     case Kind::openDownload:
         Q_UNUSED(view);
         m_deps.opener->showRow(*decision.download);
@@ -285,6 +283,23 @@ const PlaylistExecutionListItem* DownloadListController::executionAt(int row) co
     return row >= 0 && row < items.size() ? std::get_if<PlaylistExecutionListItem>(&items[row]) : nullptr;
 }
 
+const PlaylistExecutionListItem* DownloadListController::executionById(const QString& executionId) const {
+    return executionAt(m_deps.model->indexOfIdentity(QStringLiteral("execution_") + executionId));
+}
+
+bool DownloadListController::offersSignInFor(const QString& executionId) const {
+    const auto* execution = executionById(executionId);
+    return execution && execution->session.projectsAsHistoryItem() &&
+           SourceExecutionItemView{execution->session, execution->summary}.signInResolvesFailure();
+}
+
+QCoro::Task<> DownloadListController::retryExecution(QPointer<QObject> view, QString executionId) {
+    const auto* execution = executionById(executionId);
+    if (!execution || !m_deps.executionActions)
+        return []() -> QCoro::Task<> { co_return; }();
+    return m_deps.executionActions->run(std::move(view), *execution, PlaylistExecutionAction::retryFailed);
+}
+
 void DownloadListController::openExecutionAt(int row) {
     if (const auto* execution = executionAt(row); execution && m_opensExecutions)
         Q_EMIT openExecutionRequested(execution->session.id);
@@ -367,7 +382,7 @@ void DownloadListController::groupOpenFolder(int row, QObject* view) {
 
 QVariantList DownloadListController::cardMenu(int row, bool grid) const {
     if (const auto* execution = executionAt(row)) {
-        if (!m_deps.executionAction)
+        if (!m_deps.executionActions)
             return {};
         const QVariantMap card = m_deps.model->data(m_deps.model->index(row), DownloadListItemModel::CardRole).toMap();
         const int failed = card.value(QStringLiteral("gridFailedCount")).toInt();
@@ -399,10 +414,9 @@ QVariantList DownloadListController::cardMenu(int row, bool grid) const {
 void DownloadListController::runCardMenuEntry(int row, const QString& name, bool grid, QObject* view) {
     if (const auto* execution = executionAt(row)) {
         // A retry of a failure that signing in resolves signs in first.
-        const bool signIn = name == QLatin1String("retryFailed") && m_deps.signIn &&
-                            execution->session.projectsAsHistoryItem() &&
-                            SourceExecutionItemView{execution->session, execution->summary}.signInResolvesFailure();
-        signIn ? signInAndRetry(row, view) : executionAction(row, name);
+        const bool signIn =
+            name == QLatin1String("retryFailed") && m_deps.signIn && offersSignInFor(execution->session.id);
+        signIn ? signInAndRetry(row, view) : executionAction(row, name, view);
         return;
     }
     const auto group = groupAt(row);
@@ -423,11 +437,11 @@ void DownloadListController::runCardMenuEntry(int row, const QString& name, bool
         detach(groups.cancelGroup(view, *group), this);
 }
 
-void DownloadListController::executionAction(int row, const QString& name) {
+void DownloadListController::executionAction(int row, const QString& name, QObject* view) {
     const auto* execution = executionAt(row);
     const auto action = playlistExecutionActionFromString(name);
-    if (execution && action && m_deps.executionAction)
-        m_deps.executionAction(execution->session, *action);
+    if (execution && action && m_deps.executionActions)
+        detach(m_deps.executionActions->run(view, *execution, *action), this);
 }
 
 void DownloadListController::signInAndRetry(int row, QObject* view) {

@@ -7,6 +7,7 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/download_list_selection.h"
 #include "features/download_list/presentation/download_opener.h"
+#include "features/download_list/presentation/execution_actions.h"
 #include "features/download_list/presentation/execution_sign_in.h"
 #include "features/download_list/presentation/group_commands.h"
 
@@ -55,8 +56,8 @@ public:
         std::shared_ptr<GroupCommands> groups;
         // The host's TikTok post view; without it a post opens like any group.
         std::function<void(const GroupedItem&)> openTikTokPost;
-        // The host's execution actions; without them no execution control is offered.
-        std::function<void(const PlaylistExecutionSession&, PlaylistExecutionAction)> executionAction;
+        // An execution's actions; without them no execution control is offered.
+        std::shared_ptr<ExecutionActions> executionActions;
         // Sign-in and retry of item executions; none offers no sign-in.
         std::shared_ptr<ExecutionSignIn> signIn;
         // The stall line's keep-waiting choice; none offers it nowhere.
@@ -78,7 +79,7 @@ public:
     int titleSize() const { return m_geometry.titleSize; }
     int listCornerRadius() const { return m_geometry.listCornerRadius; }
     int actionButtonSize() const { return m_geometry.actionButtonSize; }
-    bool runsExecutionActions() const { return bool(m_deps.executionAction); }
+    bool runsExecutionActions() const { return bool(m_deps.executionActions); }
     bool offersSignIn() const { return bool(m_deps.signIn); }
     QStringList signingInIds() const { return m_deps.signIn ? m_deps.signIn->signingInIds() : QStringList(); }
     // Replaces the selection with a new set.
@@ -113,7 +114,11 @@ public:
     // The grouped image card's menu (list) or the group grid card's (grid).
     Q_INVOKABLE QVariantList cardMenu(int row, bool grid) const;
     Q_INVOKABLE void runCardMenuEntry(int row, const QString& name, bool grid, QObject* view);
-    Q_INVOKABLE void executionAction(int row, const QString& name);
+    Q_INVOKABLE void executionAction(int row, const QString& name, QObject* view);
+    // Whether the list shows the execution with a failure that signing in resolves.
+    bool offersSignInFor(const QString& executionId) const;
+    // Retries the failed downloads of the execution the list shows.
+    QCoro::Task<> retryExecution(QPointer<QObject> view, QString executionId);
     Q_INVOKABLE void signInAndRetry(int row, QObject* view);
 
 Q_SIGNALS:
@@ -134,6 +139,7 @@ private:
     std::optional<GroupedItem> groupAt(int row) const;
     GroupedCardOpenAction openActionFor(const GroupedItem& group) const;
     const PlaylistExecutionListItem* executionAt(int row) const;
+    const PlaylistExecutionListItem* executionById(const QString& executionId) const;
     void openExecutionAt(int row);
 
     Deps m_deps;

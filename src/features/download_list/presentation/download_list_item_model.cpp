@@ -462,6 +462,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
     reindex();
     if (before != m_rows.size())
         Q_EMIT countChanged();
+    Q_EMIT itemsSettled();
 }
 
 void DownloadListItemModel::onProgress() {

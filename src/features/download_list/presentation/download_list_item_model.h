@@ -120,6 +120,9 @@ public:
 Q_SIGNALS:
     void countChanged();
     void darkChanged();
+    // After each update of the items, once every row and index is final:
+    // the insert, remove and layout signals come while rows still move.
+    void itemsSettled();
 
 private:
     struct Row {

@@ -6,6 +6,9 @@
 #include "features/download_list/domain/download_list_helpers.h"
 #include "features/download_list/presentation/download_files.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace korvel {
 
 namespace {
@@ -26,6 +29,15 @@ QCoro::Task<bool> DownloadOpener::ensureFile(View view, DownloadEntity download,
     m_deps.target()->revalidateFile(download.id, download.savePath, download.filename);
     m_deps.feedback.show(view, AppSnackBar::Error, tr("downloads.fileMissingError"));
     co_return false;
+}
+
+QCoro::Task<> DownloadOpener::playAll(View view, QList<DownloadEntity> downloads) {
+    QList<DownloadEntity> queue;
+    std::copy_if(downloads.cbegin(), downloads.cend(), std::back_inserter(queue), &PlaybackQueueNotifier::isPlayable);
+    if (queue.isEmpty())
+        return []() -> QCoro::Task<> { co_return; }();
+    setQueue(queue);
+    return openPlayer(std::move(view), queue.first(), false, false);
 }
 
 QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, bool preferRightPanelPlayback,

@@ -51,6 +51,9 @@ public:
     void showRow(const DownloadEntity& download);
     // A group's queue, replacing the current one from its first item.
     void setQueue(const QList<DownloadEntity>& queue) { m_deps.queue->setQueue(queue); }
+    // Plays a group: its finished video and audio files, in order, become
+    // the queue and the first one plays; nothing when there is none.
+    QCoro::Task<> playAll(View view, QList<DownloadEntity> downloads);
     void playNext(const View& view, const DownloadEntity& download);
     void addToQueue(const View& view, const DownloadEntity& download);
     // There is no share sheet on Linux: the platform answers that it could not launch.

@@ -1,5 +1,7 @@
 #include "features/download_list/presentation/execution_sign_in.h"
 
+#include <exception>
+
 namespace korvel {
 
 namespace {
@@ -39,16 +41,18 @@ QCoro::Task<> ExecutionSignIn::signInAndRetry(QPointer<QObject> view, QString ex
     Retry retryOnce = [self, retry, stillOffers, executionId] {
         return retryIfStillFailing(self, retry, stillOffers, executionId);
     };
+    // Rethrown only after the catch: a coroutine must not throw from inside one.
+    std::exception_ptr failure;
     try {
         auto flow = m_login(view, QStringLiteral("execution:") + executionId, sourceUrl, std::move(retryOnce));
         co_await flow;
     } catch (...) {
-        if (self)
-            self->finish(executionId);
-        throw;
+        failure = std::current_exception();
     }
     if (self)
         finish(executionId);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace korvel

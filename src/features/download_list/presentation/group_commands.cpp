@@ -168,16 +168,29 @@ QCoro::Task<> GroupCommands::reportRetry(View view, QCoro::Task<bool> run, Tally
 
 QCoro::Task<> GroupCommands::cancelGroup(View view, GroupedItem group) {
     if (!group.session || !group.session->isActive)
-        co_return;
-    const auto target = m_deps.target();
+        return []() -> QCoro::Task<> { co_return; }();
+    // The cancellable members are taken before the session ends.
+    const QList<qint64> ids = cancellableIds(group);
+    m_deps.target()->endPlaylistSession(group.session->id);
+    return cancelIds(std::move(view), ids);
+}
+
+QCoro::Task<> GroupCommands::cancelMembers(View view, GroupedItem group) {
+    return cancelIds(std::move(view), cancellableIds(group));
+}
+
+QList<qint64> GroupCommands::cancellableIds(const GroupedItem& group) const {
     QList<qint64> ids;
     for (const DownloadEntity& d : actionDownloads(group)) {
         if (d.canCancel())
             ids.append(d.id);
     }
-    target->endPlaylistSession(group.session->id);
+    return ids;
+}
+
+QCoro::Task<> GroupCommands::cancelIds(View view, QList<qint64> ids) {
     const auto tally = std::make_shared<GroupCommandTally>();
-    auto run = runGuarded(view, cancelWork(target, tally, std::move(ids)), tally);
+    auto run = runGuarded(view, cancelWork(m_deps.target(), tally, std::move(ids)), tally);
     const bool completed = co_await run;
     if (completed)
         warnIfRefused(view, *tally);

@@ -56,6 +56,8 @@ public:
     // Ends the group's active playlist session, then cancels its cancellable
     // live members; warns when some refused.
     QCoro::Task<> cancelGroup(View view, GroupedItem group);
+    // Cancels the group's cancellable members, with no session to end.
+    QCoro::Task<> cancelMembers(View view, GroupedItem group);
     // Confirms and deletes the live members; hands the accepted ids on.
     QCoro::Task<> deleteAll(View view, GroupedItem group, DownloadDeletionService::Accepted onAccepted = {});
     // The group's link, from its first download.
@@ -75,6 +77,8 @@ private:
     using Work = std::function<QCoro::Task<>()>;
     QCoro::Task<> visitActionPages(GroupedItem group, Visitor visitor);
     Work overMembers(GroupedItem group, Step step, Tally tally);
+    QList<qint64> cancellableIds(const GroupedItem& group) const;
+    QCoro::Task<> cancelIds(View view, QList<qint64> ids);
     static Work cancelWork(std::shared_ptr<DownloadCommandTarget> target, Tally tally, QList<qint64> ids);
     // Runs the work; answers false after logging and reporting a failure.
     QCoro::Task<bool> runGuarded(View view, Work work, Tally tally);

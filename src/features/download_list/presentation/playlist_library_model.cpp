@@ -2,7 +2,6 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
-#include "core/utils/files/file_utils.h"
 #include "features/download_list/domain/playlist_library_cards.h"
 
 namespace korvel {
@@ -57,18 +56,8 @@ void PlaylistLibraryModel::open(int row) {
 }
 
 void PlaylistLibraryModel::play(int row, QObject* view) {
-    if (row < 0 || row >= m_items.size() || !m_deps.opener)
-        return;
-    QList<DownloadEntity> queue;
-    for (const DownloadEntity& d : m_items[row].downloads) {
-        if (d.status == DownloadStatus::completed &&
-            (FileUtils::isVideoFile(d.filename) || FileUtils::isAudioFile(d.filename)))
-            queue << d;
-    }
-    if (queue.isEmpty())
-        return;
-    m_deps.opener->setQueue(queue);
-    detach(m_deps.opener->openPlayer(view, queue.first(), false, false), this);
+    if (row >= 0 && row < m_items.size() && m_deps.opener)
+        detach(m_deps.opener->playAll(view, m_items[row].downloads), this);
 }
 
 int PlaylistLibraryModel::rowCount(const QModelIndex& parent) const {

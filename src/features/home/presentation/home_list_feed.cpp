@@ -6,6 +6,7 @@
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
+#include "features/playlists/data/playlist_execution_sessions.h"
 
 namespace korvel {
 
@@ -29,6 +30,8 @@ HomeListFeed::HomeListFeed(Sources sources, QObject* parent)
         connect(m_sources.deletion.get(), &DownloadDeletionService::pendingIdsChanged, this, &HomeListFeed::refresh);
     if (m_sources.extraction)
         connect(m_sources.extraction, &StateNotifierBase::stateChanged, this, &HomeListFeed::refresh);
+    if (m_sources.executions)
+        connect(m_sources.executions.get(), &PlaylistExecutionSessions::changed, this, &HomeListFeed::refresh);
     refresh();
 }
 
@@ -44,6 +47,10 @@ void HomeListFeed::refresh()
         input.pendingDeletionIds = m_sources.deletion->pendingIds();
     if (m_sources.provisional)
         input.extraction = m_sources.provisional();
+    if (m_sources.executions) {
+        input.includePlaylistExecutions = true;
+        input.executions = m_sources.executions->sessions();
+    }
     m_sources.model->setInput(input, state.waitingForSlotIds, state.fileMissingIds);
 }
 

@@ -12,11 +12,12 @@ class DownloadDeletionService;
 class DownloadListItemModel;
 class DownloadsNotifier;
 class FilteredDownloads;
+class PlaylistExecutionSessions;
 class StateNotifierBase;
 
 // Feeds the home list: the filtered downloads in display order, the URL
-// field's extraction as a provisional row, the batch run, and the rows whose
-// removal is staged. It reassembles on a change of any of them.
+// field's extraction as a provisional row, the batch run, the durable
+// executions, and the rows whose removal is staged. It reassembles on a change of any of them.
 class HomeListFeed final : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +29,8 @@ public:
         // The extraction's notifier and its provisional row.
         StateNotifierBase* extraction = nullptr;
         std::function<ExtractionProvisionalSource()> provisional;
+        // The durable executions, shown as execution rows; none shows none.
+        std::shared_ptr<PlaylistExecutionSessions> executions;
     };
 
     explicit HomeListFeed(Sources sources, QObject* parent = nullptr);

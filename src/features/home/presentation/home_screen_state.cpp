@@ -13,6 +13,7 @@
 #include "core/update/ytdlp_update_watch_provider.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/format/formatters.h"
+#include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"
 #include "core/utils/url/validators.h"
 #include "features/command_bar/presentation/automation_row_model.h"
@@ -52,6 +53,7 @@
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/website_download_preset.h"
 #include "features/playback_types/playback_queue_notifier.h"
+#include "features/playlists/data/playlist_execution_sessions.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
@@ -126,6 +128,34 @@ PresetEditService::Hooks presetHooks(HomeScreenPrompter::SnackBarSource snackBar
     };
     hooks.ffmpegAvailable = [] { return std::optional<bool>(); };
     return hooks;
+}
+
+// Signs in to the site of an execution's source and retries it: nothing
+// without a sign-in page for the site or once the view is gone; a failure
+// of the dialog is shown with its message.
+QCoro::Task<> signInToSourceAndRetry(std::shared_ptr<HomeScreenPrompter> prompter, DownloadFeedback feedback,
+                                     QPointer<QObject> view, QString sourceUrl, ExecutionSignIn::Retry retry)
+{
+    const VideoPlatform platform = PlatformDetector::detectPlatform(sourceUrl);
+    const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(platform);
+    if (!loginUrl || !view)
+        co_return;
+    bool signedIn = false;
+    std::optional<QString> failure;
+    try {
+        auto showing = prompter->showPlatformLoginDialog(platform, *loginUrl, true);
+        signedIn = co_await std::move(showing);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (failure) {
+        feedback.show(view, AppSnackBar::Error, *failure);
+        co_return;
+    }
+    if (!signedIn || !view)
+        co_return;
+    auto retrying = retry();
+    co_await std::move(retrying);
 }
 
 } // namespace
@@ -218,6 +248,25 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     groups.opener = list.opener;
     m_groups = std::make_shared<GroupCommands>(groups);
     list.groups = m_groups;
+    ExecutionActions::Deps executions;
+    executions.groups = m_groups;
+    executions.commands = list.commands;
+    executions.opener = list.opener;
+    executions.feedback = feedback;
+    executions.removeRecord = [sessions = container.readShared(playlistExecutionSessionsProvider)](QString id) {
+        return sessions->remove(std::move(id));
+    };
+    list.executionActions = std::make_shared<ExecutionActions>(executions);
+    list.signIn = std::make_shared<ExecutionSignIn>(
+        [prompter = m_prompter, feedback](QPointer<QObject> view, QString, QString sourceUrl,
+                                          ExecutionSignIn::Retry retry) {
+            return signInToSourceAndRetry(prompter, feedback, std::move(view), std::move(sourceUrl), std::move(retry));
+        },
+        [self](QString executionId) {
+            return self && self->m_list ? self->m_list->retryExecution(self->m_view, std::move(executionId))
+                                        : []() -> QCoro::Task<> { co_return; }();
+        },
+        [self](const QString& executionId) { return self && self->m_list && self->m_list->offersSignInFor(executionId); });
     list.openTikTokPost = [self](const GroupedItem& post) {
         if (self)
             self->m_tiktokPost->show(post);
@@ -243,6 +292,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
         return intake && rows ? provisionalOf(intake->extraction().state(), rows->state())
                               : ExtractionProvisionalSource{};
     };
+    feed.executions = container.readShared(playlistExecutionSessionsProvider);
     m_listFeed = std::make_unique<HomeListFeed>(feed);
 
     m_batchActions = std::make_unique<HomeBatchActions>(

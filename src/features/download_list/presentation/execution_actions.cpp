@@ -1,0 +1,76 @@
+#include "features/download_list/presentation/execution_actions.h"
+
+#include "core/l10n/app_localizations.h"
+#include "features/download_list/presentation/download_commands.h"
+#include "features/download_list/presentation/download_opener.h"
+#include "features/download_list/presentation/group_commands.h"
+#include "features/home/domain/source_execution_item_view.h"
+
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+using RemoveRecord = std::function<QCoro::Task<bool>(QString)>;
+
+// Free of the actions object, so that a record removal after a confirm
+// dialog needs nothing but what it was given.
+QCoro::Task<> removeRecordOf(RemoveRecord remove, DownloadFeedback feedback, ExecutionActions::View view, QString id) {
+    if (!remove)
+        co_return;
+    auto removing = remove(std::move(id));
+    const bool removed = co_await std::move(removing);
+    if (!removed)
+        feedback.show(view, AppSnackBar::Error, AppLocalizations::tr(QStringLiteral("errors.unexpectedError")));
+}
+
+} // namespace
+
+GroupedItem ExecutionActions::asGroup(const PlaylistExecutionListItem& execution) {
+    GroupedItem group;
+    group.kind = GroupedItemKind::userPlaylist; // members by id
+    group.groupId = execution.session.downloadGroupId();
+    group.title = execution.session.title;
+    group.downloads = execution.downloads;
+    return group;
+}
+
+QCoro::Task<> ExecutionActions::run(View view, PlaylistExecutionListItem execution, PlaylistExecutionAction action) {
+    using A = PlaylistExecutionAction;
+    GroupCommands& groups = *m_deps.groups;
+    const QString url = SourceExecutionItemView{execution.session, execution.summary}.sourceUrl().trimmed();
+    switch (action) {
+    case A::pause: return groups.pauseActive(view, asGroup(execution));
+    case A::resume: return groups.resumePaused(view, asGroup(execution));
+    case A::retryFailed: return groups.retryFailed(view, asGroup(execution), GroupCommands::RetryReport::refusalsOnly);
+    case A::cancel: return groups.cancelMembers(view, asGroup(execution));
+    case A::play: return m_deps.opener->playAll(view, execution.downloads);
+    case A::openFolder: {
+        // The folder of a finished file, else of the first one; the
+        // collection path on record is not one the list can vouch for.
+        const auto done = std::find_if(execution.downloads.cbegin(), execution.downloads.cend(),
+                                       [](const DownloadEntity& d) { return d.status == DownloadStatus::completed; });
+        if (execution.downloads.isEmpty()) {
+            m_deps.feedback.show(view, AppSnackBar::Error, AppLocalizations::tr(QStringLiteral("downloads.revealFailed")));
+            break;
+        }
+        GroupedItem group = asGroup(execution);
+        group.downloads = {done != execution.downloads.cend() ? *done : execution.downloads.first()};
+        return groups.openFolder(view, group);
+    }
+    case A::copyUrl:
+        m_deps.commands->copyLink(view, url);
+        break;
+    case A::openInBrowser: return m_deps.commands->openWebAddress(view, url);
+    case A::removeRecord: return removeRecordOf(m_deps.removeRecord, m_deps.feedback, view, execution.session.id);
+    case A::deleteFilesAndRecord: {
+        const auto remove = [remove = m_deps.removeRecord, feedback = m_deps.feedback, view,
+                             id = execution.session.id](QSet<qint64>) { return removeRecordOf(remove, feedback, view, id); };
+        return groups.deleteAll(view, asGroup(execution), remove);
+    }
+    }
+    return []() -> QCoro::Task<> { co_return; }();
+}
+
+} // namespace korvel

@@ -1,0 +1,71 @@
+#include "features/playlists/data/playlist_execution_sessions.h"
+
+#include "core/database/database_provider.h"
+#include "core/database/database_session.h"
+#include "core/database/sqlite_connection.h"
+#include "core/logging/app_logger.h"
+#include "core/providers/provider_container.h"
+#include "features/home/data/playlist_execution_rows.h"
+
+namespace korvel {
+
+namespace {
+
+QList<PlaylistExecutionSession> readSessions(DatabaseSession& session)
+{
+    QList<PlaylistExecutionSession> sessions;
+    for (const TableRow& row : session.rows(QStringLiteral("playlist_execution_sessions"),
+                                            QStringLiteral("ORDER BY created_at DESC, id")))
+        sessions.append(PlaylistExecutionRows::toSession(row));
+    return sessions;
+}
+
+} // namespace
+
+PlaylistExecutionSessions::PlaylistExecutionSessions(std::shared_ptr<AppDatabase> database, QObject* parent)
+    : QObject(parent)
+    , m_database(std::move(database))
+{
+    const QPointer<PlaylistExecutionSessions> self(this);
+    const auto onResult = [self](const QList<PlaylistExecutionSession>& sessions) {
+        if (!self || self->m_sessions == sessions)
+            return;
+        self->m_sessions = sessions;
+        Q_EMIT self->changed();
+    };
+    // A failed read keeps the last list: the rows stay as they were shown.
+    const auto onError = [](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            appLogger().warning(QStringLiteral("Reading playlist executions failed: ") + QString::fromUtf8(e.what()));
+        }
+    };
+    const TableSet tables{QStringLiteral("playlist_execution_sessions")};
+    m_watch = m_database->watch<QList<PlaylistExecutionSession>>(tables, &readSessions, onResult, onError);
+}
+
+QCoro::Task<bool> PlaylistExecutionSessions::remove(QString id)
+{
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const auto job = [id](DatabaseSession& session) {
+        return session.connection().write(TableChange::remove, QStringLiteral("playlist_execution_sessions"),
+                                          QStringLiteral("DELETE FROM playlist_execution_sessions WHERE id = ?"), {id});
+    };
+    std::optional<QString> failure;
+    try {
+        co_await database->run(job);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure)
+        appLogger().error(QStringLiteral("Removing playlist execution ") + id + QStringLiteral(" failed: ") + *failure);
+    co_return !failure;
+}
+
+const Provider<PlaylistExecutionSessions>
+    playlistExecutionSessionsProvider(QStringLiteral("playlistExecutionSessionsProvider"), [](ProviderRef& ref) {
+        return std::make_shared<PlaylistExecutionSessions>(ref.watchShared(databaseProvider));
+    });
+
+} // namespace korvel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/database/app_database.h"
+#include "core/providers/provider.h"
+#include "features/home/domain/playlist_execution_session.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+namespace korvel {
+
+// Every durable playlist and source execution, newest first, read again
+// after each committed change of the execution tables. The executions are
+// written by the runner that carries them out; until one exists the list is
+// empty.
+class PlaylistExecutionSessions final : public QObject {
+    Q_OBJECT
+public:
+    explicit PlaylistExecutionSessions(std::shared_ptr<AppDatabase> database, QObject* parent = nullptr);
+
+    const QList<PlaylistExecutionSession>& sessions() const { return m_sessions; }
+    // Deletes an execution's record with its items; false when that failed.
+    QCoro::Task<bool> remove(QString id);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::shared_ptr<AppDatabase> m_database;
+    AppDatabase::WatchHandle m_watch;
+    QList<PlaylistExecutionSession> m_sessions;
+};
+
+extern const Provider<PlaylistExecutionSessions> playlistExecutionSessionsProvider;
+
+} // namespace korvel

@@ -1,0 +1,193 @@
+#include "command_fixture.h"
+#include "features/download_list/presentation/download_files.h"
+#include "features/download_list/presentation/execution_actions.h"
+#include "features/download_list/presentation/group_commands.h"
+#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "list_fixtures.h"
+#include "list_view_fixture.h"
+#include "support/english_translations.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+Q_DECLARE_METATYPE(korvel::PlaylistExecutionAction)
+
+// An execution's actions over fake downloads state, clipboard, browser and
+// record store.
+class ExecutionActionsTest : public QObject {
+    Q_OBJECT
+
+    CommandFixture m_f;
+    std::unique_ptr<EnglishTranslations> m_english;
+    QStringList m_copied;
+    QStringList m_browsed;
+    QStringList m_removed;
+    bool m_removeAnswers = true;
+
+    ExecutionActions actions()
+    {
+        const auto target = [this] { return std::static_pointer_cast<DownloadCommandTarget>(m_f.target); };
+        const DownloadFeedback feedback([this] { return m_f.bar.get(); });
+        auto commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
+            target, feedback,
+            [this](const QString& text) {
+                m_copied << text;
+                return true;
+            },
+            [this](QString url) -> QCoro::Task<bool> {
+                m_browsed << url;
+                co_return true;
+            }});
+        DownloadOpener::Deps opening;
+        opening.target = target;
+        opening.feedback = feedback;
+        opening.queue = m_f.queue;
+        opening.fileExists = &DownloadFiles::exists;
+        auto opener = std::make_shared<DownloadOpener>(opening);
+        GroupCommands::Deps groups;
+        groups.target = target;
+        groups.feedback = feedback;
+        groups.commands = commands;
+        groups.opener = opener;
+        ExecutionActions::Deps deps;
+        deps.groups = std::make_shared<GroupCommands>(groups);
+        deps.commands = commands;
+        deps.opener = opener;
+        deps.feedback = feedback;
+        deps.removeRecord = [this](QString id) -> QCoro::Task<bool> {
+            m_removed << id;
+            co_return m_removeAnswers;
+        };
+        return ExecutionActions(deps);
+    }
+
+    // An execution of a playlist selection; another selection of the same
+    // playlist runs beside it and must be left alone.
+    PlaylistExecutionListItem execution()
+    {
+        PlaylistExecutionListItem item;
+        item.session.id = QStringLiteral("0123456789abcdef-run");
+        item.session.sourcePlaylistId = QStringLiteral("PL1");
+        item.session.sourceUrl = QStringLiteral("https://www.youtube.com/playlist?list=PL1");
+        item.session.canonicalSourceUrl = QStringLiteral("https://youtube.com/playlist?list=PL1");
+        const QString group = item.session.downloadGroupId();
+        item.downloads = {inPlaylist(download(1, DownloadStatus::downloading), group, 1),
+                          inPlaylist(download(2, DownloadStatus::paused), group, 2),
+                          inPlaylist(download(3, DownloadStatus::failed), group, 3),
+                          inPlaylist(download(4, DownloadStatus::completed, QStringLiteral("talk.pdf")), group, 4),
+                          inPlaylist(download(5, DownloadStatus::completed, QStringLiteral("song.mp3")), group, 5)};
+        m_f.target->current.downloads = item.downloads;
+        m_f.target->current.downloads << inPlaylist(download(9, DownloadStatus::downloading),
+                                                  QStringLiteral("PL1__sel_fedcba9876543210"), 1);
+        return item;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_english = std::make_unique<EnglishTranslations>(); }
+    void cleanupTestCase() { m_english.reset(); }
+    void init()
+    {
+        m_f = CommandFixture{};
+        m_copied.clear();
+        m_browsed.clear();
+        m_removed.clear();
+        m_removeAnswers = true;
+    }
+
+    void memberCommandsReachOnlyTheExecutionsDownloads_data()
+    {
+        QTest::addColumn<PlaylistExecutionAction>("action");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("pause") << PlaylistExecutionAction::pause << "pause 1";
+        QTest::newRow("resume") << PlaylistExecutionAction::resume << "resume 2";
+        QTest::newRow("retry failed") << PlaylistExecutionAction::retryFailed << "bulkRetry 3";
+        QTest::newRow("cancel") << PlaylistExecutionAction::cancel << "cancel 1";
+    }
+    void memberCommandsReachOnlyTheExecutionsDownloads()
+    {
+        QFETCH(PlaylistExecutionAction, action);
+        QFETCH(QString, call);
+        waitTask(actions().run(m_f.view.get(), execution(), action));
+        QVERIFY2(m_f.target->calls.contains(call), qPrintable(m_f.target->calls.join(QLatin1String("; "))));
+        QVERIFY(m_f.target->calls.filter(QStringLiteral(" 9")).isEmpty());
+    }
+
+    void playQueuesTheFinishedMedia()
+    {
+        waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::play));
+        QCOMPARE(m_f.queue->count(), 1);
+        QCOMPARE(m_f.queue->items().first().id, qint64(5));
+    }
+
+    void linksComeFromTheSource()
+    {
+        waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::copyUrl));
+        QCOMPARE(m_copied, QStringList{QStringLiteral("https://youtube.com/playlist?list=PL1")});
+        waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::openInBrowser));
+        QCOMPARE(m_browsed, QStringList{QStringLiteral("https://youtube.com/playlist?list=PL1")});
+
+        // Only a web page goes to the browser.
+        PlaylistExecutionListItem local = execution();
+        local.session.canonicalSourceUrl.reset();
+        local.session.sourceUrl = QStringLiteral("file:///etc/passwd");
+        waitTask(actions().run(m_f.view.get(), local, PlaylistExecutionAction::openInBrowser));
+        QCOMPARE(m_browsed.size(), 1);
+        QCOMPARE(m_f.toast(), QStringLiteral("The source page address isn't available."));
+    }
+
+    void aRetryThatSigningInResolvesSignsInFirst_data()
+    {
+        QTest::addColumn<bool>("loginRequired");
+        QTest::newRow("sign-in failure") << true;
+        QTest::newRow("other failure") << false;
+    }
+    void aRetryThatSigningInResolvesSignsInFirst()
+    {
+        QFETCH(bool, loginRequired);
+        PlaylistExecutionListItem item = execution();
+        item.session.historyProjection = QStringLiteral("item");
+        item.session.state = PlaylistExecutionState::failed;
+        item.session.errorSummary = DownloadErrorCodeX::toStoredMessage(
+            loginRequired ? DownloadErrorCode::loginRequired : DownloadErrorCode::serverError, {});
+        auto model = std::make_shared<DownloadListItemModel>(std::make_shared<DownloadProgressRegistry>());
+        DownloadListAssemblyInput input;
+        input.items = QList<DownloadListItem>{item};
+        model->setInput(input, {}, {});
+        DownloadListController::Deps deps = fakeListDeps(model, m_f.target);
+        deps.executionActions = std::make_shared<ExecutionActions>(actions());
+        QStringList logins;
+        std::unique_ptr<DownloadListController> controller;
+        deps.signIn = std::make_shared<ExecutionSignIn>(
+            [&logins](QPointer<QObject>, QString owner, QString url, ExecutionSignIn::Retry retry) -> QCoro::Task<> {
+                logins << owner + QLatin1Char(' ') + url;
+                auto retrying = retry();
+                co_await retrying;
+            },
+            [&controller](QString id) { return controller->retryExecution(nullptr, std::move(id)); },
+            [&controller](const QString& id) { return controller->offersSignInFor(id); });
+        controller = std::make_unique<DownloadListController>(deps);
+
+        controller->runCardMenuEntry(0, QStringLiteral("retryFailed"), false, m_f.view.get());
+        QTRY_VERIFY(m_f.target->calls.contains(QStringLiteral("bulkRetry 3")));
+        QCOMPARE(logins, loginRequired ? QStringList{QStringLiteral("execution:0123456789abcdef-run "
+                                                                    "https://youtube.com/playlist?list=PL1")}
+                                       : QStringList{});
+    }
+
+    void removingTheRecordReportsAFailure()
+    {
+        waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::removeRecord));
+        QCOMPARE(m_removed, QStringList{QStringLiteral("0123456789abcdef-run")});
+        QVERIFY(!m_f.bar->showing());
+        m_removeAnswers = false;
+        waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::removeRecord));
+        QCOMPARE(m_f.bar->current().kind, int(AppSnackBar::Error));
+    }
+};
+
+KORVEL_TEST_CLASS(ExecutionActionsTest);
+#include "tst_execution_actions.moc"
