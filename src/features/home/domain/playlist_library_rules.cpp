@@ -23,22 +23,6 @@ bool isPlayableMember(const DownloadEntity& download) {
            (FileUtils::isVideoFile(download.filename) || FileUtils::isAudioFile(download.filename));
 }
 
-namespace {
-
-bool passesWatch(const DownloadEntity& row, WatchFilter filter,
-                 const std::function<double(const DownloadEntity&)>& watchFraction) {
-    if (filter == WatchFilter::all)
-        return true;
-    if (filter == WatchFilter::watched)
-        return row.isWatched;
-    if (row.isWatched)
-        return false;
-    const double fraction = watchFraction ? watchFraction(row) : 0.0;
-    return filter == WatchFilter::watching ? fraction > 0 : fraction == 0;
-}
-
-} // namespace
-
 QList<PlaylistLibraryItem> visiblePlaylistsForManager(
     const QList<PlaylistLibraryItem>& items, const FilterState& filter, const QDateTime& now,
     const std::function<double(const DownloadEntity&)>& watchFraction, const TextLookup& tr) {
@@ -47,6 +31,8 @@ QList<PlaylistLibraryItem> visiblePlaylistsForManager(
                                filter.watchFilter != WatchFilter::all;
     const QString platformName = filter.selectedPlatform ? name(*filter.selectedPlatform) : QString();
     const QString query = foldForSearch(filter.searchQuery.trimmed());
+    DownloadFilterContext watch;
+    watch.watchFraction = watchFraction;
     QList<PlaylistLibraryItem> shown;
     for (const PlaylistLibraryItem& item : items) {
         const bool titleHolds = query.isEmpty() || foldForSearch(item.title).contains(query);
@@ -59,7 +45,7 @@ QList<PlaylistLibraryItem> visiblePlaylistsForManager(
             if (filter.dateRange != DownloadDateRange::allTime &&
                 !containsTimestamp(filter.dateRange, row.createdAt, now))
                 continue;
-            if (!passesWatch(row, filter.watchFilter, watchFraction))
+            if (!matchesWatch(row, filter.watchFilter, watch))
                 continue;
             if (!titleHolds && !matchesDownloadSearch(row, filter.searchQuery, tr))
                 continue;
