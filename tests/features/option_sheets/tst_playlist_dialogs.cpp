@@ -112,7 +112,8 @@ class PlaylistDialogsTest : public QObject {
     QList<UserPlaylistMembership> membersOf(const QString& playlistId)
     {
         QList<UserPlaylistMembership> found;
-        for (const UserPlaylistMembership& m : waitTask(m_repository->getUserPlaylistMemberships()).dataOrThrow())
+        const Result<QList<UserPlaylistMembership>> all = waitTask(m_repository->getUserPlaylistMemberships());
+        for (const UserPlaylistMembership& m : all.dataOrThrow())
             if (m.playlistId == playlistId)
                 found << m;
         return found;

@@ -100,7 +100,8 @@ struct LibraryFixture {
     QList<qint64> order(const QString& playlistId)
     {
         QList<std::pair<qint64, qint64>> found;
-        for (const UserPlaylistMembership& m : waitTask(repository->getUserPlaylistMemberships()).dataOrThrow())
+        const Result<QList<UserPlaylistMembership>> all = waitTask(repository->getUserPlaylistMemberships());
+        for (const UserPlaylistMembership& m : all.dataOrThrow())
             if (m.playlistId == playlistId)
                 found.push_back({m.position, m.downloadId});
         std::sort(found.begin(), found.end());
@@ -113,7 +114,7 @@ struct LibraryFixture {
     QString toast() const { return snackBar->showing() ? snackBar->current().message : QString(); }
 };
 
-QString text(const QString& key, const QString& name = {})
+QString toastText(const QString& key, const QString& name = {})
 {
     return AppLocalizations::tr(key, {}, {{QStringLiteral("name"), name}});
 }
@@ -158,7 +159,7 @@ private Q_SLOTS:
         LibraryFixture f;
         f.name = QStringLiteral("Road trip");
         waitTask(f.library->runCreate(&f.view));
-        QCOMPARE(f.toast(), text(QStringLiteral("playlist.manage.created"), QStringLiteral("Road trip")));
+        QCOMPARE(f.toast(), toastText(QStringLiteral("playlist.manage.created"), QStringLiteral("Road trip")));
         QVERIFY(f.manager->playlistView());
         QTRY_VERIFY(f.library->hasSelection());
         QCOMPARE(f.library->selectedTitle(), QStringLiteral("Road trip"));
@@ -177,7 +178,7 @@ private Q_SLOTS:
         f.library->open(QStringLiteral("user:") + mix.playlistId);
         waitTask(f.library->runMove(&f.view, 1, 1));
         QCOMPARE(f.order(mix.playlistId), (QList<qint64>{2, 1, 3}));
-        QCOMPARE(f.toast(), text(QStringLiteral("playlist.manage.orderUpdated")));
+        QCOMPARE(f.toast(), toastText(QStringLiteral("playlist.manage.orderUpdated")));
         QTRY_COMPARE(f.library->members()->index(0, 0).data(DownloadListModel::IdRole).toLongLong(), 2);
 
         f.snackBar->dismiss();
@@ -188,7 +189,7 @@ private Q_SLOTS:
 
         waitTask(f.library->runRemoveMember(&f.view, 1));
         QCOMPARE(f.order(mix.playlistId), (QList<qint64>{2, 3}));
-        QCOMPARE(f.toast(), text(QStringLiteral("playlist.manage.removed")));
+        QCOMPARE(f.toast(), toastText(QStringLiteral("playlist.manage.removed")));
         QCOMPARE(f.notifier->state().downloads.size(), 5);
         QTRY_COMPARE(f.library->selectedCount(), 2);
     }
@@ -200,7 +201,7 @@ private Q_SLOTS:
         f.library->open(QStringLiteral("user:") + mix.playlistId);
         f.name = QStringLiteral("Evening mix");
         waitTask(f.library->runRename(&f.view));
-        QCOMPARE(f.toast(), text(QStringLiteral("playlist.manage.renamed")));
+        QCOMPARE(f.toast(), toastText(QStringLiteral("playlist.manage.renamed")));
         QTRY_COMPARE(f.library->selectedTitle(), QStringLiteral("Evening mix"));
 
         f.confirmDelete = false;
@@ -210,7 +211,7 @@ private Q_SLOTS:
 
         f.confirmDelete = true;
         waitTask(f.library->runRemove(&f.view));
-        QCOMPARE(f.toast(), text(QStringLiteral("playlist.manage.deleted")));
+        QCOMPARE(f.toast(), toastText(QStringLiteral("playlist.manage.deleted")));
         QVERIFY(waitTask(f.repository->getUserPlaylists()).dataOrThrow().isEmpty());
         QVERIFY(!f.library->hasSelection());
         QVERIFY(f.manager->playlistView());
