@@ -20,6 +20,12 @@ void DialogModel::finish()
 
 QCoro::Task<> runDialog(QPointer<QObject> context, QString qmlFile, DialogModel* model, QVariantMap properties)
 {
+    return runDialogFrom(std::move(context), QUrl(QStringLiteral("qrc:/qt/qml/Korvel/CommandBar/") + qmlFile), model,
+                         std::move(properties));
+}
+
+QCoro::Task<> runDialogFrom(QPointer<QObject> context, QUrl source, DialogModel* model, QVariantMap properties)
+{
     QPointer<DialogModel> guard(model);
     QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
     QQuickItem* parent = context ? overlayParent(context) : nullptr;
@@ -27,7 +33,7 @@ QCoro::Task<> runDialog(QPointer<QObject> context, QString qmlFile, DialogModel*
         model->dismiss();
         co_return;
     }
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Korvel/CommandBar/") + qmlFile));
+    QQmlComponent component(engine, source);
     properties.insert(QStringLiteral("model"), QVariant::fromValue<QObject*>(model));
     properties.insert(QStringLiteral("parent"), QVariant::fromValue<QObject*>(parent));
     QPointer<QObject> dialog = component.beginCreate(engine->rootContext());

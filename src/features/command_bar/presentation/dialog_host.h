@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -34,6 +35,8 @@ private:
 // window goes. The dialog is destroyed afterwards; the caller owns the model.
 QCoro::Task<> runDialog(QPointer<QObject> context, QString qmlFile, DialogModel* model,
                         QVariantMap properties = {});
+// The same for a dialog of another module, given its whole address.
+QCoro::Task<> runDialogFrom(QPointer<QObject> context, QUrl source, DialogModel* model, QVariantMap properties = {});
 
 } // namespace korvel
 

@@ -61,7 +61,7 @@ Rectangle {
         ActionButton { visible: bar.lists.pause.length > 0; batchAction: "pause"; iconName: "pause"; label: L10n.tr.text("downloads.pause") }
         ActionButton { visible: bar.lists.resume.length > 0; batchAction: "resume"; iconName: "play"; label: L10n.tr.text("downloads.resume") }
         ActionButton { visible: bar.lists.retry.length > 0; batchAction: "retry"; iconName: "system_update"; label: L10n.tr.text("batchOps.retry") }
-        ActionButton { batchAction: "addToPlaylist"; iconName: "inbox"; label: L10n.tr.text("playlist.rowMenu.addTo") }
+        ActionButton { batchAction: "addToPlaylist"; iconName: "playlist_add"; label: L10n.tr.text("playlist.rowMenu.addTo") }
         ActionButton { visible: !bar.compact && bar.lists.file.length > 0; batchAction: "rename"; iconName: "build"; label: L10n.tr.text("batchOps.rename") }
         ActionButton { visible: !bar.compact && bar.lists.file.length > 0; batchAction: "move"; iconName: "arrow_forward"; label: L10n.tr.text("batchOps.move") }
         ActionButton {

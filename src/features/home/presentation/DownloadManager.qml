@@ -20,6 +20,8 @@ ColumnLayout {
     // The open TikTok post takes the list's place; the playlist tab shows the library.
     property TikTokPostDetailModel tiktokPost: null
     property PlaylistLibraryModel library: null
+    // The playlist open in the manager and the user playlist commands.
+    property HomePlaylistLibrary playlists: null
     property string viewMode: "list"
     property bool filterDrawerOpen: false
     // The Dunvale row's view-mode menu: "list", "grid" or "compact".
@@ -227,6 +229,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         sourceComponent: view.tiktokPost !== null && view.tiktokPost.open ? postDetail
+                       : view.playlists !== null && view.manager.playlistView && view.playlists.hasSelection ? playlistDetail
+                       : view.playlists !== null && view.manager.playlistView && view.playlists.empty ? playlistEmpty
                        : view.library !== null && view.manager.playlistView ? playlistLibrary
                        : view.listController !== null && !view.manager.pagedHistory ? downloadList : historyEntries
     }
@@ -255,6 +259,38 @@ ColumnLayout {
         id: playlistLibrary
         PlaylistLibraryView {
             library: view.library
+        }
+    }
+    Component {
+        id: playlistDetail
+        ColumnLayout {
+            spacing: 8
+            PlaylistDetailHeader {
+                Layout.fillWidth: true
+                playlists: view.playlists
+            }
+            PlaylistMemberList {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                playlists: view.playlists
+            }
+        }
+    }
+    Component {
+        id: playlistEmpty
+        AppStateView {
+            id: emptyLibrary
+            objectName: "playlist_empty_state"
+            iconName: "playlist_play"
+            title: L10n.tr.text("navigation.playlist")
+            message: L10n.tr.text("playlist.manage.emptyDescription")
+            primaryAction: AppButton {
+                objectName: "playlist_create"
+                variant: "outlined"
+                iconName: "playlist_add"
+                text: L10n.tr.text("playlist.manage.createTitle")
+                onClicked: view.playlists.create(emptyLibrary)
+            }
         }
     }
     Component {

@@ -8,7 +8,8 @@ import Korvel.Theme
 import Korvel.Ui
 
 // The full-page list of downloads: title by tab, sort and batch-action menus,
-// platform chips, search and the list, with CSV export of every download.
+// platform chips, a search of its own (on top of the manager's, never written
+// into it) and the list, with CSV export of every download.
 Rectangle {
     id: screen
     objectName: "downloads_history_screen"
@@ -20,6 +21,12 @@ Rectangle {
     signal actionRequested(string action)
 
     color: Theme.roles.background
+
+    DownloadsHistorySearchModel {
+        id: narrowed
+        source: screen.manager.filteredModel
+        text: search.text
+    }
 
     function noPlatformPicked() {
         const chips = screen.manager.platformChips
@@ -113,18 +120,50 @@ Rectangle {
             }
         }
 
-        AppTextField {
+        Item {
             Layout.fillWidth: true
+            implicitHeight: search.implicitHeight
             visible: screen.manager.totalCount > 0
-            label: L10n.tr.text("home.searchPlaceholder")
-            text: screen.manager.searchQuery
-            onTextEdited: screen.manager.setSearchQuery(text)
+            AppTextField {
+                id: search
+                objectName: "history_search_field"
+                anchors.fill: parent
+                leftPadding: 40
+                rightPadding: narrowed.text.length > 0 ? 48 : 12
+                label: L10n.tr.text("home.searchPlaceholder")
+            }
+            AppIcon {
+                x: 12
+                y: (44 - height) / 2
+                name: "search"
+            }
+            AppIconButton {
+                id: clearSearch
+                objectName: "history_search_clear"
+                visible: narrowed.text.length > 0
+                anchors.right: parent.right
+                anchors.rightMargin: 4
+                y: 2
+                iconName: "close"
+                text: L10n.tr.text("home.clearSearch")
+                AppToolTip {
+                    visible: clearSearch.hovered
+                    text: clearSearch.text
+                }
+                onClicked: {
+                    search.clear()
+                    search.forceActiveFocus()
+                }
+            }
         }
 
         HistoryEntryList {
             Layout.fillWidth: true
             Layout.fillHeight: true
             manager: screen.manager
+            entries: narrowed
+            paged: false
+            searching: narrowed.searching
         }
     }
 }

@@ -15,6 +15,10 @@ Item {
     id: body
     objectName: "history_entry_list"
     required property HomeManagerModel manager
+    // The rows; the history screen narrows the filtered downloads by its own search.
+    property var entries: body.manager.listModel
+    property bool paged: body.manager.pagedHistory
+    property bool searching: body.manager.searchQuery.length > 0
     readonly property bool empty: list.count === 0
 
     function statusKey(name) {
@@ -28,7 +32,7 @@ Item {
         visible: !body.empty
         clip: true
         spacing: 2
-        model: body.manager.listModel
+        model: body.entries
         reuseItems: true
         ScrollBar.vertical: AppScrollBar {}
         onAtYBeginningChanged: body.manager.setHistoryAtTop(atYBeginning)
@@ -38,8 +42,8 @@ Item {
             id: row
             required property var model
             required property int index
-            readonly property var rowId: body.manager.pagedHistory ? model.representativeId : model.downloadId
-            readonly property string statusName: body.manager.pagedHistory ? model.status : model.statusName
+            readonly property var rowId: body.paged ? model.representativeId : model.downloadId
+            readonly property string statusName: body.paged ? model.status : model.statusName
             readonly property bool selected: body.manager.selectionCount >= 0 && rowId !== undefined && body.manager.isSelected(rowId)
             width: ListView.view.width
             height: 52
@@ -85,6 +89,7 @@ Item {
     }
 
     AppStateView {
+        objectName: "history_state_view"
         anchors.fill: parent
         visible: body.empty && !body.manager.historyLoading
         type: body.manager.historyFailed ? AppStateView.Type.Error : AppStateView.Type.Empty
@@ -94,7 +99,7 @@ Item {
                : body.manager.totalCount > 0 || body.manager.hasActiveFilters ? L10n.tr.text("home.noResultsTitle")
                : L10n.tr.text("downloads.emptyTitle")
         message: body.manager.historyFailed ? L10n.tr.text("errors.unexpectedError")
-                 : body.manager.searchQuery.length > 0 ? L10n.tr.text("home.noResultsSubtitle")
+                 : body.searching ? L10n.tr.text("home.noResultsSubtitle")
                  : body.manager.totalCount > 0 || body.manager.hasActiveFilters ? L10n.tr.text("home.noResultsFilterSubtitle")
                  : L10n.tr.text("downloads.emptySubtitle")
     }

@@ -173,6 +173,7 @@ Rectangle {
                 listController: home.state ? home.state.list : null
                 tiktokPost: home.state ? home.state.tiktokPost : null
                 library: home.state ? home.state.library : null
+                playlists: home.state ? home.state.playlists : null
                 viewMode: home.state ? home.state.viewMode : "list"
                 onViewModeSelected: function (mode) {
                     if (home.state)

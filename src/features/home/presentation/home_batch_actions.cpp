@@ -7,6 +7,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/command_bar/presentation/rename_pattern_dialog.h"
+#include "features/downloads/data/download_store/download_repository.h"
 
 namespace korvel {
 
@@ -38,6 +39,8 @@ void HomeBatchActions::run(const QString& action, const QList<qint64>& ids, QObj
         detach(rename(context, ids), this);
     else if (action == QLatin1String("delete"))
         detach(remove(context, ids), this);
+    else if (action == QLatin1String("addToPlaylist"))
+        detach(addToPlaylist(context, ids), this);
 }
 
 void HomeBatchActions::deselect(const QSet<qint64>& ids)
@@ -127,6 +130,22 @@ QCoro::Task<> HomeBatchActions::remove(QPointer<QObject> view, QList<qint64> ids
             rows.append(row);
     auto deleting = m_deps.deletion->deleteMany(view, std::move(rows));
     co_await std::move(deleting);
+}
+
+QCoro::Task<> HomeBatchActions::addToPlaylist(QPointer<QObject> view, QList<qint64> ids)
+{
+    if (!m_deps.addToPlaylist)
+        co_return;
+    const QPointer<HomeBatchActions> self(this);
+    auto asking = m_deps.addToPlaylist(view, ids);
+    const std::optional<UserPlaylistAddition> added = co_await std::move(asking);
+    if (!self || !view || !added)
+        co_return;
+    deselect(QSet<qint64>(ids.cbegin(), ids.cend()));
+    m_deps.feedback.show(view, AppSnackBar::Success,
+                         AppLocalizations::tr(QStringLiteral("playlist.addSuccess"), {},
+                                              {{QStringLiteral("count"), QString::number(added->addedCount)},
+                                               {QStringLiteral("name"), added->title}}));
 }
 
 } // namespace korvel

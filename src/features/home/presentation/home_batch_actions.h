@@ -15,6 +15,7 @@ class BatchSelectionNotifier;
 class DownloadDeletionService;
 class DownloadsNotifier;
 struct DownloadBatchOutcome;
+struct UserPlaylistAddition;
 
 // The batch bar's actions on the selected downloads: each runs through the
 // downloads state, takes the accepted ids out of the selection and tells
@@ -29,11 +30,13 @@ public:
         DownloadFeedback feedback;
         // The rename pattern the user gives, or none when cancelled.
         std::function<QCoro::Task<std::optional<QString>>(QPointer<QObject>)> askPattern;
+        // The playlist the downloads went into, or none when the user dismissed the question.
+        std::function<QCoro::Task<std::optional<UserPlaylistAddition>>(QPointer<QObject>, QList<qint64>)> addToPlaylist;
     };
 
     explicit HomeBatchActions(Deps deps, QObject* parent = nullptr);
 
-    // "pause", "resume", "retry", "rename", "move" or "delete" with the ids the bar
+    // "pause", "resume", "retry", "rename", "move", "addToPlaylist" or "delete" with the ids the bar
     // lists for it; `view` is the screen that asked.
     void run(const QString& action, const QList<qint64>& ids, QObject* view);
 
@@ -42,6 +45,7 @@ public:
     QCoro::Task<> move(QPointer<QObject> view, QList<qint64> ids);
     QCoro::Task<> rename(QPointer<QObject> view, QList<qint64> ids);
     QCoro::Task<> remove(QPointer<QObject> view, QList<qint64> ids);
+    QCoro::Task<> addToPlaylist(QPointer<QObject> view, QList<qint64> ids);
 
 private:
     void deselect(const QSet<qint64>& ids);

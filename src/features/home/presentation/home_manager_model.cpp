@@ -96,6 +96,11 @@ QAbstractItemModel* HomeManagerModel::listModel() const
     return m_sources.filtered->model();
 }
 
+QAbstractItemModel* HomeManagerModel::filteredModel() const
+{
+    return m_sources.filtered->model();
+}
+
 QVariantList HomeManagerModel::tabs() const
 {
     QMap<FilterTab, int> counts;
@@ -142,6 +147,27 @@ void HomeManagerModel::showHistoryView()
     m_view = DownloadManagerView::history;
     Q_EMIT changed();
     syncHistory();
+}
+
+void HomeManagerModel::showPlaylistView()
+{
+    m_sources.filter->selectTab(int(FilterTab::playlist));
+    m_view = DownloadManagerView::playlist;
+    Q_EMIT changed();
+    syncHistory();
+}
+
+void HomeManagerModel::showHistoryTab(FilterTab tab)
+{
+    m_sources.filter->selectTab(int(tab));
+    m_view = DownloadManagerView::history;
+    Q_EMIT changed();
+    syncHistory();
+}
+
+FilterTab HomeManagerModel::selectedTab() const
+{
+    return m_sources.filter->state().selectedTab;
 }
 
 int HomeManagerModel::totalCount() const

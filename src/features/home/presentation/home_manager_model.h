@@ -33,6 +33,8 @@ class HomeManagerModel final : public QObject {
     Q_PROPERTY(bool playlistView READ playlistView NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* listModel READ listModel NOTIFY listModelChanged)
     Q_PROPERTY(bool pagedHistory READ pagedHistory NOTIFY listModelChanged)
+    // The in-memory filtered downloads, whatever the brand: the downloads history screen lists these.
+    Q_PROPERTY(QAbstractItemModel* filteredModel READ filteredModel CONSTANT)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY changed)
     Q_PROPERTY(QString historyTitleKey READ historyTitleKey NOTIFY changed)
     Q_PROPERTY(int shownCount READ shownCount NOTIFY changed)
@@ -76,6 +78,7 @@ public:
     QVariantList tabs() const;
     bool playlistView() const;
     QAbstractItemModel* listModel() const;
+    QAbstractItemModel* filteredModel() const;
     bool pagedHistory() const;
     int totalCount() const;
     // The downloads history screen's title for the selected tab.
@@ -120,6 +123,10 @@ public:
     Q_INVOKABLE void runBatchAction(const QString& action);
     // Back to the history view from a playlist: the playlist tab gives way to all.
     void showHistoryView();
+    // An opened playlist: the playlist tab and view; its closing goes back to `tab`.
+    void showPlaylistView();
+    void showHistoryTab(FilterTab tab);
+    FilterTab selectedTab() const;
     // While a view of a few downloads takes the list's place (a TikTok post),
     // the batch actions reach only those; none gives the list back.
     void setListedScope(std::optional<QList<DownloadEntity>> downloads);

@@ -1,5 +1,11 @@
 #include "features/home/presentation/home_screen_state.h"
 
+#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/home/presentation/home_playlist_library.h"
+#include "features/home/presentation/playlist_dialogs.h"
+#include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
+#include "features/option_sheets/presentation/add_to_playlist_dialog.h"
+
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_providers.h"
 #include "core/config/brand_config.h"
@@ -277,6 +283,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     };
     m_list = std::make_unique<DownloadListController>(list);
     wirePosts(list, feedback);
+    wirePlaylists(list, feedback);
 
     HomeListFeed::Sources feed;
     feed.model = model;
@@ -295,8 +302,12 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     feed.executions = container.readShared(playlistExecutionSessionsProvider);
     m_listFeed = std::make_unique<HomeListFeed>(feed);
 
-    m_batchActions = std::make_unique<HomeBatchActions>(
-        HomeBatchActions::Deps{m_downloads, sources.selection, list.deletion, feedback});
+    HomeBatchActions::Deps batch{m_downloads, sources.selection, list.deletion, feedback};
+    // The repository is read at the press: the batch actions belong to this state.
+    batch.addToPlaylist = [this](QPointer<QObject> view, QList<qint64> ids) {
+        return AddToPlaylistDialog::show(std::move(view), m_container.readShared(downloadRepositoryProvider), std::move(ids));
+    };
+    m_batchActions = std::make_unique<HomeBatchActions>(std::move(batch));
     m_managerActions = std::make_unique<HomeManagerActions>(
         HomeManagerActions::Deps{m_downloads, list.commands, list.deletion, feedback});
     connect(m_manager.get(), &HomeManagerModel::batchActionRequested, this,
@@ -372,14 +383,6 @@ QString localDate(const QDateTime& at)
     return formatters.formatDate(at);
 }
 
-std::optional<ActivePlaylistSession> activeSessionOf(const DownloadsState& state)
-{
-    if (!state.activePlaylist || !state.activePlaylist->isActive)
-        return std::nullopt;
-    const PlaylistSession& session = *state.activePlaylist;
-    return ActivePlaylistSession{session.id, session.title, session.playlistId.value_or(QString())};
-}
-
 } // namespace
 
 void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const DownloadFeedback& feedback)
@@ -419,22 +422,45 @@ void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const 
         m_manager->setListedScope(m_tiktokPost->isOpen() ? std::optional(m_tiktokPost->ordered()) : std::nullopt);
     });
 
-    PlaylistLibraryModel::Deps library;
-    library.opener = list.opener;
-    library.formatDate = &localDate;
-    m_library = std::make_unique<PlaylistLibraryModel>(library);
-
     connect(m_downloads.get(), &StateNotifierBase::stateChanged, this, &HomeScreenState::syncDownloadViews);
     connect(m_settings.get(), &StateNotifierBase::stateChanged, this, &HomeScreenState::viewModeChanged);
     syncDownloadViews();
 }
 
+void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, const DownloadFeedback& feedback)
+{
+    // The cards and the controller belong to this state, which outlives both.
+    PlaylistLibraryModel::Deps cards;
+    cards.opener = list.opener;
+    cards.formatDate = &localDate;
+    cards.open = [this](const QString& key) { m_playlists->open(key); };
+    m_library = std::make_unique<PlaylistLibraryModel>(cards);
+
+    HomePlaylistLibrary::Deps deps;
+    deps.repository = [this] { return std::shared_ptr<DownloadRepository>(m_container.readShared(downloadRepositoryProvider)); };
+    deps.downloads = m_downloads;
+    deps.filter = m_filter;
+    deps.manager = m_manager.get();
+    deps.cards = m_library.get();
+    deps.opener = list.opener;
+    deps.feedback = feedback;
+    deps.askName = &askPlaylistName;
+    deps.confirmDelete = &confirmPlaylistDelete;
+    deps.addDownloads = [this](QPointer<QObject> view, QString playlistId, QString title) {
+        QSet<qint64> members;
+        for (const DownloadEntity& row : m_playlists->selectedMembers())
+            members.insert(row.id);
+        return AddDownloadsToPlaylistDialog::show(std::move(view), m_container.readShared(downloadRepositoryProvider),
+                                                  std::move(playlistId), std::move(title), m_downloads->state().downloads,
+                                                  std::move(members));
+    };
+    deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
+    m_playlists = std::make_unique<HomePlaylistLibrary>(std::move(deps));
+}
+
 void HomeScreenState::syncDownloadViews()
 {
-    const DownloadsState& state = m_downloads->state();
-    m_tiktokPost->refresh(state.downloads);
-    m_library->setItems(buildPlaylistLibraryItems(activeSessionOf(state), state.downloads, {}, {},
-                                                  [](const QString& key) { return AppLocalizations::tr(key); }));
+    m_tiktokPost->refresh(m_downloads->state().downloads);
 }
 
 QString HomeScreenState::viewMode() const { return m_settings->state().downloadsViewMode; }

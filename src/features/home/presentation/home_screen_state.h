@@ -12,6 +12,7 @@
 #include "features/home/presentation/home_failed_download_repairs.h"
 #include "features/home/presentation/home_manager_actions.h"
 #include "features/home/presentation/home_manager_model.h"
+#include "features/home/presentation/home_playlist_library.h"
 
 #include <QCoroTask>
 
@@ -58,6 +59,8 @@ class HomeScreenState final : public QObject {
     Q_PROPERTY(korvel::TikTokPostDetailModel* tiktokPost READ tiktokPost CONSTANT)
     // The playlist tab's cards.
     Q_PROPERTY(korvel::PlaylistLibraryModel* library READ library CONSTANT)
+    // The playlist open in the manager and the user playlist commands.
+    Q_PROPERTY(korvel::HomePlaylistLibrary* playlists READ playlists CONSTANT)
     // "list", "compact" or "grid", as the settings keep it.
     Q_PROPERTY(QString viewMode READ viewMode NOTIFY viewModeChanged)
     // The home screen's item: dialogs open over its window, toasts show while it is there.
@@ -88,6 +91,7 @@ public:
     DownloadListController* list() const { return m_list.get(); }
     TikTokPostDetailModel* tiktokPost() const { return m_tiktokPost.get(); }
     PlaylistLibraryModel* library() const { return m_library.get(); }
+    HomePlaylistLibrary* playlists() const { return m_playlists.get(); }
     HomeBanners* banners() const { return m_banners.get(); }
     DownloadHistoryCsvExporter* historyExporter() const { return m_historyExporter.get(); }
     QString viewMode() const;
@@ -149,6 +153,7 @@ private:
     void wireHeader();
     HomeFailedDownloadRepairs::Services failedDownloadRepairServices();
     void wirePosts(const DownloadListController::Deps& list, const DownloadFeedback& feedback);
+    void wirePlaylists(const DownloadListController::Deps& list, const DownloadFeedback& feedback);
     void syncDownloadViews();
     void setUrlFieldFocused(bool focused);
     void syncHeaderBusy();
@@ -179,6 +184,7 @@ private:
     std::shared_ptr<DownloadListController> m_postList;
     std::unique_ptr<TikTokPostDetailModel> m_tiktokPost;
     std::unique_ptr<PlaylistLibraryModel> m_library;
+    std::unique_ptr<HomePlaylistLibrary> m_playlists;
     std::unique_ptr<HomeListFeed> m_listFeed;
     std::unique_ptr<DownloadStallFeed> m_stallFeed;
     std::unique_ptr<DownloadRecoveryFeed> m_recoveryFeed;

@@ -1,6 +1,8 @@
 #include "../../downloads/presentation/notifier_fixture.h"
+#include "core/l10n/app_localizations.h"
 #include "core/ui/app_snack_bar.h"
 #include "features/download_list/presentation/download_deletion_service.h"
+#include "features/downloads/data/download_store/download_repository.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/home_batch_actions.h"
@@ -21,8 +23,10 @@ struct BatchFixture {
     std::shared_ptr<AppSnackBar> snackBar;
     std::unique_ptr<HomeBatchActions> actions;
     QObject view;
-    // What the rename question answers.
+    // What the rename and playlist questions answer.
     std::optional<QString> pattern;
+    std::optional<UserPlaylistAddition> playlist;
+    QList<qint64> askedToAdd;
 
     explicit BatchFixture(QList<DownloadEntity> rows)
         : downloads(std::move(rows))
@@ -34,6 +38,10 @@ struct BatchFixture {
         HomeBatchActions::Deps deps{notifier, selection, nullptr,
                                     DownloadFeedback([bar = snackBar] { return bar.get(); })};
         deps.askPattern = [this](QPointer<QObject>) -> QCoro::Task<std::optional<QString>> { co_return pattern; };
+        deps.addToPlaylist = [this](QPointer<QObject>, QList<qint64> ids) -> QCoro::Task<std::optional<UserPlaylistAddition>> {
+            askedToAdd = ids;
+            co_return playlist;
+        };
         actions = std::make_unique<HomeBatchActions>(deps);
     }
 };
@@ -106,6 +114,34 @@ private Q_SLOTS:
         waitTask(f.actions->rename(&f.view, ids));
         QCOMPARE(f.selection->state(), selectedAfter);
         QCOMPARE(f.snackBar->showing() ? f.snackBar->current().kind : -1, toast);
+    }
+
+    // Added: every asked id leaves the selection and the toast names the
+    // playlist; dismissed: nothing changes.
+    void addToPlaylistTakesTheAskedIdsOutWhenAdded_data()
+    {
+        QTest::addColumn<std::optional<UserPlaylistAddition>>("answer");
+        QTest::addColumn<QList<qint64>>("selectedAfter");
+        QTest::newRow("added") << std::optional(UserPlaylistAddition{1, QStringLiteral("user_1"), QStringLiteral("Mix")})
+                               << QList<qint64>{3};
+        QTest::newRow("dismissed") << std::optional<UserPlaylistAddition>() << QList<qint64>{1, 2, 3};
+    }
+    void addToPlaylistTakesTheAskedIdsOutWhenAdded()
+    {
+        QFETCH(std::optional<UserPlaylistAddition>, answer);
+        QFETCH(QList<qint64>, selectedAfter);
+        BatchFixture f({makeRow(1, DownloadStatus::completed), makeRow(2, DownloadStatus::downloading),
+                        makeRow(3, DownloadStatus::completed)});
+        f.playlist = answer;
+        f.selection->set({1, 2, 3});
+        waitTask(f.actions->addToPlaylist(&f.view, {1, 2}));
+        QCOMPARE(f.askedToAdd, (QList<qint64>{1, 2}));
+        QCOMPARE(f.selection->state(), selectedAfter);
+        QCOMPARE(f.snackBar->showing(), answer.has_value());
+        if (answer)
+            QCOMPARE(f.snackBar->current().message, AppLocalizations::tr(QStringLiteral("playlist.addSuccess"), {},
+                                                                          {{QStringLiteral("count"), QStringLiteral("1")},
+                                                                           {QStringLiteral("name"), QStringLiteral("Mix")}}));
     }
 };
 

@@ -506,6 +506,61 @@ private Q_SLOTS:
         shoot(*view, QStringLiteral("history_screen"));
     }
 
+    // The screen's search narrows the manager's filtered list on its own:
+    // the manager's search text stays as it was, status labels match in the
+    // shown language, blanks around the query do not count.
+    void historyScreenSearchIsItsOwn_data()
+    {
+        QTest::addColumn<QString>("managerSearch");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("title") << QString() << QStringLiteral("clip NUMBER 1") << 4; // 1, 10, 11, 12
+        QTest::newRow("status label, blanks around") << QString() << QStringLiteral("  FAILED ") << 3; // 2, 7, 12
+        QTest::newRow("file name") << QString() << QStringLiteral(".mp3") << 3;                        // 4, 8, 12
+        QTest::newRow("url") << QString() << QStringLiteral("example.com/7") << 1;
+        QTest::newRow("on top of the manager's") << QStringLiteral("Clip number 1") << QStringLiteral("failed") << 1;
+        QTest::newRow("nothing") << QString() << QStringLiteral("zzz") << 0;
+        QTest::newRow("wildcards are text") << QString() << QStringLiteral("%_*") << 0;
+    }
+
+    void historyScreenSearchIsItsOwn()
+    {
+        QFETCH(QString, managerSearch);
+        QFETCH(QString, typed);
+        QFETCH(int, shown);
+        ManagerFixture f(12);
+        f.manager->setSearchQuery(managerSearch);
+        DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), {});
+        auto view = showScreen(QStringLiteral("DownloadsHistoryScreen.qml"),
+                               {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
+                                {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
+        QQuickItem* root = view->rootObject();
+        QVERIFY(root);
+        auto* field = root->findChild<QQuickItem*>(QStringLiteral("history_search_field"));
+        auto* list = root->findChild<QQuickItem*>(QStringLiteral("download_list_view"));
+        auto* clear = root->findChild<QQuickItem*>(QStringLiteral("history_search_clear"));
+        QVERIFY(field && list && clear);
+        const int before = list->property("count").toInt();
+        QVERIFY(!clear->isVisible());
+        field->setProperty("text", typed);
+        QTRY_COMPARE(list->property("count").toInt(), shown);
+        QCOMPARE(f.manager->searchQuery(), managerSearch);
+        if (shown == 0) {
+            auto* noResults = root->findChild<QQuickItem*>(QStringLiteral("history_state_view"));
+            QVERIFY(noResults);
+            QTRY_VERIFY(noResults->isVisible());
+            QCOMPARE(noResults->property("title").toString(), AppLocalizations::tr(QStringLiteral("home.noResultsTitle")));
+            QCOMPARE(noResults->property("message").toString(),
+                     AppLocalizations::tr(QStringLiteral("home.noResultsSubtitle")));
+            shoot(*view, QStringLiteral("history_screen_no_results"));
+        }
+        QTRY_VERIFY(clear->isVisible());
+        QMetaObject::invokeMethod(clear, "clicked");
+        QTRY_COMPARE(list->property("count").toInt(), before);
+        QCOMPARE(field->property("text").toString(), QString());
+        QVERIFY(field->hasActiveFocus());
+    }
+
     void exportOfManyRowsKeepsTheLoopTurning()
     {
         ManagerFixture f(0);

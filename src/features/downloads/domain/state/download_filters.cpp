@@ -32,16 +32,6 @@ bool inTab(const DownloadEntity& row, FilterTab tab, const QSet<qint64>& memberI
     return true;
 }
 
-bool matchesWatch(const DownloadEntity& row, WatchFilter filter, const DownloadFilterContext& context) {
-    if (filter == WatchFilter::all)
-        return true;
-    if (filter == WatchFilter::watched)
-        return row.isWatched;
-    if (row.isWatched)
-        return false;
-    const double fraction = context.watchFraction ? context.watchFraction(row) : 0.0;
-    return filter == WatchFilter::watching ? fraction > 0 : fraction == 0;
-}
 
 // A separator no search text holds, so a match never spans two fields.
 constexpr QChar kFieldSeparator = QChar(0x1F);
@@ -66,6 +56,17 @@ QHash<DownloadStatus, QString> foldedStatusTexts(const TextLookup& tr) {
 }
 
 } // namespace
+
+bool matchesWatch(const DownloadEntity& row, WatchFilter filter, const DownloadFilterContext& context) {
+    if (filter == WatchFilter::all)
+        return true;
+    if (filter == WatchFilter::watched)
+        return row.isWatched;
+    if (row.isWatched)
+        return false;
+    const double fraction = context.watchFraction ? context.watchFraction(row) : 0.0;
+    return filter == WatchFilter::watching ? fraction > 0 : fraction == 0;
+}
 
 std::optional<MediaKind> mediaKindOf(const DownloadEntity& row) {
     const QString extension = row.fileExtension();

@@ -60,6 +60,8 @@ struct DownloadFilterContext {
 };
 
 bool belongsToPlaylistTab(const DownloadEntity& row, const QSet<qint64>& userPlaylistMemberIds);
+// Watched, being watched (some fraction seen) or unwatched, as the filter asks.
+bool matchesWatch(const DownloadEntity& row, WatchFilter filter, const DownloadFilterContext& context);
 QList<DownloadEntity> tabSubset(const QList<DownloadEntity>& rows, FilterTab tab,
                                 const QSet<qint64>& memberIds);
 bool matchesDownloadSearch(const DownloadEntity& row, const QString& text, const TextLookup& tr);

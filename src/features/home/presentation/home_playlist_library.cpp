@@ -1,0 +1,335 @@
+#include "features/home/presentation/home_playlist_library.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/utils/async/detach.h"
+#include "features/download_list/presentation/download_opener.h"
+#include "features/download_list/presentation/playlist_library_model.h"
+#include "features/downloads/data/download_store/download_repository.h"
+#include "features/downloads/presentation/download_list_model.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/filter_notifier.h"
+#include "features/home/domain/playlist_library_rules.h"
+#include "features/home/presentation/home_manager_model.h"
+
+#include <QCoroSignal>
+#include <QTimer>
+
+namespace korvel {
+
+namespace {
+
+std::optional<ActivePlaylistSession> activeSessionOf(const DownloadsState& state) {
+    if (!state.activePlaylist || !state.activePlaylist->isActive)
+        return std::nullopt;
+    const PlaylistSession& session = *state.activePlaylist;
+    return ActivePlaylistSession{session.id, session.title, session.playlistId.value_or(QString())};
+}
+
+QList<qint64> idsOf(const QList<DownloadEntity>& rows) {
+    QList<qint64> ids;
+    for (const DownloadEntity& row : rows)
+        ids << row.id;
+    return ids;
+}
+
+} // namespace
+
+HomePlaylistLibrary::HomePlaylistLibrary(Deps deps, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_members(std::make_unique<DownloadListModel>()) {
+    connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::rebuild);
+    connect(m_deps.filter.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::rebuild);
+    if (const auto repository = m_deps.repository()) {
+        const QPointer<HomePlaylistLibrary> self(this);
+        m_watch = repository->watchUserPlaylistChanges([self] {
+            if (self)
+                self->runDetached(self->reload());
+        });
+    }
+    rebuild();
+    runDetached(reload());
+}
+
+HomePlaylistLibrary::~HomePlaylistLibrary() = default;
+
+void HomePlaylistLibrary::runDetached(QCoro::Task<> task) {
+    detach(std::move(task), this);
+}
+
+QCoro::Task<> HomePlaylistLibrary::reload() {
+    if (m_loading) {
+        // The running read goes round once more and this ends with it.
+        m_reloadAgain = true;
+        co_await qCoro(this, &HomePlaylistLibrary::reloaded);
+        co_return;
+    }
+    const auto repository = m_deps.repository();
+    if (!repository)
+        co_return;
+    const QPointer<HomePlaylistLibrary> self(this);
+    m_loading = true;
+    do {
+        m_reloadAgain = false;
+        auto reading = repository->getUserPlaylists();
+        const Result<QList<UserPlaylistSummary>> summaries = co_await std::move(reading);
+        if (!self)
+            co_return;
+        auto readingMembers = repository->getUserPlaylistMemberships();
+        const Result<QList<UserPlaylistMembership>> memberships = co_await std::move(readingMembers);
+        if (!self)
+            co_return;
+        // A failed read keeps what was shown; the next change reads again.
+        if (summaries.isSuccess() && memberships.isSuccess()) {
+            m_summaries = summaries.dataOrThrow();
+            m_memberships = memberships.dataOrThrow();
+            rebuild();
+        }
+    } while (m_reloadAgain);
+    m_loading = false;
+    Q_EMIT reloaded();
+}
+
+void HomePlaylistLibrary::rebuild() {
+    const DownloadsState& state = m_deps.downloads->state();
+    const QList<PlaylistLibraryItem> all = buildPlaylistLibraryItems(activeSessionOf(state), state.downloads,
+                                                                     m_memberships, m_summaries, m_deps.tr);
+    const QDateTime now = m_deps.now ? m_deps.now() : QDateTime::currentDateTime();
+    QList<PlaylistLibraryItem> visible =
+        visiblePlaylistsForManager(all, m_deps.filter->state(), now, {}, m_deps.tr);
+    if (visible != m_visible) {
+        m_visible = std::move(visible);
+        if (m_deps.cards)
+            m_deps.cards->setItems(m_visible);
+        Q_EMIT itemsChanged();
+    }
+    select(m_selectedKey);
+}
+
+void HomePlaylistLibrary::select(std::optional<QString> key) {
+    std::optional<PlaylistLibraryItem> found;
+    if (key) {
+        for (const PlaylistLibraryItem& item : m_visible)
+            if (item.key() == *key) {
+                found = item;
+                break;
+            }
+    }
+    // A playlist that left the library is let go after the frame, unless it
+    // came back or another one was opened meanwhile. One not shown yet (just
+    // created) is waited for.
+    const bool vanished = key && !found && m_selected && m_selected->key() == *key;
+    m_selectedKey = std::move(key);
+    if (vanished) {
+        const QPointer<HomePlaylistLibrary> self(this);
+        const QString gone = *m_selectedKey;
+        QTimer::singleShot(0, this, [self, gone] {
+            if (self && self->m_selectedKey == gone && !self->m_selected)
+                self->m_selectedKey.reset();
+        });
+    }
+    if (found == m_selected)
+        return;
+    m_selected = std::move(found);
+    m_members->setRows(m_selected ? m_selected->downloads : QList<DownloadEntity>{});
+    Q_EMIT selectionChanged();
+}
+
+QString HomePlaylistLibrary::selectedTitle() const {
+    return m_selected ? m_selected->title : QString();
+}
+
+QString HomePlaylistLibrary::selectedKindLabelKey() const {
+    return m_selected ? playlistKindLabelKey(m_selected->kind) : QString();
+}
+
+int HomePlaylistLibrary::selectedCount() const {
+    return m_selected ? int(m_selected->downloads.size()) : 0;
+}
+
+bool HomePlaylistLibrary::selectedIsUser() const {
+    return m_selected && m_selected->kind == PlaylistLibraryKind::user;
+}
+
+bool HomePlaylistLibrary::selectedPlayable() const {
+    return m_selected &&
+           std::any_of(m_selected->downloads.cbegin(), m_selected->downloads.cend(), isPlayableMember);
+}
+
+QAbstractItemModel* HomePlaylistLibrary::members() const {
+    return m_members.get();
+}
+
+std::optional<PlaylistLibraryItem> HomePlaylistLibrary::selectedUserPlaylist() const {
+    if (!m_selected || m_selected->kind != PlaylistLibraryKind::user)
+        return std::nullopt;
+    return m_selected;
+}
+
+void HomePlaylistLibrary::open(const QString& key) {
+    m_tabBeforePlaylist = m_deps.manager->selectedTab();
+    openKey(key);
+}
+
+void HomePlaylistLibrary::openKey(const QString& key) {
+    m_deps.manager->showPlaylistView();
+    select(key);
+}
+
+void HomePlaylistLibrary::close() {
+    // The back button that asks is part of the view this tears down, so the
+    // view changes after its handler has returned.
+    QTimer::singleShot(0, this, &HomePlaylistLibrary::closeNow);
+}
+
+void HomePlaylistLibrary::closeNow() {
+    const std::optional<FilterTab> back = std::exchange(m_tabBeforePlaylist, std::nullopt);
+    select(std::nullopt);
+    if (back && *back != FilterTab::playlist)
+        m_deps.manager->showHistoryTab(*back);
+}
+
+void HomePlaylistLibrary::play(QObject* view) {
+    if (!m_selected || !m_deps.opener)
+        return;
+    QList<DownloadEntity> queue;
+    for (const DownloadEntity& row : m_selected->downloads)
+        if (isPlayableMember(row))
+            queue << row;
+    if (queue.isEmpty())
+        return;
+    m_deps.opener->setQueue(queue);
+    runDetached(m_deps.opener->openPlayer(view, queue.first(), false, false));
+}
+
+void HomePlaylistLibrary::fail(const View& view, const std::exception_ptr& error) {
+    m_deps.feedback.show(view, AppSnackBar::Error, AppExceptionX::readableMessage(error, m_deps.tr));
+}
+
+void HomePlaylistLibrary::succeed(const View& view, const QString& text) {
+    m_deps.feedback.show(view, AppSnackBar::Success, text);
+}
+
+QCoro::Task<> HomePlaylistLibrary::runCreate(View view) {
+    const QPointer<HomePlaylistLibrary> self(this);
+    auto asking = m_deps.askName(view, m_deps.tr(QStringLiteral("playlist.manage.createTitle")),
+                                 m_deps.tr(QStringLiteral("playlist.addDialog.createButton")), QString());
+    const std::optional<QString> name = co_await std::move(asking);
+    if (!self || !view || !name)
+        co_return;
+    auto creating = m_deps.repository()->createUserPlaylist(*name);
+    const Result<UserPlaylistAddition> created = co_await std::move(creating);
+    if (!self)
+        co_return;
+    if (created.isFailure()) {
+        fail(view, created.exceptionOrNull());
+        co_return;
+    }
+    const UserPlaylistAddition& playlist = created.dataOrThrow();
+    const QString key = QStringLiteral("user:") + playlist.playlistId;
+    m_tabBeforePlaylist = m_deps.manager->selectedTab();
+    openKey(key);
+    runDetached(reload());
+    succeed(view, AppLocalizations::tr(QStringLiteral("playlist.manage.created"), {},
+                                       {{QStringLiteral("name"), playlist.title}}));
+}
+
+QCoro::Task<> HomePlaylistLibrary::runRename(View view) {
+    const std::optional<PlaylistLibraryItem> playlist = selectedUserPlaylist();
+    if (!playlist)
+        co_return;
+    const QPointer<HomePlaylistLibrary> self(this);
+    auto asking = m_deps.askName(view, m_deps.tr(QStringLiteral("playlist.manage.renameTitle")),
+                                 m_deps.tr(QStringLiteral("common.save")), playlist->title);
+    const std::optional<QString> name = co_await std::move(asking);
+    if (!self || !view || !name)
+        co_return;
+    auto renaming = m_deps.repository()->renameUserPlaylist(playlist->id, *name);
+    const Result<Unit> renamed = co_await std::move(renaming);
+    if (!self)
+        co_return;
+    if (renamed.isFailure()) {
+        fail(view, renamed.exceptionOrNull());
+        co_return;
+    }
+    runDetached(reload());
+    succeed(view, m_deps.tr(QStringLiteral("playlist.manage.renamed")));
+}
+
+QCoro::Task<> HomePlaylistLibrary::runRemove(View view) {
+    const std::optional<PlaylistLibraryItem> playlist = selectedUserPlaylist();
+    if (!playlist)
+        co_return;
+    const QPointer<HomePlaylistLibrary> self(this);
+    auto asking = m_deps.confirmDelete(view, playlist->title);
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !view || !confirmed)
+        co_return;
+    auto deleting = m_deps.repository()->deleteUserPlaylist(playlist->id);
+    const Result<Unit> deleted = co_await std::move(deleting);
+    if (!self)
+        co_return;
+    if (deleted.isFailure()) {
+        fail(view, deleted.exceptionOrNull());
+        co_return;
+    }
+    // The playlist view and its tab stay; the library shows again.
+    select(std::nullopt);
+    runDetached(reload());
+    succeed(view, m_deps.tr(QStringLiteral("playlist.manage.deleted")));
+}
+
+QCoro::Task<> HomePlaylistLibrary::runAddDownloads(View view) {
+    const std::optional<PlaylistLibraryItem> playlist = selectedUserPlaylist();
+    if (!playlist || !m_deps.addDownloads)
+        co_return;
+    const QPointer<HomePlaylistLibrary> self(this);
+    auto adding = m_deps.addDownloads(view, playlist->id, playlist->title);
+    const std::optional<qint64> added = co_await std::move(adding);
+    if (!self || !view || !added)
+        co_return;
+    runDetached(reload());
+    succeed(view, AppLocalizations::tr(QStringLiteral("playlist.manage.addItemsAdded"), {},
+                                       {{QStringLiteral("count"), QString::number(*added)},
+                                        {QStringLiteral("name"), playlist->title}}));
+}
+
+QCoro::Task<> HomePlaylistLibrary::runMove(View view, qint64 downloadId, int step) {
+    const std::optional<PlaylistLibraryItem> playlist = selectedUserPlaylist();
+    if (!playlist)
+        co_return;
+    const std::optional<QList<qint64>> order =
+        movedPlaylistOrder(idsOf(playlist->downloads), downloadId, step);
+    if (!order)
+        co_return;
+    const QPointer<HomePlaylistLibrary> self(this);
+    auto storing = m_deps.repository()->reorderUserPlaylist(*order, playlist->id);
+    const Result<Unit> stored = co_await std::move(storing);
+    if (!self)
+        co_return;
+    if (stored.isFailure()) {
+        fail(view, stored.exceptionOrNull());
+        co_return;
+    }
+    runDetached(reload());
+    succeed(view, m_deps.tr(QStringLiteral("playlist.manage.orderUpdated")));
+}
+
+QCoro::Task<> HomePlaylistLibrary::runRemoveMember(View view, qint64 downloadId) {
+    const std::optional<PlaylistLibraryItem> playlist = selectedUserPlaylist();
+    if (!playlist)
+        co_return;
+    const QPointer<HomePlaylistLibrary> self(this);
+    auto removing = m_deps.repository()->removeFromUserPlaylist(downloadId, playlist->id);
+    const Result<Unit> removed = co_await std::move(removing);
+    if (!self)
+        co_return;
+    if (removed.isFailure()) {
+        fail(view, removed.exceptionOrNull());
+        co_return;
+    }
+    runDetached(reload());
+    succeed(view, m_deps.tr(QStringLiteral("playlist.manage.removed")));
+}
+
+} // namespace korvel

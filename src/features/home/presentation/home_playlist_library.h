@@ -1,0 +1,140 @@
+#pragma once
+
+#include "core/database/app_database.h"
+#include "core/database/query_records.h"
+#include "features/download_list/presentation/download_feedback.h"
+#include "features/downloads/domain/state/download_filter_state.h"
+#include "features/downloads/domain/state/playlist_library.h"
+
+#include <QAbstractItemModel>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class DownloadListModel;
+class DownloadOpener;
+class DownloadRepository;
+class DownloadsNotifier;
+class FilterNotifier;
+class HomeManagerModel;
+class PlaylistLibraryModel;
+
+// The playlists of the download manager: the groups it shows under its
+// filters (user playlists read from the repository and kept current by its
+// watch), the playlist open in the manager with its header and members, and
+// the user playlist commands, each ending in a toast.
+class HomePlaylistLibrary final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the home screen")
+    Q_PROPERTY(bool empty READ empty NOTIFY itemsChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedKindLabelKey READ selectedKindLabelKey NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    Q_PROPERTY(bool selectedIsUser READ selectedIsUser NOTIFY selectionChanged)
+    Q_PROPERTY(bool selectedPlayable READ selectedPlayable NOTIFY selectionChanged)
+    // The members of the open playlist, in playlist order.
+    Q_PROPERTY(QAbstractItemModel* members READ members CONSTANT)
+
+public:
+    using View = QPointer<QObject>;
+    struct Deps {
+        std::function<std::shared_ptr<DownloadRepository>()> repository;
+        std::shared_ptr<DownloadsNotifier> downloads;
+        std::shared_ptr<FilterNotifier> filter;
+        HomeManagerModel* manager = nullptr;
+        PlaylistLibraryModel* cards = nullptr;
+        std::shared_ptr<DownloadOpener> opener;
+        DownloadFeedback feedback;
+        // The name the user gives (trimmed, not empty), or none when cancelled.
+        std::function<QCoro::Task<std::optional<QString>>(View, QString title, QString confirmLabel,
+                                                          QString initial)>
+            askName;
+        std::function<QCoro::Task<bool>(View, QString playlistTitle)> confirmDelete;
+        // How many downloads the user added to the playlist, or none when cancelled.
+        std::function<QCoro::Task<std::optional<qint64>>(View, QString playlistId, QString title)>
+            addDownloads;
+        std::function<QDateTime()> now;
+        TextLookup tr;
+    };
+
+    explicit HomePlaylistLibrary(Deps deps, QObject* parent = nullptr);
+    ~HomePlaylistLibrary() override;
+
+    bool empty() const { return m_visible.isEmpty(); }
+    bool hasSelection() const { return m_selected.has_value(); }
+    QString selectedTitle() const;
+    QString selectedKindLabelKey() const;
+    int selectedCount() const;
+    bool selectedIsUser() const;
+    bool selectedPlayable() const;
+    QAbstractItemModel* members() const;
+    const QList<PlaylistLibraryItem>& visible() const { return m_visible; }
+    std::optional<QString> selectedKey() const { return m_selectedKey; }
+    QList<DownloadEntity> selectedMembers() const {
+        return m_selected ? m_selected->downloads : QList<DownloadEntity>{};
+    }
+
+    // A card of the library: the group opens inside the manager.
+    Q_INVOKABLE void open(const QString& key);
+    // Back from an open playlist: to the library, or to the tab it was opened from.
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void play(QObject* view);
+    Q_INVOKABLE void create(QObject* view) { runDetached(runCreate(view)); }
+    Q_INVOKABLE void rename(QObject* view) { runDetached(runRename(view)); }
+    Q_INVOKABLE void remove(QObject* view) { runDetached(runRemove(view)); }
+    Q_INVOKABLE void addDownloads(QObject* view) { runDetached(runAddDownloads(view)); }
+    Q_INVOKABLE void moveMember(qint64 downloadId, int step, QObject* view) {
+        runDetached(runMove(view, downloadId, step));
+    }
+    Q_INVOKABLE void removeMember(qint64 downloadId, QObject* view) {
+        runDetached(runRemoveMember(view, downloadId));
+    }
+
+    // Awaitable forms for tests.
+    QCoro::Task<> reload();
+    QCoro::Task<> runCreate(View view);
+    QCoro::Task<> runRename(View view);
+    QCoro::Task<> runRemove(View view);
+    QCoro::Task<> runAddDownloads(View view);
+    QCoro::Task<> runMove(View view, qint64 downloadId, int step);
+    QCoro::Task<> runRemoveMember(View view, qint64 downloadId);
+
+Q_SIGNALS:
+    void itemsChanged();
+    void selectionChanged();
+    // A read of the user playlists ended.
+    void reloaded();
+
+private:
+    void runDetached(QCoro::Task<> task);
+    void closeNow();
+    void rebuild();
+    void select(std::optional<QString> key);
+    void openKey(const QString& key);
+    std::optional<PlaylistLibraryItem> selectedUserPlaylist() const;
+    void fail(const View& view, const std::exception_ptr& error);
+    void succeed(const View& view, const QString& text);
+
+    Deps m_deps;
+    AppDatabase::WatchHandle m_watch;
+    QList<UserPlaylistSummary> m_summaries;
+    QList<UserPlaylistMembership> m_memberships;
+    QList<PlaylistLibraryItem> m_visible;
+    std::optional<QString> m_selectedKey;
+    std::optional<PlaylistLibraryItem> m_selected;
+    std::optional<FilterTab> m_tabBeforePlaylist;
+    std::unique_ptr<DownloadListModel> m_members;
+    // A reload asked for while one runs runs again after it.
+    bool m_loading = false;
+    bool m_reloadAgain = false;
+};
+
+} // namespace korvel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "features/command_bar/presentation/dialog_host.h"
+#include "features/downloads/data/download_store/download_repository.h"
+
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+// The question of where the chosen downloads go: one of the user's playlists,
+// or a new one the user names. It ends with what was added, or with nothing
+// when dismissed; a failed load or add is shown in the dialog, which stays open.
+class AddToPlaylistDialogModel final : public korvel::DialogModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Opened through AddToPlaylistDialog::show")
+    // Maps of playlistId, title and count, as the repository lists them.
+    Q_PROPERTY(QVariantList playlists READ playlists NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(int downloadCount READ downloadCount CONSTANT)
+
+public:
+    AddToPlaylistDialogModel(std::shared_ptr<DownloadRepository> repository, QList<qint64> downloadIds);
+
+    QVariantList playlists() const { return m_playlists; }
+    bool loading() const { return m_loading; }
+    bool busy() const { return m_busy; }
+    QString errorText() const { return m_errorText; }
+    int downloadCount() const { return int(m_downloadIds.size()); }
+    const std::optional<UserPlaylistAddition>& result() const { return m_result; }
+
+    QCoro::Task<> load();
+    Q_INVOKABLE void addTo(const QString& playlistId);
+    // A name that is empty once trimmed is not taken.
+    Q_INVOKABLE void createAndAdd(const QString& name);
+    QCoro::Task<> add(std::optional<QString> playlistId, std::optional<QString> newTitle);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::shared_ptr<DownloadRepository> m_repository;
+    QList<qint64> m_downloadIds;
+    QVariantList m_playlists;
+    bool m_loading = true;
+    bool m_busy = false;
+    QString m_errorText;
+    std::optional<UserPlaylistAddition> m_result;
+};
+
+class AddToPlaylistDialog final {
+public:
+    // With no ids it ends at once with nothing.
+    static QCoro::Task<std::optional<UserPlaylistAddition>>
+    show(QPointer<QObject> context, std::shared_ptr<DownloadRepository> repository,
+         QList<qint64> downloadIds);
+};
+
+} // namespace korvel

@@ -1,0 +1,294 @@
+#include "../../downloads/presentation/notifier_fixture.h"
+#include "../../../core/storage/preferences/memory_store_fixture.h"
+#include "core/l10n/app_localizations.h"
+#include "core/ui/app_snack_bar.h"
+#include "features/download_list/presentation/playlist_library_model.h"
+#include "features/downloads/presentation/filter_notifier.h"
+#include "features/downloads/presentation/filtered_downloads.h"
+#include "features/home/presentation/batch_selection_notifier.h"
+#include "features/home/presentation/history/download_history_controller.h"
+#include "features/home/presentation/home_manager_model.h"
+#include "features/downloads/presentation/download_list_model.h"
+#include "features/home/presentation/home_playlist_library.h"
+#include "repository_test_support.h"
+#include "support/english_translations.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+// The manager's playlists over a real database file: the same five rows in
+// the table and in the downloads state, user playlists made through the
+// repository, the dialogs answered by the test.
+struct LibraryFixture {
+    RepositoryFixture store;
+    std::shared_ptr<DownloadRepositoryImpl> repository = store.repository();
+    NotifierFixture downloads;
+    MemoryStore prefs = makeMemoryStore();
+    std::shared_ptr<FilterNotifier> filter =
+        std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(prefs.store), true);
+    std::shared_ptr<DownloadsNotifier> notifier;
+    std::shared_ptr<FilteredDownloads> filtered;
+    std::unique_ptr<HomeManagerModel> manager;
+    std::unique_ptr<PlaylistLibraryModel> cards = std::make_unique<PlaylistLibraryModel>(
+        PlaylistLibraryModel::Deps{{}, {}, [](const QDateTime& at) { return at.toString(Qt::ISODate); }});
+    std::shared_ptr<AppSnackBar> snackBar;
+    std::unique_ptr<HomePlaylistLibrary> library;
+    QObject view;
+    std::optional<QString> name;
+    bool confirmDelete = false;
+
+    static QList<DownloadEntity> rows()
+    {
+        QList<DownloadEntity> list;
+        for (qint64 id = 1; id <= 5; ++id) {
+            DownloadEntity row = makeRow(id, DownloadStatus::completed);
+            row.title = QStringLiteral("Clip %1").arg(id);
+            row.filename = QStringLiteral("clip %1.mp4").arg(id);
+            list << row;
+        }
+        return list;
+    }
+
+    LibraryFixture()
+        : downloads(rows())
+    {
+        for (int i = 0; i < 5; ++i)
+            store.insert(DownloadStatus::completed);
+        downloads.create();
+        downloads.settle();
+        notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
+        FilteredDownloadsSources sources;
+        sources.clock = downloads.clock;
+        filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
+        manager = std::make_unique<HomeManagerModel>(HomeManagerModel::Sources{
+            notifier, filter, filtered, std::make_shared<BatchSelectionNotifier>(),
+            [] { return std::shared_ptr<DownloadHistoryController>(); }, Brand::korvel});
+        snackBar = std::make_shared<AppSnackBar>(downloads.clock, downloads.timers);
+        HomePlaylistLibrary::Deps deps;
+        deps.repository = [r = repository] { return std::shared_ptr<DownloadRepository>(r); };
+        deps.downloads = notifier;
+        deps.filter = filter;
+        deps.manager = manager.get();
+        deps.cards = cards.get();
+        deps.feedback = DownloadFeedback([bar = snackBar] { return bar.get(); });
+        deps.askName = [this](QPointer<QObject>, QString, QString, QString) -> QCoro::Task<std::optional<QString>> {
+            co_return name;
+        };
+        deps.confirmDelete = [this](QPointer<QObject>, QString) -> QCoro::Task<bool> { co_return confirmDelete; };
+        deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
+        library = std::make_unique<HomePlaylistLibrary>(std::move(deps));
+    }
+
+    UserPlaylistAddition playlist(const QString& title, const QList<qint64>& members)
+    {
+        const UserPlaylistAddition made = waitTask(repository->createUserPlaylist(title)).dataOrThrow();
+        waitTask(repository->addToUserPlaylist(members, made.playlistId));
+        waitTask(library->reload());
+        return made;
+    }
+
+    QList<qint64> order(const QString& playlistId)
+    {
+        QList<std::pair<qint64, qint64>> found;
+        const Result<QList<UserPlaylistMembership>> all = waitTask(repository->getUserPlaylistMemberships());
+        for (const UserPlaylistMembership& m : all.dataOrThrow())
+            if (m.playlistId == playlistId)
+                found.push_back({m.position, m.downloadId});
+        std::sort(found.begin(), found.end());
+        QList<qint64> ids;
+        for (const auto& [position, id] : found)
+            ids << id;
+        return ids;
+    }
+
+    QString toast() const { return snackBar->showing() ? snackBar->current().message : QString(); }
+};
+
+QString toastText(const QString& key, const QString& name = {})
+{
+    return AppLocalizations::tr(key, {}, {{QStringLiteral("name"), name}});
+}
+
+} // namespace
+
+class HomePlaylistLibraryTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<EnglishTranslations> m_english;
+private Q_SLOTS:
+    void initTestCase() { m_english = std::make_unique<EnglishTranslations>(); }
+    void cleanupTestCase() { m_english.reset(); }
+    // Opened from the all tab it closes back to the history with that tab;
+    // opened from the playlist tab it closes back to the library.
+    void openAndCloseFollowTheTabItCameFrom()
+    {
+        LibraryFixture f;
+        const UserPlaylistAddition mix = f.playlist(QStringLiteral("Mix"), {2, 1});
+        const QString key = QStringLiteral("user:") + mix.playlistId;
+        QCOMPARE(f.cards->rowCount(), 1);
+        f.library->open(key);
+        QVERIFY(f.manager->playlistView());
+        QVERIFY(f.library->hasSelection());
+        QCOMPARE(f.library->selectedTitle(), QStringLiteral("Mix"));
+        QCOMPARE(f.library->members()->rowCount(), 2);
+        QCOMPARE(f.library->members()->index(0, 0).data(DownloadListModel::IdRole).toLongLong(), 2);
+        QVERIFY(f.library->selectedIsUser());
+        QVERIFY(f.library->selectedPlayable());
+        f.library->close();
+        QTRY_VERIFY(!f.manager->playlistView());
+        QVERIFY(f.manager->selectedTab() == FilterTab::all);
+
+        f.manager->showPlaylistView();
+        f.library->open(key);
+        f.library->close();
+        QTRY_VERIFY(!f.library->hasSelection());
+        QVERIFY(f.manager->playlistView());
+    }
+
+    void createOpensTheNewPlaylist()
+    {
+        LibraryFixture f;
+        f.name = QStringLiteral("Road trip");
+        waitTask(f.library->runCreate(&f.view));
+        QCOMPARE(f.toast(), toastText(QStringLiteral("playlist.manage.created"), QStringLiteral("Road trip")));
+        QVERIFY(f.manager->playlistView());
+        QTRY_VERIFY(f.library->hasSelection());
+        QCOMPARE(f.library->selectedTitle(), QStringLiteral("Road trip"));
+        QCOMPARE(f.library->selectedCount(), 0);
+
+        f.name.reset();
+        waitTask(f.library->runCreate(&f.view));
+        QCOMPARE(waitTask(f.repository->getUserPlaylists()).dataOrThrow().size(), 1);
+    }
+
+    // Moves store the whole order; the ends do not move and store nothing.
+    void membersMoveAndLeave()
+    {
+        LibraryFixture f;
+        const UserPlaylistAddition mix = f.playlist(QStringLiteral("Mix"), {1, 2, 3});
+        f.library->open(QStringLiteral("user:") + mix.playlistId);
+        waitTask(f.library->runMove(&f.view, 1, 1));
+        QCOMPARE(f.order(mix.playlistId), (QList<qint64>{2, 1, 3}));
+        QCOMPARE(f.toast(), toastText(QStringLiteral("playlist.manage.orderUpdated")));
+        QTRY_COMPARE(f.library->members()->index(0, 0).data(DownloadListModel::IdRole).toLongLong(), 2);
+
+        f.snackBar->dismiss();
+        waitTask(f.library->runMove(&f.view, 2, -1));
+        waitTask(f.library->runMove(&f.view, 3, 1));
+        QCOMPARE(f.order(mix.playlistId), (QList<qint64>{2, 1, 3}));
+        QVERIFY(!f.snackBar->showing());
+
+        waitTask(f.library->runRemoveMember(&f.view, 1));
+        QCOMPARE(f.order(mix.playlistId), (QList<qint64>{2, 3}));
+        QCOMPARE(f.toast(), toastText(QStringLiteral("playlist.manage.removed")));
+        QCOMPARE(f.notifier->state().downloads.size(), 5);
+        QTRY_COMPARE(f.library->selectedCount(), 2);
+    }
+
+    void renameAndDelete()
+    {
+        LibraryFixture f;
+        const UserPlaylistAddition mix = f.playlist(QStringLiteral("Mix"), {1});
+        f.library->open(QStringLiteral("user:") + mix.playlistId);
+        f.name = QStringLiteral("Evening mix");
+        waitTask(f.library->runRename(&f.view));
+        QCOMPARE(f.toast(), toastText(QStringLiteral("playlist.manage.renamed")));
+        QTRY_COMPARE(f.library->selectedTitle(), QStringLiteral("Evening mix"));
+
+        f.confirmDelete = false;
+        waitTask(f.library->runRemove(&f.view));
+        QCOMPARE(waitTask(f.repository->getUserPlaylists()).dataOrThrow().size(), 1);
+        QVERIFY(f.library->hasSelection());
+
+        f.confirmDelete = true;
+        waitTask(f.library->runRemove(&f.view));
+        QCOMPARE(f.toast(), toastText(QStringLiteral("playlist.manage.deleted")));
+        QVERIFY(waitTask(f.repository->getUserPlaylists()).dataOrThrow().isEmpty());
+        QVERIFY(!f.library->hasSelection());
+        QVERIFY(f.manager->playlistView());
+    }
+
+    // A playlist that leaves the library (deleted elsewhere) is let go after the frame.
+    void aVanishedPlaylistIsLetGo()
+    {
+        LibraryFixture f;
+        const UserPlaylistAddition mix = f.playlist(QStringLiteral("Mix"), {1});
+        f.library->open(QStringLiteral("user:") + mix.playlistId);
+        waitTask(f.repository->deleteUserPlaylist(mix.playlistId));
+        waitTask(f.library->reload());
+        QVERIFY(!f.library->hasSelection());
+        QTRY_VERIFY(!f.library->selectedKey());
+        QCOMPARE(f.cards->rowCount(), 0);
+        QVERIFY(f.library->empty());
+    }
+
+    // A search held by a group's title keeps all its members; one held only by
+    // a member keeps that member.
+    void theManagerFiltersTheGroups()
+    {
+        LibraryFixture f;
+        f.playlist(QStringLiteral("Mix"), {1, 2});
+        f.filter->updateSearchQuery(QStringLiteral("clip 2"));
+        QCOMPARE(f.library->visible().size(), 1);
+        QCOMPARE(f.library->visible().first().downloads.size(), 1);
+        f.filter->updateSearchQuery(QStringLiteral("MIX"));
+        QCOMPARE(f.library->visible().first().downloads.size(), 2);
+    }
+
+    // The manager's playlist view as a person sees it: the empty library
+    // with its create button, then an open user playlist with its header
+    // and member rows, wide and compact.
+    void playlistViewScreenshots()
+    {
+        LibraryFixture f;
+        f.manager->showPlaylistView();
+        const auto show = [&f] {
+            auto view = std::make_unique<QQuickView>();
+            view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+            view->setInitialProperties({{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
+                                        {QStringLiteral("library"), QVariant::fromValue(f.cards.get())},
+                                        {QStringLiteral("playlists"), QVariant::fromValue(f.library.get())}});
+            view->setResizeMode(QQuickView::SizeRootObjectToView);
+            view->resize(1100, 620);
+            view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Home/DownloadManager.qml")));
+            view->show();
+            return view;
+        };
+        const auto shot = [](QQuickView& view, const QString& name) {
+            QDir().mkpath(QStringLiteral("/tmp/shots/home"));
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QCoreApplication::processEvents();
+            QVERIFY(view.grabWindow().save(QStringLiteral("/tmp/shots/home/") + name + QStringLiteral(".png")));
+        };
+        {
+            auto view = show();
+            QVERIFY(view->rootObject());
+            QTRY_VERIFY(view->rootObject()->findChild<QQuickItem*>(QStringLiteral("playlist_empty_state")));
+            shot(*view, QStringLiteral("playlist_library_empty"));
+        }
+        const UserPlaylistAddition mix = f.playlist(QStringLiteral("Evening mix"), {3, 1, 2});
+        f.library->open(QStringLiteral("user:") + mix.playlistId);
+        auto view = show();
+        QQuickItem* header = nullptr;
+        QTRY_VERIFY((header = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("playlist_detail_header"))));
+        QVERIFY(!header->property("compact").toBool());
+        shot(*view, QStringLiteral("playlist_open_wide"));
+        view->resize(640, 620);
+        QTRY_VERIFY(header->property("compact").toBool());
+        shot(*view, QStringLiteral("playlist_open_compact"));
+        QMetaObject::invokeMethod(view->rootObject()->findChild<QQuickItem*>(QStringLiteral("playlist_back")), "clicked");
+        QTRY_VERIFY(!f.library->hasSelection());
+    }
+};
+
+KORVEL_TEST_CLASS(HomePlaylistLibraryTest);
+#include "tst_home_playlist_library.moc"

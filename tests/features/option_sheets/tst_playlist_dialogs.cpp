@@ -1,0 +1,260 @@
+#include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
+#include "features/option_sheets/presentation/add_to_playlist_dialog.h"
+#include "repository_test_support.h"
+#include "support/english_translations.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+std::unique_ptr<QQuickView> host()
+{
+    auto view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    QQmlComponent component(view->engine());
+    component.setData("import QtQuick\nimport Korvel.Theme\nRectangle { color: Theme.roles.background\n"
+                      " Component.onCompleted: Theme.animationsDisabled = true }",
+                      QUrl(QStringLiteral("qrc:/host.qml")));
+    view->setContent(QUrl(), &component, component.create());
+    view->resize(960, 720);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    return view;
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+QQuickItem* waitForItem(QQuickView& view, const QString& name)
+{
+    QQuickItem* found = nullptr;
+    (void)QTest::qWaitFor([&] {
+        found = findItem(view.contentItem(), name);
+        return found && found->isVisible();
+    });
+    return found;
+}
+
+void shoot(QQuickView& view, const QString& name)
+{
+    const QString folder = QStringLiteral("/tmp/shots/option_sheets");
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    QVERIFY(view.grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+void click(QQuickItem* item)
+{
+    QVERIFY(item);
+    QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
+}
+
+QStringList titlesOf(const QVariantList& rows)
+{
+    QStringList titles;
+    for (const QVariant& row : rows)
+        titles << row.toMap().value(QStringLiteral("title")).toString();
+    return titles;
+}
+
+} // namespace
+
+// The playlist questions of the batch bar and of an open user playlist,
+// over a real database file.
+class PlaylistDialogsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<EnglishTranslations> m_english;
+    std::unique_ptr<RepositoryFixture> m_store;
+    std::shared_ptr<DownloadRepositoryImpl> m_repository;
+
+    qint64 download(const QString& title)
+    {
+        DownloadInsert row;
+        row.title = title;
+        row.filename = title + QStringLiteral(".mp4");
+        return m_store->insert(DownloadStatus::completed, row);
+    }
+
+    UserPlaylistAddition playlist(const QString& title, const QList<qint64>& members = {})
+    {
+        const UserPlaylistAddition made = waitTask(m_repository->createUserPlaylist(title)).dataOrThrow();
+        if (!members.isEmpty())
+            waitTask(m_repository->addToUserPlaylist(members, made.playlistId));
+        return made;
+    }
+
+    QList<UserPlaylistMembership> membersOf(const QString& playlistId)
+    {
+        QList<UserPlaylistMembership> found;
+        const Result<QList<UserPlaylistMembership>> all = waitTask(m_repository->getUserPlaylistMemberships());
+        for (const UserPlaylistMembership& m : all.dataOrThrow())
+            if (m.playlistId == playlistId)
+                found << m;
+        return found;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_english = std::make_unique<EnglishTranslations>(); }
+    void init()
+    {
+        m_store = std::make_unique<RepositoryFixture>();
+        m_repository = m_store->repository();
+    }
+    void cleanup()
+    {
+        m_repository.reset();
+        m_store.reset();
+    }
+
+    void noDownloadsEndAtOnce()
+    {
+        QCOMPARE(waitTask(AddToPlaylistDialog::show(nullptr, m_repository, {})), std::nullopt);
+    }
+
+    // Through the dialog on screen: an existing playlist takes the downloads;
+    // a new one is named, its blanks trimmed; Escape changes nothing.
+    void theDialogAddsToAnExistingOrANewPlaylist()
+    {
+        const qint64 a = download(QStringLiteral("Alpha"));
+        const qint64 b = download(QStringLiteral("Beta"));
+        const UserPlaylistAddition trip = playlist(QStringLiteral("Road trip"), {a});
+        playlist(QStringLiteral("Workouts"));
+        auto view = host();
+        QVERIFY(view);
+
+        auto existing = AddToPlaylistDialog::show(view->rootObject(), m_repository, {a, b});
+        QVERIFY(waitForItem(*view, QStringLiteral("add-to-playlist-entry-1")));
+        shoot(*view, QStringLiteral("add_to_playlist"));
+        click(findItem(view->contentItem(), QStringLiteral("add-to-playlist-entry-0")));
+        const std::optional<UserPlaylistAddition> added = waitTask(std::move(existing));
+        QVERIFY(added);
+        QCOMPARE(added->title, QStringLiteral("Road trip"));
+        QCOMPARE(added->addedCount, 1); // a was there already
+        QCOMPARE(membersOf(trip.playlistId).size(), 2);
+
+        auto fresh = AddToPlaylistDialog::show(view->rootObject(), m_repository, {b});
+        QQuickItem* name = waitForItem(*view, QStringLiteral("add-to-playlist-name"));
+        QVERIFY(name);
+        QQuickItem* create = findItem(view->contentItem(), QStringLiteral("add-to-playlist-create"));
+        name->setProperty("text", QStringLiteral("   "));
+        QTRY_VERIFY(!create->isEnabled());
+        name->setProperty("text", QStringLiteral("  Favourites "));
+        QTRY_VERIFY(create->isEnabled());
+        click(create);
+        const std::optional<UserPlaylistAddition> made = waitTask(std::move(fresh));
+        QVERIFY(made);
+        QCOMPARE(made->title, QStringLiteral("Favourites"));
+        QCOMPARE(membersOf(made->playlistId).size(), 1);
+
+        auto dismissed = AddToPlaylistDialog::show(view->rootObject(), m_repository, {a});
+        QVERIFY(waitForItem(*view, QStringLiteral("add-to-playlist-name")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(waitTask(std::move(dismissed)), std::nullopt);
+        QCOMPARE(membersOf(made->playlistId).size(), 1);
+    }
+
+    // A failed add stays in the dialog with its reason; a later add may succeed.
+    void aFailedAddKeepsTheDialogOpen()
+    {
+        const qint64 a = download(QStringLiteral("Alpha"));
+        AddToPlaylistDialogModel model(m_repository, {a});
+        waitTask(model.load());
+        QCOMPARE(model.playlists().size(), 0);
+        waitTask(model.add(QStringLiteral("user_gone"), std::nullopt));
+        QVERIFY(!model.isFinished());
+        QVERIFY(!model.errorText().isEmpty());
+        waitTask(model.add(std::nullopt, QStringLiteral("Later")));
+        QVERIFY(model.isFinished());
+        QVERIFY(model.errorText().isEmpty());
+        QCOMPARE(model.result()->title, QStringLiteral("Later"));
+    }
+
+    // The members stay out of the list; the search narrows it; the picks
+    // go in in list order, whatever order they were made in.
+    void pickingDownloadsForAPlaylist()
+    {
+        const qint64 a = download(QStringLiteral("Alpha"));
+        const qint64 b = download(QStringLiteral("Beta"));
+        const qint64 c = download(QStringLiteral("Gamma ray"));
+        const UserPlaylistAddition list = playlist(QStringLiteral("Mix"), {a});
+        QList<DownloadEntity> rows;
+        for (const auto& [id, title] : {std::pair{a, "Alpha"}, std::pair{b, "Beta"}, std::pair{c, "Gamma ray"}}) {
+            DownloadEntity row;
+            row.id = id;
+            row.title = QString::fromLatin1(title);
+            row.filename = row.title.value() + QStringLiteral(".mp4");
+            rows << row;
+        }
+        auto view = host();
+        QVERIFY(view);
+        auto picking = AddDownloadsToPlaylistDialog::show(view->rootObject(), m_repository, list.playlistId, list.title,
+                                                          rows, {a});
+        QQuickItem* search = waitForItem(*view, QStringLiteral("add-downloads-search"));
+        QVERIFY(search);
+        auto* dialog = findItem(view->contentItem(), QStringLiteral("add-downloads-list"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("count").toInt(), 2);
+        QQuickItem* confirm = findItem(view->contentItem(), QStringLiteral("add-downloads-confirm"));
+        QVERIFY(!confirm->isEnabled());
+        click(waitForItem(*view, QStringLiteral("add-downloads-row-1"))); // Gamma ray
+        click(waitForItem(*view, QStringLiteral("add-downloads-row-0"))); // Beta
+        QTRY_VERIFY(confirm->isEnabled());
+        shoot(*view, QStringLiteral("add_downloads_to_playlist"));
+        QMetaObject::invokeMethod(search, "insert", Q_ARG(int, 0), Q_ARG(QString, QStringLiteral("RAY")));
+        QMetaObject::invokeMethod(search, "textEdited");
+        QTRY_COMPARE(dialog->property("count").toInt(), 1);
+        click(confirm);
+        QCOMPARE(waitTask(std::move(picking)), std::optional<qint64>(2));
+        const QList<UserPlaylistMembership> members = membersOf(list.playlistId);
+        QCOMPARE(members.size(), 3);
+        QCOMPARE(members[1].downloadId, b);
+        QCOMPARE(members[2].downloadId, c);
+    }
+
+    void nothingToPickSaysSo()
+    {
+        const qint64 a = download(QStringLiteral("Alpha"));
+        const UserPlaylistAddition list = playlist(QStringLiteral("Mix"), {a});
+        AddDownloadsToPlaylistDialogModel model(m_repository, list.playlistId, list.title, {});
+        QVERIFY(!model.hasCandidates());
+        model.confirm();
+        QVERIFY(!model.isFinished());
+        DownloadEntity row;
+        row.id = a;
+        row.title = QStringLiteral("Alpha");
+        AddDownloadsToPlaylistDialogModel narrowed(m_repository, list.playlistId, list.title, {row});
+        narrowed.setSearch(QStringLiteral("zzz"));
+        QCOMPARE(titlesOf(narrowed.rows()), QStringList());
+        narrowed.setSearch(QStringLiteral("alp"));
+        QCOMPARE(titlesOf(narrowed.rows()), QStringList{QStringLiteral("Alpha")});
+    }
+};
+
+KORVEL_TEST_CLASS(PlaylistDialogsTest);
+#include "tst_playlist_dialogs.moc"
