@@ -140,16 +140,6 @@ private Q_SLOTS:
         p.tickets(Json::array({{{"id", "t1"}, {"status", "open"}}}));
         p.facade.backend.answer("GET", "/tickets/t1", {500, Json{{"success", false}}, {}});
         waitTask(p.service->poll());
-        {
-            auto r = waitTask(p.facade.service()->listTickets(true));
-            qWarning() << "DBG list" << r.isSuccess()
-                       << (r.isFailure() ? errorText(r.exceptionOrNull()) : QString());
-            auto t = waitTask(p.facade.service()->getTicket("t1", true));
-            qWarning() << "DBG ticket" << t.isSuccess()
-                       << (t.isFailure() ? errorText(t.exceptionOrNull()) : QString());
-            qWarning() << "DBG counts" << p.facade.backend.count("/tickets")
-                       << p.facade.backend.count("/tickets/t1");
-        }
         QCOMPARE(p.cursors(), QStringLiteral("t1:m1"));
         QCOMPARE(p.replies(), 0);
     }
