@@ -191,7 +191,7 @@ private Q_SLOTS:
     void aRowWithABrowserRequestStaysOffTheDaemon() {
         DaemonRoute r;
         const qint64 id = r.add(m_server.baseUrl() + "/daemon.bin");
-        r.f.browserRequests->kept.insert(id);
+        r.f.browserRequests->kept.insert(id, BrowserDirectRequestContext{});
         QVERIFY(waitTask(r.route->startDownload(id)).isSuccess());
         QVERIFY(!r.jobOf(id).has_value());
         QTRY_VERIFY_WITH_TIMEOUT(r.row(id).status == DownloadStatus::completed, 30000);
