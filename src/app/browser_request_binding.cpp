@@ -43,8 +43,12 @@ private:
         BrowserDirectRequestContext request;
         request.method = context->method;
         request.bodyBase64 = context->bodyBase64;
-        request.headers = context->headersForUrl(target);
+        request.headers = context->headers;
+        request.headerScopes = context->requestHeaderScopes;
+        request.originScopedHeaders = context->originScopedHeaders;
         request.cookieHeader = context->cookies;
+        request.netscapeCookies = context->netscapeCookies;
+        request.headersForUrl = context->headersForUrl(target);
         request.cookieListHeader =
             browser::BrowserDirectRequestVault::cookieHeaderForUrl(context->netscapeCookies, target, clock->now());
         co_return request;

@@ -49,16 +49,21 @@ public:
 // True when the path has a "vault" segment directly followed by an "inbox" segment.
 bool looksLikeVaultInboxPath(const QString& path);
 
-// The request the companion browser made for a download, as it applies to
-// the URL it was read for: what a direct transfer must send again to be
-// served the same file.
+// The request the companion browser made for a download: what a transfer
+// must send again to be served the same file.
 struct BrowserDirectRequestContext {
     QString method = QStringLiteral("GET");
     std::optional<QString> bodyBase64;
-    // Its own headers with the header scope of the URL laid over them.
     QMap<QString, QString> headers;
-    // Its own Cookie header, and the one its cookie list gives for the URL.
+    // Headers by scope: an origin, or a full URL under it.
+    QMap<QString, QMap<QString, QString>> headerScopes;
+    bool originScopedHeaders = false;
+    // Its own Cookie header value, and its cookie list as Netscape text.
     std::optional<QString> cookieHeader;
+    std::optional<QString> netscapeCookies;
+    // What it gives for the URL it was read for: its headers with that URL's
+    // scope laid over them, and the Cookie header of its cookie list.
+    QMap<QString, QString> headersForUrl;
     std::optional<QString> cookieListHeader;
 
     bool isOneShotPost() const { return method == QLatin1String("POST") && bodyBase64.has_value(); }

@@ -23,7 +23,7 @@ namespace {
 
 void addBrowserRequest(DownloadNativeDataSource::StartRequest& request, const BrowserDirectRequestContext& context)
 {
-    QMap<QString, QString> headers = context.headers;
+    QMap<QString, QString> headers = context.headersForUrl;
     // A Cookie header among the scoped headers wins over the context's own,
     // which wins over what its cookie list gives for the URL.
     const QString cookie = headers.take(QStringLiteral("cookie"));

@@ -40,6 +40,26 @@ bool isManifestPath(const QString& url) {
            path.endsWith(QLatin1String(".f4m"));
 }
 
+QString originOf(const QUrl& url) {
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+    QString origin = url.scheme() + QStringLiteral("://") + url.host(QUrl::FullyEncoded);
+    if (url.port() != -1 && url.port() != defaultPort)
+        origin += QLatin1Char(':') + QString::number(url.port());
+    return origin;
+}
+
+// The browser's cookie list, when it kept one, is what the run signs in with.
+RetryDownloadPlan withDirectBrowserContext(const std::optional<RetryDownloadPlan>& plan,
+                                           const BrowserDirectRequestContext& context) {
+    RetryDownloadPlan effective = plan.value_or(RetryDownloadPlan{});
+    if (context.netscapeCookies) {
+        effective.cookiesNetscapeContent = context.netscapeCookies;
+        effective.cookiesFile.reset();
+        effective.cookiesFromBrowser.reset();
+    }
+    return effective;
+}
+
 QString backoffLine(qint64 id, int retryCount, qint64 delaySeconds, bool consume, bool manual) {
     const QString attempt = QStringLiteral("(attempt %1/%2)").arg(retryCount + 1).arg(kRetryBudget);
     if (consume && manual) {
@@ -294,7 +314,28 @@ DownloadControlOperations::applyBrowserContext(DownloadEntity row, std::optional
                   : QStringLiteral("Browser recipe restore failed for download %1").arg(row.id));
         throw refusal(QStringLiteral("The saved browser download recipe is invalid."));
     }
-    if (row.downloadMethod != DownloadMethod::ytdlp || !m_deps.refererHolder)
+    if (row.downloadMethod != DownloadMethod::ytdlp)
+        co_return plan;
+    auto reading = m_deps.repository->takeBrowserRequestContext(row.id, row.url, false);
+    const std::optional<BrowserDirectRequestContext> context = co_await std::move(reading);
+    bool stamped = false;
+    if (context) {
+        if (m_deps.refererHolder && (!context->headers.isEmpty() || !context->headerScopes.isEmpty())) {
+            const QString referer = context->headers.value(QStringLiteral("referer"));
+            const QString source = row.sourceUrl.trimmed();
+            std::optional<QMap<QString, HeaderMap>> byOrigin;
+            if (!context->headerScopes.isEmpty())
+                byOrigin = context->headerScopes;
+            else if (context->originScopedHeaders)
+                byOrigin = QMap<QString, HeaderMap>{{originOf(QUrl(row.url)), context->headers}};
+            stamped = m_deps.refererHolder
+                          ->stamp(row.url, !referer.isEmpty() ? referer : !source.isEmpty() ? source : row.url,
+                                  row.title, std::nullopt, context->headers, byOrigin)
+                          .has_value();
+        }
+        plan = withDirectBrowserContext(plan, *context);
+    }
+    if (stamped || !m_deps.refererHolder)
         co_return plan;
     // Without a kept direct request context, the row's own source page is
     // the referer a server may expect.

@@ -176,7 +176,7 @@ private Q_SLOTS:
         Route r;
         const qint64 get = r.add(m_server.baseUrl() + QStringLiteral("/browser.bin"), QStringLiteral("browser.bin"));
         BrowserDirectRequestContext page;
-        page.headers = {{"referer", "https://example.com/page"}, {"x-token", "t1"}};
+        page.headersForUrl = {{"referer", "https://example.com/page"}, {"x-token", "t1"}};
         page.cookieListHeader = QStringLiteral("session=abc");
         r.f.browserRequests->kept.insert(get, page);
         const auto started = waitTask(r.route->startDownload(get));
