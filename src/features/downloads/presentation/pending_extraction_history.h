@@ -3,6 +3,7 @@
 #include "core/providers/state_notifier.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QList>
 #include <QSet>
@@ -78,6 +79,8 @@ private:
 // Whether a downloaded clipboard entry stays in the pending list.
 class PendingClipboardKeepAfterDownloadNotifier final : public StateNotifier<bool> {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the downloads providers")
     Q_PROPERTY(bool keepAfterDownload READ keepAfterDownload NOTIFY stateChanged)
 public:
     static inline const QString preferenceKey = QStringLiteral("pending_clipboard_keep_after_download");
