@@ -1,6 +1,7 @@
 #include "features/browser/data/browser_credential_sanitizers.h"
 
 #include "core/utils/json.h"
+#include "core/utils/url/web_origin.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -44,14 +45,6 @@ bool isWebUrl(const QUrl& url) {
            !url.host().isEmpty() && url.userInfo().isEmpty();
 }
 
-QString originOf(const QUrl& url) {
-    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
-    QString origin = url.scheme() + QStringLiteral("://") + url.host(QUrl::FullyEncoded);
-    if (url.port() != -1 && url.port() != defaultPort)
-        origin += QLatin1Char(':') + QString::number(url.port());
-    return origin;
-}
-
 HeaderMap sanitizeSensitiveHeaders(const HeaderEntries& headers) {
     if (headers.size() > kMaxHeaders)
         return {};
@@ -79,7 +72,7 @@ bool isValidRequestHeaderScope(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
     if (!isWebUrl(url) || url.hasFragment())
         return false;
-    const QString origin = originOf(url);
+    const QString origin = webOrigin(url);
     if (text == origin)
         return true;
     return text.startsWith(origin + QLatin1Char('/')) && text == url.toString(QUrl::FullyEncoded);
@@ -108,7 +101,7 @@ HeaderMap requestHeadersForUrl(const HeaderScopes& scopes, const QUrl& url) {
     const auto exact = scopes.constFind(url.toString(QUrl::FullyEncoded));
     if (exact != scopes.cend())
         return *exact;
-    return scopes.value(originOf(url));
+    return scopes.value(webOrigin(url));
 }
 
 } // namespace korvel::browser::BrowserCredentialSanitizers

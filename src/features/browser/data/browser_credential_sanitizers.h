@@ -29,8 +29,6 @@ HeaderScopes sanitizeRequestHeaderScopes(const ScopeEntries& scopes);
 HeaderMap requestHeadersForUrl(const HeaderScopes& scopes, const QUrl& url);
 bool isValidRequestHeaderScope(const QString& text);
 
-// Scheme, "://" and host, with the port only when it is not the scheme's default.
-QString originOf(const QUrl& url);
 // An http(s) URL with a host, without user information.
 bool isWebUrl(const QUrl& url);
 

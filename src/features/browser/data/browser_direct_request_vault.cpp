@@ -4,6 +4,7 @@
 #include "core/providers/async_value.h"
 #include "core/services/secret_storage/credential_store.h"
 #include "core/utils/json.h"
+#include "core/utils/url/web_origin.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -85,7 +86,7 @@ bool isCoherent(const HeaderMap& headers, const HeaderScopes& scopes, const QStr
                 const std::optional<QString>& body, bool hasCookies, bool originScoped) {
     if (!scopes.isEmpty()) {
         const QUrl url(safe);
-        if (!scopes.contains(originOf(url)) && !scopes.contains(safe))
+        if (!scopes.contains(webOrigin(url)) && !scopes.contains(safe))
             return false;
     }
     if (method != QLatin1String("GET") && method != QLatin1String("POST"))

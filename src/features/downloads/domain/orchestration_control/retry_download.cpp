@@ -3,6 +3,7 @@
 // compare-and-set move to downloading and the hand-over to its engine.
 #include "core/platform/timer_source.h"
 #include "core/utils/url/platform_detector.h"
+#include "core/utils/url/web_origin.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_mapper.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
@@ -38,14 +39,6 @@ bool isManifestPath(const QString& url) {
     const QString path = QUrl(url).path().toLower();
     return path.endsWith(QLatin1String(".m3u8")) || path.endsWith(QLatin1String(".mpd")) ||
            path.endsWith(QLatin1String(".f4m"));
-}
-
-QString originOf(const QUrl& url) {
-    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
-    QString origin = url.scheme() + QStringLiteral("://") + url.host(QUrl::FullyEncoded);
-    if (url.port() != -1 && url.port() != defaultPort)
-        origin += QLatin1Char(':') + QString::number(url.port());
-    return origin;
 }
 
 // The browser's cookie list, when it kept one, is what the run signs in with.
@@ -327,7 +320,7 @@ DownloadControlOperations::applyBrowserContext(DownloadEntity row, std::optional
             if (!context->headerScopes.isEmpty())
                 byOrigin = context->headerScopes;
             else if (context->originScopedHeaders)
-                byOrigin = QMap<QString, HeaderMap>{{originOf(QUrl(row.url)), context->headers}};
+                byOrigin = QMap<QString, HeaderMap>{{webOrigin(QUrl(row.url)), context->headers}};
             stamped = m_deps.refererHolder
                           ->stamp(row.url, !referer.isEmpty() ? referer : !source.isEmpty() ? source : row.url,
                                   row.title, std::nullopt, context->headers, byOrigin)

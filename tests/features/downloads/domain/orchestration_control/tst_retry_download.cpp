@@ -69,6 +69,17 @@ struct RetryFixture : ControlFixture {
         return id;
     }
 
+    // Control operations that stamp browser contexts into `holder`.
+    void stampInto(std::shared_ptr<DownloadRefererHolder> holder) {
+        DownloadControlDeps deps;
+        deps.repository = repository;
+        deps.ytdlp = ytdlp;
+        deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+        deps.ytdlpRetry = runs;
+        deps.refererHolder = std::move(holder);
+        control = std::make_shared<DownloadControlOperations>(deps);
+    }
+
     Result<Unit> retry(qint64 id, bool backoff, bool consume, RetryOptions options = {}) {
         return waitTask(control->retryDownload(id, backoff, consume, RetryDownloadPlan{}, options));
     }
@@ -339,13 +350,7 @@ private Q_SLOTS:
         QFETCH(bool, hls);
         auto holder = std::make_shared<DownloadRefererHolder>();
         RetryFixture f;
-        DownloadControlDeps deps;
-        deps.repository = f.repository;
-        deps.ytdlp = f.ytdlp;
-        deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
-        deps.ytdlpRetry = f.runs;
-        deps.refererHolder = holder;
-        f.control = std::make_shared<DownloadControlOperations>(deps);
+        f.stampInto(holder);
         NewDownload created;
         created.url = url;
         created.sourceUrl = source;
@@ -371,13 +376,7 @@ private Q_SLOTS:
     void aKeptBrowserRequestCarriesIntoTheRetry() {
         auto holder = std::make_shared<DownloadRefererHolder>();
         RetryFixture f;
-        DownloadControlDeps deps;
-        deps.repository = f.repository;
-        deps.ytdlp = f.ytdlp;
-        deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
-        deps.ytdlpRetry = f.runs;
-        deps.refererHolder = holder;
-        f.control = std::make_shared<DownloadControlOperations>(deps);
+        f.stampInto(holder);
         const QString cookies = QStringLiteral("# Netscape HTTP Cookie File\ncdn.example.org\tFALSE\t/\tFALSE\t0\ts\t1\n");
         QList<qint64> ids;
         for (const QString& url : {QStringLiteral("https://cdn.example.org/a.mp4"), QStringLiteral("https://cdn.example.org/b.mp4")}) {
