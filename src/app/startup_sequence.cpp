@@ -1,6 +1,7 @@
 #include "app/startup_sequence.h"
 
 #include "app/app_entry_gate.h"
+#include "app/browser_request_binding.h"
 #include "app/app_startup_service.h"
 #include "app/app_link_intake.h"
 #include "app/desktop_integration.h"
@@ -117,6 +118,7 @@ Q_IMPORT_QML_PLUGIN(Korvel_ToolSetupPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_SupportPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_DownloadsPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_PlayerPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_CommandBarPlugin)
@@ -382,6 +384,7 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
              {[this] { return m_desktop ? m_desktop->notifications() : nullptr; }, [this] { return showMainWindow(); }}))
         overrides.push_back(std::move(support));
     overrides.push_back(downloadInternetReachabilityOverride());
+    overrides.push_back(browserDirectRequestVaultOverride());
     overrides.push_back(appProxyApplierProvider.overrideWithValue(
         [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
     const QString toolsFolder = supportFolder ? *supportFolder : privateToolsFallbackFolder(*m_paths);

@@ -12,6 +12,7 @@
 #include "features/downloads/presentation/downloads_state.h"
 #include "features/settings/domain/settings_state.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QHash>
 #include <QPointer>
@@ -115,6 +116,8 @@ enum class StartNowOutcome { accepted, waitingForSlot, refused };
 
 class DownloadsNotifier final : public StateNotifierBase {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the downloads providers")
     Q_PROPERTY(korvel::DownloadsState state READ state NOTIFY stateChanged)
 
 public:

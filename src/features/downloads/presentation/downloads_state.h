@@ -3,6 +3,7 @@
 #include "features/downloads/domain/runtime/playlist_session.h"
 #include "features/downloads/domain/entities/download_entity.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QMap>
 #include <QMetaType>
@@ -31,6 +32,8 @@ UserText userTextOf(const std::exception_ptr& error);
 // value; `copyWith` clears the error unless the change passes one back.
 class DownloadsState {
     Q_GADGET
+    QML_VALUE_TYPE(downloadsState)
+    QML_UNCREATABLE("Read from DownloadsNotifier")
     Q_PROPERTY(int downloadCount READ downloadCount)
     Q_PROPERTY(bool hasError READ hasError)
     Q_PROPERTY(QString errorKey READ errorKey)

@@ -2,6 +2,7 @@
 
 #include "features/downloads/domain/state/download_filters.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QVariantMap>
 #include <memory>
@@ -27,6 +28,8 @@ struct FilteredDownloadsSources {
 // rows or the filter change, not on other changes of the downloads state.
 class FilteredDownloads final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the downloads providers")
     Q_PROPERTY(korvel::DownloadListModel* model READ model CONSTANT)
     Q_PROPERTY(QVariantMap tabCounts READ tabCounts NOTIFY countsChanged)
     Q_PROPERTY(QList<int> availableTabs READ availableTabs NOTIFY countsChanged)

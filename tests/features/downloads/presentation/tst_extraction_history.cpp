@@ -1,9 +1,26 @@
+#include "../../../core/storage/preferences/memory_store_fixture.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/utils/url/url_normalizer.h"
+#include "features/downloads/data/extraction_cache/extraction_cache.h"
+#include "features/downloads/data/recovery/extraction_cache_service.h"
+#include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
+#include "features/downloads/presentation/extraction_history_providers.h"
+#include "features/downloads/presentation/pending_extraction_history.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "notifier_fixture.h"
+#include "support/manual_clock.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korvel;
+using namespace korvel::test;
 
 namespace {
 
@@ -14,6 +31,88 @@ CacheEntry entry(const QString& url, const QString& method, bool keep = false) {
     e.keepAfterDownload = keep;
     return e;
 }
+
+VideoInfo extracted(const QString& url, const QString& platform = QStringLiteral("generic")) {
+    VideoInfo info;
+    info.url = url;
+    info.title = QStringLiteral("Clip");
+    info.platform = platform;
+    info.downloadMethod = QStringLiteral("ytdlp");
+    Quality quality;
+    quality.qualityText = QStringLiteral("720p");
+    quality.encryptedUrl = QStringLiteral("ytdlp:22");
+    info.availableQualities = {quality};
+    return info;
+}
+
+// A store whose writes can be refused, so the cache's memory cannot change.
+class RefusingStore final : public ExtractionCacheStore {
+public:
+    bool refuse = false;
+    QCoro::Task<std::optional<QString>> read() override { co_return std::nullopt; }
+    QCoro::Task<bool> write(QString) override { co_return !refuse; }
+};
+
+// The history over a real cache, with a YouTube parity answer the test sets
+// and a disk cache in a temporary folder.
+struct HistoryFixture {
+    QTemporaryDir folder;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<RefusingStore> store = std::make_shared<RefusingStore>();
+    std::shared_ptr<ExtractionCache> cache = std::make_shared<ExtractionCache>(store, clock);
+    std::shared_ptr<ExtractionCacheService> disk = std::make_shared<ExtractionCacheService>(
+        folder.filePath(QStringLiteral("disk")), ExtractionCacheService::defaultMaxAge,
+        ExtractionCacheService::defaultMaxSizeBytes, clock, RuntimeLog{});
+    std::function<bool(const VideoInfo&)> youtubeParity = [](const VideoInfo&) { return true; };
+    QStringList logLines;
+    std::shared_ptr<ExtractionHistoryNotifier> history;
+
+    HistoryFixture() {
+        auto parity = [this](VideoInfo info) -> QCoro::Task<bool> {
+            const bool matches = youtubeParity(info);
+            co_return matches;
+        };
+        history = std::make_shared<ExtractionHistoryNotifier>(
+            cache, parity, [disk = disk] { return disk; },
+            [this](LogLevel, const QString& line) { logLines << line; });
+        waitTask(history->ensureInitialized());
+    }
+    QStringList urls() const {
+        QStringList list;
+        for (const CacheEntry& entry : history->state().entries)
+            list << entry.videoInfo.url;
+        return list;
+    }
+};
+
+// The pending list's providers over a downloads notifier of fakes and a history the test owns.
+struct PendingFixture {
+    MemoryStore preferences = makeMemoryStore();
+    HistoryFixture h;
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(h.clock);
+    std::shared_ptr<FakeQueueStore> rows = std::make_shared<FakeQueueStore>();
+    ProviderContainer container;
+
+    PendingFixture()
+        : container({
+              sharedPreferencesProvider.overrideWithShared(preferences.store),
+              firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
+              clockProvider.overrideWithShared(h.clock),
+              timerSourceProvider.overrideWithShared(timers),
+              downloadQueueStoreProvider.overrideWithShared(rows),
+              downloadLauncherProvider.overrideWithShared(std::make_shared<FakeLauncher>(rows)),
+              downloadCommandPortProvider.overrideWithShared(std::make_shared<FakeCommands>(rows)),
+              downloadConnectivityProvider.overrideWithShared(std::make_shared<FakeConnectivity>()),
+              downloadNetworkProbeProvider.overrideWithShared(std::make_shared<FakeNetworkProbe>()),
+              extractionHistoryProvider.overrideWithShared(h.history),
+          }) {}
+    QStringList pending() {
+        QStringList list;
+        for (const CacheEntry& entry : container.read(pendingExtractionHistoryProvider).state().entries)
+            list << entry.videoInfo.url;
+        return list;
+    }
+};
 
 } // namespace
 
@@ -60,6 +159,123 @@ private Q_SLOTS:
         QCOMPARE(pending.size(), 1);
         QCOMPARE(pending[0].videoInfo.url, QStringLiteral("https://a.example/2"));
         QVERIFY(!DownloadUrlIdentityIndex::fromUrls({}).contains(""));
+    }
+
+    // A copied URL stays a clipboard entry after its extraction, so it stays
+    // pending; its placeholder is never served as a result.
+    void aCopiedUrlKeepsItsClipboardOrigin() {
+        HistoryFixture f;
+        const QString url = QStringLiteral("https://example.com/a/b/c");
+        waitTask(f.history->rememberClipboardUrl(QStringLiteral("  ") + url + QStringLiteral(" ")));
+        waitTask(f.history->rememberClipboardUrl(QStringLiteral("   ")));
+        QCOMPARE(f.urls(), QStringList{url});
+        QCOMPARE(f.history->state().entries[0].videoInfo.title, QStringLiteral("example.com/a/b"));
+        QVERIFY(!waitTask(f.history->getCachedAsync(url)));
+
+        waitTask(f.history->addExtraction(url, extracted(url)));
+        QCOMPARE(f.history->state().entries.size(), 1);
+        QCOMPARE(f.history->state().entries[0].videoInfo.downloadMethod, QStringLiteral("clipboard"));
+        const auto served = waitTask(f.history->getCachedAsync(url));
+        QVERIFY(served);
+        QCOMPARE(served->title, QStringLiteral("Clip"));
+    }
+
+    void youtubeResultsNeedTheCurrentPolicy() {
+        HistoryFixture f;
+        const QString url = QStringLiteral("https://www.youtube.com/watch?v=abc");
+        waitTask(f.history->addExtraction(url, extracted(url, QStringLiteral("youtube"))));
+        QVERIFY(waitTask(f.history->getCachedAsync(url)));
+        f.youtubeParity = [](const VideoInfo&) { return false; };
+        QVERIFY(!waitTask(f.history->getCachedAsync(url)));
+        f.youtubeParity = [](const VideoInfo&) -> bool { throw std::runtime_error("policy unreadable"); };
+        QVERIFY(!waitTask(f.history->getCachedAsync(url)));
+        QVERIFY(f.logLines.join('\n').contains(QStringLiteral("YouTube cache parity validation failed: ")));
+    }
+
+    // The disk cache answers after a restart; a hit is served even when the
+    // memory store cannot take it.
+    void aDiskHitIsServedEvenWhenMemoryRefusesIt() {
+        HistoryFixture f;
+        const QString url = QStringLiteral("https://example.com/clip");
+        waitTask(f.disk->put(url, extracted(url)));
+        f.store->refuse = true;
+        QSignalSpy published(f.history.get(), &StateNotifierBase::stateChanged);
+        const auto served = waitTask(f.history->getCachedAsync(url));
+        QVERIFY(served);
+        QCOMPARE(served->url, url);
+        QCOMPARE(published.count(), 0);
+        QVERIFY(f.logLines.join('\n').contains(QStringLiteral("[DiskCache] Hit")));
+
+        f.store->refuse = false;
+        QVERIFY(waitTask(f.history->getCachedAsync(url)));
+        QCOMPARE(f.urls(), QStringList{url});
+        QVERIFY(waitTask(f.history->removeItem(url)));
+        QVERIFY(f.urls().isEmpty());
+    }
+
+    // Downloaded clipboard entries leave the pending list unless kept; a row
+    // change that leaves every URL as it was recomputes nothing.
+    void thePendingListFollowsTheDownloads() {
+        PendingFixture f;
+        const QString first = QStringLiteral("https://example.com/one");
+        const QString second = QStringLiteral("https://example.com/two");
+        waitTask(f.h.history->rememberClipboardUrl(first));
+        f.h.clock->advance(std::chrono::seconds(1));
+        waitTask(f.h.history->rememberClipboardUrl(second));
+        f.container.read(downloadsNotifierProvider);
+        QTRY_COMPARE(f.pending(), (QStringList{second, first}));
+
+        auto& pending = f.container.read(pendingExtractionHistoryProvider);
+        f.rows->rows = {makeRow(1, DownloadStatus::downloading, first + QStringLiteral("/"))};
+        f.rows->emitRows();
+        QTRY_COMPARE(f.pending(), QStringList{second});
+
+        QSignalSpy recomputed(&pending, &StateNotifierBase::stateChanged);
+        f.rows->setStatus(1, DownloadStatus::completed);
+        QTRY_VERIFY(f.container.read(downloadsNotifierProvider).state().downloads[0].status ==
+                    DownloadStatus::completed);
+        QCOMPARE(recomputed.count(), 0);
+
+        waitTask(f.h.history->keepItemAfterDownload(first));
+        QCOMPARE(f.pending(), (QStringList{second, first}));
+    }
+
+    void acceptedUrlsAreAskedForOnlyWithClipboardEntries() {
+        HistoryFixture h;
+        QList<QSet<QString>> asked;
+        QSet<QString> acceptedAnswer;
+        auto lookup = [&asked, &acceptedAnswer](QSet<QString> urls) -> QCoro::Task<QSet<QString>> {
+            asked << urls;
+            co_return QSet<QString>(acceptedAnswer);
+        };
+        AcceptedClipboardSourceUrlsNotifier accepted(h.history, lookup);
+        QVERIFY(asked.isEmpty());
+        QVERIFY(accepted.state().isEmpty());
+
+        const QString url = QStringLiteral("https://www.example.com/watch?v=1");
+        acceptedAnswer = {url};
+        waitTask(h.history->rememberClipboardUrl(QStringLiteral(" ") + url));
+        QTRY_COMPARE(accepted.state(), acceptedAnswer);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].contains(url));
+        QVERIFY(asked[0].contains(UrlNormalizer::normalize(url)));
+        // The same URLs are not asked for again.
+        h.history->refresh();
+        QCOMPARE(asked.size(), 1);
+    }
+
+    void theKeepSwitchWritesOnlyChanges() {
+        auto m = makeMemoryStore();
+        PendingClipboardKeepAfterDownloadNotifier keep(m.store);
+        QVERIFY(!keep.keepAfterDownload());
+        const int before = m.backend->saves();
+        waitTask(keep.setKeepAfterDownload(false));
+        QCOMPARE(m.backend->saves(), before);
+        waitTask(keep.setKeepAfterDownload(true));
+        QVERIFY(keep.keepAfterDownload());
+        QCOMPARE(m.store->getBool(PendingClipboardKeepAfterDownloadNotifier::preferenceKey), std::optional<bool>(true));
+        PendingClipboardKeepAfterDownloadNotifier reopened(m.store);
+        QVERIFY(reopened.keepAfterDownload());
     }
 };
 

@@ -155,6 +155,11 @@ const Provider<DownloadInternetReachability>
     downloadInternetReachabilityProvider(QStringLiteral("downloadInternetReachabilityProvider"),
                                          [](ProviderRef&) { return std::make_shared<DownloadInternetReachability>(); });
 
+const Provider<std::shared_ptr<BrowserDirectRequestVault>>
+    browserDirectRequestVaultProvider(QStringLiteral("browserDirectRequestVaultProvider"), [](ProviderRef&) {
+        return std::shared_ptr<BrowserDirectRequestVault>();
+    });
+
 const Provider<DownloadRepositoryImpl>
     downloadRepositoryProvider(QStringLiteral("downloadRepositoryProvider"), [](ProviderRef& ref) {
         DownloadRepositoryDeps deps;
@@ -163,6 +168,7 @@ const Provider<DownloadRepositoryImpl>
         deps.refererHolder = ref.readShared(downloadRefererHolderProvider);
         deps.playlistContextHolder = ref.readShared(playlistContextHolderProvider);
         deps.isInternetReachable = ref.read(downloadInternetReachabilityProvider).isInternetReachable;
+        deps.directRequestVault = ref.watch(browserDirectRequestVaultProvider);
         if (ref.watch(daemonDirectEngineEnabledProvider)) {
             const auto daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);
             detach(daemon->startProjection(), nullptr);

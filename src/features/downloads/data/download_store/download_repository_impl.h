@@ -139,6 +139,10 @@ public:
     QCoro::Task<bool> commitPauseUnlessCompleted(qint64 id);
     // Whether the companion browser left a request context for the download and URL.
     QCoro::Task<bool> hasBrowserRequestContext(qint64 id, QString url);
+    // The request context the companion browser left for the download and
+    // URL; a one-shot POST's is taken out of the vault, so it is sent once.
+    QCoro::Task<std::optional<BrowserDirectRequestContext>> takeBrowserRequestContext(qint64 id, QString url,
+                                                                                     bool oneShotPost);
     // Forgets the browser secrets and the sniffed context of a download.
     QCoro::Task<> deleteBrowserSecrets(std::optional<QString> browserIntentId, qint64 id,
                                        std::optional<QString> url);
@@ -195,6 +199,10 @@ struct DownloadInternetReachability {
     std::function<QCoro::Task<bool>()> isInternetReachable;
 };
 extern const Provider<DownloadInternetReachability> downloadInternetReachabilityProvider;
+
+// The request contexts the companion browser kept per download; the process
+// entry binds the browser's vault, and without one no row has a context.
+extern const Provider<std::shared_ptr<BrowserDirectRequestVault>> browserDirectRequestVaultProvider;
 
 extern const Provider<DownloadRepositoryImpl> downloadRepositoryProvider;
 

@@ -27,10 +27,18 @@ QCoro::Task<bool> DownloadRepositoryImpl::commitPauseUnlessCompleted(qint64 id) 
 }
 
 QCoro::Task<bool> DownloadRepositoryImpl::hasBrowserRequestContext(qint64 id, QString url) {
-    if (!m_deps.directRequestVault || id < 1)
-        co_return false;
-    const auto context = co_await m_deps.directRequestVault->read(id, std::move(url));
+    auto reading = takeBrowserRequestContext(id, std::move(url), false);
+    const auto context = co_await std::move(reading);
     co_return context.has_value();
+}
+
+QCoro::Task<std::optional<BrowserDirectRequestContext>>
+DownloadRepositoryImpl::takeBrowserRequestContext(qint64 id, QString url, bool oneShotPost) {
+    const auto vault = m_deps.directRequestVault;
+    if (!vault || id < 1)
+        co_return std::nullopt;
+    auto taking = oneShotPost ? vault->consumeOneShotPost(id, std::move(url)) : vault->read(id, std::move(url));
+    co_return co_await std::move(taking);
 }
 
 QCoro::Task<> DownloadRepositoryImpl::deleteBrowserSecrets(std::optional<QString> browserIntentId, qint64 id,

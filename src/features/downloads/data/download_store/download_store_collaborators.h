@@ -49,12 +49,24 @@ public:
 // True when the path has a "vault" segment directly followed by an "inbox" segment.
 bool looksLikeVaultInboxPath(const QString& path);
 
-// The request the companion browser made for a download: what a direct
-// transfer must send again to be served the same file.
+// The request the companion browser made for a download: what a transfer
+// must send again to be served the same file.
 struct BrowserDirectRequestContext {
-    QString method;
+    QString method = QStringLiteral("GET");
+    std::optional<QString> bodyBase64;
     QMap<QString, QString> headers;
-    QByteArray body;
+    // Headers by scope: an origin, or a full URL under it.
+    QMap<QString, QMap<QString, QString>> headerScopes;
+    bool originScopedHeaders = false;
+    // Its own Cookie header value, and its cookie list as Netscape text.
+    std::optional<QString> cookieHeader;
+    std::optional<QString> netscapeCookies;
+    // What it gives for the URL it was read for: its headers with that URL's
+    // scope laid over them, and the Cookie header of its cookie list.
+    QMap<QString, QString> headersForUrl;
+    std::optional<QString> cookieListHeader;
+
+    bool isOneShotPost() const { return method == QLatin1String("POST") && bodyBase64.has_value(); }
 };
 
 // Request contexts that the companion browser handed over, per download id.
@@ -64,6 +76,10 @@ public:
     // The context kept for the download and URL; none when there is none or
     // it cannot be read. Never fails.
     virtual QCoro::Task<std::optional<BrowserDirectRequestContext>> read(qint64 downloadId, QString url) = 0;
+    // A one-shot POST's context, removed before it is handed out, so it is
+    // sent at most once; none for any other. Never fails.
+    virtual QCoro::Task<std::optional<BrowserDirectRequestContext>> consumeOneShotPost(qint64 downloadId,
+                                                                                       QString url) = 0;
     // Never fails; ids below 1 are ignored.
     virtual QCoro::Task<> remove(qint64 downloadId) = 0;
 };

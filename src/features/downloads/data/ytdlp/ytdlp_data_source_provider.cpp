@@ -9,8 +9,22 @@
 #include "features/downloads/data/media_output/media_output_providers.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
 #include "features/downloads/data/ytdlp/youtube_recovery_records.h"
+#include "features/downloads/data/ytdlp/youtube_remote_policy.h"
 
 namespace korvel {
+
+namespace {
+
+// Read at each extraction, so a refreshed configuration reaches the next one.
+QCoro::Task<std::optional<YouTubeAttemptPolicy>> remotePolicyFor(std::weak_ptr<RemoteConfigCacheService> remote,
+                                                                 QString ytdlpRelease) {
+    const auto config = remote.lock();
+    if (!config)
+        co_return std::nullopt;
+    co_return youtubePolicyFromRemoteConfig(config->loadCachedAndRefreshIfStale(), ytdlpRelease);
+}
+
+} // namespace
 
 const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider(
     QStringLiteral("youtubeHttpRecoveryProvider"),
@@ -30,6 +44,14 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     deps.httpRecovery = ref.watchShared(youtubeHttpRecoveryProvider);
     deps.recoveryRecords = std::make_shared<YouTubeRecoveryRecords>();
     deps.toolsFolder = mediaToolsBinDir(ref.read(pathServiceProvider).applicationSupportDirectory());
+    // A process without a backend has no remote configuration: the built-in policy holds.
+    std::weak_ptr<RemoteConfigCacheService> remote;
+    try {
+        remote = ref.readShared(remoteConfigCacheServiceProvider);
+    } catch (...) {
+    }
+    if (!remote.expired())
+        deps.youtubePolicyFor = [remote](QString release) { return remotePolicyFor(remote, std::move(release)); };
     return std::make_shared<YtDlpDataSource>(std::move(deps));
 });
 

@@ -12,10 +12,38 @@
 #include "features/downloads/domain/orchestration_control/unit_result.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
 
+#include "core/utils/json.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace korvel {
+
+namespace {
+
+void addBrowserRequest(DownloadNativeDataSource::StartRequest& request, const BrowserDirectRequestContext& context)
+{
+    QMap<QString, QString> headers = context.headersForUrl;
+    // A Cookie header among the scoped headers wins over the context's own,
+    // which wins over what its cookie list gives for the URL.
+    const QString cookie = headers.take(QStringLiteral("cookie"));
+    if (!cookie.isEmpty())
+        request.cookieHeader = cookie;
+    else
+        request.cookieHeader = context.cookieHeader ? context.cookieHeader : context.cookieListHeader;
+    if (!headers.isEmpty()) {
+        Json object = Json::object();
+        for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+            object[toStdString(it.key())] = toStdString(it.value());
+        request.headersJson = toQString(object.dump());
+    }
+    if (context.isOneShotPost()) {
+        request.requestMethod = context.method;
+        request.requestBodyBase64 = context.bodyBase64;
+    }
+}
+
+} // namespace
 
 NativeDirectDownloadRoute::NativeDirectDownloadRoute(NativeDirectDownloadDeps deps)
     : m_deps(std::move(deps))
@@ -91,21 +119,29 @@ QCoro::Task<> NativeDirectDownloadRoute::startAdmitted(qint64 downloadId, std::o
     // same workspace; the engine would refuse it anyway.
     if (m_polling.contains(downloadId))
         throw AppException::download(QStringLiteral("This download is already running."));
-    // No browser request context is bound here: a one-shot POST cannot be replayed.
-    if (method == DownloadMethod::directPostOnce)
+    const bool oneShot = method == DownloadMethod::directPostOnce;
+    // Taken before the claim: a one-shot POST whose claim is then refused
+    // has lost its body, which is what sending it at most once means.
+    auto taking = m_deps.repository->takeBrowserRequestContext(downloadId, row.url, oneShot);
+    const std::optional<BrowserDirectRequestContext> context = co_await std::move(taking);
+    if (oneShot && !context)
         throw AppException::download(QStringLiteral("The one-shot browser POST request is no longer available."));
     if (!co_await claimDirectStart(data, downloadId))
         co_return;
-    const auto workspace =
-        co_await DirectDownloadWorkspace::open(row.downloadedBytes > 0, downloadId, row.filename, row.tempDirPath, row.savePath);
+    const auto workspace = co_await DirectDownloadWorkspace::open(!oneShot && row.downloadedBytes > 0, downloadId,
+                                                                  row.filename, row.tempDirPath, row.savePath);
     co_await data.updateTempDirPath(downloadId, workspace.directory);
     DownloadNativeDataSource::StartRequest request;
     request.taskId = taskIdFor(row);
     request.url = row.url;
     request.outputPath = workspace.transferFile;
     const QFileInfo transfer(workspace.transferFile);
-    if (row.downloadedBytes >= 1 && transfer.exists())
+    if (!oneShot && row.downloadedBytes >= 1 && transfer.exists())
         request.resumeOffset = transfer.size();
+    if (context)
+        addBrowserRequest(request, *context);
+    if (oneShot)
+        request.segments = 1;
     request.maxSpeedBytes = maxSpeedBytes;
     request.proxyUrl = proxyUrl;
     if (m_deps.userAgent)

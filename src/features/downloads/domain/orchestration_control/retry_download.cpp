@@ -3,6 +3,7 @@
 // compare-and-set move to downloading and the hand-over to its engine.
 #include "core/platform/timer_source.h"
 #include "core/utils/url/platform_detector.h"
+#include "core/utils/url/web_origin.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_mapper.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
@@ -38,6 +39,18 @@ bool isManifestPath(const QString& url) {
     const QString path = QUrl(url).path().toLower();
     return path.endsWith(QLatin1String(".m3u8")) || path.endsWith(QLatin1String(".mpd")) ||
            path.endsWith(QLatin1String(".f4m"));
+}
+
+// The browser's cookie list, when it kept one, is what the run signs in with.
+RetryDownloadPlan withDirectBrowserContext(const std::optional<RetryDownloadPlan>& plan,
+                                           const BrowserDirectRequestContext& context) {
+    RetryDownloadPlan effective = plan.value_or(RetryDownloadPlan{});
+    if (context.netscapeCookies) {
+        effective.cookiesNetscapeContent = context.netscapeCookies;
+        effective.cookiesFile.reset();
+        effective.cookiesFromBrowser.reset();
+    }
+    return effective;
 }
 
 QString backoffLine(qint64 id, int retryCount, qint64 delaySeconds, bool consume, bool manual) {
@@ -294,7 +307,28 @@ DownloadControlOperations::applyBrowserContext(DownloadEntity row, std::optional
                   : QStringLiteral("Browser recipe restore failed for download %1").arg(row.id));
         throw refusal(QStringLiteral("The saved browser download recipe is invalid."));
     }
-    if (row.downloadMethod != DownloadMethod::ytdlp || !m_deps.refererHolder)
+    if (row.downloadMethod != DownloadMethod::ytdlp)
+        co_return plan;
+    auto reading = m_deps.repository->takeBrowserRequestContext(row.id, row.url, false);
+    const std::optional<BrowserDirectRequestContext> context = co_await std::move(reading);
+    bool stamped = false;
+    if (context) {
+        if (m_deps.refererHolder && (!context->headers.isEmpty() || !context->headerScopes.isEmpty())) {
+            const QString referer = context->headers.value(QStringLiteral("referer"));
+            const QString source = row.sourceUrl.trimmed();
+            std::optional<QMap<QString, HeaderMap>> byOrigin;
+            if (!context->headerScopes.isEmpty())
+                byOrigin = context->headerScopes;
+            else if (context->originScopedHeaders)
+                byOrigin = QMap<QString, HeaderMap>{{webOrigin(QUrl(row.url)), context->headers}};
+            stamped = m_deps.refererHolder
+                          ->stamp(row.url, !referer.isEmpty() ? referer : !source.isEmpty() ? source : row.url,
+                                  row.title, std::nullopt, context->headers, byOrigin)
+                          .has_value();
+        }
+        plan = withDirectBrowserContext(plan, *context);
+    }
+    if (stamped || !m_deps.refererHolder)
         co_return plan;
     // Without a kept direct request context, the row's own source page is
     // the referer a server may expect.

@@ -26,6 +26,9 @@ public:
     QStringList removedIntents;
     QList<std::pair<qint64, int>> priorities;
     QCoro::Task<std::optional<BrowserDirectRequestContext>> read(qint64, QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<BrowserDirectRequestContext>> consumeOneShotPost(qint64, QString) override {
+        co_return std::nullopt;
+    }
     QCoro::Task<> remove(qint64 downloadId) override {
         removedRequests << downloadId;
         co_return;

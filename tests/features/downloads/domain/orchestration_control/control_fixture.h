@@ -116,14 +116,20 @@ private:
 };
 
 // A real database file, the real repository and the control operations over fake engines.
-// The companion browser's request contexts: one is kept for each listed id.
+// The companion browser's request contexts, kept per download id; a one-shot
+// POST's is handed out once.
 class KeptBrowserRequests final : public BrowserDirectRequestVault {
 public:
-    QSet<qint64> kept;
+    QMap<qint64, BrowserDirectRequestContext> kept;
     QCoro::Task<std::optional<BrowserDirectRequestContext>> read(qint64 downloadId, QString) override {
         if (!kept.contains(downloadId))
             co_return std::nullopt;
-        co_return BrowserDirectRequestContext{QStringLiteral("GET"), {}, {}};
+        co_return kept.value(downloadId);
+    }
+    QCoro::Task<std::optional<BrowserDirectRequestContext>> consumeOneShotPost(qint64 downloadId, QString) override {
+        if (!kept.contains(downloadId) || !kept.value(downloadId).isOneShotPost())
+            co_return std::nullopt;
+        co_return kept.take(downloadId);
     }
     QCoro::Task<> remove(qint64 downloadId) override {
         kept.remove(downloadId);

@@ -191,7 +191,7 @@ private Q_SLOTS:
     void aRowWithABrowserRequestStaysOffTheDaemon() {
         DaemonRoute r;
         const qint64 id = r.add(m_server.baseUrl() + "/daemon.bin");
-        r.f.browserRequests->kept.insert(id);
+        r.f.browserRequests->kept.insert(id, BrowserDirectRequestContext{});
         QVERIFY(waitTask(r.route->startDownload(id)).isSuccess());
         QVERIFY(!r.jobOf(id).has_value());
         QTRY_VERIFY_WITH_TIMEOUT(r.row(id).status == DownloadStatus::completed, 30000);
@@ -255,6 +255,27 @@ private Q_SLOTS:
         QVERIFY(waitTask(on.route->startDownload(id)).isSuccess());
         QVERIFY(on.jobOf(id).has_value());
         KORVEL_COMPARE_ENUM(on.settled(id), DownloadStatus::completed);
+    }
+
+    // A cancel that lands while the daemon creates the job is answered by a
+    // daemon cancel once the create is back: the row stays cancelled and the
+    // job ends without publishing. The database answers in the order it was
+    // asked, so the cancel lands right behind the claim, before the create.
+    void aCancelDuringTheCreateCancelsTheJob() {
+        DaemonRoute r;
+        const qint64 id = r.add(m_server.baseUrl() + "/held.bin");
+        const DownloadEntity row = r.row(id);
+        auto starting = startDaemonClaim(r.f.repository, r.daemon, row);
+        auto cancelling = r.f.data->updateDownloadStatus(id, DownloadStatus::cancelled);
+        waitTask(std::move(cancelling));
+        waitTask(std::move(starting));
+        KORVEL_COMPARE_ENUM(r.row(id).status, DownloadStatus::cancelled);
+        const QString jobId = r.jobOf(id).value_or(QString());
+        QVERIFY(!jobId.isEmpty());
+        QCOMPARE(jobIn(r, jobId, "cancelled").state, QStringLiteral("cancelled"));
+        waitTask(r.daemon->reconcileProjection(waitTask(r.native->readDaemonProjection())));
+        KORVEL_COMPARE_ENUM(r.row(id).status, DownloadStatus::cancelled);
+        QVERIFY(!QFileInfo::exists(QDir(r.f.saveDir).filePath("daemon.bin")));
     }
 
     // The user's commands on a row the daemon owns reach its job: pause

@@ -63,6 +63,9 @@ class NativeDirectDownloadTest : public QObject {
 
     LocalHttpServer m_server;
     GatedFile m_gated;
+    // What the browser endpoints were sent: header values and POST bodies.
+    std::mutex m_seenMutex;
+    QStringList m_seen;
     QTemporaryDir m_media;
 
     struct Route {
@@ -121,6 +124,22 @@ private Q_SLOTS:
                                          return true;
                                      });
         });
+        m_server.server().Get("/browser.bin", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(m_seenMutex);
+                m_seen << QString::fromStdString("GET cookie=" + req.get_header_value("Cookie") + " referer=" +
+                                                 req.get_header_value("Referer") + " token=" +
+                                                 req.get_header_value("X-Token"));
+            }
+            res.set_content(std::string(2048, 'g'), "application/octet-stream");
+        });
+        m_server.server().Post("/form.bin", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(m_seenMutex);
+                m_seen << QString::fromStdString("POST body=" + req.body);
+            }
+            res.set_content(std::string(1024, 'p'), "application/octet-stream");
+        });
         m_server.start();
         try {
             waitTask(realEngine().downloadManagerInit(4));
@@ -148,6 +167,44 @@ private Q_SLOTS:
         QCOMPARE(row.tempDirPath, std::nullopt);
         QCOMPARE(QDir(r.f.saveDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
         QTRY_VERIFY(!r.route->isPolling(id));
+    }
+
+    // The companion browser's request is sent again: its headers and the
+    // cookie its cookie list gives; a one-shot POST goes once and then is gone.
+    void theBrowsersRequestIsSentAgain()
+    {
+        Route r;
+        const qint64 get = r.add(m_server.baseUrl() + QStringLiteral("/browser.bin"), QStringLiteral("browser.bin"));
+        BrowserDirectRequestContext page;
+        page.headersForUrl = {{"referer", "https://example.com/page"}, {"x-token", "t1"}};
+        page.cookieListHeader = QStringLiteral("session=abc");
+        r.f.browserRequests->kept.insert(get, page);
+        const auto started = waitTask(r.route->startDownload(get));
+        QVERIFY2(started.isSuccess(), qPrintable(errorText(started.exceptionOrNull())));
+        QTRY_VERIFY_WITH_TIMEOUT(r.f.row(get).status == DownloadStatus::completed, 30000);
+
+        NewDownload form;
+        form.url = m_server.baseUrl() + QStringLiteral("/form.bin");
+        form.filename = QStringLiteral("form.bin");
+        form.savePath = r.f.saveDir;
+        form.platform = QStringLiteral("unknown");
+        form.downloadMethod = DownloadMethod::directPostOnce;
+        const qint64 post = waitTask(r.f.repository->createDownload(form)).dataOrThrow().id;
+        BrowserDirectRequestContext once;
+        once.method = QStringLiteral("POST");
+        once.bodyBase64 = QStringLiteral("YT0xJmI9Mg==");
+        r.f.browserRequests->kept.insert(post, once);
+        QVERIFY(waitTask(r.route->startDownload(post)).isSuccess());
+        QTRY_VERIFY_WITH_TIMEOUT(r.f.row(post).status == DownloadStatus::completed, 30000);
+        QVERIFY(!r.f.browserRequests->kept.contains(post));
+        {
+            std::lock_guard lock(m_seenMutex);
+            QCOMPARE(m_seen, (QStringList{"GET cookie=session=abc referer=https://example.com/page token=t1",
+                                          "POST body=a=1&b=2"}));
+        }
+        const auto again = waitTask(r.route->startDownload(post));
+        QVERIFY(!again.isSuccess());
+        QVERIFY(errorText(again.exceptionOrNull()).contains(QStringLiteral("no longer available")));
     }
 
     // A truncated mp4 is published beside the user's own file of that name and

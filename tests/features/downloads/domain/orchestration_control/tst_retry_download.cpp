@@ -69,6 +69,17 @@ struct RetryFixture : ControlFixture {
         return id;
     }
 
+    // Control operations that stamp browser contexts into `holder`.
+    void stampInto(std::shared_ptr<DownloadRefererHolder> holder) {
+        DownloadControlDeps deps;
+        deps.repository = repository;
+        deps.ytdlp = ytdlp;
+        deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+        deps.ytdlpRetry = runs;
+        deps.refererHolder = std::move(holder);
+        control = std::make_shared<DownloadControlOperations>(deps);
+    }
+
     Result<Unit> retry(qint64 id, bool backoff, bool consume, RetryOptions options = {}) {
         return waitTask(control->retryDownload(id, backoff, consume, RetryDownloadPlan{}, options));
     }
@@ -339,13 +350,7 @@ private Q_SLOTS:
         QFETCH(bool, hls);
         auto holder = std::make_shared<DownloadRefererHolder>();
         RetryFixture f;
-        DownloadControlDeps deps;
-        deps.repository = f.repository;
-        deps.ytdlp = f.ytdlp;
-        deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
-        deps.ytdlpRetry = f.runs;
-        deps.refererHolder = holder;
-        f.control = std::make_shared<DownloadControlOperations>(deps);
+        f.stampInto(holder);
         NewDownload created;
         created.url = url;
         created.sourceUrl = source;
@@ -363,6 +368,52 @@ private Q_SLOTS:
             QCOMPARE(holder->lookupTitle(url), std::optional<QString>(QStringLiteral("Clip")));
             QCOMPARE(holder->isHlsManifest(url), hls);
         }
+    }
+
+    // The companion browser's kept request signs a retry in: its headers are
+    // stamped for the media URL and its cookie list replaces a cookie file;
+    // a context without cookies leaves the plan's cookies alone.
+    void aKeptBrowserRequestCarriesIntoTheRetry() {
+        auto holder = std::make_shared<DownloadRefererHolder>();
+        RetryFixture f;
+        f.stampInto(holder);
+        const QString cookies = QStringLiteral("# Netscape HTTP Cookie File\ncdn.example.org\tFALSE\t/\tFALSE\t0\ts\t1\n");
+        QList<qint64> ids;
+        for (const QString& url : {QStringLiteral("https://cdn.example.org/a.mp4"), QStringLiteral("https://cdn.example.org/b.mp4")}) {
+            NewDownload created;
+            created.url = url;
+            created.sourceUrl = QStringLiteral("https://blog.example.org/post");
+            created.title = QStringLiteral("Clip");
+            created.filename = QStringLiteral("clip.mp4");
+            created.savePath = f.saveDir;
+            created.platform = QStringLiteral("unknown");
+            created.downloadMethod = DownloadMethod::ytdlp;
+            ids << waitTask(f.repository->createDownload(created)).dataOrThrow().id;
+            waitTask(f.data->updateDownloadStatus(ids.last(), DownloadStatus::queued));
+        }
+        BrowserDirectRequestContext signedIn;
+        signedIn.headers = {{"referer", "https://shop.example.org/"}, {"x-a", "1"}};
+        signedIn.originScopedHeaders = true;
+        signedIn.netscapeCookies = cookies;
+        f.browserRequests->kept.insert(ids[0], signedIn);
+        f.browserRequests->kept.insert(ids[1], BrowserDirectRequestContext{});
+        RetryDownloadPlan plan;
+        plan.cookiesFile = QStringLiteral("/cookies.txt");
+        for (qint64 id : ids)
+            QVERIFY(waitTask(f.control->retryDownload(id, false, false, plan, {})).isSuccess());
+        QCOMPARE(f.runs->started.size(), 2);
+
+        const QString first = QStringLiteral("https://cdn.example.org/a.mp4");
+        QCOMPARE(holder->lookup(first), std::optional<QString>(QStringLiteral("https://shop.example.org/")));
+        QCOMPARE(holder->lookupRequestHeadersByOrigin(first)->value(QStringLiteral("https://cdn.example.org")),
+                 signedIn.headers);
+        QCOMPARE(f.runs->started[0].plan->cookiesNetscapeContent, std::optional<QString>(cookies));
+        QCOMPARE(f.runs->started[0].plan->cookiesFile, std::nullopt);
+
+        // No headers to stamp: the source page is the referer, the cookie file stays.
+        QCOMPARE(holder->lookup(QStringLiteral("https://cdn.example.org/b.mp4")),
+                 std::optional<QString>(QStringLiteral("https://blog.example.org/post")));
+        QCOMPARE(f.runs->started[1].plan->cookiesFile, std::optional<QString>(QStringLiteral("/cookies.txt")));
     }
 };
 

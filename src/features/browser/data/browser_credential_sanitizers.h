@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+#include <utility>
+
+namespace korvel::browser {
+
+// Header entries in the order they arrived.
+using HeaderEntries = QList<std::pair<QString, QString>>;
+// Sanitised headers: lower-case token names, trimmed values.
+using HeaderMap = QMap<QString, QString>;
+// Header maps by scope: an origin, or a full URL under that origin.
+using HeaderScopes = QMap<QString, HeaderMap>;
+using ScopeEntries = QList<std::pair<QString, HeaderEntries>>;
+
+// Browser credentials come from outside the application and go to the
+// download engines, so every header, scope and cookie text passes these
+// rules before it is stored and again after it is read back. Bad input
+// shrinks or empties the result; callers detect loss by counting.
+namespace BrowserCredentialSanitizers {
+
+HeaderMap sanitizeSensitiveHeaders(const HeaderEntries& headers);
+// All or nothing: one bad scope empties the result.
+HeaderScopes sanitizeRequestHeaderScopes(const ScopeEntries& scopes);
+// The headers of the exact URL's scope, else of its origin's, else none.
+HeaderMap requestHeadersForUrl(const HeaderScopes& scopes, const QUrl& url);
+bool isValidRequestHeaderScope(const QString& text);
+
+// An http(s) URL with a host, without user information.
+bool isWebUrl(const QUrl& url);
+
+} // namespace BrowserCredentialSanitizers
+
+} // namespace korvel::browser

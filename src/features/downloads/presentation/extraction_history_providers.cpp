@@ -1,0 +1,89 @@
+#include "features/downloads/presentation/extraction_history_providers.h"
+
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/platform/path_service.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/utils/async/detach.h"
+#include "features/downloads/data/extraction_cache/extraction_cache.h"
+#include "features/downloads/data/recovery/extraction_cache_service.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/pending_extraction_history.h"
+
+#include <QDir>
+
+namespace korvel {
+
+namespace {
+
+QCoro::Task<bool> matchesCurrentYouTubePolicy(std::shared_ptr<YtDlpDataSource> ytdlp, VideoInfo info) {
+    const YouTubeAttemptPolicy policy = co_await ytdlp->resolveYouTubeAttemptPolicy();
+    std::optional<YouTubeExtractionReceipt> receipt;
+    if (info.youtubeExtractionReceipt)
+        receipt = *info.youtubeExtractionReceipt;
+    co_return policy.receiptMatchesInitialAttempt(info.availability, receipt);
+}
+
+// Expired files go in the background; a sweep that fails leaves them for the next one.
+QCoro::Task<> sweepExpired(std::shared_ptr<ExtractionCacheService> disk) {
+    try {
+        co_await disk->pruneExpired();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+const Provider<ExtractionCache> extractionCacheProvider(QStringLiteral("extractionCacheProvider"), [](ProviderRef& ref) {
+    const auto paths = ref.readShared(pathServiceProvider);
+    auto store = std::make_shared<FileExtractionCacheStore>(
+        QDir(paths->applicationSupportDirectory()).filePath(QStringLiteral("extraction_cache_v2.json")));
+    return std::make_shared<ExtractionCache>(std::move(store), ref.readShared(clockProvider));
+});
+
+const Provider<ExtractionHistoryNotifier>
+    extractionHistoryProvider(QStringLiteral("extractionHistoryProvider"), [](ProviderRef& ref) {
+        const auto ytdlp = ref.watchShared(ytdlpDataSourceProvider);
+        const auto paths = ref.readShared(pathServiceProvider);
+        const auto clock = ref.readShared(clockProvider);
+        auto parity = [ytdlp](VideoInfo info) { return matchesCurrentYouTubePolicy(ytdlp, std::move(info)); };
+        auto disk = [paths, clock] {
+            auto service = std::make_shared<ExtractionCacheService>(
+                ExtractionCacheService::folderIn(paths->applicationSupportDirectory()),
+                ExtractionCacheService::defaultMaxAge, ExtractionCacheService::defaultMaxSizeBytes, clock,
+                logDownloads);
+            detach(sweepExpired(service), nullptr);
+            return service;
+        };
+        return std::make_shared<ExtractionHistoryNotifier>(ref.watchShared(extractionCacheProvider), parity, disk,
+                                                           logDownloads);
+    });
+
+const Provider<DownloadUrlIdentityIndexNotifier>
+    downloadUrlIdentityIndexProvider(QStringLiteral("downloadUrlIdentityIndexProvider"), [](ProviderRef& ref) {
+        return std::make_shared<DownloadUrlIdentityIndexNotifier>(ref.watchShared(downloadsNotifierProvider));
+    });
+
+// No playlist or source execution accepts clipboard URLs in this build, so
+// the history's URLs are never looked up.
+const Provider<AcceptedClipboardSourceUrlsNotifier>
+    acceptedClipboardSourceUrlsProvider(QStringLiteral("acceptedClipboardSourceUrlsProvider"), [](ProviderRef& ref) {
+        return std::make_shared<AcceptedClipboardSourceUrlsNotifier>(ref.watchShared(extractionHistoryProvider),
+                                                                     AcceptedClipboardSourceUrlsNotifier::Lookup{});
+    });
+
+const Provider<PendingExtractionHistoryNotifier>
+    pendingExtractionHistoryProvider(QStringLiteral("pendingExtractionHistoryProvider"), [](ProviderRef& ref) {
+        return std::make_shared<PendingExtractionHistoryNotifier>(ref.watchShared(extractionHistoryProvider),
+                                                                  ref.watchShared(downloadUrlIdentityIndexProvider),
+                                                                  ref.watchShared(acceptedClipboardSourceUrlsProvider));
+    });
+
+const Provider<PendingClipboardKeepAfterDownloadNotifier> pendingClipboardKeepAfterDownloadProvider(
+    QStringLiteral("pendingClipboardKeepAfterDownloadProvider"), [](ProviderRef& ref) {
+        return std::make_shared<PendingClipboardKeepAfterDownloadNotifier>(ref.readShared(sharedPreferencesProvider));
+    });
+
+} // namespace korvel

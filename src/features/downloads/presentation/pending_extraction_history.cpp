@@ -1,0 +1,109 @@
+#include "features/downloads/presentation/pending_extraction_history.h"
+
+#include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/url/url_normalizer.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+DownloadUrlIdentityIndexNotifier::DownloadUrlIdentityIndexNotifier(std::shared_ptr<DownloadsNotifier> downloads,
+                                                                   QObject* parent)
+    : StateNotifier<DownloadUrlIdentityIndex>({}, parent)
+    , m_downloads(std::move(downloads)) {
+    connect(m_downloads.get(), &DownloadsNotifier::stateChanged, this, &DownloadUrlIdentityIndexNotifier::recompute);
+    recompute();
+}
+
+void DownloadUrlIdentityIndexNotifier::recompute() {
+    const QList<DownloadEntity>& rows = m_downloads->state().downloads;
+    // The state shares its list until the rows change, so an unrelated
+    // change of the state costs nothing here.
+    if (rows.isSharedWith(m_seen) && !m_seen.isEmpty())
+        return;
+    m_seen = rows;
+    setState(DownloadUrlIdentityIndex::fromDownloads(rows));
+}
+
+AcceptedClipboardSourceUrlsNotifier::AcceptedClipboardSourceUrlsNotifier(
+    std::shared_ptr<ExtractionHistoryNotifier> history, Lookup acceptedAmong, QObject* parent)
+    : StateNotifier<QSet<QString>>({}, parent)
+    , m_history(std::move(history))
+    , m_acceptedAmong(std::move(acceptedAmong)) {
+    connect(m_history.get(), &ExtractionHistoryNotifier::stateChanged, this,
+            &AcceptedClipboardSourceUrlsNotifier::recompute);
+    recompute();
+}
+
+QSet<QString> AcceptedClipboardSourceUrlsNotifier::clipboardUrls(const QList<CacheEntry>& entries) {
+    QSet<QString> urls;
+    for (const CacheEntry& entry : clipboardExtractionHistoryEntries(entries)) {
+        const QString trimmed = entry.videoInfo.url.trimmed();
+        if (!trimmed.isEmpty())
+            urls.insert(trimmed);
+        const QString normalized = UrlNormalizer::normalize(entry.videoInfo.url);
+        if (!normalized.isEmpty())
+            urls.insert(normalized);
+    }
+    return urls;
+}
+
+void AcceptedClipboardSourceUrlsNotifier::recompute() {
+    QSet<QString> urls = clipboardUrls(m_history->state().entries);
+    if (urls == m_asked && m_generation > 0)
+        return;
+    m_asked = urls;
+    const quint64 generation = ++m_generation;
+    if (urls.isEmpty() || !m_acceptedAmong) {
+        setState({});
+        return;
+    }
+    detach(lookUp(std::move(urls), generation), this);
+}
+
+QCoro::Task<> AcceptedClipboardSourceUrlsNotifier::lookUp(QSet<QString> urls, quint64 generation) {
+    QPointer<AcceptedClipboardSourceUrlsNotifier> self(this);
+    auto asking = m_acceptedAmong(std::move(urls));
+    QSet<QString> accepted = co_await std::move(asking);
+    // A newer question supersedes this answer.
+    if (self && generation == m_generation)
+        setState(std::move(accepted));
+}
+
+PendingExtractionHistoryNotifier::PendingExtractionHistoryNotifier(
+    std::shared_ptr<ExtractionHistoryNotifier> history, std::shared_ptr<DownloadUrlIdentityIndexNotifier> downloads,
+    std::shared_ptr<AcceptedClipboardSourceUrlsNotifier> accepted, QObject* parent)
+    : StateNotifier<PendingExtractionHistoryState>({}, parent)
+    , m_history(std::move(history))
+    , m_downloads(std::move(downloads))
+    , m_accepted(std::move(accepted)) {
+    connect(m_history.get(), &StateNotifierBase::stateChanged, this, &PendingExtractionHistoryNotifier::recompute);
+    connect(m_downloads.get(), &StateNotifierBase::stateChanged, this, &PendingExtractionHistoryNotifier::recompute);
+    connect(m_accepted.get(), &StateNotifierBase::stateChanged, this, &PendingExtractionHistoryNotifier::recompute);
+    recompute();
+}
+
+void PendingExtractionHistoryNotifier::recompute() {
+    const QStringList accepted(m_accepted->state().cbegin(), m_accepted->state().cend());
+    setState(PendingExtractionHistoryState{
+        pendingExtractionHistoryEntries(m_history->state().entries, m_downloads->state(),
+                                        DownloadUrlIdentityIndex::fromUrls(accepted)),
+        state().revision + 1});
+}
+
+PendingClipboardKeepAfterDownloadNotifier::PendingClipboardKeepAfterDownloadNotifier(
+    std::shared_ptr<PreferenceStore> preferences, QObject* parent)
+    : StateNotifier<bool>(preferences->getBool(preferenceKey).value_or(false), parent)
+    , m_preferences(std::move(preferences)) {}
+
+QCoro::Task<> PendingClipboardKeepAfterDownloadNotifier::setKeepAfterDownload(bool keep) {
+    if (keep == state())
+        co_return;
+    setState(keep);
+    const auto preferences = m_preferences;
+    co_await preferences->setBool(preferenceKey, keep);
+}
+
+} // namespace korvel
