@@ -2,6 +2,7 @@
 #include "core/ui/file_dialog_backend.h"
 #include "core/ui/quick_file_dialog_backend.h"
 #include "core/utils/files/file_system_exception.h"
+#include "support/fake_file_dialogs.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -18,30 +20,7 @@ using namespace korvel;
 Q_DECLARE_METATYPE(QList<FileFilter>)
 Q_DECLARE_METATYPE(FilePickType)
 
-namespace {
-
-// Answers every dialog with what the test scripted and keeps what it was asked.
-class FakeFileDialogBackend final : public FileDialogBackend {
-public:
-    std::optional<QStringList> files;
-    std::optional<QString> path;
-    std::vector<FileDialogRequest> requests;
-
-    QCoro::Task<std::optional<QStringList>> openFiles(FileDialogRequest request) override {
-        requests.push_back(std::move(request));
-        co_return std::optional<QStringList>(files);
-    }
-    QCoro::Task<std::optional<QString>> saveFile(FileDialogRequest request) override {
-        requests.push_back(std::move(request));
-        co_return std::optional<QString>(path);
-    }
-    QCoro::Task<std::optional<QString>> chooseFolder(FileDialogRequest request) override {
-        requests.push_back(std::move(request));
-        co_return std::optional<QString>(path);
-    }
-};
-
-} // namespace
+using test::FakeFileDialogs;
 
 // The open, save and folder dialogs: what they offer, what they refuse before
 // opening, and what they answer, over a fake desktop and over Qt Quick Dialogs.
@@ -49,7 +28,7 @@ class AppFilePickerTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_scratch;
-    std::shared_ptr<FakeFileDialogBackend> m_backend;
+    std::shared_ptr<FakeFileDialogs> m_backend;
     std::unique_ptr<AppFilePicker> m_picker;
 
     static FileFilter videos() {
@@ -78,7 +57,7 @@ class AppFilePickerTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_backend = std::make_shared<FakeFileDialogBackend>();
+        m_backend = std::make_shared<FakeFileDialogs>();
         m_picker = std::make_unique<AppFilePicker>(m_backend);
     }
 
@@ -233,10 +212,31 @@ private Q_SLOTS:
         QCOMPARE(test::waitTask(std::move(saving)).value_or(QString()), QDir::home().filePath(QStringLiteral("report.json")));
     }
 
-    void withoutAWindowNoDialogOpens() {
+    // With no window on screen the dialog opens in a window of its own, which
+    // goes with the answer; closing that window cancels the dialog.
+    void withoutAWindowTheDialogHasAWindowOfItsOwn() {
         AppFilePicker picker(std::make_shared<QuickFileDialogBackend>());
         QVERIFY(!QuickFileDialogBackend::ownerWindow());
-        QVERIFY_THROWS_EXCEPTION(FileDialogException, test::waitTask(picker.getDirectoryPath()));
+
+        auto choosing = picker.getDirectoryPath(QStringLiteral("Save to"), m_scratch.path());
+        QQuickWindow* own = nullptr;
+        QObject* dialog = nullptr;
+        QTRY_VERIFY((own = QuickFileDialogBackend::ownerWindow())
+                        && (dialog = own->findChild<QObject*>(QStringLiteral("app-file-dialog"))));
+        QCOMPARE(own->title(), QStringLiteral("Save to"));
+        QVERIFY(QTest::qWaitForWindowExposed(own));
+        const QString shots = qEnvironmentVariable("KORVEL_SCREENSHOT_DIR", m_scratch.path());
+        QVERIFY(own->grabWindow().save(QDir(shots).filePath(QStringLiteral("folder-dialog-own-window.png"))));
+        dialog->setProperty("selectedFolder", QUrl::fromLocalFile(m_scratch.path()));
+        QMetaObject::invokeMethod(dialog, "accept");
+        QCOMPARE(test::waitTask(std::move(choosing)), m_scratch.path());
+        QTRY_VERIFY(!QuickFileDialogBackend::ownerWindow());
+
+        auto opening = picker.pickFiles(QStringLiteral("Open"));
+        QTRY_VERIFY((own = QuickFileDialogBackend::ownerWindow()) && own->findChild<QObject*>(QStringLiteral("app-file-dialog")));
+        own->close();
+        QVERIFY(!test::waitTask(std::move(opening)));
+        QTRY_VERIFY(!QuickFileDialogBackend::ownerWindow());
     }
 };
 
