@@ -159,12 +159,8 @@ private Q_SLOTS:
     void aConfirmedLinkFromASecondLaunchAndSigterm()
     {
         QTemporaryDir root;
+        prepareQuietRoot(root);
         const QString support = supportFolderIn(root);
-        const QString downloads = root.filePath(QStringLiteral("Downloads"));
-        QVERIFY(QDir().mkpath(downloads));
-        writeQuietPreferences(support, downloads);
-        installToolLaunchers(support);
-        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("catalog"))));
 
         AppProcess app(root);
         app.start();
@@ -191,8 +187,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(session.value("reason", std::string())), QStringLiteral("session_end:sigterm"));
         QCOMPARE(QString::fromStdString(session.value("state", std::string())), QStringLiteral("ended"));
         QTRY_COMPARE_WITH_TIMEOUT(processesNaming(url), 0, 30000);
-        const QDir logs(QDir(support).filePath(QStringLiteral("logs")));
-        const QString log = QString::fromUtf8(readFile(logs.filePath(logs.entryList(QDir::Files).value(0))));
+        const QString log = logOf(support);
         QVERIFY(log.contains(QStringLiteral("Quit: close requested (Linux sigterm)")));
         QVERIFY(log.contains(QStringLiteral("Quit: flush complete")));
     }
