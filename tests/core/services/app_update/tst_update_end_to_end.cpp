@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <atomic>
 #include <QSslConfiguration>
 #include <QTest>
 #include <httplib.h>
@@ -17,11 +18,11 @@
 using namespace korvel;
 using namespace korvel::test;
 
-// The self-update from the offer to the new program: the check finds a
-// required update on the maker's server, the package comes from a local
-// server and is verified, the install hands it to the real helper, which
-// waits for the "application" (here a sleeping child standing in for this
-// process) to end, puts the package in place and starts it.
+// The self-update over HTTPS, from the offer to the new program: the check
+// finds a required update, the package comes from a local server and is
+// verified, the install hands it to the real helper, which waits for the
+// "application" (here a sleeping child standing in for this process) to end,
+// puts the package in place and starts it.
 class UpdateEndToEndTest : public QObject {
     Q_OBJECT
 
@@ -29,6 +30,8 @@ class UpdateEndToEndTest : public QObject {
     TestCertificate m_certificate = TestCertificate::create(m_dir.path());
     // Offers name https packages only.
     LocalHttpServer m_server{m_certificate};
+    LocalHttpServer m_plain;
+    std::atomic<int> m_plainRequests{0};
     QByteArray m_package;
 
 private Q_SLOTS:
@@ -43,7 +46,28 @@ private Q_SLOTS:
         m_server.server().Get("/releases/Korvel-2.5.0.AppImage", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(m_package.toStdString(), "application/octet-stream");
         });
+        m_plain.server().Get("/Korvel-2.5.0.AppImage", [this](const httplib::Request&, httplib::Response& res) {
+            ++m_plainRequests;
+            res.set_content(m_package.toStdString(), "application/octet-stream");
+        });
+        m_plain.start();
+        m_server.server().Get("/moved/Korvel-2.5.0.AppImage", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(m_plain.baseUrl().toStdString() + "/Korvel-2.5.0.AppImage");
+        });
         m_server.start();
+    }
+
+    // A package address that redirects from https to plain http is not
+    // followed: nothing is asked of the http server and no file is kept.
+    void aRedirectToPlainHttpIsRefused()
+    {
+        UpdateFixture f;
+        const QString url = m_server.baseUrl() + QStringLiteral("/moved/Korvel-2.5.0.AppImage");
+        waitTask(f.notifier->downloadUpdate(url, sha256Of(m_package), QStringLiteral("2.5.0"), std::nullopt,
+                                            QStringLiteral("banner_click")));
+        QCOMPARE(f.notifier->state().status, UpdateStatus::failed);
+        QCOMPARE(m_plainRequests.load(), 0);
+        QVERIFY(!QFile::exists(f.notifier->installerPathFor(QStringLiteral("2.5.0"), url)));
     }
 
     void aRequiredUpdateIsFetchedVerifiedAndInstalled()
