@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,6 +165,7 @@ private Q_SLOTS:
 
         AppProcess app(root);
         app.start();
+        const qint64 pid = app.process().processId();
         QCOMPARE(app.awaitLine(QStringLiteral("screen Shell")), QStringLiteral("screen Shell"));
 
         const QString url = m_server.baseUrl() + QStringLiteral("/held/clip.mp4");
@@ -186,6 +188,13 @@ private Q_SLOTS:
         const Json session = Json::parse(readFile(QDir(support).filePath(QStringLiteral("session.json"))).toStdString());
         QCOMPARE(QString::fromStdString(session.value("reason", std::string())), QStringLiteral("session_end:sigterm"));
         QCOMPARE(QString::fromStdString(session.value("state", std::string())), QStringLiteral("ended"));
+        // Session-end stamps have a folder of this user's alone, never the shared temporary one.
+        const QFileInfo stamps(QDir(support).filePath(QStringLiteral("session_stamps")));
+        QVERIFY(stamps.isDir() && !stamps.isSymLink());
+        QCOMPARE(stamps.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+        QVERIFY(QDir::temp().entryList({QStringLiteral("*_session_end_%1*").arg(pid)}).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(processesNaming(url), 0, 30000);
         const QString log = logOf(support);
         QVERIFY(log.contains(QStringLiteral("Quit: close requested (Linux sigterm)")));
