@@ -59,14 +59,14 @@ QStringList nameFilters(const QList<FileFilter>& filters) {
 }
 
 // With no window of the application on screen the dialog has no owner: it
-// opens in a window of its own, and closing that window cancels it.
+// gets a window of its own, shown only when Qt draws the dialog in it (the
+// desktop's own dialog needs none); closing that window cancels the dialog.
 std::unique_ptr<QQuickView> ownWindowFor(const QString& title) {
     auto window = std::make_unique<QQuickView>();
     window->setTitle(title);
     window->setFlag(Qt::Dialog);
     window->setColor(Qt::white);
     window->resize(800, 560);
-    window->show();
     return window;
 }
 
@@ -100,6 +100,8 @@ QCoro::Task<std::optional<QVariant>> showDialog(QString type, QVariantMap proper
     QObject::connect(dialog.data(), SIGNAL(rejected()), answer.get(), SLOT(reject()));
     QObject::connect(dialog.data(), &QObject::destroyed, answer.get(), &DialogAnswer::reject);
     QMetaObject::invokeMethod(dialog.data(), "open");
+    if (ownWindow && !ownWindow->contentItem()->childItems().isEmpty())
+        ownWindow->show();
     if (!dialog->property("visible").toBool()) {
         delete dialog.data();
         throw FileDialogException(QStringLiteral("The dialog could not be shown"));
