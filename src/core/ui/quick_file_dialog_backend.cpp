@@ -58,34 +58,13 @@ QStringList nameFilters(const QList<FileFilter>& filters) {
     return texts;
 }
 
-// With no window of the application on screen the dialog has no owner: it
-// gets a window of its own, shown only when Qt draws the dialog in it (the
-// desktop's own dialog needs none); closing that window cancels the dialog.
-std::unique_ptr<QQuickView> ownWindowFor(const QString& title) {
-    auto window = std::make_unique<QQuickView>();
-    window->setTitle(title);
-    window->setFlag(Qt::Dialog);
-    window->setColor(Qt::white);
-    window->resize(800, 560);
-    return window;
-}
-
 // Shows a dialog of Qt Quick Dialogs (`type`) with `properties` over the
 // application's window and answers its `result` property once accepted.
 QCoro::Task<std::optional<QVariant>> showDialog(QString type, QVariantMap properties, QByteArray result) {
-    const auto answer = std::make_unique<DialogAnswer>();
-    std::unique_ptr<QQuickView> ownWindow;
     QPointer<QQuickWindow> owner = QuickFileDialogBackend::ownerWindow();
     QQmlEngine* engine = owner ? engineOf(owner) : nullptr;
-    if (!engine) {
-        ownWindow = ownWindowFor(properties.value(QStringLiteral("title")).toString());
-        QObject::connect(ownWindow.get(), &QWindow::visibleChanged, answer.get(), [done = answer.get()](bool shown) {
-            if (!shown)
-                done->reject();
-        });
-        owner = ownWindow.get();
-        engine = ownWindow->engine();
-    }
+    if (!engine)
+        throw FileDialogException(QStringLiteral("No window of the application is there to hold the dialog"));
     QQmlComponent component(engine);
     component.setData(QByteArrayLiteral("import QtQuick.Dialogs\n") + type.toUtf8() + QByteArrayLiteral(" {}"),
                       QUrl());
@@ -96,12 +75,11 @@ QCoro::Task<std::optional<QVariant>> showDialog(QString type, QVariantMap proper
         throw FileDialogException(QStringLiteral("The dialog could not be made: ") + component.errorString());
     // The window owns the dialog; when the window goes first, the dialog counts as cancelled.
     dialog->setParent(owner.data());
+    const auto answer = std::make_unique<DialogAnswer>();
     QObject::connect(dialog.data(), SIGNAL(accepted()), answer.get(), SLOT(accept()));
     QObject::connect(dialog.data(), SIGNAL(rejected()), answer.get(), SLOT(reject()));
     QObject::connect(dialog.data(), &QObject::destroyed, answer.get(), &DialogAnswer::reject);
     QMetaObject::invokeMethod(dialog.data(), "open");
-    if (ownWindow && !ownWindow->contentItem()->childItems().isEmpty())
-        ownWindow->show();
     if (!dialog->property("visible").toBool()) {
         delete dialog.data();
         throw FileDialogException(QStringLiteral("The dialog could not be shown"));

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -212,31 +211,10 @@ private Q_SLOTS:
         QCOMPARE(test::waitTask(std::move(saving)).value_or(QString()), QDir::home().filePath(QStringLiteral("report.json")));
     }
 
-    // With no window on screen the dialog opens in a window of its own, which
-    // goes with the answer; closing that window cancels the dialog.
-    void withoutAWindowTheDialogHasAWindowOfItsOwn() {
+    void withoutAWindowNoDialogOpens() {
         AppFilePicker picker(std::make_shared<QuickFileDialogBackend>());
         QVERIFY(!QuickFileDialogBackend::ownerWindow());
-
-        auto choosing = picker.getDirectoryPath(QStringLiteral("Save to"), m_scratch.path());
-        QQuickWindow* own = nullptr;
-        QObject* dialog = nullptr;
-        QTRY_VERIFY((own = QuickFileDialogBackend::ownerWindow())
-                        && (dialog = own->findChild<QObject*>(QStringLiteral("app-file-dialog"))));
-        QCOMPARE(own->title(), QStringLiteral("Save to"));
-        QVERIFY(QTest::qWaitForWindowExposed(own));
-        const QString shots = qEnvironmentVariable("KORVEL_SCREENSHOT_DIR", m_scratch.path());
-        QVERIFY(own->grabWindow().save(QDir(shots).filePath(QStringLiteral("folder-dialog-own-window.png"))));
-        dialog->setProperty("selectedFolder", QUrl::fromLocalFile(m_scratch.path()));
-        QMetaObject::invokeMethod(dialog, "accept");
-        QCOMPARE(test::waitTask(std::move(choosing)), m_scratch.path());
-        QTRY_VERIFY(!QuickFileDialogBackend::ownerWindow());
-
-        auto opening = picker.pickFiles(QStringLiteral("Open"));
-        QTRY_VERIFY((own = QuickFileDialogBackend::ownerWindow()) && own->findChild<QObject*>(QStringLiteral("app-file-dialog")));
-        own->close();
-        QVERIFY(!test::waitTask(std::move(opening)));
-        QTRY_VERIFY(!QuickFileDialogBackend::ownerWindow());
+        QVERIFY_THROWS_EXCEPTION(FileDialogException, test::waitTask(picker.getDirectoryPath()));
     }
 };
 
