@@ -269,16 +269,20 @@ void DesktopIntegration::startAfterFirstFrame(AppScaffoldState* shell)
 void DesktopIntegration::fillStartupHooks(StartupHooks& hooks)
 {
     QPointer<DesktopIntegration> self(this);
-    hooks.reconcilePendingUpdateInstall = [self] {
-        if (self)
-            self->reconcilePendingUpdateInstall();
-    };
+    // Smoke mode is asked for by a variable and switches together, so it
+    // runs in any process that has them.
     const bool smoke =
         UpdateSmokeRequest::parse(m_options.arguments, qEnvironmentVariable("KORVEL_UPDATE_SMOKE")).has_value();
     hooks.hasUpdateSmokeRequest = [smoke] { return smoke; };
     hooks.runUpdateSmoke = [self] {
         if (self)
             self->runUpdateSmoke();
+    };
+    if (!m_options.desktopSession)
+        return;
+    hooks.reconcilePendingUpdateInstall = [self] {
+        if (self)
+            self->reconcilePendingUpdateInstall();
     };
     hooks.startUpdateChecks = [self] {
         if (self)

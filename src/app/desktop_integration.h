@@ -55,8 +55,9 @@ public:
     // After the first frame: tray, shortcuts, platform events and the
     // desktop's colour scheme.
     void startAfterFirstFrame(AppScaffoldState* shell);
-    // The self-update's steps of the background start-up: the previous
-    // run's install, a requested smoke launch and the update checks.
+    // The self-update's steps of the background start-up: a requested smoke
+    // launch, and in a desktop session the previous run's install and the
+    // update checks.
     void fillStartupHooks(StartupHooks& hooks);
 
     AutoUpdateNotifier* updates() const { return m_updates.get(); }

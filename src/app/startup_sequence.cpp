@@ -845,12 +845,10 @@ QCoro::Task<> StartupSequence::runStartupService()
     try {
         AppStartupPorts ports;
         ports.supportFolder = signalsDirectory();
-        // The desktop entry and the self-update are a desktop session's own;
-        // tests have none.
-        if (m_options.singleInstance) {
+        // The desktop entry is a desktop session's own; tests have none.
+        if (m_options.singleInstance)
             ports.desktop.registerUrlScheme = [this] { return registerUrlScheme(); };
-            m_desktop->fillStartupHooks(ports.desktop);
-        }
+        m_desktop->fillStartupHooks(ports.desktop);
         m_startupService = makeAppStartupService(*m_container, std::move(ports));
         auto initializing = m_startupService->initialize();
         co_await std::move(initializing);

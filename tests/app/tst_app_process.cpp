@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,9 +23,11 @@ namespace {
 // The application in its own process (the app peer), over one data folder.
 class AppProcess {
 public:
-    explicit AppProcess(const QTemporaryDir& root)
+    explicit AppProcess(const QTemporaryDir& root, const QMap<QString, QString>& extra = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            environment.insert(it.key(), it.value());
         environment.insert(QStringLiteral("KORVEL_PEER_ROOT"), root.path());
         environment.insert(QStringLiteral("KORVEL_TOOLS_CATALOG"), root.filePath(QStringLiteral("catalog")));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -90,6 +93,23 @@ int processesNaming(const QString& text)
     return found;
 }
 
+// A data folder the app starts in without asking anything.
+void prepareQuietRoot(const QTemporaryDir& root)
+{
+    const QString support = supportFolderIn(root);
+    const QString downloads = root.filePath(QStringLiteral("Downloads"));
+    QVERIFY(QDir().mkpath(downloads));
+    writeQuietPreferences(support, downloads);
+    installToolLaunchers(support);
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("catalog"))));
+}
+
+QString logOf(const QString& support)
+{
+    const QDir logs(QDir(support).filePath(QStringLiteral("logs")));
+    return QString::fromUtf8(readFile(logs.filePath(logs.entryList(QDir::Files).value(0))));
+}
+
 } // namespace
 
 // The application as the desktop runs it, in its own process: a website link
@@ -140,15 +160,12 @@ private Q_SLOTS:
     void aConfirmedLinkFromASecondLaunchAndSigterm()
     {
         QTemporaryDir root;
+        prepareQuietRoot(root);
         const QString support = supportFolderIn(root);
-        const QString downloads = root.filePath(QStringLiteral("Downloads"));
-        QVERIFY(QDir().mkpath(downloads));
-        writeQuietPreferences(support, downloads);
-        installToolLaunchers(support);
-        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("catalog"))));
 
         AppProcess app(root);
         app.start();
+        const qint64 pid = app.process().processId();
         QCOMPARE(app.awaitLine(QStringLiteral("screen Shell")), QStringLiteral("screen Shell"));
 
         const QString url = m_server.baseUrl() + QStringLiteral("/held/clip.mp4");
@@ -171,11 +188,75 @@ private Q_SLOTS:
         const Json session = Json::parse(readFile(QDir(support).filePath(QStringLiteral("session.json"))).toStdString());
         QCOMPARE(QString::fromStdString(session.value("reason", std::string())), QStringLiteral("session_end:sigterm"));
         QCOMPARE(QString::fromStdString(session.value("state", std::string())), QStringLiteral("ended"));
+        // Session-end stamps have a folder of this user's alone, never the shared temporary one.
+        const QFileInfo stamps(QDir(support).filePath(QStringLiteral("session_stamps")));
+        QVERIFY(stamps.isDir() && !stamps.isSymLink());
+        QCOMPARE(stamps.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+        QVERIFY(QDir::temp().entryList({QStringLiteral("*_session_end_%1*").arg(pid)}).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(processesNaming(url), 0, 30000);
-        const QDir logs(QDir(support).filePath(QStringLiteral("logs")));
-        const QString log = QString::fromUtf8(readFile(logs.filePath(logs.entryList(QDir::Files).value(0))));
+        const QString log = logOf(support);
         QVERIFY(log.contains(QStringLiteral("Quit: close requested (Linux sigterm)")));
         QVERIFY(log.contains(QStringLiteral("Quit: flush complete")));
+    }
+
+    // Smoke mode drives the install hand-off of the running app with the
+    // given installer: the app records the pending install, stamps its session
+    // "update" and exits 0; the helper then puts the installer in place of the
+    // program and starts it. A missing installer exits 4, one that cannot be
+    // started 3, and neither touches the program.
+    void smokeModeHandsTheInstallerOver_data()
+    {
+        QTest::addColumn<QByteArray>("installer");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("installs") << QByteArray("#!/bin/sh\necho relaunched > \"$(dirname \"$0\")/relaunched\"\n") << 0;
+        QTest::newRow("missing") << QByteArray() << 4;
+        QTest::newRow("unstartable") << QByteArray("\x01\x02 not a program") << 3;
+    }
+    void smokeModeHandsTheInstallerOver()
+    {
+        QFETCH(QByteArray, installer);
+        QFETCH(int, exitCode);
+        QTemporaryDir root;
+        prepareQuietRoot(root);
+        const QString support = supportFolderIn(root);
+        const QByteArray oldProgram = "#!/bin/sh\nexit 0\n";
+        const QString program = root.filePath(QStringLiteral("Korvel.AppImage"));
+        writeExecutable(program, oldProgram);
+        const QString installerPath = root.filePath(QStringLiteral("fake-install"));
+        if (!installer.isEmpty())
+            writeExecutable(installerPath, installer);
+
+        AppProcess app(root, {{QStringLiteral("KORVEL_UPDATE_SMOKE"), QStringLiteral("1")},
+                              {QStringLiteral("APPIMAGE"), program}});
+        app.start({QStringLiteral("--update-smoke-install=") + installerPath,
+                   QStringLiteral("--update-smoke-version=99.0.0")});
+        QVERIFY(app.finished());
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), exitCode);
+        const QString log = logOf(support);
+        if (exitCode == 4) {
+            QVERIFY(log.contains(QStringLiteral("Update smoke: installer not found at ") + installerPath));
+        } else if (exitCode == 3) {
+            QVERIFY2(log.contains(QStringLiteral("Update smoke: handoff did not occur: Install failed: ")), qPrintable(log));
+            QVERIFY(QFile::exists(installerPath));
+        }
+        if (exitCode != 0) {
+            QCOMPARE(readFile(program), oldProgram);
+            return;
+        }
+        const Json session = Json::parse(readFile(QDir(support).filePath(QStringLiteral("session.json"))).toStdString());
+        QCOMPARE(QString::fromStdString(session.value("reason", std::string())), QStringLiteral("update"));
+        const Json preferences =
+            Json::parse(readFile(QDir(support).filePath(QStringLiteral("preferences.json"))).toStdString());
+        const Json pending = Json::parse(preferences["values"].value("app_update_pending_install_v1", std::string("{}")));
+        QCOMPARE(QString::fromStdString(pending.value("target_version", std::string())), QStringLiteral("99.0.0"));
+        QCOMPARE(QString::fromStdString(pending.value("source", std::string())), QStringLiteral("ci_smoke"));
+        // The helper waits for this process to end, then installs and relaunches.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.filePath(QStringLiteral("relaunched"))), 60000);
+        QCOMPARE(readFile(program), installer);
+        QVERIFY(!QFile::exists(installerPath));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "core/ui/file_dialog_backend.h"
 #include "core/ui/quick_file_dialog_backend.h"
 #include "core/utils/files/file_system_exception.h"
+#include "support/fake_file_dialogs.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -18,30 +19,7 @@ using namespace korvel;
 Q_DECLARE_METATYPE(QList<FileFilter>)
 Q_DECLARE_METATYPE(FilePickType)
 
-namespace {
-
-// Answers every dialog with what the test scripted and keeps what it was asked.
-class FakeFileDialogBackend final : public FileDialogBackend {
-public:
-    std::optional<QStringList> files;
-    std::optional<QString> path;
-    std::vector<FileDialogRequest> requests;
-
-    QCoro::Task<std::optional<QStringList>> openFiles(FileDialogRequest request) override {
-        requests.push_back(std::move(request));
-        co_return std::optional<QStringList>(files);
-    }
-    QCoro::Task<std::optional<QString>> saveFile(FileDialogRequest request) override {
-        requests.push_back(std::move(request));
-        co_return std::optional<QString>(path);
-    }
-    QCoro::Task<std::optional<QString>> chooseFolder(FileDialogRequest request) override {
-        requests.push_back(std::move(request));
-        co_return std::optional<QString>(path);
-    }
-};
-
-} // namespace
+using test::FakeFileDialogs;
 
 // The open, save and folder dialogs: what they offer, what they refuse before
 // opening, and what they answer, over a fake desktop and over Qt Quick Dialogs.
@@ -49,7 +27,7 @@ class AppFilePickerTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_scratch;
-    std::shared_ptr<FakeFileDialogBackend> m_backend;
+    std::shared_ptr<FakeFileDialogs> m_backend;
     std::unique_ptr<AppFilePicker> m_picker;
 
     static FileFilter videos() {
@@ -78,7 +56,7 @@ class AppFilePickerTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_backend = std::make_shared<FakeFileDialogBackend>();
+        m_backend = std::make_shared<FakeFileDialogs>();
         m_picker = std::make_unique<AppFilePicker>(m_backend);
     }
 

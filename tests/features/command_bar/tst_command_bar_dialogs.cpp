@@ -64,6 +64,17 @@ public:
     }
 };
 
+QCoro::Task<std::optional<QString>> answer(std::optional<QString> folder)
+{
+    co_return folder;
+}
+
+// The folder dialog of a test that never chooses a folder.
+AdvancedDefaultsModel::FolderPick noFolder()
+{
+    return [](std::optional<QString>) { return answer(std::nullopt); };
+}
+
 } // namespace
 
 class CommandBarDialogsTest : public QObject {
@@ -149,7 +160,8 @@ private Q_SLOTS:
         auto view = host();
         QVERIFY(view);
         const FormatPresetExtended opening = current();
-        auto shown = AdvancedDefaultsModel::show(view->rootObject(), m_fx->presets, m_fx->settings, true, std::nullopt);
+        auto shown = AdvancedDefaultsModel::show(view->rootObject(), m_fx->presets, m_fx->settings, true,
+                                                 noFolder(), std::nullopt);
         QObject* dialog = openedDialog(*view, QStringLiteral("advanced-download-defaults-dialog"));
         QVERIFY(dialog);
         auto* model = dialog->property("model").value<AdvancedDefaultsModel*>();
@@ -178,7 +190,10 @@ private Q_SLOTS:
         FormatPresetExtended start;
         start.id = QStringLiteral("batch");
         start.maxResolution = 900;
-        auto shown = AdvancedDefaultsModel::show(view->rootObject(), m_fx->presets, m_fx->settings, false, start);
+        const AdvancedDefaultsModel::FolderPick pick = [](std::optional<QString>) {
+            return answer(std::optional<QString>(QStringLiteral("/picked")));
+        };
+        auto shown = AdvancedDefaultsModel::show(view->rootObject(), m_fx->presets, m_fx->settings, false, pick, start);
         QObject* dialog = openedDialog(*view, QStringLiteral("advanced-download-defaults-dialog"));
         QVERIFY(dialog);
         QVERIFY(findAnywhere(*view, QStringLiteral("advanced-defaults-narrow-scroll")));
@@ -189,9 +204,12 @@ private Q_SLOTS:
         QVERIFY(findAnywhere(*view, QStringLiteral("advanced-defaults-audio-conversion-alert")) == nullptr);
         QVERIFY(saveShot(*view, QStringLiteral("advanced-narrow-dark")));
         model->applyLanguage(QStringLiteral("audio"), QStringLiteral("ja"));
+        model->setLocation(QStringLiteral("choose"));
+        QTRY_COMPARE(model->current().saveLocation, std::optional<QString>(QStringLiteral("/picked")));
         click(findAnywhere(*view, QStringLiteral("advanced-defaults-done")));
         const auto result = waitTask(std::move(shown));
         QVERIFY(result);
+        QCOMPARE(result->saveLocation, std::optional<QString>(QStringLiteral("/picked")));
         QCOMPARE(result->maxResolution, 900);
         QCOMPARE(result->preferredAudioLanguage, QStringLiteral("ja"));
         QVERIFY(result->audioLanguagePolicy == LanguagePreferencePolicy::preferredIfAvailable);

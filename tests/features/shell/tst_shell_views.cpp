@@ -7,6 +7,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -15,6 +16,7 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(Korvel_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
@@ -165,6 +167,26 @@ struct ShellView : ShellContainer {
     }
 };
 
+// The middle row of what is drawn in `columns` of `image` between `top` and
+// `bottom` that differs from the colour at `background`.
+double inkMiddle(const QImage& image, int left, int right, int top, int bottom, QPoint background)
+{
+    const QColor plain = image.pixelColor(background);
+    int first = -1;
+    int last = -1;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - plain.red()) + std::abs(c.green() - plain.green()) + std::abs(c.blue() - plain.blue()) > 120) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return first < 0 ? -1 : (first + last) / 2.0;
+}
+
 DownloadEntity titled(qint64 id, const QString& title)
 {
     DownloadEntity row = makeRow(id, DownloadStatus::completed);
@@ -212,6 +234,48 @@ private Q_SLOTS:
         QVERIFY(v.find(QStringLiteral("home-screen-placeholder"))->isVisible());
         // The rail's background differs from the content's in neither theme by accident: the rule is drawn.
         QVERIFY(image.pixelColor(239, 400) != image.pixelColor(120, 400));
+    }
+
+    // Each rail item's icon and label are drawn about the same middle line,
+    // the middle of the item's box.
+    void railIconsAndLabelsShareTheirMiddle()
+    {
+        ShellView v({1280, 800}, false);
+        const QImage image = v.view.grabWindow();
+        QList<QQuickItem*> rows;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->objectName().startsWith(QLatin1String("rail-item-")))
+                rows << item;
+            for (QQuickItem* child : item->childItems())
+                collect(child);
+        };
+        collect(v.view.contentItem());
+        QVERIFY(rows.size() >= 5);
+        for (QQuickItem* row : rows) {
+            const QString i = row->objectName();
+            const QRectF box = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+            const int top = int(box.top()) + 6;
+            const int bottom = int(box.bottom()) - 6;
+            const QPoint background(int(box.right()) - 20, int(box.center().y()));
+            const double icon = inkMiddle(image, 18, 44, top, bottom, background);
+            // The label's middle is halfway up its capitals, whatever letters it holds.
+            QQuickItem* text = nullptr;
+            std::function<void(QQuickItem*)> findLabel = [&](QQuickItem* item) {
+                if (!text && item->property("text") == row->property("label") && item->property("font").isValid())
+                    text = item;
+                for (QQuickItem* child : item->childItems())
+                    findLabel(child);
+            };
+            findLabel(row);
+            QVERIFY2(text, qPrintable(i + QStringLiteral(" has no label")));
+            const double baseline = text->mapToScene({0, text->baselineOffset()}).y();
+            const double label = baseline - QFontMetricsF(text->property("font").value<QFont>()).capHeight() / 2;
+            QVERIFY2(icon > 0, qPrintable(i + QStringLiteral(" draws no icon")));
+            QVERIFY2(std::abs(icon - label) <= 1.5,
+                     qPrintable(QStringLiteral("%1: icon middle %2, label middle %3").arg(i).arg(icon).arg(label)));
+            QVERIFY2(std::abs(icon - box.center().y()) <= 1.5,
+                     qPrintable(QStringLiteral("%1: icon middle %2, box middle %3").arg(i).arg(icon).arg(box.center().y())));
+        }
     }
 
     void aNarrowWindowCollapsesTheRail()

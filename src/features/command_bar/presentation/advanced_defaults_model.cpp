@@ -7,7 +7,6 @@
 #include "features/command_bar/domain/advanced_defaults_rules.h"
 #include "features/command_bar/domain/preset_option_rules.h"
 #include "features/command_bar/presentation/app_translate.h"
-#include "features/command_bar/presentation/folder_picker.h"
 #include "features/command_bar/presentation/folder_probe.h"
 #include "features/command_bar/presentation/language_picker_model.h"
 #include "features/settings/presentation/active_preset_controller.h"
@@ -67,21 +66,18 @@ QString interfaceLocale()
 AdvancedDefaultsModel::AdvancedDefaultsModel(std::shared_ptr<ActivePresetController> controller,
                                              std::shared_ptr<SettingsNotifier> settings, bool ffmpegAvailable,
                                              std::optional<QString> desktopPath, FolderExists folderExists,
-                                             QObject* parent)
+                                             FolderPick pickFolder, QObject* parent)
     : DialogModel(parent),
       m_controller(std::move(controller)),
       m_settings(std::move(settings)),
       m_ffmpeg(ffmpegAvailable),
       m_desktop(std::move(desktopPath)),
       m_folderExists(folderExists ? std::move(folderExists) : FolderExists(folderExistsOnWorker)),
+      m_folderPick(std::move(pickFolder)),
       m_openingConfig(m_controller->state().currentConfig),
       m_openingActiveId(m_controller->state().activePresetId),
       m_languages(m_catalogue, appTranslate())
 {
-    m_folderPick = [this](std::optional<QString> start) {
-        return FolderPickerModel::pick(m_view, appText(QStringLiteral("home.preset.saveLocationPickerTitle")),
-                                       std::move(start));
-    };
     connect(m_controller.get(), &StateNotifierBase::stateChanged, this, [this] {
         scheduleLocationCheck();
         Q_EMIT changed();
@@ -513,7 +509,7 @@ void AdvancedDefaultsModel::revertToOpening()
 
 QCoro::Task<std::optional<FormatPresetExtended>>
 AdvancedDefaultsModel::show(QPointer<QObject> context, std::shared_ptr<ActivePresetController> appController,
-                            std::shared_ptr<SettingsNotifier> settings, bool ffmpegAvailable,
+                            std::shared_ptr<SettingsNotifier> settings, bool ffmpegAvailable, FolderPick pickFolder,
                             std::optional<FormatPresetExtended> initialConfig)
 {
     std::shared_ptr<ActivePresetController> controller = appController;
@@ -521,7 +517,8 @@ AdvancedDefaultsModel::show(QPointer<QObject> context, std::shared_ptr<ActivePre
         controller = ActivePresetController::transient(*initialConfig, nullptr, appController->state().useManualMode);
     }
     DialogModelPtr<AdvancedDefaultsModel> model(
-        new AdvancedDefaultsModel(controller, std::move(settings), ffmpegAvailable, desktopLocation(), {}));
+        new AdvancedDefaultsModel(controller, std::move(settings), ffmpegAvailable, desktopLocation(), {},
+                                  std::move(pickFolder)));
     model->setContext(context);
     co_await runDialog(context, QStringLiteral("AdvancedDefaultsDialog.qml"), model.get());
     if (!model->committed())

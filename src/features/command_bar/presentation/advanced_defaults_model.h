@@ -33,14 +33,16 @@ public:
 
     AdvancedDefaultsModel(std::shared_ptr<ActivePresetController> controller,
                           std::shared_ptr<SettingsNotifier> settings, bool ffmpegAvailable,
-                          std::optional<QString> desktopPath, FolderExists folderExists, QObject* parent = nullptr);
+                          std::optional<QString> desktopPath, FolderExists folderExists, FolderPick pickFolder,
+                          QObject* parent = nullptr);
     ~AdvancedDefaultsModel() override;
 
     // Without a starting configuration the dialog edits the application's
-    // controller; with one, a private copy that Done returns.
+    // controller; with one, a private copy that Done returns. "Choose a
+    // folder" goes through `pickFolder`.
     static QCoro::Task<std::optional<FormatPresetExtended>>
     show(QPointer<QObject> context, std::shared_ptr<ActivePresetController> appController,
-         std::shared_ptr<SettingsNotifier> settings, bool ffmpegAvailable,
+         std::shared_ptr<SettingsNotifier> settings, bool ffmpegAvailable, FolderPick pickFolder,
          std::optional<FormatPresetExtended> initialConfig);
 
     QVariantMap form() const;
@@ -49,7 +51,6 @@ public:
     int locationGeneration() const { return m_locationGeneration; }
     const FormatPresetExtended& current() const;
     bool committed() const { return m_committed; }
-    void setFolderPick(FolderPick pick) { m_folderPick = std::move(pick); }
     // The language picker's list, for tests and the picker.
     LanguageList& languages();
 

@@ -1,10 +1,10 @@
 #include "features/command_bar/presentation/preset_edit_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/ui/app_file_picker.h"
 #include "features/command_bar/domain/preset_option_rules.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
 #include "features/command_bar/presentation/app_translate.h"
-#include "features/command_bar/presentation/folder_picker.h"
 #include "features/command_bar/presentation/option_picker_model.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
@@ -26,6 +26,16 @@ QString permissionText(const QString& folder)
     return appText(QStringLiteral("errors.permission"), {{QStringLiteral("message"), folder}});
 }
 
+QCoro::Task<std::optional<QString>> chooseSaveFolder(std::shared_ptr<AppFilePicker> files,
+                                                     std::optional<QString> wanted)
+{
+    std::optional<QString> start;
+    if (wanted && QFileInfo(*wanted).isDir())
+        start = wanted;
+    auto task = files->getDirectoryPath(appText(QStringLiteral("home.preset.saveLocationPickerTitle")), start);
+    co_return co_await task;
+}
+
 } // namespace
 
 PresetEditService::PresetEditService(std::shared_ptr<ActivePresetController> controller,
@@ -34,15 +44,10 @@ PresetEditService::PresetEditService(std::shared_ptr<ActivePresetController> con
 {
 }
 
-PresetEditService::SaveFolderChooser PresetEditService::directFolderChooser()
+PresetEditService::SaveFolderChooser PresetEditService::folderChooser(std::shared_ptr<AppFilePicker> files)
 {
-    return [](std::optional<QString> wanted, QPointer<QObject> owner) -> QCoro::Task<std::optional<QString>> {
-        std::optional<QString> start;
-        if (wanted && QFileInfo(*wanted).isDir())
-            start = wanted;
-        auto task = FolderPickerModel::pick(owner, appText(QStringLiteral("home.preset.saveLocationPickerTitle")),
-                                            start);
-        co_return co_await task;
+    return [files](std::optional<QString> wanted, QPointer<QObject>) {
+        return chooseSaveFolder(files, std::move(wanted));
     };
 }
 
@@ -169,7 +174,10 @@ QCoro::Task<> PresetEditService::editActiveDownloadLocation(QPointer<QObject> ow
 QCoro::Task<> PresetEditService::openAdvanced(QPointer<QObject> owner)
 {
     const std::optional<bool> ffmpeg = m_hooks.ffmpegAvailable ? m_hooks.ffmpegAvailable() : std::nullopt;
-    auto dialog = AdvancedDefaultsModel::show(owner, m_controller, m_settings, ffmpeg.value_or(false), std::nullopt);
+    auto choose = m_hooks.chooseFolder;
+    auto pickFolder = [choose, owner](std::optional<QString> start) { return choose(std::move(start), owner); };
+    auto dialog =
+        AdvancedDefaultsModel::show(owner, m_controller, m_settings, ffmpeg.value_or(false), pickFolder, std::nullopt);
     co_await dialog;
 }
 

@@ -12,6 +12,7 @@
 namespace korvel {
 
 class ActivePresetController;
+class AppFilePicker;
 class SettingsNotifier;
 
 // The edits of the active download configuration that the preset popover
@@ -41,8 +42,8 @@ public:
     PresetEditService(std::shared_ptr<ActivePresetController> controller,
                       std::shared_ptr<SettingsNotifier> settings, Hooks hooks, QObject* parent = nullptr);
 
-    // The folder dialog opened at the wanted folder when it exists.
-    static SaveFolderChooser directFolderChooser();
+    // The application's folder dialog, opened at the wanted folder when it exists.
+    static SaveFolderChooser folderChooser(std::shared_ptr<AppFilePicker> files);
 
     ActivePresetController& controller() const { return *m_controller; }
     SettingsNotifier& settings() const { return *m_settings; }

@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
-#include "features/command_bar/presentation/folder_picker.h"
+#include "core/ui/app_file_picker.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
@@ -86,8 +86,8 @@ QCoro::Task<> HomeBatchActions::retry(QPointer<QObject> view, QList<qint64> ids)
 QCoro::Task<> HomeBatchActions::move(QPointer<QObject> view, QList<qint64> ids)
 {
     const QPointer<HomeBatchActions> self(this);
-    auto picking = FolderPickerModel::pick(view, AppLocalizations::tr(QStringLiteral("batchOps.moveDialogTitle")),
-                                           std::nullopt);
+    const std::shared_ptr<AppFilePicker> files = m_deps.files;
+    auto picking = files->getDirectoryPath(AppLocalizations::tr(QStringLiteral("batchOps.moveDialogTitle")));
     const std::optional<QString> folder = co_await std::move(picking);
     if (!self || !view || !folder || folder->isEmpty())
         co_return;

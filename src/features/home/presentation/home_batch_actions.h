@@ -11,6 +11,7 @@
 
 namespace korvel {
 
+class AppFilePicker;
 class BatchSelectionNotifier;
 class DownloadDeletionService;
 class DownloadsNotifier;
@@ -32,6 +33,8 @@ public:
         std::function<QCoro::Task<std::optional<QString>>(QPointer<QObject>)> askPattern;
         // The playlist the downloads went into, or none when the user dismissed the question.
         std::function<QCoro::Task<std::optional<UserPlaylistAddition>>(QPointer<QObject>, QList<qint64>)> addToPlaylist;
+        // Where the moved files go.
+        std::shared_ptr<AppFilePicker> files;
     };
 
     explicit HomeBatchActions(Deps deps, QObject* parent = nullptr);

@@ -14,6 +14,7 @@
 #include "core/platform/desktop/desktop_files.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/ui/app_file_picker_provider.h"
 #include "core/ui/app_snack_bar.h"
 #include "core/update/ytdlp_update_watch.h"
 #include "core/update/ytdlp_update_watch_provider.h"
@@ -123,10 +124,10 @@ QCoro::Task<DownloadHistoryMemberPage> loadMembers(std::shared_ptr<DownloadHisto
     co_return page;
 }
 
-PresetEditService::Hooks presetHooks(HomeScreenPrompter::SnackBarSource snackBar)
+PresetEditService::Hooks presetHooks(HomeScreenPrompter::SnackBarSource snackBar, std::shared_ptr<AppFilePicker> files)
 {
     PresetEditService::Hooks hooks;
-    hooks.chooseFolder = PresetEditService::directFolderChooser();
+    hooks.chooseFolder = PresetEditService::folderChooser(std::move(files));
     hooks.canWrite = &folderWritableOnWorker;
     hooks.showError = [snackBar](const QString& message) {
         if (AppSnackBar* bar = snackBar ? snackBar() : nullptr)
@@ -180,6 +181,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
 {
     const Brand brand = BrandConfig::current().brand();
     const auto timers = container.readShared(timerSourceProvider);
+    const auto files = container.readShared(appFilePickerProvider);
 
     HomeManagerModel::Sources sources;
     sources.downloads = m_downloads;
@@ -196,7 +198,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
         container.readShared(urlFieldErrorProvider));
     m_header = std::make_unique<CommandBarHeaderModel>(m_intake, m_fieldServices.get(), timers, brand);
     m_edits = std::make_shared<PresetEditService>(container.readShared(activePresetProvider), m_settings,
-                                                  presetHooks(m_prompter->snackBarSource()));
+                                                  presetHooks(m_prompter->snackBarSource(), files));
     m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);
     m_presetChip = std::make_unique<PresetChipModel>(m_edits);
 
@@ -307,6 +309,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     batch.addToPlaylist = [this](QPointer<QObject> view, QList<qint64> ids) {
         return AddToPlaylistDialog::show(std::move(view), m_container.readShared(downloadRepositoryProvider), std::move(ids));
     };
+    batch.files = files;
     m_batchActions = std::make_unique<HomeBatchActions>(std::move(batch));
     m_managerActions = std::make_unique<HomeManagerActions>(
         HomeManagerActions::Deps{m_downloads, list.commands, list.deletion, feedback});

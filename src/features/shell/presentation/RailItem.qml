@@ -91,7 +91,6 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: 16
                 font.weight: item.selected ? Font.DemiBold : Font.Medium
-                lineHeight: 1.5
                 color: item.foreground
                 Accessible.ignored: true
             }

@@ -12,6 +12,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -155,6 +159,42 @@ private Q_SLOTS:
 
         SingleInstance other;
         QVERIFY(!other.listen(socket));
+    }
+
+    // Another user's launch is refused even when it can reach the socket
+    // file: the instance asks the kernel who connected and hangs up.
+    void anotherUsersLaunchIsRefused()
+    {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !nobody)
+            QSKIP("needs root to start a launch as another user");
+        const uid_t uid = nobody->pw_uid;
+        const gid_t gid = nobody->pw_gid;
+        QTemporaryDir runtime;
+        const QString socket = SingleInstance::socketPath(QStringLiteral("com.korvel.app"), runtime.path());
+        SingleInstance first;
+        QVERIFY(first.listen(socket));
+        // Open the way on purpose, so only the check of the peer stands.
+        QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                           | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+        QVERIFY(::chmod(QFile::encodeName(socket).constData(), 0777) == 0);
+        QSignalSpy received(&first, &SingleInstance::argumentsReceived);
+
+        QProcess other;
+        other.setChildProcessModifier([uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(125);
+        });
+        other.start(peerProgram(), {socket, QStringLiteral("korvel://download?url=https%3A%2F%2Fa.example")});
+        QTRY_COMPARE(other.state(), QProcess::NotRunning);
+        QCOMPARE(other.exitCode(), 2);
+        QCOMPARE(received.size(), 0);
+
+        QProcess same;
+        same.start(peerProgram(), {socket, QStringLiteral("korvel://x")});
+        QTRY_COMPARE(received.size(), 1);
+        QTRY_COMPARE(same.state(), QProcess::NotRunning);
+        QCOMPARE(same.exitCode(), 0);
     }
 
     // A socket file left by an ended instance is taken over.

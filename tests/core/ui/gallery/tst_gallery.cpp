@@ -174,7 +174,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("scene");
         const QString en = QStringLiteral("en"), ar = QStringLiteral("ar");
         for (const QString& scene : {QStringLiteral("page"), QStringLiteral("popups"), QStringLiteral("dialogs"),
-                                     QStringLiteral("confirm")}) {
+                                     QStringLiteral("confirm"), QStringLiteral("gate")}) {
             for (const QString& language : {en, ar}) {
                 for (const auto& [dark, highContrast, name] :
                      {std::tuple(false, false, "light"), std::tuple(true, false, "dark"),
@@ -199,11 +199,13 @@ private Q_SLOTS:
         // (a dialog's barrier darkens every corner).
         const QColor corner = image.pixelColor(image.width() - 2, image.height() - 2);
         const bool dialog = scene == QLatin1String("dialogs") || scene == QLatin1String("confirm");
-        QCOMPARE(corner.lightness() < 128, dark || dialog);
+        const bool gate = scene == QLatin1String("gate");
+        QCOMPARE(corner.lightness() < 128, dark || dialog || gate);
 
         // The open popups mirror with the window in a right-to-left language.
         const bool rtl = language == QLatin1String("ar");
-        for (const char* name : {"gallery-menu", "gallery-tooltip", "gallery-confirm", "gallery-update", "toast-host"}) {
+        for (const char* name : {"gallery-menu", "gallery-tooltip", "gallery-confirm", "gallery-update", "toast-host",
+                                 "mandatory-update-gate"}) {
             const QObject* popup = gallery.object(QString::fromLatin1(name));
             if (popup->property("opened").toBool())
                 QVERIFY2(popup->property("mirrored").toBool() == rtl, name);

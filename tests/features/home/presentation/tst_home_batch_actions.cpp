@@ -1,11 +1,13 @@
 #include "../../downloads/presentation/notifier_fixture.h"
 #include "core/l10n/app_localizations.h"
+#include "core/ui/app_file_picker.h"
 #include "core/ui/app_snack_bar.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/home_batch_actions.h"
+#include "support/fake_file_dialogs.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -21,6 +23,7 @@ struct BatchFixture {
     NotifierFixture downloads;
     std::shared_ptr<BatchSelectionNotifier> selection = std::make_shared<BatchSelectionNotifier>();
     std::shared_ptr<AppSnackBar> snackBar;
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     std::unique_ptr<HomeBatchActions> actions;
     QObject view;
     // What the rename and playlist questions answer.
@@ -42,6 +45,7 @@ struct BatchFixture {
             askedToAdd = ids;
             co_return playlist;
         };
+        deps.files = std::make_shared<AppFilePicker>(dialogs);
         actions = std::make_unique<HomeBatchActions>(deps);
     }
 };
@@ -142,6 +146,33 @@ private Q_SLOTS:
             QCOMPARE(f.snackBar->current().message, AppLocalizations::tr(QStringLiteral("playlist.addSuccess"), {},
                                                                           {{QStringLiteral("count"), QStringLiteral("1")},
                                                                            {QStringLiteral("name"), QStringLiteral("Mix")}}));
+    }
+
+    // The folder comes from the application's folder dialog, asked once with
+    // the move title; a cancelled dialog moves nothing.
+    void moveAsksTheFolderDialog_data()
+    {
+        QTest::addColumn<std::optional<QString>>("folder");
+        QTest::addColumn<QList<qint64>>("selectedAfter");
+        QTest::addColumn<int>("toast");
+        QTest::newRow("moved") << std::optional<QString>("/srv/media") << QList<qint64>{3} << int(AppSnackBar::Success);
+        QTest::newRow("cancelled") << std::optional<QString>() << QList<qint64>{1, 2, 3} << -1;
+    }
+    void moveAsksTheFolderDialog()
+    {
+        QFETCH(std::optional<QString>, folder);
+        QFETCH(QList<qint64>, selectedAfter);
+        QFETCH(int, toast);
+        BatchFixture f({makeRow(1, DownloadStatus::completed), makeRow(2, DownloadStatus::completed),
+                        makeRow(3, DownloadStatus::completed)});
+        f.dialogs->path = folder;
+        f.selection->set({1, 2, 3});
+        waitTask(f.actions->move(&f.view, {1, 2}));
+        QCOMPARE(f.dialogs->requests.size(), std::size_t(1));
+        QCOMPARE(f.dialogs->requests.front().title, QStringLiteral("batchOps.moveDialogTitle"));
+        QVERIFY(!f.dialogs->requests.front().startFolder);
+        QCOMPARE(f.selection->state(), selectedAfter);
+        QCOMPARE(f.snackBar->showing() ? f.snackBar->current().kind : -1, toast);
     }
 };
 
