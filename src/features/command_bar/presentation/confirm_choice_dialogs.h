@@ -1,13 +1,13 @@
 #pragma once
 
 #include "features/command_bar/presentation/dialog_host.h"
+#include "features/url_intake/domain/missing_save_folder_choice.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace korvel {
 
-enum class MissingSaveFolderChoice { recreate, useDefault, cancel };
 enum class ClearDownloadsKind { failed, completed };
 
 // A dialog that ends with one of its named answers, or none when dismissed

@@ -130,13 +130,22 @@ MpvPlayer::MpvPlayer(Options options, QObject* parent)
     mpv_render_context_set_update_callback(m_render, &announceFrame, this);
 }
 
-bool MpvPlayer::renderFrame(QImage& target, const QSize& size, bool force)
+bool MpvPlayer::renderFrame(QImage& target, quint64& seen, const QSize& size)
 {
     if (!m_render || size.isEmpty())
         return false;
     const bool fresh = (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) != 0;
-    if (!fresh && !force)
+    if ((fresh || m_frame.size() != size) && !drawFrame(size))
         return false;
+    if (seen == m_frameSerial)
+        return false;
+    seen = m_frameSerial;
+    target = m_frame;
+    return true;
+}
+
+bool MpvPlayer::drawFrame(const QSize& size)
+{
     QImage image(size, QImage::Format_RGBX8888);
     int dimensions[2] = {size.width(), size.height()};
     size_t stride = size_t(image.bytesPerLine());
@@ -148,7 +157,8 @@ bool MpvPlayer::renderFrame(QImage& target, const QSize& size, bool force)
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     if (mpv_render_context_render(m_render, params) < 0)
         return false;
-    target = std::move(image);
+    m_frame = std::move(image);
+    ++m_frameSerial;
     return true;
 }
 

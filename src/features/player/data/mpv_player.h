@@ -33,10 +33,13 @@ public:
     bool disposed() const { return m_handle == nullptr; }
     // Frees libmpv; views let go of the player first (aboutToDispose).
     void dispose();
-    // Renders the current frame at `size` into `target` when a new one is
-    // ready (or always with `force`); false when nothing was drawn. Called
-    // by one view at a time, never from libmpv's callbacks.
-    bool renderFrame(QImage& target, const QSize& size, bool force);
+    // Hands `target` the newest frame at `size`, drawn when libmpv has a new
+    // one or the size changed. `seen` is the view's mark of the last frame it
+    // took: several views can show one player (the floating video under the
+    // full player), and each gets every frame, not only the first to ask.
+    // False when the view already has the newest frame or nothing was drawn.
+    // Called while the scene graph syncs, never from libmpv's callbacks.
+    bool renderFrame(QImage& target, quint64& seen, const QSize& size);
 
     QCoro::Task<> pause() override;
     QCoro::Task<> play() override;
@@ -81,11 +84,14 @@ private:
     void command(const QStringList& arguments);
     void seekTo(qint64 positionMs);
     PipTrack selectedTrack(const char* property, const char* type) const;
+    bool drawFrame(const QSize& size);
     QStringList trackIds(const char* type) const;
     QCoro::Task<> selectTrack(const char* property, const char* addCommand, PipTrack track);
 
     mpv_handle* m_handle = nullptr;
     mpv_render_context* m_render = nullptr;
+    QImage m_frame;
+    quint64 m_frameSerial = 0;
     qint64 m_positionMs = 0;
     std::optional<qint64> m_seekTargetMs;
     qint64 m_durationMs = 0;

@@ -22,6 +22,7 @@ void MpvVideoItem::setPlayer(MpvPlayer* player)
     m_player = player;
     m_frames = 0;
     m_frame = QImage();
+    m_seenFrame = 0;
     if (player) {
         m_frameReady = connect(player, &MpvPlayer::frameReady, this, &QQuickItem::update);
         // A disposed player draws nothing more.
@@ -42,7 +43,7 @@ QSGNode* MpvVideoItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     const QSize size = (boundingRect().size() * window()->effectiveDevicePixelRatio()).toSize();
     bool changed = false;
     if (m_player && !m_player->disposed() && !size.isEmpty()) {
-        changed = m_player->renderFrame(m_frame, size, m_frame.size() != size);
+        changed = m_player->renderFrame(m_frame, m_seenFrame, size);
         if (changed) {
             ++m_frames;
             QMetaObject::invokeMethod(this, &MpvVideoItem::framesRenderedChanged, Qt::QueuedConnection);

@@ -47,6 +47,7 @@ private:
     QMetaObject::Connection m_frameReady;
     QMetaObject::Connection m_disposal;
     QImage m_frame;
+    quint64 m_seenFrame = 0;
     std::atomic<int> m_frames = 0;
 };
 

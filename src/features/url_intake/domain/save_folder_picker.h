@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/url_intake/domain/missing_save_folder_choice.h"
+
 #include <QCoroTask>
 #include <QSet>
 #include <QString>
@@ -9,7 +11,6 @@
 
 namespace korvel {
 
-enum class MissingSaveFolderChoice { recreate, useDefault, cancel };
 enum class FileEntityType { notFound, directory, file, other };
 
 // Opens the folder picker for a download folder so that it never starts in
