@@ -15,6 +15,7 @@ so the exit status is 1 exactly when a source still has to be kept out.
 usage: unity_clashes.py BUILD_DIR
 """
 
+import hashlib
 import json
 import pathlib
 import re
@@ -79,8 +80,14 @@ def names_of(paths):
 class Includes:
     def __init__(self):
         self.cache = {}
+        self.direct_cache = {}
 
     def direct(self, path):
+        if path not in self.direct_cache:
+            self.direct_cache[path] = self.read_direct(path)
+        return self.direct_cache[path]
+
+    def read_direct(self, path):
         found = []
         for name in INCLUDE.findall(path.read_text(errors="replace")):
             for base in [path.parent] + INCLUDE_ROOTS:
@@ -114,12 +121,29 @@ def unity_targets(build):
     return targets
 
 
+def fingerprint(targets, files):
+    """What the verdict depends on: the units' make-up and every file read, by size and time."""
+    digest = hashlib.sha256()
+    for target, sources in sorted(targets.items()):
+        digest.update(f"{target}:{','.join(map(str, sources))}\n".encode())
+    for path in sorted(files):
+        status = path.stat()
+        digest.update(f"{path}:{status.st_size}:{status.st_mtime_ns}\n".encode())
+    return digest.hexdigest()
+
+
 def main():
     build = pathlib.Path(sys.argv[1]).resolve()
     targets = unity_targets(build)
     includes = Includes()
     files = {source for sources in targets.values() for source in sources}
     files |= {header for source in set(files) for header in includes.closure(source)}
+    # A build that changed nothing the check reads is not checked again: the
+    # names come from one ctags run over every file, the slow part.
+    stamp = build / "unity_clashes.ok"
+    seal = fingerprint(targets, files)
+    if stamp.is_file() and stamp.read_text() == seal:
+        return 0
     names = names_of(sorted(files))
     # Keeping one source of a clashing pair out is enough: the other then
     # meets nobody's file-local names.
@@ -142,7 +166,11 @@ def main():
     for source, (target, other, shared) in sorted(kept_out.items()):
         print(f"{source.relative_to(ROOT)}  [{target.removesuffix('.dir')}: {', '.join(shared[:4])} "
               f"also met in {other.relative_to(ROOT)}]")
-    return 1 if kept_out else 0
+    if kept_out:
+        stamp.unlink(missing_ok=True)
+        return 1
+    stamp.write_text(seal)
+    return 0
 
 
 if __name__ == "__main__":
