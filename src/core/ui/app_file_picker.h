@@ -47,8 +47,7 @@ private:
     QString m_message;
 };
 
-// The desktop could not show a dialog: no window of the application holds it,
-// or Qt could not make or show it.
+// The desktop could not show a dialog: Qt could not make or show it.
 class FileDialogException final : public std::runtime_error {
 public:
     explicit FileDialogException(const QString& message);

@@ -1,5 +1,6 @@
 #include "core/ui/quick_file_dialog_backend.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
@@ -10,7 +11,9 @@
 #include <QQuickWindow>
 #include <QUrl>
 #include <QVariantMap>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <qcorosignal.h>
 
 namespace korvel {
@@ -58,13 +61,77 @@ QStringList nameFilters(const QList<FileFilter>& filters) {
     return texts;
 }
 
+// Whether Qt draws a dialog itself in `window`: its popup is on the window's
+// overlay. The desktop's own dialog needs no window of ours.
+bool drawsDialogIn(QQuickWindow* window) {
+    for (QQuickItem* layer : window->contentItem()->childItems()) {
+        const QList<QQuickItem*> shown = layer->childItems();
+        if (std::any_of(shown.cbegin(), shown.cend(), [](const QQuickItem* item) { return item->isVisible(); }))
+            return true;
+    }
+    return false;
+}
+
+// With no window of the application on screen a dialog has no owner, yet
+// Qt's own dialogs need a window to draw in. One hidden window serves every
+// such dialog; it is made once, as each window carries a QML engine of its
+// own, and goes when the application ends, before Qt's windowing does.
+struct OwnerlessDialogHost {
+    QPointer<QQuickView> window;
+    // The dialogs not yet answered in it; the window hides after the last.
+    int open = 0;
+};
+
+OwnerlessDialogHost& ownerlessDialogHost() {
+    static OwnerlessDialogHost host;
+    return host;
+}
+
+// One dialog in the ownerless host, from its making to its answer.
+class OwnerlessHostUse final {
+public:
+    OwnerlessHostUse() : m_host(ownerlessDialogHost()) {
+        if (!m_host.window) {
+            m_host.window = new QQuickView;
+            m_host.window->setFlag(Qt::Dialog);
+            m_host.window->setColor(Qt::white);
+            m_host.window->resize(800, 560);
+            qAddPostRoutine([] { delete ownerlessDialogHost().window.data(); });
+        }
+        ++m_host.open;
+    }
+    ~OwnerlessHostUse() {
+        if (--m_host.open == 0 && m_host.window)
+            m_host.window->hide();
+    }
+    OwnerlessHostUse(const OwnerlessHostUse&) = delete;
+    OwnerlessHostUse& operator=(const OwnerlessHostUse&) = delete;
+
+    QQuickView* window() const { return m_host.window.data(); }
+
+private:
+    OwnerlessDialogHost& m_host;
+};
+
 // Shows a dialog of Qt Quick Dialogs (`type`) with `properties` over the
-// application's window and answers its `result` property once accepted.
+// application's window (or the ownerless host) and answers its `result`
+// property once accepted.
 QCoro::Task<std::optional<QVariant>> showDialog(QString type, QVariantMap properties, QByteArray result) {
+    std::optional<OwnerlessHostUse> hostUse;
+    const auto answer = std::make_unique<DialogAnswer>();
     QPointer<QQuickWindow> owner = QuickFileDialogBackend::ownerWindow();
     QQmlEngine* engine = owner ? engineOf(owner) : nullptr;
-    if (!engine)
-        throw FileDialogException(QStringLiteral("No window of the application is there to hold the dialog"));
+    if (!engine || owner.data() == ownerlessDialogHost().window.data()) {
+        QQuickView* host = hostUse.emplace().window();
+        host->setTitle(properties.value(QStringLiteral("title")).toString());
+        // Closing the host cancels the dialog drawn in it.
+        QObject::connect(host, &QWindow::visibleChanged, answer.get(), [done = answer.get()](bool shown) {
+            if (!shown)
+                done->reject();
+        });
+        owner = host;
+        engine = host->engine();
+    }
     QQmlComponent component(engine);
     component.setData(QByteArrayLiteral("import QtQuick.Dialogs\n") + type.toUtf8() + QByteArrayLiteral(" {}"),
                       QUrl());
@@ -75,11 +142,12 @@ QCoro::Task<std::optional<QVariant>> showDialog(QString type, QVariantMap proper
         throw FileDialogException(QStringLiteral("The dialog could not be made: ") + component.errorString());
     // The window owns the dialog; when the window goes first, the dialog counts as cancelled.
     dialog->setParent(owner.data());
-    const auto answer = std::make_unique<DialogAnswer>();
     QObject::connect(dialog.data(), SIGNAL(accepted()), answer.get(), SLOT(accept()));
     QObject::connect(dialog.data(), SIGNAL(rejected()), answer.get(), SLOT(reject()));
     QObject::connect(dialog.data(), &QObject::destroyed, answer.get(), &DialogAnswer::reject);
     QMetaObject::invokeMethod(dialog.data(), "open");
+    if (hostUse && drawsDialogIn(hostUse->window()))
+        hostUse->window()->show();
     if (!dialog->property("visible").toBool()) {
         delete dialog.data();
         throw FileDialogException(QStringLiteral("The dialog could not be shown"));
@@ -116,7 +184,8 @@ QQuickWindow* QuickFileDialogBackend::ownerWindow() {
     QWindow* focused = QGuiApplication::focusWindow();
     while (focused && focused->transientParent())
         focused = focused->transientParent();
-    if (auto* quick = qobject_cast<QQuickWindow*>(focused))
+    // A window that went hidden may keep the focus for a while.
+    if (auto* quick = qobject_cast<QQuickWindow*>(focused); quick && quick->isVisible())
         return quick;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         auto* quick = qobject_cast<QQuickWindow*>(window);

@@ -8,7 +8,8 @@ namespace korvel {
 
 // The dialogs of Qt Quick Dialogs (the desktop's own where the platform
 // offers them, Qt's otherwise), shown over the application's window: the
-// focused one of this process, else its first visible window.
+// focused one of this process, else its first visible window, else a hidden
+// window kept for dialogs that have no owner.
 class QuickFileDialogBackend final : public FileDialogBackend {
 public:
     QCoro::Task<std::optional<QStringList>> openFiles(FileDialogRequest request) override;

@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -211,10 +213,39 @@ private Q_SLOTS:
         QCOMPARE(test::waitTask(std::move(saving)).value_or(QString()), QDir::home().filePath(QStringLiteral("report.json")));
     }
 
-    void withoutAWindowNoDialogOpens() {
+    // With no window on screen the dialog opens in a window kept for such
+    // dialogs, shown while Qt draws the dialog in it and hidden once it is
+    // answered; closing that window cancels the dialog. Every step here runs
+    // before the event loop turns, so nothing is drawn: Qt's folder dialog
+    // keeps a few icon textures each time it is drawn (the gallery draws it).
+    void withoutAWindowTheDialogHasAWindowOfItsOwn() {
         AppFilePicker picker(std::make_shared<QuickFileDialogBackend>());
         QVERIFY(!QuickFileDialogBackend::ownerWindow());
-        QVERIFY_THROWS_EXCEPTION(FileDialogException, test::waitTask(picker.getDirectoryPath()));
+
+        auto choosing = picker.getDirectoryPath(QStringLiteral("Save to"), m_scratch.path());
+        QPointer<QQuickWindow> own = QuickFileDialogBackend::ownerWindow();
+        QVERIFY(own);
+        QCOMPARE(own->title(), QStringLiteral("Save to"));
+        QObject* dialog = own->findChild<QObject*>(QStringLiteral("app-file-dialog"));
+        QVERIFY(dialog);
+        dialog->setProperty("selectedFolder", QUrl::fromLocalFile(m_scratch.path()));
+        QMetaObject::invokeMethod(dialog, "accept");
+        // The answer arrives as a queued call; the window has not drawn yet.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!own->isVisible());
+        QCOMPARE(test::waitTask(std::move(choosing)), m_scratch.path());
+        QVERIFY(!QuickFileDialogBackend::ownerWindow());
+
+        // The same window holds the next dialog, under that dialog's title.
+        auto opening = picker.pickFiles(QStringLiteral("Open"));
+        QCOMPARE(QuickFileDialogBackend::ownerWindow(), own.data());
+        QCOMPARE(own->title(), QStringLiteral("Open"));
+        own->close();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!test::waitTask(std::move(opening)));
+        QVERIFY(!QuickFileDialogBackend::ownerWindow());
+        QTRY_VERIFY(!own->findChild<QObject*>(QStringLiteral("app-file-dialog")));
+        QVERIFY(own);
     }
 };
 

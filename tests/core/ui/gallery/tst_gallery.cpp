@@ -3,6 +3,8 @@
 #include "core/l10n/translation_service.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
+#include "core/ui/app_file_picker.h"
+#include "core/ui/quick_file_dialog_backend.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -25,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
@@ -346,6 +349,39 @@ private Q_SLOTS:
         QTRY_COMPARE(answered.count(), 1);
         QCOMPARE(answered.at(0).at(0).toBool(), false);
         QVERIFY(!confirm->property("visible").toBool());
+    }
+
+    // With no window of the application on screen, Qt's folder dialog is
+    // drawn in the window kept for such dialogs (Qt leaves a few of that
+    // dialog's textures behind each time it draws it, so this runs here, out
+    // of the sanitizer's reach, and not in the picker's own tests).
+    void anOwnerlessFolderDialogIsDrawnInAWindowOfItsOwn() {
+        QVERIFY(!QuickFileDialogBackend::ownerWindow());
+        AppFilePicker picker(std::make_shared<QuickFileDialogBackend>());
+        auto choosing = picker.getDirectoryPath(QStringLiteral("Save to"), m_scratch.path());
+        QQuickWindow* own = QuickFileDialogBackend::ownerWindow();
+        QVERIFY(own);
+        QVERIFY(QTest::qWaitForWindowExposed(own));
+        QSignalSpy swapped(own, &QQuickWindow::frameSwapped);
+        own->update();
+        QVERIFY(swapped.wait());
+        const QImage image = own->grabWindow();
+        image.save(QDir(m_outDir).filePath(QStringLiteral("gallery-ownerless-folder-dialog.png")));
+        // The dialog covers the window: its frame and header are drawn, not just
+        // the window's white.
+        int drawn = 0;
+        for (int y = 0; y < image.height(); y += 4) {
+            for (int x = 0; x < image.width(); x += 4)
+                drawn += image.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+        }
+        QVERIFY2(drawn > 200, qPrintable(QString::number(drawn)));
+
+        QObject* dialog = own->findChild<QObject*>(QStringLiteral("app-file-dialog"));
+        QVERIFY(dialog);
+        dialog->setProperty("selectedFolder", QUrl::fromLocalFile(m_scratch.path()));
+        QMetaObject::invokeMethod(dialog, "accept");
+        QCOMPARE(waitTask(std::move(choosing)), m_scratch.path());
+        QVERIFY(!own->isVisible());
     }
 };
 
