@@ -12,13 +12,11 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "fake_intake.h"
 #include "support/manual_clock.h"
+#include "support/quick_scene.h"
 #include "support/task_wait.h"
 
-#include <QDir>
 #include <QPromise>
 #include <qcorofuture.h>
-#include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,71 +141,16 @@ struct CommandBarFixture {
     }
 };
 
-// A window over an inline QML scene with the command bar's module.
-inline std::unique_ptr<QQuickView> makeView(const QByteArray& qml, const QVariantMap& properties, QSize size)
-{
-    auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    QQmlComponent component(view->engine());
-    component.setData(qml, QUrl(QStringLiteral("qrc:/scene.qml")));
-    if (component.isError()) {
-        qWarning() << component.errors();
-        return nullptr;
-    }
-    QObject* root = component.createWithInitialProperties(properties);
-    if (!root) {
-        qWarning() << component.errors();
-        return nullptr;
-    }
-    view->setContent(QUrl(), &component, root);
-    view->resize(size);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    return view;
-}
-
-inline QString shotPath(const QString& name)
-{
-    const QString dir = QStringLiteral("/tmp/shots/cmdbar");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
-}
-
-// Grabs the window as it stands after the pending events.
+// Grabs the window as it stands after the pending events, for a look by eye.
 inline bool saveShot(QQuickView& view, const QString& name)
 {
-    QCoreApplication::processEvents();
-    return view.grabWindow().save(shotPath(name));
+    return saveWindowShot(view, QStringLiteral("/tmp/shots/cmdbar/") + name + QStringLiteral(".png"));
 }
 
 template <class T = QObject>
 T* findNamed(QQuickView& view, const QString& name)
 {
     return view.rootObject()->findChild<T*>(name);
-}
-
-// The item tree, where repeated delegates sit without an object parent.
-inline QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// Popups and dialogs live on the window's overlay, outside the root's children.
-inline QObject* findAnywhere(QQuickView& view, const QString& name)
-{
-    if (QObject* found = view.rootObject()->findChild<QObject*>(name))
-        return found;
-    if (QObject* found = view.contentItem()->findChild<QObject*>(name))
-        return found;
-    return findItem(view.contentItem(), name);
 }
 
 } // namespace korvel::test

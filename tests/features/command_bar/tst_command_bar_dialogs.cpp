@@ -45,12 +45,6 @@ QObject* openedDialog(QQuickView& view, const QString& name)
     return dialog && dialog->property("opened").toBool() ? dialog : nullptr;
 }
 
-void click(QObject* button)
-{
-    QVERIFY(button);
-    QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
-}
-
 class SwitchableExists {
 public:
     QSet<QString> present;

@@ -2,14 +2,11 @@
 #include "features/option_sheets/presentation/add_to_playlist_dialog.h"
 #include "repository_test_support.h"
 #include "support/english_translations.h"
+#include "support/quick_scene.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
-#include <QDir>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
-#include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 
@@ -25,53 +22,13 @@ namespace {
 
 std::unique_ptr<QQuickView> host()
 {
-    auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    QQmlComponent component(view->engine());
-    component.setData("import QtQuick\nimport Korvel.Theme\nRectangle { color: Theme.roles.background\n"
-                      " Component.onCompleted: Theme.animationsDisabled = true }",
-                      QUrl(QStringLiteral("qrc:/host.qml")));
-    view->setContent(QUrl(), &component, component.create());
-    view->resize(960, 720);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    return view;
-}
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-QQuickItem* waitForItem(QQuickView& view, const QString& name)
-{
-    QQuickItem* found = nullptr;
-    (void)QTest::qWaitFor([&] {
-        found = findItem(view.contentItem(), name);
-        return found && found->isVisible();
-    });
-    return found;
+    return makeView("import QtQuick\nimport Korvel.Theme\nRectangle { color: Theme.roles.background\n"
+                    " Component.onCompleted: Theme.animationsDisabled = true }");
 }
 
 void shoot(QQuickView& view, const QString& name)
 {
-    const QString folder = QStringLiteral("/tmp/shots/option_sheets");
-    QDir().mkpath(folder);
-    QCoreApplication::processEvents();
-    QVERIFY(view.grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
-
-void click(QQuickItem* item)
-{
-    QVERIFY(item);
-    QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
+    QVERIFY(saveWindowShot(view, QStringLiteral("/tmp/shots/option_sheets/") + name + QStringLiteral(".png")));
 }
 
 QStringList titlesOf(const QVariantList& rows)

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QVariantMap>
+#include <memory>
+
+// Windows over inline QML scenes for view tests, and the ways those tests
+// reach into what the scenes show. Header only: the tests that use it link
+// Qt Quick themselves.
+namespace korvel::test {
+
+// A shown and exposed window over an inline QML scene made with
+// `properties`, with the application's modules importable; null when the
+// scene does not load.
+inline std::unique_ptr<QQuickView> makeView(const QByteArray& qml, const QVariantMap& properties = {},
+                                            QSize size = QSize(960, 720))
+{
+    auto view = std::make_unique<QQuickView>();
+    // Qt 6.4 does not look for modules under the resource prefix by itself.
+    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    QQmlComponent component(view->engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/scene.qml")));
+    QObject* root = component.isError() ? nullptr : component.createWithInitialProperties(properties);
+    if (!root) {
+        qWarning() << component.errors();
+        return nullptr;
+    }
+    view->setContent(QUrl(), &component, root);
+    view->resize(size);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    return view;
+}
+
+// The item tree, where repeated delegates sit without an object parent.
+inline QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Popups and dialogs live on the window's overlay, outside the root's children.
+inline QObject* findAnywhere(QQuickView& view, const QString& name)
+{
+    if (QObject* found = view.rootObject()->findChild<QObject*>(name))
+        return found;
+    if (QObject* found = view.contentItem()->findChild<QObject*>(name))
+        return found;
+    return findItem(view.contentItem(), name);
+}
+
+// The named item once it is on screen, or null when it does not come.
+inline QQuickItem* waitForItem(QQuickView& view, const QString& name)
+{
+    QQuickItem* found = nullptr;
+    (void)QTest::qWaitFor([&] {
+        found = findItem(view.contentItem(), name);
+        return found && found->isVisible();
+    });
+    return found && found->isVisible() ? found : nullptr;
+}
+
+// Presses a button as a pointer or key press would: through its clicked signal.
+inline void click(QObject* button)
+{
+    QVERIFY(button);
+    QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+}
+
+// Grabs the window as it stands after the pending events into `path` (its
+// folder is made when missing), for a look by eye.
+inline bool saveWindowShot(QQuickView& view, const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QCoreApplication::processEvents();
+    return view.grabWindow().save(path);
+}
+
+} // namespace korvel::test
