@@ -235,6 +235,22 @@ private Q_SLOTS:
         QVERIFY(!own->isVisible());
         QCOMPARE(test::waitTask(std::move(choosing)), m_scratch.path());
         QVERIFY(!QuickFileDialogBackend::ownerWindow());
+        QTRY_VERIFY(!own->findChild<QObject*>(QStringLiteral("app-file-dialog")));
+
+        // Two dialogs at once share the window, which hides after the last answer.
+        auto first = picker.getDirectoryPath(QStringLiteral("First"));
+        auto second = picker.getDirectoryPath(QStringLiteral("Second"));
+        const QList<QObject*> both = own->findChildren<QObject*>(QStringLiteral("app-file-dialog"));
+        QCOMPARE(both.size(), 2);
+        QMetaObject::invokeMethod(both.at(0), "reject");
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(own->isVisible());
+        QMetaObject::invokeMethod(both.at(1), "reject");
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!own->isVisible());
+        QVERIFY(!test::waitTask(std::move(first)));
+        QVERIFY(!test::waitTask(std::move(second)));
+        QTRY_VERIFY(!own->findChild<QObject*>(QStringLiteral("app-file-dialog")));
 
         // The same window holds the next dialog, under that dialog's title.
         auto opening = picker.pickFiles(QStringLiteral("Open"));
