@@ -298,6 +298,61 @@ private Q_SLOTS:
                           pause->mapToScene(QPointF(pause->width() / 2, pause->height() / 2)).toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(m_target->calls, QStringList{QStringLiteral("pause %1").arg(id)}, 5000);
     }
+
+    // The held results arrive as rows above the top one: the row the user
+    // looked at stays where it was on screen, and the button is gone.
+    void appliedResultsKeepTheTopRowInPlace_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("arriving");
+        QTest::newRow("rows") << QStringLiteral("list") << 3;
+        // A whole line of five cards, so the cards below keep their columns.
+        QTest::newRow("grid") << QStringLiteral("grid") << 5;
+    }
+    void appliedResultsKeepTheTopRowInPlace()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, arriving);
+        QList<DownloadEntity> shown;
+        for (qint64 id = 200; id > 140; --id)
+            shown << download(id, DownloadStatus::completed, QStringLiteral("Clip %1.mp4").arg(id));
+        DownloadListAssemblyInput input;
+        input.downloads = shown;
+        m_model->setInput(input, {}, {});
+        QVERIFY(show(1248, false));
+        m_view->rootObject()->setProperty("viewMode", mode);
+        auto* list = m_view->rootObject()->findChild<QQuickItem*>(QStringLiteral("hosted_list"));
+        QVERIFY(list);
+        QQuickItem* refresh = findItem(m_view->contentItem(), QStringLiteral("download_history_results_updated"));
+        QVERIFY(refresh);
+        list->setProperty("hasPendingResults", true);
+        QVERIFY(!refresh->isVisible()); // nothing offers to apply them
+        list->setProperty("appliesPendingResults", true);
+        QTRY_VERIFY_WITH_TIMEOUT(refresh->isVisible(), 5000);
+
+        auto* scroller = list->property(mode == QStringLiteral("grid") ? "grid" : "list").value<QQuickItem*>();
+        QVERIFY(QMetaObject::invokeMethod(scroller, "positionViewAtIndex", Q_ARG(int, 24), Q_ARG(int, 0)));
+        const QString anchorName = mode == QStringLiteral("grid") ? QStringLiteral("download_grid_176")
+                                                                   : QStringLiteral("download_row_surface_176");
+        QQuickItem* anchor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((anchor = findItem(m_view->contentItem(), anchorName)) && anchor->isVisible(), 5000);
+        const qreal before = anchor->mapToScene({0, 0}).y();
+        QVERIFY(before < scroller->mapToScene({0, 0}).y() + 40); // the top row
+
+        shoot(QStringLiteral("refresh-offered-") + mode);
+        QSignalSpy asked(list, SIGNAL(applyPendingResults()));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          refresh->mapToScene(QPointF(refresh->width() / 2, refresh->height() / 2)).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 5000);
+        list->setProperty("hasPendingResults", false);
+        for (qint64 id = 200 + arriving; id > 200; --id)
+            input.downloads.prepend(download(id, DownloadStatus::completed, QStringLiteral("Clip %1.mp4").arg(id)));
+        m_model->setInput(input, {}, {});
+        QTRY_VERIFY_WITH_TIMEOUT((anchor = findItem(m_view->contentItem(), anchorName)) && anchor->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(anchor->mapToScene({0, 0}).y() - before) < 0.5, 5000);
+        QVERIFY(!refresh->isVisible());
+        shoot(QStringLiteral("refresh-kept-") + mode);
+    }
 };
 
 KORVEL_TEST_CLASS(DownloadListViewTest);

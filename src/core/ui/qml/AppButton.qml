@@ -10,6 +10,7 @@ T.Button {
     id: control
     property string variant: "filled"
     property string iconName
+    property int iconSize: 18
     property color fillColor: Theme.roles.accent
     property color labelColor: Theme.roles.onAccent
     readonly property bool filled: variant === "filled"
@@ -43,7 +44,7 @@ T.Button {
             AppIcon {
                 visible: control.iconName.length > 0
                 name: control.iconName
-                size: 18
+                size: control.iconSize
                 color: control.foreground
                 anchors.verticalCenter: parent.verticalCenter
             }

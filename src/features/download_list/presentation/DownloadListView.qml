@@ -16,6 +16,11 @@ FocusScope {
     // "grid" shows cards; any other value rows.
     property string viewMode: "list"
     signal openBrowser()
+    // Newer results wait; with `appliesPendingResults` a refresh button over
+    // the list asks for them, and the rows they bring keep the view in place.
+    property bool hasPendingResults: false
+    property bool appliesPendingResults: false
+    signal applyPendingResults()
 
     readonly property alias list: list
     readonly property alias grid: grid
@@ -50,11 +55,25 @@ FocusScope {
         onPressedChanged: if (pressed) view.forceActiveFocus()
     }
 
+    PendingResultsRefresh {
+        id: refresh
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: view.hasPendingResults && view.appliesPendingResults && !view.empty
+        flickable: view.gridMode ? grid : list
+        onApplyRequested: view.applyPendingResults()
+    }
+    Connections {
+        target: view.controller.model
+        function onItemsSettled() {
+            refresh.restore()
+        }
+    }
+
     ListView {
         id: list
         objectName: "list_view_scrollable"
         anchors.fill: parent
-        anchors.topMargin: 4
+        anchors.topMargin: refresh.visible ? refresh.height + 4 : 4
         anchors.bottomMargin: 8
         visible: !view.empty && !view.gridMode
         clip: true
@@ -76,6 +95,7 @@ FocusScope {
             required property int index
             required property var model
             readonly property bool single: model.kind === "single"
+            readonly property string anchorIdentity: model.identity
             width: ListView.view.width - 10
             height: loader.item ? (loader.item as Item).implicitHeight + (divider.visible ? 1 : 0) : 0
 
@@ -188,6 +208,7 @@ FocusScope {
         objectName: "downloads_grid_view"
         anchors.fill: parent
         anchors.margins: 8
+        anchors.topMargin: refresh.visible ? refresh.height + 4 : 8
         // Each cell carries 12 px of spacing after its card; the last
         // column's spacing runs past the inset.
         anchors.rightMargin: 8 - 12
@@ -209,6 +230,7 @@ FocusScope {
                       : cell.model.kind === "execution" ? "download_execution_grid_" + cell.model.card.executionId
                       : cell.model.kind === "extraction" ? "download_extraction_grid_" + cell.model.identity
                       : "download_group_grid_" + cell.model.card.groupId
+            readonly property string anchorIdentity: model.identity
             width: grid.cellWidth
             height: grid.cellHeight
 

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Korvel.DownloadList
 import Korvel.Home
 import Korvel.L10n
 import Korvel.Theme
@@ -25,10 +26,27 @@ Item {
         return "downloadStatus." + (name === "downloading" ? "active" : name)
     }
 
+    // Newer history waits while the user is scrolled down or selecting.
+    PendingResultsRefresh {
+        id: refresh
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: body.paged && body.manager.historyHeld && !body.empty
+        flickable: list
+        onApplyRequested: body.manager.applyPendingResults()
+    }
+    Connections {
+        target: body.manager
+        function onHistoryChanged() {
+            if (!body.manager.historyHeld && !body.manager.historyLoading)
+                refresh.restore()
+        }
+    }
+
     ListView {
         id: list
         objectName: "download_list_view"
         anchors.fill: parent
+        anchors.topMargin: refresh.visible ? refresh.height + 4 : 0
         visible: !body.empty
         clip: true
         spacing: 2
@@ -43,6 +61,7 @@ Item {
             required property var model
             required property int index
             readonly property var rowId: body.paged ? model.representativeId : model.downloadId
+            readonly property string anchorIdentity: rowId === undefined ? "" : String(rowId)
             readonly property string statusName: body.paged ? model.status : model.statusName
             readonly property bool selected: body.manager.selectionCount >= 0 && rowId !== undefined && body.manager.isSelected(rowId)
             width: ListView.view.width

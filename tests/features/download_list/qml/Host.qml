@@ -17,6 +17,7 @@ Rectangle {
     color: Theme.dark ? Theme.palette.homeDarkCardBg : "white"
 
     DownloadListView {
+        objectName: "hosted_list"
         x: 16
         y: 16
         width: host.listWidth
