@@ -80,11 +80,15 @@ void structuralChange(benchmark::State& state) {
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     qint64 next = tableSize + 1;
     for (auto _ : state) {
+        // The new downloads state is the notifier's work, not the list's.
+        state.PauseTiming();
         rows[20].status = rows[20].status == DownloadStatus::completed ? DownloadStatus::failed : DownloadStatus::completed;
         DownloadEntity added = rows.last();
         added.id = next++;
         rows.prepend(added);
-        model.setInput(inputOf(rows), {}, {});
+        const DownloadListAssemblyInput input = inputOf(rows);
+        state.ResumeTiming();
+        model.setInput(input, {}, {});
     }
     state.counters["resets"] = double(resets.count());
     state.counters["rows"] = double(model.rowCount());
