@@ -1,4 +1,5 @@
 #include "features/home/presentation/history/download_history_controller.h"
+#include "history_entry_fixture.h"
 #include "features/home/presentation/history/download_history_model.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
@@ -10,19 +11,6 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-
-DownloadHistoryEntry entry(int n, DownloadStatus status = DownloadStatus::completed)
-{
-    DownloadHistoryEntry e;
-    e.entryKey = QStringLiteral("download:%1").arg(n, 20, 10, QLatin1Char('0'));
-    e.summary.memberCount = 1;
-    e.summary.outputCount = 1;
-    DownloadEntity d;
-    d.id = n;
-    d.status = status;
-    e.representative = d;
-    return e;
-}
 
 // An in-memory history: `total` entries, the revision the test sets, and a
 // record of every call.
@@ -44,7 +32,7 @@ struct FakeHistory {
         const int start = query.cursor ? query.cursor->entryKey.right(20).toInt() : 0;
         DownloadHistoryPage page;
         for (int n = start + 1; n <= std::min(total, start + DownloadHistoryQuery::pageSize); ++n)
-            page.entries << entry(n, status);
+            page.entries << historyEntry(n, status);
         page.hasMore = start + DownloadHistoryQuery::pageSize < total;
         if (page.hasMore)
             page.nextCursor = DownloadHistoryCursor{page.entries.last().entryKey, {}, {}, {}, {}, {}};
@@ -227,12 +215,12 @@ private Q_SLOTS:
     void modelDiffsByEntryKey()
     {
         DownloadHistoryModel model;
-        model.setEntries({entry(1), entry(2), entry(3)});
+        model.setEntries({historyEntry(1), historyEntry(2), historyEntry(3)});
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        model.setEntries({entry(3), entry(1, DownloadStatus::paused), entry(4)});
+        model.setEntries({historyEntry(3), historyEntry(1, DownloadStatus::paused), historyEntry(4)});
         QCOMPARE(removed.count(), 1);
         QCOMPARE(moved.count(), 1);
         QCOMPARE(inserted.count(), 1);

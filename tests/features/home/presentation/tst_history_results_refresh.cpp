@@ -1,5 +1,7 @@
-#include "../../downloads/presentation/notifier_fixture.h"
 #include "../../../core/storage/preferences/memory_store_fixture.h"
+#include "../../download_list/view_items.h"
+#include "../../downloads/presentation/notifier_fixture.h"
+#include "../history/history_entry_fixture.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/home/presentation/batch_selection_notifier.h"
@@ -26,33 +28,19 @@ struct NumberedHistory {
     int newest = 60;
     DownloadHistoryRevision revision;
 
-    static DownloadHistoryEntry entryFor(int n)
-    {
-        DownloadHistoryEntry e;
-        e.entryKey = QStringLiteral("download:%1").arg(n, 20, 10, QLatin1Char('0'));
-        e.summary.memberCount = 1;
-        e.summary.outputCount = 1;
-        DownloadEntity d;
-        d.id = n;
-        d.status = DownloadStatus::completed;
-        d.title = QStringLiteral("History clip %1").arg(n);
-        e.representative = d;
-        return e;
-    }
-
-    QCoro::Task<DownloadHistoryPage> load(DownloadHistoryQuery, bool count)
-    {
+    QCoro::Task<DownloadHistoryPage> load(DownloadHistoryQuery, bool count) {
         DownloadHistoryPage page;
-        for (int n = newest; n > 0; --n)
-            page.entries << entryFor(n);
+        for (int n = newest; n > 0; --n) {
+            page.entries << historyEntry(n);
+            page.entries.last().representative->title = QStringLiteral("History clip %1").arg(n);
+        }
         if (count)
             page.matchingCount = newest;
         page.revision = revision;
         co_return page;
     }
 
-    QCoro::Task<DownloadHistoryLifecyclePatch> refresh(QList<DownloadHistoryEntry> entries)
-    {
+    QCoro::Task<DownloadHistoryLifecyclePatch> refresh(QList<DownloadHistoryEntry> entries) {
         DownloadHistoryLifecyclePatch patch;
         patch.entries = std::move(entries);
         patch.revision = revision;
@@ -71,8 +59,7 @@ struct PagedManagerFixture {
     std::shared_ptr<DownloadHistoryController> controller;
     std::unique_ptr<HomeManagerModel> manager;
 
-    PagedManagerFixture()
-    {
+    PagedManagerFixture() {
         downloads.create();
         downloads.settle();
         notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
@@ -83,26 +70,14 @@ struct PagedManagerFixture {
             [this](DownloadHistoryQuery q, bool count) { return history.load(std::move(q), count); },
             [this](QList<DownloadHistoryEntry> entries) { return history.refresh(std::move(entries)); },
             downloads.timers);
-        manager = std::make_unique<HomeManagerModel>(HomeManagerModel::Sources{
-            notifier, filter, filtered, std::make_shared<BatchSelectionNotifier>(),
-            [c = controller] { return c; }, Brand::dunvale});
+        manager = std::make_unique<HomeManagerModel>(
+            HomeManagerModel::Sources{notifier, filter, filtered, std::make_shared<BatchSelectionNotifier>(),
+                                      [c = controller] { return c; }, Brand::dunvale});
     }
 };
 
-QQuickItem* findNamed(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The row of the paged history list that shows the download, if built.
-QQuickItem* historyRow(QQuickItem* list, qint64 id)
-{
+QQuickItem* historyRow(QQuickItem* list, qint64 id) {
     auto* flick = qobject_cast<QQuickItem*>(list);
     const auto* content = flick->property("contentItem").value<QQuickItem*>();
     for (QQuickItem* row : content->childItems()) {
@@ -124,8 +99,7 @@ private Q_SLOTS:
 
     // Scrolled down, newer history is held back: the refresh above the
     // list applies it, and the row at the top stays where it was.
-    void heldHistoryAppliesInPlace()
-    {
+    void heldHistoryAppliesInPlace() {
         PagedManagerFixture f;
         QVERIFY(f.manager->pagedHistory());
         f.controller->updateQuery(DownloadHistoryQuery(), false);
@@ -140,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(view.rootObject());
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto* list = findNamed(view.rootObject(), QStringLiteral("download_list_view"));
+        auto* list = findItem(view.rootObject(), QStringLiteral("download_list_view"));
         QVERIFY(list);
         QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 20), Q_ARG(int, 0)));
         QQuickItem* anchor = nullptr;
@@ -152,7 +126,7 @@ private Q_SLOTS:
         f.controller->handleRevision(f.history.revision);
         f.downloads.timers->advance(std::chrono::seconds(1));
         QTRY_VERIFY(f.manager->historyHeld());
-        QQuickItem* refresh = findNamed(view.rootObject(), QStringLiteral("download_history_results_updated"));
+        QQuickItem* refresh = findItem(view.rootObject(), QStringLiteral("download_history_results_updated"));
         QVERIFY(refresh);
         QTRY_VERIFY(refresh->isVisible());
         QTRY_VERIFY((anchor = historyRow(list, 40)));
@@ -160,8 +134,9 @@ private Q_SLOTS:
         QDir().mkpath(QStringLiteral("/tmp/shots/home"));
         QVERIFY(view.grabWindow().save(QStringLiteral("/tmp/shots/home/history_results_held.png")));
 
-        QTest::mouseClick(&view, Qt::LeftButton, {},
-                          refresh->mapToScene(QPointF(refresh->width() / 2, refresh->height() / 2)).toPoint());
+        QTest::mouseClick(
+            &view, Qt::LeftButton, {},
+            refresh->mapToScene(QPointF(refresh->width() / 2, refresh->height() / 2)).toPoint());
         QTRY_COMPARE(f.controller->state().entries.size(), 63);
         QTRY_VERIFY(!refresh->isVisible());
         QTRY_VERIFY((anchor = historyRow(list, 40)) && qAbs(anchor->mapToScene({0, 0}).y() - before) < 0.5);
