@@ -105,7 +105,7 @@ void sortByVisibleDownloadOrder(QList<DownloadListItem>& items, const QList<Down
     reorderInPlace(items, order);
 }
 
-QList<DownloadListItem> assemble(const DownloadListAssemblyInput& in) {
+QList<DownloadListItem> assemble(const DownloadListAssemblyInput& in, DownloadRecordCache* records) {
     // Without a pending deletion among them the visible downloads are the
     // given list itself, shared rather than copied row by row.
     const auto pending = [&in](const DownloadEntity& d) { return in.pendingDeletionIds.contains(d.id); };
@@ -133,7 +133,7 @@ QList<DownloadListItem> assemble(const DownloadListAssemblyInput& in) {
             in.groupSourcePlaylists || in.includeProvisionalWork ? in.activeSession : std::nullopt;
         items = DownloadListBuilders::buildDownloadListItems(
             projection.visibleDownloads, session, in.groupSourcePlaylists,
-            in.groupUserPlaylists ? in.memberships : QList<UserPlaylistMembership>());
+            in.groupUserPlaylists ? in.memberships : QList<UserPlaylistMembership>(), records);
     } else {
         for (const DownloadListItem& item : *in.items) {
             bool pendingMember = false;

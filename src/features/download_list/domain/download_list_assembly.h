@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_list/domain/download_list_item.h"
+#include "features/download_list/domain/download_record_cache.h"
 #include "core/database/query_records.h"
 #include "features/downloads/domain/entities/tiktok_catalog.h"
 #include "features/downloads/domain/runtime/download_list_filters.h"
@@ -46,8 +47,9 @@ struct DownloadListAssemblyInput {
 
 namespace DownloadListAssembly {
 
-// The ordered items the downloads list shows for one set of inputs.
-QList<DownloadListItem> assemble(const DownloadListAssemblyInput& input);
+// The ordered items the downloads list shows for one set of inputs; with a
+// record cache, downloads unchanged since its last assembly keep their records.
+QList<DownloadListItem> assemble(const DownloadListAssemblyInput& input, DownloadRecordCache* records = nullptr);
 
 bool matchesExecutionSearch(const QString& query, const PlaylistExecutionSession& session,
                             const PlaylistExecutionHistorySummary* summary, bool hasVisibleDownloads);

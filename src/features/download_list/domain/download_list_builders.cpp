@@ -41,13 +41,13 @@ GroupedItemKind sourceKindFor(const QString& playlistId) {
 
 class ListBuilder {
 public:
-    explicit ListBuilder(QList<DownloadListItem>& out) : m_out(out) {}
+    ListBuilder(QList<DownloadListItem>& out, DownloadRecordCache* records) : m_out(out), m_records(records) {}
 
     void addSingle(const DownloadEntity& download) {
         if (m_emitted.contains(download.id))
             return;
         m_emitted.insert(download.id);
-        m_out.append(SingleItem{download});
+        m_out.append(SingleItem{m_records ? m_records->share(download) : SharedRecord<DownloadEntity>(download)});
     }
 
     void addGroup(GroupedItem group) {
@@ -79,6 +79,7 @@ public:
 
 private:
     QList<DownloadListItem>& m_out;
+    DownloadRecordCache* m_records;
     QSet<qint64> m_emitted;
     QSet<QString> m_seenPosts;
 };
@@ -88,7 +89,8 @@ private:
 QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& downloads,
                                                const std::optional<PlaylistSession>& activeSession,
                                                bool groupSourcePlaylists,
-                                               const QList<UserPlaylistMembership>& memberships) {
+                                               const QList<UserPlaylistMembership>& memberships,
+                                               DownloadRecordCache* records) {
     QHash<qint64, const DownloadEntity*> byId;
     byId.reserve(downloads.size());
     for (const DownloadEntity& d : downloads)
@@ -142,7 +144,7 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
 
     QList<DownloadListItem> out;
     out.reserve(downloads.size());
-    ListBuilder builder(out);
+    ListBuilder builder(out, records);
     QSet<QString> seenSources;
     QSet<QString> seenPlaylists;
     QSet<QString> seenImageUrls;

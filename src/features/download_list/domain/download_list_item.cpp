@@ -145,7 +145,7 @@ namespace DownloadListItems {
 
 QString identity(const DownloadListItem& item) {
     struct Visitor {
-        QString operator()(const SingleItem& i) const { return QStringLiteral("download_") + QString::number(i.download.id); }
+        QString operator()(const SingleItem& i) const { return QStringLiteral("download_") + QString::number(i.download->id); }
         QString operator()(const GroupedItem& i) const {
             return QStringLiteral("group_") + toString(i.kind) + QLatin1Char('_') + i.groupId;
         }
@@ -162,7 +162,7 @@ QString identity(const DownloadListItem& item) {
 
 QList<DownloadEntity> downloadsFor(const DownloadListItem& item) {
     struct Visitor {
-        QList<DownloadEntity> operator()(const SingleItem& i) const { return {i.download}; }
+        QList<DownloadEntity> operator()(const SingleItem& i) const { return {*i.download}; }
         QList<DownloadEntity> operator()(const GroupedItem& i) const { return i.downloads; }
         QList<DownloadEntity> operator()(const PlaylistSessionItem& i) const { return i.downloads; }
         QList<DownloadEntity> operator()(const ExtractionProvisionalItem&) const { return {}; }

@@ -6,6 +6,7 @@
 #include "features/downloads/domain/entities/download_entity.h"
 #include "features/downloads/presentation/downloads_state.h"
 #include "features/download_list/domain/shared_optional.h"
+#include "features/download_list/domain/shared_record.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +22,7 @@ enum class ExtractionProvisionalPhase { resolving, extracting, handoff };
 
 // One download, one row or card.
 struct SingleItem {
-    DownloadEntity download;
+    SharedRecord<DownloadEntity> download;
     bool operator==(const SingleItem&) const = default;
 };
 
@@ -94,7 +95,7 @@ template <class Visit> void forEachDownload(const DownloadListItem& item, Visit&
             visit(d);
     };
     if (const auto* single = std::get_if<SingleItem>(&item))
-        visit(single->download);
+        visit(*single->download);
     else if (const auto* group = std::get_if<GroupedItem>(&item))
         each(group->downloads);
     else if (const auto* session = std::get_if<PlaylistSessionItem>(&item))

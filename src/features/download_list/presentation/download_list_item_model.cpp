@@ -168,7 +168,9 @@ void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, con
         m_groupMissing.missingChanged();
     m_waitingForSlot = waitingForSlotIds;
     m_fileMissing = fileMissingIds;
-    apply(DownloadListAssembly::assemble(input), flagsMoved);
+    QList<DownloadListItem> items = DownloadListAssembly::assemble(input, &m_records);
+    m_records.sweep();
+    apply(std::move(items), flagsMoved);
 }
 
 void DownloadListItemModel::setCompact(bool compact) {
@@ -206,23 +208,35 @@ int DownloadListItemModel::rowCount(const QModelIndex& parent) const {
 DownloadListItem DownloadListItemModel::withLiveProgress(DownloadListItem item) const {
     if (!m_progress)
         return item;
-    const auto live = [this](DownloadEntity& d) {
+    const auto liveSnapshot = [this](const DownloadEntity& d) -> std::optional<DownloadProgressSnapshot> {
         if (!canProgress(d.status))
-            return;
-        if (const auto snapshot = m_progress->snapshotFor(d.id); snapshot && snapshot->downloadId == d.id) {
-            d.downloadedBytes = snapshot->downloadedBytes;
-            d.totalBytes = snapshot->totalBytes;
-            d.speed = snapshot->speed;
-        }
+            return std::nullopt;
+        const auto snapshot = m_progress->snapshotFor(d.id);
+        return snapshot && snapshot->downloadId == d.id ? snapshot : std::nullopt;
     };
-    if (auto* single = std::get_if<SingleItem>(&item))
-        live(single->download);
-    else if (auto* group = std::get_if<GroupedItem>(&item))
+    const auto show = [](DownloadEntity& d, const DownloadProgressSnapshot& snapshot) {
+        d.downloadedBytes = snapshot.downloadedBytes;
+        d.totalBytes = snapshot.totalBytes;
+        d.speed = snapshot.speed;
+    };
+    const auto live = [&](DownloadEntity& d) {
+        if (const auto snapshot = liveSnapshot(d))
+            show(d, *snapshot);
+    };
+    if (auto* single = std::get_if<SingleItem>(&item)) {
+        // The shared record stays as it is; a running download gets its own.
+        if (const auto snapshot = liveSnapshot(*single->download)) {
+            DownloadEntity shown = *single->download;
+            show(shown, *snapshot);
+            single->download = std::move(shown);
+        }
+    } else if (auto* group = std::get_if<GroupedItem>(&item)) {
         std::for_each(group->downloads.begin(), group->downloads.end(), live);
-    else if (auto* session = std::get_if<PlaylistSessionItem>(&item))
+    } else if (auto* session = std::get_if<PlaylistSessionItem>(&item)) {
         std::for_each(session->downloads.begin(), session->downloads.end(), live);
-    else if (auto* execution = std::get_if<PlaylistExecutionListItem>(&item))
+    } else if (auto* execution = std::get_if<PlaylistExecutionListItem>(&item)) {
         std::for_each(execution->downloads.begin(), execution->downloads.end(), live);
+    }
     return item;
 }
 

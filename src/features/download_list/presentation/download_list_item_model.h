@@ -162,6 +162,8 @@ private:
     QSet<qint64> m_waitingForSlot;
     QSet<qint64> m_fileMissing;
     mutable MemberFileMissing m_groupMissing;
+    // Unchanged downloads keep their records from one assembly to the next.
+    DownloadRecordCache m_records;
     QList<DownloadListItem> m_items;
     QList<Row> m_rows;
     QHash<QString, int> m_indexByIdentity;
