@@ -1,9 +1,16 @@
 # One helper for every area: a static library from the folder's sources and,
 # under tests/, one Qt Test executable per area.
 
-set(KORVEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# GCC 12 reports its own coroutine frames as having fields of no linkage
+# whenever a coroutine takes a lambda from a file-local function: hundreds of
+# lines that say nothing about our code.
+set(KORVEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers -Wno-subobject-linkage)
 # Some libraries bring -pthread; every target takes it so the shared header fits all.
-set(KORVEL_COMMON_OPTIONS ${KORVEL_WARNINGS} -pthread)
+# GCC collects garbage from its heap as it compiles; letting the heap grow to
+# 512 MiB before the first collection takes about a tenth off a large unit's
+# compile time for a little more memory. The output does not change.
+set(KORVEL_GCC_MEMORY --param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
+set(KORVEL_COMMON_OPTIONS ${KORVEL_WARNINGS} -pthread ${KORVEL_GCC_MEMORY})
 
 # Headers that nearly every translation unit pulls in. They are compiled once,
 # in korvel_pch, and every target reuses that header: the flags that matter to
@@ -12,7 +19,9 @@ set(KORVEL_COMMON_OPTIONS ${KORVEL_WARNINGS} -pthread)
 # between targets are not read by these headers.
 set(KORVEL_PCH_HEADERS
   <QtCore/QString> <QtCore/QByteArray> <QtCore/QObject> <QtCore/QList> <QtCore/QHash>
-  <QtCore/QDir> <QtCore/QFileInfo> <QtCore/QDebug>
+  <QtCore/QDir> <QtCore/QFileInfo> <QtCore/QDebug> <QtCore/QFile> <QtCore/QStringList>
+  <QtCore/QSet> <QtCore/QPointer> <QtCore/QUrl> <QtCore/QDateTime> <QtCore/QRegularExpression>
+  <QtCore/QTemporaryDir> <QCoro/QCoroTask>
   <chrono> <functional> <map> <memory> <optional> <string> <vector>
   <nlohmann/json.hpp>)
 
