@@ -229,6 +229,44 @@ private Q_SLOTS:
         QVERIFY(m_model->downloadAt(2)->status == DownloadStatus::failed);
     }
 
+    // Downloads kept from the last assembly keep their group keys: a change
+    // of a field a key is made from must still move the download.
+    void changedDownloadMovesBetweenGroups_data()
+    {
+        QTest::addColumn<DownloadEntity>("changed");
+        QTest::addColumn<QStringList>("expected");
+        const DownloadEntity plain = download(3);
+        QTest::newRow("joins a TikTok post")
+            << tiktokPart(plain, QStringLiteral("tiktok_post_a"))
+            << QStringList{"group_tiktokPost_tiktok_post_a", "download_2", "download_5"};
+        QTest::newRow("joins a batch")
+            << inPlaylist(plain, QStringLiteral("batch_7"), 1)
+            << QStringList{"group_tiktokPost_tiktok_post_a", "group_batch_batch_7", "download_2", "download_5"};
+        QTest::newRow("joins a carousel")
+            << galleryImage(3, QStringLiteral("https://g/1"), QStringLiteral("3.jpg"))
+            << QStringList{"group_tiktokPost_tiktok_post_a", "group_imageCarousel_https://g/1", "download_2"};
+        QTest::newRow("unchanged")
+            << plain << QStringList{"group_tiktokPost_tiktok_post_a", "download_3", "download_2", "download_5"};
+    }
+    void changedDownloadMovesBetweenGroups()
+    {
+        QFETCH(DownloadEntity, changed);
+        QFETCH(QStringList, expected);
+        const DownloadEntity post = tiktokPart(download(1), QStringLiteral("tiktok_post_a"));
+        const DownloadEntity batch = inPlaylist(download(2), QStringLiteral("batch_7"), 2);
+        const DownloadEntity image = galleryImage(5, QStringLiteral("https://g/1"), QStringLiteral("5.jpg"));
+        m_model->setInput(inputOf({post, download(3), batch, image}), {}, {});
+        QCOMPARE(identities(*m_model), (QStringList{"download_1", "download_3", "group_batch_batch_7", "download_5"}));
+        // Next: the post gains a part, the batch loses its member, and the third download changes.
+        const DownloadEntity postPart = tiktokPart(download(4), QStringLiteral("tiktok_post_a"));
+        const DownloadEntity unbatched = inPlaylist(batch, QString(), std::nullopt);
+        m_model->setInput(inputOf({post, changed, postPart, unbatched, image}), {}, {});
+        QCOMPARE(identities(*m_model), expected);
+        QCOMPARE(m_model->items().size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(DownloadListItems::identity(m_model->items()[i]), expected[i]);
+    }
+
     void pendingDeletionsAreHidden()
     {
         DownloadListAssemblyInput input = inputOf({download(1), download(2)});

@@ -1,18 +1,15 @@
 #include "features/download_list/domain/download_list_builders.h"
 
-#include "core/utils/files/file_utils.h"
-
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <vector>
 
 namespace korvel::DownloadListBuilders {
 
 namespace {
 
 using DownloadListItems::sourceGroupId;
-using DownloadListItems::sourceGroupOf;
-using DownloadListItems::tiktokPostGroupId;
 
 // Group members by key, pointing into the input list: a group's downloads
 // are copied once, when its item is made.
@@ -30,24 +27,37 @@ QList<DownloadEntity> copiesOf(const MemberRefs& refs) {
     return downloads;
 }
 
-bool isGalleryImage(const DownloadEntity& d) {
-    return d.downloadMethod == DownloadMethod::galleryDl && FileUtils::isImageFile(d.filename);
-}
-
 GroupedItemKind sourceKindFor(const QString& playlistId) {
     return playlistId.trimmed().startsWith(QStringLiteral("batch_")) ? GroupedItemKind::batch
                                                                      : GroupedItemKind::ytSourcePlaylist;
 }
 
+// Each input download's record and keys, found by its place in the input.
+class RecordEntries {
+public:
+    RecordEntries(const QList<DownloadEntity>& downloads, DownloadRecordCache& records) : m_base(downloads.constData()) {
+        m_entries.reserve(size_t(downloads.size()));
+        for (const DownloadEntity& d : downloads)
+            m_entries.push_back(&records.share(d));
+    }
+    const DownloadRecordCache::Entry& of(const DownloadEntity& inputDownload) const {
+        return *m_entries[size_t(&inputDownload - m_base)];
+    }
+
+private:
+    const DownloadEntity* m_base;
+    std::vector<const DownloadRecordCache::Entry*> m_entries;
+};
+
 class ListBuilder {
 public:
-    ListBuilder(QList<DownloadListItem>& out, DownloadRecordCache* records) : m_out(out), m_records(records) {}
+    ListBuilder(QList<DownloadListItem>& out, const RecordEntries& entries) : m_out(out), m_entries(entries) {}
 
     void addSingle(const DownloadEntity& download) {
         if (m_emitted.contains(download.id))
             return;
         m_emitted.insert(download.id);
-        m_out.append(SingleItem{m_records ? m_records->share(download) : SharedRecord<DownloadEntity>(download)});
+        m_out.append(SingleItem{m_entries.of(download).record});
     }
 
     void addGroup(GroupedItem group) {
@@ -79,7 +89,7 @@ public:
 
 private:
     QList<DownloadListItem>& m_out;
-    DownloadRecordCache* m_records;
+    const RecordEntries& m_entries;
     QSet<qint64> m_emitted;
     QSet<QString> m_seenPosts;
 };
@@ -91,6 +101,8 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
                                                bool groupSourcePlaylists,
                                                const QList<UserPlaylistMembership>& memberships,
                                                DownloadRecordCache* records) {
+    DownloadRecordCache assemblyRecords;
+    const RecordEntries entries(downloads, records ? *records : assemblyRecords);
     QHash<qint64, const DownloadEntity*> byId;
     byId.reserve(downloads.size());
     for (const DownloadEntity& d : downloads)
@@ -115,13 +127,12 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
     OrderedGroups sources;
     OrderedGroups carousels;
     for (const DownloadEntity& d : downloads) {
-        const auto post = tiktokPostGroupId(d);
-        const auto source = sourceGroupOf(d);
-        if (post)
-            posts.add(*post, d);
-        if (source)
-            sources.add(*source, d);
-        if (!post && !source && isGalleryImage(d))
+        const DownloadRecordCache::Entry& entry = entries.of(d);
+        if (entry.tiktokPost)
+            posts.add(*entry.tiktokPost, d);
+        if (entry.sourceGroup)
+            sources.add(*entry.sourceGroup, d);
+        if (!entry.tiktokPost && !entry.sourceGroup && entry.galleryImage)
             carousels.add(d.url, d);
     }
     for (auto& group : sources.members) {
@@ -144,7 +155,7 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
 
     QList<DownloadListItem> out;
     out.reserve(downloads.size());
-    ListBuilder builder(out, records);
+    ListBuilder builder(out, entries);
     QSet<QString> seenSources;
     QSet<QString> seenPlaylists;
     QSet<QString> seenImageUrls;
@@ -158,8 +169,9 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
     }
 
     for (const DownloadEntity& d : downloads) {
-        const auto source = sourceGroupOf(d);
-        const auto post = tiktokPostGroupId(d);
+        const DownloadRecordCache::Entry& entry = entries.of(d);
+        const std::optional<QString>& source = entry.sourceGroup;
+        const std::optional<QString>& post = entry.tiktokPost;
         if (source && groupSourcePlaylists) {
             if (seenSources.contains(*source))
                 continue;
@@ -181,7 +193,7 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
                 continue;
             seenSources.insert(*source);
             for (const DownloadEntity* member : sources.members[*source]) {
-                if (const auto memberPost = tiktokPostGroupId(*member))
+                if (const std::optional<QString>& memberPost = entries.of(*member).tiktokPost)
                     builder.addTikTokPostGroup(*memberPost, posts.members[*memberPost]);
                 else
                     builder.addSingle(*member);
@@ -203,7 +215,7 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
             if (!playlists->isEmpty() && d.playlistId.value_or(QString()).isEmpty())
                 continue;
         }
-        if (isGalleryImage(d)) {
+        if (entry.galleryImage) {
             if (seenImageUrls.contains(d.url))
                 continue;
             seenImageUrls.insert(d.url);

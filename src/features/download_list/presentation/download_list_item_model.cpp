@@ -380,7 +380,9 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
     QHash<QString, int> next;
     next.reserve(items.size());
     for (int i = 0; i < items.size(); ++i) {
-        identities.append(DownloadListItems::identity(items[i]));
+        const auto* single = std::get_if<SingleItem>(&items[i]);
+        const std::optional<QString> known = single ? m_records.identityOf(single->download->id) : std::nullopt;
+        identities.append(known ? *known : DownloadListItems::identity(items[i]));
         next.insert(identities.last(), i);
     }
 
