@@ -53,6 +53,9 @@ const Provider<DownloadHistoryRepository>
 const Provider<BatchSelectionNotifier> batchSelectionProvider(QStringLiteral("batchSelectionProvider"),
                                                               [](ProviderRef&) { return std::make_shared<BatchSelectionNotifier>(); });
 
+const Provider<ActivePlaylistContext> activePlaylistContextProvider(
+    QStringLiteral("activePlaylistContextProvider"), [](ProviderRef&) { return std::make_shared<ActivePlaylistContext>(); });
+
 const Provider<DownloadHistoryController>
     downloadHistoryControllerProvider(QStringLiteral("downloadHistoryControllerProvider"), [](ProviderRef& ref) {
         const std::shared_ptr<DownloadHistoryRepository> repository = ref.watchShared(downloadHistoryRepositoryProvider);

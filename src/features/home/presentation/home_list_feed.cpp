@@ -5,6 +5,7 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/playlists/data/playlist_execution_sessions.h"
 
@@ -32,7 +33,18 @@ HomeListFeed::HomeListFeed(Sources sources, QObject* parent)
         connect(m_sources.extraction, &StateNotifierBase::stateChanged, this, &HomeListFeed::refresh);
     if (m_sources.executions)
         connect(m_sources.executions.get(), &PlaylistExecutionSessions::changed, this, &HomeListFeed::refresh);
+    // Other filter changes reach the list through the filtered rows.
+    if (m_sources.filter)
+        connect(m_sources.filter.get(), &StateNotifierBase::stateChanged, this, [this] {
+            if (groupsSourcePlaylists() != m_grouped)
+                refresh();
+        });
     refresh();
+}
+
+bool HomeListFeed::groupsSourcePlaylists() const
+{
+    return m_sources.filter && m_sources.filter->state().selectedTab == FilterTab::all;
 }
 
 void HomeListFeed::refresh()
@@ -41,6 +53,8 @@ void HomeListFeed::refresh()
     DownloadListAssemblyInput input;
     input.downloads = m_sources.filtered->model()->rows();
     input.includeProvisionalWork = true;
+    m_grouped = groupsSourcePlaylists();
+    input.groupSourcePlaylists = m_grouped;
     input.activeSession = state.activePlaylist;
     input.allDownloads = state.downloads;
     if (m_sources.deletion)

@@ -11,6 +11,7 @@ namespace korvel {
 class DownloadDeletionService;
 class DownloadListItemModel;
 class DownloadsNotifier;
+class FilterNotifier;
 class FilteredDownloads;
 class PlaylistExecutionSessions;
 class StateNotifierBase;
@@ -31,6 +32,8 @@ public:
         std::function<ExtractionProvisionalSource()> provisional;
         // The durable executions, shown as execution rows; none shows none.
         std::shared_ptr<PlaylistExecutionSessions> executions;
+        // On the all tab a source playlist's downloads show as one group row.
+        std::shared_ptr<FilterNotifier> filter;
     };
 
     explicit HomeListFeed(Sources sources, QObject* parent = nullptr);
@@ -38,7 +41,10 @@ public:
     void refresh();
 
 private:
+    bool groupsSourcePlaylists() const;
+
     Sources m_sources;
+    bool m_grouped = false;
 };
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/home/presentation/playlist_dialogs.h"
+#include "features/home/presentation/playlist_group_dialog.h"
 #include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
 #include "features/option_sheets/presentation/add_to_playlist_dialog.h"
 
@@ -63,6 +64,7 @@
 #include "features/playlists/data/playlist_execution_sessions.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/shell/presentation/right_panel_notifier.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
@@ -190,6 +192,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     sources.selection = container.readShared(batchSelectionProvider);
     sources.historyController = [&container] { return container.readShared(downloadHistoryControllerProvider); };
     sources.brand = brand;
+    sources.activePlaylistContext = container.readShared(activePlaylistContextProvider);
     m_manager = std::make_unique<HomeManagerModel>(sources);
 
     m_fieldServices = std::make_unique<HomeHeaderFieldServices>(
@@ -242,6 +245,18 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     opener.queue = container.readShared(playbackQueueProvider);
     opener.routeToActiveOverlay = m_services.routeToActiveOverlay;
     opener.fileExists = &DownloadFiles::exists;
+    const std::shared_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
+    opener.rightPanelShowsDetail = [panel] { return panel->isDetail() && panel->state()->download.has_value(); };
+    opener.showDetail = [panel](const DownloadEntity& download, bool autoPlay) { panel->showDetail(download, autoPlay); };
+    const auto activePlaylist = container.readShared(activePlaylistContextProvider);
+    opener.activePlaylistKey = [activePlaylist] { return activePlaylist->state(); };
+    opener.playlistLibrary = [self = QPointer<HomeScreenState>(this)] {
+        QList<PlaylistLibraryEntry> entries;
+        if (self && self->m_playlists)
+            for (const PlaylistLibraryItem& item : self->m_playlists->all())
+                entries << PlaylistLibraryEntry{item.key(), item.downloads};
+        return entries;
+    };
     list.opener = std::make_shared<DownloadOpener>(opener);
     list.brand = brand;
     GroupCommands::Deps groups;
@@ -284,6 +299,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
             self->m_stallFeed->keepWaiting(id);
     };
     m_list = std::make_unique<DownloadListController>(list);
+    m_list->setProperty("opensPlaylists", true);
     wirePosts(list, feedback);
     wirePlaylists(list, feedback);
 
@@ -302,6 +318,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
                               : ExtractionProvisionalSource{};
     };
     feed.executions = container.readShared(playlistExecutionSessionsProvider);
+    feed.filter = m_filter;
     m_listFeed = std::make_unique<HomeListFeed>(feed);
 
     HomeBatchActions::Deps batch{m_downloads, sources.selection, list.deletion, feedback};
@@ -446,6 +463,7 @@ void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, co
     deps.manager = m_manager.get();
     deps.cards = m_library.get();
     deps.opener = list.opener;
+    deps.activeContext = m_container.readShared(activePlaylistContextProvider);
     deps.feedback = feedback;
     deps.askName = &askPlaylistName;
     deps.confirmDelete = &confirmPlaylistDelete;
@@ -457,8 +475,39 @@ void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, co
                                                   std::move(playlistId), std::move(title), m_downloads->state().downloads,
                                                   std::move(members));
     };
+    deps.showGroupDialog = [this, list](QPointer<QObject> view, PlaylistLibraryItem item) {
+        return runPlaylistGroupDialog(std::move(view), std::move(item), list);
+    };
     deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
     m_playlists = std::make_unique<HomePlaylistLibrary>(std::move(deps));
+    connect(m_list.get(), &DownloadListController::openPlaylistRequested, this,
+            [this](const QString& key) { m_playlists->openGroupByKey(key, m_view); });
+}
+
+QCoro::Task<> HomeScreenState::runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,
+                                                      DownloadListController::Deps list)
+{
+    const QPointer<HomeScreenState> self(this);
+    m_container.read(batchSelectionProvider).clear();
+    // The members get a list of their own: no groups, executions or provisional rows.
+    DownloadListController::Deps members = list;
+    members.model = std::make_shared<DownloadListItemModel>(m_container.readShared(downloadProgressRegistryProvider),
+                                                            list.brand);
+    members.openTikTokPost = {};
+    PlaylistGroupDialogModel::Deps dialog;
+    dialog.library = m_playlists.get();
+    dialog.list = std::make_shared<DownloadListController>(members);
+    dialog.model = members.model;
+    dialog.rightPanel = m_container.readShared(rightPanelProvider);
+    dialog.now = [clock = m_container.readShared(clockProvider)] { return clock->now(); };
+    dialog.play = [self](const PlaylistLibraryItem& group, QPointer<QObject> from) {
+        if (self)
+            self->m_playlists->playItem(group, from);
+    };
+    auto showing = showPlaylistGroupDialog(std::move(view), std::move(item), std::move(dialog), viewMode());
+    co_await std::move(showing);
+    if (self && self->m_view)
+        self->m_container.read(batchSelectionProvider).clear();
 }
 
 void HomeScreenState::syncDownloadViews()

@@ -154,6 +154,9 @@ private:
     HomeFailedDownloadRepairs::Services failedDownloadRepairServices();
     void wirePosts(const DownloadListController::Deps& list, const DownloadFeedback& feedback);
     void wirePlaylists(const DownloadListController::Deps& list, const DownloadFeedback& feedback);
+    // The group dialog of a history row; the batch selection is cleared on both sides of it.
+    QCoro::Task<> runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,
+                                         DownloadListController::Deps list);
     void syncDownloadViews();
     void setUrlFieldFocused(bool focused);
     void syncHeaderBusy();
