@@ -56,6 +56,9 @@
 #include "features/home/presentation/home_delete_dialogs.h"
 #include "features/home/presentation/home_failed_download_repairs.h"
 #include "features/home/presentation/home_header_field_services.h"
+#include "features/home/presentation/home_history_drawer_actions.h"
+#include "features/downloads/presentation/extraction_history_notifier.h"
+#include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/home/presentation/home_list_feed.h"
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_screen_prompter.h"
@@ -346,6 +349,58 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
         DownloadHistoryCsvExporter::systemFolders());
 
     wireHeader();
+    wireHistoryDrawer();
+}
+
+void HomeScreenState::wireHistoryDrawer()
+{
+    // The drawer, the controller and the settings are this state's, which
+    // outlives what it hands them.
+    HomeHistoryDrawerActions::Deps actions;
+    actions.classify = [this](const QString& url) { return m_controller->classifier().classify(url); };
+    actions.closeDrawer = [this] { Q_EMIT closeHistoryDrawerRequested(); };
+    actions.setUrlText = [this](const QString& url) { m_controller->setUrlText(url); };
+    actions.setCaptureTokens = [this](const QString& moreOptionsUrl) {
+        m_controller->setCaptureDirectDownload(QString(), QString());
+        m_controller->setCaptureMoreOptions(moreOptionsUrl);
+    };
+    actions.decide = [this](VideoInfo info, QString url) {
+        const std::optional<QString> proxy = m_settings->state().proxyUrl;
+        detach(m_controller->handleDownloadDecision(std::move(info), std::move(url),
+                                                    captureProxyRoute([proxy] { return proxy; })),
+               this);
+    };
+    actions.startDownload = [this] { detach(m_controller->startDownload(), this); };
+    actions.batch = [this](QStringList urls) { detach(m_controller->handleBatchDownload(std::move(urls)), this); };
+    m_drawerActions = std::make_unique<HomeHistoryDrawerActions>(std::move(actions));
+
+    ExtractionHistoryDrawerModel::Callbacks callbacks;
+    callbacks.activated = [this](const VideoInfo& entry) { handleClipboardHistoryItem(entry); };
+    callbacks.downloadSeveral = [this](const QList<VideoInfo>& entries) { downloadClipboardHistoryItems(entries); };
+    callbacks.options = [this](const VideoInfo& entry) { handleClipboardHistoryItem(entry, true); };
+    callbacks.close = [this] { Q_EMIT closeHistoryDrawerRequested(); };
+    m_historyDrawer = std::make_unique<ExtractionHistoryDrawerModel>(std::move(callbacks));
+    const auto history = m_container.readShared(extractionHistoryProvider);
+    const auto feed = [this, weakHistory = std::weak_ptr<ExtractionHistoryNotifier>(history)] {
+        QList<VideoInfo> entries;
+        if (const auto source = weakHistory.lock())
+            for (const CacheEntry& entry : source->state().entries)
+                entries << entry.videoInfo;
+        m_historyDrawer->setEntries(std::move(entries));
+    };
+    connect(history.get(), &StateNotifierBase::stateChanged, this, feed);
+    feed();
+    detach(history->ensureInitialized(), this);
+}
+
+void HomeScreenState::handleClipboardHistoryItem(const VideoInfo& entry, bool forceOptions)
+{
+    m_drawerActions->downloadItem(entry, forceOptions);
+}
+
+void HomeScreenState::downloadClipboardHistoryItems(const QList<VideoInfo>& entries)
+{
+    m_drawerActions->downloadItems(entries);
 }
 
 HomeScreenState::~HomeScreenState() = default;

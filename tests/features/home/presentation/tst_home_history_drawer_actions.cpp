@@ -1,0 +1,97 @@
+#include "features/home/presentation/home_history_drawer_actions.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+
+namespace {
+
+// Every call the actions make, in order, as one line each.
+struct DrawerActionsRecorder {
+    QStringList calls;
+    UrlClassifierService classifier;
+
+    HomeHistoryDrawerActions actions()
+    {
+        HomeHistoryDrawerActions::Deps deps;
+        deps.classify = [this](const QString& url) { return classifier.classify(url); };
+        deps.closeDrawer = [this] { calls << QStringLiteral("close"); };
+        deps.setUrlText = [this](const QString& url) { calls << QStringLiteral("field ") + url; };
+        deps.setCaptureTokens = [this](const QString& url) { calls << QStringLiteral("options ") + url; };
+        deps.decide = [this](VideoInfo info, QString url) { calls << QStringLiteral("decide %1 %2").arg(info.title, url); };
+        deps.startDownload = [this] { calls << QStringLiteral("start"); };
+        deps.batch = [this](QStringList urls) { calls << QStringLiteral("batch ") + urls.join(QLatin1Char(',')); };
+        return HomeHistoryDrawerActions(std::move(deps));
+    }
+};
+
+VideoInfo historyEntry(const QString& url, bool withFormats)
+{
+    VideoInfo info;
+    info.url = url;
+    info.title = QStringLiteral("Clip");
+    if (withFormats)
+        info.availableQualities << Quality{};
+    return info;
+}
+
+const QString kVideo = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+const QString kPlaylist = QStringLiteral("https://www.youtube.com/playlist?list=PL0123456789");
+
+} // namespace
+
+class HomeHistoryDrawerActionsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void oneEntry_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("withFormats");
+        QTest::addColumn<bool>("forceOptions");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("a video with its formats is decided at once")
+            << kVideo << true << false
+            << QStringList{"close", "field " + kVideo, "options ", "decide Clip " + kVideo};
+        QTest::newRow("more options on a video") << QStringLiteral("  ") + kVideo << true << true
+                                                 << QStringList{"close", "field " + kVideo, "options " + kVideo,
+                                                                "decide Clip " + kVideo};
+        QTest::newRow("a video without formats is extracted")
+            << kVideo << false << true << QStringList{"close", "field " + kVideo, "options " + kVideo, "start"};
+        QTest::newRow("a playlist never asks for options")
+            << kPlaylist << true << true << QStringList{"close", "field " + kPlaylist, "options ", "start"};
+        QTest::newRow("a blank address does nothing") << QStringLiteral("  ") << true << true << QStringList{};
+    }
+    void oneEntry()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, withFormats);
+        QFETCH(bool, forceOptions);
+        QFETCH(QStringList, calls);
+        DrawerActionsRecorder r;
+        r.actions().downloadItem(historyEntry(url, withFormats), forceOptions);
+        QCOMPARE(r.calls, calls);
+    }
+
+    // Repeats and blanks drop out; one address left is one entry, several a
+    // batch that leaves the URL field alone.
+    void severalEntries()
+    {
+        const QString other = QStringLiteral("https://vimeo.com/76979871");
+        DrawerActionsRecorder r;
+        r.actions().downloadItems({historyEntry(kVideo, false), historyEntry(QStringLiteral(" ") + kVideo, true),
+                                   historyEntry(QString(), true), historyEntry(other, true)});
+        QCOMPARE(r.calls, (QStringList{"close", "options ", "batch " + kVideo + "," + other}));
+
+        r.calls.clear();
+        r.actions().downloadItems({historyEntry(QString(), true), historyEntry(kVideo, true), historyEntry(kVideo, false)});
+        QCOMPARE(r.calls, (QStringList{"close", "field " + kVideo, "options ", "decide Clip " + kVideo}));
+
+        r.calls.clear();
+        r.actions().downloadItems({historyEntry(QStringLiteral(" "), true)});
+        QVERIFY(r.calls.isEmpty());
+    }
+};
+
+KORVEL_TEST_CLASS(HomeHistoryDrawerActionsTest);
+#include "tst_home_history_drawer_actions.moc"
