@@ -55,6 +55,7 @@
 #include "features/home/presentation/home_banners.h"
 #include "features/home/presentation/home_delete_dialogs.h"
 #include "features/home/presentation/home_failed_download_repairs.h"
+#include "features/home/presentation/home_execution_opener.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
@@ -303,6 +304,23 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     };
     m_list = std::make_unique<DownloadListController>(list);
     m_list->setProperty("opensPlaylists", true);
+    m_list->setProperty("opensExecutions", true);
+    HomeExecutionOpener::Deps opening;
+    opening.sessions = [sessions = container.readShared(playlistExecutionSessionsProvider)] { return sessions->sessions(); };
+    opening.downloads = [weak = std::weak_ptr<DownloadsNotifier>(m_downloads)] {
+        const auto downloads = weak.lock();
+        return downloads ? downloads->state().downloads : QList<DownloadEntity>{};
+    };
+    opening.actions = list.executionActions;
+    opening.rightPanel = panel;
+    opening.clearSelection = [self] {
+        if (self)
+            self->m_container.read(batchSelectionProvider).clear();
+    };
+    opening.shownView = [self] { return self ? self->m_view : QPointer<QObject>(); };
+    m_executions = std::make_shared<HomeExecutionOpener>(std::move(opening));
+    connect(m_list.get(), &DownloadListController::openExecutionRequested, this,
+            [this](const QString& id) { m_executions->open(id); });
     wirePosts(list, feedback);
     wirePlaylists(list, feedback);
 

@@ -32,6 +32,7 @@ class DownloadsNotifier;
 class FilterNotifier;
 class HomeDownloadController;
 class HomeHeaderFieldServices;
+class HomeExecutionOpener;
 class HomeHistoryDrawerActions;
 class HomeBanners;
 class HomeBatchActions;
@@ -207,6 +208,7 @@ private:
     std::unique_ptr<DownloadHistoryCsvExporter> m_historyExporter;
     std::unique_ptr<HomeFailedDownloadRepairs> m_repairs;
     std::unique_ptr<HomeHistoryDrawerActions> m_drawerActions;
+    std::shared_ptr<HomeExecutionOpener> m_executions;
     std::unique_ptr<ExtractionHistoryDrawerModel> m_historyDrawer;
     QPointer<QObject> m_view;
 
