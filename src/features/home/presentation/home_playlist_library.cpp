@@ -10,6 +10,7 @@
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/home/domain/playlist_library_rules.h"
 #include "features/home/presentation/home_manager_model.h"
+#include "features/player/data/watch_progress_service.h"
 
 #include <QCoroSignal>
 #include <QTimer>
@@ -41,6 +42,11 @@ HomePlaylistLibrary::HomePlaylistLibrary(Deps deps, QObject* parent)
     , m_members(std::make_unique<DownloadListModel>()) {
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::rebuild);
     connect(m_deps.filter.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::rebuild);
+    if (m_deps.watchProgress)
+        connect(m_deps.watchProgress.get(), &WatchProgressService::progressChanged, this, [this] {
+            if (m_deps.filter->state().watchFilter != WatchFilter::all)
+                rebuild();
+        });
     if (const auto repository = m_deps.repository()) {
         const QPointer<HomePlaylistLibrary> self(this);
         m_watch = repository->watchUserPlaylistChanges([self] {
@@ -95,8 +101,13 @@ void HomePlaylistLibrary::rebuild() {
     const DownloadsState& state = m_deps.downloads->state();
     m_all = buildPlaylistLibraryItems(activeSessionOf(state), state.downloads, m_memberships, m_summaries, m_deps.tr);
     const QDateTime now = m_deps.now ? m_deps.now() : QDateTime::currentDateTime();
+    std::function<double(const DownloadEntity&)> watchFraction;
+    if (m_deps.watchProgress && m_deps.filter->state().watchFilter != WatchFilter::all)
+        watchFraction = [progress = m_deps.watchProgress](const DownloadEntity& download) {
+            return progress->getWatchFraction(download.id).value_or(0.0);
+        };
     QList<PlaylistLibraryItem> visible =
-        visiblePlaylistsForManager(m_all, m_deps.filter->state(), now, {}, m_deps.tr);
+        visiblePlaylistsForManager(m_all, m_deps.filter->state(), now, watchFraction, m_deps.tr);
     if (visible != m_visible) {
         m_visible = std::move(visible);
         if (m_deps.cards)

@@ -25,6 +25,7 @@ class DownloadsNotifier;
 class FilterNotifier;
 class HomeManagerModel;
 class PlaylistLibraryModel;
+class WatchProgressService;
 
 // The playlists of the download manager: the groups it shows under its
 // filters (user playlists read from the repository and kept current by its
@@ -53,6 +54,8 @@ public:
         HomeManagerModel* manager = nullptr;
         PlaylistLibraryModel* cards = nullptr;
         std::shared_ptr<DownloadOpener> opener;
+        // The watched part of played downloads, for the watch filter.
+        std::shared_ptr<WatchProgressService> watchProgress;
         // The group open or playing, for the rest of the application.
         std::shared_ptr<StateCell<std::optional<QString>>> activeContext;
         DownloadFeedback feedback;

@@ -65,6 +65,7 @@
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/website_download_preset.h"
 #include "features/playback_types/playback_queue_notifier.h"
+#include "features/player/data/watch_progress_service.h"
 #include "features/playlists/data/playlist_execution_sessions.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -537,6 +538,7 @@ void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, co
     deps.cards = m_library.get();
     deps.opener = list.opener;
     deps.activeContext = m_container.readShared(activePlaylistContextProvider);
+    deps.watchProgress = m_container.readShared(watchProgressServiceProvider);
     deps.feedback = feedback;
     deps.askName = &askPlaylistName;
     deps.confirmDelete = &confirmPlaylistDelete;

@@ -15,6 +15,7 @@
 #include "features/download_list/presentation/notifier_command_target.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/home/presentation/playlist_group_dialog.h"
+#include "features/player/data/watch_progress_service.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "support/manual_clock.h"
 #include "repository_test_support.h"
@@ -52,6 +53,8 @@ struct LibraryFixture {
     std::shared_ptr<StateCell<std::optional<QString>>> context = std::make_shared<StateCell<std::optional<QString>>>();
     std::shared_ptr<PlaybackQueueNotifier> queue = std::make_shared<PlaybackQueueNotifier>();
     QList<PlaylistLibraryItem> groupDialogs;
+    std::shared_ptr<WatchProgressService> progress = std::make_shared<WatchProgressService>(
+        prefs.store, [](qint64) -> QCoro::Task<> { co_return; });
     std::unique_ptr<HomePlaylistLibrary> library;
     QObject view;
     std::optional<QString> name;
@@ -97,6 +100,7 @@ struct LibraryFixture {
         };
         deps.confirmDelete = [this](QPointer<QObject>, QString) -> QCoro::Task<bool> { co_return confirmDelete; };
         deps.activeContext = context;
+        deps.watchProgress = progress;
         DownloadOpener::Deps opener;
         opener.target = [n = notifier] { return std::make_shared<NotifierCommandTarget>(n); };
         opener.queue = queue;
@@ -335,6 +339,28 @@ private Q_SLOTS:
         waitTask(f.repository->deleteUserPlaylist(mix.playlistId));
         waitTask(f.library->reload());
         QTRY_VERIFY(second.isReady());
+    }
+
+    // Under a watch filter a group keeps its members by how much of each was
+    // played, and follows new resume points.
+    void watchFilterReadsTheResumePoints()
+    {
+        LibraryFixture f;
+        f.playlist(QStringLiteral("Mix"), {1, 2, 3});
+        const auto members = [&f] {
+            QList<qint64> ids;
+            for (const PlaylistLibraryItem& item : f.library->visible())
+                for (const DownloadEntity& d : item.downloads)
+                    ids << d.id;
+            return ids;
+        };
+        waitTask(f.progress->savePosition(2, 30'000, 100'000));
+        f.filter->setWatchFilter(int(WatchFilter::watching));
+        QCOMPARE(members(), QList<qint64>{2});
+        f.filter->setWatchFilter(int(WatchFilter::unwatched));
+        QCOMPARE(members(), (QList<qint64>{1, 3}));
+        waitTask(f.progress->savePosition(3, 40'000, 100'000));
+        QCOMPARE(members(), QList<qint64>{1});
     }
 
     // A playlist that leaves the library (deleted elsewhere) is let go after the frame.
