@@ -56,7 +56,7 @@ struct SearchOnScreen {
     }
 };
 
-QString english(const char* key) { return AppLocalizations::tr(QString::fromLatin1(key)); }
+QString searchEnglish(const char* key) { return AppLocalizations::tr(QString::fromLatin1(key)); }
 
 } // namespace
 
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QTRY_COMPARE(s.shell->width(), 320.0);
         s.type(QStringLiteral("   "));
         QCOMPARE(s.query(), QString());
-        QCOMPARE(s.buttonLabel(), english("common.close"));
+        QCOMPARE(s.buttonLabel(), searchEnglish("common.close"));
         s.focusElsewhere();
         QTRY_VERIFY(!s.open());
 
@@ -93,7 +93,7 @@ private Q_SLOTS:
         s.type(QStringLiteral(" clip number 1 "));
         QCOMPARE(s.query(), QStringLiteral("clip number 1"));
         QCOMPARE(s.manager.manager->shownCount(), 11); // 1 and 10..19
-        QCOMPARE(s.buttonLabel(), english("common.clear"));
+        QCOMPARE(s.buttonLabel(), searchEnglish("common.clear"));
         s.focusElsewhere();
         QVERIFY(!s.field->hasActiveFocus());
         QVERIFY(s.open());
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QTRY_COMPARE(s.shell->width(), 210.0);
         QCOMPARE(s.shell->height(), 40.0);
         QVERIFY(!s.clearOrClose->isVisible());
-        QCOMPARE(s.field->property("placeholderText").toString(), english("common.search"));
+        QCOMPARE(s.field->property("placeholderText").toString(), searchEnglish("common.search"));
         s.click(s.field);
         s.type(QStringLiteral("a"));
         QVERIFY(s.clearOrClose->isVisible());

@@ -36,8 +36,8 @@ VideoInfo historyEntry(const QString& url, bool withFormats)
     return info;
 }
 
-const QString kVideo = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
-const QString kPlaylist = QStringLiteral("https://www.youtube.com/playlist?list=PL0123456789");
+const QString kDrawerVideo = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+const QString kDrawerPlaylist = QStringLiteral("https://www.youtube.com/playlist?list=PL0123456789");
 
 } // namespace
 
@@ -51,15 +51,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("forceOptions");
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("a video with its formats is decided at once")
-            << kVideo << true << false
-            << QStringList{"close", "field " + kVideo, "options ", "decide Clip " + kVideo};
-        QTest::newRow("more options on a video") << QStringLiteral("  ") + kVideo << true << true
-                                                 << QStringList{"close", "field " + kVideo, "options " + kVideo,
-                                                                "decide Clip " + kVideo};
+            << kDrawerVideo << true << false
+            << QStringList{"close", "field " + kDrawerVideo, "options ", "decide Clip " + kDrawerVideo};
+        QTest::newRow("more options on a video") << QStringLiteral("  ") + kDrawerVideo << true << true
+                                                 << QStringList{"close", "field " + kDrawerVideo, "options " + kDrawerVideo,
+                                                                "decide Clip " + kDrawerVideo};
         QTest::newRow("a video without formats is extracted")
-            << kVideo << false << true << QStringList{"close", "field " + kVideo, "options " + kVideo, "start"};
+            << kDrawerVideo << false << true << QStringList{"close", "field " + kDrawerVideo, "options " + kDrawerVideo, "start"};
         QTest::newRow("a playlist never asks for options")
-            << kPlaylist << true << true << QStringList{"close", "field " + kPlaylist, "options ", "start"};
+            << kDrawerPlaylist << true << true << QStringList{"close", "field " + kDrawerPlaylist, "options ", "start"};
         QTest::newRow("a blank address does nothing") << QStringLiteral("  ") << true << true << QStringList{};
     }
     void oneEntry()
@@ -79,13 +79,13 @@ private Q_SLOTS:
     {
         const QString other = QStringLiteral("https://vimeo.com/76979871");
         DrawerActionsRecorder r;
-        r.actions().downloadItems({historyEntry(kVideo, false), historyEntry(QStringLiteral(" ") + kVideo, true),
+        r.actions().downloadItems({historyEntry(kDrawerVideo, false), historyEntry(QStringLiteral(" ") + kDrawerVideo, true),
                                    historyEntry(QString(), true), historyEntry(other, true)});
-        QCOMPARE(r.calls, (QStringList{"close", "options ", "batch " + kVideo + "," + other}));
+        QCOMPARE(r.calls, (QStringList{"close", "options ", "batch " + kDrawerVideo + "," + other}));
 
         r.calls.clear();
-        r.actions().downloadItems({historyEntry(QString(), true), historyEntry(kVideo, true), historyEntry(kVideo, false)});
-        QCOMPARE(r.calls, (QStringList{"close", "field " + kVideo, "options ", "decide Clip " + kVideo}));
+        r.actions().downloadItems({historyEntry(QString(), true), historyEntry(kDrawerVideo, true), historyEntry(kDrawerVideo, false)});
+        QCOMPARE(r.calls, (QStringList{"close", "field " + kDrawerVideo, "options ", "decide Clip " + kDrawerVideo}));
 
         r.calls.clear();
         r.actions().downloadItems({historyEntry(QStringLiteral(" "), true)});
