@@ -36,15 +36,18 @@ HomeListFeed::HomeListFeed(Sources sources, QObject* parent)
     // Other filter changes reach the list through the filtered rows.
     if (m_sources.filter)
         connect(m_sources.filter.get(), &StateNotifierBase::stateChanged, this, [this] {
-            if (groupsSourcePlaylists() != m_grouped)
+            if (filterInputs() != m_used)
                 refresh();
         });
     refresh();
 }
 
-bool HomeListFeed::groupsSourcePlaylists() const
+HomeListFeed::FilterInputs HomeListFeed::filterInputs() const
 {
-    return m_sources.filter && m_sources.filter->state().selectedTab == FilterTab::all;
+    if (!m_sources.filter)
+        return {};
+    const FilterState& filter = m_sources.filter->state();
+    return {filter.selectedTab == FilterTab::all, filter.searchQuery, filter.sortOption};
 }
 
 void HomeListFeed::refresh()
@@ -53,8 +56,10 @@ void HomeListFeed::refresh()
     DownloadListAssemblyInput input;
     input.downloads = m_sources.filtered->model()->rows();
     input.includeProvisionalWork = true;
-    m_grouped = groupsSourcePlaylists();
-    input.groupSourcePlaylists = m_grouped;
+    m_used = filterInputs();
+    input.groupSourcePlaylists = m_used.groupSourcePlaylists;
+    input.executionSearchQuery = m_used.executionSearchQuery;
+    input.executionSortOption = m_used.executionSortOption;
     input.activeSession = state.activePlaylist;
     input.allDownloads = state.downloads;
     if (m_sources.deletion)
