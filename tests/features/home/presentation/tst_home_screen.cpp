@@ -220,6 +220,17 @@ private Q_SLOTS:
         QVERIFY(shown("download-list-check-all"));
         QVERIFY(!shown("batch_actions"));
         QVERIFY(!shown("pause_all"));
+        // Each view mode's button draws its own glyph.
+        auto* viewMode = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("downloads-view-mode"));
+        auto* manager = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("download_manager"));
+        QSet<QString> glyphs;
+        for (const char* mode : {"list", "grid", "compact"}) {
+            manager->setProperty("viewMode", QString::fromLatin1(mode));
+            const QString glyph = viewMode->property("contentItem").value<QQuickItem*>()->property("text").toString();
+            QVERIFY2(!glyph.isEmpty(), mode);
+            glyphs.insert(glyph);
+        }
+        QCOMPARE(glyphs.size(), 3);
         shootHomeView(*view, QStringLiteral("dunvale_toolbar"));
     }
 
