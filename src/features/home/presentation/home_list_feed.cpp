@@ -47,6 +47,9 @@ HomeListFeed::FilterInputs HomeListFeed::filterInputs() const
     if (!m_sources.filter)
         return {};
     const FilterState& filter = m_sources.filter->state();
+    // Without execution rows a keystroke reaches the list once, through the filtered rows.
+    if (!m_sources.executions || m_sources.executions->sessions().isEmpty())
+        return {filter.selectedTab == FilterTab::all, {}, SortOption::dateNewest};
     return {filter.selectedTab == FilterTab::all, filter.searchQuery, filter.sortOption};
 }
 
