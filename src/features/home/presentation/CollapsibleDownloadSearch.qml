@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Korvel.Home
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
@@ -66,6 +67,13 @@ FocusScope {
             search.expanded = true
         else if (!search.alwaysExpanded && !search.queryIn(field.text) && !field.activeFocus)
             search.expanded = false
+    }
+
+    // A press anywhere outside the field lets its focus go.
+    OutsidePressWatcher {
+        target: field
+        active: field.activeFocus
+        onPressedOutside: field.focus = false
     }
 
     Timer {

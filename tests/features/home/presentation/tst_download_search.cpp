@@ -101,7 +101,7 @@ private Q_SLOTS:
     }
 
     // The button clears and keeps focus, then, empty, lets focus go and
-    // folds; Escape does the same.
+    // folds; Escape does the same, and so does a press outside the field.
     void clearOrCloseThenFold()
     {
         SearchOnScreen s(Brand::korvel);
@@ -124,6 +124,13 @@ private Q_SLOTS:
         QCOMPARE(s.query(), QString());
         QVERIFY(s.open());
         QTest::keyClick(s.view.get(), Qt::Key_Escape);
+        QVERIFY(!s.open());
+
+        // A press anywhere else lets the focus go, and the empty field folds.
+        s.click(s.toggle);
+        QTRY_VERIFY(s.field->hasActiveFocus());
+        QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, QPoint(300, 66));
+        QVERIFY(!s.field->hasActiveFocus());
         QVERIFY(!s.open());
     }
 
