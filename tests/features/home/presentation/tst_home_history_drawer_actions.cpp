@@ -26,7 +26,7 @@ struct DrawerActionsRecorder {
     }
 };
 
-VideoInfo historyEntry(const QString& url, bool withFormats)
+VideoInfo drawerHistoryEntry(const QString& url, bool withFormats)
 {
     VideoInfo info;
     info.url = url;
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QFETCH(bool, forceOptions);
         QFETCH(QStringList, calls);
         DrawerActionsRecorder r;
-        r.actions().downloadItem(historyEntry(url, withFormats), forceOptions);
+        r.actions().downloadItem(drawerHistoryEntry(url, withFormats), forceOptions);
         QCOMPARE(r.calls, calls);
     }
 
@@ -79,16 +79,16 @@ private Q_SLOTS:
     {
         const QString other = QStringLiteral("https://vimeo.com/76979871");
         DrawerActionsRecorder r;
-        r.actions().downloadItems({historyEntry(kDrawerVideo, false), historyEntry(QStringLiteral(" ") + kDrawerVideo, true),
-                                   historyEntry(QString(), true), historyEntry(other, true)});
+        r.actions().downloadItems({drawerHistoryEntry(kDrawerVideo, false), drawerHistoryEntry(QStringLiteral(" ") + kDrawerVideo, true),
+                                   drawerHistoryEntry(QString(), true), drawerHistoryEntry(other, true)});
         QCOMPARE(r.calls, (QStringList{"close", "options ", "batch " + kDrawerVideo + "," + other}));
 
         r.calls.clear();
-        r.actions().downloadItems({historyEntry(QString(), true), historyEntry(kDrawerVideo, true), historyEntry(kDrawerVideo, false)});
+        r.actions().downloadItems({drawerHistoryEntry(QString(), true), drawerHistoryEntry(kDrawerVideo, true), drawerHistoryEntry(kDrawerVideo, false)});
         QCOMPARE(r.calls, (QStringList{"close", "field " + kDrawerVideo, "options ", "decide Clip " + kDrawerVideo}));
 
         r.calls.clear();
-        r.actions().downloadItems({historyEntry(QStringLiteral(" "), true)});
+        r.actions().downloadItems({drawerHistoryEntry(QStringLiteral(" "), true)});
         QVERIFY(r.calls.isEmpty());
     }
 };
