@@ -133,6 +133,23 @@ private Q_SLOTS:
         QVERIFY2(secondFile != file && QFileInfo(secondFile).size() > 0, qPrintable(secondFile));
         QCOMPARE(readFile(file), first);
         shot(window, QStringLiteral("home_after_paste"));
+
+        // The clipboard button opens the history drawer over the screen, and
+        // the drawer's own close button closes it.
+        QQuickItem* radar = findItem(window, QStringLiteral("home-clipboard-radar"));
+        QVERIFY(radar);
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          radar->mapToScene(QPointF(radar->width() / 2, radar->height() / 2)).toPoint());
+        QQuickItem* wrapper = findItem(window, QStringLiteral("history-drawer-wrapper"));
+        QVERIFY(wrapper);
+        QTRY_COMPARE(wrapper->property("progress").toDouble(), 1.0);
+        QVERIFY(findItem(window, QStringLiteral("extraction-history-drawer")));
+        shot(window, QStringLiteral("home_history_drawer"));
+        QQuickItem* close = findItem(window, QStringLiteral("history-drawer-close"));
+        QVERIFY(close);
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+        QTRY_VERIFY(!wrapper->isVisible());
     }
 };
 

@@ -3,6 +3,7 @@ import QtQuick.Window
 import Korvel.ToolSetup
 import Korvel.App
 import Korvel.Home
+import Korvel.OptionSheets
 import Korvel.Player
 import Korvel.Shell
 import Korvel.Ui
@@ -89,6 +90,15 @@ Item {
                 PlaybackOverlays {
                     host: gate.playback
                 }
+            }
+            historyDrawerContent: Component {
+                ExtractionHistoryDrawer {
+                    model: gate.homeState.historyDrawer
+                }
+            }
+            Connections {
+                target: gate.homeState
+                function onCloseHistoryDrawerRequested() { gate.shellState.closeHistoryDrawer() }
             }
             homeComponent: Component {
                 HomeScreen {

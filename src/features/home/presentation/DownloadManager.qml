@@ -27,8 +27,11 @@ ColumnLayout {
     // The Dunvale row's view-mode menu: "list", "grid" or "compact".
     signal viewModeSelected(string mode)
 
+    // The library grid of the playlist tab, with no playlist open.
+    readonly property bool playlistRoot: manager.playlistView && !(playlists !== null && playlists.hasSelection)
+
     function focusSearch() {
-        search.forceActiveFocus()
+        search.open()
     }
     spacing: 8
 
@@ -37,179 +40,204 @@ ColumnLayout {
         Layout.fillWidth: true
     }
 
-    RowLayout {
+    // The controls sit at the trailing edge; when they are wider than the
+    // room, the trailing ones stay in view unless the search is in use.
+    Flickable {
+        id: controlsScroll
+        objectName: "download_manager_controls"
+        readonly property bool keepSearchVisible: view.manager.keepSearchVisible(search.fieldFocused,
+                                                                                 view.manager.searchQuery,
+                                                                                 view.playlistRoot)
+        function settle() {
+            contentX = keepSearchVisible ? 0 : Math.max(0, contentWidth - width)
+        }
         Layout.fillWidth: true
-        spacing: 8
+        implicitHeight: controls.implicitHeight
+        contentWidth: Math.max(width, controls.implicitWidth)
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        onKeepSearchVisibleChanged: settle()
+        onWidthChanged: settle()
+        onContentWidthChanged: settle()
 
-        Item { Layout.fillWidth: true }
+        RowLayout {
+            id: controls
+            x: controlsScroll.contentWidth - width
+            width: implicitWidth
+            height: controlsScroll.height
+            spacing: 8
 
-        AppTextField {
-            id: search
-            objectName: "download_search_field"
-            Layout.preferredWidth: 240
-            label: L10n.tr.text("home.searchPlaceholder")
-            text: view.manager.searchQuery
-            onTextEdited: view.manager.setSearchQuery(text)
-            Keys.onEscapePressed: view.manager.setSearchQuery("")
-        }
-
-        // The classic row sorts before the filters, the Dunvale row after.
-        Loader {
-            active: !view.manager.dunvaleRow
-            visible: active
-            sourceComponent: sortControl
-        }
-
-        AppButton {
-            objectName: "filter_toggle"
-            variant: view.filterDrawerOpen || view.manager.activeFilterCount > 0 ? "filled" : "outlined"
-            text: L10n.tr.text("downloadFilter.title")
-                  + (view.manager.activeFilterCount > 0 ? " (" + view.manager.activeFilterCount + ")" : "")
-            onClicked: view.filterDrawerOpen = !view.filterDrawerOpen
-        }
-
-        Loader {
-            active: view.manager.dunvaleRow
-            visible: active
-            sourceComponent: sortControl
-        }
-
-        AppIconButton {
-            id: viewModeButton
-            objectName: "downloads-view-mode"
-            readonly property string mode: view.viewMode === "grid" || view.viewMode === "compact" ? view.viewMode : "list"
-            readonly property var labels: ({list: "downloadsView.list", grid: "downloadsView.grid",
-                                            compact: "downloadsView.compactDensity"})
-            visible: view.manager.dunvaleRow
-            iconName: mode === "grid" ? "grid_view" : mode === "compact" ? "density_small" : "view_list"
-            text: L10n.tr.text(labels[mode])
-            AppToolTip {
-                visible: viewModeButton.hovered
-                text: viewModeButton.text
+            CollapsibleDownloadSearch {
+                id: search
+                readonly property var config: view.manager.searchField(view.playlistRoot, view.manager.searchQuery)
+                query: view.manager.searchQuery
+                hintText: L10n.tr.text(config.hintKey)
+                alwaysExpanded: config.alwaysExpanded
+                expandedWidth: config.expandedWidth
+                fieldHeight: config.height
+                onQueryEdited: text => view.manager.setSearchQuery(text)
             }
-            onClicked: viewModeMenu.open()
 
-            AppMenu {
-                id: viewModeMenu
-                objectName: "downloads-view-mode-menu"
-                y: viewModeButton.height
-                // qmllint disable unqualified
-                Repeater {
-                    model: ["list", "grid", "compact"]
-                    delegate: AppMenuItem {
-                        required property string modelData
-                        objectName: "downloads-view-mode-option-" + modelData
-                        text: (modelData === viewModeButton.mode ? "\u2713  " : "     ")
-                              + L10n.tr.text(viewModeButton.labels[modelData])
-                        onTriggered: view.viewModeSelected(modelData)
-                    }
+            // The classic row sorts before the filters, the Dunvale row after.
+            Loader {
+                active: !view.manager.dunvaleRow
+                visible: active
+                sourceComponent: sortControl
+            }
+
+            AppButton {
+                objectName: "filter_toggle"
+                variant: view.filterDrawerOpen || view.manager.activeFilterCount > 0 ? "filled" : "outlined"
+                text: L10n.tr.text("downloadFilter.title")
+                      + (view.manager.activeFilterCount > 0 ? " (" + view.manager.activeFilterCount + ")" : "")
+                onClicked: view.filterDrawerOpen = !view.filterDrawerOpen
+            }
+
+            Loader {
+                active: view.manager.dunvaleRow
+                visible: active
+                sourceComponent: sortControl
+            }
+
+            AppIconButton {
+                id: viewModeButton
+                objectName: "downloads-view-mode"
+                readonly property string mode: view.viewMode === "grid" || view.viewMode === "compact" ? view.viewMode : "list"
+                readonly property var labels: ({list: "downloadsView.list", grid: "downloadsView.grid",
+                                                compact: "downloadsView.compactDensity"})
+                visible: view.manager.dunvaleRow
+                iconName: mode === "grid" ? "grid_view" : mode === "compact" ? "density_small" : "view_list"
+                text: L10n.tr.text(labels[mode])
+                AppToolTip {
+                    visible: viewModeButton.hovered
+                    text: viewModeButton.text
                 }
-                // qmllint enable unqualified
-            }
-        }
+                onClicked: viewModeMenu.open()
 
-        AppIconButton {
-            id: overflowButton
-            objectName: "download_history_overflow"
-            visible: view.manager.dunvaleRow
-            iconName: "more"
-            text: L10n.tr.text("common.more")
-            AppToolTip {
-                visible: overflowButton.hovered
-                text: overflowButton.text
-            }
-            onClicked: overflowMenu.open()
-
-            AppMenu {
-                id: overflowMenu
-                y: overflowButton.height
-                // qmllint disable unqualified
-                Repeater {
-                    model: view.manager.historyOverflowEntries
-                    delegate: AppMenuItem {
-                        required property var modelData
-                        objectName: "history_overflow_" + modelData.action
-                        text: modelData.count !== undefined ? L10n.tr.named(modelData.labelKey, {count: modelData.count})
-                                                            : L10n.tr.text(modelData.labelKey)
-                        onTriggered: view.manager.runHistoryOverflow(modelData.action)
+                AppMenu {
+                    id: viewModeMenu
+                    objectName: "downloads-view-mode-menu"
+                    y: viewModeButton.height
+                    // qmllint disable unqualified
+                    Repeater {
+                        model: ["list", "grid", "compact"]
+                        delegate: AppMenuItem {
+                            required property string modelData
+                            objectName: "downloads-view-mode-option-" + modelData
+                            text: (modelData === viewModeButton.mode ? "\u2713  " : "     ")
+                                  + L10n.tr.text(viewModeButton.labels[modelData])
+                            onTriggered: view.viewModeSelected(modelData)
+                        }
                     }
+                    // qmllint enable unqualified
                 }
-                // qmllint enable unqualified
             }
-        }
 
-        AppIconButton {
-            id: clearFiltersButton
-            objectName: "clear_all_filters"
-            visible: !view.manager.dunvaleRow && view.manager.hasActiveFilters
-            iconName: "close"
-            text: L10n.tr.text("downloadFilter.clearAll")
-            AppToolTip {
-                visible: clearFiltersButton.hovered
-                text: clearFiltersButton.text
-            }
-            onClicked: view.manager.clearAllFilters()
-        }
+            AppIconButton {
+                id: overflowButton
+                objectName: "download_history_overflow"
+                visible: view.manager.dunvaleRow
+                iconName: "more"
+                text: L10n.tr.text("common.more")
+                AppToolTip {
+                    visible: overflowButton.hovered
+                    text: overflowButton.text
+                }
+                onClicked: overflowMenu.open()
 
-        AppButton {
-            objectName: "pause_all"
-            visible: !view.manager.dunvaleRow && view.actions !== null && view.actions.showPauseAll
-            variant: "text"
-            iconName: "pause"
-            text: L10n.tr.text("home.pauseAll")
-            onClicked: view.actions.run("pauseAll", view)
-        }
-
-        AppButton {
-            objectName: "resume_all"
-            visible: !view.manager.dunvaleRow && view.actions !== null && view.actions.showResumeAll
-            variant: "text"
-            iconName: "play"
-            text: L10n.tr.text("home.resumeAll")
-            onClicked: view.actions.run("resumeAll", view)
-        }
-
-        AppIconButton {
-            id: batchActionsButton
-            objectName: "batch_actions"
-            visible: !view.manager.dunvaleRow && view.actions !== null && view.actions.batchEntries.length > 0
-            iconName: "delete_sweep"
-            text: L10n.tr.text("home.batchActions")
-            AppToolTip {
-                visible: batchActionsButton.hovered
-                text: batchActionsButton.text
-            }
-            onClicked: batchActionsMenu.open()
-
-            AppMenu {
-                id: batchActionsMenu
-                y: batchActionsButton.height
-                // qmllint disable unqualified
-                Repeater {
-                    model: view.actions ? view.actions.batchEntries : []
-                    delegate: AppMenuItem {
-                        required property var modelData
-                        objectName: "batch_action_" + modelData.action
-                        text: L10n.tr.text(modelData.labelKey)
-                        onTriggered: view.actions.run(modelData.action, view)
+                AppMenu {
+                    id: overflowMenu
+                    y: overflowButton.height
+                    // qmllint disable unqualified
+                    Repeater {
+                        model: view.manager.historyOverflowEntries
+                        delegate: AppMenuItem {
+                            required property var modelData
+                            objectName: "history_overflow_" + modelData.action
+                            text: modelData.count !== undefined ? L10n.tr.named(modelData.labelKey, {count: modelData.count})
+                                                                : L10n.tr.text(modelData.labelKey)
+                            onTriggered: view.manager.runHistoryOverflow(modelData.action)
+                        }
                     }
+                    // qmllint enable unqualified
                 }
-                // qmllint enable unqualified
             }
-        }
 
-        AppIconButton {
-            id: selectVisibleButton
-            objectName: "download-list-check-all"
-            iconName: "check"
-            enabled: view.manager.shownCount > 0
-            selected: view.manager.selectionCount > 0
-            text: L10n.tr.text("batchOps.selectAll")
-            AppToolTip {
-                visible: selectVisibleButton.hovered
-                text: selectVisibleButton.text
+            AppIconButton {
+                id: clearFiltersButton
+                objectName: "clear_all_filters"
+                visible: !view.manager.dunvaleRow && view.manager.hasActiveFilters
+                iconName: "close"
+                text: L10n.tr.text("downloadFilter.clearAll")
+                AppToolTip {
+                    visible: clearFiltersButton.hovered
+                    text: clearFiltersButton.text
+                }
+                onClicked: view.manager.clearAllFilters()
             }
-            onClicked: view.manager.toggleSelectVisible()
+
+            AppButton {
+                objectName: "pause_all"
+                visible: !view.manager.dunvaleRow && view.actions !== null && view.actions.showPauseAll
+                variant: "text"
+                iconName: "pause"
+                text: L10n.tr.text("home.pauseAll")
+                onClicked: view.actions.run("pauseAll", view)
+            }
+
+            AppButton {
+                objectName: "resume_all"
+                visible: !view.manager.dunvaleRow && view.actions !== null && view.actions.showResumeAll
+                variant: "text"
+                iconName: "play"
+                text: L10n.tr.text("home.resumeAll")
+                onClicked: view.actions.run("resumeAll", view)
+            }
+
+            AppIconButton {
+                id: batchActionsButton
+                objectName: "batch_actions"
+                visible: !view.manager.dunvaleRow && view.actions !== null && view.actions.batchEntries.length > 0
+                iconName: "delete_sweep"
+                text: L10n.tr.text("home.batchActions")
+                AppToolTip {
+                    visible: batchActionsButton.hovered
+                    text: batchActionsButton.text
+                }
+                onClicked: batchActionsMenu.open()
+
+                AppMenu {
+                    id: batchActionsMenu
+                    y: batchActionsButton.height
+                    // qmllint disable unqualified
+                    Repeater {
+                        model: view.actions ? view.actions.batchEntries : []
+                        delegate: AppMenuItem {
+                            required property var modelData
+                            objectName: "batch_action_" + modelData.action
+                            text: L10n.tr.text(modelData.labelKey)
+                            onTriggered: view.actions.run(modelData.action, view)
+                        }
+                    }
+                    // qmllint enable unqualified
+                }
+            }
+
+            AppIconButton {
+                id: selectVisibleButton
+                objectName: "download-list-check-all"
+                iconName: "check"
+                enabled: view.manager.shownCount > 0
+                selected: view.manager.selectionCount > 0
+                text: L10n.tr.text("batchOps.selectAll")
+                AppToolTip {
+                    visible: selectVisibleButton.hovered
+                    text: selectVisibleButton.text
+                }
+                onClicked: view.manager.toggleSelectVisible()
+            }
         }
     }
 

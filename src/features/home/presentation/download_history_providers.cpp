@@ -8,6 +8,7 @@
 #include "features/home/data/download_history_repository.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/history/download_history_controller.h"
+#include "features/player/data/watch_progress_service.h"
 
 namespace korvel {
 
@@ -53,6 +54,9 @@ const Provider<DownloadHistoryRepository>
 const Provider<BatchSelectionNotifier> batchSelectionProvider(QStringLiteral("batchSelectionProvider"),
                                                               [](ProviderRef&) { return std::make_shared<BatchSelectionNotifier>(); });
 
+const Provider<ActivePlaylistContext> activePlaylistContextProvider(
+    QStringLiteral("activePlaylistContextProvider"), [](ProviderRef&) { return std::make_shared<ActivePlaylistContext>(); });
+
 const Provider<DownloadHistoryController>
     downloadHistoryControllerProvider(QStringLiteral("downloadHistoryControllerProvider"), [](ProviderRef& ref) {
         const std::shared_ptr<DownloadHistoryRepository> repository = ref.watchShared(downloadHistoryRepositoryProvider);
@@ -77,11 +81,19 @@ const Provider<DownloadHistoryController>
 
         const std::shared_ptr<FilterNotifier> filter = ref.watchShared(filterProvider);
         const std::shared_ptr<Clock> clock = ref.watchShared(clockProvider);
-        const auto pushQuery = [raw, filter, clock](bool hadPrevious) {
-            raw->updateQuery(downloadHistoryQueryFor(filter->state(), {}, toLocalDateTime(clock->now())), hadPrevious);
+        const std::shared_ptr<WatchProgressService> progress = ref.watchShared(watchProgressServiceProvider);
+        const auto pushQuery = [raw, filter, clock, progress](bool hadPrevious) {
+            raw->updateQuery(downloadHistoryQueryFor(filter->state(), progress->downloadIdsWithProgress(),
+                                                     toLocalDateTime(clock->now())),
+                             hadPrevious);
         };
         pushQuery(false);
         QObject::connect(filter.get(), &StateNotifierBase::stateChanged, raw, [pushQuery] { pushQuery(true); });
+        // Resume points narrow the page only under a watch filter.
+        QObject::connect(progress.get(), &WatchProgressService::progressChanged, raw, [pushQuery, filter] {
+            if (filter->state().watchFilter != WatchFilter::all)
+                pushQuery(true);
+        });
 
         // The first revision is the one the first page already carries.
         auto* watch = new DownloadHistoryRevisionWatch(repository, raw);

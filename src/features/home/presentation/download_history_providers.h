@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/config/brand_config.h"
+#include "core/network/state_cell.h"
 #include "core/providers/provider.h"
 #include "features/downloads/domain/state/download_filter_state.h"
 #include "features/home/domain/download_history_page.h"
 
 #include <QDateTime>
 #include <QSet>
+#include <optional>
 
 namespace korvel {
 
@@ -27,5 +29,10 @@ extern const Provider<DownloadHistoryRepository> downloadHistoryRepositoryProvid
 // Follows the filter, the revision watch and the batch selection.
 extern const Provider<DownloadHistoryController> downloadHistoryControllerProvider;
 extern const Provider<BatchSelectionNotifier> batchSelectionProvider;
+
+// The key ("kind:id") of the playlist group open or playing in the download
+// manager, or none; a played download's queue is taken from that group.
+using ActivePlaylistContext = StateCell<std::optional<QString>>;
+extern const Provider<ActivePlaylistContext> activePlaylistContextProvider;
 
 } // namespace korvel

@@ -5,6 +5,7 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/playlists/data/playlist_execution_sessions.h"
 
@@ -32,7 +33,24 @@ HomeListFeed::HomeListFeed(Sources sources, QObject* parent)
         connect(m_sources.extraction, &StateNotifierBase::stateChanged, this, &HomeListFeed::refresh);
     if (m_sources.executions)
         connect(m_sources.executions.get(), &PlaylistExecutionSessions::changed, this, &HomeListFeed::refresh);
+    // Other filter changes reach the list through the filtered rows.
+    if (m_sources.filter)
+        connect(m_sources.filter.get(), &StateNotifierBase::stateChanged, this, [this] {
+            if (filterInputs() != m_used)
+                refresh();
+        });
     refresh();
+}
+
+HomeListFeed::FilterInputs HomeListFeed::filterInputs() const
+{
+    if (!m_sources.filter)
+        return {};
+    const FilterState& filter = m_sources.filter->state();
+    // Without execution rows a keystroke reaches the list once, through the filtered rows.
+    if (!m_sources.executions || m_sources.executions->sessions().isEmpty())
+        return {filter.selectedTab == FilterTab::all, {}, SortOption::dateNewest};
+    return {filter.selectedTab == FilterTab::all, filter.searchQuery, filter.sortOption};
 }
 
 void HomeListFeed::refresh()
@@ -41,6 +59,10 @@ void HomeListFeed::refresh()
     DownloadListAssemblyInput input;
     input.downloads = m_sources.filtered->model()->rows();
     input.includeProvisionalWork = true;
+    m_used = filterInputs();
+    input.groupSourcePlaylists = m_used.groupSourcePlaylists;
+    input.executionSearchQuery = m_used.executionSearchQuery;
+    input.executionSortOption = m_used.executionSortOption;
     input.activeSession = state.activePlaylist;
     input.allDownloads = state.downloads;
     if (m_sources.deletion)

@@ -11,6 +11,7 @@ namespace korvel {
 class DownloadDeletionService;
 class DownloadListItemModel;
 class DownloadsNotifier;
+class FilterNotifier;
 class FilteredDownloads;
 class PlaylistExecutionSessions;
 class StateNotifierBase;
@@ -31,14 +32,28 @@ public:
         std::function<ExtractionProvisionalSource()> provisional;
         // The durable executions, shown as execution rows; none shows none.
         std::shared_ptr<PlaylistExecutionSessions> executions;
+        // On the all tab a source playlist's downloads show as one group row;
+        // the filter's search and sort also order the execution rows.
+        std::shared_ptr<FilterNotifier> filter;
     };
 
     explicit HomeListFeed(Sources sources, QObject* parent = nullptr);
 
+    // What the filter decides beyond the filtered rows.
+    struct FilterInputs {
+        bool groupSourcePlaylists = false;
+        QString executionSearchQuery;
+        SortOption executionSortOption = SortOption::dateNewest;
+        bool operator==(const FilterInputs&) const = default;
+    };
+
     void refresh();
 
 private:
+    FilterInputs filterInputs() const;
+
     Sources m_sources;
+    FilterInputs m_used;
 };
 
 } // namespace korvel

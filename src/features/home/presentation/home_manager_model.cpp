@@ -1,5 +1,7 @@
 #include "features/home/presentation/home_manager_model.h"
 
+#include "features/home/domain/download_search_field.h"
+
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"
@@ -124,6 +126,7 @@ void HomeManagerModel::activateTab(int index)
     if (index < 0 || index >= tabs.size())
         return;
     const DownloadManagerTab& tab = tabs[index];
+    clearPlaylistContext();
     if (tab.tab) {
         m_sources.filter->selectTab(int(*tab.tab));
         m_view = *tab.tab == FilterTab::playlist ? DownloadManagerView::playlist : DownloadManagerView::history;
@@ -142,6 +145,7 @@ void HomeManagerModel::showHistoryView()
 {
     if (m_sources.filter->state().selectedTab == FilterTab::playlist)
         m_sources.filter->selectTab(int(FilterTab::all));
+    clearPlaylistContext();
     if (m_view == DownloadManagerView::history)
         return;
     m_view = DownloadManagerView::history;
@@ -163,6 +167,12 @@ void HomeManagerModel::showHistoryTab(FilterTab tab)
     m_view = DownloadManagerView::history;
     Q_EMIT changed();
     syncHistory();
+}
+
+void HomeManagerModel::clearPlaylistContext()
+{
+    if (m_sources.activePlaylistContext)
+        m_sources.activePlaylistContext->set(std::nullopt);
 }
 
 FilterTab HomeManagerModel::selectedTab() const
@@ -205,6 +215,20 @@ QString HomeManagerModel::searchQuery() const
 void HomeManagerModel::setSearchQuery(const QString& text)
 {
     m_sources.filter->updateSearchQuery(text);
+}
+
+QVariantMap HomeManagerModel::searchField(bool playlistRoot, const QString& filterSearchText) const
+{
+    const DownloadSearchFieldConfig config = downloadSearchFieldConfig(m_sources.brand, playlistRoot, filterSearchText);
+    return {{QStringLiteral("hintKey"), config.hintKey},
+            {QStringLiteral("alwaysExpanded"), config.alwaysExpanded},
+            {QStringLiteral("expandedWidth"), config.expandedWidth},
+            {QStringLiteral("height"), config.height}};
+}
+
+bool HomeManagerModel::keepSearchVisible(bool searchFocused, const QString& filterSearchText, bool playlistRoot) const
+{
+    return shouldPreserveDownloadSearchInOverflow(m_sources.brand, searchFocused, filterSearchText, playlistRoot);
 }
 
 int HomeManagerModel::sortOption() const

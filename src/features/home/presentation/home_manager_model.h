@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/brand_config.h"
+#include "core/network/state_cell.h"
 #include "features/home/domain/batch_selection.h"
 #include "features/home/domain/download_manager_tabs.h"
 
@@ -70,6 +71,8 @@ public:
         // Built on first use, only where the brand pages the history.
         std::function<std::shared_ptr<DownloadHistoryController>()> historyController;
         Brand brand = Brand::korvel;
+        // Let go whenever the manager goes back to a tab or to the history.
+        std::shared_ptr<StateCell<std::optional<QString>>> activePlaylistContext;
     };
 
     explicit HomeManagerModel(Sources sources, QObject* parent = nullptr);
@@ -107,6 +110,11 @@ public:
 
     Q_INVOKABLE void activateTab(int index);
     Q_INVOKABLE void setSearchQuery(const QString& text);
+    // The search field's set-up ("hintKey", "alwaysExpanded", "expandedWidth",
+    // "height") and whether an overflowing toolbar keeps it in view. The
+    // filter's search text comes in as an argument so that bindings follow it.
+    Q_INVOKABLE QVariantMap searchField(bool playlistRoot, const QString& filterSearchText) const;
+    Q_INVOKABLE bool keepSearchVisible(bool searchFocused, const QString& filterSearchText, bool playlistRoot) const;
     Q_INVOKABLE void setSort(int option);
     Q_INVOKABLE void toggleStatus(int status);
     Q_INVOKABLE void selectPlatform(const QString& platformName);
@@ -147,6 +155,7 @@ Q_SIGNALS:
     void overflowChanged();
 
 private:
+    void clearPlaylistContext();
     void rebuildSelection();
     void syncHistory();
     QList<DownloadEntity> listedDownloads() const;

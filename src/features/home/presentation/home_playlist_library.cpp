@@ -10,9 +10,11 @@
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/home/domain/playlist_library_rules.h"
 #include "features/home/presentation/home_manager_model.h"
+#include "features/player/data/watch_progress_service.h"
 
 #include <QCoroSignal>
 #include <QTimer>
+#include <algorithm>
 
 namespace korvel {
 
@@ -40,6 +42,11 @@ HomePlaylistLibrary::HomePlaylistLibrary(Deps deps, QObject* parent)
     , m_members(std::make_unique<DownloadListModel>()) {
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::rebuild);
     connect(m_deps.filter.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::rebuild);
+    if (m_deps.watchProgress)
+        connect(m_deps.watchProgress.get(), &WatchProgressService::progressChanged, this, [this] {
+            if (m_deps.filter->state().watchFilter != WatchFilter::all)
+                rebuild();
+        });
     if (const auto repository = m_deps.repository()) {
         const QPointer<HomePlaylistLibrary> self(this);
         m_watch = repository->watchUserPlaylistChanges([self] {
@@ -92,11 +99,15 @@ QCoro::Task<> HomePlaylistLibrary::reload() {
 
 void HomePlaylistLibrary::rebuild() {
     const DownloadsState& state = m_deps.downloads->state();
-    const QList<PlaylistLibraryItem> all = buildPlaylistLibraryItems(activeSessionOf(state), state.downloads,
-                                                                     m_memberships, m_summaries, m_deps.tr);
+    m_all = buildPlaylistLibraryItems(activeSessionOf(state), state.downloads, m_memberships, m_summaries, m_deps.tr);
     const QDateTime now = m_deps.now ? m_deps.now() : QDateTime::currentDateTime();
+    std::function<double(const DownloadEntity&)> watchFraction;
+    if (m_deps.watchProgress && m_deps.filter->state().watchFilter != WatchFilter::all)
+        watchFraction = [progress = m_deps.watchProgress](const DownloadEntity& download) {
+            return progress->getWatchFraction(download.id).value_or(0.0);
+        };
     QList<PlaylistLibraryItem> visible =
-        visiblePlaylistsForManager(all, m_deps.filter->state(), now, {}, m_deps.tr);
+        visiblePlaylistsForManager(m_all, m_deps.filter->state(), now, watchFraction, m_deps.tr);
     if (visible != m_visible) {
         m_visible = std::move(visible);
         if (m_deps.cards)
@@ -124,8 +135,10 @@ void HomePlaylistLibrary::select(std::optional<QString> key) {
         const QPointer<HomePlaylistLibrary> self(this);
         const QString gone = *m_selectedKey;
         QTimer::singleShot(0, this, [self, gone] {
-            if (self && self->m_selectedKey == gone && !self->m_selected)
+            if (self && self->m_selectedKey == gone && !self->m_selected) {
                 self->m_selectedKey.reset();
+                self->setActiveContext(std::nullopt);
+            }
         });
     }
     if (found == m_selected)
@@ -174,6 +187,12 @@ void HomePlaylistLibrary::open(const QString& key) {
 void HomePlaylistLibrary::openKey(const QString& key) {
     m_deps.manager->showPlaylistView();
     select(key);
+    setActiveContext(key);
+}
+
+void HomePlaylistLibrary::setActiveContext(std::optional<QString> key) {
+    if (m_deps.activeContext)
+        m_deps.activeContext->set(std::move(key));
 }
 
 void HomePlaylistLibrary::close() {
@@ -185,21 +204,37 @@ void HomePlaylistLibrary::close() {
 void HomePlaylistLibrary::closeNow() {
     const std::optional<FilterTab> back = std::exchange(m_tabBeforePlaylist, std::nullopt);
     select(std::nullopt);
+    setActiveContext(std::nullopt);
     if (back && *back != FilterTab::playlist)
         m_deps.manager->showHistoryTab(*back);
 }
 
 void HomePlaylistLibrary::play(QObject* view) {
-    if (!m_selected || !m_deps.opener)
+    if (m_selected)
+        playItem(*m_selected, view);
+}
+
+void HomePlaylistLibrary::playItem(const PlaylistLibraryItem& item, QObject* view) {
+    if (!m_deps.opener)
         return;
     QList<DownloadEntity> queue;
-    for (const DownloadEntity& row : m_selected->downloads)
+    for (const DownloadEntity& row : item.downloads)
         if (isPlayableMember(row))
             queue << row;
     if (queue.isEmpty())
         return;
+    setActiveContext(item.key());
     m_deps.opener->setQueue(queue);
     runDetached(m_deps.opener->openPlayer(view, queue.first(), false, false));
+}
+
+void HomePlaylistLibrary::openGroupByKey(const QString& key, QObject* view) {
+    if (!m_deps.showGroupDialog)
+        return;
+    const auto found = std::find_if(m_all.cbegin(), m_all.cend(),
+                                    [&key](const PlaylistLibraryItem& item) { return item.key() == key; });
+    if (found != m_all.cend())
+        runDetached(m_deps.showGroupDialog(view, *found));
 }
 
 void HomePlaylistLibrary::fail(const View& view, const std::exception_ptr& error) {
@@ -275,6 +310,7 @@ QCoro::Task<> HomePlaylistLibrary::runRemove(View view) {
     }
     // The playlist view and its tab stay; the library shows again.
     select(std::nullopt);
+    setActiveContext(std::nullopt);
     runDetached(reload());
     succeed(view, m_deps.tr(QStringLiteral("playlist.manage.deleted")));
 }

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/query_records.h"
+#include "core/network/state_cell.h"
 #include "features/download_list/presentation/download_feedback.h"
 #include "features/downloads/domain/state/download_filter_state.h"
 #include "features/downloads/domain/state/playlist_library.h"
@@ -24,6 +25,7 @@ class DownloadsNotifier;
 class FilterNotifier;
 class HomeManagerModel;
 class PlaylistLibraryModel;
+class WatchProgressService;
 
 // The playlists of the download manager: the groups it shows under its
 // filters (user playlists read from the repository and kept current by its
@@ -52,6 +54,10 @@ public:
         HomeManagerModel* manager = nullptr;
         PlaylistLibraryModel* cards = nullptr;
         std::shared_ptr<DownloadOpener> opener;
+        // The watched part of played downloads, for the watch filter.
+        std::shared_ptr<WatchProgressService> watchProgress;
+        // The group open or playing, for the rest of the application.
+        std::shared_ptr<StateCell<std::optional<QString>>> activeContext;
         DownloadFeedback feedback;
         // The name the user gives (trimmed, not empty), or none when cancelled.
         std::function<QCoro::Task<std::optional<QString>>(View, QString title, QString confirmLabel,
@@ -61,6 +67,8 @@ public:
         // How many downloads the user added to the playlist, or none when cancelled.
         std::function<QCoro::Task<std::optional<qint64>>(View, QString playlistId, QString title)>
             addDownloads;
+        // The group dialog of a history row, until it closes.
+        std::function<QCoro::Task<>(View, PlaylistLibraryItem)> showGroupDialog;
         std::function<QDateTime()> now;
         TextLookup tr;
     };
@@ -77,6 +85,8 @@ public:
     bool selectedPlayable() const;
     QAbstractItemModel* members() const;
     const QList<PlaylistLibraryItem>& visible() const { return m_visible; }
+    // Every group, before the manager's filters.
+    const QList<PlaylistLibraryItem>& all() const { return m_all; }
     std::optional<QString> selectedKey() const { return m_selectedKey; }
     QList<DownloadEntity> selectedMembers() const {
         return m_selected ? m_selected->downloads : QList<DownloadEntity>{};
@@ -87,6 +97,12 @@ public:
     // Back from an open playlist: to the library, or to the tab it was opened from.
     Q_INVOKABLE void close();
     Q_INVOKABLE void play(QObject* view);
+    // A group's finished video and audio, in member order, become the queue
+    // and the first plays; nothing when there is none.
+    void playItem(const PlaylistLibraryItem& item, QObject* view);
+    // A group row of the history: its group, as the library has it now, opens
+    // in the group dialog; nothing when the library has no such group.
+    void openGroupByKey(const QString& key, QObject* view);
     Q_INVOKABLE void create(QObject* view) { runDetached(runCreate(view)); }
     Q_INVOKABLE void rename(QObject* view) { runDetached(runRename(view)); }
     Q_INVOKABLE void remove(QObject* view) { runDetached(runRemove(view)); }
@@ -120,6 +136,7 @@ private:
     void select(std::optional<QString> key);
     void openKey(const QString& key);
     std::optional<PlaylistLibraryItem> selectedUserPlaylist() const;
+    void setActiveContext(std::optional<QString> key);
     void fail(const View& view, const std::exception_ptr& error);
     void succeed(const View& view, const QString& text);
 
@@ -127,6 +144,7 @@ private:
     AppDatabase::WatchHandle m_watch;
     QList<UserPlaylistSummary> m_summaries;
     QList<UserPlaylistMembership> m_memberships;
+    QList<PlaylistLibraryItem> m_all;
     QList<PlaylistLibraryItem> m_visible;
     std::optional<QString> m_selectedKey;
     std::optional<PlaylistLibraryItem> m_selected;

@@ -3,6 +3,7 @@
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/home/presentation/playlist_dialogs.h"
+#include "features/home/presentation/playlist_group_dialog.h"
 #include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
 #include "features/option_sheets/presentation/add_to_playlist_dialog.h"
 
@@ -54,15 +55,21 @@
 #include "features/home/presentation/home_banners.h"
 #include "features/home/presentation/home_delete_dialogs.h"
 #include "features/home/presentation/home_failed_download_repairs.h"
+#include "features/home/presentation/home_execution_opener.h"
 #include "features/home/presentation/home_header_field_services.h"
+#include "features/home/presentation/home_history_drawer_actions.h"
+#include "features/downloads/presentation/extraction_history_notifier.h"
+#include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/home/presentation/home_list_feed.h"
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/website_download_preset.h"
 #include "features/playback_types/playback_queue_notifier.h"
+#include "features/player/data/watch_progress_service.h"
 #include "features/playlists/data/playlist_execution_sessions.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/shell/presentation/right_panel_notifier.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
@@ -190,6 +197,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     sources.selection = container.readShared(batchSelectionProvider);
     sources.historyController = [&container] { return container.readShared(downloadHistoryControllerProvider); };
     sources.brand = brand;
+    sources.activePlaylistContext = container.readShared(activePlaylistContextProvider);
     m_manager = std::make_unique<HomeManagerModel>(sources);
 
     m_fieldServices = std::make_unique<HomeHeaderFieldServices>(
@@ -242,6 +250,18 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     opener.queue = container.readShared(playbackQueueProvider);
     opener.routeToActiveOverlay = m_services.routeToActiveOverlay;
     opener.fileExists = &DownloadFiles::exists;
+    const std::shared_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
+    opener.rightPanelShowsDetail = [panel] { return panel->isDetail() && panel->state()->download.has_value(); };
+    opener.showDetail = [panel](const DownloadEntity& download, bool autoPlay) { panel->showDetail(download, autoPlay); };
+    const auto activePlaylist = container.readShared(activePlaylistContextProvider);
+    opener.activePlaylistKey = [activePlaylist] { return activePlaylist->state(); };
+    opener.playlistLibrary = [self = QPointer<HomeScreenState>(this)] {
+        QList<PlaylistLibraryEntry> entries;
+        if (self && self->m_playlists)
+            for (const PlaylistLibraryItem& item : self->m_playlists->all())
+                entries << PlaylistLibraryEntry{item.key(), item.downloads};
+        return entries;
+    };
     list.opener = std::make_shared<DownloadOpener>(opener);
     list.brand = brand;
     GroupCommands::Deps groups;
@@ -284,6 +304,24 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
             self->m_stallFeed->keepWaiting(id);
     };
     m_list = std::make_unique<DownloadListController>(list);
+    m_list->setProperty("opensPlaylists", true);
+    m_list->setProperty("opensExecutions", true);
+    HomeExecutionOpener::Deps opening;
+    opening.sessions = [sessions = container.readShared(playlistExecutionSessionsProvider)] { return sessions->sessions(); };
+    opening.downloads = [weak = std::weak_ptr<DownloadsNotifier>(m_downloads)] {
+        const auto downloads = weak.lock();
+        return downloads ? downloads->state().downloads : QList<DownloadEntity>{};
+    };
+    opening.actions = list.executionActions;
+    opening.rightPanel = panel;
+    opening.clearSelection = [self] {
+        if (self)
+            self->m_container.read(batchSelectionProvider).clear();
+    };
+    opening.shownView = [self] { return self ? self->m_view : QPointer<QObject>(); };
+    m_executions = std::make_shared<HomeExecutionOpener>(std::move(opening));
+    connect(m_list.get(), &DownloadListController::openExecutionRequested, this,
+            [this](const QString& id) { m_executions->open(id); });
     wirePosts(list, feedback);
     wirePlaylists(list, feedback);
 
@@ -302,6 +340,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
                               : ExtractionProvisionalSource{};
     };
     feed.executions = container.readShared(playlistExecutionSessionsProvider);
+    feed.filter = m_filter;
     m_listFeed = std::make_unique<HomeListFeed>(feed);
 
     HomeBatchActions::Deps batch{m_downloads, sources.selection, list.deletion, feedback};
@@ -329,6 +368,58 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
         DownloadHistoryCsvExporter::systemFolders());
 
     wireHeader();
+    wireHistoryDrawer();
+}
+
+void HomeScreenState::wireHistoryDrawer()
+{
+    // The drawer, the controller and the settings are this state's, which
+    // outlives what it hands them.
+    HomeHistoryDrawerActions::Deps actions;
+    actions.classify = [this](const QString& url) { return m_controller->classifier().classify(url); };
+    actions.closeDrawer = [this] { Q_EMIT closeHistoryDrawerRequested(); };
+    actions.setUrlText = [this](const QString& url) { m_controller->setUrlText(url); };
+    actions.setCaptureTokens = [this](const QString& moreOptionsUrl) {
+        m_controller->setCaptureDirectDownload(QString(), QString());
+        m_controller->setCaptureMoreOptions(moreOptionsUrl);
+    };
+    actions.decide = [this](VideoInfo info, QString url) {
+        const std::optional<QString> proxy = m_settings->state().proxyUrl;
+        detach(m_controller->handleDownloadDecision(std::move(info), std::move(url),
+                                                    captureProxyRoute([proxy] { return proxy; })),
+               this);
+    };
+    actions.startDownload = [this] { detach(m_controller->startDownload(), this); };
+    actions.batch = [this](QStringList urls) { detach(m_controller->handleBatchDownload(std::move(urls)), this); };
+    m_drawerActions = std::make_unique<HomeHistoryDrawerActions>(std::move(actions));
+
+    ExtractionHistoryDrawerModel::Callbacks callbacks;
+    callbacks.activated = [this](const VideoInfo& entry) { handleClipboardHistoryItem(entry); };
+    callbacks.downloadSeveral = [this](const QList<VideoInfo>& entries) { downloadClipboardHistoryItems(entries); };
+    callbacks.options = [this](const VideoInfo& entry) { handleClipboardHistoryItem(entry, true); };
+    callbacks.close = [this] { Q_EMIT closeHistoryDrawerRequested(); };
+    m_historyDrawer = std::make_unique<ExtractionHistoryDrawerModel>(std::move(callbacks));
+    const auto history = m_container.readShared(extractionHistoryProvider);
+    const auto feed = [this, weakHistory = std::weak_ptr<ExtractionHistoryNotifier>(history)] {
+        QList<VideoInfo> entries;
+        if (const auto source = weakHistory.lock())
+            for (const CacheEntry& entry : source->state().entries)
+                entries << entry.videoInfo;
+        m_historyDrawer->setEntries(std::move(entries));
+    };
+    connect(history.get(), &StateNotifierBase::stateChanged, this, feed);
+    feed();
+    detach(history->ensureInitialized(), this);
+}
+
+void HomeScreenState::handleClipboardHistoryItem(const VideoInfo& entry, bool forceOptions)
+{
+    m_drawerActions->downloadItem(entry, forceOptions);
+}
+
+void HomeScreenState::downloadClipboardHistoryItems(const QList<VideoInfo>& entries)
+{
+    m_drawerActions->downloadItems(entries);
 }
 
 HomeScreenState::~HomeScreenState() = default;
@@ -446,6 +537,8 @@ void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, co
     deps.manager = m_manager.get();
     deps.cards = m_library.get();
     deps.opener = list.opener;
+    deps.activeContext = m_container.readShared(activePlaylistContextProvider);
+    deps.watchProgress = m_container.readShared(watchProgressServiceProvider);
     deps.feedback = feedback;
     deps.askName = &askPlaylistName;
     deps.confirmDelete = &confirmPlaylistDelete;
@@ -457,8 +550,39 @@ void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, co
                                                   std::move(playlistId), std::move(title), m_downloads->state().downloads,
                                                   std::move(members));
     };
+    deps.showGroupDialog = [this, list](QPointer<QObject> view, PlaylistLibraryItem item) {
+        return runPlaylistGroupDialog(std::move(view), std::move(item), list);
+    };
     deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
     m_playlists = std::make_unique<HomePlaylistLibrary>(std::move(deps));
+    connect(m_list.get(), &DownloadListController::openPlaylistRequested, this,
+            [this](const QString& key) { m_playlists->openGroupByKey(key, m_view); });
+}
+
+QCoro::Task<> HomeScreenState::runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,
+                                                      DownloadListController::Deps list)
+{
+    const QPointer<HomeScreenState> self(this);
+    m_container.read(batchSelectionProvider).clear();
+    // The members get a list of their own: no groups, executions or provisional rows.
+    DownloadListController::Deps members = list;
+    members.model = std::make_shared<DownloadListItemModel>(m_container.readShared(downloadProgressRegistryProvider),
+                                                            list.brand);
+    members.openTikTokPost = {};
+    PlaylistGroupDialogModel::Deps dialog;
+    dialog.library = m_playlists.get();
+    dialog.list = std::make_shared<DownloadListController>(members);
+    dialog.model = members.model;
+    dialog.rightPanel = m_container.readShared(rightPanelProvider);
+    dialog.now = [clock = m_container.readShared(clockProvider)] { return clock->now(); };
+    dialog.play = [self](const PlaylistLibraryItem& group, QPointer<QObject> from) {
+        if (self)
+            self->m_playlists->playItem(group, from);
+    };
+    auto showing = showPlaylistGroupDialog(std::move(view), std::move(item), std::move(dialog), viewMode());
+    co_await std::move(showing);
+    if (self && self->m_view)
+        self->m_container.read(batchSelectionProvider).clear();
 }
 
 void HomeScreenState::syncDownloadViews()

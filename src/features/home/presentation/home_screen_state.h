@@ -13,6 +13,7 @@
 #include "features/home/presentation/home_manager_actions.h"
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_playlist_library.h"
+#include "features/option_sheets/presentation/extraction_history_drawer_model.h"
 
 #include <QCoroTask>
 
@@ -31,6 +32,8 @@ class DownloadsNotifier;
 class FilterNotifier;
 class HomeDownloadController;
 class HomeHeaderFieldServices;
+class HomeExecutionOpener;
+class HomeHistoryDrawerActions;
 class HomeBanners;
 class HomeBatchActions;
 class HomeListFeed;
@@ -69,6 +72,8 @@ class HomeScreenState final : public QObject {
     Q_PROPERTY(korvel::HomeBanners* banners READ banners CONSTANT)
     // The CSV export of the downloads history screen.
     Q_PROPERTY(korvel::DownloadHistoryCsvExporter* historyExporter READ historyExporter CONSTANT)
+    // The entries of the shell's extraction history drawer.
+    Q_PROPERTY(korvel::ExtractionHistoryDrawerModel* historyDrawer READ historyDrawer CONSTANT)
 
 public:
     struct Services {
@@ -94,6 +99,7 @@ public:
     HomePlaylistLibrary* playlists() const { return m_playlists.get(); }
     HomeBanners* banners() const { return m_banners.get(); }
     DownloadHistoryCsvExporter* historyExporter() const { return m_historyExporter.get(); }
+    ExtractionHistoryDrawerModel* historyDrawer() const { return m_historyDrawer.get(); }
     QString viewMode() const;
     GroupCommands& groups() const { return *m_groups; }
     HomeDownloadController& controller() const { return *m_controller; }
@@ -113,6 +119,10 @@ public:
     Q_INVOKABLE void setUrlAndStart(const QString& text);
     Q_INVOKABLE void showBatchImport(const QString& initialText = {});
     Q_INVOKABLE void checkClipboard() { checkClipboardLater(std::nullopt); }
+    // The history drawer's entries: one into the URL field and on to its
+    // download, asking for options when `forceOptions`; several as one batch.
+    void handleClipboardHistoryItem(const VideoInfo& entry, bool forceOptions = false);
+    void downloadClipboardHistoryItems(const QList<VideoInfo>& entries);
     // A website link's address, put into the field for the user to look at;
     // nothing starts.
     Q_INVOKABLE void offerWebsiteDownload(const QString& url);
@@ -154,6 +164,10 @@ private:
     HomeFailedDownloadRepairs::Services failedDownloadRepairServices();
     void wirePosts(const DownloadListController::Deps& list, const DownloadFeedback& feedback);
     void wirePlaylists(const DownloadListController::Deps& list, const DownloadFeedback& feedback);
+    void wireHistoryDrawer();
+    // The group dialog of a history row; the batch selection is cleared on both sides of it.
+    QCoro::Task<> runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,
+                                         DownloadListController::Deps list);
     void syncDownloadViews();
     void setUrlFieldFocused(bool focused);
     void syncHeaderBusy();
@@ -193,6 +207,9 @@ private:
     std::unique_ptr<HomeBanners> m_banners;
     std::unique_ptr<DownloadHistoryCsvExporter> m_historyExporter;
     std::unique_ptr<HomeFailedDownloadRepairs> m_repairs;
+    std::unique_ptr<HomeHistoryDrawerActions> m_drawerActions;
+    std::shared_ptr<HomeExecutionOpener> m_executions;
+    std::unique_ptr<ExtractionHistoryDrawerModel> m_historyDrawer;
     QPointer<QObject> m_view;
 
     bool m_intakeReady = false;

@@ -25,6 +25,8 @@ Item {
     property Component sidePanel: null
     // The players over the content: none until the application gives them.
     property Component playbackOverlays: null
+    // The history drawer's contents: the wrapper's placeholder until given.
+    property Component historyDrawerContent: null
     // The brand's logo mark, from the application's artwork.
     property url logoMarkSource
 
@@ -270,6 +272,10 @@ Item {
             anchors.bottom: parent.bottom
             isOpen: scaffold.shell.historyDrawerOpen
             onCloseRequested: scaffold.shell.closeHistoryDrawer()
+            Component.onCompleted: {
+                if (scaffold.historyDrawerContent !== null)
+                    drawerContent = scaffold.historyDrawerContent
+            }
         }
 
         // The floating players and the full player, above the content and

@@ -1,3 +1,4 @@
+#include "../../download_list/list_view_fixture.h"
 #include "../../downloads/presentation/notifier_fixture.h"
 #include "../../../core/storage/preferences/memory_store_fixture.h"
 #include "core/l10n/app_localizations.h"
@@ -9,7 +10,14 @@
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/presentation/home_manager_model.h"
 #include "features/downloads/presentation/download_list_model.h"
+#include "features/download_list/presentation/download_list_item_model.h"
+#include "features/download_list/presentation/download_opener.h"
+#include "features/download_list/presentation/notifier_command_target.h"
 #include "features/home/presentation/home_playlist_library.h"
+#include "features/home/presentation/playlist_group_dialog.h"
+#include "features/player/data/watch_progress_service.h"
+#include "features/shell/presentation/right_panel_notifier.h"
+#include "support/manual_clock.h"
 #include "repository_test_support.h"
 #include "support/english_translations.h"
 #include "support/task_wait.h"
@@ -42,6 +50,11 @@ struct LibraryFixture {
     std::unique_ptr<PlaylistLibraryModel> cards = std::make_unique<PlaylistLibraryModel>(
         PlaylistLibraryModel::Deps{{}, {}, [](const QDateTime& at) { return at.toString(Qt::ISODate); }});
     std::shared_ptr<AppSnackBar> snackBar;
+    std::shared_ptr<StateCell<std::optional<QString>>> context = std::make_shared<StateCell<std::optional<QString>>>();
+    std::shared_ptr<PlaybackQueueNotifier> queue = std::make_shared<PlaybackQueueNotifier>();
+    QList<PlaylistLibraryItem> groupDialogs;
+    std::shared_ptr<WatchProgressService> progress = std::make_shared<WatchProgressService>(
+        prefs.store, [](qint64) -> QCoro::Task<> { co_return; });
     std::unique_ptr<HomePlaylistLibrary> library;
     QObject view;
     std::optional<QString> name;
@@ -54,6 +67,7 @@ struct LibraryFixture {
             DownloadEntity row = makeRow(id, DownloadStatus::completed);
             row.title = QStringLiteral("Clip %1").arg(id);
             row.filename = QStringLiteral("clip %1.mp4").arg(id);
+            row.savePath = QStringLiteral("/srv/media");
             list << row;
         }
         return list;
@@ -72,7 +86,7 @@ struct LibraryFixture {
         filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
         manager = std::make_unique<HomeManagerModel>(HomeManagerModel::Sources{
             notifier, filter, filtered, std::make_shared<BatchSelectionNotifier>(),
-            [] { return std::shared_ptr<DownloadHistoryController>(); }, Brand::korvel});
+            [] { return std::shared_ptr<DownloadHistoryController>(); }, Brand::korvel, context});
         snackBar = std::make_shared<AppSnackBar>(downloads.clock, downloads.timers);
         HomePlaylistLibrary::Deps deps;
         deps.repository = [r = repository] { return std::shared_ptr<DownloadRepository>(r); };
@@ -85,6 +99,18 @@ struct LibraryFixture {
             co_return name;
         };
         deps.confirmDelete = [this](QPointer<QObject>, QString) -> QCoro::Task<bool> { co_return confirmDelete; };
+        deps.activeContext = context;
+        deps.watchProgress = progress;
+        DownloadOpener::Deps opener;
+        opener.target = [n = notifier] { return std::make_shared<NotifierCommandTarget>(n); };
+        opener.queue = queue;
+        opener.fileExists = [](DownloadEntity) -> QCoro::Task<bool> { co_return false; };
+        opener.feedback = deps.feedback;
+        deps.opener = std::make_shared<DownloadOpener>(opener);
+        deps.showGroupDialog = [this](QPointer<QObject>, PlaylistLibraryItem item) -> QCoro::Task<> {
+            groupDialogs << item;
+            co_return;
+        };
         deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
         library = std::make_unique<HomePlaylistLibrary>(std::move(deps));
     }
@@ -215,6 +241,126 @@ private Q_SLOTS:
         QVERIFY(waitTask(f.repository->getUserPlaylists()).dataOrThrow().isEmpty());
         QVERIFY(!f.library->hasSelection());
         QVERIFY(f.manager->playlistView());
+    }
+
+    // The group open or playing is the application's playlist context until
+    // the manager leaves it: back, another tab, or the playlist deleted.
+    void activeContextFollowsTheOpenGroup()
+    {
+        LibraryFixture f;
+        const UserPlaylistAddition mix = f.playlist(QStringLiteral("Mix"), {2, 1});
+        const QString key = QStringLiteral("user:") + mix.playlistId;
+        f.library->open(key);
+        QCOMPARE(f.context->state(), std::optional(key));
+        f.library->close();
+        QTRY_VERIFY(!f.context->state());
+
+        f.library->open(key);
+        f.manager->activateTab(0);
+        QVERIFY(!f.context->state());
+
+        f.library->playItem(f.library->all().first(), &f.view);
+        QCOMPARE(f.context->state(), std::optional(key));
+        QCOMPARE(f.queue->downloadIds(), (QList<qint64>{2, 1}));
+
+        f.library->open(key);
+        f.confirmDelete = true;
+        waitTask(f.library->runRemove(&f.view));
+        QVERIFY(!f.context->state());
+    }
+
+    // A history group row opens the group as the library has it now; an
+    // unknown key opens nothing.
+    void aGroupRowOpensItsGroupDialog()
+    {
+        LibraryFixture f;
+        const UserPlaylistAddition mix = f.playlist(QStringLiteral("Mix"), {1, 2});
+        f.library->openGroupByKey(QStringLiteral("user:user_gone"), &f.view);
+        QVERIFY(f.groupDialogs.isEmpty());
+        f.library->openGroupByKey(QStringLiteral("user:") + mix.playlistId, &f.view);
+        QCOMPARE(f.groupDialogs.size(), 1);
+        QCOMPARE(f.groupDialogs.first().title, QStringLiteral("Mix"));
+        QCOMPARE(f.groupDialogs.first().downloads.size(), 2);
+    }
+
+    // The dialog on screen follows its group, closes when the group leaves
+    // the library, and steps aside when one of its rows has just opened in the
+    // right panel; a panel change long after the user's last key leaves it.
+    void groupDialogFollowsTheLibraryAndThePanel()
+    {
+        LibraryFixture f;
+        const UserPlaylistAddition mix = f.playlist(QStringLiteral("Evening mix"), {1, 2, 3});
+        const PlaylistLibraryItem group = f.library->all().first();
+        auto view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setInitialProperties({{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1200, 800);
+        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Home/DownloadManager.qml")));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto clock = std::make_shared<ManualClock>();
+        auto panel = std::make_shared<RightPanelNotifier>();
+        const auto dialogDeps = [&] {
+            PlaylistGroupDialogModel::Deps deps;
+            deps.library = f.library.get();
+            deps.model = std::make_shared<DownloadListItemModel>(f.downloads.progress, Brand::korvel);
+            deps.list = std::make_shared<DownloadListController>(
+                fakeListDeps(deps.model, std::make_shared<FakeCommandTarget>()));
+            deps.rightPanel = panel;
+            deps.now = [clock] { return clock->now(); };
+            deps.play = [&f](const PlaylistLibraryItem& item, QPointer<QObject> from) { f.library->playItem(item, from); };
+            return deps;
+        };
+        const QString name = QStringLiteral("download-group-dialog-") + group.key();
+        const auto dialog = [&view, &name] { return view->contentItem()->findChild<QObject*>(name); };
+
+        auto first = showPlaylistGroupDialog(view->rootObject(), group, dialogDeps(), QStringLiteral("list"));
+        QTRY_VERIFY(dialog() && dialog()->property("opened").toBool());
+        QDir().mkpath(QStringLiteral("/tmp/shots/home"));
+        QVERIFY(view->grabWindow().save(QStringLiteral("/tmp/shots/home/playlist_group_dialog.png")));
+        waitTask(f.repository->removeFromUserPlaylist(3, mix.playlistId));
+        waitTask(f.library->reload());
+        QTRY_COMPARE(dialog()->property("model").value<PlaylistGroupDialogModel*>()->count(), 2);
+        QVERIFY(!first.isReady());
+
+        QTest::keyClick(view.get(), Qt::Key_Down);
+        clock->advance(std::chrono::seconds(2));
+        panel->showDetail(group.downloads.first());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!first.isReady());
+        QTest::keyClick(view.get(), Qt::Key_Down);
+        panel->showDetail(group.downloads.at(1));
+        QTRY_VERIFY(first.isReady());
+
+        auto second = showPlaylistGroupDialog(view->rootObject(), group, dialogDeps(), QStringLiteral("list"));
+        QTRY_VERIFY(dialog() && dialog()->property("opened").toBool());
+        waitTask(f.repository->deleteUserPlaylist(mix.playlistId));
+        waitTask(f.library->reload());
+        QTRY_VERIFY(second.isReady());
+    }
+
+    // Under a watch filter a group keeps its members by how much of each was
+    // played, and follows new resume points.
+    void watchFilterReadsTheResumePoints()
+    {
+        LibraryFixture f;
+        f.playlist(QStringLiteral("Mix"), {1, 2, 3});
+        const auto members = [&f] {
+            QList<qint64> ids;
+            for (const PlaylistLibraryItem& item : f.library->visible())
+                for (const DownloadEntity& d : item.downloads)
+                    ids << d.id;
+            return ids;
+        };
+        waitTask(f.progress->savePosition(2, 30'000, 100'000));
+        f.filter->setWatchFilter(int(WatchFilter::watching));
+        QCOMPARE(members(), QList<qint64>{2});
+        f.filter->setWatchFilter(int(WatchFilter::unwatched));
+        QCOMPARE(members(), (QList<qint64>{1, 3}));
+        waitTask(f.progress->savePosition(3, 40'000, 100'000));
+        QCOMPARE(members(), QList<qint64>{1});
     }
 
     // A playlist that leaves the library (deleted elsewhere) is let go after the frame.

@@ -17,6 +17,7 @@
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/presentation/update_banner_model.h"
+#include "home_view_fixture.h"
 #include "self_update_fixture.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
@@ -44,101 +45,6 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-
-QList<DownloadEntity> rows(int count)
-{
-    static const QList<DownloadStatus> statuses{DownloadStatus::completed, DownloadStatus::downloading, DownloadStatus::failed,
-                                                DownloadStatus::paused, DownloadStatus::queued};
-    static const QStringList platforms{"youtube", "tiktok", "vimeo"};
-    QList<DownloadEntity> list;
-    for (int i = 1; i <= count; ++i) {
-        DownloadEntity row = makeRow(i, statuses[i % statuses.size()], QStringLiteral("https://example.com/%1").arg(i));
-        row.title = QStringLiteral("Clip number %1").arg(i);
-        row.filename = QStringLiteral("clip %1.%2").arg(i).arg(i % 4 == 0 ? "mp3" : "mp4");
-        row.platform = platforms[i % platforms.size()];
-        row.totalBytes = 1000;
-        row.downloadedBytes = 40 * (i % 25);
-        row.createdAt = Instant(std::chrono::seconds(1'700'000'000 + i));
-        list << row;
-    }
-    return list;
-}
-
-// The manager over real notifiers with fake stores beneath.
-struct ManagerFixture {
-    NotifierFixture downloads;
-    MemoryStore prefs = makeMemoryStore();
-    std::shared_ptr<FilterNotifier> filter;
-    std::shared_ptr<FilteredDownloads> filtered;
-    std::shared_ptr<BatchSelectionNotifier> selection = std::make_shared<BatchSelectionNotifier>();
-    std::shared_ptr<DownloadsNotifier> notifier;
-    std::unique_ptr<HomeManagerModel> manager;
-
-    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
-    std::shared_ptr<DownloadHistoryController> history;
-
-    explicit ManagerFixture(int count, Brand brand = Brand::korvel)
-        : downloads(rows(count))
-    {
-        downloads.create();
-        downloads.settle();
-        notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
-        filter = std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(prefs.store), true);
-        FilteredDownloadsSources sources;
-        sources.clock = downloads.clock;
-        filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
-        // The paged history serves the rows as they are, in one page.
-        const QList<DownloadEntity> all = rows(count);
-        const auto page = [all](DownloadHistoryQuery, bool) -> QCoro::Task<DownloadHistoryPage> {
-            DownloadHistoryPage loaded;
-            for (const DownloadEntity& row : all) {
-                DownloadHistoryEntry entry;
-                entry.entryKey = QStringLiteral("download:%1").arg(row.id);
-                entry.sortDate = row.createdAt;
-                entry.representative = row;
-                loaded.entries << entry;
-            }
-            loaded.matchingCount = all.size();
-            co_return loaded;
-        };
-        const auto patch = [](QList<DownloadHistoryEntry> entries) -> QCoro::Task<DownloadHistoryLifecyclePatch> {
-            co_return DownloadHistoryLifecyclePatch{std::move(entries), {}};
-        };
-        history = std::make_shared<DownloadHistoryController>(page, patch, timers);
-        const auto controller = history;
-        HomeManagerModel::Sources s{notifier, filter, filtered, selection, [controller] { return controller; }, brand};
-        manager = std::make_unique<HomeManagerModel>(s);
-    }
-};
-
-QString shotFolder()
-{
-    const QString folder = QStringLiteral("/tmp/shots/home");
-    QDir().mkpath(folder);
-    return folder;
-}
-
-void shoot(QQuickView& view, const QString& name)
-{
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const QImage image = view.grabWindow();
-    QVERIFY(!image.isNull());
-    image.save(shotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-std::unique_ptr<QQuickView> showScreen(const QString& file, const QVariantMap& properties, QSize size = {1200, 760})
-{
-    auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view->setInitialProperties(properties);
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->resize(size);
-    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Home/") + file));
-    if (!view->errors().isEmpty())
-        qWarning() << view->errors();
-    view->show();
-    return view;
-}
 
 const Instant kNow = Instant(std::chrono::seconds(1'765'000'000));
 
@@ -220,14 +126,6 @@ bool anyVisible(QQuickItem* root, const QString& name)
     return std::any_of(items.begin(), items.end(), [](QQuickItem* item) { return item->isVisible(); });
 }
 
-void setDark(QQuickView& view, bool dark)
-{
-    auto* theme = view.engine()->singletonInstance<Theme*>(qmlTypeId("Korvel.Theme", 1, 0, "Theme"));
-    QVERIFY(theme);
-    theme->setDark(dark);
-    theme->setAnimationsDisabled(true);
-}
-
 } // namespace
 
 class HomeScreenTest : public QObject {
@@ -245,10 +143,10 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         ManagerFixture f(count);
-        auto view = showScreen(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
+        auto view = showHomeQml(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
         QVERIFY(view->rootObject());
         QCOMPARE(f.manager->shownCount(), count);
-        shoot(*view, QStringLiteral("manager_%1_rows").arg(count));
+        shootHomeView(*view, QStringLiteral("manager_%1_rows").arg(count));
     }
 
     // Below 620 high the column keeps 620 and scrolls; from 620 it fills the
@@ -269,7 +167,7 @@ private Q_SLOTS:
         QFETCH(bool, scrolls);
         QFETCH(int, rightPadding);
         ManagerFixture f(200);
-        auto view = showScreen(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}},
+        auto view = showHomeQml(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}},
                                size);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         auto* column = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("home_scroll_column"));
@@ -281,7 +179,7 @@ private Q_SLOTS:
         const QPointF end = manager->mapToItem(view->rootObject(), QPointF(manager->width(), 0));
         QCOMPARE(qRound(size.width() - end.x()), rightPadding);
         if (scrolls) {
-            shoot(*view, QStringLiteral("home_619_high"));
+            shootHomeView(*view, QStringLiteral("home_619_high"));
             // The manager's last pixels are reachable by scrolling.
             column->setProperty("contentY", 620 - size.height());
             QTRY_COMPARE(column->property("atYEnd").toBool(), true);
@@ -311,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(requested.first().at(0).toString(), QStringLiteral("retry"));
         QCOMPARE(requested.first().at(1).value<QList<qint64>>(), (QList<qint64>{2, 7}));
 
-        auto view = showScreen(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
+        auto view = showHomeQml(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         const auto shown = [&](const char* name) {
             auto* item = view->rootObject()->findChild<QQuickItem*>(QLatin1String(name));
@@ -322,7 +220,18 @@ private Q_SLOTS:
         QVERIFY(shown("download-list-check-all"));
         QVERIFY(!shown("batch_actions"));
         QVERIFY(!shown("pause_all"));
-        shoot(*view, QStringLiteral("dunvale_toolbar"));
+        // Each view mode's button draws its own glyph.
+        auto* viewMode = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("downloads-view-mode"));
+        auto* manager = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("download_manager"));
+        QSet<QString> glyphs;
+        for (const char* mode : {"list", "grid", "compact"}) {
+            manager->setProperty("viewMode", QString::fromLatin1(mode));
+            const QString glyph = viewMode->property("contentItem").value<QQuickItem*>()->property("text").toString();
+            QVERIFY2(!glyph.isEmpty(), mode);
+            glyphs.insert(glyph);
+        }
+        QCOMPARE(glyphs.size(), 3);
+        shootHomeView(*view, QStringLiteral("dunvale_toolbar"));
     }
 
     void initTestCase()
@@ -356,7 +265,7 @@ private Q_SLOTS:
         BannersFixture banners;
         const QUrl logo = QUrl::fromLocalFile(qEnvironmentVariable("KORVEL_SOURCE_DIR")
                                               + QStringLiteral("/assets/brands/korvel/logo.png"));
-        auto view = showScreen(QStringLiteral("HomeScreen.qml"),
+        auto view = showHomeQml(QStringLiteral("HomeScreen.qml"),
                                {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
                                 {QStringLiteral("updateBanner"), QVariant::fromValue(banners.update.get())},
                                 {QStringLiteral("announcements"), QVariant::fromValue(banners.announcement.get())},
@@ -364,7 +273,7 @@ private Q_SLOTS:
                                 {QStringLiteral("brandLogoSource"), logo}},
                                QSize(width, 900));
         QVERIFY(view->rootObject());
-        setDark(*view, dark);
+        setHomeViewDark(*view, dark);
         QQuickItem* root = view->rootObject();
         auto* update = root->findChild<QQuickItem*>(QStringLiteral("update_banner"));
         auto* announcement = root->findChild<QQuickItem*>(QStringLiteral("announcement_banner"));
@@ -378,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(root->findChild<QQuickItem*>(QStringLiteral("update-banner-korvel-icon"))->isVisible());
         QTRY_VERIFY(anyVisible(root, QStringLiteral("update-fix-block")));
         QVERIFY(root->findChild<QQuickItem*>(QStringLiteral("announcement-banner-open-link"))->isVisible());
-        shoot(*view, QStringLiteral("banners_waiting_") + tag);
+        shootHomeView(*view, QStringLiteral("banners_waiting_") + tag);
 
         UpdateState downloading;
         downloading.status = UpdateStatus::downloading;
@@ -389,14 +298,14 @@ private Q_SLOTS:
         auto* progress = root->findChild<QQuickItem*>(QStringLiteral("update-banner-progress"));
         QTRY_VERIFY(progress && progress->isVisible());
         QVERIFY(!anyVisible(root, QStringLiteral("update-fix-block")));
-        shoot(*view, QStringLiteral("banners_downloading_") + tag);
+        shootHomeView(*view, QStringLiteral("banners_downloading_") + tag);
 
         UpdateState failed;
         failed.status = UpdateStatus::failed;
         failed.failureKind = UpdateFailureKind::integrity;
         banners.updates->set(failed);
         QTRY_VERIFY(!progress->isVisible());
-        shoot(*view, QStringLiteral("banners_failed_") + tag);
+        shootHomeView(*view, QStringLiteral("banners_failed_") + tag);
 
         // A click on the announcement shows its whole text with the link.
         const QPointF inside = announcement->mapToScene(QPointF(announcement->width() / 2, announcement->height() / 2));
@@ -406,7 +315,7 @@ private Q_SLOTS:
         QTRY_VERIFY(details->property("opened").toBool());
         QVERIFY(details->property("height").toDouble() > 100);
         QVERIFY(anyVisible(root, QStringLiteral("announcement-dialog-open-link")));
-        shoot(*view, QStringLiteral("announcement_dialog_") + tag);
+        shootHomeView(*view, QStringLiteral("announcement_dialog_") + tag);
         QMetaObject::invokeMethod(details, "close");
         QTRY_VERIFY(!details->property("visible").toBool());
 
@@ -418,17 +327,17 @@ private Q_SLOTS:
     void filterDrawerAndSearch()
     {
         ManagerFixture f(40);
-        auto view = showScreen(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
+        auto view = showHomeQml(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
         view->rootObject()->setProperty("filterDrawerOpen", true);
         f.manager->toggleStatus(int(DownloadStatus::failed));
         QCOMPARE(f.manager->shownCount(), 8);
-        shoot(*view, QStringLiteral("manager_filter_drawer"));
+        shootHomeView(*view, QStringLiteral("manager_filter_drawer"));
         f.manager->clearAllFilters();
         f.manager->setSearchQuery(QStringLiteral("CLIP NUMBER 1"));
         QCOMPARE(f.manager->shownCount(), 11); // 1 and 10..19
         f.manager->setSearchQuery(QStringLiteral("%_\\"));
         QCOMPARE(f.manager->shownCount(), 0);
-        shoot(*view, QStringLiteral("manager_no_results"));
+        shootHomeView(*view, QStringLiteral("manager_no_results"));
     }
 
     void batchBarWideAndCompact_data()
@@ -444,7 +353,7 @@ private Q_SLOTS:
         for (const qint64 id : {1, 2, 3, 5, 10})
             f.manager->toggleSelected(id);
         QCOMPARE(f.manager->selectionCount(), 5);
-        auto view = showScreen(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}},
+        auto view = showHomeQml(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}},
                                QSize(width, 640));
         auto* bar = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("selection_toolbar_actions"));
         QVERIFY(bar && bar->isVisible());
@@ -453,7 +362,7 @@ private Q_SLOTS:
         f.manager->runBatchAction(QStringLiteral("delete"));
         QCOMPARE(requested.count(), 1);
         QCOMPARE(requested.at(0).at(1).value<QList<qint64>>(), (QList<qint64>{2, 5, 10}));
-        shoot(*view, QStringLiteral("batch_bar_%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        shootHomeView(*view, QStringLiteral("batch_bar_%1").arg(QString::fromLatin1(QTest::currentDataTag())));
         f.manager->deselectAll();
         QTRY_VERIFY(!bar->isVisible());
     }
@@ -465,7 +374,7 @@ private Q_SLOTS:
         ManagerFixture f(12);
         for (const qint64 id : {2, 5, 10})
             f.manager->toggleSelected(id);
-        const QList<DownloadEntity> all = rows(12);
+        const QList<DownloadEntity> all = homeFixtureRows(12);
         f.manager->setListedScope(QList<DownloadEntity>{all[4], all[9], all[10]}); // ids 5, 10, 11
         QSignalSpy requested(f.manager.get(), &HomeManagerModel::batchActionRequested);
         f.manager->runBatchAction(QStringLiteral("delete"));
@@ -491,7 +400,7 @@ private Q_SLOTS:
         DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), folders);
         f.manager->selectPlatform(QStringLiteral("youtube"));
         f.manager->setSearchQuery(QStringLiteral("Clip number 3"));
-        auto view = showScreen(QStringLiteral("DownloadsHistoryScreen.qml"),
+        auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
                                {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
                                 {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
         QVERIFY(view->rootObject());
@@ -503,7 +412,7 @@ private Q_SLOTS:
         QFile csv(path);
         QVERIFY(csv.open(QIODevice::ReadOnly));
         QCOMPARE(csv.readAll().count('\n'), 31);
-        shoot(*view, QStringLiteral("history_screen"));
+        shootHomeView(*view, QStringLiteral("history_screen"));
     }
 
     // The screen's search narrows the manager's filtered list on its own:
@@ -531,7 +440,7 @@ private Q_SLOTS:
         ManagerFixture f(12);
         f.manager->setSearchQuery(managerSearch);
         DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), {});
-        auto view = showScreen(QStringLiteral("DownloadsHistoryScreen.qml"),
+        auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
                                {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
                                 {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
         QQuickItem* root = view->rootObject();
@@ -552,7 +461,7 @@ private Q_SLOTS:
             QCOMPARE(noResults->property("title").toString(), AppLocalizations::tr(QStringLiteral("home.noResultsTitle")));
             QCOMPARE(noResults->property("message").toString(),
                      AppLocalizations::tr(QStringLiteral("home.noResultsSubtitle")));
-            shoot(*view, QStringLiteral("history_screen_no_results"));
+            shootHomeView(*view, QStringLiteral("history_screen_no_results"));
         }
         QTRY_VERIFY(clear->isVisible());
         QMetaObject::invokeMethod(clear, "clicked");
@@ -564,7 +473,7 @@ private Q_SLOTS:
     void exportOfManyRowsKeepsTheLoopTurning()
     {
         ManagerFixture f(0);
-        QList<DownloadEntity> many = rows(100'000);
+        QList<DownloadEntity> many = homeFixtureRows(100'000);
         many[0].title = QStringLiteral("=HYPERLINK(\"x\")");
         many[0].filename = QStringLiteral("=cmd|' /C calc'!A0");
         many[1].filename = QStringLiteral("-2+3");

@@ -1,0 +1,75 @@
+#include "../../../core/storage/preferences/memory_store_fixture.h"
+#include "../../downloads/presentation/notifier_fixture.h"
+#include "features/download_list/presentation/download_list_item_model.h"
+#include "features/downloads/presentation/filter_notifier.h"
+#include "features/downloads/presentation/filtered_downloads.h"
+#include "features/home/presentation/home_list_feed.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+// Two videos of one source playlist, then an audio file and a video of their own.
+QList<DownloadEntity> feedRows()
+{
+    QList<DownloadEntity> rows;
+    for (qint64 id = 1; id <= 4; ++id) {
+        DownloadEntity row = makeRow(id, DownloadStatus::completed);
+        row.filename = QStringLiteral("clip %1.%2").arg(id).arg(id == 3 ? "mp3" : "mp4");
+        row.createdAt = Instant(std::chrono::seconds(1'700'000'000 + id));
+        if (id <= 2) {
+            row.playlistId = QStringLiteral("yt_PL1");
+            row.playlistIndex = id;
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+QStringList feedIdentities(const DownloadListItemModel& model)
+{
+    QStringList identities;
+    for (int row = 0; row < model.count(); ++row)
+        identities << model.identityAt(row);
+    return identities;
+}
+
+} // namespace
+
+class HomeListFeedTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // On the all tab a source playlist is one group row; on another tab its
+    // downloads are rows of their own.
+    void theAllTabGroupsSourcePlaylists()
+    {
+        NotifierFixture downloads(feedRows());
+        downloads.create();
+        downloads.settle();
+        const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
+        MemoryStore prefs = makeMemoryStore();
+        const auto filter = std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(prefs.store), true);
+        FilteredDownloadsSources sources;
+        sources.clock = downloads.clock;
+        HomeListFeed::Sources feed;
+        feed.model = std::make_shared<DownloadListItemModel>();
+        feed.filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
+        feed.downloads = notifier;
+        feed.filter = filter;
+        const HomeListFeed list(feed);
+
+        const QString group = QStringLiteral("group_ytSourcePlaylist_yt_PL1");
+        QCOMPARE(feedIdentities(*feed.model), (QStringList{"download_4", "download_3", group}));
+        filter->selectTab(int(FilterTab::video));
+        QCOMPARE(feedIdentities(*feed.model), (QStringList{"download_4", "download_2", "download_1"}));
+        filter->selectTab(int(FilterTab::all));
+        QCOMPARE(feedIdentities(*feed.model), (QStringList{"download_4", "download_3", group}));
+    }
+};
+
+KORVEL_TEST_CLASS(HomeListFeedTest);
+#include "tst_home_list_feed.moc"
