@@ -398,7 +398,9 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
         deps.repository = repository;
         deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(source);
         deps.ytdlpRetry = std::make_shared<YtDlpRetryRunner>(services);
-        deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+        const DownloadVaultRules& vaultRules = ref.watch(downloadVaultRulesProvider);
+        deps.vaultAdmission = vaultRules.admission;
+        deps.releaseVaultCapacity = vaultRules.releaseAfterFinalStop;
         deps.fileIntegrity = integrity;
         deps.native = std::make_shared<NativeDirectDownloadRoute>(std::move(nativeDeps));
         deps.daemon = daemon;
