@@ -196,7 +196,9 @@ QCoro::Task<std::shared_ptr<QByteArray>> VaultKeyService::unlock(QString secret)
     store["lastFailedAtMs"] = nullptr;
     writeVaultKeyStore(path, store);
     keep(std::move(key));
-    co_return m_masterKey;
+    // A copy: returning the member itself would move it out of the service.
+    const std::shared_ptr<QByteArray> unlocked = m_masterKey;
+    co_return unlocked;
 }
 
 void VaultKeyService::keep(QByteArray key) {
