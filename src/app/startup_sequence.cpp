@@ -343,6 +343,7 @@ QCoro::Task<> StartupSequence::runMainWindow()
     m_profiler->mark(QStringLiteral("critical_boot_ready"));
 
     createContainer(support);
+    co_await purgeExpiredBrowserRequests(*m_container);
     try {
         // The saved application proxy goes to the tools client and its route.
         SharedHttpClient::useAppProxy(m_container->read(settingsLocalDatasourceProvider).getProxyUrl());
