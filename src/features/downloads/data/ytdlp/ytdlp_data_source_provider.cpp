@@ -6,7 +6,10 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/utils/async/detach.h"
 #include "features/downloads/data/media_output/media_output_providers.h"
+#include "features/downloads/data/ytdlp/native_youtube_rollout_seed.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
 #include "features/downloads/data/ytdlp/youtube_recovery_records.h"
 #include "features/downloads/data/ytdlp/youtube_remote_policy.h"
@@ -52,6 +55,14 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     }
     if (!remote.expired())
         deps.youtubePolicyFor = [remote](QString release) { return remotePolicyFor(remote, std::move(release)); };
+    // A process without a preference store (tests, child windows) keeps no rollout seed.
+    std::shared_ptr<PreferenceStore> preferences;
+    try {
+        preferences = ref.readShared(sharedPreferencesProvider);
+    } catch (...) {
+    }
+    if (preferences)
+        detach(ensureNativeYouTubeRolloutSeed(preferences), nullptr);
     return std::make_shared<YtDlpDataSource>(std::move(deps));
 });
 
