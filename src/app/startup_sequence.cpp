@@ -386,6 +386,7 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
              {[this] { return m_desktop ? m_desktop->notifications() : nullptr; }, [this] { return showMainWindow(); }}))
         overrides.push_back(std::move(support));
     overrides.push_back(downloadInternetReachabilityOverride());
+    overrides.push_back(subtitlesSkippedReporterOverride());
     overrides.push_back(browserDirectRequestVaultOverride());
     for (ProviderOverride& vault : downloadVaultOverrides())
         overrides.push_back(std::move(vault));

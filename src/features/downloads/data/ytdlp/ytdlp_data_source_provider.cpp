@@ -33,6 +33,9 @@ const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider(
     QStringLiteral("youtubeHttpRecoveryProvider"),
     [](ProviderRef&) { return std::make_shared<YouTubeHttpRecovery>(); });
 
+const Provider<SubtitlesSkippedReporter> subtitlesSkippedReporterProvider(
+    QStringLiteral("subtitlesSkippedReporterProvider"), [](ProviderRef&) { return SubtitlesSkippedReporter{}; });
+
 const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDataSourceProvider"), [](ProviderRef& ref) {
     YtDlpDataSource::Dependencies deps;
     deps.tools = toolRegistryOver(ref.watchShared(binaryManagerProvider));
@@ -46,6 +49,7 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     deps.circuitBreaker = ref.watchShared(circuitBreakerProvider);
     deps.httpRecovery = ref.watchShared(youtubeHttpRecoveryProvider);
     deps.recoveryRecords = std::make_shared<YouTubeRecoveryRecords>();
+    deps.reportSkippedSubtitles = ref.read(subtitlesSkippedReporterProvider).report;
     deps.toolsFolder = mediaToolsBinDir(ref.read(pathServiceProvider).applicationSupportDirectory());
     // A process without a backend has no remote configuration: the built-in policy holds.
     std::weak_ptr<RemoteConfigCacheService> remote;
