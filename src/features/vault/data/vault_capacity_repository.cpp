@@ -61,6 +61,35 @@ Companion newReservationRow(const QString& id, const QString& commandId, VaultRe
     return row;
 }
 
+// The requested commands already stored, when every stored row of them is
+// owned by its request; none when one belongs to another kind, lease or download.
+std::optional<QSet<QString>> storedOwnedCommands(DatabaseSession& s, const QStringList& commands,
+                                                 const std::function<bool(const TableRow&)>& owned) {
+    QSet<QString> stored;
+    for (const TableRow& row : s.getVaultCapacityReservationsByCommands(commands)) {
+        if (!owned(row))
+            return std::nullopt;
+        stored.insert(row.text(QStringLiteral("command_id")));
+    }
+    return stored;
+}
+
+// Inserts one reserved row per command not stored yet, in request order, and
+// answers the tokens of every requested command.
+VaultCapacityResult insertMissingReservations(DatabaseSession& s, const QStringList& commands,
+                                              const QSet<QString>& stored, VaultReservationKind kind,
+                                              const std::function<QString()>& uuid,
+                                              const std::function<void(Companion&, const QString&)>& fill) {
+    for (const QString& command : commands) {
+        if (stored.contains(command))
+            continue;
+        Companion row = newReservationRow(uuid(), command, kind, uuid());
+        fill(row, command);
+        s.insertVaultCapacityReservation(row);
+    }
+    return VaultCapacityResult::granted(tokensOf(s.getVaultCapacityReservationsByCommands(commands)));
+}
+
 // The row bound to the download that passes the ownership checks of a direct transition.
 std::optional<VaultCapacityToken> ownedDirectToken(DatabaseSession& s, qint64 downloadId, const QString& reservationId) {
     const auto row = s.getVaultCapacityReservationById(reservationId);
@@ -167,23 +196,17 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::tryReserveDirect(QList
     const UuidGenerator uuid = m_uuid;
     auto reserve = [=](DatabaseSession& s) {
         s.acquireVaultCapacityWriteLock();
-        QSet<QString> stored;
-        for (const TableRow& row : s.getVaultCapacityReservationsByCommands(commands)) {
-            const QString command = row.text(QStringLiteral("command_id"));
-            if (row.text(QStringLiteral("kind")) != toString(VaultReservationKind::directDownload) ||
-                row.optText(QStringLiteral("lease_id")) != leaseByCommand.value(command) ||
-                row.text(QStringLiteral("phase")) == toString(VaultReservationPhase::released))
-                return VaultCapacityResult::conflict(QStringLiteral("command_ownership_mismatch"));
-            stored.insert(command);
-        }
-        for (const QString& command : commands) {
-            if (stored.contains(command))
-                continue;
-            Companion row = newReservationRow(uuid(), command, VaultReservationKind::directDownload, uuid());
-            row.set(QStringLiteral("lease_id"), leaseByCommand.value(command));
-            s.insertVaultCapacityReservation(row);
-        }
-        return VaultCapacityResult::granted(tokensOf(s.getVaultCapacityReservationsByCommands(commands)));
+        const auto stored = storedOwnedCommands(s, commands, [&leaseByCommand](const TableRow& row) {
+            return row.text(QStringLiteral("kind")) == toString(VaultReservationKind::directDownload) &&
+                   row.optText(QStringLiteral("lease_id")) == leaseByCommand.value(row.text(QStringLiteral("command_id"))) &&
+                   row.text(QStringLiteral("phase")) != toString(VaultReservationPhase::released);
+        });
+        if (!stored)
+            return VaultCapacityResult::conflict(QStringLiteral("command_ownership_mismatch"));
+        return insertMissingReservations(s, commands, *stored, VaultReservationKind::directDownload, uuid,
+                                         [&leaseByCommand](Companion& row, const QString& command) {
+                                             row.set(QStringLiteral("lease_id"), leaseByCommand.value(command));
+                                         });
     };
     co_return co_await lockedVaultReservation(m_database, std::move(reserve), QStringLiteral("reservation_unique_conflict"));
 }
@@ -206,17 +229,16 @@ VaultCapacityRepository::tryReserveExistingMoves(QList<VaultExistingMoveReservat
     const UuidGenerator uuid = m_uuid;
     auto reserve = [=](DatabaseSession& s) {
         s.acquireVaultCapacityWriteLock();
-        QSet<QString> stored;
-        for (const TableRow& row : s.getVaultCapacityReservationsByCommands(commands)) {
-            const QString command = row.text(QStringLiteral("command_id"));
-            if (row.text(QStringLiteral("kind")) != toString(VaultReservationKind::existingMove) ||
-                row.optInteger(QStringLiteral("download_id")) != downloadByCommand.value(command) ||
-                row.optText(QStringLiteral("lease_id")))
-                return VaultCapacityResult::conflict(QStringLiteral("command_ownership_mismatch"));
-            stored.insert(command);
-        }
+        const auto stored = storedOwnedCommands(s, commands, [&downloadByCommand](const TableRow& row) {
+            return row.text(QStringLiteral("kind")) == toString(VaultReservationKind::existingMove) &&
+                   row.optInteger(QStringLiteral("download_id")) ==
+                       downloadByCommand.value(row.text(QStringLiteral("command_id"))) &&
+                   !row.optText(QStringLiteral("lease_id"));
+        });
+        if (!stored)
+            return VaultCapacityResult::conflict(QStringLiteral("command_ownership_mismatch"));
         for (const QString& command : commands) {
-            if (stored.contains(command))
+            if (stored->contains(command))
                 continue;
             const qint64 downloadId = downloadByCommand.value(command);
             const auto download = s.getDownloadById(downloadId);
@@ -225,14 +247,10 @@ VaultCapacityRepository::tryReserveExistingMoves(QList<VaultExistingMoveReservat
             if (s.getVaultCapacityReservationByDownloadId(downloadId))
                 return VaultCapacityResult::conflict(QStringLiteral("download_already_reserved"));
         }
-        for (const QString& command : commands) {
-            if (stored.contains(command))
-                continue;
-            Companion row = newReservationRow(uuid(), command, VaultReservationKind::existingMove, uuid());
-            row.set(QStringLiteral("download_id"), downloadByCommand.value(command));
-            s.insertVaultCapacityReservation(row);
-        }
-        return VaultCapacityResult::granted(tokensOf(s.getVaultCapacityReservationsByCommands(commands)));
+        return insertMissingReservations(s, commands, *stored, VaultReservationKind::existingMove, uuid,
+                                         [&downloadByCommand](Companion& row, const QString& command) {
+                                             row.set(QStringLiteral("download_id"), downloadByCommand.value(command));
+                                         });
     };
     co_return co_await lockedVaultReservation(m_database, std::move(reserve), QStringLiteral("reservation_unique_conflict"));
 }
