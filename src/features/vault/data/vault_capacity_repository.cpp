@@ -275,6 +275,38 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::reacquireDirectDownloa
     co_return co_await lockedVaultReservation(m_database, std::move(reacquire), std::nullopt);
 }
 
+QCoro::Task<VaultCapacityResult> VaultCapacityRepository::adoptLegacyDirectDownload(qint64 downloadId,
+                                                                                  bool policyBlocked,
+                                                                                  QString reservationId) {
+    const UuidGenerator uuid = m_uuid;
+    auto adopt = [=](DatabaseSession& s) {
+        s.acquireVaultCapacityWriteLock();
+        if (const auto bound = s.getVaultCapacityReservationByDownloadId(downloadId)) {
+            if (bound->text(QStringLiteral("id")) != reservationId ||
+                bound->text(QStringLiteral("kind")) != toString(VaultReservationKind::directDownload))
+                return VaultCapacityResult::conflict(QStringLiteral("legacy_direct_ownership_conflict"));
+            return VaultCapacityResult::granted({VaultCapacityRepository::toToken(*bound)});
+        }
+        if (s.getVaultCapacityReservationById(reservationId))
+            return VaultCapacityResult::conflict(QStringLiteral("legacy_direct_namespace_conflict"));
+        const auto download = s.getDownloadById(downloadId);
+        if (!download || download->boolean(QStringLiteral("is_vaulted")))
+            return VaultCapacityResult::conflict(QStringLiteral("legacy_direct_download_invalid"));
+        Companion row = newReservationRow(reservationId, QStringLiteral("legacy-direct:") + QString::number(downloadId),
+                                          VaultReservationKind::directDownload, uuid());
+        row.set(QStringLiteral("download_id"), downloadId);
+        if (policyBlocked)
+            row.set(QStringLiteral("phase"), toString(VaultReservationPhase::policyBlocked));
+        s.insertVaultCapacityReservation(row);
+        const auto stored = s.getVaultCapacityReservationById(reservationId);
+        if (!stored)
+            return VaultCapacityResult::storageUnavailable();
+        return VaultCapacityResult::granted({VaultCapacityRepository::toToken(*stored)});
+    };
+    co_return co_await lockedVaultReservation(m_database, std::move(adopt),
+                                              QStringLiteral("legacy_direct_ownership_conflict"));
+}
+
 QCoro::Task<std::optional<VaultCapacityToken>> VaultCapacityRepository::tokenById(QString reservationId) {
     auto read = [reservationId](DatabaseSession& s) -> std::optional<VaultCapacityToken> {
         const auto row = s.getVaultCapacityReservationById(reservationId);

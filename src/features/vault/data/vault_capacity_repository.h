@@ -70,6 +70,10 @@ public:
     QCoro::Task<VaultCapacityResult> tryReserveDirect(QList<VaultCapacityReservationRequest> requests);
     QCoro::Task<VaultCapacityResult> tryReserveExistingMoves(QList<VaultExistingMoveReservationRequest> requests);
     QCoro::Task<VaultCapacityResult> reacquireDirectDownload(qint64 downloadId);
+    // Binds a download saved in an inbox folder without a reservation to one
+    // named after that folder ("policyBlocked" while it has a recurring schedule).
+    QCoro::Task<VaultCapacityResult> adoptLegacyDirectDownload(qint64 downloadId, bool policyBlocked,
+                                                               QString reservationId);
 
     // Throw VaultStateError "invalid_vault_capacity_reservation" for a row of a foreign kind or phase.
     QCoro::Task<std::optional<VaultCapacityToken>> tokenById(QString reservationId);

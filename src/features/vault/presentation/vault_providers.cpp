@@ -9,12 +9,21 @@
 #include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_path_resolver.h"
+#include "features/vault/data/vault_reconciliation_service.h"
 #include "features/vault/data/vault_repository.h"
 #include "features/vault/presentation/vault_notifier.h"
 
 #include <QDir>
 
 namespace korvel::vault {
+
+namespace {
+// The download workspaces' folder, whose "<id>_<n>" folders a direct vault download owns.
+QString vaultDownloadWorkspaceRoot(ProviderRef& ref) {
+    return QDir(ref.watch(pathServiceProvider).temporaryDirectory())
+        .filePath(brandName(BrandConfig::current().brand()) + QStringLiteral("_downloads"));
+}
+} // namespace
 
 const Provider<VaultPathResolver> vaultPathsProvider(QStringLiteral("vaultPathsProvider"), [](ProviderRef& ref) {
     return VaultPathResolver::forAppSupport(ref.watch(pathServiceProvider));
@@ -53,11 +62,18 @@ const Provider<VaultDirectDownloadAdmission>
 
 const Provider<VaultDirectDownloadCleanupService>
     vaultDirectDownloadCleanupProvider(QStringLiteral("vaultDirectDownloadCleanupProvider"), [](ProviderRef& ref) {
-        const QString workspaces = QDir(ref.watch(pathServiceProvider).temporaryDirectory())
-                                       .filePath(brandName(BrandConfig::current().brand()) + QStringLiteral("_downloads"));
         return std::make_shared<VaultDirectDownloadCleanupService>(ref.watchShared(databaseProvider),
                                                                    ref.watchShared(vaultCapacityRepositoryProvider),
-                                                                   ref.watchShared(vaultPathsProvider), workspaces);
+                                                                   ref.watchShared(vaultPathsProvider),
+                                                                   vaultDownloadWorkspaceRoot(ref));
+    });
+
+const Provider<VaultReconciliationService>
+    vaultReconciliationServiceProvider(QStringLiteral("vaultReconciliationServiceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<VaultReconciliationService>(
+            ref.watchShared(databaseProvider), ref.watchShared(vaultRepositoryProvider),
+            ref.watchShared(vaultCapacityRepositoryProvider), ref.watchShared(vaultPathsProvider),
+            vaultDownloadWorkspaceRoot(ref));
     });
 
 const Provider<VaultNotifier> vaultNotifierProvider(QStringLiteral("vaultNotifierProvider"), [](ProviderRef& ref) {
@@ -67,9 +83,13 @@ const Provider<VaultNotifier> vaultNotifierProvider(QStringLiteral("vaultNotifie
     deps.moves = ref.watchShared(vaultMoveServiceProvider);
     deps.database = ref.watchShared(databaseProvider);
     deps.timers = ref.readShared(timerSourceProvider);
-    // The folders exist before anything can be unlocked or moved.
+    // The folders exist and the journals agree with them before anything can be unlocked or moved.
     const std::shared_ptr<const VaultPathResolver> paths = deps.paths;
-    deps.maintenance = [paths]() -> QCoro::Task<> { co_await paths->ensureLayout(); };
+    const std::shared_ptr<VaultReconciliationService> reconciliation = ref.watchShared(vaultReconciliationServiceProvider);
+    deps.maintenance = [paths, reconciliation]() -> QCoro::Task<> {
+        co_await paths->ensureLayout();
+        co_await reconciliation->runStartupReconciliation();
+    };
     return std::make_shared<VaultNotifier>(std::move(deps));
 });
 

@@ -11,6 +11,7 @@ class VaultKeyService;
 class VaultMoveService;
 class VaultNotifier;
 class VaultPathResolver;
+class VaultReconciliationService;
 class VaultRepository;
 
 // "Vault" in the application support folder.
@@ -21,6 +22,7 @@ extern const Provider<VaultCapacityRepository> vaultCapacityRepositoryProvider;
 extern const Provider<VaultMoveService> vaultMoveServiceProvider;
 extern const Provider<VaultDirectDownloadAdmission> vaultDirectDownloadAdmissionProvider;
 extern const Provider<VaultDirectDownloadCleanupService> vaultDirectDownloadCleanupProvider;
+extern const Provider<VaultReconciliationService> vaultReconciliationServiceProvider;
 extern const Provider<VaultNotifier> vaultNotifierProvider;
 
 } // namespace korvel::vault
