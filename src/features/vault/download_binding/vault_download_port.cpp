@@ -1,6 +1,7 @@
 #include "features/vault/download_binding/vault_download_port.h"
 
 #include "features/vault/data/vault_capacity_repository.h"
+#include "features/vault/data/vault_crypto_service.h"
 #include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_path_resolver.h"
@@ -43,7 +44,9 @@ QCoro::Task<DownloadVaultPort::Move> VaultDownloadPort::moveToVault(qint64 downl
         if (onProgress)
             onProgress();
     };
-    const QByteArray keyCopy(key->constData(), key->size());
+    // A copy of its own: a lock during the move wipes the shared buffer, not this one.
+    QByteArray keyCopy(key->constData(), key->size());
+    const VaultBytesWipe wipe(keyCopy);
     const VaultMoveOutcome outcome = co_await moves->moveToVault(downloadId, keyCopy, progress);
     switch (outcome.kind) {
     case VaultMoveOutcome::Kind::success:
