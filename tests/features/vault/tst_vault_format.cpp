@@ -259,7 +259,8 @@ private Q_SLOTS:
                  QStringLiteral("internal_error"));
         QString parseError;
         try {
-            (void)Json::parse("{");
+            const Json broken = Json::parse("{");
+            Q_UNUSED(broken);
         } catch (...) {
             parseError = scrubVaultError(std::current_exception()).code();
         }

@@ -49,7 +49,8 @@ struct NotifierFixture {
         };
         auto made = std::make_unique<VaultNotifier>(std::move(deps));
         const VaultNotifier* settling = made.get();
-        QTest::qWaitFor([settling] { return settling->state().kind != VaultState::Kind::checking; });
+        if (!QTest::qWaitFor([settling] { return settling->state().kind != VaultState::Kind::checking; }))
+            QTest::qFail("the vault state never left checking", __FILE__, __LINE__);
         return made;
     }
     void configure() {
