@@ -70,4 +70,12 @@ ProviderOverride browserDirectRequestVaultOverride()
     });
 }
 
+QCoro::Task<> purgeExpiredBrowserRequests(ProviderContainer& container)
+{
+    // An instance of its own: the downloads' one is built later, on first use.
+    const auto vault = std::make_shared<browser::BrowserDirectRequestVault>(
+        container.readShared(secureCredentialStoreProvider), container.readShared(clockProvider));
+    co_await vault->purgeExpired();
+}
+
 } // namespace korvel

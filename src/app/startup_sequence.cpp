@@ -2,6 +2,7 @@
 
 #include "app/app_entry_gate.h"
 #include "app/browser_request_binding.h"
+#include "features/vault/download_binding/download_vault_binding.h"
 #include "app/app_startup_service.h"
 #include "app/app_link_intake.h"
 #include "app/desktop_integration.h"
@@ -342,6 +343,7 @@ QCoro::Task<> StartupSequence::runMainWindow()
     m_profiler->mark(QStringLiteral("critical_boot_ready"));
 
     createContainer(support);
+    co_await purgeExpiredBrowserRequests(*m_container);
     try {
         // The saved application proxy goes to the tools client and its route.
         SharedHttpClient::useAppProxy(m_container->read(settingsLocalDatasourceProvider).getProxyUrl());
@@ -384,7 +386,10 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
              {[this] { return m_desktop ? m_desktop->notifications() : nullptr; }, [this] { return showMainWindow(); }}))
         overrides.push_back(std::move(support));
     overrides.push_back(downloadInternetReachabilityOverride());
+    overrides.push_back(subtitlesSkippedReporterOverride());
     overrides.push_back(browserDirectRequestVaultOverride());
+    for (ProviderOverride& vault : downloadVaultOverrides())
+        overrides.push_back(std::move(vault));
     overrides.push_back(appProxyApplierProvider.overrideWithValue(
         [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
     const QString toolsFolder = supportFolder ? *supportFolder : privateToolsFallbackFolder(*m_paths);

@@ -249,6 +249,28 @@ private Q_SLOTS:
         QVERIFY(f.stored(257));
     }
 
+    // Start-up's purge drops what is older than a day, stored or in memory, and keeps the rest.
+    void thePurgeDropsOnlyExpiredEntries() {
+        VaultFixture f;
+        QVERIFY(f.write(getWithHeaders(1)));
+        f.secrets->failWrites = true;
+        BrowserDirectRequest ephemeral = getWithHeaders(3);
+        ephemeral.allowEphemeralFallback = true;
+        QVERIFY(f.write(ephemeral));
+        f.secrets->failWrites = false;
+        f.clock->advance(std::chrono::hours(12));
+        QVERIFY(f.write(getWithHeaders(2)));
+        f.clock->advance(std::chrono::hours(12) + std::chrono::milliseconds(1));
+        waitTask(f.vault->purgeExpired());
+        QVERIFY(!f.stored(1));
+        QVERIFY(f.stored(2));
+        QVERIFY(!f.read(3));
+        const QString index = f.secrets->values.value(BrowserDirectRequestVault::indexKey);
+        QVERIFY(!index.contains(QStringLiteral("\"1\"")));
+        QVERIFY(index.contains(QStringLiteral("\"2\"")));
+        QVERIFY(f.read(2));
+    }
+
     void withoutStorageOnlyThisProcessRemembers() {
         VaultFixture f;
         f.secrets->failWrites = true;

@@ -577,4 +577,35 @@ QCoro::Task<> BrowserDirectRequestVault::remove(qint64 downloadId) {
     co_await std::move(removing);
 }
 
+QCoro::Task<bool> BrowserDirectRequestVault::purgeStep() {
+    auto self = shared_from_this();
+    const qint64 nowMs = epochMs(m_clock->now());
+    m_memory.removeIf([nowMs](const auto& kept) {
+        const Json entry = parseJsonLenient(kept.second.toUtf8());
+        if (!entry.is_object())
+            return true;
+        const auto createdAt = entry.find("createdAt");
+        return createdAt == entry.end() || !createdAt->is_number_integer() ||
+               createdAt->get<qint64>() + kLifetimeMs < nowMs;
+    });
+    const auto storage = m_storage;
+    try {
+        auto reading = storage->read(indexKey);
+        Index index = Index::parse(co_await std::move(reading));
+        auto purging = purgeIndex(index, nowMs);
+        co_await std::move(purging);
+        co_await storage->writeVerified(indexKey, index.text());
+    } catch (...) {
+        appLogger().debug(QStringLiteral("Browser direct request secure storage purge failed"));
+    }
+    co_return true;
+}
+
+QCoro::Task<> BrowserDirectRequestVault::purgeExpired() {
+    auto self = shared_from_this();
+    std::function<QCoro::Task<bool>()> step = [self] { return self->purgeStep(); };
+    auto purging = queued<bool>(std::move(step));
+    co_await std::move(purging);
+}
+
 } // namespace korvel::browser

@@ -66,6 +66,9 @@ public:
     QCoro::Task<std::optional<BrowserDirectRequestContext>> consumeOneShotPost(qint64 downloadId, QString url);
     // Never fails.
     QCoro::Task<> remove(qint64 downloadId);
+    // Drops every entry older than a day, from the storage and from this
+    // process's memory. Never fails.
+    QCoro::Task<> purgeExpired();
 
     // The Cookie header that a Netscape cookie text gives for the URL at `now`.
     static std::optional<QString> cookieHeaderForUrl(const std::optional<QString>& netscapeCookies, const QUrl& url,
@@ -81,6 +84,7 @@ private:
     QCoro::Task<bool> writeStep(qint64 id, QString entry, qint64 createdAtMs);
     QCoro::Task<std::optional<BrowserDirectRequestContext>> consumeStep(qint64 id, QString safeUrl);
     QCoro::Task<bool> removeStep(qint64 id);
+    QCoro::Task<bool> purgeStep();
     QCoro::Task<std::optional<Stored>> entryText(qint64 id);
     QCoro::Task<> dropFromIndex(qint64 id);
     QCoro::Task<> purgeIndex(Index& index, qint64 nowMs);

@@ -1,4 +1,5 @@
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/subtitles_skipped_notice.h"
 #include "features/downloads/presentation/download_thumbnail_providers.h"
 
 #include "core/config/brand_config.h"
@@ -350,6 +351,41 @@ ProviderOverride downloadInternetReachabilityOverride() {
     });
 }
 
+ProviderOverride subtitlesSkippedReporterOverride() {
+    return subtitlesSkippedReporterProvider.overrideWith([](ProviderRef& ref) {
+        SubtitlesSkippedNotice::Deps deps;
+        deps.tr = &downloadText;
+        try {
+            const std::weak_ptr<NotificationCenterService> centre = ref.readShared(notificationCenterServiceProvider);
+            deps.addInApp = [centre](const QString& title, const QString& body) {
+                if (const auto service = centre.lock())
+                    service->add(AppNotificationType::qualityFallbackApplied, title, body);
+            };
+        } catch (const std::exception& e) {
+            logDownloads(LogLevel::debug,
+                         QStringLiteral("NotificationCenterService not available: ") + QString::fromUtf8(e.what()));
+        }
+        const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
+        deps.notificationsEnabled = [settings] {
+            const auto notifier = settings.lock();
+            return notifier && notifier->state().notificationsEnabled;
+        };
+        if (const std::shared_ptr<DownloadSystemNotifications> desktop = ref.read(downloadSystemNotificationsProvider)) {
+            deps.showOnDesktop = [desktop](QString title, QString body) {
+                DownloadNotificationMessage message;
+                message.id = QStringLiteral("subtitles_skipped");
+                message.type = AppNotificationType::qualityFallbackApplied;
+                message.title = std::move(title);
+                message.body = std::move(body);
+                return desktop->show(std::move(message));
+            };
+        }
+        deps.warn = [](const QString& line) { logDownloads(LogLevel::warning, line); };
+        const auto notice = std::make_shared<SubtitlesSkippedNotice>(std::move(deps));
+        return SubtitlesSkippedReporter{[notice](const QStringList& languages) { notice->report(languages); }};
+    });
+}
+
 const Provider<SortingRuleRepository> sortingRuleRepositoryProvider(
     QStringLiteral("sortingRuleRepositoryProvider"), [](ProviderRef& ref) -> std::shared_ptr<SortingRuleRepository> {
         return std::make_shared<PreferenceSortingRuleRepository>(ref.watchShared(sharedPreferencesProvider));
@@ -398,7 +434,9 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
         deps.repository = repository;
         deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(source);
         deps.ytdlpRetry = std::make_shared<YtDlpRetryRunner>(services);
-        deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+        const DownloadVaultRules& vaultRules = ref.watch(downloadVaultRulesProvider);
+        deps.vaultAdmission = vaultRules.admission;
+        deps.releaseVaultCapacity = vaultRules.releaseAfterFinalStop;
         deps.fileIntegrity = integrity;
         deps.native = std::make_shared<NativeDirectDownloadRoute>(std::move(nativeDeps));
         deps.daemon = daemon;

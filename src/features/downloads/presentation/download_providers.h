@@ -82,6 +82,9 @@ extern const Provider<ConnectivityService> downloadConnectivityProvider;
 extern const Provider<DownloadNetworkProbe> downloadNetworkProbeProvider;
 // Binds the repository's reachability question to the network probe.
 ProviderOverride downloadInternetReachabilityOverride();
+// Binds the yt-dlp engine's skipped-subtitles report to the notification
+// centre and the desktop notifications.
+ProviderOverride subtitlesSkippedReporterOverride();
 
 extern const Provider<SortingRuleRepository> sortingRuleRepositoryProvider;
 extern const Provider<SortingRulesNotifier> sortingRulesProvider;

@@ -120,13 +120,18 @@ DownloadStartPlanBuilder::cookiesFor(DownloadEntity row) const {
     std::optional<QString> file;
     if (m_sources.cookiesFileForUrl) {
         std::exception_ptr failure;
+        bool timedOut = false;
         try {
             file = co_await m_sources.cookiesFileForUrl(url);
         } catch (const CookieSnapshotTimedOut&) {
-            throw;
+            // Passed on after the handler: GCC 12 mishandles a throw from a catch block in a coroutine.
+            timedOut = true;
+            failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();
         }
+        if (timedOut)
+            std::rethrow_exception(failure);
         if (failure) {
             debug(QStringLiteral("[Retry] cookiesFile lookup failed: ") + errorText(failure));
         }

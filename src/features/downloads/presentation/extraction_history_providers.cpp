@@ -1,5 +1,7 @@
 #include "features/downloads/presentation/extraction_history_providers.h"
 
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/platform/path_service.h"
@@ -9,6 +11,7 @@
 #include "features/downloads/data/recovery/extraction_cache_service.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
+#include "features/downloads/presentation/accepted_source_urls_watch.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
 
@@ -70,8 +73,14 @@ const Provider<DownloadUrlIdentityIndexNotifier>
 // the history's URLs are never looked up.
 const Provider<AcceptedClipboardSourceUrlsNotifier>
     acceptedClipboardSourceUrlsProvider(QStringLiteral("acceptedClipboardSourceUrlsProvider"), [](ProviderRef& ref) {
+        const std::weak_ptr<AppDatabase> database = ref.watchShared(databaseProvider);
+        AcceptedClipboardSourceUrlsNotifier::Watch accepted = [database](QSet<QString> urls,
+                                                                         std::function<void(QSet<QString>)> onAccepted) {
+            const auto db = database.lock();
+            return db ? watchAcceptedSourceUrls(*db, std::move(urls), std::move(onAccepted)) : std::shared_ptr<void>();
+        };
         return std::make_shared<AcceptedClipboardSourceUrlsNotifier>(ref.watchShared(extractionHistoryProvider),
-                                                                     AcceptedClipboardSourceUrlsNotifier::Lookup{});
+                                                                     std::move(accepted));
     });
 
 const Provider<PendingExtractionHistoryNotifier>

@@ -1,7 +1,6 @@
 #include "features/downloads/presentation/pending_extraction_history.h"
 
 #include "core/storage/preferences/preference_store.h"
-#include "core/utils/async/detach.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 
@@ -28,7 +27,7 @@ void DownloadUrlIdentityIndexNotifier::recompute() {
 }
 
 AcceptedClipboardSourceUrlsNotifier::AcceptedClipboardSourceUrlsNotifier(
-    std::shared_ptr<ExtractionHistoryNotifier> history, Lookup acceptedAmong, QObject* parent)
+    std::shared_ptr<ExtractionHistoryNotifier> history, Watch acceptedAmong, QObject* parent)
     : StateNotifier<QSet<QString>>({}, parent)
     , m_history(std::move(history))
     , m_acceptedAmong(std::move(acceptedAmong)) {
@@ -52,24 +51,21 @@ QSet<QString> AcceptedClipboardSourceUrlsNotifier::clipboardUrls(const QList<Cac
 
 void AcceptedClipboardSourceUrlsNotifier::recompute() {
     QSet<QString> urls = clipboardUrls(m_history->state().entries);
-    if (urls == m_asked && m_generation > 0)
+    if (urls == m_asked && m_askedOnce)
         return;
     m_asked = urls;
-    const quint64 generation = ++m_generation;
+    m_askedOnce = true;
+    // The watch of the former URLs ends here, so its late answers go nowhere.
+    m_watch.reset();
     if (urls.isEmpty() || !m_acceptedAmong) {
         setState({});
         return;
     }
-    detach(lookUp(std::move(urls), generation), this);
-}
-
-QCoro::Task<> AcceptedClipboardSourceUrlsNotifier::lookUp(QSet<QString> urls, quint64 generation) {
     QPointer<AcceptedClipboardSourceUrlsNotifier> self(this);
-    auto asking = m_acceptedAmong(std::move(urls));
-    QSet<QString> accepted = co_await std::move(asking);
-    // A newer question supersedes this answer.
-    if (self && generation == m_generation)
-        setState(std::move(accepted));
+    m_watch = m_acceptedAmong(std::move(urls), [self](QSet<QString> accepted) {
+        if (self)
+            self->setState(std::move(accepted));
+    });
 }
 
 PendingExtractionHistoryNotifier::PendingExtractionHistoryNotifier(

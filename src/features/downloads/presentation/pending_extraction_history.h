@@ -35,9 +35,12 @@ private:
 class AcceptedClipboardSourceUrlsNotifier final : public StateNotifier<QSet<QString>> {
     Q_OBJECT
 public:
-    using Lookup = std::function<QCoro::Task<QSet<QString>>(QSet<QString> urls)>;
+    // Watches which of the URLs some playlist or source execution holds: the
+    // answer comes now and again after every change; the watch lasts as
+    // long as the handle.
+    using Watch = std::function<std::shared_ptr<void>(QSet<QString> urls, std::function<void(QSet<QString>)> onAccepted)>;
 
-    AcceptedClipboardSourceUrlsNotifier(std::shared_ptr<ExtractionHistoryNotifier> history, Lookup acceptedAmong,
+    AcceptedClipboardSourceUrlsNotifier(std::shared_ptr<ExtractionHistoryNotifier> history, Watch acceptedAmong,
                                         QObject* parent = nullptr);
 
     // The trimmed and normalised URLs of the history's clipboard entries.
@@ -45,12 +48,12 @@ public:
 
 private:
     void recompute();
-    QCoro::Task<> lookUp(QSet<QString> urls, quint64 generation);
 
     std::shared_ptr<ExtractionHistoryNotifier> m_history;
-    Lookup m_acceptedAmong;
+    Watch m_acceptedAmong;
+    std::shared_ptr<void> m_watch;
     QSet<QString> m_asked;
-    quint64 m_generation = 0;
+    bool m_askedOnce = false;
 };
 
 struct PendingExtractionHistoryState {

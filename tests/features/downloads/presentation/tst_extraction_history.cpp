@@ -1,10 +1,14 @@
 #include "../../../core/storage/preferences/memory_store_fixture.h"
+#include "core/database/app_database.h"
+#include "core/database/database_session.h"
+#include "core/database/sqlite_connection.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/downloads/data/extraction_cache/extraction_cache.h"
 #include "features/downloads/data/recovery/extraction_cache_service.h"
+#include "features/downloads/presentation/accepted_source_urls_watch.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
 #include "features/downloads/presentation/extraction_history_providers.h"
@@ -15,6 +19,7 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -243,25 +248,62 @@ private Q_SLOTS:
     void acceptedUrlsAreAskedForOnlyWithClipboardEntries() {
         HistoryFixture h;
         QList<QSet<QString>> asked;
-        QSet<QString> acceptedAnswer;
-        auto lookup = [&asked, &acceptedAnswer](QSet<QString> urls) -> QCoro::Task<QSet<QString>> {
+        std::function<void(QSet<QString>)> answer;
+        auto watch = [&asked, &answer](QSet<QString> urls, std::function<void(QSet<QString>)> onAccepted) {
             asked << urls;
-            co_return QSet<QString>(acceptedAnswer);
+            answer = onAccepted;
+            return std::make_shared<int>(0);
         };
-        AcceptedClipboardSourceUrlsNotifier accepted(h.history, lookup);
+        AcceptedClipboardSourceUrlsNotifier accepted(h.history, watch);
         QVERIFY(asked.isEmpty());
         QVERIFY(accepted.state().isEmpty());
 
         const QString url = QStringLiteral("https://www.example.com/watch?v=1");
-        acceptedAnswer = {url};
         waitTask(h.history->rememberClipboardUrl(QStringLiteral(" ") + url));
-        QTRY_COMPARE(accepted.state(), acceptedAnswer);
-        QCOMPARE(asked.size(), 1);
+        QTRY_COMPARE(asked.size(), 1);
         QVERIFY(asked[0].contains(url));
         QVERIFY(asked[0].contains(UrlNormalizer::normalize(url)));
+        answer({});
+        QVERIFY(accepted.state().isEmpty());
+        // An execution that takes the URL later changes the answer of the same watch.
+        answer({url});
+        QCOMPARE(accepted.state(), QSet<QString>{url});
         // The same URLs are not asked for again.
         h.history->refresh();
         QCOMPARE(asked.size(), 1);
+    }
+
+    // The executions' tables answer which URLs they hold, and answer again when they change.
+    void executionsTellWhichUrlsTheyHold() {
+        QTemporaryDir dir;
+        AppDatabase db(QDir(dir.path()).filePath(QStringLiteral("korvel.db")));
+        const auto insert = [&db](const QString& table, const QString& sql) {
+            waitTask([](AppDatabase& on, QString into, QString statement) -> QCoro::Task<> {
+                auto job = [into, statement](DatabaseSession& s) {
+                    s.connection().write(TableChange::insert, into, statement);
+                };
+                co_await on.run(std::move(job));
+            }(db, table, sql));
+        };
+        QList<QSet<QString>> answers;
+        const auto record = [&answers](QSet<QString> accepted) { answers << accepted; };
+        const auto none = watchAcceptedSourceUrls(db, {QStringLiteral("  ")}, record);
+        QCOMPARE(answers, (QList<QSet<QString>>{{}}));
+        answers.clear();
+
+        const QString page = QStringLiteral("https://www.example.com/playlist?list=1");
+        const QString item = QStringLiteral("https://www.example.com/watch?v=2");
+        const auto handle = watchAcceptedSourceUrls(db, {page, QStringLiteral(" ") + item, QStringLiteral("https://other")}, record);
+        QTRY_COMPARE(answers.size(), 1);
+        QVERIFY(answers.last().isEmpty());
+        insert(QStringLiteral("playlist_execution_sessions"), QStringLiteral("INSERT INTO playlist_execution_sessions (id, source_url, title, state, selection_mode, "
+                           "default_preset_json) VALUES ('s1', '%1', 't', 'running', 'all', '{}')")
+                .arg(page));
+        QTRY_COMPARE(answers.last(), QSet<QString>{page});
+        insert(QStringLiteral("playlist_execution_items"), QStringLiteral("INSERT INTO playlist_execution_items (execution_id, video_id, raw_url, canonical_url, "
+                           "position, state) VALUES ('s1', 'v2', '%1', 'https://canonical/2', 0, 'queued')")
+                .arg(item));
+        QTRY_COMPARE(answers.last(), (QSet<QString>{page, item}));
     }
 
     void theKeepSwitchWritesOnlyChanges() {

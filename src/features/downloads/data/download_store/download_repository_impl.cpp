@@ -160,6 +160,12 @@ const Provider<std::shared_ptr<BrowserDirectRequestVault>>
         return std::shared_ptr<BrowserDirectRequestVault>();
     });
 
+const Provider<DownloadVaultRules> downloadVaultRulesProvider(QStringLiteral("downloadVaultRulesProvider"), [](ProviderRef&) {
+    DownloadVaultRules rules;
+    rules.admission = std::make_shared<NoVaultDirectDownloadAdmission>();
+    return rules;
+});
+
 const Provider<DownloadRepositoryImpl>
     downloadRepositoryProvider(QStringLiteral("downloadRepositoryProvider"), [](ProviderRef& ref) {
         DownloadRepositoryDeps deps;
@@ -169,6 +175,7 @@ const Provider<DownloadRepositoryImpl>
         deps.playlistContextHolder = ref.readShared(playlistContextHolderProvider);
         deps.isInternetReachable = ref.read(downloadInternetReachabilityProvider).isInternetReachable;
         deps.directRequestVault = ref.watch(browserDirectRequestVaultProvider);
+        deps.vaultAdmission = ref.watch(downloadVaultRulesProvider).admission;
         if (ref.watch(daemonDirectEngineEnabledProvider)) {
             const auto daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);
             detach(daemon->startProjection(), nullptr);

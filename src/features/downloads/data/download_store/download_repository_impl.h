@@ -204,6 +204,15 @@ extern const Provider<DownloadInternetReachability> downloadInternetReachability
 // entry binds the browser's vault, and without one no row has a context.
 extern const Provider<std::shared_ptr<BrowserDirectRequestVault>> browserDirectRequestVaultProvider;
 
+// The vault's rules for downloads saved into its inbox, and the release of a
+// direct vault download's reservation after its final stop. The process entry
+// binds the vault; unbound, inbox paths are refused and nothing is released.
+struct DownloadVaultRules {
+    std::shared_ptr<VaultDirectDownloadAdmission> admission;
+    std::function<QCoro::Task<bool>(qint64 downloadId)> releaseAfterFinalStop;
+};
+extern const Provider<DownloadVaultRules> downloadVaultRulesProvider;
+
 extern const Provider<DownloadRepositoryImpl> downloadRepositoryProvider;
 
 } // namespace korvel

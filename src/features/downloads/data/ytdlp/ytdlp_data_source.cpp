@@ -211,6 +211,7 @@ struct YtDlpDataSource::Outcome {
     bool exited = false;
     std::optional<int32_t> exitCode;
     QStringList errorLines;
+    QStringList fetchedSubtitles;
     // Why the run's output could not be followed to its end.
     std::optional<QString> streamFailure;
 };
@@ -496,6 +497,8 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
                 co_await std::move(finishing);
                 interrupted = !self;
                 discard = true;
+                if (!interrupted)
+                    reportSkippedSubtitles(request, outcome.fetchedSubtitles);
                 break;
             }
             // The tree was stopped for a pause and died meanwhile (killed from
@@ -699,6 +702,10 @@ QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::sha
                 continue;
             }
             const QString& line = std::get<bridge::ContainedProcessOutput>(*event).text;
+            if (const auto languages = fetchedSubtitleLanguagesOfLine(line)) {
+                outcome.fetchedSubtitles.append(*languages);
+                continue;
+            }
             if (isErrorLine(line)) {
                 outcome.errorLines.append(line.left(kErrorLineChars));
                 if (outcome.errorLines.size() > kKeptErrorLines) {
@@ -730,6 +737,18 @@ QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::sha
         outcome.streamFailure = overflow.toString();
     }
     co_return outcome;
+}
+
+void YtDlpDataSource::reportSkippedSubtitles(const YtDlpDownloadRequest& request, const QStringList& fetched) const {
+    if (!request.subtitles.enabled || !m_deps.reportSkippedSubtitles)
+        return;
+    QStringList requested;
+    for (const QString& code : request.subtitles.languages)
+        if (FileUtils::isSafeSubtitleLanguageCode(code))
+            requested.append(code);
+    const QStringList skipped = skippedSubtitleLanguages(requested, fetched);
+    if (!skipped.isEmpty())
+        m_deps.reportSkippedSubtitles(skipped);
 }
 
 QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> stream,

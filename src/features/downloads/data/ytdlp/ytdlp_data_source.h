@@ -66,6 +66,8 @@ public:
         std::function<QCoro::Task<std::optional<YouTubeAttemptPolicy>>(QString version)> youtubePolicyFor;
         // Telemetry events: a name and its properties.
         std::function<void(const QString&, const QVariantMap&)> analytics;
+        // The requested subtitle languages a finished run found no subtitles for.
+        std::function<void(const QStringList& languages)> reportSkippedSubtitles;
         // The process-wide map of running HTTP 403 recoveries.
         std::shared_ptr<YouTubeHttpRecovery> httpRecovery;
         // The tools folder the yt-dlp plug-ins are installed in; none: no run uses them.
@@ -137,6 +139,8 @@ private:
                                           QStringList arguments, QList<std::pair<QString, QString>> environment);
     // The plug-ins the attempt uses, installed, with what they read.
     QCoro::Task<> preparePlugins(const YtDlpDownloadRequest& request, PreparedRun& prepared, std::shared_ptr<Run> run);
+    // Tells which languages asked for a finished run fetched no subtitles in.
+    void reportSkippedSubtitles(const YtDlpDownloadRequest& request, const QStringList& fetched) const;
     QCoro::Task<> finishSuccess(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
                                 std::shared_ptr<Run> run);
     // A run without media publishes the subtitle file it wrote, as it is.

@@ -6,7 +6,10 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/utils/async/detach.h"
 #include "features/downloads/data/media_output/media_output_providers.h"
+#include "features/downloads/data/ytdlp/native_youtube_rollout_seed.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
 #include "features/downloads/data/ytdlp/youtube_recovery_records.h"
 #include "features/downloads/data/ytdlp/youtube_remote_policy.h"
@@ -30,6 +33,9 @@ const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider(
     QStringLiteral("youtubeHttpRecoveryProvider"),
     [](ProviderRef&) { return std::make_shared<YouTubeHttpRecovery>(); });
 
+const Provider<SubtitlesSkippedReporter> subtitlesSkippedReporterProvider(
+    QStringLiteral("subtitlesSkippedReporterProvider"), [](ProviderRef&) { return SubtitlesSkippedReporter{}; });
+
 const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDataSourceProvider"), [](ProviderRef& ref) {
     YtDlpDataSource::Dependencies deps;
     deps.tools = toolRegistryOver(ref.watchShared(binaryManagerProvider));
@@ -43,6 +49,7 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     deps.circuitBreaker = ref.watchShared(circuitBreakerProvider);
     deps.httpRecovery = ref.watchShared(youtubeHttpRecoveryProvider);
     deps.recoveryRecords = std::make_shared<YouTubeRecoveryRecords>();
+    deps.reportSkippedSubtitles = ref.read(subtitlesSkippedReporterProvider).report;
     deps.toolsFolder = mediaToolsBinDir(ref.read(pathServiceProvider).applicationSupportDirectory());
     // A process without a backend has no remote configuration: the built-in policy holds.
     std::weak_ptr<RemoteConfigCacheService> remote;
@@ -52,6 +59,14 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     }
     if (!remote.expired())
         deps.youtubePolicyFor = [remote](QString release) { return remotePolicyFor(remote, std::move(release)); };
+    // A process without a preference store (tests, child windows) keeps no rollout seed.
+    std::shared_ptr<PreferenceStore> preferences;
+    try {
+        preferences = ref.readShared(sharedPreferencesProvider);
+    } catch (...) {
+    }
+    if (preferences)
+        detach(ensureNativeYouTubeRolloutSeed(preferences), nullptr);
     return std::make_shared<YtDlpDataSource>(std::move(deps));
 });
 

@@ -1,5 +1,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_output_lines.h"
 
+#include <QRegularExpression>
+
 #include <array>
 #include <utility>
 
@@ -31,6 +33,29 @@ std::optional<YtDlpDownloadStatus> stageOfLine(const QString& line) {
 
 bool isErrorLine(const QString& line) {
     return line.startsWith(QLatin1String("ERROR:"));
+}
+
+std::optional<QStringList> fetchedSubtitleLanguagesOfLine(const QString& line) {
+    static const QRegularExpression pattern(QStringLiteral("^\\[info\\] .*: Downloading subtitles: (.+)$"));
+    const QRegularExpressionMatch match = pattern.match(line.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    QStringList languages = match.captured(1).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    for (QString& language : languages)
+        language = language.trimmed();
+    return languages;
+}
+
+QStringList skippedSubtitleLanguages(const QStringList& requested, const QStringList& fetched) {
+    QStringList skipped;
+    for (const QString& language : requested) {
+        // "all" asks for whatever there is: nothing in particular can be missing.
+        if (language.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+            return {};
+        if (!fetched.contains(language, Qt::CaseInsensitive) && !skipped.contains(language, Qt::CaseInsensitive))
+            skipped.append(language);
+    }
+    return skipped;
 }
 
 YtDlpErrorType classifyYtDlpFailure(const QString& errorText) {

@@ -98,6 +98,9 @@ private Q_SLOTS:
         QVERIFY(runFfmpeg({"-i", "source-clip.mp4", "-an", "-c", "copy", "video-only.mp4"}, media));
         QVERIFY(runFfmpeg({"-i", "source-clip.mp4", "-vn", "-c", "copy", "audio-only.m4a"}, media));
         m_server.server().set_mount_point("/media", media.toStdString());
+        m_server.server().Get("/en.vtt", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("WEBVTT\n\n00:00.000 --> 00:01.000\nHello\n", "text/vtt");
+        });
         m_server.server().Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><title>Garden walk</title></head><body>"
                             "<video controls src=\"/clip.mp4\"></video></body></html>",
@@ -142,6 +145,40 @@ private Q_SLOTS:
         QCOMPARE(run.complete()->outputPath, QDir(fx.saveFolder).filePath(name));
         QCOMPARE(streamTypes(run.complete()->outputPath), (QStringList{QStringLiteral("video"), QStringLiteral("audio")}));
         QCOMPARE(entriesOf(fx.source->workspaces().root()), QStringList());
+    }
+
+    // A language asked for that the video has no subtitles in is reported
+    // once the run has finished; the languages it has are not.
+    void languagesWithoutSubtitlesAreReported_data() {
+        QTest::addColumn<bool>("hasEnglish");
+        QTest::addColumn<QStringList>("requested");
+        QTest::addColumn<QStringList>("reported");
+        QTest::newRow("some missing") << true << QStringList{"en", "de", "fr"} << QStringList{"de", "fr"};
+        QTest::newRow("none missing") << true << QStringList{"EN"} << QStringList{};
+        QTest::newRow("video without subtitles") << false << QStringList{"de"} << QStringList{"de"};
+        QTest::newRow("all of them") << false << QStringList{"all"} << QStringList{};
+    }
+    void languagesWithoutSubtitlesAreReported() {
+        QFETCH(bool, hasEnglish);
+        QFETCH(QStringList, requested);
+        QFETCH(QStringList, reported);
+        QList<QStringList> reports;
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(), {}, [&reports](YtDlpDataSource::Dependencies& deps) {
+            deps.reportSkippedSubtitles = [&reports](const QStringList& languages) { reports << languages; };
+        });
+        auto request = fx.request(url("/clip.mp4"), 43);
+        const QString subtitles = hasEnglish ? QStringLiteral(R"(, "subtitles": {"en": [{"url": "%1/en.vtt", "ext": "vtt"}]})")
+                                             : QString();
+        request.options.resolvedMediaInfoJson =
+            (QStringLiteral(R"({"id": "subs", "title": "Subs", "extractor": "generic", "webpage_url": "%1/subs",
+            "formats": [{"format_id": "f", "url": "%1/clip.mp4", "ext": "mp4", "protocol": "http",
+            "vcodec": "avc1.64000c", "acodec": "mp4a.40.2"}])") + subtitles + QLatin1Char('}'))
+                .arg(m_server.baseUrl());
+        request.subtitles.enabled = true;
+        request.subtitles.languages = requested;
+        const auto run = drain(fx.source->downloadWithProgress(request));
+        QVERIFY2(run.complete(), run.error() ? qPrintable(run.error()->toString()) : qPrintable(run.streamError));
+        QCOMPARE(reports, reported.isEmpty() ? QList<QStringList>{} : QList<QStringList>{reported});
     }
 
     // The workspace on another file system than the save folder (tmpfs):

@@ -1,0 +1,298 @@
+#include "features/vault/data/vault_crypto_service.h"
+
+#include "core/crypto/sha256.h"
+#include "core/utils/files/file_system_exception.h"
+#include "core/utils/files/worker.h"
+#include "core/utils/json.h"
+#include "features/vault/data/vault_errors.h"
+
+#include <QFile>
+#include <sodium.h>
+#include <stdexcept>
+
+namespace korvel::vault {
+
+namespace {
+
+const QByteArray& vaultObjectKeyLabel() {
+    static const QByteArray label = QByteArrayLiteral("korvel.vault.object-key.v1");
+    return label;
+}
+
+const QByteArray& vaultMetadataKeyLabel() {
+    static const QByteArray label = QByteArrayLiteral("korvel.vault.metadata-key.v1");
+    return label;
+}
+
+const QByteArray& vaultKeyWrapLabel() {
+    static const QByteArray label = QByteArrayLiteral("korvel.vault.key-wrap.v1");
+    return label;
+}
+
+constexpr int kVaultKeyBytes = 32;
+constexpr int kVaultSaltBytes = 16;
+constexpr int kVaultNonceBytes = 12;
+constexpr int kVaultTagBytes = 16;
+
+void requireSodium() {
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not start");
+}
+
+const uchar* vaultBytes(const QByteArray& bytes) {
+    return reinterpret_cast<const uchar*>(bytes.constData());
+}
+
+QByteArray hmacSha256(const QByteArray& key, const QByteArray& data) {
+    crypto_auth_hmacsha256_state state;
+    crypto_auth_hmacsha256_init(&state, vaultBytes(key), size_t(key.size()));
+    crypto_auth_hmacsha256_update(&state, vaultBytes(data), quint64(data.size()));
+    QByteArray out(crypto_auth_hmacsha256_BYTES, '\0');
+    crypto_auth_hmacsha256_final(&state, reinterpret_cast<uchar*>(out.data()));
+    sodium_memzero(&state, sizeof state);
+    return out;
+}
+
+QByteArray sealVault(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain, const uchar* ad,
+                     size_t adLength) {
+    QByteArray sealed(plain.size() + kVaultTagBytes, '\0');
+    unsigned long long length = 0;
+    crypto_aead_chacha20poly1305_ietf_encrypt(reinterpret_cast<uchar*>(sealed.data()), &length, vaultBytes(plain),
+                                              quint64(plain.size()), ad, adLength, nullptr, vaultBytes(nonce),
+                                              vaultBytes(key));
+    sealed.resize(qsizetype(length));
+    return sealed;
+}
+
+QByteArray deriveKek(const QByteArray& secret, const QByteArray& salt, const VaultKdfParams& params) {
+    // The library computes Argon2id with a single lane.
+    if (params.p != 1 || params.t < 1 || params.m < 8)
+        throw VaultCryptoException(QStringLiteral("bad_format"));
+    QByteArray kek(kVaultKeyBytes, '\0');
+    if (crypto_pwhash(reinterpret_cast<uchar*>(kek.data()), quint64(kek.size()), secret.constData(),
+                      quint64(secret.size()), vaultBytes(salt), quint64(params.t), size_t(params.m) * 1024u,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw std::runtime_error("argon2id derivation failed");
+    return kek;
+}
+
+std::optional<QByteArray> vaultBase64Member(const Json& object, const char* name) {
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    const QByteArray text = QByteArray::fromStdString(it->get<std::string>());
+    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+int vaultIntMember(const Json& object, const char* name) {
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_number_integer())
+        throw VaultCryptoException(QStringLiteral("bad_format"));
+    return it->get<int>();
+}
+
+void putLe32(uchar* at, quint32 value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = uchar(value >> (8 * i));
+}
+
+[[noreturn]] void throwVaultFileFailure(const QString& call, const QFile& file) {
+    const int code = file.error() == QFileDevice::OpenError && !file.exists() ? kErrorFileNotFound : 0;
+    throw FileSystemException(call, file.fileName(), OsError{file.errorString(), code});
+}
+
+QByteArray readVaultChunk(QFile& source) {
+    QByteArray chunk = source.read(SoftwareVaultCryptoService::kChunkSize);
+    if (source.error() != QFileDevice::NoError)
+        throwVaultFileFailure(QStringLiteral("read"), source);
+    return chunk;
+}
+
+} // namespace
+
+void wipeVaultBytes(QByteArray& bytes) {
+    if (!bytes.isEmpty())
+        sodium_memzero(bytes.data(), size_t(bytes.size()));
+}
+
+QByteArray SoftwareVaultCryptoService::randomBytes(int count) {
+    requireSodium();
+    QByteArray out(count, '\0');
+    randombytes_buf(out.data(), size_t(count));
+    return out;
+}
+
+QByteArray SoftwareVaultCryptoService::generateMasterKey() {
+    return randomBytes(kVaultKeyBytes);
+}
+
+QByteArray SoftwareVaultCryptoService::deriveKey(const QByteArray& inputKey, const QByteArray& salt,
+                                                 const QByteArray& label) {
+    QByteArray prk = hmacSha256(salt, inputKey);
+    QByteArray key = hmacSha256(prk, label + '\x01');
+    wipeVaultBytes(prk);
+    return key;
+}
+
+QByteArray SoftwareVaultCryptoService::deriveObjectKey(const QByteArray& masterKey, const QByteArray& salt) {
+    return deriveKey(masterKey, salt, vaultObjectKeyLabel());
+}
+
+QByteArray SoftwareVaultCryptoService::deriveMetadataKey(const QByteArray& masterKey, const QByteArray& salt) {
+    return deriveKey(masterKey, salt, vaultMetadataKeyLabel());
+}
+
+QByteArray SoftwareVaultCryptoService::objectIdHash(const QString& objectId) {
+    return QByteArray::fromHex(QByteArray::fromStdString(crypto::sha256Hex(objectId.toUtf8().toStdString()))).left(16);
+}
+
+QByteArray SoftwareVaultCryptoService::chunkNonce(quint64 index, bool final) {
+    QByteArray nonce(kVaultNonceBytes, '\0');
+    for (int i = 0; i < 8; ++i)
+        nonce[i] = char(uchar(index >> (8 * i)));
+    nonce[8] = final ? '\x01' : '\0';
+    return nonce;
+}
+
+quint32 SoftwareVaultCryptoService::frameWord(quint32 length, bool final) {
+    return (length & 0x7FFFFFFFu) | (final ? 0x80000000u : 0u);
+}
+
+QByteArray SoftwareVaultCryptoService::buildHeader(const QByteArray& salt, const QString& objectId) {
+    const QByteArray digest = objectIdHash(objectId);
+    if (salt.size() < kVaultSaltBytes || digest.size() < 16)
+        throw std::invalid_argument("vault header needs a 16-byte salt and digest");
+    QByteArray header(kHeaderSize, '\0');
+    auto* at = reinterpret_cast<uchar*>(header.data());
+    memcpy(at, "SVLT", 4);
+    at[4] = 1;
+    at[5] = 1;
+    putLe32(at + 8, quint32(kChunkSize));
+    memcpy(at + 12, salt.constData(), kVaultSaltBytes);
+    memcpy(at + 28, digest.constData(), 16);
+    return header;
+}
+
+QByteArray SoftwareVaultCryptoService::wrapMasterKey(const QByteArray& masterKey, const VaultKdfParams& params,
+                                                     const QByteArray& secret) {
+    const QByteArray salt = randomBytes(kVaultSaltBytes);
+    const QByteArray nonce = randomBytes(kVaultNonceBytes);
+    QByteArray kek = deriveKek(secret, salt, params);
+    const QByteArray sealed = sealVault(kek, nonce, masterKey, vaultBytes(vaultKeyWrapLabel()),
+                                        size_t(vaultKeyWrapLabel().size()));
+    wipeVaultBytes(kek);
+    Json wrapped = Json::object();
+    wrapped["v"] = 1;
+    wrapped["kdf"] = "argon2id";
+    wrapped["m"] = params.m;
+    wrapped["t"] = params.t;
+    wrapped["p"] = params.p;
+    wrapped["salt"] = salt.toBase64().toStdString();
+    wrapped["nonce"] = nonce.toBase64().toStdString();
+    wrapped["wrapped"] = sealed.toBase64().toStdString();
+    return QByteArray::fromStdString(wrapped.dump());
+}
+
+QByteArray SoftwareVaultCryptoService::unwrapMasterKey(const QByteArray& secret, const QByteArray& wrapped) {
+    const QString badFormat = QStringLiteral("bad_format");
+    const Json object = parseJsonLenient(wrapped);
+    if (!object.is_object())
+        throw VaultCryptoException(badFormat);
+    const auto version = object.find("v");
+    const auto kdf = object.find("kdf");
+    if (version == object.end() || !version->is_number_integer() || version->get<int>() != 1 || kdf == object.end() ||
+        !kdf->is_string() || kdf->get<std::string>() != "argon2id")
+        throw VaultCryptoException(badFormat);
+    const VaultKdfParams params{vaultIntMember(object, "m"), vaultIntMember(object, "t"), vaultIntMember(object, "p")};
+    const auto salt = vaultBase64Member(object, "salt");
+    const auto nonce = vaultBase64Member(object, "nonce");
+    const auto sealed = vaultBase64Member(object, "wrapped");
+    if (!salt || !nonce || !sealed || salt->size() != kVaultSaltBytes || nonce->size() != kVaultNonceBytes ||
+        sealed->size() < kVaultTagBytes)
+        throw VaultCryptoException(badFormat);
+    QByteArray kek = deriveKek(secret, *salt, params);
+    QByteArray key(sealed->size() - kVaultTagBytes, '\0');
+    unsigned long long length = 0;
+    const int opened = crypto_aead_chacha20poly1305_ietf_decrypt(
+        reinterpret_cast<uchar*>(key.data()), &length, nullptr, vaultBytes(*sealed), quint64(sealed->size()),
+        vaultBytes(vaultKeyWrapLabel()), quint64(vaultKeyWrapLabel().size()), vaultBytes(*nonce), vaultBytes(kek));
+    wipeVaultBytes(kek);
+    if (opened != 0)
+        throw VaultCryptoException(QStringLiteral("wrong_key"));
+    key.resize(qsizetype(length));
+    return key;
+}
+
+QByteArray SoftwareVaultCryptoService::encryptMetadata(const QByteArray& masterKey, const QByteArray& plaintext) {
+    const QByteArray salt = randomBytes(kVaultSaltBytes);
+    const QByteArray nonce = randomBytes(kVaultNonceBytes);
+    QByteArray key = deriveMetadataKey(masterKey, salt);
+    const QByteArray magic = QByteArrayLiteral("SVMD");
+    const QByteArray sealed = sealVault(key, nonce, plaintext, vaultBytes(magic), size_t(magic.size()));
+    wipeVaultBytes(key);
+    return magic + '\x01' + salt + nonce + sealed;
+}
+
+VaultEncryptResult SoftwareVaultCryptoService::encryptFile(const QString& destination, const QByteArray& masterKey,
+                                                           const QString& objectId, const QString& source) {
+    const QByteArray salt = randomBytes(kVaultSaltBytes);
+    const QByteArray header = buildHeader(salt, objectId);
+    QByteArray key = deriveObjectKey(masterKey, salt);
+    const VaultBytesWipe wipe(key);
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throwVaultFileFailure(QStringLiteral("open"), in);
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throwVaultFileFailure(QStringLiteral("open"), out);
+    const auto write = [&out](const QByteArray& bytes) {
+        if (out.write(bytes) != bytes.size())
+            throwVaultFileFailure(QStringLiteral("write"), out);
+    };
+
+    crypto::Sha256 digest;
+    VaultEncryptResult result;
+    result.cipherSize = kHeaderSize;
+    write(header);
+    QByteArray current = readVaultChunk(in);
+    for (quint64 index = 0;; ++index) {
+        QByteArray next = readVaultChunk(in);
+        const bool final = next.isEmpty();
+        digest.update(current.constData(), size_t(current.size()));
+        const QByteArray sealed = sealVault(key, chunkNonce(index, final), current, vaultBytes(header), size_t(header.size()));
+        QByteArray frame(4, '\0');
+        putLe32(reinterpret_cast<uchar*>(frame.data()), frameWord(quint32(sealed.size()), final));
+        write(frame);
+        write(sealed);
+        result.cipherSize += 4 + sealed.size();
+        result.plainSize += current.size();
+        if (final)
+            break;
+        current = std::move(next);
+    }
+    if (!out.flush())
+        throwVaultFileFailure(QStringLiteral("flush"), out);
+    out.close();
+    in.close();
+    result.sha256 = QString::fromStdString(crypto::toHex(digest.finish()));
+    return result;
+}
+
+QCoro::Task<VaultEncryptResult> encryptFileOnWorker(QString source, QString destination, QByteArray masterKey,
+                                                    QString objectId) {
+    // Deep copies: the worker shares no buffer with the caller.
+    auto encrypt = [source = QString(source.constData(), source.size()),
+                    destination = QString(destination.constData(), destination.size()),
+                    key = QByteArray(masterKey.constData(), masterKey.size()),
+                    id = QString(objectId.constData(), objectId.size())]() mutable {
+        const VaultBytesWipe wipe(key);
+        return SoftwareVaultCryptoService::encryptFile(destination, key, id, source);
+    };
+    co_return co_await runOnWorker(std::move(encrypt));
+}
+
+} // namespace korvel::vault

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+namespace korvel::vault {
+
+// Argon2id cost of a key wrap: memory in KiB, passes and lanes.
+struct VaultKdfParams {
+    int m = 19456;
+    int t = 2;
+    int p = 1;
+    bool operator==(const VaultKdfParams&) const = default;
+};
+
+struct VaultEncryptResult {
+    qint64 plainSize = 0;
+    qint64 cipherSize = 0;
+    // Of the plain content, 64 lower-case hex digits.
+    QString sha256;
+};
+
+// The vault's byte formats, all keys descending from one 32-byte master key:
+// - an object file "SVLT": a 48-byte header that is the associated data of
+//   every 1 MiB chunk, then one framed ChaCha20-Poly1305 record per chunk,
+//   under a key derived (HKDF-SHA-256) with a fresh salt per file;
+// - a metadata blob "SVMD" with a key of its own per blob;
+// - the wrapped master key, a compact JSON text sealed under an Argon2id key.
+// The vault writes objects and metadata and never reads them back.
+class SoftwareVaultCryptoService final {
+public:
+    static constexpr int kChunkSize = 1048576;
+    static constexpr int kHeaderSize = 48;
+
+    static QByteArray generateMasterKey();
+    // Throw VaultCryptoException "bad_format" / "wrong_key" on unwrap.
+    static QByteArray wrapMasterKey(const QByteArray& masterKey, const VaultKdfParams& params, const QByteArray& secret);
+    static QByteArray unwrapMasterKey(const QByteArray& secret, const QByteArray& wrapped);
+    // Streams the source into the destination (created or truncated); a file
+    // error throws FileSystemException and leaves the partial destination.
+    static VaultEncryptResult encryptFile(const QString& destination, const QByteArray& masterKey, const QString& objectId,
+                                          const QString& source);
+    static QByteArray encryptMetadata(const QByteArray& masterKey, const QByteArray& plaintext);
+
+    // The first 16 bytes of SHA-256 over the UTF-8 id.
+    static QByteArray objectIdHash(const QString& objectId);
+    static QByteArray chunkNonce(quint64 index, bool final);
+    static quint32 frameWord(quint32 length, bool final);
+    static QByteArray buildHeader(const QByteArray& salt, const QString& objectId);
+    // HKDF-SHA-256 with one 32-byte block of output.
+    static QByteArray deriveKey(const QByteArray& inputKey, const QByteArray& salt, const QByteArray& label);
+    static QByteArray deriveObjectKey(const QByteArray& masterKey, const QByteArray& salt);
+    static QByteArray deriveMetadataKey(const QByteArray& masterKey, const QByteArray& salt);
+    static QByteArray randomBytes(int count);
+};
+
+// Encrypts on a pool thread with copies of the arguments; errors reach the awaiting caller.
+QCoro::Task<VaultEncryptResult> encryptFileOnWorker(QString source, QString destination, QByteArray masterKey,
+                                                    QString objectId);
+
+// Overwrites the bytes in place (the buffer stays allocated).
+void wipeVaultBytes(QByteArray& bytes);
+
+// Wipes a key buffer when the scope ends, however it ends.
+class VaultBytesWipe final {
+public:
+    explicit VaultBytesWipe(QByteArray& bytes)
+        : m_bytes(bytes) {}
+    ~VaultBytesWipe() { wipeVaultBytes(m_bytes); }
+    VaultBytesWipe(const VaultBytesWipe&) = delete;
+    VaultBytesWipe& operator=(const VaultBytesWipe&) = delete;
+
+private:
+    QByteArray& m_bytes;
+};
+
+} // namespace korvel::vault

@@ -1,0 +1,239 @@
+#include "features/vault/data/vault_key_service.h"
+
+#include "core/platform/clock.h"
+#include "core/services/secret_storage/credential_store.h"
+#include "core/utils/files/durable_file.h"
+#include "core/utils/files/file_system_exception.h"
+#include "core/utils/json.h"
+#include "features/vault/data/vault_errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <sodium.h>
+
+namespace korvel::vault {
+
+namespace {
+
+const char kVaultCrockfordAlphabet[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+
+Json readVaultKeyStore(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileSystemException(QStringLiteral("open"), path,
+                                  OsError{file.errorString(), file.exists() ? 0 : kErrorFileNotFound});
+    const Json store = Json::parse(file.readAll().toStdString());
+    if (!store.is_object())
+        throw VaultFormatError(QStringLiteral("invalid_vault_key_store"));
+    return store;
+}
+
+void writeVaultKeyStore(const QString& path, const Json& store) {
+    writeFileDurably(path, QByteArray::fromStdString(store.dump()), DurableWriteOptions{0600});
+}
+
+QByteArray vaultBase64Decoded(const Json& value) {
+    if (!value.is_string())
+        throw VaultCryptoException(QStringLiteral("bad_format"));
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(value.get<std::string>()),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw VaultCryptoException(QStringLiteral("bad_format"));
+    return *decoded;
+}
+
+} // namespace
+
+QString toString(VaultUnlockMode mode) {
+    return mode == VaultUnlockMode::pin ? QStringLiteral("pin") : QStringLiteral("passphrase");
+}
+
+CredentialVaultDeviceSecretStore::CredentialVaultDeviceSecretStore(std::shared_ptr<CredentialStore> store)
+    : m_store(std::move(store)) {}
+
+QCoro::Task<std::optional<QString>> CredentialVaultDeviceSecretStore::read(QString key) {
+    const auto store = m_store;
+    co_return co_await store->read(key);
+}
+
+QCoro::Task<> CredentialVaultDeviceSecretStore::write(QString key, QString value) {
+    const auto store = m_store;
+    co_await store->writeVerified(key, value);
+}
+
+QCoro::Task<> CredentialVaultDeviceSecretStore::remove(QString key) {
+    const auto store = m_store;
+    co_await store->remove(key);
+}
+
+VaultKeyService::VaultKeyService(std::shared_ptr<const VaultPathResolver> paths,
+                                 std::shared_ptr<VaultDeviceSecretStore> secrets, std::shared_ptr<const Clock> clock,
+                                 VaultKdfParams params)
+    : m_paths(std::move(paths))
+    , m_secrets(std::move(secrets))
+    , m_clock(std::move(clock))
+    , m_params(params) {}
+
+bool VaultKeyService::isConfigured() const {
+    return QFileInfo::exists(m_paths->keyStoreFile());
+}
+
+QCoro::Task<bool> VaultKeyService::isPinModeAvailable() {
+    if (m_pinModeAvailable)
+        co_return *m_pinModeAvailable;
+    const auto self = shared_from_this();
+    const QString probeKey = QStringLiteral("_kvl_vault_probe");
+    bool available = false;
+    try {
+        co_await m_secrets->write(probeKey, QStringLiteral("ok"));
+        const std::optional<QString> read = co_await m_secrets->read(probeKey);
+        co_await m_secrets->remove(probeKey);
+        available = read == QStringLiteral("ok");
+    } catch (...) {
+        available = false;
+    }
+    m_pinModeAvailable = available;
+    co_return available;
+}
+
+QCoro::Task<QByteArray> VaultKeyService::secretBytes(VaultUnlockMode mode, QString secret, bool forSetup) {
+    const auto self = shared_from_this();
+    if (mode == VaultUnlockMode::passphrase)
+        co_return secret.toUtf8();
+    if (forSetup) {
+        if (!co_await isPinModeAvailable())
+            throw VaultSetupException(QStringLiteral("secure_storage_unavailable"));
+        const QByteArray device = SoftwareVaultCryptoService::randomBytes(32);
+        const QString text = QString::fromLatin1(device.toBase64());
+        co_await m_secrets->write(kDeviceSecretKey, text);
+        const std::optional<QString> readBack = co_await m_secrets->read(kDeviceSecretKey);
+        if (readBack != text)
+            throw VaultSetupException(QStringLiteral("secure_storage_unavailable"));
+        co_return secret.toUtf8() + device;
+    }
+    std::optional<QString> stored;
+    try {
+        stored = co_await m_secrets->read(kDeviceSecretKey);
+    } catch (...) {
+        stored.reset();
+    }
+    if (!stored)
+        throw VaultAuthException(QStringLiteral("device_secret_missing"));
+    co_return secret.toUtf8() + QByteArray::fromBase64(stored->toLatin1());
+}
+
+QCoro::Task<VaultSetupResult> VaultKeyService::setup(VaultUnlockMode mode, QString secret) {
+    const auto self = shared_from_this();
+    if (isConfigured())
+        throw VaultSetupException(QStringLiteral("already_configured"));
+    if (secret.size() < (mode == VaultUnlockMode::pin ? 4 : 8))
+        throw VaultSetupException(QStringLiteral("secret_too_short"));
+    QByteArray masterKey = SoftwareVaultCryptoService::generateMasterKey();
+    const VaultBytesWipe wipe(masterKey);
+    QByteArray secretData = co_await secretBytes(mode, secret, true);
+    const QByteArray wrapped = SoftwareVaultCryptoService::wrapMasterKey(masterKey, m_params, secretData);
+    wipeVaultBytes(secretData);
+    VaultSetupResult result;
+    result.recoveryCode = generateRecoveryCode();
+    const QByteArray recoveryWrapped =
+        SoftwareVaultCryptoService::wrapMasterKey(masterKey, m_params, normalizeRecoveryCode(result.recoveryCode).toUtf8());
+    Json recovery = Json::object();
+    recovery["type"] = "korvel.vault.recovery";
+    recovery["v"] = 1;
+    recovery["wrapped"] = recoveryWrapped.toBase64().toStdString();
+    result.recoveryFile = QByteArray::fromStdString(recovery.dump());
+
+    co_await m_paths->ensureLayout();
+    Json store = Json::object();
+    store["v"] = 1;
+    store["mode"] = toString(mode).toStdString();
+    store["wrapped"] = wrapped.toBase64().toStdString();
+    store["failedAttempts"] = 0;
+    store["lastFailedAtMs"] = nullptr;
+    writeVaultKeyStore(m_paths->keyStoreFile(), store);
+    keep(QByteArray(masterKey.constData(), masterKey.size()));
+    co_return result;
+}
+
+QCoro::Task<std::shared_ptr<QByteArray>> VaultKeyService::unlock(QString secret) {
+    const auto self = shared_from_this();
+    const QString path = m_paths->keyStoreFile();
+    Json store = readVaultKeyStore(path);
+    const Json failures = store.value("failedAttempts", Json());
+    const int failed = failures.is_number_integer() ? failures.get<int>() : 0;
+    const Json last = store.value("lastFailedAtMs", Json());
+    const qint64 nowMs = toMillisecondsSinceEpoch(m_clock->now());
+    const int wait = throttleSeconds(failed);
+    if (wait > 0 && last.is_number()) {
+        const qint64 until = last.get<qint64>() + qint64(wait) * 1000;
+        if (nowMs < until)
+            throw VaultThrottledException(int((until - nowMs) / 1000) + 1);
+    }
+    const std::string modeName = store.at("mode").get<std::string>();
+    if (modeName != "pin" && modeName != "passphrase")
+        throw VaultStateError(QStringLiteral("unknown_vault_unlock_mode"));
+    const VaultUnlockMode mode = modeName == "pin" ? VaultUnlockMode::pin : VaultUnlockMode::passphrase;
+    QByteArray secretData = co_await secretBytes(mode, secret, false);
+    const VaultBytesWipe wipe(secretData);
+    QByteArray key;
+    bool wrong = false;
+    try {
+        key = SoftwareVaultCryptoService::unwrapMasterKey(secretData, vaultBase64Decoded(store.value("wrapped", Json())));
+    } catch (const VaultCryptoException& e) {
+        if (e.code() != QStringLiteral("wrong_key"))
+            throw;
+        wrong = true;
+    }
+    if (wrong) {
+        store["failedAttempts"] = failed + 1;
+        store["lastFailedAtMs"] = nowMs;
+        writeVaultKeyStore(path, store);
+        throw VaultAuthException(QStringLiteral("wrong_secret"));
+    }
+    store["failedAttempts"] = 0;
+    store["lastFailedAtMs"] = nullptr;
+    writeVaultKeyStore(path, store);
+    keep(std::move(key));
+    // A copy: returning the member itself would move it out of the service.
+    const std::shared_ptr<QByteArray> unlocked = m_masterKey;
+    co_return unlocked;
+}
+
+void VaultKeyService::keep(QByteArray key) {
+    lock();
+    m_masterKey = std::make_shared<QByteArray>(std::move(key));
+}
+
+void VaultKeyService::lock() {
+    if (m_masterKey)
+        wipeVaultBytes(*m_masterKey);
+    m_masterKey.reset();
+}
+
+int VaultKeyService::throttleSeconds(int failures) {
+    if (failures < 3)
+        return 0;
+    if (failures - 2 >= 5)
+        return 30;
+    return std::min(1 << (failures - 2), 30);
+}
+
+QString VaultKeyService::normalizeRecoveryCode(const QString& code) {
+    QString normalized = code;
+    normalized.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
+    return normalized.toUpper();
+}
+
+QString VaultKeyService::generateRecoveryCode() {
+    QString code;
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0 && i % 5 == 0)
+            code += QLatin1Char('-');
+        code += QLatin1Char(kVaultCrockfordAlphabet[randombytes_uniform(32)]);
+    }
+    return code;
+}
+
+} // namespace korvel::vault

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/providers/shared_flights.h"
+#include "features/vault/data/vault_crypto_service.h"
+#include "features/vault/data/vault_related_file_resolver.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+class AppDatabase;
+} // namespace korvel
+
+namespace korvel::vault {
+
+class VaultCapacityRepository;
+class VaultPathResolver;
+class VaultRepository;
+
+struct VaultMoveOutcome {
+    enum class Kind { success, blocked, failed };
+    Kind kind = Kind::failed;
+    QList<VaultBlockerReason> blockers;
+    QString code;
+
+    static VaultMoveOutcome success() { return {Kind::success, {}, {}}; }
+    static VaultMoveOutcome blocked(QList<VaultBlockerReason> reasons) { return {Kind::blocked, std::move(reasons), {}}; }
+    static VaultMoveOutcome failed(QString code) { return {Kind::failed, {}, std::move(code)}; }
+};
+
+// Turns one completed download into a vault item: its file and side files
+// are encrypted into objects under a reservation, the item is committed
+// together with the stripping of the download row, and only then are the
+// plain files deleted. Each step is journaled in an operation row, so a
+// crash leaves a state that can be finished or rolled back; no plain file
+// goes before its encrypted copy is committed. One move per download at a time.
+class VaultMoveService final : public std::enable_shared_from_this<VaultMoveService> {
+public:
+    using Encryptor = std::function<QCoro::Task<VaultEncryptResult>(QString source, QString destination,
+                                                                    QByteArray masterKey, QString objectId)>;
+    using Progress = std::function<void(int done, int total)>;
+
+    struct Deps {
+        std::shared_ptr<AppDatabase> database;
+        std::shared_ptr<VaultRepository> repository;
+        std::shared_ptr<VaultCapacityRepository> capacity;
+        std::shared_ptr<const VaultPathResolver> paths;
+        // encryptFileOnWorker unless replaced.
+        Encryptor encrypt;
+        std::function<QString()> uuid;
+        // Drops a thumbnail URL from the image cache; optional.
+        std::function<void(QString url)> evictImage;
+    };
+
+    explicit VaultMoveService(Deps deps);
+
+    QCoro::Task<VaultMoveOutcome> moveToVault(qint64 downloadId, QByteArray masterKey, Progress progress);
+    QCoro::Task<VaultResolution> resolveForConfirmation(qint64 downloadId);
+
+private:
+    QCoro::Task<VaultMoveOutcome> runMove(qint64 downloadId, QByteArray masterKey, Progress progress);
+    QCoro::Task<VaultMoveOutcome> moveInternal(qint64 downloadId, QByteArray masterKey, Progress progress);
+
+    Deps m_deps;
+    VaultRelatedFileResolver m_files;
+    SharedFlights<VaultMoveOutcome> m_inFlight;
+};
+
+} // namespace korvel::vault

@@ -1,0 +1,85 @@
+#include "features/vault/data/vault_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/app_schema.h"
+#include "features/vault/data/vault_capacity_repository.h"
+#include "features/vault/data/vault_crypto_service.h"
+#include "features/vault/data/vault_errors.h"
+
+namespace korvel::vault {
+
+VaultRepository::VaultRepository(std::shared_ptr<AppDatabase> database, UuidGenerator uuid)
+    : m_database(std::move(database))
+    , m_uuid(uuid ? std::move(uuid) : UuidGenerator(&newVaultUuid)) {}
+
+QCoro::Task<QString> VaultRepository::beginOperation(QString detailJson, std::optional<QString> vaultItemId) {
+    const QString id = m_uuid();
+    auto insert = [=](DatabaseSession& s) {
+        Companion operation(AppSchema::table(QStringLiteral("vault_operations")));
+        operation.set(QStringLiteral("id"), id)
+            .set(QStringLiteral("kind"), QStringLiteral("moveToVault"))
+            .set(QStringLiteral("phase"), toString(VaultOperationPhase::prepared))
+            .set(QStringLiteral("vault_item_id"), SqlValue(vaultItemId))
+            .set(QStringLiteral("detail_json"), detailJson);
+        s.insertVaultOperation(operation);
+    };
+    co_await m_database->run(std::move(insert));
+    co_return id;
+}
+
+QCoro::Task<> VaultRepository::advanceOperation(QString operationId, VaultOperationPhase phase) {
+    auto advance = [operationId, phase](DatabaseSession& s) { s.updateVaultOperationPhase(operationId, toString(phase)); };
+    co_await m_database->run(std::move(advance));
+}
+
+QCoro::Task<> VaultRepository::updateItemStatus(QString vaultItemId, VaultItemStatus status) {
+    auto update = [vaultItemId, status](DatabaseSession& s) { s.updateVaultItemStatus(vaultItemId, toString(status)); };
+    co_await m_database->run(std::move(update));
+}
+
+QCoro::Task<std::vector<TableRow>> VaultRepository::pendingOperationRows() {
+    auto read = [](DatabaseSession& s) { return s.getPendingVaultOperations(); };
+    co_return co_await m_database->run(std::move(read));
+}
+
+QCoro::Task<> VaultRepository::createItem(VaultItemEntity item, QByteArray masterKey, VaultMetadata metadata,
+                                          QString operationId, QString reservationId) {
+    const QByteArray blob = SoftwareVaultCryptoService::encryptMetadata(
+        masterKey, QByteArray::fromStdString(metadata.toJson().dump()));
+    wipeVaultBytes(masterKey);
+    auto commit = [=](DatabaseSession& s) {
+        const QString mismatch = QStringLiteral("vault_commit_ownership_mismatch");
+        s.acquireVaultCapacityWriteLock();
+        const auto reservation = s.getVaultCapacityReservationById(reservationId);
+        const auto operation = s.getVaultOperationById(operationId);
+        if (!reservation || reservation->optInteger(QStringLiteral("download_id")) != item.downloadId ||
+            reservation->text(QStringLiteral("vault_item_id")) != item.id ||
+            reservation->text(QStringLiteral("phase")) != toString(VaultReservationPhase::committing) || !operation ||
+            operation->optText(QStringLiteral("vault_item_id")) != item.id ||
+            operation->text(QStringLiteral("phase")) != toString(VaultOperationPhase::objectsVerified) ||
+            operation->boolean(QStringLiteral("commit_started")))
+            throw VaultStateError(mismatch);
+        s.updateVaultOperationPhase(operationId, toString(VaultOperationPhase::commitStarted), true);
+        Companion row(AppSchema::table(QStringLiteral("vault_items")));
+        row.set(QStringLiteral("id"), item.id)
+            .set(QStringLiteral("download_id"), item.downloadId)
+            .set(QStringLiteral("total_size_bytes"), item.totalSizeBytes)
+            .set(QStringLiteral("object_count"), qint64(item.objectCount))
+            .set(QStringLiteral("status"), toString(item.status))
+            .set(QStringLiteral("encrypted_metadata"), blob);
+        s.insertVaultItem(row);
+        for (const auto& entry : metadata.objects) {
+            Companion object(AppSchema::table(QStringLiteral("vault_objects")));
+            object.set(QStringLiteral("id"), entry.objectId)
+                .set(QStringLiteral("vault_item_id"), item.id)
+                .set(QStringLiteral("role"), toString(entry.role));
+            s.insertVaultObject(object);
+        }
+        s.stripDownloadRowForVault(item.downloadId, item.id);
+        if (s.deleteVaultCapacityReservation(reservationId) != 1)
+            throw VaultStateError(QStringLiteral("vault_commit_reservation_missing"));
+    };
+    co_await m_database->transaction(std::move(commit));
+}
+
+} // namespace korvel::vault

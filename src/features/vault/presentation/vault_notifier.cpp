@@ -1,0 +1,157 @@
+#include "features/vault/presentation/vault_notifier.h"
+
+#include "core/database/app_database.h"
+#include "core/utils/async/detach.h"
+#include "features/vault/data/vault_crypto_service.h"
+#include "features/vault/data/vault_direct_downloads.h"
+#include "features/vault/data/vault_errors.h"
+#include "features/vault/data/vault_move_service.h"
+#include "features/vault/data/vault_path_resolver.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+namespace korvel::vault {
+
+VaultState VaultState::locked(std::optional<QString> code, std::optional<int> wait) {
+    VaultState state;
+    state.kind = Kind::locked;
+    state.errorCode = std::move(code);
+    state.waitSeconds = wait;
+    return state;
+}
+
+VaultState VaultState::unlocked(std::shared_ptr<QByteArray> key) {
+    VaultState state;
+    state.kind = Kind::unlocked;
+    state.masterKey = std::move(key);
+    return state;
+}
+
+VaultState VaultState::of(Kind kind) {
+    VaultState state;
+    state.kind = kind;
+    return state;
+}
+
+VaultNotifier::VaultNotifier(Deps deps, QObject* parent)
+    : StateNotifier(VaultState::of(VaultState::Kind::checking), parent)
+    , m_deps(std::move(deps)) {
+    QTimer::singleShot(0, this, [this] { detach(init(), this); });
+}
+
+VaultNotifier::~VaultNotifier() {
+    m_idleTimer.reset();
+}
+
+QCoro::Task<> VaultNotifier::init() {
+    QPointer<VaultNotifier> self(this);
+    const auto keys = m_deps.keys;
+    const auto maintenance = m_deps.maintenance;
+    bool failed = false;
+    try {
+        if (maintenance)
+            co_await maintenance();
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        setState(VaultState::locked(QStringLiteral("service_unavailable")));
+    else
+        setState(keys->isConfigured() ? VaultState::locked() : VaultState::of(VaultState::Kind::setupRequired));
+}
+
+QCoro::Task<VaultSetupResult> VaultNotifier::setup(VaultUnlockMode mode, QString secret) {
+    QPointer<VaultNotifier> self(this);
+    const auto keys = m_deps.keys;
+    VaultSetupResult result = co_await keys->setup(mode, secret);
+    if (self && keys->masterKey())
+        becameUnlocked(keys->masterKey());
+    co_return result;
+}
+
+QCoro::Task<> VaultNotifier::unlock(QString secret) {
+    QPointer<VaultNotifier> self(this);
+    const auto keys = m_deps.keys;
+    setState(VaultState::of(VaultState::Kind::unlocking));
+    std::shared_ptr<QByteArray> key;
+    VaultState refused = VaultState::locked(QStringLiteral("service_unavailable"));
+    try {
+        key = co_await keys->unlock(secret);
+    } catch (const VaultAuthException& e) {
+        refused = VaultState::locked(e.code());
+    } catch (const VaultThrottledException& e) {
+        refused = VaultState::locked(std::nullopt, e.seconds());
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (key)
+        becameUnlocked(key);
+    else
+        setState(refused);
+}
+
+void VaultNotifier::becameUnlocked(std::shared_ptr<QByteArray> key) {
+    setState(VaultState::unlocked(key));
+    armIdleTimer();
+    Q_EMIT unlockSignalChanged(++m_unlockSignal);
+    detach(drainCompletedInboxDownloads(key), this);
+}
+
+QCoro::Task<> VaultNotifier::lock() {
+    QPointer<VaultNotifier> self(this);
+    m_idleTimer.reset();
+    const auto keys = m_deps.keys;
+    const auto paths = m_deps.paths;
+    keys->lock();
+    setState(VaultState::locked());
+    try {
+        co_await paths->sweepTmp();
+    } catch (...) {
+    }
+}
+
+void VaultNotifier::touch() {
+    if (isUnlocked())
+        armIdleTimer();
+}
+
+void VaultNotifier::armIdleTimer() {
+    m_idleTimer.reset();
+    QPointer<VaultNotifier> self(this);
+    m_idleTimer = m_deps.timers->singleShot(kIdleLock, [self] {
+        if (self)
+            detach(self->lock(), self.data());
+    });
+}
+
+QCoro::Task<> VaultNotifier::drainCompletedInboxDownloads(std::shared_ptr<QByteArray> masterKey) {
+    QByteArray key(masterKey->constData(), masterKey->size());
+    const VaultBytesWipe wipe(key);
+    QPointer<VaultNotifier> self(this);
+    const auto paths = m_deps.paths;
+    const auto moves = m_deps.moves;
+    const auto database = m_deps.database;
+    auto readCompleted = [](DatabaseSession& s) { return s.getDownloadsByStatus(QStringLiteral("completed")); };
+    const std::vector<TableRow> rows = co_await database->run(std::move(readCompleted));
+    for (const TableRow& row : rows) {
+        const QString savePath = row.text(QStringLiteral("save_path"));
+        if (!isVaultInboxPath(savePath, paths->inboxDir()))
+            continue;
+        auto touched = [self](int, int) {
+            if (self)
+                self->touch();
+        };
+        const VaultMoveOutcome outcome = co_await moves->moveToVault(row.integer(QStringLiteral("id")), key, touched);
+        if (outcome.kind == VaultMoveOutcome::Kind::success && QFileInfo(savePath).isDir() &&
+            QDir(savePath).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            QDir().rmdir(savePath);
+    }
+}
+
+} // namespace korvel::vault

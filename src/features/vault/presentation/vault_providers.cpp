@@ -1,0 +1,96 @@
+#include "features/vault/presentation/vault_providers.h"
+
+#include "core/config/brand_config.h"
+#include "core/database/database_provider.h"
+#include "core/network/backend_providers.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "features/vault/data/vault_capacity_repository.h"
+#include "features/vault/data/vault_direct_downloads.h"
+#include "features/vault/data/vault_move_service.h"
+#include "features/vault/data/vault_path_resolver.h"
+#include "features/vault/data/vault_reconciliation_service.h"
+#include "features/vault/data/vault_repository.h"
+#include "features/vault/presentation/vault_notifier.h"
+
+#include <QDir>
+
+namespace korvel::vault {
+
+namespace {
+// The download workspaces' folder, whose "<id>_<n>" folders a direct vault download owns.
+QString vaultDownloadWorkspaceRoot(ProviderRef& ref) {
+    return QDir(ref.watch(pathServiceProvider).temporaryDirectory())
+        .filePath(brandName(BrandConfig::current().brand()) + QStringLiteral("_downloads"));
+}
+} // namespace
+
+const Provider<VaultPathResolver> vaultPathsProvider(QStringLiteral("vaultPathsProvider"), [](ProviderRef& ref) {
+    return VaultPathResolver::forAppSupport(ref.watch(pathServiceProvider));
+});
+
+const Provider<VaultKeyService> vaultKeyServiceProvider(QStringLiteral("vaultKeyServiceProvider"), [](ProviderRef& ref) {
+    return std::make_shared<VaultKeyService>(
+        ref.watchShared(vaultPathsProvider),
+        std::make_shared<CredentialVaultDeviceSecretStore>(ref.watchShared(secureCredentialStoreProvider)),
+        ref.readShared(clockProvider));
+});
+
+const Provider<VaultRepository> vaultRepositoryProvider(QStringLiteral("vaultRepositoryProvider"), [](ProviderRef& ref) {
+    return std::make_shared<VaultRepository>(ref.watchShared(databaseProvider));
+});
+
+const Provider<VaultCapacityRepository>
+    vaultCapacityRepositoryProvider(QStringLiteral("vaultCapacityRepositoryProvider"), [](ProviderRef& ref) {
+        return std::make_shared<VaultCapacityRepository>(ref.watchShared(databaseProvider));
+    });
+
+const Provider<VaultMoveService> vaultMoveServiceProvider(QStringLiteral("vaultMoveServiceProvider"), [](ProviderRef& ref) {
+    VaultMoveService::Deps deps;
+    deps.database = ref.watchShared(databaseProvider);
+    deps.repository = ref.watchShared(vaultRepositoryProvider);
+    deps.capacity = ref.watchShared(vaultCapacityRepositoryProvider);
+    deps.paths = ref.watchShared(vaultPathsProvider);
+    return std::make_shared<VaultMoveService>(std::move(deps));
+});
+
+const Provider<VaultDirectDownloadAdmission>
+    vaultDirectDownloadAdmissionProvider(QStringLiteral("vaultDirectDownloadAdmissionProvider"), [](ProviderRef& ref) {
+        return std::make_shared<VaultDirectDownloadAdmission>(ref.watchShared(vaultCapacityRepositoryProvider),
+                                                              ref.watchShared(vaultPathsProvider));
+    });
+
+const Provider<VaultDirectDownloadCleanupService>
+    vaultDirectDownloadCleanupProvider(QStringLiteral("vaultDirectDownloadCleanupProvider"), [](ProviderRef& ref) {
+        return std::make_shared<VaultDirectDownloadCleanupService>(ref.watchShared(databaseProvider),
+                                                                   ref.watchShared(vaultCapacityRepositoryProvider),
+                                                                   ref.watchShared(vaultPathsProvider),
+                                                                   vaultDownloadWorkspaceRoot(ref));
+    });
+
+const Provider<VaultReconciliationService>
+    vaultReconciliationServiceProvider(QStringLiteral("vaultReconciliationServiceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<VaultReconciliationService>(
+            ref.watchShared(databaseProvider), ref.watchShared(vaultRepositoryProvider),
+            ref.watchShared(vaultCapacityRepositoryProvider), ref.watchShared(vaultPathsProvider),
+            vaultDownloadWorkspaceRoot(ref));
+    });
+
+const Provider<VaultNotifier> vaultNotifierProvider(QStringLiteral("vaultNotifierProvider"), [](ProviderRef& ref) {
+    VaultNotifier::Deps deps;
+    deps.keys = ref.watchShared(vaultKeyServiceProvider);
+    deps.paths = ref.watchShared(vaultPathsProvider);
+    deps.moves = ref.watchShared(vaultMoveServiceProvider);
+    deps.database = ref.watchShared(databaseProvider);
+    deps.timers = ref.readShared(timerSourceProvider);
+    // The folders exist and the journals agree with them before anything can be unlocked or moved.
+    const std::shared_ptr<const VaultPathResolver> paths = deps.paths;
+    const std::shared_ptr<VaultReconciliationService> reconciliation = ref.watchShared(vaultReconciliationServiceProvider);
+    deps.maintenance = [paths, reconciliation]() -> QCoro::Task<> {
+        co_await paths->ensureLayout();
+        co_await reconciliation->runStartupReconciliation();
+    };
+    return std::make_shared<VaultNotifier>(std::move(deps));
+});
+
+} // namespace korvel::vault

@@ -1,0 +1,178 @@
+#include "core/utils/json.h"
+#include "features/vault/data/vault_errors.h"
+#include "features/vault/data/vault_key_service.h"
+#include "support/manual_clock.h"
+#include "support/test_files.h"
+#include "support/test_registry.h"
+#include "vault_test_support.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::vault;
+using namespace korvel::test;
+
+namespace {
+
+struct KeyFixture {
+    VaultFixture vault;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<MemoryDeviceSecrets> secrets = std::make_shared<MemoryDeviceSecrets>();
+    std::shared_ptr<VaultKeyService> keys = std::make_shared<VaultKeyService>(vault.paths, secrets, clock, kFastVaultKdf);
+
+    Json store() const { return Json::parse(readFile(vault.paths->keyStoreFile()).toStdString()); }
+    // The refusal's text: an auth or setup code, "wait <n>" or "unlocked".
+    QString attempt(const QString& secret) {
+        try {
+            waitTask(keys->unlock(secret));
+        } catch (const VaultAuthException& e) {
+            return e.code();
+        } catch (const VaultThrottledException& e) {
+            return QStringLiteral("wait %1").arg(e.seconds());
+        }
+        return QStringLiteral("unlocked");
+    }
+};
+
+QString vaultSetupFailure(VaultKeyService& keys, VaultUnlockMode mode, const QString& secret) {
+    try {
+        waitTask(keys.setup(mode, secret));
+    } catch (const VaultSetupException& e) {
+        return e.code();
+    }
+    return QStringLiteral("set up");
+}
+
+} // namespace
+
+class TstVaultKeys : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void setupWritesTheKeyStoreAndUnlocks() {
+        KeyFixture f;
+        QVERIFY(!f.keys->isConfigured());
+        const VaultSetupResult result = waitTask(f.keys->setup(VaultUnlockMode::passphrase, QStringLiteral("long enough")));
+        QVERIFY(f.keys->isConfigured());
+        QVERIFY(f.keys->masterKey());
+        const QByteArray key = *f.keys->masterKey();
+        QVERIFY(!readFile(f.vault.paths->keyStoreFile()).contains(' '));
+        QStringList members;
+        const Json written = f.store();
+        for (const auto& item : written.items())
+            members << QString::fromStdString(item.key());
+        QCOMPARE(members, (QStringList{"v", "mode", "wrapped", "failedAttempts", "lastFailedAtMs"}));
+        QVERIFY(f.store()["mode"] == "passphrase");
+        QVERIFY(f.store()["lastFailedAtMs"].is_null());
+        QCOMPARE(vaultSetupFailure(*f.keys, VaultUnlockMode::passphrase, QStringLiteral("another one")),
+                 QStringLiteral("already_configured"));
+
+        // The recovery file opens the same key with the recovery code typed loosely.
+        QVERIFY(QRegularExpression(QStringLiteral("^([0-9A-HJKMNP-TV-Z]{5}-){3}[0-9A-HJKMNP-TV-Z]{5}$"))
+                    .match(result.recoveryCode)
+                    .hasMatch());
+        const Json recovery = Json::parse(result.recoveryFile.toStdString());
+        QVERIFY(recovery["type"] == "korvel.vault.recovery");
+        const QString typed = result.recoveryCode.toLower().replace(QLatin1Char('-'), QLatin1Char(' '));
+        QCOMPARE(VaultKeyService::normalizeRecoveryCode(typed), QString(result.recoveryCode).remove(QLatin1Char('-')));
+        const QByteArray recoveryWrapped =
+            QByteArray::fromBase64(QByteArray::fromStdString(recovery["wrapped"].get<std::string>()));
+        QCOMPARE(SoftwareVaultCryptoService::unwrapMasterKey(VaultKeyService::normalizeRecoveryCode(typed).toUtf8(),
+                                                             recoveryWrapped),
+                 key);
+
+        // Locking zeroes the buffer that the unlocked state shares.
+        const std::shared_ptr<QByteArray> shared = f.keys->masterKey();
+        f.keys->lock();
+        f.keys->lock();
+        QVERIFY(!f.keys->masterKey());
+        QCOMPARE(*shared, QByteArray(32, '\0'));
+        QCOMPARE(*waitTask(f.keys->unlock(QStringLiteral("long enough"))), key);
+    }
+
+    void secretLengths_data() {
+        QTest::addColumn<bool>("pin");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("pin of 4") << true << QStringLiteral("1234") << QStringLiteral("set up");
+        QTest::newRow("pin of 3") << true << QStringLiteral("123") << QStringLiteral("secret_too_short");
+        QTest::newRow("passphrase of 8") << false << QStringLiteral("12345678") << QStringLiteral("set up");
+        QTest::newRow("passphrase of 7") << false << QStringLiteral("1234567") << QStringLiteral("secret_too_short");
+    }
+    void secretLengths() {
+        QFETCH(bool, pin);
+        QFETCH(QString, secret);
+        QFETCH(QString, outcome);
+        KeyFixture f;
+        QCOMPARE(vaultSetupFailure(*f.keys, pin ? VaultUnlockMode::pin : VaultUnlockMode::passphrase, secret), outcome);
+        QCOMPARE(f.keys->isConfigured(), outcome == QStringLiteral("set up"));
+    }
+
+    void pinNeedsTheSealedDeviceSecret() {
+        KeyFixture f;
+        f.secrets->sealingUnavailable = true;
+        QVERIFY(!waitTask(f.keys->isPinModeAvailable()));
+        QCOMPARE(vaultSetupFailure(*f.keys, VaultUnlockMode::pin, QStringLiteral("2468")),
+                 QStringLiteral("secure_storage_unavailable"));
+        QVERIFY(!f.keys->isConfigured());
+
+        KeyFixture g;
+        waitTask(g.keys->setup(VaultUnlockMode::pin, QStringLiteral("2468")));
+        QVERIFY(g.secrets->values.contains(VaultKeyService::kDeviceSecretKey));
+        QVERIFY(!g.secrets->values.contains(QStringLiteral("_kvl_vault_probe")));
+        g.keys->lock();
+        QCOMPARE(g.attempt(QStringLiteral("2468")), QStringLiteral("unlocked"));
+        // Without the device secret the PIN alone opens nothing, and no attempt is counted.
+        g.secrets->values.clear();
+        QCOMPARE(g.attempt(QStringLiteral("2468")), QStringLiteral("device_secret_missing"));
+        QVERIFY(g.store()["failedAttempts"] == 0);
+    }
+
+    void wrongSecretsAreThrottled() {
+        KeyFixture f;
+        waitTask(f.keys->setup(VaultUnlockMode::passphrase, QStringLiteral("correct horse")));
+        f.keys->lock();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(f.attempt(QStringLiteral("wrong")), QStringLiteral("wrong_secret"));
+        QVERIFY(f.store()["failedAttempts"] == 3);
+        QCOMPARE(f.store()["lastFailedAtMs"].get<qint64>(), toMillisecondsSinceEpoch(f.clock->now()));
+        // Two seconds after the third; a throttled try changes nothing.
+        const std::string before = f.store().dump();
+        f.clock->advance(std::chrono::milliseconds(500));
+        QCOMPARE(f.attempt(QStringLiteral("correct horse")), QStringLiteral("wait 2"));
+        QCOMPARE(f.store().dump(), before);
+        f.clock->advance(std::chrono::milliseconds(1500));
+        QCOMPARE(f.attempt(QStringLiteral("wrong")), QStringLiteral("wrong_secret"));
+        QCOMPARE(f.attempt(QStringLiteral("wrong")), QStringLiteral("wait 5"));
+        for (int failures = 4; failures < 10; ++failures) {
+            f.clock->advance(std::chrono::seconds(VaultKeyService::throttleSeconds(failures)));
+            QCOMPARE(f.attempt(QStringLiteral("wrong")), QStringLiteral("wrong_secret"));
+        }
+        QCOMPARE(f.attempt(QStringLiteral("wrong")), QStringLiteral("wait 31"));
+        QCOMPARE(VaultKeyService::throttleSeconds(50), 30);
+
+        // A success clears the counters and keeps what else the store holds.
+        Json store = f.store();
+        store["extra"] = "kept";
+        writeFile(f.vault.paths->keyStoreFile(), QByteArray::fromStdString(store.dump()));
+        f.clock->advance(std::chrono::seconds(30));
+        QCOMPARE(f.attempt(QStringLiteral("correct horse")), QStringLiteral("unlocked"));
+        QVERIFY(f.store()["failedAttempts"] == 0);
+        QVERIFY(f.store()["lastFailedAtMs"].is_null());
+        QVERIFY(f.store()["extra"] == "kept");
+    }
+
+    void countersWithoutATimeNeverThrottle() {
+        KeyFixture f;
+        waitTask(f.keys->setup(VaultUnlockMode::passphrase, QStringLiteral("correct horse")));
+        f.keys->lock();
+        Json store = f.store();
+        store["failedAttempts"] = 9;
+        writeFile(f.vault.paths->keyStoreFile(), QByteArray::fromStdString(store.dump()));
+        QCOMPARE(f.attempt(QStringLiteral("correct horse")), QStringLiteral("unlocked"));
+    }
+};
+
+KORVEL_TEST_CLASS(TstVaultKeys);
+#include "tst_vault_keys.moc"

@@ -1,0 +1,153 @@
+#include "features/vault/data/vault_capacity_repository.h"
+#include "features/vault/data/vault_move_service.h"
+#include "features/vault/data/vault_repository.h"
+#include "features/vault/presentation/vault_notifier.h"
+#include "support/manual_clock.h"
+#include "support/test_files.h"
+#include "support/test_registry.h"
+#include "vault_test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <stdexcept>
+
+using namespace korvel;
+using namespace korvel::vault;
+using namespace korvel::test;
+
+namespace {
+
+struct NotifierFixture {
+    VaultFixture vault;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
+    std::shared_ptr<VaultKeyService> keys =
+        std::make_shared<VaultKeyService>(vault.paths, std::make_shared<MemoryDeviceSecrets>(), clock, kFastVaultKdf);
+    std::shared_ptr<VaultCapacityRepository> capacity = std::make_shared<VaultCapacityRepository>(vault.db);
+    bool maintenanceFails = false;
+
+    std::unique_ptr<VaultNotifier> notifier() {
+        VaultMoveService::Deps moveDeps;
+        moveDeps.database = vault.db;
+        moveDeps.repository = std::make_shared<VaultRepository>(vault.db);
+        moveDeps.capacity = capacity;
+        moveDeps.paths = vault.paths;
+        VaultNotifier::Deps deps;
+        deps.keys = keys;
+        deps.paths = vault.paths;
+        deps.moves = std::make_shared<VaultMoveService>(std::move(moveDeps));
+        deps.database = vault.db;
+        deps.timers = timers;
+        const bool fails = maintenanceFails;
+        const auto paths = vault.paths;
+        deps.maintenance = [fails, paths]() -> QCoro::Task<> {
+            if (fails)
+                throw std::runtime_error("maintenance failed");
+            co_await paths->ensureLayout();
+        };
+        auto made = std::make_unique<VaultNotifier>(std::move(deps));
+        const VaultNotifier* settling = made.get();
+        if (!QTest::qWaitFor([settling] { return settling->state().kind != VaultState::Kind::checking; }))
+            QTest::qFail("the vault state never left checking", __FILE__, __LINE__);
+        return made;
+    }
+    void configure() {
+        waitTask(keys->setup(VaultUnlockMode::passphrase, QStringLiteral("correct horse")));
+        keys->lock();
+    }
+};
+
+} // namespace
+
+class TstVaultNotifier : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStates() {
+        NotifierFixture fresh;
+        QCOMPARE(fresh.notifier()->state(), VaultState::of(VaultState::Kind::setupRequired));
+        NotifierFixture configured;
+        configured.configure();
+        QCOMPARE(configured.notifier()->state(), VaultState::locked());
+        NotifierFixture broken;
+        broken.configure();
+        broken.maintenanceFails = true;
+        QCOMPARE(broken.notifier()->state(), VaultState::locked(QStringLiteral("service_unavailable")));
+    }
+
+    void unlockOutcomesAndTheSignal() {
+        NotifierFixture f;
+        f.configure();
+        const auto notifier = f.notifier();
+        QSignalSpy unlocks(notifier.get(), &VaultNotifier::unlockSignalChanged);
+        for (int i = 0; i < 3; ++i) {
+            waitTask(notifier->unlock(QStringLiteral("wrong")));
+            QCOMPARE(notifier->state(), VaultState::locked(QStringLiteral("wrong_secret")));
+        }
+        waitTask(notifier->unlock(QStringLiteral("correct horse")));
+        QCOMPARE(notifier->state(), VaultState::locked(std::nullopt, 3));
+        QCOMPARE(notifier->unlockSignal(), 0);
+        f.clock->advance(std::chrono::seconds(2));
+        waitTask(notifier->unlock(QStringLiteral("correct horse")));
+        QVERIFY(notifier->isUnlocked());
+        QCOMPARE(notifier->state().masterKey, f.keys->masterKey());
+        QCOMPARE(notifier->unlockSignal(), 1);
+        QCOMPARE(unlocks.size(), 1);
+        QCOMPARE(unlocks.first().first().toInt(), 1);
+    }
+
+    void setupUnlocks() {
+        NotifierFixture f;
+        const auto notifier = f.notifier();
+        const VaultSetupResult result = waitTask(notifier->setup(VaultUnlockMode::pin, QStringLiteral("1234")));
+        QVERIFY(!result.recoveryCode.isEmpty());
+        QVERIFY(notifier->isUnlocked());
+        QCOMPARE(notifier->unlockSignal(), 1);
+    }
+
+    void theIdleLockFollowsTheLastTouch() {
+        NotifierFixture f;
+        f.configure();
+        const auto notifier = f.notifier();
+        waitTask(notifier->unlock(QStringLiteral("correct horse")));
+        const std::shared_ptr<QByteArray> key = notifier->state().masterKey;
+        QVERIFY(key && *key != QByteArray(32, '\0'));
+        writeFile(f.vault.paths->tmpDir() + QStringLiteral("/left.vlt.tmp"), "partial");
+        f.timers->advance(std::chrono::seconds(200));
+        notifier->touch();
+        f.timers->advance(std::chrono::seconds(299));
+        QVERIFY(notifier->isUnlocked());
+        f.timers->advance(std::chrono::seconds(1));
+        QTRY_COMPARE(notifier->state(), VaultState::locked());
+        QCOMPARE(*key, QByteArray(32, '\0'));
+        QTRY_VERIFY(QDir(f.vault.paths->tmpDir()).isEmpty());
+        // A locked vault is not kept awake.
+        notifier->touch();
+        QCOMPARE(f.timers->pendingCount(), size_t(0));
+    }
+
+    void anUnlockDrainsTheInbox() {
+        NotifierFixture f;
+        f.configure();
+        const auto token = waitTask(f.capacity->tryReserveDirect({{QStringLiteral("c"), QStringLiteral("l")}})).tokens.first();
+        const QString inbox = f.vault.paths->reservationInboxDir(token.reservationId);
+        writeFile(inbox + QStringLiteral("/clip.mp4"), "media");
+        const qint64 inside = f.vault.insertDownload(inbox, QStringLiteral("clip.mp4"));
+        f.vault.exec(QStringLiteral("UPDATE vault_capacity_reservations SET download_id = ?1"), {inside});
+        const QString outsideFolder = f.vault.path(QStringLiteral("Downloads"));
+        writeFile(outsideFolder + QStringLiteral("/other.mp4"), "media");
+        const qint64 outside = f.vault.insertDownload(outsideFolder, QStringLiteral("other.mp4"));
+
+        const auto notifier = f.notifier();
+        waitTask(notifier->unlock(QStringLiteral("correct horse")));
+        QTRY_COMPARE(f.vault.integer(QStringLiteral("SELECT is_vaulted FROM downloads WHERE id = ?1"), {inside}), 1);
+        QTRY_VERIFY(!QFileInfo::exists(inbox));
+        QCOMPARE(f.vault.integer(QStringLiteral("SELECT is_vaulted FROM downloads WHERE id = ?1"), {outside}), 0);
+        QVERIFY(QFileInfo::exists(outsideFolder + QStringLiteral("/other.mp4")));
+    }
+};
+
+KORVEL_TEST_CLASS(TstVaultNotifier);
+#include "tst_vault_notifier.moc"

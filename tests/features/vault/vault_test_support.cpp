@@ -1,0 +1,106 @@
+#include "vault_test_support.h"
+
+#include "core/database/app_schema.h"
+#include "core/database/database_session.h"
+#include "core/database/sqlite_connection.h"
+#include "features/vault/data/vault_crypto_service.h"
+
+#include <QDir>
+#include <sodium.h>
+#include <stdexcept>
+
+namespace korvel::test {
+
+namespace {
+template <class F>
+auto runVaultFixtureJob(AppDatabase& db, F job) {
+    using R = std::invoke_result_t<F&, DatabaseSession&>;
+    return waitTask([](AppDatabase& on, F work) -> QCoro::Task<R> {
+        auto call = on.run(std::move(work));
+        co_return co_await std::move(call);
+    }(db, std::move(job)));
+}
+} // namespace
+
+VaultFixture::VaultFixture()
+    : db(std::make_shared<AppDatabase>(QDir(dir.path()).filePath(QStringLiteral("korvel.db"))))
+    , paths(std::make_shared<vault::VaultPathResolver>(QDir(dir.path()).filePath(QStringLiteral("support/Vault")))) {}
+
+QString VaultFixture::path(const QString& relative) const {
+    return QDir(dir.path()).filePath(relative);
+}
+
+qint64 VaultFixture::insertDownload(const QString& savePath, const QString& fileName, const QString& status,
+                                    const QString& method) {
+    return runVaultFixtureJob(*db, [=](DatabaseSession& s) {
+        Companion row(AppSchema::table(QStringLiteral("downloads")));
+        row.set(QStringLiteral("url"), QStringLiteral("https://media.example.com/") + fileName)
+            .set(QStringLiteral("filename"), fileName)
+            .set(QStringLiteral("save_path"), savePath)
+            .set(QStringLiteral("status"), status)
+            .set(QStringLiteral("download_method"), method)
+            .set(QStringLiteral("title"), QStringLiteral("A title"))
+            .set(QStringLiteral("thumbnail"), QStringLiteral("https://media.example.com/thumb.jpg"));
+        return s.insert(row);
+    });
+}
+
+void VaultFixture::exec(const QString& sql, const SqlArgs& args) {
+    runVaultFixtureJob(*db, [=](DatabaseSession& s) { s.connection().execute(sql, args); });
+}
+
+qint64 VaultFixture::integer(const QString& sql, const SqlArgs& args) {
+    return runVaultFixtureJob(*db, [=](DatabaseSession& s) { return s.connection().scalar(sql, args).toInt(); });
+}
+
+QString VaultFixture::text(const QString& sql, const SqlArgs& args) {
+    return runVaultFixtureJob(*db, [=](DatabaseSession& s) { return s.connection().scalar(sql, args).toText(); });
+}
+
+QCoro::Task<std::optional<QString>> MemoryDeviceSecrets::read(QString key) {
+    if (!values.contains(key))
+        co_return std::nullopt;
+    co_return values.value(key);
+}
+
+QCoro::Task<> MemoryDeviceSecrets::write(QString key, QString value) {
+    if (sealingUnavailable)
+        throw std::runtime_error("no sealed storage");
+    values.insert(key, value);
+    co_return;
+}
+
+QCoro::Task<> MemoryDeviceSecrets::remove(QString key) {
+    values.remove(key);
+    co_return;
+}
+
+QByteArray decryptVaultObject(const QByteArray& file, const QByteArray& masterKey) {
+    using vault::SoftwareVaultCryptoService;
+    const QByteArray header = file.left(SoftwareVaultCryptoService::kHeaderSize);
+    const QByteArray key = SoftwareVaultCryptoService::deriveObjectKey(masterKey, header.mid(12, 16));
+    QByteArray plain;
+    qsizetype at = header.size();
+    for (quint64 index = 0; at < file.size(); ++index) {
+        const auto* frame = reinterpret_cast<const uchar*>(file.constData() + at);
+        const quint32 word = quint32(frame[0]) | quint32(frame[1]) << 8 | quint32(frame[2]) << 16 | quint32(frame[3]) << 24;
+        const bool final = word & 0x80000000u;
+        const qsizetype length = qsizetype(word & 0x7FFFFFFFu);
+        const QByteArray sealed = file.mid(at + 4, length);
+        QByteArray chunk(length - 16, '\0');
+        unsigned long long opened = 0;
+        const QByteArray nonce = SoftwareVaultCryptoService::chunkNonce(index, final);
+        if (crypto_aead_chacha20poly1305_ietf_decrypt(
+                reinterpret_cast<uchar*>(chunk.data()), &opened, nullptr, reinterpret_cast<const uchar*>(sealed.constData()),
+                quint64(sealed.size()), reinterpret_cast<const uchar*>(header.constData()), quint64(header.size()),
+                reinterpret_cast<const uchar*>(nonce.constData()), reinterpret_cast<const uchar*>(key.constData())) != 0)
+            return {};
+        plain += chunk;
+        at += 4 + length;
+        if (final)
+            break;
+    }
+    return plain;
+}
+
+} // namespace korvel::test

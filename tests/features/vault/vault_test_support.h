@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/database/app_database.h"
+#include "features/vault/data/vault_key_service.h"
+#include "features/vault/data/vault_path_resolver.h"
+#include "support/task_wait.h"
+
+#include <QMap>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace korvel::test {
+
+// A vault folder and a real database file in a temporary folder of their own.
+struct VaultFixture {
+    QTemporaryDir dir;
+    std::shared_ptr<AppDatabase> db;
+    std::shared_ptr<const vault::VaultPathResolver> paths;
+
+    VaultFixture();
+    QString path(const QString& relative) const;
+    // A downloads row; `savePath` is the folder of `fileName`.
+    qint64 insertDownload(const QString& savePath, const QString& fileName, const QString& status = QStringLiteral("completed"),
+                          const QString& method = QStringLiteral("direct"));
+    void exec(const QString& sql, const SqlArgs& args = {});
+    qint64 integer(const QString& sql, const SqlArgs& args = {});
+    QString text(const QString& sql, const SqlArgs& args = {});
+};
+
+// The device secret in memory; sealing can be made to fail.
+class MemoryDeviceSecrets final : public vault::VaultDeviceSecretStore {
+public:
+    QMap<QString, QString> values;
+    bool sealingUnavailable = false;
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+};
+
+// The cheapest Argon2id the library accepts, so tests do not spend seconds per wrap.
+inline constexpr vault::VaultKdfParams kFastVaultKdf{8, 1, 1};
+
+// The plain bytes of an object file, opened with the master key; empty when a record fails to open.
+QByteArray decryptVaultObject(const QByteArray& file, const QByteArray& masterKey);
+
+} // namespace korvel::test
