@@ -19,8 +19,8 @@ class PlaybackQueueNotifier;
 class PlaybackSurfaceCoordinator;
 class WatchProgressService;
 
-// The main window's players put together: the floating video, the full
-// player and the picture-in-picture window with the shell's host side
+// The main window's players put together: the floating video, the audio
+// mini player, the full player and the picture-in-picture window with the shell's host side
 // between them, the play queue they advance and the resume points they keep.
 class DesktopPlayback final : public QObject {
     Q_OBJECT
@@ -47,6 +47,7 @@ public:
     DesktopPipWindowService* pipWindow() const { return m_window.get(); }
     DesktopPipHost* pipHost() const { return m_host.get(); }
     OverlayPlaybackHost* videoOverlay() const { return m_overlay.get(); }
+    OverlayPlaybackHost* audioOverlay() const { return m_audioOverlay.get(); }
 
     // Plays the download on the overlay in front (the floating video opens for it).
     QCoro::Task<PlaybackSurfaceRouteOutcome> routeToActiveOverlay(DownloadEntity download, bool restartIfSame = false);
@@ -70,9 +71,11 @@ private:
     std::shared_ptr<DesktopPipWindowService> m_window;
     std::unique_ptr<PlaybackSurfaceCoordinator> m_coordinator;
     std::unique_ptr<OverlayPlaybackHost> m_overlay;
+    std::unique_ptr<OverlayPlaybackHost> m_audioOverlay;
     std::unique_ptr<DesktopPipHost> m_host;
     std::optional<qint64> m_shownDownload;
     std::optional<QString> m_shownKey;
+    std::optional<QString> m_shownAudioKey;
 };
 
 } // namespace korvel
