@@ -366,6 +366,46 @@ private Q_SLOTS:
         QCOMPARE(app.host()->audioState()->download.id, qint64(9));
     }
 
+    // The card shows the song's artwork; without one, or when it cannot be
+    // read and the download's own thumbnail cannot either, the music note.
+    void theCardShowsTheArtworkOrTheMusicNote_data()
+    {
+        QTest::addColumn<bool>("artwork");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("none") << false << false;
+        QTest::newRow("unreadable") << true << false;
+        QTest::newRow("readable") << true << true;
+    }
+
+    void theCardShowsTheArtworkOrTheMusicNote()
+    {
+        QFETCH(bool, artwork);
+        QFETCH(bool, readable);
+        PlaybackFixture app;
+        DownloadEntity song = songDownload();
+        const QString cover = app.folder.filePath(QStringLiteral("cover.png"));
+        if (readable) {
+            QImage image(64, 64, QImage::Format_RGB32);
+            image.fill(QColor(200, 30, 30));
+            QVERIFY(image.save(cover));
+        }
+        if (artwork) {
+            song.localThumbnailPath = cover;
+            song.thumbnail = QStringLiteral("/no/such/thumbnail.jpg");
+        }
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(song)), PlaybackSurfaceRouteOutcome::routed);
+        QTRY_VERIFY(app.audioCard());
+        QQuickItem* card = app.audioCard();
+        QTRY_COMPARE(card->mapToScene(QPointF(0, 0)), card->position());
+        if (readable) {
+            QTRY_VERIFY(colouredPixels(app.view.grabWindow().copy(card->boundingRect().translated(card->position()).toRect()
+                                                                       .adjusted(0, 60, 0, -120))) > 200);
+            QVERIFY(!findItem(card, QStringLiteral("mini_audio_default_background")));
+        } else {
+            QTRY_VERIFY(findItem(card, QStringLiteral("mini_audio_default_background")));
+        }
+    }
+
     // Opening the song already playing only plays on; the queue's restart
     // starts it over.
     void theSameSongPlaysOnOrStartsOver()
