@@ -1,6 +1,7 @@
 #include "core/platform/timer_source.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "features/playback_types/playback_queue_notifier.h"
+#include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/data/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
@@ -51,6 +52,7 @@ struct PlaybackFixture {
             watched.append(id);
             co_return;
         });
+    std::shared_ptr<MiniPlayerPositionService> positions = std::make_shared<MiniPlayerPositionService>(preferences.store);
     DesktopPlayback playback{options()};
     QTemporaryDir folder;
     QQuickView view;
@@ -62,6 +64,7 @@ struct PlaybackFixture {
                                          [timers = timers]() { return timers->delay(Microseconds(0)); }};
         options.queue = queue;
         options.progress = progress;
+        options.positions = positions;
         options.followPlayback = [this](const DownloadEntity& download) { followed.append(download.id); };
         return options;
     }
@@ -553,7 +556,32 @@ private Q_SLOTS:
         QMouseEvent move(QEvent::MouseMove, far, app.view.mapToGlobal(far), Qt::NoButton, Qt::LeftButton, {});
         QGuiApplication::sendEvent(&app.view, &move);
         QTest::mouseRelease(&app.view, Qt::LeftButton, {}, far);
-        QTRY_COMPARE(card->position(), QPointF(std::min(windowWidth - size.width() - 20, 20.0), 20.0));
+        const QPointF dropped(std::min(windowWidth - size.width() - 20, 20.0), 20.0);
+        QTRY_COMPARE(card->position(), dropped);
+        // The place is kept: the next card comes back there, kept inside the
+        // window as a full-size card would be.
+        QTRY_VERIFY(app.positions->loadPosition());
+        const QPointF kept = MiniPlayerPositionService::clampPosition(*app.positions->loadPosition(), QSizeF(windowWidth, 600));
+        QMetaObject::invokeMethod(findItem(app.audioCard(), QStringLiteral("mini_audio_close")), "clicked");
+        QTRY_VERIFY(!app.audioCard());
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload(9))), PlaybackSurfaceRouteOutcome::routed);
+        QTRY_VERIFY(app.audioCard());
+        QCOMPARE(app.audioCard()->position(), QPointF(windowWidth - size.width() - kept.x(), 600 - size.height() - kept.y()));
+    }
+
+    // A kept place outside a smaller window comes back 20 px from its edges;
+    // a kept value of another type counts as none.
+    void aKeptPlaceStaysInsideTheWindow()
+    {
+        MemoryStore preferences = makeMemoryStore();
+        MiniPlayerPositionService positions(preferences.store);
+        QVERIFY(!positions.loadPosition());
+        waitTask(positions.savePosition(QPointF(900, 700)));
+        QCOMPARE(*positions.loadPosition(), QPointF(900, 700));
+        QCOMPARE(MiniPlayerPositionService::clampPosition(QPointF(900, 700), QSizeF(800, 600)), QPointF(380, 340));
+        QCOMPARE(MiniPlayerPositionService::clampPosition(QPointF(5, 5), QSizeF(300, 200)), QPointF(20, 20));
+        waitTask(preferences.store->setString(QStringLiteral("mini_player_position_x"), QStringLiteral("left")));
+        QVERIFY(!positions.loadPosition());
     }
 
     // Suspend quiets the video surfaces only: the song plays on.

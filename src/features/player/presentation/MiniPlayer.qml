@@ -45,6 +45,13 @@ Item {
         return L10n.tr.named("formatters.durationMs", parts)
     }
 
+    // It comes back where it was last dropped, kept inside the window.
+    Component.onCompleted: {
+        const saved = host.savedMiniPlayerOffset(areaWidth, areaHeight)
+        if (saved !== undefined)
+            offset = saved
+    }
+
     // Grows into place from its bottom-right corner once, when it first shows.
     transformOrigin: Item.BottomRight
     ParallelAnimation {
@@ -117,7 +124,10 @@ Item {
                 card.offset = Qt.point(card.clamped(offsetAtPress.x - (now.x - pressedAt.x), card.areaWidth - card.width - 20),
                                        card.clamped(offsetAtPress.y - (now.y - pressedAt.y), card.areaHeight - card.height - 20))
             }
-            onReleased: card.dragging = false
+            onReleased: {
+                card.dragging = false
+                card.host.saveMiniPlayerOffset(card.offset)
+            }
             onCanceled: card.dragging = false
         }
 

@@ -59,6 +59,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
         saveOverlayResumePoint(saveResume, download.id, player);
     };
     floating.endOfFrame = m_options.endOfFrame;
+    floating.positions = m_options.positions;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
     FloatingVideoHost* host = m_floating.get();
     QPointer<FloatingVideoHost> video(host);

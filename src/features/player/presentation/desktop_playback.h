@@ -13,6 +13,7 @@ namespace korvel {
 class DesktopPipHost;
 class DesktopPipWindowService;
 class FloatingVideoHost;
+class MiniPlayerPositionService;
 class MpvPlayer;
 class OverlayPlaybackHost;
 class PlaybackQueueNotifier;
@@ -35,6 +36,7 @@ public:
         std::function<QCoro::Task<>()> endOfFrame;
         std::shared_ptr<PlaybackQueueNotifier> queue;
         std::shared_ptr<WatchProgressService> progress;
+        std::shared_ptr<MiniPlayerPositionService> positions;
         // The floating video moved to another download: a right panel
         // showing a download's detail follows it.
         std::function<void(const DownloadEntity&)> followPlayback;
@@ -47,7 +49,6 @@ public:
     DesktopPipWindowService* pipWindow() const { return m_window.get(); }
     DesktopPipHost* pipHost() const { return m_host.get(); }
     OverlayPlaybackHost* videoOverlay() const { return m_overlay.get(); }
-    OverlayPlaybackHost* audioOverlay() const { return m_audioOverlay.get(); }
 
     // Plays the download on the overlay in front (the floating video opens for it).
     QCoro::Task<PlaybackSurfaceRouteOutcome> routeToActiveOverlay(DownloadEntity download, bool restartIfSame = false);

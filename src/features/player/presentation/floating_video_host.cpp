@@ -1,6 +1,7 @@
 #include "features/player/presentation/floating_video_host.h"
 
 #include "core/utils/async/detach.h"
+#include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/presentation/mini_player_rules.h"
 
@@ -277,6 +278,20 @@ void FloatingVideoHost::skipAudio(qint64 stepMs)
         return;
     const qint64 duration = player->cachedDurationMs() > 0 ? player->cachedDurationMs() : player->durationMs();
     detach(player->seek(miniPlayerSkipTargetMs(player->positionMs(), stepMs, duration)), this);
+}
+
+QVariant FloatingVideoHost::savedMiniPlayerOffset(qreal windowWidth, qreal windowHeight) const
+{
+    const std::optional<QPointF> saved = m_services.positions ? m_services.positions->loadPosition() : std::nullopt;
+    if (!saved)
+        return {};
+    return MiniPlayerPositionService::clampPosition(*saved, QSizeF(windowWidth, windowHeight));
+}
+
+void FloatingVideoHost::saveMiniPlayerOffset(QPointF offset)
+{
+    if (m_services.positions)
+        detach(m_services.positions->savePosition(offset), this);
 }
 
 void FloatingVideoHost::closeFullPlayer()

@@ -11,6 +11,8 @@
 
 namespace korvel {
 
+class MiniPlayerPositionService;
+
 // The floating video, the audio mini player and the full player screen of
 // the main window: which player each shows, who owns the playback surface,
 // and the live players by name. The picture-in-picture host reads and
@@ -49,6 +51,8 @@ public:
         std::function<void(const DownloadEntity& download, PipPlayer& player)> saveResumePoint;
         // Resumes after the window's next frame.
         std::function<QCoro::Task<>()> endOfFrame;
+        // Where the floating players were last dropped.
+        std::shared_ptr<MiniPlayerPositionService> positions;
     };
 
     explicit FloatingVideoHost(Services services, QObject* parent = nullptr);
@@ -98,6 +102,10 @@ public:
     // The audio mini player's timeline and its 10-second skips.
     Q_INVOKABLE void seekAudio(qint64 positionMs);
     Q_INVOKABLE void skipAudio(qint64 stepMs);
+    // The place the floating players were last dropped, kept inside a window
+    // of that size; undefined when none was kept.
+    Q_INVOKABLE QVariant savedMiniPlayerOffset(qreal windowWidth, qreal windowHeight) const;
+    Q_INVOKABLE void saveMiniPlayerOffset(QPointF offset);
     // The picture-in-picture window's phase moved: whether the video is drawn may change.
     void refresh() { Q_EMIT changed(); }
 
