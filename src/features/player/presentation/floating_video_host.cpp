@@ -62,8 +62,10 @@ bool FloatingVideoHost::shown() const
     return !(m_services.pipBlocksSurface && m_services.pipBlocksSurface(m_state->pipSessionId.has_value()));
 }
 
-QCoro::Task<std::shared_ptr<MpvPlayer>> FloatingVideoHost::openFresh(DownloadEntity download, qint64 startMs)
+QCoro::Task<std::shared_ptr<MpvPlayer>> FloatingVideoHost::openFresh(DownloadEntity download, qint64 startMs,
+                                                                      std::function<bool()> stillWanted)
 {
+    QPointer<FloatingVideoHost> self(this);
     std::shared_ptr<MpvPlayer> fresh = m_services.createPlayer();
     auto opening = fresh->open(QDir(download.savePath).filePath(download.filename));
     co_await std::move(opening);
@@ -71,18 +73,20 @@ QCoro::Task<std::shared_ptr<MpvPlayer>> FloatingVideoHost::openFresh(DownloadEnt
         auto seeking = fresh->seek(startMs);
         co_await std::move(seeking);
     }
+    if (!self || (stillWanted && !stillWanted())) {
+        fresh->dispose();
+        co_return std::shared_ptr<MpvPlayer>();
+    }
     co_return fresh;
 }
 
 QCoro::Task<bool> FloatingVideoHost::play(DownloadEntity download, qint64 startMs, std::function<bool()> stillWanted)
 {
     QPointer<FloatingVideoHost> self(this);
-    auto opening = openFresh(download, startMs);
+    auto opening = openFresh(download, startMs, std::move(stillWanted));
     std::shared_ptr<MpvPlayer> fresh = co_await std::move(opening);
-    if (!self || (stillWanted && !stillWanted())) {
-        fresh->dispose();
+    if (!self || !fresh)
         co_return false;
-    }
     MiniVideoPlayerState next;
     next.player = fresh;
     next.download = download;
@@ -104,12 +108,10 @@ QCoro::Task<bool> FloatingVideoHost::playAudio(DownloadEntity download, qint64 s
                                                std::function<bool()> stillWanted)
 {
     QPointer<FloatingVideoHost> self(this);
-    auto opening = openFresh(download, startMs);
+    auto opening = openFresh(download, startMs, std::move(stillWanted));
     std::shared_ptr<MpvPlayer> fresh = co_await std::move(opening);
-    if (!self || (stillWanted && !stillWanted())) {
-        fresh->dispose();
+    if (!self || !fresh)
         co_return false;
-    }
     MiniPlayerState next;
     next.player = fresh;
     next.download = download;

@@ -116,8 +116,10 @@ private:
     // A replaced player goes once the new one has been drawn, unless its name
     // holds another player by then.
     QCoro::Task<> disposeReplacedAfterFrame(QString name, std::shared_ptr<PipPlayer> replaced);
-    // A fresh player with the download's file open at `startMs`, paused.
-    QCoro::Task<std::shared_ptr<MpvPlayer>> openFresh(DownloadEntity download, qint64 startMs);
+    // A fresh player with the download's file open at `startMs`, paused; none
+    // (the player let go) when `stillWanted` no longer holds by then.
+    QCoro::Task<std::shared_ptr<MpvPlayer>> openFresh(DownloadEntity download, qint64 startMs,
+                                                      std::function<bool()> stillWanted);
     // The player a switch leaves: its resume point is kept and it goes after the next frame.
     void retire(const QString& name, const DownloadEntity& download, std::shared_ptr<PipPlayer> player);
     void putAudioAway();

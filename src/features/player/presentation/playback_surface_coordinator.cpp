@@ -84,18 +84,29 @@ PlaybackSurfaceCoordinator::routeAudio(DownloadEntity download, bool restartIfSa
     std::optional<qint64> resume;
     if (m_services.resumePositionMs)
         resume = m_services.resumePositionMs(download.id);
+    const QString fileName = download.filename;
+    auto showing = showOn(QStringLiteral("the audio mini player"), fileName,
+                          m_services.floating->playAudio(std::move(download), resume.value_or(0), stillCurrent(generation)));
+    co_return co_await std::move(showing);
+}
+
+std::function<bool()> PlaybackSurfaceCoordinator::stillCurrent(quint64 generation) const {
+    QPointer<const PlaybackSurfaceCoordinator> self(this);
+    return [self, generation] { return self && self->m_generation == generation; };
+}
+
+QCoro::Task<PlaybackSurfaceRouteOutcome> PlaybackSurfaceCoordinator::showOn(QString surface, QString fileName,
+                                                                            QCoro::Task<bool> showing) {
     bool shown = false;
     std::exception_ptr failure;
     try {
-        auto playing = m_services.floating->playAudio(
-            download, resume.value_or(0), [self, generation] { return self && self->m_generation == generation; });
-        shown = co_await std::move(playing);
+        shown = co_await std::move(showing);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        appLogger().warning(QStringLiteral("Cannot play ") + download.filename +
-                            QStringLiteral(" in the audio mini player: ") + errorText(failure));
+        appLogger().warning(QStringLiteral("Cannot play ") + fileName + QStringLiteral(" in ") + surface +
+                            QStringLiteral(": ") + errorText(failure));
         co_return PlaybackSurfaceRouteOutcome::failed;
     }
     co_return shown ? PlaybackSurfaceRouteOutcome::routed : PlaybackSurfaceRouteOutcome::superseded;
@@ -152,22 +163,10 @@ PlaybackSurfaceCoordinator::replaceInWindow(MiniVideoPlayerState bound, Download
 
 QCoro::Task<PlaybackSurfaceRouteOutcome>
 PlaybackSurfaceCoordinator::openFloating(DownloadEntity download, qint64 startMs, quint64 generation) {
-    QPointer<PlaybackSurfaceCoordinator> self(this);
-    bool shown = false;
-    std::exception_ptr failure;
-    try {
-        auto playing = m_services.floating->play(
-            download, startMs, [self, generation] { return self && self->m_generation == generation; });
-        shown = co_await std::move(playing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        appLogger().warning(QStringLiteral("Cannot play ") + download.filename +
-                            QStringLiteral(" in the floating video: ") + errorText(failure));
-        co_return PlaybackSurfaceRouteOutcome::failed;
-    }
-    co_return shown ? PlaybackSurfaceRouteOutcome::routed : PlaybackSurfaceRouteOutcome::superseded;
+    const QString fileName = download.filename;
+    auto showing = showOn(QStringLiteral("the floating video"), fileName,
+                          m_services.floating->play(std::move(download), startMs, stillCurrent(generation)));
+    co_return co_await std::move(showing);
 }
 
 } // namespace korvel

@@ -38,6 +38,10 @@ public:
 private:
     QCoro::Task<PlaybackSurfaceRouteOutcome> routeAudio(DownloadEntity download, bool restartIfSame,
                                                         quint64 generation);
+    // Whether no newer request has come since the one of `generation`.
+    std::function<bool()> stillCurrent(quint64 generation) const;
+    // How showing the download on `surface` ended; a failure is logged.
+    QCoro::Task<PlaybackSurfaceRouteOutcome> showOn(QString surface, QString fileName, QCoro::Task<bool> showing);
     // Asks the window to hand back and waits until it has; false when it did not in time.
     QCoro::Task<bool> endWindowSession();
     QCoro::Task<PlaybackSurfaceRouteOutcome>
