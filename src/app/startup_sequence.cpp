@@ -108,6 +108,7 @@
 #include <clocale>
 #include <mpv/client.h>
 #include "features/player/data/mpv_player.h"
+#include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/watch_progress_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/playback_types/playback_queue_notifier.h"
@@ -726,6 +727,7 @@ void StartupSequence::bindPlayback(ShellServices& services)
     };
     options.queue = m_container->readShared(playbackQueueProvider);
     options.progress = m_container->readShared(watchProgressServiceProvider);
+    options.positions = m_container->readShared(miniPlayerPositionServiceProvider);
     options.followPlayback = [this](const DownloadEntity& download) {
         if (QPointer<AppScaffoldState> shell = m_shell)
             shell->rightPanel()->followPlayback(download);

@@ -18,4 +18,6 @@ QString playbackSurfaceRouteOutcomeName(PlaybackSurfaceRouteOutcome outcome) {
 
 QString floatingVideoPlayerName(const QString& mediaKey) { return QStringLiteral("pip_video_") + mediaKey; }
 
+QString audioMiniPlayerName(const QString& mediaKey) { return QStringLiteral("mini_audio_") + mediaKey; }
+
 } // namespace korvel

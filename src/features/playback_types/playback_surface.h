@@ -24,6 +24,8 @@ inline bool routeTookPlace(PlaybackSurfaceRouteOutcome outcome) {
 
 // The name the floating video's player is registered under: "pip_video_" and the media key.
 QString floatingVideoPlayerName(const QString& mediaKey);
+// The name the audio mini player's player is registered under: "mini_audio_" and the media key.
+QString audioMiniPlayerName(const QString& mediaKey);
 
 // The floating video: its player, its download and the session it is bound to.
 struct MiniVideoPlayerState {
@@ -32,6 +34,14 @@ struct MiniVideoPlayerState {
     QString mediaKey;
     qint64 startPositionMs = 0;
     std::optional<QString> pipSessionId;
+};
+
+// The audio mini player: its player, its download and the artwork it shows.
+struct MiniPlayerState {
+    std::shared_ptr<PipPlayer> player;
+    DownloadEntity download;
+    QString mediaKey;
+    std::optional<QString> thumbnail;
 };
 
 } // namespace korvel

@@ -12,35 +12,61 @@
 
 namespace korvel::test {
 
-QString playerClip()
+namespace {
+
+QTemporaryDir& playerMediaFolder()
 {
     static QTemporaryDir folder;
-    static const QString path = [] {
-        const QString clip = folder.filePath(QStringLiteral("clip.mkv"));
-        QProcess ffmpeg;
-        const QStringList arguments{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                    "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i", "sine=frequency=440",
-                                    "-f", "lavfi", "-i", "sine=frequency=660", "-map", "0:v", "-map", "1:a",
-                                    "-map", "2:a", "-t", "6", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                                    "-c:a", "aac", "-shortest", clip};
-        ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
-        if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
-            return QString();
-        return clip;
-    }();
-    return path;
+    return folder;
 }
 
-DownloadEntity clipDownload(qint64 id)
+QString makePlayerMedia(const QString& name, const QStringList& arguments)
+{
+    const QString file = playerMediaFolder().filePath(name);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments + QStringList{file});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return QString();
+    return file;
+}
+
+DownloadEntity finishedPlayerDownload(qint64 id, const QString& file, const QString& title)
 {
     DownloadEntity download;
     download.id = id;
     download.status = DownloadStatus::completed;
-    download.savePath = QFileInfo(playerClip()).absolutePath();
-    download.filename = QFileInfo(playerClip()).fileName();
-    download.title = QStringLiteral("Colour bars");
+    download.savePath = QFileInfo(file).absolutePath();
+    download.filename = QFileInfo(file).fileName();
+    download.title = title;
     return download;
 }
+
+} // namespace
+
+QString playerClip()
+{
+    static const QString path = [] {
+        const QStringList arguments{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i",
+                                    "sine=frequency=440", "-f", "lavfi", "-i", "sine=frequency=660", "-map", "0:v",
+                                    "-map", "1:a", "-map", "2:a", "-t", "6", "-c:v", "libx264", "-pix_fmt",
+                                    "yuv420p", "-c:a", "aac", "-shortest"};
+        return makePlayerMedia(QStringLiteral("clip.mkv"), arguments);
+    }();
+    return path;
+}
+
+DownloadEntity clipDownload(qint64 id) { return finishedPlayerDownload(id, playerClip(), QStringLiteral("Colour bars")); }
+
+QString playerSong()
+{
+    static const QString path = [] {
+        const QStringList arguments{"-f", "lavfi", "-i", "sine=frequency=523", "-t", "6", "-c:a", "aac"};
+        return makePlayerMedia(QStringLiteral("song.m4a"), arguments);
+    }();
+    return path;
+}
+
+DownloadEntity songDownload(qint64 id) { return finishedPlayerDownload(id, playerSong(), QStringLiteral("Sine song")); }
 
 std::shared_ptr<MpvPlayer> silentPlayer()
 {

@@ -21,6 +21,9 @@ namespace korvel::test {
 QString playerClip();
 // A finished download of that clip.
 DownloadEntity clipDownload(qint64 id = 7);
+// A 6 s sine song beside the clip, and a finished download of it.
+QString playerSong();
+DownloadEntity songDownload(qint64 id = 8);
 // A player that plays no sound.
 std::shared_ptr<MpvPlayer> silentPlayer();
 // The first item under `item` with that object name.

@@ -1,12 +1,15 @@
 #include "core/platform/timer_source.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "features/playback_types/playback_queue_notifier.h"
+#include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/data/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"
+#include "features/player/presentation/mini_player_rules.h"
 #include "features/player/presentation/pip_child_window.h"
+#include "features/shell/shell_translations.h"
 #include "player_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -49,6 +52,7 @@ struct PlaybackFixture {
             watched.append(id);
             co_return;
         });
+    std::shared_ptr<MiniPlayerPositionService> positions = std::make_shared<MiniPlayerPositionService>(preferences.store);
     DesktopPlayback playback{options()};
     QTemporaryDir folder;
     QQuickView view;
@@ -60,6 +64,7 @@ struct PlaybackFixture {
                                          [timers = timers]() { return timers->delay(Microseconds(0)); }};
         options.queue = queue;
         options.progress = progress;
+        options.positions = positions;
         options.followPlayback = [this](const DownloadEntity& download) { followed.append(download.id); };
         return options;
     }
@@ -91,6 +96,12 @@ struct PlaybackFixture {
         QQuickItem* mini = item(QStringLiteral("mini_video_player"));
         return mini && mini->isVisible();
     }
+    QQuickItem* audioCard() const { return item(QStringLiteral("mini_audio_player")); }
+    std::shared_ptr<PipPlayer> audioPlayer() const
+    {
+        return host()->audioState() ? host()->audioState()->player : nullptr;
+    }
+    qint64 audioPosition() const { return audioPlayer() ? audioPlayer()->positionMs() : -1; }
 
     // The floating video plays from 1 s, then moves into the window.
     bool enterPip()
@@ -109,7 +120,12 @@ class TstDesktopPlayback : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(!playerClip().isEmpty(), "ffmpeg could not make the clip"); }
+    void initTestCase()
+    {
+        QVERIFY2(!playerClip().isEmpty(), "ffmpeg could not make the clip");
+        QVERIFY2(!playerSong().isEmpty(), "ffmpeg could not make the song");
+        installTranslations();
+    }
 
     void theFloatingVideoMovesIntoTheWindowAndBack()
     {
@@ -223,13 +239,11 @@ private Q_SLOTS:
         QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
         QCOMPARE(app.hostPlayer(), first);
 
-        DownloadEntity audio = clipDownload(8);
-        audio.filename = QStringLiteral("song.mp3");
         DownloadEntity outside = clipDownload(9);
         outside.filename = QStringLiteral("../clip.mkv");
         DownloadEntity running = clipDownload(10);
         running.status = DownloadStatus::downloading;
-        for (const DownloadEntity& row : {audio, outside, running})
+        for (const DownloadEntity& row : {outside, running})
             QCOMPARE(waitTask(app.playback.routeToActiveOverlay(row)), PlaybackSurfaceRouteOutcome::unavailable);
         DownloadEntity missing = clipDownload(11);
         missing.filename = QStringLiteral("gone.mkv");
@@ -317,6 +331,268 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<MpvPlayer*>(host.get())->disposed());
         const std::optional<qint64> resume = app.progress->resumePositionMs(7);
         QVERIFY(resume && *resume > 1300);
+    }
+
+    // A song plays in the audio mini player under its own name; a video
+    // opened next takes the place of the song, whose resume point is kept.
+    void aSongPlaysInTheAudioMiniPlayer()
+    {
+        PlaybackFixture app;
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QTRY_VERIFY(app.audioCard() && app.audioCard()->isVisible());
+        const std::shared_ptr<PipPlayer> song = app.audioPlayer();
+        QCOMPARE(app.host()->registeredPlayer(QStringLiteral("mini_audio_8")), song);
+        QCOMPARE(app.host()->surface()->second, QStringLiteral("8"));
+        QTRY_VERIFY(song->playing());
+        QCOMPARE(app.followed, QList<qint64>{8});
+        QVERIFY(!app.miniShown());
+        QTRY_VERIFY(findItem(app.audioCard(), QStringLiteral("mini_audio_default_background")));
+        QTRY_COMPARE(app.audioCard()->opacity(), 1.0);
+        shoot(app.view, QStringLiteral("audio_mini_player"));
+
+        waitTask(song->seek(3000));
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QVERIFY(app.miniShown());
+        QVERIFY(!app.host()->audioState());
+        QTRY_VERIFY(!app.audioCard());
+        QTRY_VERIFY(qobject_cast<MpvPlayer*>(song.get())->disposed());
+        QVERIFY(!app.host()->registeredPlayer(QStringLiteral("mini_audio_8")));
+        const std::optional<qint64> resume = app.progress->resumePositionMs(8);
+        QVERIFY2(resume && *resume >= 3000 && *resume < 4500, qPrintable(QString::number(resume.value_or(-1))));
+
+        // And a song opened over the floating video takes its place the same way.
+        const std::shared_ptr<PipPlayer> video = app.hostPlayer();
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload(9))), PlaybackSurfaceRouteOutcome::routed);
+        QVERIFY(!app.host()->state());
+        QTRY_VERIFY(qobject_cast<MpvPlayer*>(video.get())->disposed());
+        QTRY_VERIFY(app.audioCard() && app.audioCard()->isVisible());
+        QCOMPARE(app.host()->audioState()->download.id, qint64(9));
+    }
+
+    // The card shows the song's artwork; without one, or when it cannot be
+    // read and the download's own thumbnail cannot either, the music note.
+    void theCardShowsTheArtworkOrTheMusicNote_data()
+    {
+        QTest::addColumn<bool>("artwork");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("none") << false << false;
+        QTest::newRow("unreadable") << true << false;
+        QTest::newRow("readable") << true << true;
+    }
+
+    void theCardShowsTheArtworkOrTheMusicNote()
+    {
+        QFETCH(bool, artwork);
+        QFETCH(bool, readable);
+        PlaybackFixture app;
+        DownloadEntity song = songDownload();
+        const QString cover = app.folder.filePath(QStringLiteral("cover.png"));
+        if (readable) {
+            QImage image(64, 64, QImage::Format_RGB32);
+            image.fill(QColor(200, 30, 30));
+            QVERIFY(image.save(cover));
+        }
+        if (artwork) {
+            song.localThumbnailPath = cover;
+            song.thumbnail = QStringLiteral("/no/such/thumbnail.jpg");
+        }
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(song)), PlaybackSurfaceRouteOutcome::routed);
+        QTRY_VERIFY(app.audioCard());
+        QQuickItem* card = app.audioCard();
+        QTRY_COMPARE(card->mapToScene(QPointF(0, 0)), card->position());
+        if (readable) {
+            QTRY_VERIFY(colouredPixels(app.view.grabWindow().copy(card->boundingRect().translated(card->position()).toRect()
+                                                                       .adjusted(0, 60, 0, -120))) > 200);
+            QVERIFY(!findItem(card, QStringLiteral("mini_audio_default_background")));
+        } else {
+            QTRY_VERIFY(findItem(card, QStringLiteral("mini_audio_default_background")));
+        }
+    }
+
+    // Opening the song already playing only plays on; the queue's restart
+    // starts it over.
+    void theSameSongPlaysOnOrStartsOver()
+    {
+        PlaybackFixture app;
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        const std::shared_ptr<PipPlayer> song = app.audioPlayer();
+        waitTask(song->seek(3000));
+        waitTask(song->pause());
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(app.audioPlayer(), song);
+        QVERIFY(song->playing());
+        QVERIFY(song->positionMs() >= 2900);
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload(), true)), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(app.audioPlayer(), song);
+        QVERIFY(song->positionMs() < 1500);
+    }
+
+    // Close keeps where the song stood, frees the surface and lets the player go.
+    void closingTheAudioMiniPlayerKeepsItsResumePoint()
+    {
+        PlaybackFixture app;
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QTRY_VERIFY(app.audioCard());
+        const std::shared_ptr<PipPlayer> song = app.audioPlayer();
+        waitTask(song->seek(2000));
+        QMetaObject::invokeMethod(findItem(app.audioCard(), QStringLiteral("mini_audio_close")), "clicked");
+        QTRY_VERIFY(!app.host()->audioState());
+        QTRY_VERIFY(qobject_cast<MpvPlayer*>(song.get())->disposed());
+        QVERIFY(!app.audioCard());
+        QVERIFY(!app.host()->surface());
+        const std::optional<qint64> resume = app.progress->resumePositionMs(8);
+        QVERIFY2(resume && *resume >= 2000 && *resume < 3500, qPrintable(QString::number(resume.value_or(-1))));
+    }
+
+    // The end of a song marks it heard and plays the next one in the mini player.
+    void theQueueMovesFromSongToSong()
+    {
+        PlaybackFixture app;
+        app.queue->setQueue({songDownload(8), songDownload(9)});
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload(8))), PlaybackSurfaceRouteOutcome::routed);
+        const std::shared_ptr<PipPlayer> first = app.audioPlayer();
+        waitTask(first->seek(5500));
+        QTRY_COMPARE(app.host()->audioState()->download.id, qint64(9));
+        QCOMPARE(app.queue->currentIndex(), 1);
+        QCOMPARE(app.watched, QList<qint64>{8});
+        QTRY_VERIFY(qobject_cast<MpvPlayer*>(first.get())->disposed());
+        QTRY_VERIFY(app.audioPlayer()->playing());
+        QVERIFY(app.host()->registeredPlayer(QStringLiteral("mini_audio_9")));
+    }
+
+    // A song opened while the window plays a video: the window hands its
+    // video back first, then the song takes the floating video's place.
+    void aSongEndsThePictureInPictureSession()
+    {
+        PlaybackFixture app;
+        QVERIFY(app.enterPip());
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(app.window()->phase(), DesktopPipSessionPhase::idle);
+        QVERIFY(!app.host()->state());
+        QTRY_VERIFY(app.audioCard() && app.audioCard()->isVisible());
+        QTRY_VERIFY(app.audioPlayer()->playing());
+        QTRY_VERIFY(!app.host()->registeredPlayer(QStringLiteral("pip_video_7")));
+    }
+
+    // The timeline and the skips: back 10 s from 0:04 lands at the start,
+    // forward 10 s at the end; the slider seeks where it is moved.
+    void theMiniPlayerSeeksAndSkips()
+    {
+        PlaybackFixture app;
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        const std::shared_ptr<PipPlayer> song = app.audioPlayer();
+        waitTask(song->pause());
+        QTRY_VERIFY(app.audioCard());
+        QQuickItem* timeline = findItem(app.audioCard(), QStringLiteral("mini_audio_timeline"));
+        QTRY_VERIFY(timeline->isEnabled());
+        QTRY_COMPARE(findItem(app.audioCard(), QStringLiteral("mini_audio_total"))->property("text").toString(),
+                     QStringLiteral("6s"));
+        waitTask(song->seek(4000));
+        QMetaObject::invokeMethod(findItem(app.audioCard(), QStringLiteral("mini_audio_rewind")), "clicked");
+        QTRY_VERIFY(app.audioPosition() < 100);
+        QMetaObject::invokeMethod(findItem(app.audioCard(), QStringLiteral("mini_audio_forward")), "clicked");
+        QTRY_VERIFY(app.audioPosition() > 5900);
+        timeline->setProperty("value", 0.5);
+        QMetaObject::invokeMethod(timeline, "moved");
+        QTRY_VERIFY(qAbs(app.audioPosition() - 3000) < 100);
+        QTRY_COMPARE(findItem(app.audioCard(), QStringLiteral("mini_audio_elapsed"))->property("text").toString(),
+                     QStringLiteral("3s"));
+        QMetaObject::invokeMethod(findItem(app.audioCard(), QStringLiteral("mini_audio_play_pause")), "clicked");
+        QTRY_VERIFY(song->playing());
+    }
+
+    void theSkipStaysInsideTheSong_data()
+    {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<qint64>("step");
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<qint64>("target");
+        QTest::newRow("back from 0:04") << qint64(4000) << qint64(-10000) << qint64(240000) << qint64(0);
+        QTest::newRow("back from 1:00") << qint64(60000) << qint64(-10000) << qint64(240000) << qint64(50000);
+        QTest::newRow("forward from 3:55 of 4:00") << qint64(235000) << qint64(10000) << qint64(240000) << qint64(240000);
+        QTest::newRow("forward, length unknown") << qint64(235000) << qint64(10000) << qint64(0) << qint64(245000);
+    }
+
+    void theSkipStaysInsideTheSong()
+    {
+        QFETCH(qint64, position);
+        QFETCH(qint64, step);
+        QFETCH(qint64, duration);
+        QFETCH(qint64, target);
+        QCOMPARE(miniPlayerSkipTargetMs(position, step, duration), target);
+    }
+
+    // 400 x 240 in a wide window, narrower with the window, never below 280;
+    // the card keeps 20 px from the edges wherever it was dragged.
+    void theCardFollowsTheWindowsWidth_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("1280") << 1280 << QSizeF(400, 240);
+        QTest::newRow("390") << 390 << QSizeF(350, 220);
+        QTest::newRow("300") << 300 << QSizeF(280, 220);
+    }
+
+    void theCardFollowsTheWindowsWidth()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(QSizeF, size);
+        PlaybackFixture app;
+        app.view.setResizeMode(QQuickView::SizeRootObjectToView);
+        app.view.resize(windowWidth, 600);
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QTRY_VERIFY(app.audioCard());
+        QQuickItem* card = app.audioCard();
+        QTRY_COMPARE(card->size(), size);
+        QCOMPARE(card->x() + card->width(), qreal(windowWidth - 20));
+        QCOMPARE(card->y() + card->height(), 580.0);
+        // Dragged far up and left once it has grown into place, it stops 20 px
+        // from those edges.
+        QTRY_COMPARE(card->mapToScene(QPointF(0, 0)), card->position());
+        const QPoint grab(int(card->x()) + 150, int(card->y()) + 60);
+        const QPoint far = grab - QPoint(2000, 2000);
+        QTest::mousePress(&app.view, Qt::LeftButton, {}, grab);
+        QVERIFY(card->property("dragging").toBool());
+        QMouseEvent move(QEvent::MouseMove, far, app.view.mapToGlobal(far), Qt::NoButton, Qt::LeftButton, {});
+        QGuiApplication::sendEvent(&app.view, &move);
+        QTest::mouseRelease(&app.view, Qt::LeftButton, {}, far);
+        const QPointF dropped(std::min(windowWidth - size.width() - 20, 20.0), 20.0);
+        QTRY_COMPARE(card->position(), dropped);
+        // The place is kept: the next card comes back there, kept inside the
+        // window as a full-size card would be.
+        QTRY_VERIFY(app.positions->loadPosition());
+        const QPointF kept = MiniPlayerPositionService::clampPosition(*app.positions->loadPosition(), QSizeF(windowWidth, 600));
+        QMetaObject::invokeMethod(findItem(app.audioCard(), QStringLiteral("mini_audio_close")), "clicked");
+        QTRY_VERIFY(!app.audioCard());
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload(9))), PlaybackSurfaceRouteOutcome::routed);
+        QTRY_VERIFY(app.audioCard());
+        QCOMPARE(app.audioCard()->position(), QPointF(windowWidth - size.width() - kept.x(), 600 - size.height() - kept.y()));
+    }
+
+    // A kept place outside a smaller window comes back 20 px from its edges;
+    // a kept value of another type counts as none.
+    void aKeptPlaceStaysInsideTheWindow()
+    {
+        MemoryStore preferences = makeMemoryStore();
+        MiniPlayerPositionService positions(preferences.store);
+        QVERIFY(!positions.loadPosition());
+        waitTask(positions.savePosition(QPointF(900, 700)));
+        QCOMPARE(*positions.loadPosition(), QPointF(900, 700));
+        QCOMPARE(MiniPlayerPositionService::clampPosition(QPointF(900, 700), QSizeF(800, 600)), QPointF(380, 340));
+        QCOMPARE(MiniPlayerPositionService::clampPosition(QPointF(5, 5), QSizeF(300, 200)), QPointF(20, 20));
+        waitTask(preferences.store->setString(QStringLiteral("mini_player_position_x"), QStringLiteral("left")));
+        QVERIFY(!positions.loadPosition());
+    }
+
+    // Suspend quiets the video surfaces only: the song plays on.
+    void suspendLeavesTheSongPlaying()
+    {
+        PlaybackFixture app;
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QTRY_VERIFY(app.audioPlayer()->playing());
+        waitTask(app.playback.quiesceVideoSurfaces());
+        QVERIFY(app.audioPlayer()->playing());
+        QVERIFY(app.audioCard());
     }
 };
 

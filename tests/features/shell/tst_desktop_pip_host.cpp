@@ -133,6 +133,8 @@ struct Fixture {
     std::shared_ptr<FakePipPlayer> hostPlayer = std::make_shared<FakePipPlayer>();
     std::shared_ptr<FakePipPlayer> freshPlayer = std::make_shared<FakePipPlayer>();
     std::optional<MiniVideoPlayerState> floating;
+    // What happens while the main window draws a frame.
+    std::function<void()> duringFrame;
     std::optional<DownloadEntity> next;
     PlaybackSurfaceRouteOutcome outcome = PlaybackSurfaceRouteOutcome::routed;
     std::unique_ptr<DesktopPipHost> host;
@@ -178,6 +180,8 @@ struct Fixture {
         };
         s.endOfFrame = [this]() -> QCoro::Task<> {
             log << QStringLiteral("frame");
+            if (duringFrame)
+                duringFrame();
             co_return;
         };
         s.wait = [](std::chrono::milliseconds) { return noWait(); };
@@ -323,6 +327,21 @@ private Q_SLOTS:
             QCOMPARE(f.floating->player.get(), f.freshPlayer.get());
             QCOMPARE(f.floating->startPositionMs, 30000);
         }
+    }
+
+    // A new session that takes the restored video before its first frame
+    // keeps the host player paused: only the window plays.
+    void aNewSessionBeforeTheFrameKeepsTheHostPaused()
+    {
+        Fixture f;
+        f.bindSession();
+        f.duringFrame = [&f] {
+            if (f.floating && f.floating->player == f.freshPlayer)
+                f.floating->pipSessionId = QStringLiteral("s2");
+        };
+        waitTask(f.host->handleEvent({f.windowState(30000, true), DesktopPipExitAction::restoreOverlay}));
+        QVERIFY(!f.log.contains(QStringLiteral("fresh play")));
+        QCOMPARE(f.log.last(), QStringLiteral("window completed s1"));
     }
 
     // A seek that never lands, or an event of another session: the session

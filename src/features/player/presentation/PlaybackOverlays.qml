@@ -2,7 +2,8 @@ import QtQuick
 import Korvel.Player
 
 // The players above the shell's content: the floating video at the
-// bottom-right corner and the full player over everything.
+// bottom-right corner, the audio mini player wherever it was dragged, and
+// the full player over everything.
 Item {
     id: overlays
     required property FloatingVideoHost host
@@ -13,6 +14,16 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
+    }
+
+    // Made when it shows, so it grows into place; a new song keeps it as it is.
+    Loader {
+        active: overlays.host.audioShown
+        sourceComponent: MiniPlayer {
+            host: overlays.host // qmllint disable unqualified
+            areaWidth: overlays.width // qmllint disable unqualified
+            areaHeight: overlays.height // qmllint disable unqualified
+        }
     }
 
     // The full player exists only while it is open.

@@ -12,9 +12,17 @@ Rectangle {
 
     color: "black"
     // Opens growing from the bottom-right corner, as the floating video does.
+    // The fade runs on a layer, so the picture inside never sees its opacity
+    // change: the software scene graph can lose a video node whose inherited
+    // opacity changes under it, and the picture then stays black.
     transformOrigin: Item.BottomRight
-    NumberAnimation on opacity { from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
-    NumberAnimation on scale { from: 0.85; to: 1; duration: 300; easing.type: Easing.OutCubic }
+    layer.enabled: entrance.running
+    ParallelAnimation {
+        id: entrance
+        running: true
+        NumberAnimation { target: screen; property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
+        NumberAnimation { target: screen; property: "scale"; from: 0.85; to: 1; duration: 300; easing.type: Easing.OutCubic }
+    }
 
     // Clicks and keys stop here, not on the content below.
     MouseArea {

@@ -26,6 +26,10 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     auto freshPlayer = [createPlayer, hardwareDecode] { return createPlayer(hardwareDecode && hardwareDecode()); };
     const std::shared_ptr<PlaybackQueueNotifier> queue = m_options.queue;
     const std::shared_ptr<WatchProgressService> progress = m_options.progress;
+    const auto saveResume = [progress](qint64 downloadId, qint64 positionMs, qint64 durationMs) {
+        if (progress)
+            detach(progress->savePosition(downloadId, positionMs, durationMs), progress.get());
+    };
 
     DesktopPipWindowService::Options window;
     window.createPlayer = createPlayer;
@@ -47,7 +51,15 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
         if (self)
             detach(self->m_overlay->close(), self.data());
     };
+    floating.closeAudio = [self] {
+        if (self)
+            detach(self->m_audioOverlay->close(), self.data());
+    };
+    floating.saveResumePoint = [saveResume](const DownloadEntity& download, PipPlayer& player) {
+        saveOverlayResumePoint(saveResume, download.id, player);
+    };
     floating.endOfFrame = m_options.endOfFrame;
+    floating.positions = m_options.positions;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
     FloatingVideoHost* host = m_floating.get();
     QPointer<FloatingVideoHost> video(host);
@@ -81,10 +93,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
         auto routing = self->m_coordinator->routeToActiveOverlay(std::move(download), true);
         co_return co_await std::move(routing);
     };
-    playback.saveResumePoint = [progress](qint64 downloadId, qint64 positionMs, qint64 durationMs) {
-        if (progress)
-            detach(progress->savePosition(downloadId, positionMs, durationMs), progress.get());
-    };
+    playback.saveResumePoint = saveResume;
     playback.clearOverlayState = [video] {
         if (video)
             video->setState(std::nullopt);
@@ -101,6 +110,17 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
             video->disposePlayer(floatingVideoPlayerName(mediaKey));
     };
     m_overlay = std::make_unique<OverlayPlaybackHost>(QStringLiteral("video"), playback);
+
+    OverlayPlaybackServices audio = playback;
+    audio.clearOverlayState = [video] {
+        if (video)
+            video->setAudioState(std::nullopt);
+    };
+    audio.disposePlayer = [video](const QString& mediaKey) {
+        if (video)
+            video->disposePlayer(audioMiniPlayerName(mediaKey));
+    };
+    m_audioOverlay = std::make_unique<OverlayPlaybackHost>(QStringLiteral("audio"), audio);
 
     DesktopPipHostServices services;
     services.floatingVideo = [video]() -> std::optional<MiniVideoPlayerState> {
@@ -177,28 +197,34 @@ DesktopPlayback::~DesktopPlayback()
     disconnect(m_floating.get(), nullptr, this, nullptr);
 }
 
-// The floating video's host follows its state: completions of a new player
-// advance the queue, a closed overlay frees its surface, and a right panel
-// showing another download's detail follows the one now playing.
+// The floating players' hosts follow their states: completions of a new
+// player advance the queue, a closed overlay frees its surface, and a right
+// panel showing another download's detail follows the one now playing.
 void DesktopPlayback::followFloatingVideo()
 {
-    const std::optional<MiniVideoPlayerState>& state = m_floating->state();
-    if (state)
-        m_overlay->setState(OverlayPlayback{state->player, state->download, state->mediaKey});
-    else
-        m_overlay->setState(std::nullopt);
-    const std::optional<QString> key = state ? std::optional<QString>(state->mediaKey) : std::nullopt;
-    if (m_shownKey && m_shownKey != key) {
+    const std::optional<MiniVideoPlayerState>& video = m_floating->state();
+    const std::optional<MiniPlayerState>& audio = m_floating->audioState();
+    m_overlay->setState(video ? std::optional<OverlayPlayback>(OverlayPlayback{video->player, video->download, video->mediaKey})
+                              : std::nullopt);
+    m_audioOverlay->setState(audio ? std::optional<OverlayPlayback>(OverlayPlayback{audio->player, audio->download, audio->mediaKey})
+                                   : std::nullopt);
+    const std::optional<QString> videoKey = video ? std::optional<QString>(video->mediaKey) : std::nullopt;
+    if (m_shownKey && m_shownKey != videoKey) {
         m_floating->releaseSurface(PlaybackSurfaceKind::miniPlayer, *m_shownKey);
         m_floating->releaseSurface(PlaybackSurfaceKind::pictureInPicture, *m_shownKey);
     }
-    m_shownKey = key;
-    const std::optional<qint64> shown = state ? std::optional<qint64>(state->download.id) : std::nullopt;
+    m_shownKey = videoKey;
+    const std::optional<QString> audioKey = audio ? std::optional<QString>(audio->mediaKey) : std::nullopt;
+    if (m_shownAudioKey && m_shownAudioKey != audioKey)
+        m_floating->releaseSurface(PlaybackSurfaceKind::miniPlayer, *m_shownAudioKey);
+    m_shownAudioKey = audioKey;
+    const DownloadEntity* playing = video ? &video->download : audio ? &audio->download : nullptr;
+    const std::optional<qint64> shown = playing ? std::optional<qint64>(playing->id) : std::nullopt;
     if (shown == m_shownDownload)
         return;
     m_shownDownload = shown;
-    if (state && m_options.followPlayback)
-        m_options.followPlayback(state->download);
+    if (playing && m_options.followPlayback)
+        m_options.followPlayback(*playing);
 }
 
 QCoro::Task<PlaybackSurfaceRouteOutcome> DesktopPlayback::routeToActiveOverlay(DownloadEntity download,

@@ -13,14 +13,15 @@ namespace korvel {
 class DesktopPipHost;
 class DesktopPipWindowService;
 class FloatingVideoHost;
+class MiniPlayerPositionService;
 class MpvPlayer;
 class OverlayPlaybackHost;
 class PlaybackQueueNotifier;
 class PlaybackSurfaceCoordinator;
 class WatchProgressService;
 
-// The main window's players put together: the floating video, the full
-// player and the picture-in-picture window with the shell's host side
+// The main window's players put together: the floating video, the audio
+// mini player, the full player and the picture-in-picture window with the shell's host side
 // between them, the play queue they advance and the resume points they keep.
 class DesktopPlayback final : public QObject {
     Q_OBJECT
@@ -35,6 +36,7 @@ public:
         std::function<QCoro::Task<>()> endOfFrame;
         std::shared_ptr<PlaybackQueueNotifier> queue;
         std::shared_ptr<WatchProgressService> progress;
+        std::shared_ptr<MiniPlayerPositionService> positions;
         // The floating video moved to another download: a right panel
         // showing a download's detail follows it.
         std::function<void(const DownloadEntity&)> followPlayback;
@@ -70,9 +72,11 @@ private:
     std::shared_ptr<DesktopPipWindowService> m_window;
     std::unique_ptr<PlaybackSurfaceCoordinator> m_coordinator;
     std::unique_ptr<OverlayPlaybackHost> m_overlay;
+    std::unique_ptr<OverlayPlaybackHost> m_audioOverlay;
     std::unique_ptr<DesktopPipHost> m_host;
     std::optional<qint64> m_shownDownload;
     std::optional<QString> m_shownKey;
+    std::optional<QString> m_shownAudioKey;
 };
 
 } // namespace korvel

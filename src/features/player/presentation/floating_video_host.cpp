@@ -1,7 +1,9 @@
 #include "features/player/presentation/floating_video_host.h"
 
 #include "core/utils/async/detach.h"
+#include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
+#include "features/player/presentation/mini_player_rules.h"
 
 #include <QDir>
 #include <QPointer>
@@ -36,6 +38,22 @@ MpvPlayer* FloatingVideoHost::player() const { return mpvOf(m_state); }
 
 MpvPlayer* FloatingVideoHost::fullPlayer() const { return mpvOf(m_full); }
 
+MpvPlayer* FloatingVideoHost::audioPlayer() const
+{
+    return m_audio ? qobject_cast<MpvPlayer*>(m_audio->player.get()) : nullptr;
+}
+
+QString FloatingVideoHost::audioFallbackThumbnail() const
+{
+    return m_audio ? m_audio->download.thumbnail.value_or(QString()) : QString();
+}
+
+bool FloatingVideoHost::audioShown() const
+{
+    return m_audio && m_surface && m_surface->first == PlaybackSurfaceKind::miniPlayer
+        && m_surface->second == m_audio->mediaKey;
+}
+
 bool FloatingVideoHost::shown() const
 {
     if (!m_state || !m_surface || m_surface->first != PlaybackSurfaceKind::miniPlayer
@@ -44,7 +62,8 @@ bool FloatingVideoHost::shown() const
     return !(m_services.pipBlocksSurface && m_services.pipBlocksSurface(m_state->pipSessionId.has_value()));
 }
 
-QCoro::Task<bool> FloatingVideoHost::play(DownloadEntity download, qint64 startMs, std::function<bool()> stillWanted)
+QCoro::Task<std::shared_ptr<MpvPlayer>> FloatingVideoHost::openFresh(DownloadEntity download, qint64 startMs,
+                                                                      std::function<bool()> stillWanted)
 {
     QPointer<FloatingVideoHost> self(this);
     std::shared_ptr<MpvPlayer> fresh = m_services.createPlayer();
@@ -56,8 +75,18 @@ QCoro::Task<bool> FloatingVideoHost::play(DownloadEntity download, qint64 startM
     }
     if (!self || (stillWanted && !stillWanted())) {
         fresh->dispose();
-        co_return false;
+        co_return std::shared_ptr<MpvPlayer>();
     }
+    co_return fresh;
+}
+
+QCoro::Task<bool> FloatingVideoHost::play(DownloadEntity download, qint64 startMs, std::function<bool()> stillWanted)
+{
+    QPointer<FloatingVideoHost> self(this);
+    auto opening = openFresh(download, startMs, std::move(stillWanted));
+    std::shared_ptr<MpvPlayer> fresh = co_await std::move(opening);
+    if (!self || !fresh)
+        co_return false;
     MiniVideoPlayerState next;
     next.player = fresh;
     next.download = download;
@@ -67,11 +96,61 @@ QCoro::Task<bool> FloatingVideoHost::play(DownloadEntity download, qint64 startM
     registerPlayer(floatingVideoPlayerName(next.mediaKey), fresh);
     claimSurface(PlaybackSurfaceKind::miniPlayer, next.mediaKey);
     setState(next);
+    putAudioAway();
     if (previous && previous->player != fresh && previous->mediaKey != next.mediaKey)
-        detach(disposeReplacedAfterFrame(floatingVideoPlayerName(previous->mediaKey), previous->player), this);
+        retire(floatingVideoPlayerName(previous->mediaKey), previous->download, previous->player);
     auto playing = fresh->play();
     co_await std::move(playing);
     co_return true;
+}
+
+QCoro::Task<bool> FloatingVideoHost::playAudio(DownloadEntity download, qint64 startMs,
+                                               std::function<bool()> stillWanted)
+{
+    QPointer<FloatingVideoHost> self(this);
+    auto opening = openFresh(download, startMs, std::move(stillWanted));
+    std::shared_ptr<MpvPlayer> fresh = co_await std::move(opening);
+    if (!self || !fresh)
+        co_return false;
+    MiniPlayerState next;
+    next.player = fresh;
+    next.download = download;
+    next.mediaKey = QString::number(download.id);
+    next.thumbnail = download.preferredThumbnail();
+    const std::optional<MiniPlayerState> previous = m_audio;
+    registerPlayer(audioMiniPlayerName(next.mediaKey), fresh);
+    // Surface and state change together, so the card never blinks out between songs.
+    m_surface = std::make_pair(PlaybackSurfaceKind::miniPlayer, next.mediaKey);
+    setAudioState(next);
+    if (previous && previous->mediaKey != next.mediaKey)
+        retire(audioMiniPlayerName(previous->mediaKey), previous->download, previous->player);
+    // A floating video bound to the picture-in-picture window stays with it.
+    if (m_state && !m_state->pipSessionId) {
+        const MiniVideoPlayerState video = *m_state;
+        setState(std::nullopt);
+        retire(floatingVideoPlayerName(video.mediaKey), video.download, video.player);
+    }
+    auto playing = fresh->play();
+    co_await std::move(playing);
+    co_return true;
+}
+
+void FloatingVideoHost::putAudioAway()
+{
+    if (!m_audio)
+        return;
+    const MiniPlayerState audio = *m_audio;
+    setAudioState(std::nullopt);
+    retire(audioMiniPlayerName(audio.mediaKey), audio.download, audio.player);
+}
+
+void FloatingVideoHost::retire(const QString& name, const DownloadEntity& download, std::shared_ptr<PipPlayer> player)
+{
+    // A player left at its end has had that end recorded by the queue's advance.
+    auto* mpv = qobject_cast<MpvPlayer*>(player.get());
+    if (m_services.saveResumePoint && !(mpv && mpv->completed()))
+        m_services.saveResumePoint(download, *player);
+    detach(disposeReplacedAfterFrame(name, std::move(player)), this);
 }
 
 QCoro::Task<> FloatingVideoHost::disposeReplacedAfterFrame(QString name, std::shared_ptr<PipPlayer> replaced)
@@ -88,6 +167,12 @@ QCoro::Task<> FloatingVideoHost::disposeReplacedAfterFrame(QString name, std::sh
 void FloatingVideoHost::setState(std::optional<MiniVideoPlayerState> state)
 {
     m_state = std::move(state);
+    Q_EMIT changed();
+}
+
+void FloatingVideoHost::setAudioState(std::optional<MiniPlayerState> state)
+{
+    m_audio = std::move(state);
     Q_EMIT changed();
 }
 
@@ -147,8 +232,11 @@ QCoro::Task<> FloatingVideoHost::openFullPlayer(MiniVideoPlayerState state, bool
 QCoro::Task<> FloatingVideoHost::pauseVideoPlayers()
 {
     std::vector<std::shared_ptr<PipPlayer>> players;
-    for (const auto& [name, player] : m_players)
-        players.push_back(player);
+    const QString audioPrefix = audioMiniPlayerName(QString());
+    for (const auto& [name, player] : m_players) {
+        if (!name.startsWith(audioPrefix))
+            players.push_back(player);
+    }
     if (m_full)
         players.push_back(m_full->player);
     for (const std::shared_ptr<PipPlayer>& player : players) {
@@ -170,6 +258,42 @@ void FloatingVideoHost::close()
 {
     if (m_state && m_services.close)
         m_services.close();
+}
+
+void FloatingVideoHost::closeAudio()
+{
+    if (m_audio && m_services.closeAudio)
+        m_services.closeAudio();
+}
+
+void FloatingVideoHost::seekAudio(qint64 positionMs)
+{
+    MpvPlayer* player = audioPlayer();
+    if (player && !player->disposed())
+        detach(player->seek(std::max<qint64>(0, positionMs)), this);
+}
+
+void FloatingVideoHost::skipAudio(qint64 stepMs)
+{
+    MpvPlayer* player = audioPlayer();
+    if (!player || player->disposed())
+        return;
+    const qint64 duration = player->cachedDurationMs() > 0 ? player->cachedDurationMs() : player->durationMs();
+    detach(player->seek(miniPlayerSkipTargetMs(player->positionMs(), stepMs, duration)), this);
+}
+
+QVariant FloatingVideoHost::savedMiniPlayerOffset(qreal windowWidth, qreal windowHeight) const
+{
+    const std::optional<QPointF> saved = m_services.positions ? m_services.positions->loadPosition() : std::nullopt;
+    if (!saved)
+        return {};
+    return MiniPlayerPositionService::clampPosition(*saved, QSizeF(windowWidth, windowHeight));
+}
+
+void FloatingVideoHost::saveMiniPlayerOffset(QPointF offset)
+{
+    if (m_services.positions)
+        detach(m_services.positions->savePosition(offset), this);
 }
 
 void FloatingVideoHost::closeFullPlayer()

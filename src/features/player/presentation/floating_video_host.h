@@ -11,10 +11,13 @@
 
 namespace korvel {
 
-// The floating video and the full player screen of the main window: which
-// player each shows, who owns the playback surface, and the live players by
-// name. The picture-in-picture host reads and replaces the floating video's
-// state through it.
+class MiniPlayerPositionService;
+
+// The floating video, the audio mini player and the full player screen of
+// the main window: which player each shows, who owns the playback surface,
+// and the live players by name. The picture-in-picture host reads and
+// replaces the floating video's state through it. One floating player plays
+// at a time: opening one puts the other away.
 class FloatingVideoHost final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,6 +28,13 @@ class FloatingVideoHost final : public QObject {
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(korvel::MpvPlayer* fullPlayer READ fullPlayer NOTIFY changed)
     Q_PROPERTY(QString fullPlayerFileName READ fullPlayerFileName NOTIFY changed)
+    Q_PROPERTY(korvel::MpvPlayer* audioPlayer READ audioPlayer NOTIFY changed)
+    Q_PROPERTY(QString audioFileName READ audioFileName NOTIFY changed)
+    // The artwork, then the download's own thumbnail address when that fails.
+    Q_PROPERTY(QString audioThumbnail READ audioThumbnail NOTIFY changed)
+    Q_PROPERTY(QString audioFallbackThumbnail READ audioFallbackThumbnail NOTIFY changed)
+    // Drawn only while it owns the surface.
+    Q_PROPERTY(bool audioShown READ audioShown NOTIFY changed)
 public:
     struct Services {
         // A new player with the hardware decode setting applied.
@@ -34,10 +44,15 @@ public:
         std::function<bool(bool includeFinishing)> pipBlocksSurface;
         // The floating video's picture-in-picture button.
         std::function<void(MiniVideoPlayerState state)> enterPictureInPicture;
-        // The close button: resume point, pause, overlay gone, player disposed.
+        // The close buttons: resume point, pause, overlay gone, player disposed.
         std::function<void()> close;
+        std::function<void()> closeAudio;
+        // Stores where a download was left when the other floating player takes over.
+        std::function<void(const DownloadEntity& download, PipPlayer& player)> saveResumePoint;
         // Resumes after the window's next frame.
         std::function<QCoro::Task<>()> endOfFrame;
+        // Where the floating players were last dropped.
+        std::shared_ptr<MiniPlayerPositionService> positions;
     };
 
     explicit FloatingVideoHost(Services services, QObject* parent = nullptr);
@@ -47,10 +62,14 @@ public:
     // `startMs`; false, with nothing shown, when `stillWanted` no longer holds
     // once the file is open. Throws when the file cannot be played.
     QCoro::Task<bool> play(DownloadEntity download, qint64 startMs = 0, std::function<bool()> stillWanted = {});
+    // The same for the audio mini player.
+    QCoro::Task<bool> playAudio(DownloadEntity download, qint64 startMs = 0, std::function<bool()> stillWanted = {});
 
     const std::optional<MiniVideoPlayerState>& state() const { return m_state; }
     // A player that leaves the state stays registered until it is disposed.
     void setState(std::optional<MiniVideoPlayerState> state);
+    const std::optional<MiniPlayerState>& audioState() const { return m_audio; }
+    void setAudioState(std::optional<MiniPlayerState> state);
     void claimSurface(PlaybackSurfaceKind kind, const QString& mediaKey);
     void releaseSurface(PlaybackSurfaceKind kind, const QString& mediaKey);
     std::optional<std::pair<PlaybackSurfaceKind, QString>> surface() const { return m_surface; }
@@ -62,7 +81,7 @@ public:
 
     // The full player screen takes the player over.
     QCoro::Task<> openFullPlayer(MiniVideoPlayerState state, bool playing);
-    // Every live video player stops where it is.
+    // Every live video player stops where it is; the audio mini player plays on.
     QCoro::Task<> pauseVideoPlayers();
 
     MpvPlayer* player() const;
@@ -70,10 +89,23 @@ public:
     bool shown() const;
     MpvPlayer* fullPlayer() const;
     QString fullPlayerFileName() const { return m_full ? m_full->download.filename : QString(); }
+    MpvPlayer* audioPlayer() const;
+    QString audioFileName() const { return m_audio ? m_audio->download.filename : QString(); }
+    QString audioThumbnail() const { return m_audio ? m_audio->thumbnail.value_or(QString()) : QString(); }
+    QString audioFallbackThumbnail() const;
+    bool audioShown() const;
 
     Q_INVOKABLE void enterPictureInPicture();
     Q_INVOKABLE void close();
     Q_INVOKABLE void closeFullPlayer();
+    Q_INVOKABLE void closeAudio();
+    // The audio mini player's timeline and its 10-second skips.
+    Q_INVOKABLE void seekAudio(qint64 positionMs);
+    Q_INVOKABLE void skipAudio(qint64 stepMs);
+    // The place the floating players were last dropped, kept inside a window
+    // of that size; undefined when none was kept.
+    Q_INVOKABLE QVariant savedMiniPlayerOffset(qreal windowWidth, qreal windowHeight) const;
+    Q_INVOKABLE void saveMiniPlayerOffset(QPointF offset);
     // The picture-in-picture window's phase moved: whether the video is drawn may change.
     void refresh() { Q_EMIT changed(); }
 
@@ -84,10 +116,18 @@ private:
     // A replaced player goes once the new one has been drawn, unless its name
     // holds another player by then.
     QCoro::Task<> disposeReplacedAfterFrame(QString name, std::shared_ptr<PipPlayer> replaced);
+    // A fresh player with the download's file open at `startMs`, paused; none
+    // (the player let go) when `stillWanted` no longer holds by then.
+    QCoro::Task<std::shared_ptr<MpvPlayer>> openFresh(DownloadEntity download, qint64 startMs,
+                                                      std::function<bool()> stillWanted);
+    // The player a switch leaves: its resume point is kept and it goes after the next frame.
+    void retire(const QString& name, const DownloadEntity& download, std::shared_ptr<PipPlayer> player);
+    void putAudioAway();
 
     Services m_services;
     std::optional<MiniVideoPlayerState> m_state;
     std::optional<MiniVideoPlayerState> m_full;
+    std::optional<MiniPlayerState> m_audio;
     std::optional<std::pair<PlaybackSurfaceKind, QString>> m_surface;
     std::map<QString, std::shared_ptr<PipPlayer>> m_players;
 };

@@ -8,9 +8,18 @@
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/floating_video_host.h"
 
+#include <QCoroSignal>
 #include <QDir>
+#include <chrono>
 
 namespace korvel {
+
+namespace {
+
+// As long as the window may take to start, it may take for each step of handing back.
+constexpr auto windowEndLimit = std::chrono::seconds(10);
+
+} // namespace
 
 PlaybackSurfaceCoordinator::PlaybackSurfaceCoordinator(Services services, QObject* parent)
     : QObject(parent)
@@ -19,10 +28,13 @@ PlaybackSurfaceCoordinator::PlaybackSurfaceCoordinator(Services services, QObjec
 QCoro::Task<PlaybackSurfaceRouteOutcome>
 PlaybackSurfaceCoordinator::routeToActiveOverlay(DownloadEntity download, bool restartIfSame) {
     FloatingVideoHost* floating = m_services.floating;
-    if (!floating || !FileUtils::isVideoFile(download.filename) ||
-        !PlaybackQueueNotifier::isPlayable(download))
+    if (!floating || !PlaybackQueueNotifier::isPlayable(download))
         co_return PlaybackSurfaceRouteOutcome::unavailable;
     const quint64 generation = ++m_generation;
+    if (FileUtils::isAudioFile(download.filename)) {
+        auto routing = routeAudio(std::move(download), restartIfSame, generation);
+        co_return co_await std::move(routing);
+    }
     const std::optional<MiniVideoPlayerState> current = floating->state();
     const bool same = current && current->download.id == download.id;
     if (same && !restartIfSame)
@@ -41,6 +53,76 @@ PlaybackSurfaceCoordinator::routeToActiveOverlay(DownloadEntity download, bool r
     }
     auto opening = openFloating(std::move(download), startMs, generation);
     co_return co_await std::move(opening);
+}
+
+QCoro::Task<PlaybackSurfaceRouteOutcome>
+PlaybackSurfaceCoordinator::routeAudio(DownloadEntity download, bool restartIfSame, quint64 generation) {
+    QPointer<PlaybackSurfaceCoordinator> self(this);
+    const std::optional<MiniPlayerState> current = m_services.floating->audioState();
+    if (current && current->download.id == download.id) {
+        // The song already in the mini player only plays on, or starts over.
+        if (restartIfSame) {
+            auto seeking = current->player->seek(0);
+            co_await std::move(seeking);
+        }
+        auto playing = current->player->play();
+        co_await std::move(playing);
+        co_return PlaybackSurfaceRouteOutcome::routed;
+    }
+    DesktopPipWindowService* window = m_services.window;
+    if (window && window->isActive()) {
+        if (window->phase() != DesktopPipSessionPhase::active)
+            co_return PlaybackSurfaceRouteOutcome::unavailable;
+        // The window hands its video back first; the audio then takes its place.
+        auto ending = endWindowSession();
+        const bool ended = co_await std::move(ending);
+        if (!self || generation != m_generation)
+            co_return PlaybackSurfaceRouteOutcome::superseded;
+        if (!ended)
+            co_return PlaybackSurfaceRouteOutcome::failed;
+    }
+    std::optional<qint64> resume;
+    if (m_services.resumePositionMs)
+        resume = m_services.resumePositionMs(download.id);
+    const QString fileName = download.filename;
+    auto showing = showOn(QStringLiteral("the audio mini player"), fileName,
+                          m_services.floating->playAudio(std::move(download), resume.value_or(0), stillCurrent(generation)));
+    co_return co_await std::move(showing);
+}
+
+std::function<bool()> PlaybackSurfaceCoordinator::stillCurrent(quint64 generation) const {
+    QPointer<const PlaybackSurfaceCoordinator> self(this);
+    return [self, generation] { return self && self->m_generation == generation; };
+}
+
+QCoro::Task<PlaybackSurfaceRouteOutcome> PlaybackSurfaceCoordinator::showOn(QString surface, QString fileName,
+                                                                            QCoro::Task<bool> showing) {
+    bool shown = false;
+    std::exception_ptr failure;
+    try {
+        shown = co_await std::move(showing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        appLogger().warning(QStringLiteral("Cannot play ") + fileName + QStringLiteral(" in ") + surface +
+                            QStringLiteral(": ") + errorText(failure));
+        co_return PlaybackSurfaceRouteOutcome::failed;
+    }
+    co_return shown ? PlaybackSurfaceRouteOutcome::routed : PlaybackSurfaceRouteOutcome::superseded;
+}
+
+QCoro::Task<bool> PlaybackSurfaceCoordinator::endWindowSession() {
+    QPointer<DesktopPipWindowService> window = m_services.window;
+    auto requesting = window->requestTerminal();
+    co_await std::move(requesting);
+    // Active, finishing, idle: a few phase changes at most.
+    for (int step = 0; step < 3 && window && window->isActive(); ++step) {
+        const auto changed = co_await qCoro(window.data(), &DesktopPipWindowService::phaseChanged, windowEndLimit);
+        if (!changed)
+            break;
+    }
+    co_return window && !window->isActive();
 }
 
 QCoro::Task<PlaybackSurfaceRouteOutcome>
@@ -81,22 +163,10 @@ PlaybackSurfaceCoordinator::replaceInWindow(MiniVideoPlayerState bound, Download
 
 QCoro::Task<PlaybackSurfaceRouteOutcome>
 PlaybackSurfaceCoordinator::openFloating(DownloadEntity download, qint64 startMs, quint64 generation) {
-    QPointer<PlaybackSurfaceCoordinator> self(this);
-    bool shown = false;
-    std::exception_ptr failure;
-    try {
-        auto playing = m_services.floating->play(
-            download, startMs, [self, generation] { return self && self->m_generation == generation; });
-        shown = co_await std::move(playing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        appLogger().warning(QStringLiteral("Cannot play ") + download.filename +
-                            QStringLiteral(" in the floating video: ") + errorText(failure));
-        co_return PlaybackSurfaceRouteOutcome::failed;
-    }
-    co_return shown ? PlaybackSurfaceRouteOutcome::routed : PlaybackSurfaceRouteOutcome::superseded;
+    const QString fileName = download.filename;
+    auto showing = showOn(QStringLiteral("the floating video"), fileName,
+                          m_services.floating->play(std::move(download), startMs, stillCurrent(generation)));
+    co_return co_await std::move(showing);
 }
 
 } // namespace korvel

@@ -278,7 +278,11 @@ QCoro::Task<> DesktopPipHost::restoreOverlay(MiniVideoPlayerState bound, Desktop
         auto frame = m_services.endOfFrame();
         co_await std::move(frame);
     }
-    if (self && state.playing) {
+    if (!self || !state.playing)
+        co_return;
+    // A new session may have taken the video meanwhile: its host player stays paused.
+    const std::optional<MiniVideoPlayerState> now = floatingVideo();
+    if (now && now->player == restored.player && !now->pipSessionId) {
         auto playing = restored.player->play();
         co_await std::move(playing);
     }

@@ -88,18 +88,24 @@ QCoro::Task<> OverlayPlaybackHost::handleCompleted(OverlayPlayback completed)
         m_advancing = false;
 }
 
-void OverlayPlaybackHost::saveResumePoint(const OverlayPlayback& overlay)
+void saveOverlayResumePoint(const std::function<void(qint64, qint64, qint64)>& save, qint64 downloadId,
+                            HostPlayer& player)
 {
     try {
-        const qint64 duration = overlay.player->durationMs();
-        if (duration > 0 && m_services.saveResumePoint)
-            m_services.saveResumePoint(overlay.download.id, overlay.player->positionMs(), duration);
+        const qint64 duration = player.durationMs();
+        if (duration > 0 && save)
+            save(downloadId, player.positionMs(), duration);
     } catch (...) {
         // A disposed player has no resume point to give; nothing else is worth a warning here.
         const QString text = errorText(std::current_exception());
         if (!isDisposedPlayerError(text))
             appLogger().debug(QStringLiteral("Resume point not saved: ") + text);
     }
+}
+
+void OverlayPlaybackHost::saveResumePoint(const OverlayPlayback& overlay)
+{
+    saveOverlayResumePoint(m_services.saveResumePoint, overlay.download.id, *overlay.player);
 }
 
 QCoro::Task<bool> OverlayPlaybackHost::close()

@@ -40,6 +40,11 @@ struct OverlayPlaybackServices {
     std::function<void(const QString& mediaKey)> disposePlayer;
 };
 
+// Stores where `player` stands as the download's resume point when its
+// duration is known; a disposed player has none to give.
+void saveOverlayResumePoint(const std::function<void(qint64 downloadId, qint64 positionMs, qint64 durationMs)>& save,
+                            qint64 downloadId, HostPlayer& player);
+
 // Puts the play queue back after an advance to `advancedId` could not play.
 void rollBackPlaybackQueue(const OverlayPlaybackServices& services, qint64 advancedId, std::optional<qint64> previousId);
 
