@@ -6,6 +6,8 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
+#include "core/services/youtube_snapshot/youtube_snapshot_providers.h"
+#include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
 #include "features/downloads/data/media_output/media_output_providers.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
 #include "features/downloads/data/ytdlp/youtube_recovery_records.h"
@@ -44,6 +46,8 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     deps.httpRecovery = ref.watchShared(youtubeHttpRecoveryProvider);
     deps.recoveryRecords = std::make_shared<YouTubeRecoveryRecords>();
     deps.toolsFolder = mediaToolsBinDir(ref.read(pathServiceProvider).applicationSupportDirectory());
+    const std::shared_ptr<YouTubeWebViewSnapshotService> pages = ref.watchShared(youtubeWebViewSnapshotServiceProvider);
+    deps.youtubePageSnapshot = [pages](QString url) { return pages->forUrl(url); };
     // A process without a backend has no remote configuration: the built-in policy holds.
     std::weak_ptr<RemoteConfigCacheService> remote;
     try {
