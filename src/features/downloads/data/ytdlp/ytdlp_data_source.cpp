@@ -21,8 +21,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_output_lines.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_handoff.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_publisher.h"
-#include "features/downloads/data/ytdlp/ytdlp_plugin_installer.h"
-#include "features/downloads/data/ytdlp/ytdlp_plugin_packages.h"
+#include "features/downloads/data/ytdlp/ytdlp_plugin_use.h"
 #include "features/downloads/data/ytdlp/ytdlp_private_file.h"
 
 #include <QCoreApplication>
@@ -329,6 +328,19 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     if (options.timeoutSecs && *options.timeoutSecs > 0) {
         args.timeoutSecs = static_cast<uint64_t>(*options.timeoutSecs);
     }
+    // Kept until the extraction ends: the captured page lives as long as this.
+    std::optional<YtDlpPluginUse> plugins;
+    if (options.youtubeAttempt) {
+        m_workspaces.ensureRoot();
+        auto preparing = prepareYtDlpPlugins(*options.youtubeAttempt, url, std::nullopt, pluginSources());
+        plugins = co_await std::move(preparing);
+        if (!self) {
+            throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
+        }
+        for (const auto& [name, value] : plugins->environment) {
+            args.environment.append({name, value});
+        }
+    }
     const auto engine = m_deps.engine;
     std::optional<QString> failure;
     std::optional<QString> directReason;
@@ -630,39 +642,18 @@ QCoro::Task<> YtDlpDataSource::preparePlugins(const YtDlpDownloadRequest& reques
     if (!attempt) {
         co_return;
     }
-    QStringList packages;
-    if (attempt->requireWebViewSnapshot) {
-        std::optional<YouTubeWebViewSnapshot> snapshot;
-        if (m_deps.youtubePageSnapshot && m_deps.toolsFolder) {
-            snapshot = m_deps.youtubePageSnapshot(request.url);
-        }
-        if (!snapshot) {
-            throw YtDlpException(YtDlpErrorType::browserContextRequired,
-                                 QStringLiteral("The YouTube page captured in the in-app browser is no longer available"));
-        }
-        auto installing = YtDlpPluginInstaller(*m_deps.toolsFolder).ensureInstalled(webViewSnapshotPlugin());
-        packages << co_await std::move(installing);
-        if (!self) {
-            co_return;
-        }
-        prepared.webViewPage = YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kWebViewPrefix, YtDlpPrivateFile::kWebViewPage,
-                                                        snapshot->html.toUtf8());
-        prepared.environment.append({QString::fromLatin1(kWebViewPageVariable), prepared.webViewPage->path()});
-        prepared.environment.append({QString::fromLatin1(kWebViewVideoVariable), snapshot->videoId});
+    auto preparing = prepareYtDlpPlugins(*attempt, request.url, request.options.youtubeGvsPoToken, pluginSources());
+    YtDlpPluginUse use = co_await std::move(preparing);
+    if (!self) {
+        co_return;
     }
-    if (attempt->usesPoToken && !blank(request.options.youtubeGvsPoToken) && m_deps.toolsFolder) {
-        auto installing = YtDlpPluginInstaller(*m_deps.toolsFolder).ensureInstalled(poTokenProviderPlugin());
-        packages << co_await std::move(installing);
-        if (!self) {
-            co_return;
-        }
-        prepared.environment.append({QString::fromLatin1(kPoTokenVariable), request.options.youtubeGvsPoToken->trimmed()});
-        run->records.usesPoTokenProvider = true;
-    }
-    if (!packages.isEmpty()) {
-        prepared.environment.append(
-            {QStringLiteral("PYTHONPATH"), extendedList("PYTHONPATH", packages.join(QLatin1Char(':')), QLatin1Char(':'))});
-    }
+    prepared.environment.append(use.environment);
+    prepared.webViewPage = std::move(use.webViewPage);
+    run->records.usesPoTokenProvider = use.usesPoTokenProvider;
+}
+
+YtDlpPluginSources YtDlpDataSource::pluginSources() const {
+    return {m_deps.toolsFolder, m_workspaces.root(), m_deps.youtubePageSnapshot};
 }
 
 QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::shared_ptr<YtDlpEventStream> stream,

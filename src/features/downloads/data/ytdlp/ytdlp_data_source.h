@@ -28,6 +28,7 @@ class CircuitBreakerService;
 class ProcessWorkAdmissionGate;
 class TimerSource;
 class YtDlpPrivateFile;
+struct YtDlpPluginSources;
 
 namespace bridge {
 class EngineLibApi;
@@ -137,6 +138,7 @@ private:
                                           QStringList arguments, QList<std::pair<QString, QString>> environment);
     // The plug-ins the attempt uses, installed, with what they read.
     QCoro::Task<> preparePlugins(const YtDlpDownloadRequest& request, PreparedRun& prepared, std::shared_ptr<Run> run);
+    YtDlpPluginSources pluginSources() const;
     QCoro::Task<> finishSuccess(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
                                 std::shared_ptr<Run> run);
     // A run without media publishes the subtitle file it wrote, as it is.

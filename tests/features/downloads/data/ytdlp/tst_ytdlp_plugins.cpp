@@ -212,6 +212,91 @@ private Q_SLOTS:
             QVERIFY2(!request.contains(QStringLiteral("/watch")), qPrintable(request));
     }
 
+    // An extraction for an attempt that must use the captured page reads it
+    // through the engine's run: real yt-dlp answers the page's video while
+    // every request it still makes meets a proxy that refuses it. The page
+    // is gone once the extraction ends.
+    void anExtractionReadsTheCapturedPage() {
+        QTemporaryDir tools;
+        LocalHttpServer proxy;
+        std::mutex mutex;
+        QStringList proxied;
+        proxy.server().set_logger([&](const httplib::Request& req, const httplib::Response&) {
+            const std::lock_guard lock(mutex);
+            proxied << QString::fromStdString(req.method + " " + req.target);
+        });
+        proxy.server().set_error_handler(
+            [](const httplib::Request&, httplib::Response& res) { res.status = 403; });
+        proxy.start();
+        const QString toolsFolder = tools.path();
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(), {},
+                        [toolsFolder](YtDlpDataSource::Dependencies& deps) {
+                            deps.toolsFolder = toolsFolder;
+                            deps.youtubePageSnapshot = [](const QString&) {
+                                return std::optional<YouTubeWebViewSnapshot>(
+                                    YouTubeWebViewSnapshot{QString::fromLatin1(kVideo), capturedPage(), {}});
+                            };
+                        });
+        YtDlpExtractOptions options;
+        options.proxyUrl = proxy.baseUrl();
+        options.timeoutSecs = 120;
+        YouTubeAttempt attempt;
+        attempt.requireWebViewSnapshot = true;
+        attempt.clients = QStringList{QStringLiteral("web")};
+        options.youtubeAttempt = attempt;
+        const auto info = waitTask(fx.source->extractInfo(
+            QStringLiteral("https://www.youtube.com/watch?v=") + QString::fromLatin1(kVideo), options));
+        QCOMPARE(info.id, QString::fromLatin1(kVideo));
+        QCOMPARE(info.title, QStringLiteral("Captured walk"));
+        QCOMPARE(info.formats.size(), 1);
+        QCOMPARE(info.formats.first().formatId, QStringLiteral("18"));
+        const QStringList pages = QDir(fx.source->workspaces().root())
+                                      .entryList({QStringLiteral(".dunvale-ytdlp-webview-*")},
+                                                 QDir::AllEntries | QDir::Hidden);
+        QVERIFY2(pages.isEmpty(), qPrintable(pages.join(u' ')));
+        const std::lock_guard lock(mutex);
+        for (const QString& request : proxied)
+            QVERIFY2(!request.contains(QStringLiteral("/watch")), qPrintable(request));
+    }
+
+    // The plain run that follows an engine run past its time limit gets the
+    // same page through the same variables.
+    void theDirectExtractionGetsThePageToo() {
+        QTemporaryDir scripts;
+        QTemporaryDir tools;
+        const QString seen = QDir(scripts.path()).filePath(QStringLiteral("seen"));
+        const QString body =
+            QStringLiteral("n=0; [ -e '%1.0.video' ] && n=1\n"
+                           "echo \"$KORVEL_YTDLP_WEBVIEW_VIDEO\" > '%1.'$n.video; cp \"$KORVEL_YTDLP_WEBVIEW_PAGE\" "
+                           "'%1.'$n.html\n"
+                           "[ \"$n\" = 0 ] && exec sleep 1000\n"
+                           "echo '{\"id\": \"%2\", \"title\": \"Captured walk\", \"extractor\": \"youtube\"}'")
+                .arg(seen, QString::fromLatin1(kVideo));
+        const QString toolsFolder = tools.path();
+        YtDlpFixture fx(
+            std::make_shared<FixedToolRegistry>(fakeTool(scripts.path(), QStringLiteral("yt-dlp"), body)), {},
+            [toolsFolder](YtDlpDataSource::Dependencies& deps) {
+                deps.toolsFolder = toolsFolder;
+                deps.youtubePageSnapshot = [](const QString&) {
+                    return std::optional<YouTubeWebViewSnapshot>(
+                        YouTubeWebViewSnapshot{QString::fromLatin1(kVideo), capturedPage(), {}});
+                };
+            });
+        YtDlpExtractOptions options;
+        options.timeoutSecs = 1;
+        YouTubeAttempt attempt;
+        attempt.requireWebViewSnapshot = true;
+        options.youtubeAttempt = attempt;
+        const QString url = QStringLiteral("https://www.youtube.com/watch?v=") + QString::fromLatin1(kVideo);
+        QCOMPARE(waitTask(fx.source->extractInfo(url, options)).title, QStringLiteral("Captured walk"));
+        QCOMPARE(fx.source->takeAnalysisFacts(url)->value("direct_reason").toString(), QStringLiteral("timeout"));
+        for (const char* run : {"0", "1"}) {
+            const QString prefix = seen + QLatin1Char('.') + QLatin1String(run);
+            QCOMPARE(contentOf(prefix + QStringLiteral(".video")).trimmed(), QByteArray(kVideo));
+            QCOMPARE(contentOf(prefix + QStringLiteral(".html")), capturedPage().toUtf8());
+        }
+    }
+
     // The run installs what its attempt uses and hands over the page and the
     // token off the command line; the page lives in a private file only
     // while yt-dlp runs.
@@ -328,6 +413,15 @@ private Q_SLOTS:
         QCOMPARE(run.terminalCount(), 1);
         QVERIFY(run.error());
         QVERIFY(run.error()->type() == YtDlpErrorType::browserContextRequired);
+        YtDlpExtractOptions options;
+        options.youtubeAttempt = attempt;
+        std::optional<YtDlpErrorType> extraction;
+        try {
+            waitTask(fx.source->extractInfo(request.url, options));
+        } catch (const YtDlpException& error) {
+            extraction = error.type();
+        }
+        QVERIFY(extraction == YtDlpErrorType::browserContextRequired);
         QVERIFY(!QFileInfo::exists(started));
     }
 };
