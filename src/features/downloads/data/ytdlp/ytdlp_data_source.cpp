@@ -21,6 +21,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_output_lines.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_handoff.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_publisher.h"
+#include "features/downloads/data/native_youtube/native_youtube_data_source.h"
 #include "features/downloads/data/ytdlp/ytdlp_plugin_use.h"
 #include "features/downloads/data/ytdlp/ytdlp_private_file.h"
 
@@ -965,7 +966,17 @@ std::shared_ptr<YtDlpDataSource::Run> YtDlpDataSource::runOf(qint64 downloadId) 
 }
 
 QCoro::Task<bool> YtDlpDataSource::cancelByDownloadId(qint64 downloadId, bool preserveWorkspace) {
+    QPointer<YtDlpDataSource> self(this);
     m_cancelledIds.insert(downloadId);
+    if (const auto native = m_deps.nativeYouTube) {
+        auto cancelling = native->cancelByDownloadId(downloadId);
+        if (co_await std::move(cancelling)) {
+            co_return true;
+        }
+        if (!self) {
+            co_return false;
+        }
+    }
     const auto run = runOf(downloadId);
     if (!run) {
         co_return false;
@@ -986,7 +997,40 @@ QCoro::Task<bool> YtDlpDataSource::cancelByDownloadId(qint64 downloadId, bool pr
 
 bool YtDlpDataSource::canStopForRestart(qint64 downloadId) const {
     const auto run = runOf(downloadId);
-    return run && run->handle && !run->handle->isTerminal();
+    return run && run->handle && !run->handle->isTerminal() &&
+           !(m_deps.nativeYouTube && m_deps.nativeYouTube->ownsAttempt(downloadId));
+}
+
+QCoro::Task<bool> YtDlpDataSource::pauseNativeYouTubeByDownloadId(qint64 downloadId) {
+    const auto native = m_deps.nativeYouTube;
+    if (!native) {
+        co_return false;
+    }
+    co_return co_await native->pauseByDownloadId(downloadId);
+}
+
+QCoro::Task<bool> YtDlpDataSource::resumeNativeYouTubeByDownloadId(qint64 downloadId) {
+    const auto native = m_deps.nativeYouTube;
+    if (!native) {
+        co_return false;
+    }
+    co_return co_await native->resumeByDownloadId(downloadId);
+}
+
+QCoro::Task<int> YtDlpDataSource::activeNativeYouTubeDownloads() {
+    const auto native = m_deps.nativeYouTube;
+    if (!native) {
+        co_return 0;
+    }
+    co_return co_await native->activeCount();
+}
+
+QCoro::Task<bool> YtDlpDataSource::shutdownNativeYouTube() {
+    const auto native = m_deps.nativeYouTube;
+    if (!native) {
+        co_return true;
+    }
+    co_return co_await native->shutdown();
 }
 
 QCoro::Task<bool> YtDlpDataSource::stopForRestartByDownloadId(qint64 downloadId) {

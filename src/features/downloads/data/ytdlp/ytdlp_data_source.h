@@ -25,6 +25,7 @@
 namespace korvel {
 
 class CircuitBreakerService;
+class NativeYouTubeDataSource;
 class ProcessWorkAdmissionGate;
 class TimerSource;
 class YtDlpPrivateFile;
@@ -73,6 +74,8 @@ public:
         std::optional<QString> toolsFolder;
         // The watch page the in-app browser captured for a YouTube URL, while fresh.
         std::function<std::optional<YouTubeWebViewSnapshot>(QString url)> youtubePageSnapshot;
+        // The native engine's own YouTube attempts; none: there are none.
+        std::shared_ptr<NativeYouTubeDataSource> nativeYouTube;
     };
 
     explicit YtDlpDataSource(Dependencies dependencies, QObject* parent = nullptr);
@@ -98,7 +101,14 @@ public:
     // Starts one attempt; its events end with at most one terminal event.
     std::shared_ptr<YtDlpEventStream> downloadWithProgress(YtDlpDownloadRequest request);
 
+    // A native YouTube attempt of the id is cancelled in place of the run.
     QCoro::Task<bool> cancelByDownloadId(qint64 downloadId, bool preserveWorkspace = false);
+    // Pause and resume of the id's native YouTube attempt; false when there is none.
+    QCoro::Task<bool> pauseNativeYouTubeByDownloadId(qint64 downloadId);
+    QCoro::Task<bool> resumeNativeYouTubeByDownloadId(qint64 downloadId);
+    QCoro::Task<int> activeNativeYouTubeDownloads();
+    // False when the native attempts did not stop in time; may throw.
+    QCoro::Task<bool> shutdownNativeYouTube();
     bool canStopForRestart(qint64 downloadId) const;
     // Ends the run as paused, keeping its workspace.
     QCoro::Task<bool> stopForRestartByDownloadId(qint64 downloadId);

@@ -9,6 +9,7 @@
 #include "core/services/youtube_snapshot/youtube_snapshot_providers.h"
 #include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
 #include "features/downloads/data/media_output/media_output_providers.h"
+#include "features/downloads/data/native_youtube/native_youtube_data_source.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
 #include "features/downloads/data/ytdlp/youtube_recovery_records.h"
 #include "features/downloads/data/ytdlp/youtube_remote_policy.h"
@@ -48,6 +49,7 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     deps.toolsFolder = mediaToolsBinDir(ref.read(pathServiceProvider).applicationSupportDirectory());
     const std::shared_ptr<YouTubeWebViewSnapshotService> pages = ref.watchShared(youtubeWebViewSnapshotServiceProvider);
     deps.youtubePageSnapshot = [pages](QString url) { return pages->forUrl(url); };
+    deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(bridge::engineApi());
     // A process without a backend has no remote configuration: the built-in policy holds.
     std::weak_ptr<RemoteConfigCacheService> remote;
     try {
