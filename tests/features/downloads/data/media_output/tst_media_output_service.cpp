@@ -2,6 +2,7 @@
 #include "core/media/playback_preferences.h"
 #include "core/utils/process/process_errors.h"
 #include "features/downloads/data/media_output/media_output_service.h"
+#include "features/downloads/data/media_output/media_probe_cache.h"
 #include "media_clips.h"
 #include "service_fixture.h"
 #include "support/task_wait.h"
@@ -419,6 +420,54 @@ private Q_SLOTS:
         QCOMPARE(probed, (QStringList{QStringLiteral("audio.webm"), QStringLiteral("video.webm"),
                                       QStringLiteral("video.webm")}));
         QVERIFY(scratchFolders(work.path()).isEmpty());
+    }
+
+    // A file probed once is not probed again by any service sharing the
+    // cache while it stays as it was; any write to it, even of the same
+    // bytes, makes the next probe run ffprobe again. A merge still probes
+    // its output afresh.
+    void probesOfUnchangedFilesAreShared() {
+        QTemporaryDir work;
+        const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
+        QVERIFY(QFile::copy(m_video, video));
+        QVERIFY(QFile::copy(m_audio, audio));
+        const QString calls = QDir(work.path()).filePath(QStringLiteral("calls"));
+        const QString ffprobe = writeScript(work.path(), QStringLiteral("ffprobe"),
+                                            QStringLiteral("last=\"\"; for a; do last=\"$a\"; done\n"
+                                                           "echo \"${last##*/}\" >> '%1'\n"
+                                                           "exec /usr/bin/ffprobe \"$@\"")
+                                                .arg(calls));
+        const auto probed = [&calls] {
+            QStringList names = QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            names.sort();
+            return names;
+        };
+        const MediaOutputWorld world;
+        MediaOutputEnvironment environment = world.environment();
+        environment.probes = std::make_shared<MediaProbeCache>();
+        const auto first = MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"), ffprobe, environment);
+        const MediaOutputSource before = waitTask(first->probe(video));
+        waitTask(first->probe(audio));
+        QCOMPARE(probed(), (QStringList{QStringLiteral("audio.webm"), QStringLiteral("video.webm")}));
+
+        const auto second = MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"), ffprobe, environment);
+        QCOMPARE(waitTask(second->probe(video)), before);
+        MediaOutputProcessRequest request = mp4Request();
+        request.expectAudio = true;
+        const QString output = waitTask(second->process({video, audio}, request));
+        QStringList expected{QFileInfo(output).fileName(), QStringLiteral("audio.webm"),
+                             QStringLiteral("video.webm")};
+        expected.sort();
+        QCOMPARE(probed(), expected);
+
+        const QByteArray bytes = readFile(video);
+        QFile rewrite(video);
+        QVERIFY(rewrite.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(rewrite.write(bytes), bytes.size());
+        rewrite.close();
+        QCOMPARE(waitTask(second->probe(video)), before);
+        QCOMPARE(probed().count(QStringLiteral("video.webm")), 2);
     }
 
     void frozenSelectionMustStillMatch() {
