@@ -2,6 +2,7 @@
 
 #include "app/app_entry_gate.h"
 #include "app/browser_request_binding.h"
+#include "app/in_app_browser_cookies_binding.h"
 #include "app/app_startup_service.h"
 #include "app/app_link_intake.h"
 #include "app/desktop_integration.h"
@@ -385,6 +386,7 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
         overrides.push_back(std::move(support));
     overrides.push_back(downloadInternetReachabilityOverride());
     overrides.push_back(browserDirectRequestVaultOverride());
+    overrides.push_back(inAppBrowserCookiesOverride());
     overrides.push_back(appProxyApplierProvider.overrideWithValue(
         [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
     const QString toolsFolder = supportFolder ? *supportFolder : privateToolsFallbackFolder(*m_paths);
