@@ -7,13 +7,14 @@
 
 namespace korvel {
 
-ProviderOverride inAppBrowserCookiesOverride()
-{
+ProviderOverride inAppBrowserCookiesOverride() {
     return inAppBrowserCookiesProvider.overrideWith([](ProviderRef& ref) {
         const std::shared_ptr<WebViewCookieSnapshotService> snapshots =
             ref.watchShared(webViewCookieSnapshotServiceProvider);
         InAppBrowserCookies cookies;
-        cookies.forDownloadUrl = [snapshots](QString url) { return snapshots->netscapeForDownloadUrl(std::move(url)); };
+        cookies.forDownloadUrl = [snapshots](QString url) {
+            return snapshots->netscapeForDownloadUrl(std::move(url));
+        };
         cookies.forRequestUrls = [snapshots](QStringList urls, std::optional<QString> checkedOriginHost) {
             return snapshots->netscapeForRequestUrls(std::move(urls), std::move(checkedOriginHost));
         };

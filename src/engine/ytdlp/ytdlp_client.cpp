@@ -315,8 +315,9 @@ std::string YtDlpClient::runJson(std::vector<std::string> arguments, std::chrono
     environment.insert(environment.end(), m_options.environment.begin(), m_options.environment.end());
     CapturedRun run;
     try {
-        run = runCaptured({m_options.binaryPath, std::move(arguments), std::move(environment), m_options.supervisor},
-                          timeout);
+        run = runCaptured(
+            {m_options.binaryPath, std::move(arguments), std::move(environment), m_options.supervisor},
+            timeout);
     } catch (const EngineError&) {
         throw EngineError("Failed to execute yt-dlp", {"Failed to spawn contained process: SpawnFailed"});
     }

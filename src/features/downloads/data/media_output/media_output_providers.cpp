@@ -8,8 +8,8 @@
 #include "features/downloads/data/media_output/engine_step_stats.h"
 #include "features/downloads/data/media_output/h264_hardware_encoder.h"
 #include "features/downloads/data/media_output/media_output_progress.h"
-#include "features/downloads/data/media_output/media_probe_cache.h"
 #include "features/downloads/data/media_output/media_output_service.h"
+#include "features/downloads/data/media_output/media_probe_cache.h"
 
 #include <QCoreApplication>
 

@@ -32,7 +32,9 @@ QStringList requestUrlsOf(const QString& url, const QString& referer, const Down
 } // namespace
 
 const Provider<InAppBrowserCookies> inAppBrowserCookiesProvider(QStringLiteral("inAppBrowserCookiesProvider"),
-                                                                [](ProviderRef&) { return InAppBrowserCookies{}; });
+                                                                [](ProviderRef&) {
+                                                                    return InAppBrowserCookies{};
+                                                                });
 
 QCoro::Task<std::optional<QString>> inAppCookieTextFor(QString url, const DownloadRefererHolder& referers,
                                                        InAppBrowserCookies cookies) {

@@ -18,7 +18,8 @@ struct InAppBrowserCookies {
     std::function<QCoro::Task<std::optional<QString>>(QString url)> forDownloadUrl;
     // The cookies of the request URLs' hosts that belong to the same site as
     // the checked origin host.
-    std::function<QCoro::Task<std::optional<QString>>(QStringList urls, std::optional<QString> checkedOriginHost)>
+    std::function<QCoro::Task<std::optional<QString>>(QStringList urls,
+                                                      std::optional<QString> checkedOriginHost)>
         forRequestUrls;
 };
 

@@ -8,20 +8,20 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/files/file_utils.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/url/platform_detector.h"
-#include "core/utils/files/file_utils.h"
+#include "features/downloads/data/native_youtube/native_youtube_data_source.h"
 #include "features/downloads/data/recovery/youtube_download_identity.h"
 #include "features/downloads/data/recovery/youtube_promotion_receipt.h"
 #include "features/downloads/data/ytdlp/loopback_request_relay.h"
 #include "features/downloads/data/ytdlp/ytdlp_arguments.h"
 #include "features/downloads/data/ytdlp/ytdlp_direct_extraction.h"
 #include "features/downloads/data/ytdlp/ytdlp_media_output_request.h"
-#include "features/downloads/data/ytdlp/ytdlp_output_lines.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_handoff.h"
+#include "features/downloads/data/ytdlp/ytdlp_output_lines.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_publisher.h"
-#include "features/downloads/data/native_youtube/native_youtube_data_source.h"
 #include "features/downloads/data/ytdlp/ytdlp_plugin_use.h"
 #include "features/downloads/data/ytdlp/ytdlp_private_file.h"
 
@@ -336,7 +336,8 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
         auto preparing = prepareYtDlpPlugins(*options.youtubeAttempt, url, std::nullopt, pluginSources());
         plugins = co_await std::move(preparing);
         if (!self) {
-            throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
+            throw YtDlpException(YtDlpErrorType::unknown,
+                                 QStringLiteral("The download engine was shut down"));
         }
         for (const auto& [name, value] : plugins->environment) {
             args.environment.append({name, value});
@@ -643,7 +644,8 @@ QCoro::Task<> YtDlpDataSource::preparePlugins(const YtDlpDownloadRequest& reques
     if (!attempt) {
         co_return;
     }
-    auto preparing = prepareYtDlpPlugins(*attempt, request.url, request.options.youtubeGvsPoToken, pluginSources());
+    auto preparing =
+        prepareYtDlpPlugins(*attempt, request.url, request.options.youtubeGvsPoToken, pluginSources());
     YtDlpPluginUse use = co_await std::move(preparing);
     if (!self) {
         co_return;

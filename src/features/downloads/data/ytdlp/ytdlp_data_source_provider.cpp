@@ -11,10 +11,10 @@
 #include "features/downloads/data/media_output/media_output_providers.h"
 #include "features/downloads/data/native_youtube/native_youtube_data_source.h"
 #include "features/downloads/data/ytdlp/in_app_browser_cookies.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
-#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
 #include "features/downloads/data/ytdlp/youtube_recovery_records.h"
 #include "features/downloads/data/ytdlp/youtube_remote_policy.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/downloads/domain/runtime/download_referer_holder.h"
 
 namespace korvel {
 
@@ -49,12 +49,15 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     deps.httpRecovery = ref.watchShared(youtubeHttpRecoveryProvider);
     deps.recoveryRecords = std::make_shared<YouTubeRecoveryRecords>();
     deps.toolsFolder = mediaToolsBinDir(ref.read(pathServiceProvider).applicationSupportDirectory());
-    const std::shared_ptr<YouTubeWebViewSnapshotService> pages = ref.watchShared(youtubeWebViewSnapshotServiceProvider);
+    const std::shared_ptr<YouTubeWebViewSnapshotService> pages =
+        ref.watchShared(youtubeWebViewSnapshotServiceProvider);
     deps.youtubePageSnapshot = [pages](QString url) { return pages->forUrl(url); };
     deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(bridge::engineApi());
     const std::shared_ptr<InAppBrowserCookies> cookies = ref.watchShared(inAppBrowserCookiesProvider);
     const std::shared_ptr<DownloadRefererHolder> referers = ref.watchShared(downloadRefererHolderProvider);
-    deps.cookieTextForUrl = [cookies, referers](QString url) { return inAppCookieTextFor(url, *referers, *cookies); };
+    deps.cookieTextForUrl = [cookies, referers](QString url) {
+        return inAppCookieTextFor(url, *referers, *cookies);
+    };
     // A process without a backend has no remote configuration: the built-in policy holds.
     std::weak_ptr<RemoteConfigCacheService> remote;
     try {

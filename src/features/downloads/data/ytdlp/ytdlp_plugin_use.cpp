@@ -28,8 +28,9 @@ QCoro::Task<YtDlpPluginUse> prepareYtDlpPlugins(YouTubeAttempt attempt, QString 
             snapshot = sources.pageSnapshot(url);
         }
         if (!snapshot) {
-            throw YtDlpException(YtDlpErrorType::browserContextRequired,
-                                 QStringLiteral("The YouTube page captured in the in-app browser is no longer available"));
+            throw YtDlpException(
+                YtDlpErrorType::browserContextRequired,
+                QStringLiteral("The YouTube page captured in the in-app browser is no longer available"));
         }
         auto installing = YtDlpPluginInstaller(*sources.toolsFolder).ensureInstalled(webViewSnapshotPlugin());
         packages << co_await std::move(installing);

@@ -46,6 +46,23 @@ QStringList scratchFolders(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral(".media-output-*")}, QDir::Dirs | QDir::Hidden);
 }
 
+// An ffprobe in `folder` that notes the name of the file it is asked about
+// in `calls`, runs `before` (with the path in $last) and then the real one.
+QString notingFfprobe(const QString& folder, const QString& calls, const QString& before = {}) {
+    return writeScript(folder, QStringLiteral("ffprobe"),
+                       QStringLiteral("last=\"\"; for a; do last=\"$a\"; done\n"
+                                      "echo \"${last##*/}\" >> '%1'\n")
+                               .arg(calls) +
+                           before + QStringLiteral("exec /usr/bin/ffprobe \"$@\""));
+}
+
+// The file names the noting ffprobe was asked about, sorted.
+QStringList notedProbes(const QString& calls) {
+    QStringList names = QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    names.sort();
+    return names;
+}
+
 MediaOutputProcessRequest mp4Request() {
     MediaOutputProcessRequest request;
     request.container = QStringLiteral("mp4");
@@ -403,22 +420,16 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(m_video, video));
         QVERIFY(QFile::copy(m_audio, audio));
         const QString calls = QDir(work.path()).filePath(QStringLiteral("calls"));
-        const QString ffprobe = writeScript(work.path(), QStringLiteral("ffprobe"),
-                                            QStringLiteral("last=\"\"; for a; do last=\"$a\"; done\n"
-                                                           "echo \"${last##*/}\" >> '%1'\n"
-                                                           "case \"$last\" in *video*) "
-                                                           "echo 'moov atom not found' >&2; exit 1;; esac\n"
-                                                           "exec /usr/bin/ffprobe \"$@\"")
-                                                .arg(calls));
+        const QString ffprobe = notingFfprobe(
+            work.path(), calls,
+            QStringLiteral("case \"$last\" in *video*) echo 'moov atom not found' >&2; exit 1;; esac\n"));
         const auto service = MediaOutputWorld().service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe);
         MediaOutputProcessRequest request = mp4Request();
         request.expectAudio = true;
         QCOMPARE(messageOf<StateError>(failureOf(service->process({video, audio}, request))),
                  QStringLiteral("Could not probe media (exit 1): moov atom not found"));
-        QStringList probed = QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        probed.sort();
-        QCOMPARE(probed, (QStringList{QStringLiteral("audio.webm"), QStringLiteral("video.webm"),
-                                      QStringLiteral("video.webm")}));
+        QCOMPARE(notedProbes(calls), (QStringList{QStringLiteral("audio.webm"), QStringLiteral("video.webm"),
+                                                  QStringLiteral("video.webm")}));
         QVERIFY(scratchFolders(work.path()).isEmpty());
     }
 
@@ -433,25 +444,19 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(m_video, video));
         QVERIFY(QFile::copy(m_audio, audio));
         const QString calls = QDir(work.path()).filePath(QStringLiteral("calls"));
-        const QString ffprobe = writeScript(work.path(), QStringLiteral("ffprobe"),
-                                            QStringLiteral("last=\"\"; for a; do last=\"$a\"; done\n"
-                                                           "echo \"${last##*/}\" >> '%1'\n"
-                                                           "exec /usr/bin/ffprobe \"$@\"")
-                                                .arg(calls));
-        const auto probed = [&calls] {
-            QStringList names = QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            names.sort();
-            return names;
-        };
+        const QString ffprobe = notingFfprobe(work.path(), calls);
+        const auto probed = [&calls] { return notedProbes(calls); };
         const MediaOutputWorld world;
         MediaOutputEnvironment environment = world.environment();
         environment.probes = std::make_shared<MediaProbeCache>();
-        const auto first = MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"), ffprobe, environment);
+        const auto first =
+            MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"), ffprobe, environment);
         const MediaOutputSource before = waitTask(first->probe(video));
         waitTask(first->probe(audio));
         QCOMPARE(probed(), (QStringList{QStringLiteral("audio.webm"), QStringLiteral("video.webm")}));
 
-        const auto second = MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"), ffprobe, environment);
+        const auto second =
+            MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"), ffprobe, environment);
         QCOMPARE(waitTask(second->probe(video)), before);
         MediaOutputProcessRequest request = mp4Request();
         request.expectAudio = true;

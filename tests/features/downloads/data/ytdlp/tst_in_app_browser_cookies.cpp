@@ -22,7 +22,8 @@ struct CookieRequests {
         };
         bound.forRequestUrls = [this](QStringList urls,
                                       std::optional<QString> origin) -> QCoro::Task<std::optional<QString>> {
-            asked << QStringLiteral("requests %1 @ %2").arg(urls.join(u' '), origin.value_or(QStringLiteral("none")));
+            asked << QStringLiteral("requests %1 @ %2")
+                         .arg(urls.join(u' '), origin.value_or(QStringLiteral("none")));
             co_return QStringLiteral("request cookies");
         };
         return bound;
@@ -40,10 +41,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("asked");
         QTest::addColumn<QString>("text");
         QTest::newRow("no page recorded")
-            << "https://cdn.example.net/v.mp4" << false << "site https://cdn.example.net/v.mp4" << "site cookies";
+            << "https://cdn.example.net/v.mp4" << false << "site https://cdn.example.net/v.mp4"
+            << "site cookies";
         QTest::newRow("a known site, even seen on a page")
             << "https://www.youtube.com/watch?v=AAAAAAAAAAA" << true
-            << "site https://www.youtube.com/watch?v=AAAAAAAAAAA" << "site cookies";
+            << "site https://www.youtube.com/watch?v=AAAAAAAAAAA"
+            << "site cookies";
         QTest::newRow("media seen on a page")
             << "https://cdn.example.net/v.mp4" << true
             << "requests https://page.example.org/watch https://cdn.example.net/v.mp4 "
@@ -57,13 +60,16 @@ private Q_SLOTS:
         QFETCH(QString, text);
         DownloadRefererHolder referers;
         if (seenOnPage) {
-            const QMap<QString, HeaderMap> byOrigin{{QStringLiteral("https://media.example.org"), HeaderMap{}}};
-            referers.stamp(url, QStringLiteral("https://page.example.org/watch"), std::nullopt, std::nullopt,
-                           HeaderMap{{QStringLiteral("Referer"), QStringLiteral("https://page.example.org/")}},
-                           byOrigin);
+            const QMap<QString, HeaderMap> byOrigin{
+                {QStringLiteral("https://media.example.org"), HeaderMap{}}};
+            referers.stamp(
+                url, QStringLiteral("https://page.example.org/watch"), std::nullopt, std::nullopt,
+                HeaderMap{{QStringLiteral("Referer"), QStringLiteral("https://page.example.org/")}},
+                byOrigin);
         }
         CookieRequests requests;
-        QCOMPARE(waitTask(inAppCookieTextFor(url, referers, requests.cookies())), std::optional<QString>(text));
+        QCOMPARE(waitTask(inAppCookieTextFor(url, referers, requests.cookies())),
+                 std::optional<QString>(text));
         QCOMPARE(requests.asked, QStringList{asked});
     }
 
