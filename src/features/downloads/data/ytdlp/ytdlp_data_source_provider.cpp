@@ -52,7 +52,7 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     const std::shared_ptr<YouTubeWebViewSnapshotService> pages =
         ref.watchShared(youtubeWebViewSnapshotServiceProvider);
     deps.youtubePageSnapshot = [pages](QString url) { return pages->forUrl(url); };
-    deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(bridge::engineApi());
+    deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(deps.engine);
     const std::shared_ptr<InAppBrowserCookies> cookies = ref.watchShared(inAppBrowserCookiesProvider);
     const std::shared_ptr<DownloadRefererHolder> referers = ref.watchShared(downloadRefererHolderProvider);
     deps.cookieTextForUrl = [cookies, referers](QString url) {

@@ -25,7 +25,7 @@ YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry, CookieTe
     deps.clock = std::make_shared<SystemClock>();
     deps.tempFolder = tempFolder;
     deps.cookieTextForUrl = std::move(cookieText);
-    deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(realEngine());
+    deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(deps.engine);
     if (configure) {
         configure(deps);
     }
