@@ -3,6 +3,7 @@
 #include "app/app_entry_gate.h"
 #include "app/browser_request_binding.h"
 #include "features/vault/download_binding/download_vault_binding.h"
+#include "app/in_app_browser_cookies_binding.h"
 #include "app/app_startup_service.h"
 #include "app/app_link_intake.h"
 #include "app/desktop_integration.h"
@@ -391,6 +392,7 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     overrides.push_back(browserDirectRequestVaultOverride());
     for (ProviderOverride& vault : downloadVaultOverrides())
         overrides.push_back(std::move(vault));
+    overrides.push_back(inAppBrowserCookiesOverride());
     overrides.push_back(appProxyApplierProvider.overrideWithValue(
         [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
     const QString toolsFolder = supportFolder ? *supportFolder : privateToolsFallbackFolder(*m_paths);

@@ -47,6 +47,8 @@ struct YtdlpExtractArgs {
     bool forceIpv4 = false;
     // A private yt-dlp configuration file, for what must stay off the command line.
     OptString configFile;
+    // Added over the engine's own environment for yt-dlp (what its plug-ins read).
+    QList<ContainedProcessEnvironmentDto> environment;
 };
 
 // One asynchronous method per engine operation. Each completes with the

@@ -311,6 +311,7 @@ QCoro::Task<YtDlpVideoInfoDto> EngineLibApiImpl::ytdlpExtractInfo(YtdlpExtractAr
             codec::writeOptionalText(w, args.infoJsonPath);
             w.boolean(args.forceIpv4);
             codec::writeOptionalText(w, args.configFile);
+            codec::writeEnvironment(w, args.environment);
         },
         codec::readVideoInfo);
 }

@@ -20,6 +20,17 @@ using wire::ByteReader;
 using wire::ByteWriter;
 using Op = wire::EngineOperation;
 
+std::vector<std::pair<std::string, std::string>> readEnvironment(ByteReader& r) {
+    std::vector<std::pair<std::string, std::string>> environment;
+    const uint32_t count = r.count(8);
+    for (uint32_t i = 0; i < count; ++i) {
+        auto name = r.text();
+        auto value = r.text();
+        environment.emplace_back(std::move(name), std::move(value));
+    }
+    return environment;
+}
+
 SpawnRequest readSpawn(ByteReader& r, std::string& attemptId) {
     attemptId = r.text();
     SpawnRequest request;
@@ -29,12 +40,7 @@ SpawnRequest readSpawn(ByteReader& r, std::string& attemptId) {
         request.arguments.push_back(r.text());
     }
     r.optionalText(); // reserved; always absent
-    const uint32_t envc = r.count(8);
-    for (uint32_t i = 0; i < envc; ++i) {
-        auto name = r.text();
-        auto value = r.text();
-        request.environment.emplace_back(std::move(name), std::move(value));
-    }
+    request.environment = readEnvironment(r);
     return request;
 }
 
@@ -284,6 +290,7 @@ void runOperation(int32_t operation, ByteReader& r, ByteWriter& w) {
         request.infoJsonPath = r.optionalText();
         request.forceIpv4 = r.boolean();
         options.configFile = r.optionalText();
+        options.environment = readEnvironment(r);
         writeVideoInfo(w, YtDlpClient(options).extractInfo(request));
         return;
     }

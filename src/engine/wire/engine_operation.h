@@ -64,7 +64,7 @@ inline constexpr std::string_view kOperationDefinitions =
     "24 downloadStartWithHeaders(s,s,s,?u64,?u64,?u32,?s,?s,?s,?s,?s,?s)!;25 fileIdentity(s)?s!;"
     "26 fileSha256(s)s!;29 initTelemetry(?s,s,s);34 nativeBridgeAbi()s;38 nativeYoutubeCommandAttempt(s,s)b!;"
     "44 windowsAuthenticodeIdentity(s)Authenticode!;"
-    "45 ytdlpExtractInfo(s,s,?s,?s,?s,?s,?u64,?s,?s,b)VideoInfo!;"
+    "45 ytdlpExtractInfo(s,s,?s,?s,?s,?s,?u64,?s,?s,b,?s,[Env])VideoInfo!;"
     "46 ytdlpGetChannelInfo(s,s,u32,u32,?s,?s,?s,?s)(Channel,[PlaylistVideo])!;"
     "47 ytdlpGetChannelMetadata(s,s,?s,?s,?s,?s)Channel!;"
     "48 ytdlpGetPlaylistInfo(s,s,u32,u32,?s,?s,?s,?s)(Playlist,[PlaylistVideo])!;51 "

@@ -311,13 +311,13 @@ std::vector<std::string> YtDlpClient::commonArguments() const {
 
 std::string YtDlpClient::runJson(std::vector<std::string> arguments, std::chrono::seconds timeout,
                                  const char* what) const {
+    std::vector<std::pair<std::string, std::string>> environment{{"PYTHONIOENCODING", "utf-8"}};
+    environment.insert(environment.end(), m_options.environment.begin(), m_options.environment.end());
     CapturedRun run;
     try {
-        run = runCaptured({m_options.binaryPath,
-                           std::move(arguments),
-                           {{"PYTHONIOENCODING", "utf-8"}},
-                           m_options.supervisor},
-                          timeout);
+        run = runCaptured(
+            {m_options.binaryPath, std::move(arguments), std::move(environment), m_options.supervisor},
+            timeout);
     } catch (const EngineError&) {
         throw EngineError("Failed to execute yt-dlp", {"Failed to spawn contained process: SpawnFailed"});
     }

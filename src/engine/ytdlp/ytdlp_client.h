@@ -20,6 +20,8 @@ struct YtDlpOptions {
     // A private configuration file (a proxy with credentials) read after
     // the defaults are ignored; what it holds never reaches the command line.
     OptText configFile;
+    // Added over the engine's own environment (what yt-dlp's plug-ins read).
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 struct ExtractRequest {

@@ -8,12 +8,8 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/web_view/web_view_environment_service.h"
-#include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
 
 namespace korvel {
-
-const Provider<SiteDomains> siteDomainsProvider(QStringLiteral("siteDomainsProvider"),
-                                                [](ProviderRef&) { return SiteDomains{}; });
 
 const Provider<WebViewEnvironmentService> webViewEnvironmentServiceProvider(
     QStringLiteral("webViewEnvironmentServiceProvider"), [](ProviderRef& ref) {
@@ -44,12 +40,6 @@ const Provider<WebViewCookieSnapshotService> webViewCookieSnapshotServiceProvide
         return std::make_shared<WebViewCookieSnapshotService>(std::move(reader), std::move(readDomain),
                                                               ref.readShared(timerSourceProvider),
                                                               ref.readShared(clockProvider));
-    });
-
-const Provider<YouTubeWebViewSnapshotService> youtubeWebViewSnapshotServiceProvider(
-    QStringLiteral("youtubeWebViewSnapshotServiceProvider"), [](ProviderRef& ref) {
-        return std::make_shared<YouTubeWebViewSnapshotService>(ref.readShared(clockProvider),
-                                                               *ref.watchShared(siteDomainsProvider));
     });
 
 const Provider<AsyncValue<QList<PlatformCookie>>> allPlatformCookiesProvider(

@@ -14,7 +14,7 @@ class NativeYouTubeDataSourceTest : public QObject {
 private Q_SLOTS:
     void withoutAttemptsEveryCommandFallsBackToTheEngine()
     {
-        NativeYouTubeDataSource source(test::realEngine());
+        NativeYouTubeDataSource source([]() -> bridge::EngineLibApi& { return test::realEngine(); });
         QVERIFY(!waitTask(source.cancelByDownloadId(7)));
         QVERIFY(!waitTask(source.pauseByDownloadId(7)));
         QVERIFY(!waitTask(source.resumeByDownloadId(7)));

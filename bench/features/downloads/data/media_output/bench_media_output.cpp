@@ -6,6 +6,7 @@
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
 #include "features/downloads/data/media_output/media_output_progress.h"
 #include "features/downloads/data/media_output/media_output_service.h"
+#include "features/downloads/data/media_output/media_probe_cache.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -149,8 +150,10 @@ double bareRemux(const RemuxSources& sources) {
 }
 
 // Seconds of the service's remux of the same sources, probes and
-// verification included.
-double serviceRemux(const RemuxSources& sources) {
+// verification included. With `handedOver`, the sources were probed before,
+// as the download engine probes what it hands over, and the service reuses
+// those probes.
+double serviceRemux(const RemuxSources& sources, bool handedOver) {
     QTemporaryDir work;
     const QString video = QDir(work.path()).filePath(QStringLiteral("video.mkv"));
     const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.mka"));
@@ -160,12 +163,19 @@ double serviceRemux(const RemuxSources& sources) {
     MediaOutputEnvironment environment{
         clock, std::make_shared<QtTimerSource>(), std::make_shared<MediaOutputProgress>(clock),
         std::make_shared<H264HardwareEncoder>(), std::make_shared<EngineStepStats>()};
+    environment.probes = std::make_shared<MediaProbeCache>();
     const auto service = MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"),
                                                     QStringLiteral("/usr/bin/ffprobe"), environment);
     MediaOutputProcessRequest request;
     request.container = QStringLiteral("mkv");
     request.expectAudio = true;
     const QStringList inputs{video, audio};
+    if (handedOver) {
+        const auto engineProbe = MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"),
+                                                            QStringLiteral("/usr/bin/ffprobe"), environment);
+        for (const QString& input : inputs)
+            benchmark::DoNotOptimize(wait(engineProbe->probe(input)));
+    }
     ::sync();
     QElapsedTimer timer;
     timer.start();
@@ -183,15 +193,17 @@ double median(std::vector<double> values) {
 // iteration, taking turns at going first, with the disk flushed before each
 // so that both meet the same cache and writeback. The time is the
 // service's; "ratio" is the median service time over the median bare time.
+// Argument 1: the sources come probed from the download engine.
 void BM_ServiceRemuxAgainstBareFfmpeg(benchmark::State& state) {
     const RemuxSources& sources = remuxSources();
+    const bool handedOver = state.range(0) == 1;
     std::vector<double> bare;
     std::vector<double> service;
     for (auto _ : state) {
         const bool bareFirst = bare.size() % 2 == 0;
         if (bareFirst)
             bare.push_back(bareRemux(sources));
-        service.push_back(serviceRemux(sources));
+        service.push_back(serviceRemux(sources, handedOver));
         if (!bareFirst)
             bare.push_back(bareRemux(sources));
         state.SetIterationTime(service.back());
@@ -211,4 +223,9 @@ BENCHMARK(BM_ValidateJournalOf256Revisions)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ServiceRemuxAgainstBareFfmpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_ServiceRemuxAgainstBareFfmpeg)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);

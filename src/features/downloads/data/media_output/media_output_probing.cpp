@@ -5,6 +5,7 @@
 #include "core/utils/process/process_helper.h"
 #include "features/downloads/data/media_output/engine_step_stats.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
+#include "features/downloads/data/media_output/media_probe_cache.h"
 #include "features/downloads/data/media_output/tool_run_failure.h"
 
 #include <QFileInfo>
@@ -68,6 +69,24 @@ QCoro::Task<ProcessResult> MediaOutputService::runFfprobe(QStringList arguments)
 QCoro::Task<MediaOutputSource> MediaOutputService::probe(QString path) {
     auto self = shared_from_this();
     checkCancellation();
+    if (const auto cache = m_environment.probes) {
+        if (const auto identity = MediaProbeCache::identityOf(path)) {
+            if (std::optional<MediaOutputSource> kept = cache->find(path, *identity)) {
+                if (!kept->decoderMessages.isEmpty())
+                    logProbeWarnings(path, kept->decoderMessages);
+                co_return std::move(*kept);
+            }
+        }
+    }
+    co_return co_await probeAgain(path);
+}
+
+QCoro::Task<MediaOutputSource> MediaOutputService::probeAgain(QString path) {
+    auto self = shared_from_this();
+    checkCancellation();
+    const auto cache = m_environment.probes;
+    const std::optional<MediaProbeCache::Identity> before =
+        cache ? MediaProbeCache::identityOf(path) : std::nullopt;
     QStringList arguments{QStringLiteral("-v"),
                           QStringLiteral("error"),
                           QStringLiteral("-show_streams"),
@@ -96,6 +115,9 @@ QCoro::Task<MediaOutputSource> MediaOutputService::probe(QString path) {
         throw StateError(QStringLiteral("Media is empty"));
     if (!warnings.isEmpty())
         logProbeWarnings(path, warnings);
+    // Kept only when the file did not change while ffprobe read it.
+    if (before && MediaProbeCache::identityOf(path) == before)
+        cache->store(path, *before, source);
     co_return source;
 }
 

@@ -9,6 +9,7 @@
 #include "features/downloads/data/media_output/h264_hardware_encoder.h"
 #include "features/downloads/data/media_output/media_output_progress.h"
 #include "features/downloads/data/media_output/media_output_service.h"
+#include "features/downloads/data/media_output/media_probe_cache.h"
 
 #include <QCoreApplication>
 
@@ -60,6 +61,7 @@ const Provider<MediaOutputEnvironment>
         environment.progress = ref.watchShared(mediaOutputProgressProvider);
         environment.h264Encoder = ref.watchShared(h264HardwareEncoderProvider);
         environment.stepStats = ref.watchShared(engineStepStatsProvider);
+        environment.probes = std::make_shared<MediaProbeCache>();
         return environment;
     });
 

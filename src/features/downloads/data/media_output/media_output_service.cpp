@@ -225,14 +225,14 @@ QCoro::Task<MediaOutputSource> MediaOutputService::probeInput(QString path,
     }
     checkCancellation();
     if (!first)
-        co_return co_await probe(path);
+        co_return co_await probeAgain(path);
     const bool unknownCodec = std::any_of(first->streams.begin(), first->streams.end(), [](const auto& s) {
         return !s.isOptionalContent() && s.hasUnknownCodec();
     });
     const bool lacksPlaybackDetail =
         request.playbackTarget && PlaybackOutputPolicy::needsProbe(*first, *request.playbackTarget);
     if (unknownCodec || lacksPlaybackDetail) {
-        MediaOutputSource again = co_await probe(path);
+        MediaOutputSource again = co_await probeAgain(path);
         co_return again;
     }
     co_return *first;

@@ -23,6 +23,8 @@ class QProcess;
 
 namespace korvel {
 
+class MediaProbeCache;
+
 class DevicePlayback;
 class DiskSpaceReservation;
 class EngineStepStats;
@@ -47,6 +49,8 @@ struct MediaOutputEnvironment {
     std::shared_ptr<DevicePlayback> devicePlayback;
     // Where the warnings of dropped optional content go; the application log when unset.
     std::function<void(const QString&)> warn;
+    // Probes of unchanged files shared by the services of the process; none probes every time.
+    std::shared_ptr<MediaProbeCache> probes;
 };
 
 struct FfmpegRunOptions {
@@ -186,6 +190,8 @@ private:
     QCoro::Task<std::pair<QList<MediaOutputSource>, bool>>
     probeInputs(const QStringList& inputs, const MediaOutputProcessRequest& request);
     QCoro::Task<MediaOutputSource> probeInput(QString path, const MediaOutputProcessRequest& request);
+    // Always runs ffprobe; what it finds replaces what was kept for the file.
+    QCoro::Task<MediaOutputSource> probeAgain(QString path);
     // The plan of the run; none when the single source is to be delivered
     // unchanged, with the reason in `preserve`.
     std::optional<MediaOutputPlan> planOrFallback(const QList<MediaOutputSource>& sources,

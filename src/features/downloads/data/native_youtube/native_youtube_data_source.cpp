@@ -4,8 +4,8 @@
 
 namespace korvel {
 
-NativeYouTubeDataSource::NativeYouTubeDataSource(bridge::EngineLibApi& engine)
-    : m_engine(engine)
+NativeYouTubeDataSource::NativeYouTubeDataSource(std::function<bridge::EngineLibApi&()> engine)
+    : m_engine(std::move(engine))
 {
 }
 
@@ -33,7 +33,7 @@ QCoro::Task<bool> NativeYouTubeDataSource::commandByDownloadId(qint64 downloadId
     const auto attempt = m_attempts.constFind(downloadId);
     if (attempt == m_attempts.cend())
         co_return false;
-    auto sending = m_engine.nativeYoutubeCommandAttempt(*attempt, command);
+    auto sending = m_engine().nativeYoutubeCommandAttempt(*attempt, command);
     co_return co_await std::move(sending);
 }
 

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QString>
+#include <functional>
 
 namespace korvel::bridge {
 class EngineLibApi;
@@ -15,7 +16,9 @@ namespace korvel {
 // command answers false and the yt-dlp engine handles its own processes.
 class NativeYouTubeDataSource final {
 public:
-    explicit NativeYouTubeDataSource(bridge::EngineLibApi& engine);
+    // The engine is looked up only when a command is sent, so the source
+    // can be made before the bridge is up.
+    explicit NativeYouTubeDataSource(std::function<bridge::EngineLibApi&()> engine);
 
     QCoro::Task<bool> pauseByDownloadId(qint64 downloadId);
     QCoro::Task<bool> resumeByDownloadId(qint64 downloadId);
@@ -27,7 +30,7 @@ public:
 private:
     QCoro::Task<bool> commandByDownloadId(qint64 downloadId, QString command);
 
-    bridge::EngineLibApi& m_engine;
+    std::function<bridge::EngineLibApi&()> m_engine;
     QHash<qint64, QString> m_attempts;
 };
 

@@ -27,8 +27,9 @@ QCoro::Task<bool> YtDlpDataSourceControl::discardTempDownload(qint64 downloadId,
     co_return co_await source->workspaces().discardTempDownload(downloadId, std::move(workspace));
 }
 
-QCoro::Task<bool> YtDlpDataSourceControl::pauseNativeYouTubeByDownloadId(qint64) {
-    co_return false;
+QCoro::Task<bool> YtDlpDataSourceControl::pauseNativeYouTubeByDownloadId(qint64 downloadId) {
+    auto source = m_source;
+    co_return co_await source->pauseNativeYouTubeByDownloadId(downloadId);
 }
 
 QCoro::Task<bool> YtDlpDataSourceControl::pauseByDownloadId(qint64 downloadId) {
@@ -36,8 +37,9 @@ QCoro::Task<bool> YtDlpDataSourceControl::pauseByDownloadId(qint64 downloadId) {
     co_return co_await source->pauseByDownloadId(downloadId);
 }
 
-QCoro::Task<bool> YtDlpDataSourceControl::resumeNativeYouTubeByDownloadId(qint64) {
-    co_return false;
+QCoro::Task<bool> YtDlpDataSourceControl::resumeNativeYouTubeByDownloadId(qint64 downloadId) {
+    auto source = m_source;
+    co_return co_await source->resumeNativeYouTubeByDownloadId(downloadId);
 }
 
 QCoro::Task<bool> YtDlpDataSourceControl::resumeByDownloadId(qint64 downloadId) {

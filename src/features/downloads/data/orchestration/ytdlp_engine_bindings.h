@@ -10,8 +10,7 @@ namespace korvel {
 class YtDlpDataSource;
 
 // The yt-dlp engine of the process as the user's commands and start-up
-// recovery see it. A live recording is read from what its workspace holds;
-// this engine runs no native YouTube attempt to pause or resume.
+// recovery see it. A live recording is read from what its workspace holds.
 class YtDlpDataSourceControl final : public YtDlpDownloadControl {
 public:
     explicit YtDlpDataSourceControl(std::shared_ptr<YtDlpDataSource> source);

@@ -8,21 +8,21 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/files/file_utils.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/url/platform_detector.h"
-#include "core/utils/files/file_utils.h"
+#include "features/downloads/data/native_youtube/native_youtube_data_source.h"
 #include "features/downloads/data/recovery/youtube_download_identity.h"
 #include "features/downloads/data/recovery/youtube_promotion_receipt.h"
 #include "features/downloads/data/ytdlp/loopback_request_relay.h"
 #include "features/downloads/data/ytdlp/ytdlp_arguments.h"
 #include "features/downloads/data/ytdlp/ytdlp_direct_extraction.h"
 #include "features/downloads/data/ytdlp/ytdlp_media_output_request.h"
-#include "features/downloads/data/ytdlp/ytdlp_output_lines.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_handoff.h"
+#include "features/downloads/data/ytdlp/ytdlp_output_lines.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_publisher.h"
-#include "features/downloads/data/ytdlp/ytdlp_plugin_installer.h"
-#include "features/downloads/data/ytdlp/ytdlp_plugin_packages.h"
+#include "features/downloads/data/ytdlp/ytdlp_plugin_use.h"
 #include "features/downloads/data/ytdlp/ytdlp_private_file.h"
 
 #include <QCoreApplication>
@@ -330,6 +330,20 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     if (options.timeoutSecs && *options.timeoutSecs > 0) {
         args.timeoutSecs = static_cast<uint64_t>(*options.timeoutSecs);
     }
+    // Kept until the extraction ends: the captured page lives as long as this.
+    std::optional<YtDlpPluginUse> plugins;
+    if (options.youtubeAttempt) {
+        m_workspaces.ensureRoot();
+        auto preparing = prepareYtDlpPlugins(*options.youtubeAttempt, url, std::nullopt, pluginSources());
+        plugins = co_await std::move(preparing);
+        if (!self) {
+            throw YtDlpException(YtDlpErrorType::unknown,
+                                 QStringLiteral("The download engine was shut down"));
+        }
+        for (const auto& [name, value] : plugins->environment) {
+            args.environment.append({name, value});
+        }
+    }
     const auto engine = m_deps.engine;
     std::optional<QString> failure;
     std::optional<QString> directReason;
@@ -633,39 +647,19 @@ QCoro::Task<> YtDlpDataSource::preparePlugins(const YtDlpDownloadRequest& reques
     if (!attempt) {
         co_return;
     }
-    QStringList packages;
-    if (attempt->requireWebViewSnapshot) {
-        std::optional<YouTubeWebViewSnapshot> snapshot;
-        if (m_deps.youtubePageSnapshot && m_deps.toolsFolder) {
-            snapshot = m_deps.youtubePageSnapshot(request.url);
-        }
-        if (!snapshot) {
-            throw YtDlpException(YtDlpErrorType::browserContextRequired,
-                                 QStringLiteral("The YouTube page captured in the in-app browser is no longer available"));
-        }
-        auto installing = YtDlpPluginInstaller(*m_deps.toolsFolder).ensureInstalled(webViewSnapshotPlugin());
-        packages << co_await std::move(installing);
-        if (!self) {
-            co_return;
-        }
-        prepared.webViewPage = YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kWebViewPrefix, YtDlpPrivateFile::kWebViewPage,
-                                                        snapshot->html.toUtf8());
-        prepared.environment.append({QString::fromLatin1(kWebViewPageVariable), prepared.webViewPage->path()});
-        prepared.environment.append({QString::fromLatin1(kWebViewVideoVariable), snapshot->videoId});
+    auto preparing =
+        prepareYtDlpPlugins(*attempt, request.url, request.options.youtubeGvsPoToken, pluginSources());
+    YtDlpPluginUse use = co_await std::move(preparing);
+    if (!self) {
+        co_return;
     }
-    if (attempt->usesPoToken && !blank(request.options.youtubeGvsPoToken) && m_deps.toolsFolder) {
-        auto installing = YtDlpPluginInstaller(*m_deps.toolsFolder).ensureInstalled(poTokenProviderPlugin());
-        packages << co_await std::move(installing);
-        if (!self) {
-            co_return;
-        }
-        prepared.environment.append({QString::fromLatin1(kPoTokenVariable), request.options.youtubeGvsPoToken->trimmed()});
-        run->records.usesPoTokenProvider = true;
-    }
-    if (!packages.isEmpty()) {
-        prepared.environment.append(
-            {QStringLiteral("PYTHONPATH"), extendedList("PYTHONPATH", packages.join(QLatin1Char(':')), QLatin1Char(':'))});
-    }
+    prepared.environment.append(use.environment);
+    prepared.webViewPage = std::move(use.webViewPage);
+    run->records.usesPoTokenProvider = use.usesPoTokenProvider;
+}
+
+YtDlpPluginSources YtDlpDataSource::pluginSources() const {
+    return {m_deps.toolsFolder, m_workspaces.root(), m_deps.youtubePageSnapshot};
 }
 
 QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::shared_ptr<YtDlpEventStream> stream,
@@ -993,7 +987,17 @@ std::shared_ptr<YtDlpDataSource::Run> YtDlpDataSource::runOf(qint64 downloadId) 
 }
 
 QCoro::Task<bool> YtDlpDataSource::cancelByDownloadId(qint64 downloadId, bool preserveWorkspace) {
+    QPointer<YtDlpDataSource> self(this);
     m_cancelledIds.insert(downloadId);
+    if (const auto native = m_deps.nativeYouTube) {
+        auto cancelling = native->cancelByDownloadId(downloadId);
+        if (co_await std::move(cancelling)) {
+            co_return true;
+        }
+        if (!self) {
+            co_return false;
+        }
+    }
     const auto run = runOf(downloadId);
     if (!run) {
         co_return false;
@@ -1014,7 +1018,40 @@ QCoro::Task<bool> YtDlpDataSource::cancelByDownloadId(qint64 downloadId, bool pr
 
 bool YtDlpDataSource::canStopForRestart(qint64 downloadId) const {
     const auto run = runOf(downloadId);
-    return run && run->handle && !run->handle->isTerminal();
+    return run && run->handle && !run->handle->isTerminal() &&
+           !(m_deps.nativeYouTube && m_deps.nativeYouTube->ownsAttempt(downloadId));
+}
+
+QCoro::Task<bool> YtDlpDataSource::pauseNativeYouTubeByDownloadId(qint64 downloadId) {
+    const auto native = m_deps.nativeYouTube;
+    if (!native) {
+        co_return false;
+    }
+    co_return co_await native->pauseByDownloadId(downloadId);
+}
+
+QCoro::Task<bool> YtDlpDataSource::resumeNativeYouTubeByDownloadId(qint64 downloadId) {
+    const auto native = m_deps.nativeYouTube;
+    if (!native) {
+        co_return false;
+    }
+    co_return co_await native->resumeByDownloadId(downloadId);
+}
+
+QCoro::Task<int> YtDlpDataSource::activeNativeYouTubeDownloads() {
+    const auto native = m_deps.nativeYouTube;
+    if (!native) {
+        co_return 0;
+    }
+    co_return co_await native->activeCount();
+}
+
+QCoro::Task<bool> YtDlpDataSource::shutdownNativeYouTube() {
+    const auto native = m_deps.nativeYouTube;
+    if (!native) {
+        co_return true;
+    }
+    co_return co_await native->shutdown();
 }
 
 QCoro::Task<bool> YtDlpDataSource::stopForRestartByDownloadId(qint64 downloadId) {

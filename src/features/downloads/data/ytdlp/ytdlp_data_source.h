@@ -25,9 +25,11 @@
 namespace korvel {
 
 class CircuitBreakerService;
+class NativeYouTubeDataSource;
 class ProcessWorkAdmissionGate;
 class TimerSource;
 class YtDlpPrivateFile;
+struct YtDlpPluginSources;
 
 namespace bridge {
 class EngineLibApi;
@@ -74,6 +76,8 @@ public:
         std::optional<QString> toolsFolder;
         // The watch page the in-app browser captured for a YouTube URL, while fresh.
         std::function<std::optional<YouTubeWebViewSnapshot>(QString url)> youtubePageSnapshot;
+        // The native engine's own YouTube attempts; none: there are none.
+        std::shared_ptr<NativeYouTubeDataSource> nativeYouTube;
     };
 
     explicit YtDlpDataSource(Dependencies dependencies, QObject* parent = nullptr);
@@ -99,7 +103,14 @@ public:
     // Starts one attempt; its events end with at most one terminal event.
     std::shared_ptr<YtDlpEventStream> downloadWithProgress(YtDlpDownloadRequest request);
 
+    // A native YouTube attempt of the id is cancelled in place of the run.
     QCoro::Task<bool> cancelByDownloadId(qint64 downloadId, bool preserveWorkspace = false);
+    // Pause and resume of the id's native YouTube attempt; false when there is none.
+    QCoro::Task<bool> pauseNativeYouTubeByDownloadId(qint64 downloadId);
+    QCoro::Task<bool> resumeNativeYouTubeByDownloadId(qint64 downloadId);
+    QCoro::Task<int> activeNativeYouTubeDownloads();
+    // False when the native attempts did not stop in time; may throw.
+    QCoro::Task<bool> shutdownNativeYouTube();
     bool canStopForRestart(qint64 downloadId) const;
     // Ends the run as paused, keeping its workspace.
     QCoro::Task<bool> stopForRestartByDownloadId(qint64 downloadId);
@@ -141,6 +152,7 @@ private:
     QCoro::Task<> preparePlugins(const YtDlpDownloadRequest& request, PreparedRun& prepared, std::shared_ptr<Run> run);
     // Tells which languages asked for a finished run fetched no subtitles in.
     void reportSkippedSubtitles(const YtDlpDownloadRequest& request, const QStringList& fetched) const;
+    YtDlpPluginSources pluginSources() const;
     QCoro::Task<> finishSuccess(std::shared_ptr<YtDlpEventStream> stream, const YtDlpDownloadRequest& request,
                                 std::shared_ptr<Run> run);
     // A run without media publishes the subtitle file it wrote, as it is.

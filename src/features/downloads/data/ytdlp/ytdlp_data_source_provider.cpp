@@ -6,13 +6,18 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
+#include "core/services/youtube_snapshot/youtube_snapshot_providers.h"
+#include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/detach.h"
 #include "features/downloads/data/media_output/media_output_providers.h"
+#include "features/downloads/data/native_youtube/native_youtube_data_source.h"
+#include "features/downloads/data/ytdlp/in_app_browser_cookies.h"
 #include "features/downloads/data/ytdlp/native_youtube_rollout_seed.h"
-#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
 #include "features/downloads/data/ytdlp/youtube_recovery_records.h"
 #include "features/downloads/data/ytdlp/youtube_remote_policy.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/downloads/domain/runtime/download_referer_holder.h"
 
 namespace korvel {
 
@@ -51,6 +56,15 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     deps.recoveryRecords = std::make_shared<YouTubeRecoveryRecords>();
     deps.reportSkippedSubtitles = ref.read(subtitlesSkippedReporterProvider).report;
     deps.toolsFolder = mediaToolsBinDir(ref.read(pathServiceProvider).applicationSupportDirectory());
+    const std::shared_ptr<YouTubeWebViewSnapshotService> pages =
+        ref.watchShared(youtubeWebViewSnapshotServiceProvider);
+    deps.youtubePageSnapshot = [pages](QString url) { return pages->forUrl(url); };
+    deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(deps.engine);
+    const std::shared_ptr<InAppBrowserCookies> cookies = ref.watchShared(inAppBrowserCookiesProvider);
+    const std::shared_ptr<DownloadRefererHolder> referers = ref.watchShared(downloadRefererHolderProvider);
+    deps.cookieTextForUrl = [cookies, referers](QString url) {
+        return inAppCookieTextFor(url, *referers, *cookies);
+    };
     // A process without a backend has no remote configuration: the built-in policy holds.
     std::weak_ptr<RemoteConfigCacheService> remote;
     try {

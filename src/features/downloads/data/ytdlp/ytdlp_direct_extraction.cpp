@@ -85,6 +85,9 @@ QCoro::Task<YtDlpVideoInfo> extractInfoDirectly(bridge::YtdlpExtractArgs args,
     ProcessTimeoutRunOptions options;
     options.cancellation = std::move(cancellation);
     options.environment = utf8Environment();
+    for (const bridge::ContainedProcessEnvironmentDto& variable : args.environment) {
+        options.environment->insert(variable.name, variable.value);
+    }
     std::optional<QString> startFailure;
     ProcessResult result;
     try {

@@ -2,6 +2,7 @@
 #include "core/media/playback_preferences.h"
 #include "core/utils/process/process_errors.h"
 #include "features/downloads/data/media_output/media_output_service.h"
+#include "features/downloads/data/media_output/media_probe_cache.h"
 #include "media_clips.h"
 #include "service_fixture.h"
 #include "support/task_wait.h"
@@ -43,6 +44,23 @@ QStringList codecs(const Json& json) {
 
 QStringList scratchFolders(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral(".media-output-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+// An ffprobe in `folder` that notes the name of the file it is asked about
+// in `calls`, runs `before` (with the path in $last) and then the real one.
+QString notingFfprobe(const QString& folder, const QString& calls, const QString& before = {}) {
+    return writeScript(folder, QStringLiteral("ffprobe"),
+                       QStringLiteral("last=\"\"; for a; do last=\"$a\"; done\n"
+                                      "echo \"${last##*/}\" >> '%1'\n")
+                               .arg(calls) +
+                           before + QStringLiteral("exec /usr/bin/ffprobe \"$@\""));
+}
+
+// The file names the noting ffprobe was asked about, sorted.
+QStringList notedProbes(const QString& calls) {
+    QStringList names = QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    names.sort();
+    return names;
 }
 
 MediaOutputProcessRequest mp4Request() {
@@ -402,23 +420,59 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(m_video, video));
         QVERIFY(QFile::copy(m_audio, audio));
         const QString calls = QDir(work.path()).filePath(QStringLiteral("calls"));
-        const QString ffprobe = writeScript(work.path(), QStringLiteral("ffprobe"),
-                                            QStringLiteral("last=\"\"; for a; do last=\"$a\"; done\n"
-                                                           "echo \"${last##*/}\" >> '%1'\n"
-                                                           "case \"$last\" in *video*) "
-                                                           "echo 'moov atom not found' >&2; exit 1;; esac\n"
-                                                           "exec /usr/bin/ffprobe \"$@\"")
-                                                .arg(calls));
+        const QString ffprobe = notingFfprobe(
+            work.path(), calls,
+            QStringLiteral("case \"$last\" in *video*) echo 'moov atom not found' >&2; exit 1;; esac\n"));
         const auto service = MediaOutputWorld().service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe);
         MediaOutputProcessRequest request = mp4Request();
         request.expectAudio = true;
         QCOMPARE(messageOf<StateError>(failureOf(service->process({video, audio}, request))),
                  QStringLiteral("Could not probe media (exit 1): moov atom not found"));
-        QStringList probed = QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        probed.sort();
-        QCOMPARE(probed, (QStringList{QStringLiteral("audio.webm"), QStringLiteral("video.webm"),
-                                      QStringLiteral("video.webm")}));
+        QCOMPARE(notedProbes(calls), (QStringList{QStringLiteral("audio.webm"), QStringLiteral("video.webm"),
+                                                  QStringLiteral("video.webm")}));
         QVERIFY(scratchFolders(work.path()).isEmpty());
+    }
+
+    // A file probed once is not probed again by any service sharing the
+    // cache while it stays as it was; any write to it, even of the same
+    // bytes, makes the next probe run ffprobe again. A merge still probes
+    // its output afresh.
+    void probesOfUnchangedFilesAreShared() {
+        QTemporaryDir work;
+        const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
+        QVERIFY(QFile::copy(m_video, video));
+        QVERIFY(QFile::copy(m_audio, audio));
+        const QString calls = QDir(work.path()).filePath(QStringLiteral("calls"));
+        const QString ffprobe = notingFfprobe(work.path(), calls);
+        const auto probed = [&calls] { return notedProbes(calls); };
+        const MediaOutputWorld world;
+        MediaOutputEnvironment environment = world.environment();
+        environment.probes = std::make_shared<MediaProbeCache>();
+        const auto first =
+            MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"), ffprobe, environment);
+        const MediaOutputSource before = waitTask(first->probe(video));
+        waitTask(first->probe(audio));
+        QCOMPARE(probed(), (QStringList{QStringLiteral("audio.webm"), QStringLiteral("video.webm")}));
+
+        const auto second =
+            MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"), ffprobe, environment);
+        QCOMPARE(waitTask(second->probe(video)), before);
+        MediaOutputProcessRequest request = mp4Request();
+        request.expectAudio = true;
+        const QString output = waitTask(second->process({video, audio}, request));
+        QStringList expected{QFileInfo(output).fileName(), QStringLiteral("audio.webm"),
+                             QStringLiteral("video.webm")};
+        expected.sort();
+        QCOMPARE(probed(), expected);
+
+        const QByteArray bytes = readFile(video);
+        QFile rewrite(video);
+        QVERIFY(rewrite.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(rewrite.write(bytes), bytes.size());
+        rewrite.close();
+        QCOMPARE(waitTask(second->probe(video)), before);
+        QCOMPARE(probed().count(QStringLiteral("video.webm")), 2);
     }
 
     void frozenSelectionMustStillMatch() {

@@ -404,6 +404,12 @@ private Q_SLOTS:
         }
         QVERIFY(first);
         QVERIFY(!processesWith(workspace).isEmpty());
+        // No native YouTube attempt runs beside it: the engine's own run
+        // answers every command.
+        QVERIFY(fx.source->canStopForRestart(6));
+        QVERIFY(!waitTask(fx.source->pauseNativeYouTubeByDownloadId(6)));
+        QVERIFY(!waitTask(fx.source->resumeNativeYouTubeByDownloadId(6)));
+        QCOMPARE(waitTask(fx.source->activeNativeYouTubeDownloads()), 0);
         QVERIFY(waitTask(fx.source->cancelByDownloadId(6)));
         const auto rest = drain(stream);
         QCOMPARE(rest.terminalCount(), 1);
@@ -413,6 +419,7 @@ private Q_SLOTS:
         QVERIFY(QDir(fx.saveFolder).isEmpty());
         // A cancelled download stays cancelled until its retry is prepared.
         QVERIFY(fx.source->prepareRetryAfterCancellation(6));
+        QVERIFY(waitTask(fx.source->shutdownNativeYouTube()));
     }
 
     void pauseAndResumeKeepOneTransfer() {

@@ -39,6 +39,38 @@ QString capturedPage() {
         .arg(QString::fromLatin1(kVideo));
 }
 
+// The engine with its plug-ins in `toolsFolder` and the captured page for every URL.
+YtDlpFixture::Configure withCapturedPage(const QString& toolsFolder) {
+    return [toolsFolder](YtDlpDataSource::Dependencies& deps) {
+        deps.toolsFolder = toolsFolder;
+        deps.youtubePageSnapshot = [](const QString&) {
+            return std::optional<YouTubeWebViewSnapshot>(
+                YouTubeWebViewSnapshot{QString::fromLatin1(kVideo), capturedPage(), {}});
+        };
+    };
+}
+
+// A proxy that refuses every request and notes each one.
+struct RefusingProxy {
+    LocalHttpServer server;
+    std::mutex mutex;
+    QStringList seen;
+
+    RefusingProxy() {
+        server.server().set_logger([this](const httplib::Request& req, const httplib::Response&) {
+            const std::lock_guard lock(mutex);
+            seen << QString::fromStdString(req.method + " " + req.target);
+        });
+        server.server().set_error_handler(
+            [](const httplib::Request&, httplib::Response& res) { res.status = 403; });
+        server.start();
+    }
+    QStringList requests() {
+        const std::lock_guard lock(mutex);
+        return seen;
+    }
+};
+
 QByteArray contentOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -173,16 +205,7 @@ private Q_SLOTS:
         QVERIFY(pageFile.open(QIODevice::WriteOnly));
         pageFile.write(capturedPage().toUtf8());
         pageFile.close();
-        LocalHttpServer proxy;
-        std::mutex mutex;
-        QStringList proxied;
-        proxy.server().set_logger([&](const httplib::Request& req, const httplib::Response&) {
-            const std::lock_guard lock(mutex);
-            proxied << QString::fromStdString(req.method + " " + req.target);
-        });
-        proxy.server().set_error_handler(
-            [](const httplib::Request&, httplib::Response& res) { res.status = 403; });
-        proxy.start();
+        RefusingProxy proxy;
 
         QProcess ytdlp;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -192,7 +215,7 @@ private Q_SLOTS:
         environment.insert(QString::fromLatin1(kPoTokenVariable), QString::fromLatin1(kToken));
         ytdlp.setProcessEnvironment(environment);
         ytdlp.start(QStringLiteral("/usr/bin/yt-dlp"),
-                    {QStringLiteral("--ignore-config"), QStringLiteral("--proxy"), proxy.baseUrl(),
+                    {QStringLiteral("--ignore-config"), QStringLiteral("--proxy"), proxy.server.baseUrl(),
                      QStringLiteral("--extractor-args"), QStringLiteral("youtube:player_client=web"),
                      QStringLiteral("--skip-download"), QStringLiteral("--print"), QStringLiteral("title"),
                      QStringLiteral("--print"), QStringLiteral("urls"),
@@ -206,10 +229,73 @@ private Q_SLOTS:
         QCOMPARE(lines.value(1),
                  QStringLiteral("https://rr1---sn-test.googlevideo.com/videoplayback?id=1&pot=") +
                      QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(kToken))));
-        const std::lock_guard lock(mutex);
         // The page itself was never asked for.
-        for (const QString& request : proxied)
+        for (const QString& request : proxy.requests())
             QVERIFY2(!request.contains(QStringLiteral("/watch")), qPrintable(request));
+    }
+
+    // An extraction for an attempt that must use the captured page reads it
+    // through the engine's run: real yt-dlp answers the page's video while
+    // every request it still makes meets a proxy that refuses it. The page
+    // is gone once the extraction ends.
+    void anExtractionReadsTheCapturedPage() {
+        QTemporaryDir tools;
+        RefusingProxy proxy;
+        const QString toolsFolder = tools.path();
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(), {}, withCapturedPage(toolsFolder));
+        YtDlpExtractOptions options;
+        options.proxyUrl = proxy.server.baseUrl();
+        options.timeoutSecs = 120;
+        YouTubeAttempt attempt;
+        attempt.requireWebViewSnapshot = true;
+        attempt.clients = QStringList{QStringLiteral("web")};
+        options.youtubeAttempt = attempt;
+        const auto info = waitTask(fx.source->extractInfo(
+            QStringLiteral("https://www.youtube.com/watch?v=") + QString::fromLatin1(kVideo), options));
+        QCOMPARE(info.id, QString::fromLatin1(kVideo));
+        QCOMPARE(info.title, QStringLiteral("Captured walk"));
+        QCOMPARE(info.formats.size(), 1);
+        QCOMPARE(info.formats.first().formatId, QStringLiteral("18"));
+        const QStringList pages =
+            QDir(fx.source->workspaces().root())
+                .entryList({QStringLiteral(".dunvale-ytdlp-webview-*")}, QDir::AllEntries | QDir::Hidden);
+        QVERIFY2(pages.isEmpty(), qPrintable(pages.join(u' ')));
+        for (const QString& request : proxy.requests())
+            QVERIFY2(!request.contains(QStringLiteral("/watch")), qPrintable(request));
+    }
+
+    // The plain run that follows an engine run past its time limit gets the
+    // same page through the same variables.
+    void theDirectExtractionGetsThePageToo() {
+        QTemporaryDir scripts;
+        QTemporaryDir tools;
+        const QString seen = QDir(scripts.path()).filePath(QStringLiteral("seen"));
+        const QString body =
+            QStringLiteral(
+                "n=0; [ -e '%1.0.video' ] && n=1\n"
+                "echo \"$KORVEL_YTDLP_WEBVIEW_VIDEO\" > '%1.'$n.video; cp \"$KORVEL_YTDLP_WEBVIEW_PAGE\" "
+                "'%1.'$n.html\n"
+                "[ \"$n\" = 0 ] && exec sleep 1000\n"
+                "echo '{\"id\": \"%2\", \"title\": \"Captured walk\", \"extractor\": \"youtube\"}'")
+                .arg(seen, QString::fromLatin1(kVideo));
+        const QString toolsFolder = tools.path();
+        YtDlpFixture fx(
+            std::make_shared<FixedToolRegistry>(fakeTool(scripts.path(), QStringLiteral("yt-dlp"), body)), {},
+            withCapturedPage(toolsFolder));
+        YtDlpExtractOptions options;
+        options.timeoutSecs = 1;
+        YouTubeAttempt attempt;
+        attempt.requireWebViewSnapshot = true;
+        options.youtubeAttempt = attempt;
+        const QString url = QStringLiteral("https://www.youtube.com/watch?v=") + QString::fromLatin1(kVideo);
+        QCOMPARE(waitTask(fx.source->extractInfo(url, options)).title, QStringLiteral("Captured walk"));
+        QCOMPARE(fx.source->takeAnalysisFacts(url)->value("direct_reason").toString(),
+                 QStringLiteral("timeout"));
+        for (const char* run : {"0", "1"}) {
+            const QString prefix = seen + QLatin1Char('.') + QLatin1String(run);
+            QCOMPARE(contentOf(prefix + QStringLiteral(".video")).trimmed(), QByteArray(kVideo));
+            QCOMPARE(contentOf(prefix + QStringLiteral(".html")), capturedPage().toUtf8());
+        }
     }
 
     // The run installs what its attempt uses and hands over the page and the
@@ -236,13 +322,7 @@ private Q_SLOTS:
         const QString toolsFolder = tools.path();
         YtDlpFixture fx(
             std::make_shared<FixedToolRegistry>(fakeTool(scripts.path(), QStringLiteral("yt-dlp"), body)), {},
-            [toolsFolder](YtDlpDataSource::Dependencies& deps) {
-                deps.toolsFolder = toolsFolder;
-                deps.youtubePageSnapshot = [](const QString&) {
-                    return std::optional<YouTubeWebViewSnapshot>(
-                        YouTubeWebViewSnapshot{QString::fromLatin1(kVideo), capturedPage(), {}});
-                };
-            });
+            withCapturedPage(toolsFolder));
         auto request =
             fx.request(QStringLiteral("https://www.youtube.com/watch?v=") + QString::fromLatin1(kVideo), 71);
         YouTubeAttempt attempt;
@@ -328,6 +408,15 @@ private Q_SLOTS:
         QCOMPARE(run.terminalCount(), 1);
         QVERIFY(run.error());
         QVERIFY(run.error()->type() == YtDlpErrorType::browserContextRequired);
+        YtDlpExtractOptions options;
+        options.youtubeAttempt = attempt;
+        std::optional<YtDlpErrorType> extraction;
+        try {
+            waitTask(fx.source->extractInfo(request.url, options));
+        } catch (const YtDlpException& error) {
+            extraction = error.type();
+        }
+        QVERIFY(extraction == YtDlpErrorType::browserContextRequired);
         QVERIFY(!QFileInfo::exists(started));
     }
 };

@@ -1,6 +1,7 @@
 #include "ytdlp_fixture.h"
 
 #include "core/platform/timer_source.h"
+#include "features/downloads/data/native_youtube/native_youtube_data_source.h"
 #include "real_engine.h"
 #include "support/task_wait.h"
 
@@ -24,6 +25,7 @@ YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry, CookieTe
     deps.clock = std::make_shared<SystemClock>();
     deps.tempFolder = tempFolder;
     deps.cookieTextForUrl = std::move(cookieText);
+    deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(deps.engine);
     if (configure) {
         configure(deps);
     }

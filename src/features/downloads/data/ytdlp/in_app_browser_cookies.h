@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/providers/provider.h"
+
+#include <QCoroTask>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace korvel {
+
+class DownloadRefererHolder;
+
+// The in-app browser's cookies in Netscape cookie-file form. The
+// application, which owns the browser, binds them; unbound, there are none.
+struct InAppBrowserCookies {
+    // The cookies of the download URL's site.
+    std::function<QCoro::Task<std::optional<QString>>(QString url)> forDownloadUrl;
+    // The cookies of the request URLs' hosts that belong to the same site as
+    // the checked origin host.
+    std::function<QCoro::Task<std::optional<QString>>(QStringList urls,
+                                                      std::optional<QString> checkedOriginHost)>
+        forRequestUrls;
+};
+
+extern const Provider<InAppBrowserCookies> inAppBrowserCookiesProvider;
+
+// The cookie-file text yt-dlp gets for `url`. A URL of a known site, or one
+// the browser recorded no page for, gets its site's cookies; a media URL
+// seen on a page gets those of the page, the URL, the recorded referer
+// header and the origins its requests went to, as far as they belong to the
+// page's own site.
+QCoro::Task<std::optional<QString>> inAppCookieTextFor(QString url, const DownloadRefererHolder& referers,
+                                                       InAppBrowserCookies cookies);
+
+} // namespace korvel
