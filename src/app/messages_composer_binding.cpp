@@ -12,6 +12,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/incidents/data/incident_rows.h"
 #include "features/incidents/presentation/incident_actions.h"
+#include "features/incidents/presentation/incident_texts.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/support/data/conversation_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
@@ -77,6 +78,7 @@ MessagesComposerModel* createMessagesComposer(ProviderContainer& container, QObj
             service->track(event, properties, AnalyticsService::Category::diagnostics);
     };
     services.languageTag = [] { return QLocale().name().replace(QLatin1Char('_'), QLatin1Char('-')); };
+    services.siteLabel = [](const QString& site) { return siteLabel(site); };
     auto* composer = new MessagesComposerModel(std::move(services), parent);
     QObject::connect(rows.get(), &IncidentRows::changed, composer, &MessagesComposerModel::failuresChanged);
     return composer;

@@ -8,9 +8,15 @@
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/presentation/messages_composer_model.h"
 #include "features/support/presentation/messages_composer_rules.h"
+#include "features/support/presentation/messages_panel_model.h"
+#include "support/english_translations.h"
+#include "support/screenshot_folder.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QTest>
 
 using namespace korvel;
@@ -75,6 +81,7 @@ struct ComposerBench {
             tracked.append({event, properties});
         };
         s.languageTag = [] { return u"en-US"_s; };
+        s.siteLabel = [](const QString& site) { return site == u"youtube"_s ? u"YouTube"_s : site; };
         return s;
     }
 
@@ -94,7 +101,12 @@ struct ComposerBench {
 class MessagesComposerTest : public QObject {
     Q_OBJECT
 
+    std::optional<EnglishTranslations> m_english;
+
 private Q_SLOTS:
+    void initTestCase() { m_english.emplace(); }
+    void cleanupTestCase() { m_english.reset(); }
+
     void theNewestRecentFailureIsOffered_data() {
         QTest::addColumn<QList<FailedRow>>("rows");
         QTest::addColumn<QString>("dismissed");
@@ -229,7 +241,7 @@ private Q_SLOTS:
         bench.failed = {composerFailure(u"6"_s, std::chrono::hours(2)),
                         composerFailure(u"7"_s, std::chrono::hours(1))};
         MessagesComposerModel composer(bench.services());
-        QCOMPARE(composer.attachableSite(), u"youtube"_s);
+        QCOMPARE(composer.attachableSite(), u"YouTube"_s);
         composer.attachFailure();
         QCOMPARE(bench.talkedAbout.value(0).id, u"7"_s);
         bench.panel->openWithCard(composerCard(), u"7"_s);
@@ -240,6 +252,51 @@ private Q_SLOTS:
         // Another topic than a problem offers nothing.
         composer.setKind(u"money"_s);
         QVERIFY(composer.attachableSite().isEmpty());
+    }
+
+    // The composer at the panel's foot: the card and its chips, the
+    // pasted-secret warning, what will be sent; the send answers in place.
+    void theComposerSitsAtThePanelsFoot() {
+        ComposerBench bench;
+        bench.facade.backend.answer("POST", "/conversation/messages", {503, Json{{"success", false}}});
+        auto* composer = new MessagesComposerModel(bench.services());
+        MessagesPanelModel panel(
+            bench.panel, bench.local, [](const LocalLine&) { return std::nullopt; }, [] {}, composer);
+        composer->setParent(&panel);
+        QQuickView view;
+        view.engine()->addImportPath(u"qrc:/qt/qml"_s);
+        view.setInitialProperties({{u"model"_s, QVariant::fromValue(&panel)}});
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(360, 640);
+        view.setSource(QUrl(u"qrc:/qt/qml/Korvel/Support/MessagesPanel.qml"_s));
+        QVERIFY2(view.errors().isEmpty(), qPrintable(QDebug::toString(view.errors())));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto item = [&view](const QString& name) {
+            return view.rootObject()->findChild<QQuickItem*>(name);
+        };
+        bench.panel->open();
+        QTRY_VERIFY(item(u"messages_send"_s));
+        QTRY_VERIFY(item(u"messages_starters"_s)->isVisible());
+        QVERIFY(!item(u"messages_send"_s)->isEnabled());
+
+        bench.panel->openWithCard(composerCard(), u"7"_s);
+        QVERIFY(!item(u"messages_starters"_s)->isVisible());
+        QVERIFY(item(u"messages_card_chip"_s)->isVisible());
+        QVERIFY(item(u"messages_send"_s)->isEnabled());
+        composer->setText(u"It fails, write to owl@example.com"_s);
+        QVERIFY(item(u"messages_secret_warning"_s)->isVisible());
+        composer->setIncludeLog(true);
+        QMetaObject::invokeMethod(item(u"messages_what_is_sent"_s), "clicked");
+        QTRY_VERIFY(item(u"messages_what_is_sent_list"_s)->isVisible());
+        QVERIFY(view.grabWindow().save(screenshotFolder() + u"/messages_composer.png"_s));
+
+        composer->removeSecrets();
+        QCOMPARE(composer->text(), u"It fails, write to"_s);
+        composer->send();
+        QTRY_VERIFY(composer->sendFailed());
+        QTRY_VERIFY(item(u"messages_send_failed"_s)->isVisible());
+        QVERIFY(view.grabWindow().save(screenshotFolder() + u"/messages_composer_failed.png"_s));
     }
 };
 

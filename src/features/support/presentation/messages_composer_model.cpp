@@ -67,7 +67,11 @@ bool MessagesComposerModel::hasCard() const {
 
 QString MessagesComposerModel::cardSite() const {
     const auto& card = m_services.panel->state().card;
-    return card ? card->site : QString();
+    return card && !card->site.isEmpty() ? m_services.siteLabel(card->site) : QString();
+}
+
+QString MessagesComposerModel::attachableSite() const {
+    return m_attachable ? m_services.siteLabel(m_attachable->site) : QString();
 }
 
 bool MessagesComposerModel::mineDifferent() const {

@@ -60,6 +60,8 @@ public:
         std::function<void(const QString& event, const QVariantMap& properties)> trackDiagnostic;
         // The UI locale's language tag, such as "en-US".
         std::function<QString()> languageTag;
+        // A site as people name it ("YouTube" for "youtube").
+        std::function<QString(const QString& site)> siteLabel;
     };
 
     explicit MessagesComposerModel(Services services, QObject* parent = nullptr);
@@ -70,7 +72,7 @@ public:
     bool hasCard() const;
     QString cardSite() const;
     bool mineDifferent() const;
-    QString attachableSite() const { return m_attachable ? m_attachable->site : QString(); }
+    QString attachableSite() const;
     bool showsStarters() const;
     bool includeLog() const { return m_includeLog; }
     void setIncludeLog(bool on);
