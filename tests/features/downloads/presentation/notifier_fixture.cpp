@@ -383,6 +383,9 @@ std::vector<ProviderOverride> fakeDownloadStackOverrides(std::shared_ptr<Prefere
         downloadCommandPortProvider.overrideWithShared(std::make_shared<FakeCommands>(store)),
         downloadConnectivityProvider.overrideWithShared(std::make_shared<FakeConnectivity>()),
         downloadNetworkProbeProvider.overrideWithShared(std::make_shared<FakeNetworkProbe>()),
+        // Start-up recovery would open the real database beside the fake table.
+        downloadStartupStepsProvider.overrideWithValue(DownloadStartupSteps{
+            {}, {}, []() -> QCoro::Task<Result<qint64>> { co_return Result<qint64>::success(0); }}),
     };
 }
 

@@ -189,7 +189,7 @@ DownloadEntity makeRow(qint64 id, DownloadStatus status,
 
 // The downloads stack of a provider container over the fakes of one table,
 // on virtual time: the launcher and the commands act on `store`, the network
-// is up and the first-launch folder is /tmp.
+// is up, start-up recovery finds nothing and the first-launch folder is /tmp.
 std::vector<ProviderOverride> fakeDownloadStackOverrides(std::shared_ptr<PreferenceStore> preferences,
                                                          std::shared_ptr<ManualClock> clock,
                                                          std::shared_ptr<ManualTimerSource> timers,
