@@ -81,15 +81,19 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: composer.model.showsStarters
         spacing: 4
+        // Delegates reading the composer by id.
+        // qmllint disable unqualified
         Repeater {
             model: composer.starters
             delegate: AppChip {
+                id: starterChip
                 required property var modelData
                 checkable: false
-                text: L10n.tr.text(modelData.key)
-                onClicked: composer.model.setKind(modelData.kind)
+                text: L10n.tr.text(starterChip.modelData.key)
+                onClicked: composer.model.setKind(starterChip.modelData.kind)
             }
         }
+        // qmllint enable unqualified
     }
 
     Rectangle {
@@ -173,16 +177,20 @@ ColumnLayout {
             id: sentList
             anchors.fill: parent
             anchors.margins: 8
+            // Delegates reading the composer by id.
+            // qmllint disable unqualified
             Repeater {
                 model: composer.showWhatIsSent ? composer.model.sentItems() : []
                 delegate: AppText {
+                    id: sentLine
                     required property string modelData
                     width: sentList.width
-                    text: "• " + L10n.tr.named(modelData, {appName: L10n.appName})
+                    text: "• " + L10n.tr.named(sentLine.modelData, {appName: L10n.appName})
                     textStyle: Theme.type.bodySmall
                     wrapMode: Text.Wrap
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -78,9 +78,14 @@ Rectangle {
         Loader {
             Layout.fillWidth: true
             active: panel.model.composer !== null
-            sourceComponent: MessagesComposer {
-                model: panel.model.composer
+            // A component reading the panel by id.
+            // qmllint disable unqualified
+            sourceComponent: Component {
+                MessagesComposer {
+                    model: panel.model.composer
+                }
             }
+            // qmllint enable unqualified
         }
     }
 }
