@@ -1,4 +1,5 @@
 #include "app/app_startup_service.h"
+#include "app/messages_composer_binding.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/auth/legacy_cookie_cleaner.h"
@@ -44,6 +45,7 @@
 #include "features/support/data/support_crash_signal_lines.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_providers.h"
+#include "features/support/presentation/messages_composer_model.h"
 #include "features/support/presentation/messages_panel_model.h"
 #include "features/crash_signals/presentation/crash_signal_texts.h"
 
@@ -270,8 +272,11 @@ MessagesPanelModel* createMessagesPanel(ProviderContainer& container, QObject* p
         if (const auto notifier = feed.lock())
             detach(notifier->refresh(), notifier.get());
     };
-    return new MessagesPanelModel(container.readShared(messagesPanelProvider), container.readShared(supportLocalProvider),
-                                  lineText, refreshFeed, parent);
+    auto* panel = new MessagesPanelModel(container.readShared(messagesPanelProvider),
+                                         container.readShared(supportLocalProvider), lineText, refreshFeed,
+                                         createMessagesComposer(container, parent), parent);
+    panel->composer()->setParent(panel);
+    return panel;
 }
 
 std::unique_ptr<StartupService> makeAppStartupService(ProviderContainer& container, AppStartupPorts ports)

@@ -4,6 +4,7 @@
 #include "app/browser_request_binding.h"
 #include "features/vault/download_binding/download_vault_binding.h"
 #include "app/in_app_browser_cookies_binding.h"
+#include "app/playback_surface_binding.h"
 #include "app/app_startup_service.h"
 #include "app/app_link_intake.h"
 #include "app/desktop_integration.h"
@@ -113,6 +114,7 @@
 #include "features/player/data/watch_progress_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/playback_types/playback_queue_notifier.h"
+#include "features/playback_types/playback_surface_session.h"
 #include "features/player/presentation/floating_video_host.h"
 
 // The views' modules are compiled in; their types register as the engine imports them.
@@ -735,6 +737,7 @@ void StartupSequence::bindPlayback(ShellServices& services)
             shell->rightPanel()->followPlayback(download);
     };
     m_playback = new DesktopPlayback(std::move(options), m_engine.get());
+    bindPlaybackSurfaceSession(*m_playback->floatingVideo(), m_container->readShared(playbackSurfaceSessionProvider));
     QPointer<DesktopPlayback> playback(m_playback);
     services.togglePip = [playback]() -> QCoro::Task<> {
         if (playback) {

@@ -12,7 +12,6 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/incidents/data/incident_feed_notifier.h"
 #include "features/incidents/data/incident_providers.h"
-#include "features/settings/presentation/settings_providers.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_providers.h"
 #include "support/task_wait.h"
@@ -31,19 +30,11 @@ IncidentContainer::IncidentContainer(QList<DownloadEntity> rows, bool messagesOn
 {
     store->rows = std::move(rows);
     preferences = makeMemoryStore().store;
-    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        sharedPreferencesProvider.overrideWithShared(preferences),
+    std::vector<ProviderOverride> overrides = fakeDownloadStackOverrides(preferences, clock, timers, store, launcher);
+    std::vector<ProviderOverride> rest{
         pathServiceProvider.overrideWithShared(std::make_shared<FixedPathService>(folders.filePath(QStringLiteral("support")),
                                                                                   folders.filePath(QStringLiteral("cache")))),
-        firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
-        clockProvider.overrideWithShared(clock),
-        timerSourceProvider.overrideWithShared(timers),
-        downloadQueueStoreProvider.overrideWithShared(store),
-        downloadLauncherProvider.overrideWithShared(launcher),
-        downloadCommandPortProvider.overrideWithShared(std::make_shared<FakeCommands>(store)),
         downloadTransitionEffectsProvider.overrideWithShared(std::make_shared<RecordingEffects>()),
-        downloadConnectivityProvider.overrideWithShared(std::make_shared<FakeConnectivity>()),
-        downloadNetworkProbeProvider.overrideWithShared(std::make_shared<FakeNetworkProbe>()),
         binaryManagerProvider.overrideWithShared(nullptr),
         ytdlpVersionServiceProvider.overrideWithShared(nullptr),
         ytdlpUpdateCoordinatorProvider.overrideWithShared(nullptr),
@@ -64,7 +55,9 @@ IncidentContainer::IncidentContainer(QList<DownloadEntity> rows, bool messagesOn
             deps.clock = ref.watchShared(clockProvider);
             return std::make_shared<IncidentFeedNotifier>(std::move(deps));
         }),
-    });
+    };
+    overrides.insert(overrides.end(), rest.begin(), rest.end());
+    container = std::make_unique<ProviderContainer>(std::move(overrides));
 }
 
 DownloadEntity IncidentContainer::failedDownload(qint64 id, const QString& site, const QString& code, Instant at)

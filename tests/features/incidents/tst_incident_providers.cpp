@@ -1,4 +1,6 @@
 #include "core/navigation/navigation_notifier.h"
+#include "features/download_list/presentation/download_list_item_model.h"
+#include "features/download_list/presentation/download_sign_in_feed.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_telemetry.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -136,6 +138,38 @@ private Q_SLOTS:
         QVERIFY(wall.state());
         app.setStatus(1, DownloadStatus::completed);
         QVERIFY(!wall.state());
+    }
+
+    // The list's card of an explained bot wall offers no sign-in, and does
+    // again once the incident stops withholding it.
+    void theListsCardsFollowTheWithheldSignIn()
+    {
+        const Instant now = kContainerStart;
+        QList<DownloadEntity> rows{IncidentContainer::failedDownload(1, u"youtube"_s, u"botWall"_s, now),
+                                   IncidentContainer::failedDownload(2, u"youtube"_s, u"botWall"_s, now)};
+        for (DownloadEntity& row : rows)
+            row.url = u"https://www.youtube.com/watch?v=%1"_s.arg(row.id);
+        IncidentContainer app(rows);
+        app.cookies = {PlatformCookie{u"youtube"_s, u"SID=1"_s, now, std::nullopt}};
+        auto model = std::make_shared<DownloadListItemModel>();
+        DownloadListAssemblyInput input;
+        input.downloads = rows;
+        model->setInput(input, {}, {});
+        const auto primaryOf = [&model](int row) {
+            return RowPrimaryAction(model->data(model->index(row), DownloadListItemModel::PrimaryActionRole).toInt());
+        };
+        DownloadSignInFeed feed(*app.container, {model});
+        QCOMPARE(primaryOf(0), RowPrimaryAction::signIn);
+
+        app.publishIncident(u"youtube"_s, u"botWall"_s, Json{{"sign_in_unlikely", true}});
+        QVERIFY(model->signInSuppressed(1) && model->signInSuppressed(2));
+        QVERIFY(primaryOf(0) != RowPrimaryAction::signIn);
+        // A row that no longer failed leaves the set; the other keeps it.
+        app.setStatus(1, DownloadStatus::downloading);
+        QVERIFY(!model->signInSuppressed(1) && model->signInSuppressed(2));
+        app.publishIncident(u"youtube"_s, u"botWall"_s, Json{{"sign_in_unlikely", false}});
+        QVERIFY(!model->signInSuppressed(2));
+        QCOMPARE(primaryOf(1), RowPrimaryAction::signIn);
     }
 
     void withoutTheSitesCookiesSignInStaysOffered()

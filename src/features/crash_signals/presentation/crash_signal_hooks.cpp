@@ -6,9 +6,11 @@
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/diagnostics/diagnostics_providers.h"
 #include "core/services/session/session_marker.h"
+#include "features/crash_signals/domain/session_activity_rules.h"
 #include "features/crash_signals/domain/startup_interruption_tracker.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/playback_types/playback_surface_session.h"
 #include "features/support/data/conversation_deleted_hooks.h"
 #include "features/support/data/support_providers.h"
 
@@ -18,26 +20,6 @@
 namespace korvel {
 
 namespace {
-
-SessionActivity activityOf(const QList<DownloadStatusRow>& rows)
-{
-    bool downloading = false;
-    for (const DownloadStatusRow& row : rows) {
-        switch (row.status) {
-        case DownloadStatus::postProcessing:
-        case DownloadStatus::merging:
-        case DownloadStatus::remuxing:
-        case DownloadStatus::converting:
-            return SessionActivity::postProcessing;
-        case DownloadStatus::downloading:
-            downloading = true;
-            break;
-        default:
-            break;
-        }
-    }
-    return downloading ? SessionActivity::downloading : SessionActivity::idle;
-}
 
 // The controller's reactions to one downloads state.
 void followDownloads(CrashSignalsController& controller, StartupInterruptionTracker& tracker,
@@ -84,15 +66,18 @@ void attachCrashSignalHooks(ProviderContainer& container, QObject* view, Session
     }, view);
     QObject::connect(downloads.get(), &StateNotifierBase::stateChanged, watch, &DownloadStatusWatch::refresh);
 
+    const auto surface = container.readShared(playbackSurfaceSessionProvider);
     auto activity = std::make_shared<std::optional<SessionActivity>>();
-    const auto followActivity = [watch, activity, &marker] {
-        const SessionActivity now = activityOf(watch->rows());
+    const auto followActivity = [watch, weakSurface = std::weak_ptr(surface), activity, &marker] {
+        const auto session = weakSurface.lock();
+        const SessionActivity now = sessionActivityOf(watch->rows(), session && session->state().kind.has_value());
         if (*activity == now)
             return;
         *activity = now;
         marker.setActivity(now);
     };
     QObject::connect(watch, &DownloadStatusWatch::changed, watch, followActivity);
+    QObject::connect(surface.get(), &StateNotifierBase::stateChanged, watch, followActivity);
     followActivity();
 
     if (!marker.current())

@@ -139,6 +139,7 @@ void DownloadListController::primary(int row, QObject* view) {
     context.brand = m_deps.brand;
     context.fileMissing = missing;
     context.waitingForSlot = m_deps.model->waitingForSlot(download->id);
+    context.signInSuppressed = m_deps.model->signInSuppressed(download->id);
     const DownloadRowView v =
         DownloadRowPresenter::present(*download, context, DownloadListPalette::of(m_deps.brand, false));
     DownloadCommands& commands = *m_deps.commands;

@@ -173,6 +173,13 @@ void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, con
     apply(std::move(items), flagsMoved);
 }
 
+void DownloadListItemModel::setSignInSuppressed(const QSet<qint64>& ids) {
+    if (m_signInSuppressed == ids)
+        return;
+    m_signInSuppressed = ids;
+    apply(m_items, true);
+}
+
 void DownloadListItemModel::setCompact(bool compact) {
     if (m_compact == compact)
         return;
@@ -286,6 +293,7 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         context.compact = m_compact;
         context.waitingForSlot = m_waitingForSlot.contains(d.id);
         context.fileMissing = m_fileMissing.contains(d.id);
+        context.signInSuppressed = m_signInSuppressed.contains(d.id);
         row.kind = QStringLiteral("single");
         row.view = DownloadRowPresenter::present(d, context, m_palette);
         row.downloadId = d.id;

@@ -116,6 +116,9 @@ public:
     // The running HTTP 403 recovery attempt of each download; only rows
     // whose recovery label changes are told.
     void setRecoveryAttempts(const QMap<qint64, int>& attempts);
+    // The failed downloads whose cards withhold the sign-in suggestion.
+    void setSignInSuppressed(const QSet<qint64>& ids);
+    bool signInSuppressed(qint64 id) const { return m_signInSuppressed.contains(id); }
 
 Q_SIGNALS:
     void countChanged();
@@ -161,6 +164,7 @@ private:
     DownloadListPalette m_palette;
     QSet<qint64> m_waitingForSlot;
     QSet<qint64> m_fileMissing;
+    QSet<qint64> m_signInSuppressed;
     mutable MemberFileMissing m_groupMissing;
     // Unchanged downloads keep their records from one assembly to the next.
     DownloadRecordCache m_records;

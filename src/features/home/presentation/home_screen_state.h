@@ -5,6 +5,7 @@
 #include "features/command_bar/presentation/preset_chip_model.h"
 #include "features/download_list/presentation/download_list_controller.h"
 #include "features/download_list/presentation/download_recovery_feed.h"
+#include "features/download_list/presentation/download_sign_in_feed.h"
 #include "features/download_list/presentation/download_stall_feed.h"
 #include "features/download_list/presentation/playlist_library_model.h"
 #include "features/download_list/presentation/tiktok_post_detail_model.h"
@@ -202,6 +203,7 @@ private:
     std::unique_ptr<HomeListFeed> m_listFeed;
     std::unique_ptr<DownloadStallFeed> m_stallFeed;
     std::unique_ptr<DownloadRecoveryFeed> m_recoveryFeed;
+    std::unique_ptr<DownloadSignInFeed> m_signInFeed;
     std::unique_ptr<HomeBatchActions> m_batchActions;
     std::unique_ptr<HomeManagerActions> m_managerActions;
     std::unique_ptr<HomeBanners> m_banners;

@@ -1,6 +1,7 @@
 #include "features/support/data/conversation_notifier.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace korvel {
 
@@ -41,6 +42,18 @@ QCoro::Task<bool> ConversationNotifier::load()
     }
     publish(ConversationState{false, {}, reason});
     co_return false;
+}
+
+void ConversationNotifier::replaceThread(ConversationThreadDto thread)
+{
+    QList<ConversationThreadDto> threads = m_state.threads;
+    const auto same = std::find_if(threads.begin(), threads.end(),
+                                   [&thread](const ConversationThreadDto& t) { return t.id == thread.id; });
+    if (same != threads.end())
+        *same = std::move(thread);
+    else
+        threads.prepend(std::move(thread));
+    publish(ConversationState{false, std::move(threads), std::nullopt});
 }
 
 void ConversationNotifier::publish(ConversationState next)

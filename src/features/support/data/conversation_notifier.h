@@ -32,6 +32,9 @@ public:
     const ConversationState& state() const { return m_state; }
     // A call while a load runs joins it.
     QCoro::Task<> refresh();
+    // A thread the backend answered with takes its old copy's place, or
+    // comes first when it is new.
+    void replaceThread(ConversationThreadDto thread);
 
 private:
     QCoro::Task<bool> load();

@@ -40,4 +40,33 @@ void MessagesPanelNotifier::close()
     setState(std::move(next));
 }
 
+void MessagesPanelNotifier::setKind(const QString& kind)
+{
+    MessagesPanelState next = state();
+    next.kind = kind;
+    setState(std::move(next));
+}
+
+void MessagesPanelNotifier::setMineDifferent(bool different)
+{
+    MessagesPanelState next = state();
+    next.mineDifferent = different;
+    setState(std::move(next));
+}
+
+void MessagesPanelNotifier::removeCard()
+{
+    MessagesPanelState next = state();
+    next.card.reset();
+    next.mineDifferent = false;
+    setState(std::move(next));
+}
+
+void MessagesPanelNotifier::sent()
+{
+    MessagesPanelState next;
+    next.open = state().open;
+    setState(std::move(next));
+}
+
 } // namespace korvel

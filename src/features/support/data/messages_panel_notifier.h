@@ -53,6 +53,13 @@ public:
     // A message of kind "problem" about one failure, with its device card.
     void openWithCard(DeviceCardDto card, QString failureId);
     Q_INVOKABLE void close();
+    // The composer's topic ("problem", "idea", "hard", "think", "money"; empty for none).
+    Q_INVOKABLE void setKind(const QString& kind);
+    Q_INVOKABLE void setMineDifferent(bool different);
+    // The card leaves the message; its failure can no longer be different.
+    Q_INVOKABLE void removeCard();
+    // The message went out: a fresh composition, the panel as it was.
+    void sent();
 
 private:
     Deps m_deps;

@@ -85,6 +85,24 @@ QCoro::Task<> SupportLocalNotifier::removeFlag(QString key)
     co_await std::move(storing);
 }
 
+QCoro::Task<> SupportLocalNotifier::markMineDifferent(QString failureId)
+{
+    SupportLocalState next = state();
+    next.mineDifferent.insert(failureId);
+    auto storing = commit(std::move(next));
+    co_await std::move(storing);
+}
+
+QCoro::Task<> SupportLocalNotifier::markHasConversation()
+{
+    if (state().hasConversation)
+        co_return;
+    SupportLocalState next = state();
+    next.hasConversation = true;
+    auto storing = commit(std::move(next));
+    co_await std::move(storing);
+}
+
 QCoro::Task<> SupportLocalNotifier::commit(SupportLocalState next)
 {
     next.cap();

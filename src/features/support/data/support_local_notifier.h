@@ -31,6 +31,10 @@ public:
     QCoro::Task<> markSeen(IncidentSeen seen);
     QCoro::Task<> setFlag(TellMeFlag flag);
     QCoro::Task<> removeFlag(QString key);
+    // The user said their failure differs from the known incident.
+    QCoro::Task<> markMineDifferent(QString failureId);
+    // A message reached the support team; writes nothing when already known.
+    QCoro::Task<> markHasConversation();
 
     static constexpr const char* storageKey = "messages.local.v1";
 

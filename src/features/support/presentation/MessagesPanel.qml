@@ -6,7 +6,8 @@ import Korvel.Theme
 import Korvel.Ui
 
 // The messages panel at the shell's end edge: what the application noted
-// about crashes and the user's failed downloads, oldest first.
+// about crashes and the user's failed downloads, oldest first, and the
+// composer of a message to the team.
 Rectangle {
     id: panel
     objectName: "messages-panel"
@@ -41,7 +42,7 @@ Rectangle {
             objectName: "messages-panel-empty"
             Layout.fillWidth: true
             visible: timeline.count === 0
-            text: L10n.tr.text("messages.empty")
+            text: L10n.tr.named("messages.empty", {appName: L10n.appName})
             color: Theme.roles.textSecondary
             wrapMode: Text.Wrap
         }
@@ -72,6 +73,19 @@ Rectangle {
                     color: Theme.roles.textMuted
                 }
             }
+        }
+
+        Loader {
+            Layout.fillWidth: true
+            active: panel.model.composer !== null
+            // A component reading the panel by id.
+            // qmllint disable unqualified
+            sourceComponent: Component {
+                MessagesComposer {
+                    model: panel.model.composer
+                }
+            }
+            // qmllint enable unqualified
         }
     }
 }

@@ -66,11 +66,13 @@ QHash<int, QByteArray> MessagesTimelineModel::roleNames() const
 
 MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanelNotifier> panel,
                                        std::shared_ptr<SupportLocalNotifier> local, LocalLineText lineText,
-                                       std::function<void()> refreshFeed, QObject* parent)
+                                       std::function<void()> refreshFeed, MessagesComposerModel* composer,
+                                       QObject* parent)
     : QObject(parent)
     , m_panel(std::move(panel))
     , m_lines(std::move(local), std::move(lineText))
     , m_refreshFeed(std::move(refreshFeed))
+    , m_composer(composer)
     , m_wasOpen(m_panel->state().open)
 {
     connect(m_panel.get(), &StateNotifierBase::stateChanged, this, [this] {

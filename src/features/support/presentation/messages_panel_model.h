@@ -9,6 +9,7 @@
 
 namespace korvel {
 
+class MessagesComposerModel;
 class MessagesPanelNotifier;
 class SupportLocalNotifier;
 struct LocalLine;
@@ -51,12 +52,16 @@ class MessagesPanelModel final : public QObject {
     QML_UNCREATABLE("Made by the application")
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     Q_PROPERTY(korvel::MessagesTimelineModel* lines READ lines CONSTANT)
+    Q_PROPERTY(korvel::MessagesComposerModel* composer READ composer CONSTANT)
 public:
     MessagesPanelModel(std::shared_ptr<MessagesPanelNotifier> panel, std::shared_ptr<SupportLocalNotifier> local,
-                       LocalLineText lineText, std::function<void()> refreshFeed, QObject* parent = nullptr);
+                       LocalLineText lineText, std::function<void()> refreshFeed,
+                       MessagesComposerModel* composer = nullptr, QObject* parent = nullptr);
 
     bool isOpen() const;
     MessagesTimelineModel* lines() { return &m_lines; }
+    // None where the panel only shows the timeline.
+    MessagesComposerModel* composer() const { return m_composer; }
     // The strip button: opens the panel (or the support screen while the
     // messages feature is off), or closes an open one.
     Q_INVOKABLE void toggle();
@@ -69,6 +74,7 @@ private:
     std::shared_ptr<MessagesPanelNotifier> m_panel;
     MessagesTimelineModel m_lines;
     std::function<void()> m_refreshFeed;
+    MessagesComposerModel* m_composer;
     bool m_wasOpen = false;
 };
 

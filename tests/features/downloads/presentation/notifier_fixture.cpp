@@ -1,7 +1,11 @@
 #include "notifier_fixture.h"
 
 #include "features/downloads/data/download_store/download_store_collaborators.h"
+#include "core/providers/app/app_providers.h"
+#include "core/storage/preferences/preference_providers.h"
 #include "features/downloads/domain/entities/download_error_code.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/settings/presentation/settings_providers.h"
 
 namespace korvel::test {
 
@@ -362,6 +366,27 @@ void NotifierFixture::settle() {
 void NotifierFixture::advance(Microseconds by) {
     timers->advance(by);
     settle();
+}
+
+std::vector<ProviderOverride> fakeDownloadStackOverrides(std::shared_ptr<PreferenceStore> preferences,
+                                                         std::shared_ptr<ManualClock> clock,
+                                                         std::shared_ptr<ManualTimerSource> timers,
+                                                         std::shared_ptr<FakeQueueStore> store,
+                                                         std::shared_ptr<FakeLauncher> launcher) {
+    return {
+        sharedPreferencesProvider.overrideWithShared(std::move(preferences)),
+        firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
+        clockProvider.overrideWithShared(std::move(clock)),
+        timerSourceProvider.overrideWithShared(std::move(timers)),
+        downloadQueueStoreProvider.overrideWithShared(store),
+        downloadLauncherProvider.overrideWithShared(std::move(launcher)),
+        downloadCommandPortProvider.overrideWithShared(std::make_shared<FakeCommands>(store)),
+        downloadConnectivityProvider.overrideWithShared(std::make_shared<FakeConnectivity>()),
+        downloadNetworkProbeProvider.overrideWithShared(std::make_shared<FakeNetworkProbe>()),
+        // Start-up recovery would open the real database beside the fake table.
+        downloadStartupStepsProvider.overrideWithValue(DownloadStartupSteps{
+            {}, {}, []() -> QCoro::Task<Result<qint64>> { co_return Result<qint64>::success(0); }}),
+    };
 }
 
 } // namespace korvel::test

@@ -7,6 +7,7 @@
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/presentation/download_vault_port.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "core/providers/provider.h"
 #include "support/manual_clock.h"
 
 #include <QCoreApplication>
@@ -185,6 +186,15 @@ private:
 
 DownloadEntity makeRow(qint64 id, DownloadStatus status,
                        const QString& url = QStringLiteral("https://example.com/v"));
+
+// The downloads stack of a provider container over the fakes of one table,
+// on virtual time: the launcher and the commands act on `store`, the network
+// is up, start-up recovery finds nothing and the first-launch folder is /tmp.
+std::vector<ProviderOverride> fakeDownloadStackOverrides(std::shared_ptr<PreferenceStore> preferences,
+                                                         std::shared_ptr<ManualClock> clock,
+                                                         std::shared_ptr<ManualTimerSource> timers,
+                                                         std::shared_ptr<FakeQueueStore> store,
+                                                         std::shared_ptr<FakeLauncher> launcher);
 
 // A notifier over the fakes, on virtual time.
 struct NotifierFixture {

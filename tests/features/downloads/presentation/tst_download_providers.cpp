@@ -6,7 +6,6 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_stall_providers.h"
 #include "features/downloads/presentation/filtered_downloads.h"
-#include "features/settings/presentation/settings_providers.h"
 #include "notifier_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -29,17 +28,7 @@ private Q_SLOTS:
         auto launcher = std::make_shared<FakeLauncher>(store);
         std::weak_ptr<DownloadsNotifier> weakNotifier;
         {
-            ProviderContainer container({
-                sharedPreferencesProvider.overrideWithShared(m.store),
-                firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
-                clockProvider.overrideWithShared(clock),
-                timerSourceProvider.overrideWithShared(timers),
-                downloadQueueStoreProvider.overrideWithShared(store),
-                downloadLauncherProvider.overrideWithShared(launcher),
-                downloadCommandPortProvider.overrideWithShared(std::make_shared<FakeCommands>(store)),
-                downloadConnectivityProvider.overrideWithShared(std::make_shared<FakeConnectivity>()),
-                downloadNetworkProbeProvider.overrideWithShared(std::make_shared<FakeNetworkProbe>()),
-            });
+            ProviderContainer container(fakeDownloadStackOverrides(m.store, clock, timers, store, launcher));
             auto filtered = container.readShared(filteredDownloadsProvider);
             QCOMPARE(filtered->model()->count(), 2);
             auto notifier = container.readShared(downloadsNotifierProvider);
@@ -61,17 +50,8 @@ private Q_SLOTS:
         auto timers = std::make_shared<ManualTimerSource>(clock);
         auto store = std::make_shared<FakeQueueStore>();
         store->rows = {makeRow(1, DownloadStatus::downloading)};
-        ProviderContainer container({
-            sharedPreferencesProvider.overrideWithShared(m.store),
-            firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
-            clockProvider.overrideWithShared(clock),
-            timerSourceProvider.overrideWithShared(timers),
-            downloadQueueStoreProvider.overrideWithShared(store),
-            downloadLauncherProvider.overrideWithShared(std::make_shared<FakeLauncher>(store)),
-            downloadCommandPortProvider.overrideWithShared(std::make_shared<FakeCommands>(store)),
-            downloadConnectivityProvider.overrideWithShared(std::make_shared<FakeConnectivity>()),
-            downloadNetworkProbeProvider.overrideWithShared(std::make_shared<FakeNetworkProbe>()),
-        });
+        ProviderContainer container(
+            fakeDownloadStackOverrides(m.store, clock, timers, store, std::make_shared<FakeLauncher>(store)));
         container.read(downloadsNotifierProvider);
         int changes = 0;
         container.listen(downloadStallsProvider, [&changes] { ++changes; });

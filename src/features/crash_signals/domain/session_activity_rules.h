@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/services/session/session_record.h"
+#include "features/crash_signals/domain/download_status_rows.h"
+
+namespace korvel {
+
+// What the session record says this run is doing, the first that holds:
+// a download being post-processed, one downloading, media on a playback
+// surface; idle otherwise.
+SessionActivity sessionActivityOf(const QList<DownloadStatusRow>& rows, bool playing);
+
+} // namespace korvel

@@ -1,0 +1,60 @@
+#include "features/download_list/presentation/download_sign_in_feed.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/network/state_cell.h"
+#include "core/providers/provider_container.h"
+#include "features/download_list/presentation/download_list_item_model.h"
+#include "features/incidents/data/incident_rows.h"
+#include "features/incidents/providers/incident_card_providers.h"
+#include "features/incidents/providers/incident_watcher_provider.h"
+
+namespace korvel {
+
+DownloadSignInFeed::DownloadSignInFeed(ProviderContainer& container,
+                                       QList<std::shared_ptr<DownloadListItemModel>> models, QObject* parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_rows(container.readShared(incidentRowsProvider))
+    , m_models(std::move(models)) {
+    connect(m_rows.get(), &IncidentRows::changed, this, &DownloadSignInFeed::followRows);
+    followRows();
+}
+
+void DownloadSignInFeed::followRows() {
+    QHash<qint64, std::shared_ptr<StateCell<bool>>> answers;
+    for (const FailedRow& row : m_rows->failed()) {
+        const qint64 id = row.id.toLongLong();
+        if (const auto known = m_answers.find(id); known != m_answers.end()) {
+            answers.insert(id, known.value());
+            continue;
+        }
+        try {
+            const auto answer = m_container.readShared(signInSuppressedProvider(row.id));
+            connect(answer.get(), &StateNotifierBase::stateChanged, this, &DownloadSignInFeed::publish);
+            answers.insert(id, answer);
+        } catch (...) {
+            // Without the incident sources the suggestion simply stays.
+            appLogger().debug(QStringLiteral("Sign-in suppression unknown for download ") + row.id +
+                              QStringLiteral(": ") + errorText(std::current_exception()));
+        }
+    }
+    for (auto it = m_answers.cbegin(); it != m_answers.cend(); ++it) {
+        if (!answers.contains(it.key()))
+            it.value()->disconnect(this);
+    }
+    m_answers = std::move(answers);
+    publish();
+}
+
+void DownloadSignInFeed::publish() {
+    QSet<qint64> suppressed;
+    for (auto it = m_answers.cbegin(); it != m_answers.cend(); ++it) {
+        if (it.value()->state())
+            suppressed.insert(it.key());
+    }
+    for (const auto& model : m_models)
+        model->setSignInSuppressed(suppressed);
+}
+
+} // namespace korvel

@@ -1,0 +1,209 @@
+#include "features/support/presentation/messages_composer_model.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/logging/pii_scrubber.h"
+#include "core/network/support_records.h"
+#include "core/utils/async/detach.h"
+#include "features/support/data/conversation_notifier.h"
+#include "features/support/data/messages_panel_notifier.h"
+#include "features/support/data/support_local_notifier.h"
+#include "features/support/presentation/messages_composer_rules.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+namespace {
+
+// What a sent message leaves to do, whether or not the composer is still there.
+QCoro::Task<> recordSentThread(MessagesComposerModel::Services services, ConversationThreadDto thread,
+                               MessagesPanelState composed) {
+    std::exception_ptr failure;
+    try {
+        auto marking = services.local->markHasConversation();
+        co_await std::move(marking);
+        auto watching = services.watchThread(thread.id, latestSupportMessageId(thread));
+        co_await std::move(watching);
+        if (composed.mineDifferent && !composed.failureId.isEmpty()) {
+            auto different = services.local->markMineDifferent(composed.failureId);
+            co_await std::move(different);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        appLogger().warning(QStringLiteral("A sent message was not fully recorded: ") + errorText(failure));
+    services.conversation->replaceThread(std::move(thread));
+    services.panel->sent();
+}
+
+} // namespace
+
+MessagesComposerModel::MessagesComposerModel(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services)) {
+    connect(m_services.panel.get(), &StateNotifierBase::stateChanged, this,
+            &MessagesComposerModel::failuresChanged);
+    connect(m_services.conversation.get(), &StateNotifierBase::stateChanged, this,
+            &MessagesComposerModel::changed);
+    failuresChanged();
+}
+
+void MessagesComposerModel::setText(const QString& text) {
+    if (m_text == text)
+        return;
+    m_text = text;
+    Q_EMIT changed();
+}
+
+QString MessagesComposerModel::kind() const {
+    return m_services.panel->state().kind;
+}
+
+bool MessagesComposerModel::hasCard() const {
+    return m_services.panel->state().card.has_value();
+}
+
+QString MessagesComposerModel::cardSite() const {
+    const auto& card = m_services.panel->state().card;
+    return card && !card->site.isEmpty() ? m_services.siteLabel(card->site) : QString();
+}
+
+QString MessagesComposerModel::attachableSite() const {
+    return m_attachable ? m_services.siteLabel(m_attachable->site) : QString();
+}
+
+bool MessagesComposerModel::mineDifferent() const {
+    return m_services.panel->state().mineDifferent;
+}
+
+bool MessagesComposerModel::showsStarters() const {
+    const ConversationState& conversation = m_services.conversation->state();
+    return kind().isEmpty() && !conversation.error && conversation.threads.isEmpty();
+}
+
+void MessagesComposerModel::setIncludeLog(bool on) {
+    if (m_includeLog == on)
+        return;
+    m_includeLog = on;
+    Q_EMIT changed();
+}
+
+void MessagesComposerModel::setIncludeTitle(bool on) {
+    if (m_includeTitle == on)
+        return;
+    m_includeTitle = on;
+    Q_EMIT changed();
+}
+
+bool MessagesComposerModel::canSend() const {
+    return composerCanSend(m_text, hasCard(), m_sending);
+}
+
+bool MessagesComposerModel::secretWarning() const {
+    return containsPastedSecret(m_text);
+}
+
+QStringList MessagesComposerModel::sentItems() const {
+    QStringList items{QStringLiteral("messages.sentWords")};
+    if (!cardSite().isEmpty())
+        items << QStringLiteral("messages.sentCard");
+    if (hasCard() && m_includeTitle)
+        items << QStringLiteral("messages.sentTitle");
+    if (m_includeLog)
+        items << QStringLiteral("messages.sentLog");
+    items << QStringLiteral("messages.sentTo");
+    return items;
+}
+
+void MessagesComposerModel::setKind(const QString& kind) {
+    m_services.panel->setKind(kind);
+}
+
+void MessagesComposerModel::setMineDifferent(bool different) {
+    m_services.panel->setMineDifferent(different);
+}
+
+void MessagesComposerModel::removeCard() {
+    const QString failureId = m_services.panel->state().failureId;
+    if (!failureId.isEmpty())
+        m_dismissedFailureId = failureId;
+    m_services.panel->removeCard();
+}
+
+void MessagesComposerModel::attachFailure() {
+    if (m_attachable && m_services.talkAbout)
+        m_services.talkAbout(*m_attachable);
+}
+
+void MessagesComposerModel::removeSecrets() {
+    setText(removePastedSecrets(m_text));
+}
+
+void MessagesComposerModel::failuresChanged() {
+    const MessagesPanelState& panel = m_services.panel->state();
+    const bool offers = !panel.card && (panel.kind.isEmpty() || panel.kind == QLatin1String("problem"));
+    m_attachable =
+        offers && m_services.failedRows
+            ? attachableFailure(m_services.failedRows(), m_dismissedFailureId, m_services.clock->now())
+            : std::nullopt;
+    Q_EMIT changed();
+}
+
+void MessagesComposerModel::send() {
+    if (canSend())
+        detach(sendMessage(), this);
+}
+
+QCoro::Task<> MessagesComposerModel::sendMessage() {
+    QPointer<MessagesComposerModel> self(this);
+    const Services services = m_services;
+    const MessagesPanelState composed = services.panel->state();
+    const bool logChip = m_includeLog;
+    ConversationMessageRequest message;
+    message.text = m_text.trimmed();
+    message.uiLocale = services.languageTag();
+    message.kind = composed.kind.isEmpty() ? std::nullopt : std::optional(composed.kind);
+    message.mineSeemsDifferent = composed.mineDifferent;
+    message.card = composed.card;
+    if (message.card && m_includeTitle && !composed.failureId.isEmpty()) {
+        bool numeric = false;
+        const qint64 id = composed.failureId.toLongLong(&numeric);
+        message.card->videoTitle = numeric ? services.downloadTitle(id) : std::nullopt;
+    }
+    m_sending = true;
+    m_sendFailed = false;
+    Q_EMIT changed();
+    const QDateTime now = toLocalDateTime(services.clock->now());
+    if (logChip) {
+        auto reading = services.recentLogs();
+        message.diagnosticLog = co_await std::move(reading);
+    }
+    message.timeZoneName = sendableTimeZoneName(now);
+    message.timeZoneOffsetMinutes = now.offsetFromUtc() / 60;
+    const bool cardSent = message.card.has_value();
+    const qsizetype zoneLength = message.timeZoneName.size();
+    auto sending = services.send(std::move(message));
+    const Result<ConversationThreadDto> result = co_await std::move(sending);
+    services.trackDiagnostic(
+        QStringLiteral("messages_send_result"),
+        sendResultProperties(result.exceptionOrNull(), cardSent, logChip, composed.kind, zoneLength));
+    if (result.isSuccess()) {
+        auto recording = recordSentThread(services, *result.dataOrNull(), composed);
+        co_await std::move(recording);
+    }
+    if (!self)
+        co_return;
+    m_sending = false;
+    if (result.isSuccess()) {
+        m_text.clear();
+        m_includeLog = false;
+        m_includeTitle = false;
+    } else {
+        m_sendFailed = true;
+    }
+    Q_EMIT changed();
+}
+
+} // namespace korvel

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/platform/clock.h"
+#include "core/services/backend/backend_service.h"
+#include "features/incidents/domain/incident_rules.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class ConversationNotifier;
+class MessagesPanelNotifier;
+class SupportLocalNotifier;
+
+// The foot of the messages panel: a topic, the words, the card of a failed
+// download with its title, today's log, the mine-is-different mark, what
+// will be sent, and the send. The topic, the card and the mark belong to the
+// panel's state and outlive the panel; the words and the chips do not.
+class MessagesComposerModel final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the application")
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
+    Q_PROPERTY(QString kind READ kind NOTIFY changed)
+    Q_PROPERTY(QString cardSite READ cardSite NOTIFY changed)
+    Q_PROPERTY(bool hasCard READ hasCard NOTIFY changed)
+    Q_PROPERTY(bool mineDifferent READ mineDifferent NOTIFY changed)
+    Q_PROPERTY(QString attachableSite READ attachableSite NOTIFY changed)
+    Q_PROPERTY(bool showsStarters READ showsStarters NOTIFY changed)
+    Q_PROPERTY(bool includeLog READ includeLog WRITE setIncludeLog NOTIFY changed)
+    Q_PROPERTY(bool includeTitle READ includeTitle WRITE setIncludeTitle NOTIFY changed)
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
+    Q_PROPERTY(bool sendFailed READ sendFailed NOTIFY changed)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
+    Q_PROPERTY(bool secretWarning READ secretWarning NOTIFY changed)
+public:
+    struct Services {
+        std::shared_ptr<MessagesPanelNotifier> panel;
+        std::shared_ptr<ConversationNotifier> conversation;
+        std::shared_ptr<SupportLocalNotifier> local;
+        std::shared_ptr<const Clock> clock;
+        // The failure section's failed downloads; `failuresChanged` says when they move.
+        std::function<QList<FailedRow>()> failedRows;
+        // Builds the row's card and opens the panel with it.
+        std::function<void(const FailedRow& row)> talkAbout;
+        // The title of a download in the list; none when it is not there.
+        std::function<std::optional<QString>(qint64 id)> downloadTitle;
+        // The end of today's log, scrubbed; empty when it cannot be read.
+        std::function<QCoro::Task<QString>()> recentLogs;
+        std::function<QCoro::Task<Result<ConversationThreadDto>>(ConversationMessageRequest message)> send;
+        // Puts the thread under the ticket poll's watch.
+        std::function<QCoro::Task<>(QString threadId, QString latestSupportMessageId)> watchThread;
+        std::function<void(const QString& event, const QVariantMap& properties)> trackDiagnostic;
+        // The UI locale's language tag, such as "en-US".
+        std::function<QString()> languageTag;
+        // A site as people name it ("YouTube" for "youtube").
+        std::function<QString(const QString& site)> siteLabel;
+    };
+
+    explicit MessagesComposerModel(Services services, QObject* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    QString kind() const;
+    bool hasCard() const;
+    QString cardSite() const;
+    bool mineDifferent() const;
+    QString attachableSite() const;
+    bool showsStarters() const;
+    bool includeLog() const { return m_includeLog; }
+    void setIncludeLog(bool on);
+    bool includeTitle() const { return m_includeTitle; }
+    void setIncludeTitle(bool on);
+    bool sending() const { return m_sending; }
+    bool sendFailed() const { return m_sendFailed; }
+    bool canSend() const;
+    bool secretWarning() const;
+
+    // The lines of "What will be sent", as translation keys.
+    Q_INVOKABLE QStringList sentItems() const;
+    Q_INVOKABLE void setKind(const QString& kind);
+    Q_INVOKABLE void setMineDifferent(bool different);
+    // The card comes off, and its failure is not offered again while the composer lives.
+    Q_INVOKABLE void removeCard();
+    Q_INVOKABLE void attachFailure();
+    Q_INVOKABLE void removeSecrets();
+    Q_INVOKABLE void send();
+    // The failed rows moved: the failure offered for attaching may change.
+    void failuresChanged();
+
+    QCoro::Task<> sendMessage();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    Services m_services;
+    QString m_text;
+    bool m_includeLog = false;
+    bool m_includeTitle = false;
+    bool m_sending = false;
+    bool m_sendFailed = false;
+    std::optional<QString> m_dismissedFailureId;
+    std::optional<FailedRow> m_attachable;
+};
+
+} // namespace korvel
