@@ -27,23 +27,25 @@ AppDatabase::AppDatabase(const QString& filePath)
 {
 }
 
-AppDatabase::~AppDatabase()
+AppDatabase::~AppDatabase() { shutDown(); }
+
+void AppDatabase::shutDown()
 {
-    const bool queued = m_worker.post([this] {
-        m_session.reset();
-        m_connection.reset();
-    });
+    const bool queued = m_worker.post([this] { closeConnection(); });
     Q_UNUSED(queued);
     m_worker.stop();
 }
 
 QCoro::Task<> AppDatabase::close()
 {
-    co_await m_worker.call([this] {
-        m_session.reset();
-        m_connection.reset();
-        m_closed = true;
-    });
+    co_await m_worker.call([this] { closeConnection(); });
+}
+
+void AppDatabase::closeConnection()
+{
+    m_session.reset();
+    m_connection.reset();
+    m_closed = true;
 }
 
 void AppDatabase::ensureOpen()

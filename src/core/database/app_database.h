@@ -77,6 +77,11 @@ public:
 
     // Closes the connection; later statements fail with "database_closed".
     QCoro::Task<> close();
+    // The same, at once and for good: statements queued before it still run,
+    // then the connection closes and the worker ends. A task that still holds
+    // the database after its owner let go can then neither reopen nor write
+    // the file, which may be gone by the time it resumes.
+    void shutDown();
 
     // The stored schema version after the open (tests and diagnostics).
     int openedVersion() const { return m_openedVersion; }
@@ -88,6 +93,7 @@ Q_SIGNALS:
 private:
     void ensureOpen();
     void openNow();
+    void closeConnection();
     static bool isTransientOpenFailure(const std::exception_ptr& error);
     void afterJob();
     void dispatch(const TableSet& tables);

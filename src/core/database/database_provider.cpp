@@ -24,9 +24,13 @@ Environment processEnvironment()
 } // namespace
 
 const Provider<AppDatabase> databaseProvider(QStringLiteral("databaseProvider"), [](ProviderRef& ref) {
-    // Destroying the database (when the container disposes it) closes the connection.
-    return openDatabaseConnection(ref.watchShared(pathServiceProvider), AppConstants::databaseName(),
-                                  processEnvironment());
+    std::shared_ptr<AppDatabase> database = openDatabaseConnection(
+        ref.watchShared(pathServiceProvider), AppConstants::databaseName(), processEnvironment());
+    // Detached tasks may hold the database past the container; disposal ends
+    // its file use all the same, before the application's folders go.
+    AppDatabase* raw = database.get();
+    ref.onDispose([raw] { raw->shutDown(); });
+    return database;
 });
 
 } // namespace korvel

@@ -5,6 +5,7 @@
 #include "database_test_support.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +31,34 @@ private Q_SLOTS:
             files << QFileInfo(it.next()).fileName();
         QVERIFY2(files.filter(QStringLiteral("korvel")).size() > 0, qPrintable(files.join(',')));
         container.dispose();
+    }
+
+    // A detached task can keep the database alive past the container; what it
+    // queued before still lands, and nothing touches the folder afterwards.
+    void disposalEndsTheFileUseOfATaskStillHoldingIt()
+    {
+        QTemporaryDir dir;
+        auto paths = std::make_shared<FixedPathService>(dir.filePath("support"), dir.filePath("cache"));
+        auto container = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{pathServiceProvider.overrideWithShared(paths)});
+        const std::shared_ptr<AppDatabase> db = container->readShared(databaseProvider);
+        auto written = std::make_shared<bool>(false);
+        auto writing = [](std::shared_ptr<AppDatabase> on, std::shared_ptr<bool> done) -> QCoro::Task<> {
+            auto call = on->run([](DatabaseSession& s) { s.setSetting(QStringLiteral("k"), QStringLiteral("v")); });
+            co_await std::move(call);
+            *done = true;
+        }(db, written);
+
+        container.reset();
+        QVERIFY(QDir(dir.filePath("support")).removeRecursively());
+        try {
+            testing::runSync(*db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); });
+            QFAIL("a statement ran after the container was disposed");
+        } catch (const DatabaseStateError& e) {
+            QCOMPARE(e.code(), QStringLiteral("database_closed"));
+        }
+        QTRY_VERIFY(*written);
+        QVERIFY(!QFileInfo::exists(dir.filePath("support")));
     }
 };
 

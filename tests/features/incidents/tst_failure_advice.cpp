@@ -5,6 +5,8 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -213,6 +215,21 @@ private Q_SLOTS:
         QCOMPARE(f.events.size(), 1 + FailureAdviceNotifier::maxReported);
         f.advice->cardShown(u"networkTimeout"_s, u"7:100"_s, u"networkTimeout"_s);
         QCOMPARE(f.events.size(), 2 + FailureAdviceNotifier::maxReported);
+    }
+
+    // What was saved is in the file once the notifier and its store are let
+    // go, and nothing holds the store (or writes through it) after that.
+    void aSaveLandsBeforeTheStoreGoes()
+    {
+        AdviceFixture f;
+        f.advice->cardShown(u"networkTimeout"_s, u"7:100"_s, u"networkTimeout"_s);
+        const std::weak_ptr<PreferenceStore> store = f.preferences;
+        f.advice.reset();
+        f.preferences.reset();
+        QVERIFY(store.expired());
+        QFile file(QDir(f.dir.path()).filePath(u"preferences.json"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("7:100|networkTimeout"));
     }
 
     void feedAdviceBelowItsVersionIsSkipped()

@@ -235,8 +235,13 @@ private Q_SLOTS:
         mobile.setPath(u"/"_s);
         store()->setCookie(mobile, QUrl(u"https://m.youtube.test/"_s));
 
+        // The store takes each cookie in its own time, and one host's cookies
+        // having arrived says nothing of another's: each host read below waits.
         QTRY_COMPARE_WITH_TIMEOUT(namesFor(u"www.youtube.test"_s),
                                   (QStringList{u"LOGIN_INFO"_s, u"SAPISID"_s, u"__Secure-1PSIDTS"_s, u"hostonly"_s}),
+                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(namesFor(u"m.youtube.test"_s),
+                                  (QStringList{u"LOGIN_INFO"_s, u"SAPISID"_s, u"__Secure-1PSIDTS"_s, u"mobile"_s}),
                                   10000);
         const auto cookies = test::waitTask(m_extractor->getCookiesForDomain(u"www.youtube.test"_s));
         const auto loginRead = std::find_if(cookies.cbegin(), cookies.cend(),
@@ -313,6 +318,8 @@ private Q_SLOTS:
                                    [&](QObject* controller, QObject*) {
             QTRY_COMPARE_WITH_TIMEOUT(controller->property("loading").toBool(), false, 20000);
             view.grabWindow().save(QDir::temp().filePath(u"korvel-sign-in-page.png"_s));
+            // A finished load does not mean its cookie has reached the store yet.
+            QTRY_VERIFY_WITH_TIMEOUT(namesFor(u"bilibili.com"_s).contains(u"SESSDATA"_s), 10000);
             QVERIFY(QMetaObject::invokeMethod(controller, "donePressed"));
         });
         QCOMPARE(result, std::optional<bool>(true));

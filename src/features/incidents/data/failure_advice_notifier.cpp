@@ -17,12 +17,6 @@ QString shownKey(const QString& downloadKey, const QString& errorCode, const QSt
     return downloadKey + QLatin1Char('|') + errorCode + QLatin1Char('|') + adviceId;
 }
 
-QCoro::Task<> store(std::shared_ptr<PreferenceStore> preferences, QString text)
-{
-    auto writing = preferences->setString(QString::fromLatin1(FailureAdviceNotifier::storageKey), text);
-    co_await std::move(writing);
-}
-
 } // namespace
 
 FailureAdviceNotifier::FailureAdviceNotifier(Deps deps, QObject* parent)
@@ -70,7 +64,11 @@ void FailureAdviceNotifier::save()
     for (const QString& key : m_reported)
         reported.push_back(toStdString(key));
     const Json json{{"disproven", disproven}, {"reported", reported}};
-    detach(store(m_deps.preferences, QString::fromStdString(json.dump())), QCoreApplication::instance());
+    // The write is queued with the store, which finishes it before it goes;
+    // a task holding the store itself would keep it, and its writes, past
+    // the owner that let it go.
+    detach(m_deps.preferences->setString(QString::fromLatin1(storageKey), QString::fromStdString(json.dump())),
+           QCoreApplication::instance());
 }
 
 void FailureAdviceNotifier::cardShown(const QString& adviceId, const QString& downloadKey, const QString& errorCode)

@@ -45,6 +45,13 @@ struct ChildApp {
         QDir().mkpath(tempFolder);
         QDir().mkpath(saveFolder);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The child is killed and never removes its own temporary folders
+        // (the engine's panic folder among them): they go with `home`.
+        const QString childTemp = QDir(home.path()).filePath(QStringLiteral("child-temp"));
+        QDir().mkpath(childTemp);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), childTemp);
+        process.setProcessEnvironment(environment);
         process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/download_recovery_child"),
                       QStringList{databasePath, tempFolder, saveFolder, url} + extra);
     }
