@@ -2,6 +2,7 @@
 
 #include "features/downloads/domain/entities/download_entity.h"
 
+#include <QMetaType>
 #include <QString>
 
 namespace korvel::test {
@@ -43,3 +44,7 @@ inline DownloadEntity galleryImage(qint64 id, const QString& url, const QString&
 }
 
 } // namespace korvel::test
+
+// Declared once for every test of the list, so a unit that holds several of
+// them never sees the type used as test data before it is declared.
+Q_DECLARE_METATYPE(korvel::DownloadEntity)

@@ -8,7 +8,6 @@
 using namespace korvel;
 using namespace korvel::test;
 
-Q_DECLARE_METATYPE(korvel::DownloadEntity)
 Q_DECLARE_METATYPE(korvel::DownloadMenuContext)
 
 namespace {
