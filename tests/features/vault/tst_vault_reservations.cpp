@@ -153,7 +153,7 @@ private Q_SLOTS:
 
     void admissionOfNewDownloads() {
         ReservationFixture f;
-        auto rules = std::make_shared<VaultDirectDownloadAdmission>(f.capacity, f.vault.paths);
+        auto rules = std::make_shared<vault::VaultDirectDownloadAdmission>(f.capacity, f.vault.paths);
         const auto token = f.reserveDirect();
         const auto other = f.reserveDirect(QStringLiteral("cmd-2"));
         const QString inbox = f.vault.paths->reservationInboxDir(token.reservationId);
@@ -170,7 +170,7 @@ private Q_SLOTS:
 
     void admissionOfBoundDownloads() {
         ReservationFixture f;
-        auto rules = std::make_shared<VaultDirectDownloadAdmission>(f.capacity, f.vault.paths);
+        auto rules = std::make_shared<vault::VaultDirectDownloadAdmission>(f.capacity, f.vault.paths);
         const auto token = f.reserveDirect();
         const qint64 id = f.boundDownload(token);
         const QString inbox = f.vault.paths->reservationInboxDir(token.reservationId);
