@@ -492,9 +492,11 @@ private Q_SLOTS:
         QTRY_VERIFY(app.audioPosition() < 100);
         QMetaObject::invokeMethod(findItem(app.audioCard(), QStringLiteral("mini_audio_forward")), "clicked");
         QTRY_VERIFY(app.audioPosition() > 5900);
-        timeline->setProperty("value", 0.5);
+        // 0.6 of the clip lands mid-second, so the shown whole second does not
+        // depend on where in a few milliseconds around it the seek settles.
+        timeline->setProperty("value", 0.6);
         QMetaObject::invokeMethod(timeline, "moved");
-        QTRY_VERIFY(qAbs(app.audioPosition() - 3000) < 100);
+        QTRY_VERIFY(qAbs(app.audioPosition() - 3600) < 100);
         QTRY_COMPARE(findItem(app.audioCard(), QStringLiteral("mini_audio_elapsed"))->property("text").toString(),
                      QStringLiteral("3s"));
         QMetaObject::invokeMethod(findItem(app.audioCard(), QStringLiteral("mini_audio_play_pause")), "clicked");
