@@ -1,22 +1,12 @@
 #pragma once
 
+#include "support/quick_scene.h"
+
 #include <QDir>
 #include <QQuickItem>
 #include <QString>
 
 namespace korvel::test {
-
-// Searches the visual tree: the views' delegates are not QObject children.
-inline QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // Where the views' screenshots go, for a look by hand.
 inline QString shotPath(const QString& name)
