@@ -58,24 +58,27 @@ private:
     std::shared_ptr<const Clock> m_clock;
 };
 
+// One sealed vault for the process, so the start-up purge and the downloads'
+// reads and writes go through the same mutation chain.
+const Provider<browser::BrowserDirectRequestVault> sealedBrowserRequestsProvider(
+    QStringLiteral("sealedBrowserRequestsProvider"), [](ProviderRef& ref) {
+        return std::make_shared<browser::BrowserDirectRequestVault>(ref.readShared(secureCredentialStoreProvider),
+                                                                    ref.readShared(clockProvider));
+    });
+
 } // namespace
 
 ProviderOverride browserDirectRequestVaultOverride()
 {
     return browserDirectRequestVaultProvider.overrideWith([](ProviderRef& ref) {
-        auto vault = std::make_shared<browser::BrowserDirectRequestVault>(ref.readShared(secureCredentialStoreProvider),
-                                                                          ref.readShared(clockProvider));
-        return std::shared_ptr<BrowserDirectRequestVault>(
-            std::make_shared<DownloadBrowserRequests>(std::move(vault), ref.readShared(clockProvider)));
+        return std::shared_ptr<BrowserDirectRequestVault>(std::make_shared<DownloadBrowserRequests>(
+            ref.readShared(sealedBrowserRequestsProvider), ref.readShared(clockProvider)));
     });
 }
 
 QCoro::Task<> purgeExpiredBrowserRequests(ProviderContainer& container)
 {
-    // An instance of its own: the downloads' one is built later, on first use.
-    const auto vault = std::make_shared<browser::BrowserDirectRequestVault>(
-        container.readShared(secureCredentialStoreProvider), container.readShared(clockProvider));
-    co_await vault->purgeExpired();
+    return container.readShared(sealedBrowserRequestsProvider)->purgeExpired();
 }
 
 } // namespace korvel

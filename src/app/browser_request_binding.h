@@ -12,7 +12,8 @@ class ProviderContainer;
 // sealed in the secret storage of the process.
 ProviderOverride browserDirectRequestVaultOverride();
 
-// Start-up's one purge of the request contexts older than a day; never fails.
+// Start-up's one purge of the request contexts older than a day, on the
+// vault the downloads use; never fails.
 QCoro::Task<> purgeExpiredBrowserRequests(ProviderContainer& container);
 
 } // namespace korvel

@@ -347,7 +347,8 @@ QCoro::Task<> StartupSequence::runMainWindow()
     m_profiler->mark(QStringLiteral("critical_boot_ready"));
 
     createContainer(support);
-    co_await purgeExpiredBrowserRequests(*m_container);
+    // Reads drop expired contexts too, so nothing waits on the purge.
+    detach(purgeExpiredBrowserRequests(*m_container), nullptr);
     try {
         // The saved application proxy goes to the tools client and its route.
         SharedHttpClient::useAppProxy(m_container->read(settingsLocalDatasourceProvider).getProxyUrl());
