@@ -6,6 +6,7 @@
 #include "features/vault/data/vault_crypto_service.h"
 
 #include <QDir>
+#include <QTest>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -25,6 +26,11 @@ auto runVaultFixtureJob(AppDatabase& db, F job) {
 VaultFixture::VaultFixture()
     : db(std::make_shared<AppDatabase>(QDir(dir.path()).filePath(QStringLiteral("korvel.db"))))
     , paths(std::make_shared<vault::VaultPathResolver>(QDir(dir.path()).filePath(QStringLiteral("support/Vault")))) {}
+
+VaultFixture::~VaultFixture() {
+    if (!QTest::qWaitFor([this] { return db.use_count() == 1; }))
+        qWarning("vault fixture: the database is still held after 5 s");
+}
 
 QString VaultFixture::path(const QString& relative) const {
     return QDir(dir.path()).filePath(relative);

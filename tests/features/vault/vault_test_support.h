@@ -18,6 +18,9 @@ struct VaultFixture {
     std::shared_ptr<const vault::VaultPathResolver> paths;
 
     VaultFixture();
+    // Work the vault leaves running (the drain after an unlock) holds the
+    // database; the folder goes only once that work has let it go.
+    ~VaultFixture();
     QString path(const QString& relative) const;
     // A downloads row; `savePath` is the folder of `fileName`.
     qint64 insertDownload(const QString& savePath, const QString& fileName, const QString& status = QStringLiteral("completed"),
