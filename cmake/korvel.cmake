@@ -60,11 +60,46 @@ function(korvel_apply_unity target)
   endforeach()
 endfunction()
 
+# AUTOMOC compiles the moc output of a target's headers in one extra unit.
+# Most targets have no header that needs moc, and their unit is empty, but
+# loading the shared precompiled header into it still costs about a second:
+# hundreds of seconds over a cold build. Such a unit goes without the header.
+# A header that gains a moc macro later only makes its unit slower until the
+# next configure, never wrong.
+function(korvel_skip_pch_for_empty_mocs target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  # The headers moc reads: those listed, and those beside a listed source.
+  get_target_property(sources ${target} SOURCES)
+  set(headers "")
+  foreach(source ${sources})
+    get_filename_component(absolute ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(absolute MATCHES "\\.h$")
+      list(APPEND headers ${absolute})
+    elseif(absolute MATCHES "^(.*)\\.cpp$")
+      list(APPEND headers ${CMAKE_MATCH_1}.h ${CMAKE_MATCH_1}_p.h)
+    endif()
+  endforeach()
+  foreach(header ${headers})
+    if(EXISTS ${header})
+      file(STRINGS ${header} macros REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+      if(macros)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 function(korvel_apply_defaults target)
   target_compile_options(${target} PRIVATE ${KORVEL_COMMON_OPTIONS})
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_precompile_headers(${target} REUSE_FROM korvel_pch)
+  korvel_skip_pch_for_empty_mocs(${target})
   korvel_apply_unity(${target})
 endfunction()
 
