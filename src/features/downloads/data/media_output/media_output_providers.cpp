@@ -14,18 +14,6 @@
 #include <QCoreApplication>
 
 namespace korvel {
-namespace {
-
-QCoro::Task<> storeSwitch(std::shared_ptr<PreferenceStore> preferences, bool on) {
-    try {
-        auto writing = preferences->setBool(H264HardwareEncoder::kSwitchKey, on);
-        co_await std::move(writing);
-    } catch (...) {
-        // The switch holds for this run; the next start reads the old value.
-    }
-}
-
-} // namespace
 
 const Provider<MediaOutputProgress>
     mediaOutputProgressProvider(QStringLiteral("mediaOutputProgressProvider"), [](ProviderRef& ref) {
@@ -41,9 +29,11 @@ const Provider<H264HardwareEncoder>
             const auto store = preferences.lock();
             co_return store ? store->getBool(H264HardwareEncoder::kSwitchKey) : std::nullopt;
         };
+        // The write is queued with the store, which finishes it before it
+        // goes; a failed write leaves the old value for the next start.
         environment.storeSwitch = [preferences](bool on) {
             if (const auto store = preferences.lock())
-                detach(storeSwitch(store, on), QCoreApplication::instance());
+                detach(store->setBool(H264HardwareEncoder::kSwitchKey, on), QCoreApplication::instance());
         };
         return std::make_shared<H264HardwareEncoder>(std::move(environment));
     });

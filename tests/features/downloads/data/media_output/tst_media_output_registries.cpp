@@ -3,12 +3,17 @@
 #include "features/downloads/data/media_output/engine_step_stats.h"
 #include "features/downloads/data/media_output/h264_hardware_encoder.h"
 #include "features/downloads/data/media_output/media_output_progress.h"
+#include "features/downloads/data/media_output/media_output_providers.h"
 #include "features/downloads/data/media_output/tool_run_failure.h"
 #include "media_clips.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/storage/preferences/preference_store.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -129,6 +134,24 @@ private Q_SLOTS:
                                   "title=A\\=B\\;C\\#D\\\\E\\\nx\n[CHAPTER]\nTIMEBASE=1/"
                                   "1000000\nSTART=1000000\nEND=2000000\n"));
         QVERIFY_THROWS_EXCEPTION(ArgumentError, chapterMetadata({{5.0, 4.0, std::nullopt}}));
+    }
+
+    // The kill switch is written through the store's own queue, so disposing
+    // the providers finishes the write and nothing keeps the store after it.
+    void theEncoderSwitchLandsBeforeTheStoreGoes() {
+        QTemporaryDir dir;
+        std::shared_ptr<PreferenceStore> preferences = waitTask(PreferenceStore::openInFolder(dir.path()));
+        const std::weak_ptr<PreferenceStore> store = preferences;
+        std::vector<ProviderOverride> overrides;
+        overrides.push_back(sharedPreferencesProvider.overrideWithShared(std::move(preferences)));
+        auto container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container->read(h264HardwareEncoderProvider).applySwitch(true);
+        container->dispose();
+        container.reset();
+        QVERIFY(store.expired());
+        QFile file(QDir(dir.path()).filePath(QStringLiteral("preferences.json")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains(H264HardwareEncoder::kSwitchKey.toUtf8()));
     }
 
     void hardwareEncoderChoice() {
