@@ -32,15 +32,6 @@ bool mandatoryUpdatePending(const std::optional<UpdateCheckResponse>& update) {
            update->isMandatory;
 }
 
-QCoro::Task<> storeSwitch(std::shared_ptr<PreferenceStore> preferences, QString key, bool on) {
-    try {
-        auto writing = preferences->setBool(key, on);
-        co_await std::move(writing);
-    } catch (...) {
-        // The value holds for this run; the next start reads the old one.
-    }
-}
-
 } // namespace
 
 const Provider<MonotonicClock>
@@ -161,9 +152,11 @@ EngineKillSwitches::Holders coreKillSwitchHolders(ProviderRef& ref) {
     };
     // Device playback reads its switch from the preferences when it measures.
     std::weak_ptr<PreferenceStore> preferences = ref.watchShared(sharedPreferencesProvider);
+    // The write is queued with the store, which finishes it before it goes; a
+    // failed write leaves the old value for the next start.
     holders.keepDeviceCodecOff = [preferences](bool on) {
         if (const auto store = preferences.lock())
-            detach(storeSwitch(store, DevicePlayback::kSwitchKey, on), QCoreApplication::instance());
+            detach(store->setBool(DevicePlayback::kSwitchKey, on), QCoreApplication::instance());
     };
     return holders;
 }

@@ -7,16 +7,6 @@
 
 namespace korvel {
 
-namespace {
-
-QCoro::Task<> store(std::shared_ptr<PreferenceStore> preferences, bool served)
-{
-    auto writing = preferences->setBool(QString::fromLatin1(MessagesServerNotifier::storageKey), served);
-    co_await std::move(writing);
-}
-
-} // namespace
-
 MessagesServerNotifier::MessagesServerNotifier(std::shared_ptr<PreferenceStore> preferences, QObject* parent)
     : StateNotifier(preferences->getBool(QString::fromLatin1(storageKey)).value_or(false), parent)
     , m_preferences(std::move(preferences))
@@ -28,7 +18,8 @@ void MessagesServerNotifier::record(bool served)
     if (served == state())
         return;
     setState(served);
-    detach(store(m_preferences, served), QCoreApplication::instance());
+    // The write is queued with the store, which finishes it before it goes.
+    detach(m_preferences->setBool(QString::fromLatin1(storageKey), served), QCoreApplication::instance());
 }
 
 } // namespace korvel
