@@ -151,9 +151,8 @@ void PlaybackQueueNotifier::reshuffle() {
 std::optional<DownloadEntity> PlaybackQueueNotifier::next() {
     if (m_items.isEmpty())
         return std::nullopt;
-    int target = -1;
-    if (m_repeat == RepeatMode::one && m_current >= 0 && m_current < m_items.size()) {
-        target = m_current;
+    int target = repeatedIndex();
+    if (target >= 0) {
     } else if (m_shuffle) {
         if (m_shuffleLeft.isEmpty() && m_repeat == RepeatMode::all)
             reshuffle();
@@ -167,12 +166,20 @@ std::optional<DownloadEntity> PlaybackQueueNotifier::next() {
     } else if (m_repeat == RepeatMode::all) {
         target = 0;
     }
-    if (target < 0)
-        return std::nullopt;
-    if (m_shuffle && m_repeat != RepeatMode::one && target != m_current) {
+    if (target >= 0 && m_shuffle && m_repeat != RepeatMode::one && target != m_current) {
         if (const std::optional<qint64> left = currentDownloadId())
             m_shufflePlayed.append(*left);
     }
+    return moveTo(target);
+}
+
+int PlaybackQueueNotifier::repeatedIndex() const {
+    return m_repeat == RepeatMode::one && m_current >= 0 && m_current < m_items.size() ? m_current : -1;
+}
+
+std::optional<DownloadEntity> PlaybackQueueNotifier::moveTo(int target) {
+    if (target < 0)
+        return std::nullopt;
     m_current = target;
     Q_EMIT changed();
     return m_items[target];
@@ -181,9 +188,8 @@ std::optional<DownloadEntity> PlaybackQueueNotifier::next() {
 std::optional<DownloadEntity> PlaybackQueueNotifier::previous() {
     if (m_items.isEmpty())
         return std::nullopt;
-    int target = -1;
-    if (m_repeat == RepeatMode::one && m_current >= 0 && m_current < m_items.size()) {
-        target = m_current;
+    int target = repeatedIndex();
+    if (target >= 0) {
     } else if (m_shuffle) {
         // Shuffle steps back through what it played; it never wraps backwards.
         while (target < 0 && !m_shufflePlayed.isEmpty())
@@ -197,11 +203,7 @@ std::optional<DownloadEntity> PlaybackQueueNotifier::previous() {
     } else if (m_repeat == RepeatMode::all) {
         target = int(m_items.size()) - 1;
     }
-    if (target < 0)
-        return std::nullopt;
-    m_current = target;
-    Q_EMIT changed();
-    return m_items[target];
+    return moveTo(target);
 }
 
 void PlaybackQueueNotifier::restoreCurrentIndex(int index) {

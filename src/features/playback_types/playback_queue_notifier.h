@@ -60,6 +60,10 @@ Q_SIGNALS:
 
 private:
     int indexOf(qint64 id) const;
+    // The current item's index when repeating one, else -1.
+    int repeatedIndex() const;
+    // Makes the item at `target` current; none for -1.
+    std::optional<DownloadEntity> moveTo(int target);
     void reshuffle();
 
     QList<DownloadEntity> m_items;

@@ -189,22 +189,8 @@ QCoro::Task<> AppScaffoldState::routeCaptureDownloadToHome(CaptureDownloadReques
         if (!self)
             co_return;
     }
-    if (m_services.showWindow) {
-        std::exception_ptr failure;
-        try {
-            auto showing = m_services.showWindow();
-            co_await std::move(showing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        if (failure)
-            appLogger().warning(QStringLiteral("[Capture] focus main window failed"), LogError(failure));
-    }
-    navigateToHome();
-    auto waiting = waitForHomeScreen();
-    QObject* home = co_await std::move(waiting);
+    auto showing = showHomeScreen(QStringLiteral("[Capture] focus main window failed"));
+    QObject* home = co_await std::move(showing);
     if (!self)
         co_return;
     if (!home) {
