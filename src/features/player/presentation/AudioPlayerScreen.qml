@@ -357,7 +357,8 @@ Rectangle {
                         Layout.preferredHeight: transport.height
                         contentWidth: Math.max(width, transport.width)
                         interactive: contentWidth > width
-                        clip: true
+                        // Unclipped while it fits, so the play button's shadow shows whole.
+                        clip: interactive
                         Row {
                             id: transport
                             x: Math.max(0, (transportScroll.width - width) / 2)
