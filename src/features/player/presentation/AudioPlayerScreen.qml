@@ -242,14 +242,14 @@ Rectangle {
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
                             font.pixelSize: 16
-                            text: screen.model.loadError
+                            text: screen.model.loadError // qmllint disable unqualified
                         }
                         Item { Layout.preferredHeight: 16 }
                         AppButton {
                             objectName: "audio_player_load_error_close"
                             Layout.alignment: Qt.AlignHCenter
                             text: L10n.tr.text("common.close")
-                            onClicked: screen.model.close()
+                            onClicked: screen.model.close() // qmllint disable unqualified
                         }
                     }
                 }
@@ -286,14 +286,13 @@ Rectangle {
                                 visible: screen.model.chapters.length > 0
                                 anchors.centerIn: parent
                                 width: Math.min(320, implicitWidth)
-                                implicitWidth: chapterRow.implicitWidth + 12
+                                implicitWidth: implicitContentWidth + 12
                                 implicitHeight: 32
                                 text: L10n.tr.text("player.chapters")
                                 ToolTip.visible: hovered
                                 ToolTip.text: text
                                 onClicked: chapterMenu.open()
                                 contentItem: Row {
-                                    id: chapterRow
                                     spacing: 4
                                     leftPadding: 6
                                     AppIcon {
@@ -335,8 +334,8 @@ Rectangle {
                                             required property var modelData
                                             required property int index
                                             text: modelData.startText + "   " + modelData.title
-                                            checked: index === screen.model.currentChapter
-                                            onTriggered: screen.model.seekToChapter(modelData.start)
+                                            checked: index === screen.model.currentChapter // qmllint disable unqualified
+                                            onTriggered: screen.model.seekToChapter(modelData.start) // qmllint disable unqualified
                                         }
                                     }
                                 }

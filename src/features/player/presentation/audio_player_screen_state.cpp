@@ -408,9 +408,10 @@ void AudioPlayerScreenState::togglePlayPause()
     run([](MpvPlayer& player) { return player.playing() ? player.pause() : player.play(); });
 }
 
-void AudioPlayerScreenState::seek(qint64 positionMs)
+void AudioPlayerScreenState::seek(double positionMs)
 {
-    run([positionMs](MpvPlayer& player) { return player.seek(positionMs); });
+    const qint64 target = std::llround(positionMs);
+    run([target](MpvPlayer& player) { return player.seek(target); });
 }
 
 void AudioPlayerScreenState::seekForward() { seek(audioSeekForwardTarget(m_positionMs, m_durationMs)); }

@@ -66,8 +66,9 @@ class AudioPlayerScreenState final : public QObject {
     Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
     // The file's path once it is open and ready.
     Q_PROPERTY(QString currentMedia READ currentMedia NOTIFY currentMediaChanged)
-    Q_PROPERTY(qint64 position READ position NOTIFY progressChanged)
-    Q_PROPERTY(qint64 duration READ duration NOTIFY progressChanged)
+    // Milliseconds, as numbers the views can do arithmetic on.
+    Q_PROPERTY(double position READ position NOTIFY progressChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY progressChanged)
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
@@ -115,8 +116,8 @@ public:
     QString fallbackArtwork() const;
     QString loadError() const { return m_loadError.value_or(QString()); }
     QString currentMedia() const { return m_currentMedia; }
-    qint64 position() const { return m_positionMs; }
-    qint64 duration() const { return m_durationMs; }
+    double position() const { return double(m_positionMs); }
+    double duration() const { return double(m_durationMs); }
     bool buffering() const { return m_buffering; }
     bool playing() const;
     double volume() const { return m_volume; }
@@ -136,7 +137,7 @@ public:
         return AudioPlayerViewportMetrics::resolve(availableHeight, availableWidth);
     }
     Q_INVOKABLE void togglePlayPause();
-    Q_INVOKABLE void seek(qint64 positionMs);
+    Q_INVOKABLE void seek(double positionMs);
     Q_INVOKABLE void seekForward();
     Q_INVOKABLE void seekBackward();
     Q_INVOKABLE void changeVolume(double volume);
