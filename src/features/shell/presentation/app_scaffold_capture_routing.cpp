@@ -272,19 +272,10 @@ QCoro::Task<> AppScaffoldState::handleCapturePlaySavedFile(QString path)
         appLogger().warning(QStringLiteral("[Capture] PlaySavedFile target missing: ") + *file);
         co_return;
     }
-    if (m_services.showWindow) {
-        std::exception_ptr failure;
-        try {
-            auto showing = m_services.showWindow();
-            co_await std::move(showing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        if (failure)
-            appLogger().warning(QStringLiteral("[Capture] focus main window for Play failed"), LogError(failure));
-    }
+    auto showing = showWindowFor(QStringLiteral("[Capture] focus main window for Play failed"));
+    co_await std::move(showing);
+    if (!self)
+        co_return;
     if (m_services.endPipSession) {
         auto ending = m_services.endPipSession();
         co_await std::move(ending);

@@ -53,22 +53,28 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
     callHome("handleWebsiteDownloadDeepLink", {url, request.quality.requestedText.value_or(QString())});
 }
 
+QCoro::Task<> AppScaffoldState::showWindowFor(QString warning)
+{
+    if (!m_services.showWindow)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        auto showing = m_services.showWindow();
+        co_await std::move(showing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        appLogger().warning(warning, LogError(failure));
+}
+
 QCoro::Task<QObject*> AppScaffoldState::showHomeScreen(QString warning)
 {
     QPointer<AppScaffoldState> self(this);
-    if (m_services.showWindow) {
-        std::exception_ptr failure;
-        try {
-            auto showing = m_services.showWindow();
-            co_await std::move(showing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            appLogger().warning(warning, LogError(failure));
-        if (!self)
-            co_return static_cast<QObject*>(nullptr);
-    }
+    auto showing = showWindowFor(std::move(warning));
+    co_await std::move(showing);
+    if (!self)
+        co_return static_cast<QObject*>(nullptr);
     navigateToHome();
     auto waiting = waitForHomeScreen();
     co_return co_await std::move(waiting);

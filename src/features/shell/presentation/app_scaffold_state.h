@@ -209,9 +209,9 @@ Q_SIGNALS:
 private:
     void onDestinationChanged();
     void setupCaptureDownloadListeners();
-    // Brings the window forward (a failure is logged with `warning` and the
-    // route goes on), goes home and waits for the home screen, none when it
-    // does not come.
+    // Brings the window forward; a failure is logged with `warning` and the route goes on.
+    QCoro::Task<> showWindowFor(QString warning);
+    // The same, then home and the home screen, none when it does not come.
     QCoro::Task<QObject*> showHomeScreen(QString warning);
     QCoro::Task<> dispatchCaptureDownloadRequest(CaptureDownloadRequest request);
     QCoro::Task<> runCaptureDownloadRequest(CaptureDownloadRequest request);
