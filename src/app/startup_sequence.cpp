@@ -46,6 +46,8 @@
 #include "features/settings/data/startup_migrations.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
+#include "features/home/presentation/batch_selection_notifier.h"
+#include "features/home/presentation/download_history_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "app/preference_credential_preferences.h"
 #include "core/network/backend_providers.h"
@@ -698,6 +700,7 @@ void StartupSequence::createShell()
                                         m_options.arguments, m_options.singleInstance != nullptr},
                                        m_engine.get());
     bindPlayback(services);
+    bindCaptureIntake(services);
     m_desktop->prepareShellServices(services);
     m_shell = new AppScaffoldState(*m_container, std::move(services), m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return windowSnackBar(m_engine.get()); }));
@@ -709,6 +712,30 @@ void StartupSequence::createShell()
         SessionMarker::instance().stampEnded(QStringLiteral("session_end:") + reason);
         detach(m_shell->quitForSessionEnd(), m_shell);
     });
+}
+
+// The capture popup's requests reach the home screen and the players.
+void StartupSequence::bindCaptureIntake(ShellServices& services)
+{
+    services.homeCaptureDownload = [](QObject* home, CaptureDownloadRequest request,
+                                      ProxyRouteSnapshot route) -> QCoro::Task<> {
+        if (QPointer<HomeScreenState> screen = qobject_cast<HomeScreenState*>(home)) {
+            auto handing = screen->handleCaptureDownloadRequest(std::move(request), route);
+            co_await std::move(handing);
+        }
+    };
+    services.homeCapturePlaylistOpen = [](QObject* home, QString url) -> QCoro::Task<> {
+        if (QPointer<HomeScreenState> screen = qobject_cast<HomeScreenState*>(home)) {
+            auto opening = screen->handleCapturePlaylistOpen(std::move(url));
+            co_await std::move(opening);
+        }
+    };
+    services.clearBatchSelection = [this] { m_container->read(batchSelectionProvider).clear(); };
+    services.proxyResolver = [this]() -> std::optional<QString> { return m_container->read(settingsProvider).state().proxyUrl; };
+    services.openExpandedPlayer = [this](const DownloadEntity& download) {
+        if (m_playback)
+            m_playback->openPlayerScreen(download);
+    };
 }
 
 // The floating video, the full player and the picture-in-picture window.
@@ -736,6 +763,10 @@ void StartupSequence::bindPlayback(ShellServices& services)
     options.followPlayback = [this](const DownloadEntity& download) {
         if (QPointer<AppScaffoldState> shell = m_shell)
             shell->rightPanel()->followPlayback(download);
+    };
+    options.showError = [this](const QString& message) {
+        if (AppSnackBar* bar = windowSnackBar(m_engine.get()))
+            bar->error(message);
     };
     m_playback = new DesktopPlayback(std::move(options), m_engine.get());
     bindPlaybackSurfaceSession(*m_playback->floatingVideo(), m_container->readShared(playbackSurfaceSessionProvider));

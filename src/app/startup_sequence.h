@@ -116,6 +116,7 @@ private:
     void loadRootView();
     void createShell();
     void bindPlayback(ShellServices& services);
+    void bindCaptureIntake(ShellServices& services);
     void onFirstFrame();
     void createLinkIntake();
     QCoro::Task<> showMainWindow();

@@ -94,6 +94,7 @@ void PlaybackQueueNotifier::addToQueue(const DownloadEntity& download) {
 
 void PlaybackQueueNotifier::setRepeatMode(RepeatMode mode) {
     m_repeat = mode;
+    Q_EMIT changed();
 }
 
 void PlaybackQueueNotifier::setShuffle(bool on) {
@@ -101,11 +102,43 @@ void PlaybackQueueNotifier::setShuffle(bool on) {
         return;
     m_shuffle = on;
     reshuffle();
+    Q_EMIT changed();
+}
+
+PlaybackQueueNotifier::RepeatMode PlaybackQueueNotifier::cycleRepeatMode() {
+    setRepeatMode(m_repeat == RepeatMode::off ? RepeatMode::all
+                  : m_repeat == RepeatMode::all ? RepeatMode::one
+                                                : RepeatMode::off);
+    return m_repeat;
+}
+
+bool PlaybackQueueNotifier::toggleShuffle() {
+    setShuffle(!m_shuffle);
+    return m_shuffle;
+}
+
+bool PlaybackQueueNotifier::hasNext() const {
+    if (m_items.isEmpty())
+        return false;
+    if (m_repeat != RepeatMode::off)
+        return true;
+    return m_shuffle ? !m_shuffleLeft.isEmpty() : m_current < m_items.size() - 1;
+}
+
+bool PlaybackQueueNotifier::hasPrevious() const {
+    if (m_items.isEmpty())
+        return false;
+    if (m_repeat == RepeatMode::one)
+        return true;
+    if (m_shuffle)
+        return !m_shufflePlayed.isEmpty();
+    return m_repeat == RepeatMode::all || m_current > 0;
 }
 
 // Every item but the current one, in random order.
 void PlaybackQueueNotifier::reshuffle() {
     m_shuffleLeft.clear();
+    m_shufflePlayed.clear();
     if (!m_shuffle)
         return;
     const std::optional<qint64> current = currentDownloadId();
@@ -118,9 +151,8 @@ void PlaybackQueueNotifier::reshuffle() {
 std::optional<DownloadEntity> PlaybackQueueNotifier::next() {
     if (m_items.isEmpty())
         return std::nullopt;
-    int target = -1;
-    if (m_repeat == RepeatMode::one && m_current >= 0 && m_current < m_items.size()) {
-        target = m_current;
+    int target = repeatedIndex();
+    if (target >= 0) {
     } else if (m_shuffle) {
         if (m_shuffleLeft.isEmpty() && m_repeat == RepeatMode::all)
             reshuffle();
@@ -134,11 +166,44 @@ std::optional<DownloadEntity> PlaybackQueueNotifier::next() {
     } else if (m_repeat == RepeatMode::all) {
         target = 0;
     }
+    if (target >= 0 && m_shuffle && m_repeat != RepeatMode::one && target != m_current) {
+        if (const std::optional<qint64> left = currentDownloadId())
+            m_shufflePlayed.append(*left);
+    }
+    return moveTo(target);
+}
+
+int PlaybackQueueNotifier::repeatedIndex() const {
+    return m_repeat == RepeatMode::one && m_current >= 0 && m_current < m_items.size() ? m_current : -1;
+}
+
+std::optional<DownloadEntity> PlaybackQueueNotifier::moveTo(int target) {
     if (target < 0)
         return std::nullopt;
     m_current = target;
     Q_EMIT changed();
     return m_items[target];
+}
+
+std::optional<DownloadEntity> PlaybackQueueNotifier::previous() {
+    if (m_items.isEmpty())
+        return std::nullopt;
+    int target = repeatedIndex();
+    if (target >= 0) {
+    } else if (m_shuffle) {
+        // Shuffle steps back through what it played; it never wraps backwards.
+        while (target < 0 && !m_shufflePlayed.isEmpty())
+            target = indexOf(m_shufflePlayed.takeLast());
+        if (target >= 0) {
+            if (const std::optional<qint64> left = currentDownloadId())
+                m_shuffleLeft.prepend(*left);
+        }
+    } else if (m_current > 0) {
+        target = m_current - 1;
+    } else if (m_repeat == RepeatMode::all) {
+        target = int(m_items.size()) - 1;
+    }
+    return moveTo(target);
 }
 
 void PlaybackQueueNotifier::restoreCurrentIndex(int index) {

@@ -35,6 +35,17 @@ public:
     // repeating one, a not yet played item in shuffle order, the first again
     // after the last when repeating all; none at the end.
     std::optional<DownloadEntity> next();
+    // The item before, which becomes the current one: the same item again
+    // when repeating one, the one played before it in shuffle order, the last
+    // after the first when repeating all; none at the start.
+    std::optional<DownloadEntity> previous();
+    bool hasNext() const;
+    bool hasPrevious() const;
+    bool shuffleEnabled() const { return m_shuffle; }
+    RepeatMode repeatMode() const { return m_repeat; }
+    // Off, all, one, off again; answers the new mode.
+    RepeatMode cycleRepeatMode();
+    bool toggleShuffle();
     // Puts the current item back after an advance that could not be played.
     void restoreCurrentIndex(int index);
 
@@ -49,14 +60,19 @@ Q_SIGNALS:
 
 private:
     int indexOf(qint64 id) const;
+    // The current item's index when repeating one, else -1.
+    int repeatedIndex() const;
+    // Makes the item at `target` current; none for -1.
+    std::optional<DownloadEntity> moveTo(int target);
     void reshuffle();
 
     QList<DownloadEntity> m_items;
     int m_current = -1;
     RepeatMode m_repeat = RepeatMode::off;
     bool m_shuffle = false;
-    // The ids still to play in this shuffled pass.
+    // The ids still to play in this shuffled pass, and those it played, last at the end.
     QList<qint64> m_shuffleLeft;
+    QList<qint64> m_shufflePlayed;
     std::function<int(int)> m_randomBelow;
 };
 

@@ -36,6 +36,16 @@ struct MiniVideoPlayerState {
     std::optional<QString> pipSessionId;
 };
 
+// What a full player screen gives back when it closes itself: where its
+// player stood, whether it played, and whether the surface it came from
+// should start its own player again there (false once handed on).
+struct PlayerHandoffResult {
+    qint64 positionMs = 0;
+    bool playing = false;
+    bool resume = true;
+    bool operator==(const PlayerHandoffResult&) const = default;
+};
+
 // The audio mini player: its player, its download and the artwork it shows.
 struct MiniPlayerState {
     std::shared_ptr<PipPlayer> player;

@@ -85,6 +85,60 @@ private Q_SLOTS:
         QCOMPARE(played, expected);
     }
 
+    // Steps back after two steps forward through 1, 2, 3, with the
+    // step flags seen before each step; 0 stands for none.
+    void previousStepsBackAndTheFlagsFollow_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("shuffle");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::addColumn<QList<bool>>("hadPrevious");
+        QTest::addColumn<bool>("hasNextAtTheEnd");
+        QTest::newRow("in order, then the start")
+            << int(Mode::off) << false << QList<qint64>{2, 1, 0} << QList<bool>{true, true, false} << false;
+        QTest::newRow("all wraps to the last")
+            << int(Mode::all) << false << QList<qint64>{2, 1, 3} << QList<bool>{true, true, true} << true;
+        QTest::newRow("one stays")
+            << int(Mode::one) << false << QList<qint64>{1, 1} << QList<bool>{true, true} << true;
+        // Draws 0, 0 shuffle the pass to 3, 2: back goes through what played, never wrapping.
+        QTest::newRow("shuffle retraces the pass")
+            << int(Mode::off) << true << QList<qint64>{3, 1, 0} << QList<bool>{true, true, false} << false;
+    }
+    void previousStepsBackAndTheFlagsFollow() {
+        QFETCH(int, mode);
+        QFETCH(bool, shuffle);
+        QFETCH(QList<qint64>, expected);
+        QFETCH(QList<bool>, hadPrevious);
+        QFETCH(bool, hasNextAtTheEnd);
+        PlaybackQueueNotifier queue(drawing({0, 0}));
+        queue.setRepeatMode(Mode(mode));
+        queue.setQueue(clips({1, 2, 3}));
+        queue.setShuffle(shuffle);
+        queue.next();
+        queue.next();
+        QCOMPARE(queue.hasNext(), hasNextAtTheEnd);
+        QList<qint64> stepped;
+        QList<bool> flags;
+        for (int i = 0; i < expected.size(); ++i) {
+            flags.append(queue.hasPrevious());
+            const std::optional<DownloadEntity> previous = queue.previous();
+            stepped.append(previous ? previous->id : 0);
+        }
+        QCOMPARE(stepped, expected);
+        QCOMPARE(flags, hadPrevious);
+        if (shuffle)
+            QCOMPARE(queue.next()->id, qint64(3));
+    }
+
+    void theButtonsCycleRepeatAndToggleShuffle() {
+        PlaybackQueueNotifier queue;
+        QVERIFY(!queue.hasNext() && !queue.hasPrevious());
+        QCOMPARE(queue.cycleRepeatMode(), Mode::all);
+        QCOMPARE(queue.cycleRepeatMode(), Mode::one);
+        QCOMPARE(queue.cycleRepeatMode(), Mode::off);
+        QVERIFY(queue.toggleShuffle());
+        QVERIFY(!queue.toggleShuffle());
+    }
+
     void aQueueOfOneRepeatsUnderShuffle() {
         PlaybackQueueNotifier queue;
         queue.setRepeatMode(Mode::all);

@@ -10,6 +10,7 @@
 #include "features/player/presentation/mini_player_rules.h"
 #include "features/player/presentation/pip_child_window.h"
 #include "features/shell/shell_translations.h"
+#include "playback_fixture.h"
 #include "player_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -22,99 +23,6 @@
 
 using namespace korvel;
 using namespace korvel::test;
-
-namespace {
-
-const QByteArray overlaysView = R"(
-import QtQuick
-import Korvel.Player
-Rectangle {
-    id: root
-    required property FloatingVideoHost host
-    width: 960
-    height: 600
-    color: "#f4f4f6"
-    PlaybackOverlays { anchors.fill: parent; host: root.host }
-}
-)";
-
-// The main window's players as the application puts them together, drawn
-// in a window like the shell's content, with the play queue and the resume
-// points in memory.
-struct PlaybackFixture {
-    std::shared_ptr<QtTimerSource> timers = std::make_shared<QtTimerSource>();
-    MemoryStore preferences = makeMemoryStore();
-    QList<qint64> watched;
-    QList<qint64> followed;
-    std::shared_ptr<PlaybackQueueNotifier> queue = std::make_shared<PlaybackQueueNotifier>();
-    std::shared_ptr<WatchProgressService> progress =
-        std::make_shared<WatchProgressService>(preferences.store, [this](qint64 id) -> QCoro::Task<> {
-            watched.append(id);
-            co_return;
-        });
-    std::shared_ptr<MiniPlayerPositionService> positions = std::make_shared<MiniPlayerPositionService>(preferences.store);
-    DesktopPlayback playback{options()};
-    QTemporaryDir folder;
-    QQuickView view;
-
-    DesktopPlayback::Options options()
-    {
-        DesktopPlayback::Options options{timers, [](bool) { return silentPlayer(); }, [] { return false; },
-                                         []() -> QCoro::Task<> { co_return; },
-                                         [timers = timers]() { return timers->delay(Microseconds(0)); }};
-        options.queue = queue;
-        options.progress = progress;
-        options.positions = positions;
-        options.followPlayback = [this](const DownloadEntity& download) { followed.append(download.id); };
-        return options;
-    }
-
-    PlaybackFixture()
-    {
-        const QString file = folder.filePath(QStringLiteral("Overlays.qml"));
-        QFile out(file);
-        if (out.open(QIODevice::WriteOnly))
-            out.write(overlaysView);
-        out.close();
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setInitialProperties({{QStringLiteral("host"), QVariant::fromValue(host())}});
-        view.setSource(QUrl::fromLocalFile(file));
-        if (!view.errors().isEmpty())
-            qWarning() << view.errors();
-        view.show();
-        if (!QTest::qWaitForWindowExposed(&view))
-            qWarning() << "the view was never exposed";
-    }
-    ~PlaybackFixture() { view.setSource({}); }
-
-    FloatingVideoHost* host() const { return playback.floatingVideo(); }
-    DesktopPipWindowService* window() const { return playback.pipWindow(); }
-    std::shared_ptr<PipPlayer> hostPlayer() const { return host()->state() ? host()->state()->player : nullptr; }
-    QQuickItem* item(const QString& name) const { return findItem(view.contentItem(), name); }
-    bool miniShown() const
-    {
-        QQuickItem* mini = item(QStringLiteral("mini_video_player"));
-        return mini && mini->isVisible();
-    }
-    QQuickItem* audioCard() const { return item(QStringLiteral("mini_audio_player")); }
-    std::shared_ptr<PipPlayer> audioPlayer() const
-    {
-        return host()->audioState() ? host()->audioState()->player : nullptr;
-    }
-    qint64 audioPosition() const { return audioPlayer() ? audioPlayer()->positionMs() : -1; }
-
-    // The floating video plays from 1 s, then moves into the window.
-    bool enterPip()
-    {
-        if (waitTask(playback.routeToActiveOverlay(clipDownload())) != PlaybackSurfaceRouteOutcome::routed)
-            return false;
-        waitTask(hostPlayer()->seek(1000));
-        waitTask(playback.togglePip());
-        return window()->phase() == DesktopPipSessionPhase::active;
-    }
-};
-
-} // namespace
 
 class TstDesktopPlayback : public QObject {
     Q_OBJECT

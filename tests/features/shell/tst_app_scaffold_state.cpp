@@ -2,7 +2,11 @@
 #include "core/utils/process/latch.h"
 #include "features/downloads/domain/runtime/download_list_filters.h"
 #include "features/downloads/presentation/filter_notifier.h"
+#include "features/capture/presentation/capture_download_coordinator.h"
+#include "features/capture/presentation/capture_providers.h"
+#include "features/settings/presentation/active_preset_controller.h"
 #include "features/shell/presentation/app_scaffold_state.h"
+#include "features/shell/presentation/capture_dispatch.h"
 #include "shell_container.h"
 #include "core/utils/url/uri.h"
 #include "core/navigation/navigation_constants.h"
@@ -108,6 +112,74 @@ struct ShellFixture : ShellContainer {
         shell->start();
     }
     ~ShellFixture() { shell.reset(); }
+};
+
+
+// The capture popup as the shell sees it: hides on request, unless told to
+// hang, and keeps the results it is sent.
+class CapturePopupStandIn final : public FloatingWindow {
+public:
+    QStringList steps;
+    std::vector<PopupActionResult> results;
+    std::shared_ptr<Latch> hideHangs;
+    QCoro::Task<> hide() override
+    {
+        steps << QStringLiteral("hide popup");
+        if (hideHangs)
+            co_await hideHangs->wait();
+    }
+    QCoro::Task<> setActionResult(PopupActionResult result) override
+    {
+        results.push_back(std::move(result));
+        co_return;
+    }
+    QCoro::Task<> setOutputSummary(std::optional<Json>) override { co_return; }
+    bool isVisible() const override { return true; }
+};
+
+CaptureDownloadRequest captureRequestFor(const QString& url, bool direct, const QString& operationId = QStringLiteral("op"))
+{
+    CaptureDownloadRequest request;
+    request.operationId = operationId;
+    request.preview.rawUrl = url;
+    request.directDownload = direct;
+    return request;
+}
+
+// A shell whose home screen takes capture requests, one after another,
+// each held open until `release` opens.
+struct CaptureShellFixture : ShellFixture {
+    std::shared_ptr<CapturePopupStandIn> popup = std::make_shared<CapturePopupStandIn>();
+    QStringList handed;
+    std::vector<CaptureDownloadRequest> requests;
+    std::shared_ptr<Latch> release;
+    QList<qint64> expanded;
+
+    explicit CaptureShellFixture(QList<DownloadEntity> rows = {}) : ShellFixture(std::move(rows))
+    {
+        container->read(floatingWindowProvider).window = popup;
+        shell = std::make_unique<AppScaffoldState>(*container, services());
+        shell->start();
+        shell->setHomeScreen(&home);
+    }
+    ShellServices services()
+    {
+        ShellServices s = servicesFor(recorded);
+        s.homeCaptureDownload = [this](QObject*, CaptureDownloadRequest request, ProxyRouteSnapshot) -> QCoro::Task<> {
+            handed << QStringLiteral("start ") + request.preview.rawUrl;
+            requests.push_back(request);
+            if (const std::shared_ptr<Latch> gate = release)
+                co_await gate->wait();
+            handed << QStringLiteral("done ") + request.preview.rawUrl;
+        };
+        s.homeCapturePlaylistOpen = [this](QObject*, QString url) -> QCoro::Task<> {
+            handed << QStringLiteral("playlist ") + url;
+            co_return;
+        };
+        s.openExpandedPlayer = [this](const DownloadEntity& download) { expanded << download.id; };
+        return s;
+    }
+    void put(CaptureDownloadRequest request) { container->read(pendingCaptureDownloadProvider).put(std::move(request)); }
 };
 
 DownloadEntity live(qint64 id) { return makeRow(id, DownloadStatus::downloading); }
@@ -449,6 +521,136 @@ private Q_SLOTS:
         QCOMPARE(f.shell->trayDownloadListenerRuns() - before, 0);
         f.store->setStatus(2, DownloadStatus::completed);
         QTRY_COMPARE(f.shell->trayDownloadListenerRuns() - before, 1);
+    }
+
+    // A direct request that starts in the background is done; one whose
+    // direct start declines, and every other, goes to the home route.
+    void captureRequestsTakeTheirRoute_data()
+    {
+        QTest::addColumn<bool>("direct");
+        QTest::addColumn<bool>("startsDirectly");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("direct, started") << true << true << QStringList{QStringLiteral("direct")};
+        QTest::newRow("direct, declined") << true << false << QStringList{QStringLiteral("direct"), QStringLiteral("home")};
+        QTest::newRow("not direct") << false << true << QStringList{QStringLiteral("home")};
+    }
+    void captureRequestsTakeTheirRoute()
+    {
+        QFETCH(bool, direct);
+        QFETCH(bool, startsDirectly);
+        QFETCH(QStringList, expected);
+        QStringList taken;
+        const CaptureHomeRoute home = [&taken](CaptureDownloadRequest, ProxyRouteSnapshot) -> QCoro::Task<> {
+            taken << QStringLiteral("home");
+            co_return;
+        };
+        const CaptureDirectStart start = [&taken, startsDirectly](CaptureDownloadRequest, ProxyRouteSnapshot) -> QCoro::Task<bool> {
+            taken << QStringLiteral("direct");
+            co_return startsDirectly;
+        };
+        waitTask(dispatchCaptureDownloadRequest({}, captureRequestFor(QStringLiteral("https://example.com/v"), direct), home, start));
+        QCOMPARE(taken, expected);
+    }
+
+    // Requests from the popup wait their turn; each hides the popup, brings
+    // the window forward and reaches the home screen with the preset that
+    // was active when it arrived.
+    void captureRequestsReachTheHomeScreenInTurn()
+    {
+        CaptureShellFixture f;
+        f.shell->handleNavigationTap(Destination::settings);
+        f.release = std::make_shared<Latch>();
+        ActivePresetController& presets = f.container->read(activePresetProvider);
+        const QString before = presets.state().currentConfig.id;
+        f.put(captureRequestFor(QStringLiteral("https://example.com/a"), false, QStringLiteral("a")));
+        f.put(captureRequestFor(QStringLiteral("https://example.com/b"), false, QStringLiteral("b")));
+        QVERIFY(!f.container->read(pendingCaptureDownloadProvider).value());
+        QTRY_COMPARE(f.handed, QStringList{QStringLiteral("start https://example.com/a")});
+        QCOMPARE(f.shell->destination(), int(Destination::home));
+        QCOMPARE(f.popup->steps, QStringList{QStringLiteral("hide popup")});
+        QVERIFY(f.recorded->steps.contains(QStringLiteral("show")));
+        QVERIFY(f.recorded->steps.contains(QStringLiteral("end pip")));
+        f.release->open();
+        QTRY_COMPARE(f.handed.size(), 4);
+        QCOMPARE(f.handed, (QStringList{QStringLiteral("start https://example.com/a"), QStringLiteral("done https://example.com/a"),
+                                        QStringLiteral("start https://example.com/b"), QStringLiteral("done https://example.com/b")}));
+        for (const CaptureDownloadRequest& request : f.requests) {
+            QVERIFY(request.presetSnapshot && request.presetSnapshot->activePreset);
+            QCOMPARE(request.presetSnapshot->activePreset->id, before);
+        }
+    }
+
+    // A popup that does not hide within 800 ms holds nothing up; a direct
+    // request that cannot reach a home screen tells the popup it failed.
+    void aStuckPopupOrAMissingHomeScreenDoesNotStopTheQueue()
+    {
+        CaptureShellFixture f;
+        f.shell->setHomeScreen(nullptr);
+        f.popup->hideHangs = std::make_shared<Latch>();
+        f.put(captureRequestFor(QStringLiteral("https://example.com/a"), true, QStringLiteral("a")));
+        QTRY_COMPARE(f.popup->steps.size(), 1);
+        f.timers->advance(std::chrono::milliseconds(799));
+        QVERIFY(!f.recorded->steps.contains(QStringLiteral("show")));
+        f.timers->advance(std::chrono::milliseconds(1));
+        QTRY_VERIFY(f.recorded->steps.contains(QStringLiteral("show")));
+        QTRY_COMPARE(f.popup->results.size(), size_t(1));
+        const PopupActionResult failed = f.popup->results.front();
+        QCOMPARE(failed.kind, PopupActionResult::Kind::failed);
+        QCOMPARE(failed.operationId, std::optional<QString>(QStringLiteral("a")));
+        QCOMPARE(failed.message, AppLocalizations::tr(QStringLiteral("downloads.startFailedGeneric")));
+        f.popup->hideHangs->open();
+        // The next request goes on, to the home screen that is there by now.
+        f.shell->setHomeScreen(&f.home);
+        f.put(captureRequestFor(QStringLiteral("https://example.com/b"), false, QStringLiteral("b")));
+        QTRY_COMPARE(f.handed.size(), 2);
+        QCOMPARE(f.popup->results.size(), size_t(1));
+    }
+
+    void captureOpensOnlyYouTubePlaylists()
+    {
+        CaptureShellFixture f;
+        CaptureTextMailbox& open = f.container->read(pendingCaptureOpenInAppProvider);
+        const QString playlist = QStringLiteral("https://www.youtube.com/playlist?list=PL1234567890");
+        open.put(playlist);
+        QTRY_COMPARE(f.handed, QStringList{QStringLiteral("playlist ") + playlist});
+        QVERIFY(!open.value());
+        // Anything else is the home screen's to take.
+        const QString video = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+        open.put(video);
+        QCOMPARE(open.value(), std::optional<QString>(video));
+    }
+
+    // A saved file plays in the right panel's player when the panel fits,
+    // else in the full-window player; unknown, escaping or missing files play nowhere.
+    void aCapturedSavedFilePlaysWhereItFits()
+    {
+        QTemporaryDir folder;
+        DownloadEntity song = makeRow(4, DownloadStatus::completed);
+        song.savePath = folder.path();
+        song.filename = QStringLiteral("song.mp3");
+        DownloadEntity gone = makeRow(5, DownloadStatus::completed);
+        gone.savePath = folder.path();
+        gone.filename = QStringLiteral("gone.mp3");
+        DownloadEntity escaping = makeRow(6, DownloadStatus::completed);
+        escaping.savePath = folder.filePath(QStringLiteral("inner"));
+        escaping.filename = QStringLiteral("../song.mp3");
+        QFile file(folder.filePath(song.filename));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        CaptureShellFixture f({escaping, song, gone});
+        QTRY_COMPARE(f.shell->findDownloadBySavedPath(folder.filePath(QStringLiteral("song.mp3")))->id, qint64(4));
+        QVERIFY(!f.shell->findDownloadBySavedPath(folder.filePath(QStringLiteral("other.mp3"))));
+        CaptureTextMailbox& play = f.container->read(pendingCapturePlaySavedFileProvider);
+        play.put(QString());
+        QCOMPARE(play.value(), std::optional<QString>(QString()));
+        f.shell->handleNavigationTap(Destination::settings);
+        waitTask(f.shell->handleCapturePlaySavedFile(folder.filePath(QStringLiteral("gone.mp3"))));
+        QCOMPARE(f.shell->destination(), int(Destination::settings));
+        // No window: too narrow for the panel.
+        waitTask(f.shell->handleCapturePlaySavedFile(folder.filePath(QStringLiteral("song.mp3"))));
+        QCOMPARE(f.shell->destination(), int(Destination::home));
+        QTRY_COMPARE(f.expanded, QList<qint64>{4});
+        QVERIFY(!f.shell->rightPanel()->state()->download);
     }
 };
 

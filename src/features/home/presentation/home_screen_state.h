@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/network/proxy_url.h"
+#include "features/capture/domain/capture_admission.h"
+#include "features/capture/domain/capture_download_request.h"
 #include "features/command_bar/presentation/automation_row_model.h"
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/command_bar/presentation/preset_chip_model.h"
@@ -21,6 +24,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -104,6 +108,11 @@ public:
     QString viewMode() const;
     GroupCommands& groups() const { return *m_groups; }
     HomeDownloadController& controller() const { return *m_controller; }
+    // The capture popup's download request: the URL goes into the field and
+    // starts with the popup's preset; completes once its admission ended.
+    QCoro::Task<> handleCaptureDownloadRequest(CaptureDownloadRequest request, ProxyRouteSnapshot route);
+    // A captured playlist: into the field, then started.
+    QCoro::Task<> handleCapturePlaylistOpen(QString url);
     QObject* view() const { return m_view; }
     void setView(QObject* view);
 
@@ -182,6 +191,8 @@ private:
     ProviderContainer& m_container;
     Services m_services;
     std::shared_ptr<HomeScreenPrompter> m_prompter;
+    // Waiting popup requests by normalised URL; a later one for the URL replaces the earlier.
+    std::map<QString, std::shared_ptr<CaptureAdmission>> m_captureAdmissions;
     std::shared_ptr<HomeDownloadController> m_controller;
     std::shared_ptr<DownloadsNotifier> m_downloads;
     std::shared_ptr<FilterNotifier> m_filter;

@@ -117,6 +117,7 @@ MpvPlayer::MpvPlayer(Options options, QObject* parent)
     mpv_observe_property(m_handle, 0, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_handle, 0, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(m_handle, 0, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_handle, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(m_handle, &wakeUp, this);
     // The video output needs its render context before a file opens.
     char api[] = MPV_RENDER_API_TYPE_SW;
@@ -211,6 +212,10 @@ void MpvPlayer::handleEvent(const mpv_event& event)
         } else if (name == "pause") {
             m_paused = !present || *static_cast<int*>(property->data) != 0;
             Q_EMIT playbackChanged();
+        } else if (name == "paused-for-cache") {
+            const bool waiting = present && *static_cast<int*>(property->data) != 0;
+            if (std::exchange(m_buffering, waiting) != waiting)
+                Q_EMIT bufferingChanged(waiting);
         } else if (name == "eof-reached") {
             const bool completed = present && *static_cast<int*>(property->data) != 0;
             if (completed != m_completed) {

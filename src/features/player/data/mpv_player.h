@@ -20,6 +20,7 @@ class MpvPlayer final : public PipPlayer {
     Q_PROPERTY(qint64 position READ cachedPositionMs NOTIFY progressChanged)
     Q_PROPERTY(qint64 duration READ cachedDurationMs NOTIFY progressChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playbackChanged)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
 public:
     struct Options {
         bool hardwareDecode = false;
@@ -63,12 +64,15 @@ public:
     qint64 cachedPositionMs() const { return m_positionMs; }
     qint64 cachedDurationMs() const { return m_durationMs; }
     bool completed() const { return m_completed; }
+    // Waiting for data before it can play on.
+    bool buffering() const { return m_buffering; }
 
     Q_INVOKABLE void togglePause();
 
 Q_SIGNALS:
     void progressChanged();
     void playbackChanged();
+    void bufferingChanged(bool buffering);
     // Once per open: empty when the file loaded, else why it did not.
     void loadFinished(const QString& error);
     void aboutToDispose();
@@ -97,6 +101,7 @@ private:
     qint64 m_durationMs = 0;
     bool m_paused = true;
     bool m_completed = false;
+    bool m_buffering = false;
     bool m_loading = false;
 };
 

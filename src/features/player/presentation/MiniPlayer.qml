@@ -154,7 +154,7 @@ Item {
             Text {
                 anchors.left: grip.right
                 anchors.leftMargin: 6
-                anchors.right: closeButton.left
+                anchors.right: expandButton.left
                 anchors.rightMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.host.audioFileName
@@ -163,6 +163,19 @@ Item {
                 color: "white"
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
+            }
+            PlayerControlButton {
+                id: expandButton
+                objectName: "mini_audio_expand"
+                anchors.right: closeButton.left
+                anchors.rightMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: 30
+                implicitHeight: 30
+                iconSize: 17
+                iconName: "open_in_full"
+                text: L10n.tr.text("player.expand")
+                onClicked: card.host.expandAudio()
             }
             PlayerControlButton {
                 id: closeButton

@@ -3,7 +3,7 @@ import Korvel.Player
 
 // The players above the shell's content: the floating video at the
 // bottom-right corner, the audio mini player wherever it was dragged, and
-// the full player over everything.
+// the full-window audio and video players over everything.
 Item {
     id: overlays
     required property FloatingVideoHost host
@@ -23,6 +23,15 @@ Item {
             host: overlays.host // qmllint disable unqualified
             areaWidth: overlays.width // qmllint disable unqualified
             areaHeight: overlays.height // qmllint disable unqualified
+        }
+    }
+
+    // The full-window audio player, over the floating players.
+    Loader {
+        anchors.fill: parent
+        active: overlays.host.audioScreen !== null
+        sourceComponent: AudioPlayerScreen {
+            model: overlays.host.audioScreen // qmllint disable unqualified
         }
     }
 

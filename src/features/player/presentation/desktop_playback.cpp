@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/files/file_utils.h"
 #include "features/playback_types/playback_queue_notifier.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/data/watch_progress_service.h"
@@ -60,6 +61,10 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     };
     floating.endOfFrame = m_options.endOfFrame;
     floating.positions = m_options.positions;
+    floating.progress = progress;
+    floating.queue = queue;
+    floating.timers = m_options.timers;
+    floating.showError = m_options.showError;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
     FloatingVideoHost* host = m_floating.get();
     QPointer<FloatingVideoHost> video(host);
@@ -232,6 +237,14 @@ QCoro::Task<PlaybackSurfaceRouteOutcome> DesktopPlayback::routeToActiveOverlay(D
 {
     auto routing = m_coordinator->routeToActiveOverlay(std::move(download), restartIfSame);
     co_return co_await std::move(routing);
+}
+
+void DesktopPlayback::openPlayerScreen(const DownloadEntity& download)
+{
+    if (FileUtils::isAudioFile(download.filename))
+        m_floating->openAudioScreen({download, nullptr, std::nullopt, true});
+    else if (FileUtils::isVideoFile(download.filename))
+        detach(m_floating->openFullPlayerFor(download), this);
 }
 
 QCoro::Task<> DesktopPlayback::togglePip()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "features/downloads/domain/entities/download_entity.h"
 #include "features/playback_types/playback_surface.h"
 
 #include <QCoroTask>
@@ -40,6 +41,8 @@ public:
         // The floating video moved to another download: a right panel
         // showing a download's detail follows it.
         std::function<void(const DownloadEntity&)> followPlayback;
+        // An error toast in the main window.
+        std::function<void(const QString& message)> showError;
     };
 
     explicit DesktopPlayback(Options options, QObject* parent = nullptr);
@@ -52,6 +55,9 @@ public:
 
     // Plays the download on the overlay in front (the floating video opens for it).
     QCoro::Task<PlaybackSurfaceRouteOutcome> routeToActiveOverlay(DownloadEntity download, bool restartIfSame = false);
+    // The full-window player for a finished download: the audio screen for a
+    // song, the video player for anything else it can play.
+    void openPlayerScreen(const DownloadEntity& download);
     // The picture-in-picture shortcut.
     QCoro::Task<> togglePip();
     // Before other content comes forward: a running session hands playback back.

@@ -27,6 +27,8 @@ FloatingVideoHost::FloatingVideoHost(Services services, QObject* parent)
 
 FloatingVideoHost::~FloatingVideoHost()
 {
+    m_destroying = true;
+    delete m_audioScreen.data();
     // The views go with the engine first; the players are freed here.
     for (auto& [name, player] : m_players) {
         if (auto* mpv = qobject_cast<MpvPlayer*>(player.get()))

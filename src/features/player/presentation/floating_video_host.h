@@ -3,7 +3,10 @@
 #include "features/player/data/mpv_player.h"
 #include "features/playback_types/playback_surface.h"
 
+#include "features/player/presentation/audio_player_screen_state.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <map>
 #include <memory>
@@ -12,6 +15,8 @@
 namespace korvel {
 
 class MiniPlayerPositionService;
+class PlaybackQueueNotifier;
+class WatchProgressService;
 
 // The floating video, the audio mini player and the full player screen of
 // the main window: which player each shows, who owns the playback surface,
@@ -35,6 +40,8 @@ class FloatingVideoHost final : public QObject {
     Q_PROPERTY(QString audioFallbackThumbnail READ audioFallbackThumbnail NOTIFY changed)
     // Drawn only while it owns the surface.
     Q_PROPERTY(bool audioShown READ audioShown NOTIFY changed)
+    // The full-window audio player while it is open.
+    Q_PROPERTY(korvel::AudioPlayerScreenState* audioScreen READ audioScreen NOTIFY changed)
 public:
     struct Services {
         // A new player with the hardware decode setting applied.
@@ -53,6 +60,12 @@ public:
         std::function<QCoro::Task<>()> endOfFrame;
         // Where the floating players were last dropped.
         std::shared_ptr<MiniPlayerPositionService> positions;
+        // What the full-window audio player keeps and steps through.
+        std::shared_ptr<WatchProgressService> progress;
+        std::shared_ptr<PlaybackQueueNotifier> queue;
+        std::shared_ptr<TimerSource> timers;
+        // An error toast.
+        std::function<void(const QString& message)> showError;
     };
 
     explicit FloatingVideoHost(Services services, QObject* parent = nullptr);
@@ -81,6 +94,13 @@ public:
 
     // The full player screen takes the player over.
     QCoro::Task<> openFullPlayer(MiniVideoPlayerState state, bool playing);
+    // The full player screen opens the download's file and plays it.
+    QCoro::Task<> openFullPlayerFor(DownloadEntity download);
+    // The full-window audio player opens in place of any open one.
+    void openAudioScreen(AudioPlayerScreenState::Inputs inputs);
+    // It closes: its player moves on or goes (see AudioPlayerScreenState::teardown).
+    void closeAudioScreen();
+    AudioPlayerScreenState* audioScreen() const { return m_audioScreen; }
     // Every live video player stops where it is; the audio mini player plays on.
     QCoro::Task<> pauseVideoPlayers();
 
@@ -99,6 +119,9 @@ public:
     Q_INVOKABLE void close();
     Q_INVOKABLE void closeFullPlayer();
     Q_INVOKABLE void closeAudio();
+    // The audio mini player's expand: the full-window audio player takes its
+    // player over where it stands, playing if it played.
+    Q_INVOKABLE void expandAudio();
     // The audio mini player's timeline and its 10-second skips.
     Q_INVOKABLE void seekAudio(qint64 positionMs);
     Q_INVOKABLE void skipAudio(qint64 stepMs);
@@ -123,6 +146,8 @@ private:
     // The player a switch leaves: its resume point is kept and it goes after the next frame.
     void retire(const QString& name, const DownloadEntity& download, std::shared_ptr<PipPlayer> player);
     void putAudioAway();
+    AudioPlayerScreenServices audioScreenServices();
+    QCoro::Task<> releaseSurfaceAfterFrame(PlaybackSurfaceKind kind, QString mediaKey);
 
     Services m_services;
     std::optional<MiniVideoPlayerState> m_state;
@@ -130,6 +155,10 @@ private:
     std::optional<MiniPlayerState> m_audio;
     std::optional<std::pair<PlaybackSurfaceKind, QString>> m_surface;
     std::map<QString, std::shared_ptr<PipPlayer>> m_players;
+    // A child deleted later: a screen can close itself from inside its own handlers.
+    QPointer<AudioPlayerScreenState> m_audioScreen;
+    // Set while the host goes: nothing is put off to a later frame then.
+    bool m_destroying = false;
 };
 
 } // namespace korvel

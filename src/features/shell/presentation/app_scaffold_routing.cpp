@@ -12,20 +12,8 @@ namespace korvel {
 QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDeepLinkRequest request)
 {
     QPointer<AppScaffoldState> self(this);
-    if (m_services.showWindow) {
-        try {
-            auto showing = m_services.showWindow();
-            co_await std::move(showing);
-        } catch (...) {
-            appLogger().warning(QStringLiteral("[Website handoff] focus main window failed"),
-                                LogError(std::current_exception()));
-        }
-        if (!self)
-            co_return;
-    }
-    navigateToHome();
-    auto waiting = waitForHomeScreen();
-    QObject* home = co_await std::move(waiting);
+    auto showing = showHomeScreen(QStringLiteral("[Website handoff] focus main window failed"));
+    QObject* home = co_await std::move(showing);
     if (!self)
         co_return;
     if (!home) {
@@ -63,6 +51,33 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
     if (!self || !home)
         co_return;
     callHome("handleWebsiteDownloadDeepLink", {url, request.quality.requestedText.value_or(QString())});
+}
+
+QCoro::Task<> AppScaffoldState::showWindowFor(QString warning)
+{
+    if (!m_services.showWindow)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        auto showing = m_services.showWindow();
+        co_await std::move(showing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        appLogger().warning(warning, LogError(failure));
+}
+
+QCoro::Task<QObject*> AppScaffoldState::showHomeScreen(QString warning)
+{
+    QPointer<AppScaffoldState> self(this);
+    auto showing = showWindowFor(std::move(warning));
+    co_await std::move(showing);
+    if (!self)
+        co_return static_cast<QObject*>(nullptr);
+    navigateToHome();
+    auto waiting = waitForHomeScreen();
+    co_return co_await std::move(waiting);
 }
 
 } // namespace korvel

@@ -153,6 +153,7 @@ void AppScaffoldState::start()
     detach(m_updatePause->resumeWorkPausedForUpdate(), this);
     startDownloadScheduler();
     setupDownloadTrayStatus();
+    setupCaptureDownloadListeners();
 }
 
 void AppScaffoldState::restartAndUpdate()

@@ -5,6 +5,7 @@
 #include "core/services/work_admission/active_work_activity.h"
 #include "core/services/work_admission/process_admission_lease.h"
 #include "core/services/work_admission/quit_work_handoff.h"
+#include "features/capture/domain/capture_request_queue.h"
 #include "features/shell/domain/shell_layout.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/shell/presentation/shell_services.h"
@@ -150,6 +151,16 @@ public:
     // user has agreed to download from its host.
     QCoro::Task<> handleWebsiteDownloadDeepLink(WebsiteDownloadDeepLinkRequest request);
 
+    // The capture popup's requests. A download request takes the preset in
+    // force on arrival and waits its turn behind earlier ones; it starts in
+    // the background when it can, else the home screen takes it.
+    QCoro::Task<> handleCaptureDownloadRequest(CaptureDownloadRequest request);
+    QCoro::Task<> routeCaptureDownloadToHome(CaptureDownloadRequest request, ProxyRouteSnapshot route);
+    QCoro::Task<> openCapturePlaylist(QString url);
+    QCoro::Task<> handleCapturePlaySavedFile(QString path);
+    // The first download whose file, inside its save folder, is at that path.
+    std::optional<DownloadEntity> findDownloadBySavedPath(const QString& path) const;
+
     // Drops: the dropped items' paths or link texts, in drop order.
     Q_INVOKABLE void handleDrop(const QStringList& items);
 
@@ -197,6 +208,13 @@ Q_SIGNALS:
 
 private:
     void onDestinationChanged();
+    void setupCaptureDownloadListeners();
+    // Brings the window forward; a failure is logged with `warning` and the route goes on.
+    QCoro::Task<> showWindowFor(QString warning);
+    // The same, then home and the home screen, none when it does not come.
+    QCoro::Task<QObject*> showHomeScreen(QString warning);
+    QCoro::Task<> dispatchCaptureDownloadRequest(CaptureDownloadRequest request);
+    QCoro::Task<> runCaptureDownloadRequest(CaptureDownloadRequest request);
     void onRightPanelChanged(const std::shared_ptr<const RightPanelState>& previous,
                              const std::shared_ptr<const RightPanelState>& next);
     bool callHome(const char* method, const QVariantList& arguments = {});
@@ -228,6 +246,9 @@ private:
     std::unique_ptr<QuitWorkHandoff> m_quitWorkHandoff;
     std::unique_ptr<UpdateWorkPause> m_updatePause;
     std::unique_ptr<ShellStatusBanners> m_statusBanners;
+    std::unique_ptr<CaptureRequestQueue> m_captureRequests;
+    // The download list the capture coordinator last saw.
+    QList<DownloadEntity> m_captureDownloadsSeen;
     QPointer<QObject> m_homeScreen;
     QPointer<QQuickWindow> m_window;
     int m_lastDestination = 0;

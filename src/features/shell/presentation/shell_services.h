@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/network/proxy_url.h"
 #include "core/services/work_admission/recovery_scope.h"
+#include "features/capture/domain/capture_download_request.h"
 #include "features/downloads/domain/entities/download_entity.h"
 
 #include <QCoroTask>
@@ -93,6 +95,20 @@ struct ShellServices {
     std::function<QCoro::Task<>()> closePipForQuit;
     // The system suspends: video surfaces close or pause; nothing resumes on wake.
     std::function<QCoro::Task<>()> quiesceVideoSurfaces;
+
+    // The home screen's intake of the capture popup's requests, each done
+    // once its start has ended; skipped while unset.
+    std::function<QCoro::Task<>(QObject* home, CaptureDownloadRequest request, ProxyRouteSnapshot route)>
+        homeCaptureDownload;
+    std::function<QCoro::Task<>(QObject* home, QString url)> homeCapturePlaylistOpen;
+    // The home list's batch selection empties.
+    std::function<void()> clearBatchSelection;
+    // Playlist sheets open now (0).
+    std::function<int()> openPlaylistSheets;
+    // The full-window player for a finished download.
+    std::function<void(const DownloadEntity& download)> openExpandedPlayer;
+    // The proxy that applies now.
+    ProxyResolver proxyResolver;
 
     // The quit flush and the end of the process.
     std::function<QCoro::Task<>()> flushAnalytics;

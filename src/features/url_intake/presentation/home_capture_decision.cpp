@@ -60,12 +60,11 @@ void HomeDownloadController::maybeEmitDirectDownloadStarted(const CaptureOrigin&
     if (!origin.direct) {
         return;
     }
-    PopupActionResult popup;
-    popup.started = result.started;
-    popup.text = result.started ? (info.title.isEmpty() ? info.url : info.title)
-                                : text(u"downloads.startFailedGeneric"_s);
-    popup.operationId = origin.operationId.value_or(QString());
-    popup.sourceUrl = origin.sourceUrl;
+    const PopupActionResult popup = result.started
+        ? PopupActionResult::startedWith(info.title.isEmpty() ? info.url : info.title, std::nullopt, origin.operationId,
+                                         origin.sourceUrl)
+        : PopupActionResult::failedWith(text(u"downloads.startFailedGeneric"_s), std::nullopt, origin.operationId,
+                                        origin.sourceUrl);
     if (!result.started) {
         releaseCaptureRetrySuppression(origin.sourceUrl);
     }
@@ -85,7 +84,7 @@ void HomeDownloadController::maybeEmitDirectDownloadStarted(const CaptureOrigin&
         detach(report(capture.setActionResult, popup, m_services.log), this);
     }
     if (result.started && result.downloadId && capture.registerPopupOriginatedDownloadId) {
-        capture.registerPopupOriginatedDownloadId(popup.operationId, *result.downloadId);
+        capture.registerPopupOriginatedDownloadId(popup.operationId.value_or(QString()), *result.downloadId);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/errors/result.h"
 #include "core/network/proxy_url.h"
 #include "core/platform/clock.h"
+#include "features/capture/domain/popup_action_result.h"
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/downloads/domain/entities/download_config.h"
 #include "features/downloads/domain/entities/download_entity.h"
@@ -116,15 +117,6 @@ public:
     }
 };
 
-// What a download asked for in the capture popup hears back.
-struct PopupActionResult {
-    bool started = false;
-    // The title of a started download, the failure text otherwise.
-    QString text;
-    QString operationId;
-    QString sourceUrl;
-    bool operator==(const PopupActionResult&) const = default;
-};
 
 // The floating capture popup's side of the downloads it asked for; each
 // part may be absent when no popup is bound.

@@ -145,10 +145,10 @@ private Q_SLOTS:
         QTRY_COMPARE(road.starts.size(), 1);
         QVERIFY(!road.starts.first().startQueued);
         QTRY_COMPARE(popup.results.size(), 1);
-        QVERIFY(popup.results.first().started);
-        QCOMPARE(popup.results.first().operationId, u"op-1"_s);
-        QCOMPARE(popup.results.first().sourceUrl, one);
-        QCOMPARE(popup.results.first().text, u"Title of one.mp4"_s);
+        QVERIFY(popup.results.first().started());
+        QCOMPARE(popup.results.first().operationId.value_or(QString()), u"op-1"_s);
+        QCOMPARE(popup.results.first().sourceUrl.value_or(QString()), one);
+        QCOMPARE(popup.results.first().filename, u"Title of one.mp4"_s);
         QCOMPARE(popup.originated.size(), 1);
         QCOMPARE(popup.originated.first().first, u"op-1"_s);
         QTRY_VERIFY(!road.controller->isBusy());

@@ -1,0 +1,39 @@
+#include "features/capture/presentation/capture_providers.h"
+
+#include "core/providers/provider_container.h"
+#include "features/capture/presentation/capture_download_coordinator.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/presentation/settings_providers.h"
+
+namespace korvel {
+
+const Provider<CaptureDownloadMailbox> pendingCaptureDownloadProvider(
+    QStringLiteral("pendingCaptureDownloadProvider"), [](ProviderRef&) { return std::make_shared<CaptureDownloadMailbox>(); });
+
+const Provider<CaptureTextMailbox> pendingCapturePlaySavedFileProvider(
+    QStringLiteral("pendingCapturePlaySavedFileProvider"), [](ProviderRef&) { return std::make_shared<CaptureTextMailbox>(); });
+
+const Provider<CaptureTextMailbox> pendingCaptureOpenInAppProvider(
+    QStringLiteral("pendingCaptureOpenInAppProvider"), [](ProviderRef&) { return std::make_shared<CaptureTextMailbox>(); });
+
+const Provider<FloatingWindowSlot> floatingWindowProvider(QStringLiteral("floatingWindowProvider"),
+                                                          [](ProviderRef&) { return std::make_shared<FloatingWindowSlot>(); });
+
+const Provider<CaptureDownloadCoordinator> captureDownloadCoordinatorProvider(
+    QStringLiteral("captureDownloadCoordinatorProvider"), [](ProviderRef& ref) {
+        const std::shared_ptr<ActivePresetController> preset = ref.readShared(activePresetProvider);
+        const std::shared_ptr<FloatingWindowSlot> slot = ref.readShared(floatingWindowProvider);
+        const std::weak_ptr<DownloadsNotifier> downloads = ref.readShared(downloadsNotifierProvider);
+        CaptureDownloadCoordinator::Services services;
+        services.activePreset = [preset] { return preset->state(); };
+        services.window = [slot] { return slot->window; };
+        services.willRetry = [downloads](qint64 id) {
+            const std::shared_ptr<DownloadsNotifier> held = downloads.lock();
+            return held && held->hasPendingAutomaticFailureRecovery(id);
+        };
+        return std::make_shared<CaptureDownloadCoordinator>(std::move(services));
+    });
+
+} // namespace korvel

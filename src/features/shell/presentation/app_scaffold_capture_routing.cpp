@@ -1,0 +1,301 @@
+// The shell's routes for the capture popup's requests: downloads, saved
+// files to play and playlists to open.
+#include "features/shell/presentation/app_scaffold_state.h"
+
+#include "core/errors/app_exception.h"
+#include "core/l10n/app_localizations.h"
+#include "core/navigation/navigation_constants.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/logging/app_logger.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/files/file_utils.h"
+#include "core/utils/process/latch.h"
+#include "features/capture/domain/capture_url_rules.h"
+#include "features/capture/presentation/capture_download_coordinator.h"
+#include "features/capture/presentation/capture_providers.h"
+#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/shell/domain/shell_destinations.h"
+#include "features/shell/domain/shell_layout.h"
+#include "features/shell/presentation/capture_dispatch.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace korvel {
+
+namespace {
+
+constexpr auto capturePopupHideLimit = std::chrono::milliseconds(800);
+
+// Hides the popup, waiting at most the limit; false when it failed or took longer.
+QCoro::Task<bool> hideCapturePopupWithin(std::shared_ptr<FloatingWindow> window, std::shared_ptr<TimerSource> timers)
+{
+    auto outcome = std::make_shared<std::optional<bool>>();
+    auto settled = std::make_shared<Latch>();
+    detach(
+        [](std::shared_ptr<FloatingWindow> popup, std::shared_ptr<std::optional<bool>> result,
+           std::shared_ptr<Latch> done) -> QCoro::Task<> {
+            bool hidden = true;
+            try {
+                auto hiding = popup->hide();
+                co_await std::move(hiding);
+            } catch (...) {
+                hidden = false;
+            }
+            if (!*result)
+                *result = hidden;
+            done->open();
+        }(window, outcome, settled),
+        settled.get());
+    const std::unique_ptr<TimerSource::Handle> limit = timers->singleShot(capturePopupHideLimit, [outcome, settled] {
+        if (!*outcome)
+            *outcome = false;
+        settled->open();
+    });
+    auto waiting = settled->wait();
+    co_await std::move(waiting);
+    co_return outcome->value_or(false);
+}
+
+} // namespace
+
+void AppScaffoldState::setupCaptureDownloadListeners()
+{
+    QPointer<AppScaffoldState> self(this);
+    m_captureRequests = std::make_unique<CaptureRequestQueue>();
+    // Each mailbox is emptied before its value is handled, so a value written
+    // again meanwhile counts as a new request.
+    const std::shared_ptr<CaptureDownloadMailbox> downloads = m_container.readShared(pendingCaptureDownloadProvider);
+    const auto takeDownload = [self, downloads] {
+        if (!self)
+            return;
+        if (std::optional<CaptureDownloadRequest> request = downloads->take())
+            detach(self->handleCaptureDownloadRequest(std::move(*request)), self.data());
+    };
+    connect(downloads.get(), &StateNotifierBase::stateChanged, this, takeDownload);
+    takeDownload();
+
+    const std::shared_ptr<CaptureTextMailbox> play = m_container.readShared(pendingCapturePlaySavedFileProvider);
+    const auto takePlay = [self, play] {
+        // An empty path is no request and stays where it is.
+        if (!self || !play->value() || play->value()->isEmpty())
+            return;
+        detach(self->handleCapturePlaySavedFile(*play->take()), self.data());
+    };
+    connect(play.get(), &StateNotifierBase::stateChanged, this, takePlay);
+    takePlay();
+
+    // The home screen, which takes every other URL, listens from its first frame too.
+    scheduleAfterFrame([self] {
+        if (!self)
+            return;
+        const std::shared_ptr<CaptureTextMailbox> open = self->m_container.readShared(pendingCaptureOpenInAppProvider);
+        const auto takeOpen = [self, open] {
+            if (!self || !open->value() || !opensPlaylistPickerFromCapture(*open->value()))
+                return;
+            detach(self->openCapturePlaylist(*open->take()), self.data());
+        };
+        connect(open.get(), &StateNotifierBase::stateChanged, self.data(), takeOpen);
+        takeOpen();
+    });
+
+    const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
+        m_container.readShared(captureDownloadCoordinatorProvider);
+    m_captureDownloadsSeen = m_downloads->state().downloads;
+    connect(m_downloads.get(), &DownloadsNotifier::stateChanged, this, [this, coordinator] {
+        const QList<DownloadEntity> previous = std::exchange(m_captureDownloadsSeen, m_downloads->state().downloads);
+        coordinator->handleDownloadsStateChange(previous, m_captureDownloadsSeen);
+    });
+}
+
+QCoro::Task<> AppScaffoldState::handleCaptureDownloadRequest(CaptureDownloadRequest request)
+{
+    // The preset is the one in force when the request arrived, even while
+    // earlier requests still wait their turn.
+    request = request.withPresetSnapshot(capturePresetSnapshotOf(m_container.read(activePresetProvider).state()));
+    QPointer<AppScaffoldState> self(this);
+    const std::function<QCoro::Task<>()> job = [self, request]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        auto running = self->runCaptureDownloadRequest(request);
+        co_await std::move(running);
+    };
+    auto queued = m_captureRequests->run(job);
+    co_await std::move(queued);
+}
+
+QCoro::Task<> AppScaffoldState::runCaptureDownloadRequest(CaptureDownloadRequest request)
+{
+    QPointer<AppScaffoldState> self(this);
+    std::exception_ptr failure;
+    try {
+        auto dispatching = dispatchCaptureDownloadRequest(request);
+        co_await std::move(dispatching);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    appLogger().warning(QStringLiteral("[Capture] request dispatch failed"), LogError(failure));
+    if (!self || !request.directDownload)
+        co_return;
+    // Only a background start the popup waits on hears of the failure.
+    m_container.read(captureDownloadCoordinatorProvider)
+        .emitActionResult(PopupActionResult::failedWith(AppLocalizations::tr(QStringLiteral("downloads.startFailedGeneric")),
+                                                        std::nullopt, request.operationId, request.preview.rawUrl));
+}
+
+QCoro::Task<> AppScaffoldState::dispatchCaptureDownloadRequest(CaptureDownloadRequest request)
+{
+    QPointer<AppScaffoldState> self(this);
+    const ProxyRouteSnapshot route =
+        m_services.proxyResolver ? captureProxyRoute(m_services.proxyResolver) : ProxyRouteSnapshot{};
+    const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
+        m_container.readShared(captureDownloadCoordinatorProvider);
+    const CaptureHomeRoute home = [self](CaptureDownloadRequest routed, ProxyRouteSnapshot proxy) -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        auto routing = self->routeCaptureDownloadToHome(std::move(routed), proxy);
+        co_await std::move(routing);
+    };
+    const CaptureDirectStart direct = [coordinator](CaptureDownloadRequest started,
+                                                    ProxyRouteSnapshot proxy) -> QCoro::Task<bool> {
+        auto starting = coordinator->tryStartDirectDownload(std::move(started), proxy);
+        co_return co_await std::move(starting);
+    };
+    auto dispatching = korvel::dispatchCaptureDownloadRequest(route, std::move(request), home, direct);
+    co_await std::move(dispatching);
+}
+
+QCoro::Task<> AppScaffoldState::routeCaptureDownloadToHome(CaptureDownloadRequest request, ProxyRouteSnapshot route)
+{
+    QPointer<AppScaffoldState> self(this);
+    if (const std::shared_ptr<FloatingWindow> popup = m_container.read(floatingWindowProvider).window) {
+        auto hiding = hideCapturePopupWithin(popup, m_timers);
+        const bool hidden = co_await std::move(hiding);
+        if (!self)
+            co_return;
+        if (!hidden)
+            appLogger().warning(QStringLiteral("[Capture] hide popup before UI fallback failed"));
+    }
+    if (m_services.endPipSession) {
+        auto ending = m_services.endPipSession();
+        co_await std::move(ending);
+        if (!self)
+            co_return;
+    }
+    auto showing = showHomeScreen(QStringLiteral("[Capture] focus main window failed"));
+    QObject* home = co_await std::move(showing);
+    if (!self)
+        co_return;
+    if (!home) {
+        appLogger().warning(QStringLiteral("[Capture] HomeScreen not mounted for download request"));
+        throw StateError(QStringLiteral("HomeScreen unavailable for capture request"));
+    }
+    if (!m_services.homeCaptureDownload)
+        co_return;
+    auto handing = m_services.homeCaptureDownload(home, std::move(request), route);
+    co_await std::move(handing);
+}
+
+QCoro::Task<> AppScaffoldState::openCapturePlaylist(QString url)
+{
+    QPointer<AppScaffoldState> self(this);
+    std::exception_ptr failure;
+    try {
+        if (m_services.endPipSession) {
+            auto ending = m_services.endPipSession();
+            co_await std::move(ending);
+        }
+        if (!self)
+            co_return;
+        // An open playlist sheet keeps the user where they are.
+        if (!m_services.openPlaylistSheets || m_services.openPlaylistSheets() < 1) {
+            navigateToHome();
+            auto frame = endOfFrame();
+            co_await std::move(frame);
+            if (!self)
+                co_return;
+        }
+        auto waiting = waitForHomeScreen();
+        QObject* home = co_await std::move(waiting);
+        if (!self)
+            co_return;
+        if (!home) {
+            appLogger().warning(QStringLiteral("[Capture] HomeScreen not mounted for playlist"));
+            co_return;
+        }
+        if (m_services.homeCapturePlaylistOpen) {
+            auto opening = m_services.homeCapturePlaylistOpen(home, url);
+            co_await std::move(opening);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        appLogger().warning(QStringLiteral("[Capture] open playlist failed"), LogError(failure));
+}
+
+std::optional<DownloadEntity> AppScaffoldState::findDownloadBySavedPath(const QString& path) const
+{
+    const QString wanted = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (const DownloadEntity& download : m_downloads->state().downloads) {
+        const std::optional<QString> file = FileUtils::resolvePathWithinRoot(download.filename, download.savePath);
+        if (file && QDir::cleanPath(*file) == wanted)
+            return download;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> AppScaffoldState::handleCapturePlaySavedFile(QString path)
+{
+    QPointer<AppScaffoldState> self(this);
+    const std::optional<DownloadEntity> found = findDownloadBySavedPath(path);
+    if (!found) {
+        appLogger().warning(QStringLiteral("[Capture] PlaySavedFile had no matching download: ") + path);
+        co_return;
+    }
+    const DownloadEntity download = *found;
+    const std::optional<QString> file = FileUtils::resolvePathWithinRoot(download.filename, download.savePath);
+    if (!file) {
+        appLogger().warning(QStringLiteral("[Capture] Refused PlaySavedFile outside its save directory: #")
+                            + QString::number(download.id));
+        co_return;
+    }
+    if (!QFileInfo::exists(*file)) {
+        m_downloads->revalidateFile(download.id, download.savePath, download.filename);
+        appLogger().warning(QStringLiteral("[Capture] PlaySavedFile target missing: ") + *file);
+        co_return;
+    }
+    auto showing = showWindowFor(QStringLiteral("[Capture] focus main window for Play failed"));
+    co_await std::move(showing);
+    if (!self)
+        co_return;
+    if (m_services.endPipSession) {
+        auto ending = m_services.endPipSession();
+        co_await std::move(ending);
+        if (!self)
+            co_return;
+    }
+    const double width = m_window ? m_window->width() : 0;
+    const bool panelFits = rightPanelFits(width);
+    if (m_services.clearBatchSelection)
+        m_services.clearBatchSelection();
+    m_navigation->navigateToTab(Destination::home);
+    if (panelFits) {
+        // The detail's own player plays it.
+        m_rightPanel->showDetail(download, true);
+        co_return;
+    }
+    scheduleAfterFrame([self, download] {
+        if (self && self->m_services.openExpandedPlayer)
+            self->m_services.openExpandedPlayer(download);
+    });
+}
+
+} // namespace korvel
