@@ -134,9 +134,12 @@ QCoro::Task<> ConversionQueueNotifier::markCompleted(ConversionJob completing, q
                                                    .clearEta = true});
     bool saved = true;
     try {
-        co_await m_services.database->run([id = job->id, size, completedAt](DatabaseSession& session) {
-            session.updateConversionJobProgress(id, toString(ConversionStatus::completed), 1.0, size, {}, {}, completedAt);
-        });
+        const QString jobId = job->id;
+        const auto write = [jobId, size, completedAt](DatabaseSession& session) {
+            session.updateConversionJobProgress(jobId, toString(ConversionStatus::completed), 1.0, size, {}, {}, completedAt);
+        };
+        const std::shared_ptr<AppDatabase> database = m_services.database;
+        co_await database->run(write);
     } catch (...) {
         saved = false;
     }

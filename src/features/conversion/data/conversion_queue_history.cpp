@@ -61,8 +61,9 @@ QCoro::Task<> ConversionQueueNotifier::loadFromDatabase() {
     const auto loadedLatch = m_loaded;
     std::optional<QString> failure;
     try {
-        const std::vector<TableRow> rows = co_await m_services.database->run(
-            [](DatabaseSession& session) { return session.getAllConversionJobs(); });
+        const std::shared_ptr<AppDatabase> database = m_services.database;
+        const auto read = [](DatabaseSession& session) { return session.getAllConversionJobs(); };
+        const std::vector<TableRow> rows = co_await database->run(read);
         if (self) {
             QList<ConversionJob> jobs;
             for (const TableRow& row : rows)
@@ -123,9 +124,12 @@ QCoro::Task<> ConversionQueueNotifier::reconcileInterruptedJob(ConversionJob job
     }
     const QDateTime now = nowLocal();
     if (output == Output::complete) {
-        co_await m_services.database->run([id = job.id, size, now](DatabaseSession& session) {
+        const QString id = job.id;
+        const auto write = [id, size, now](DatabaseSession& session) {
             session.updateConversionJobProgress(id, toString(ConversionStatus::completed), 1.0, size, {}, {}, now);
-        });
+        };
+        const std::shared_ptr<AppDatabase> database = m_services.database;
+        co_await database->run(write);
         if (!self)
             co_return;
         replaceJob(job.copyWith({.status = ConversionStatus::completed,
@@ -243,13 +247,10 @@ QCoro::Task<> ConversionQueueNotifier::runCancel(QString jobId) {
 }
 
 QCoro::Task<> ConversionQueueNotifier::retryJob(QString jobId) {
-    QPointer<ConversionQueueNotifier> self(this);
-    const std::shared_ptr<ProcessWorkAdmissionGate> gate = m_services.gate;
-    co_await gate->runWithWorkAdmission<void>([self, jobId]() -> QCoro::Task<> {
-        if (!self)
-            throw PlainException(QStringLiteral("The conversion queue is closed"));
-        return self->retryAdmitted(jobId);
-    });
+    const AdmissionLease lease = m_services.gate->tryAcquireWork();
+    if (!lease)
+        std::rethrow_exception(detail::admissionClosed());
+    co_await retryAdmitted(std::move(jobId));
 }
 
 QCoro::Task<> ConversionQueueNotifier::retryAdmitted(QString jobId) {
@@ -341,7 +342,9 @@ QCoro::Task<bool> ConversionQueueNotifier::removeHistoryJob(QString jobId, bool 
             if (deleteOutput)
                 outputGone = co_await deleteHistoryOutput(*job);
             if (self && outputGone) {
-                co_await m_services.database->run([jobId](DatabaseSession& session) { session.deleteConversionJob(jobId); });
+                const std::shared_ptr<AppDatabase> database = m_services.database;
+                const auto remove = [jobId](DatabaseSession& session) { session.deleteConversionJob(jobId); };
+                co_await database->run(remove);
                 if (self) {
                     QList<ConversionJob> jobs = state().jobs;
                     jobs.removeIf([&jobId](const ConversionJob& entry) { return entry.id == jobId; });

@@ -81,7 +81,7 @@ void ConversionQueueNotifier::writeStatus(const QString& id, ConversionStatus st
 
 namespace {
 QCoro::Task<> runConversionWrite(std::shared_ptr<AppDatabase> database, std::function<void(DatabaseSession&)> write) {
-    co_await database->run([write](DatabaseSession& session) { write(session); });
+    co_await database->run(std::move(write));
 }
 } // namespace
 
@@ -91,9 +91,9 @@ void ConversionQueueNotifier::writeLater(std::function<void(DatabaseSession&)> w
 
 QCoro::Task<> ConversionQueueNotifier::awaitStatus(QString id, ConversionStatus status, std::optional<QString> error) {
     const std::shared_ptr<AppDatabase> database = m_services.database;
-    co_await database->run([id, name = toString(status), error](DatabaseSession& session) {
-        session.updateConversionJobStatus(id, name, error);
-    });
+    const QString name = toString(status);
+    const auto write = [id, name, error](DatabaseSession& session) { session.updateConversionJobStatus(id, name, error); };
+    co_await database->run(write);
 }
 
 bool ConversionQueueNotifier::outputTargetExists(const QString& path) const {
@@ -120,15 +120,11 @@ bool ConversionQueueNotifier::isOutputTargetFree(const QString& path, const std:
 QCoro::Task<ConversionJob> ConversionQueueNotifier::addToQueue(ConversionConfig config, QString inputPath,
                                                                std::optional<QString> presetName,
                                                                ConversionRequest request) {
-    QPointer<ConversionQueueNotifier> self(this);
-    const std::shared_ptr<ProcessWorkAdmissionGate> gate = m_services.gate;
-    co_return co_await gate->runWithWorkAdmission<ConversionJob>(
-        [self, config = std::move(config), inputPath = std::move(inputPath), presetName = std::move(presetName),
-         request = std::move(request)]() -> QCoro::Task<ConversionJob> {
-            if (!self)
-                throw PlainException(QStringLiteral("The conversion queue is closed"));
-            return self->addAdmitted(config, inputPath, presetName, request);
-        });
+    // The work lease is held until the job is stored or refused.
+    const AdmissionLease lease = m_services.gate->tryAcquireWork();
+    if (!lease)
+        std::rethrow_exception(detail::admissionClosed());
+    co_return co_await addAdmitted(std::move(config), std::move(inputPath), std::move(presetName), std::move(request));
 }
 
 namespace {
@@ -195,9 +191,9 @@ QCoro::Task<ConversionJob> ConversionQueueNotifier::addAdmitted(ConversionConfig
     std::exception_ptr failure;
     const std::shared_ptr<AppDatabase> database = m_services.database;
     try {
-        co_await database->run([row = conversionJobRow(job)](DatabaseSession& session) {
-            session.insertConversionJob(row);
-        });
+        const Companion row = conversionJobRow(job);
+        const auto insert = [row](DatabaseSession& session) { session.insertConversionJob(row); };
+        co_await database->run(insert);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -237,9 +233,11 @@ QCoro::Task<std::optional<ConversionJob>> ConversionQueueNotifier::prepareOutput
         m_reservedOutputTargets.insert(key);
         bool written = true;
         try {
-            co_await database->run([jobId, name = QFileInfo(candidate).fileName(), candidate](DatabaseSession& session) {
+            const QString name = QFileInfo(candidate).fileName();
+            const auto write = [jobId, name, candidate](DatabaseSession& session) {
                 session.updateConversionJobOutputTarget(jobId, name, candidate);
-            });
+            };
+            co_await database->run(write);
         } catch (...) {
             written = false;
         }
