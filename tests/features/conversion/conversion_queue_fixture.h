@@ -8,6 +8,7 @@
 #include "support/english_translations.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -74,7 +75,7 @@ struct ConversionQueueFixture {
         return scripted;
     }
 
-    ConversionQueueNotifier& open(int processors = 1) {
+    ConversionQueueServices services(int processors = 1) {
         ConversionQueueServices services;
         services.repository = repository;
         services.database = database;
@@ -88,7 +89,11 @@ struct ConversionQueueFixture {
         services.notificationsEnabled = [] { return true; };
         services.notify = [this](const QString& title, const QString& body) { notified.append(title + QStringLiteral(": ") + body); };
         services.processorCount = processors;
-        queue = std::make_unique<ConversionQueueNotifier>(std::move(services));
+        return services;
+    }
+
+    ConversionQueueNotifier& open(int processors = 1) {
+        queue = std::make_unique<ConversionQueueNotifier>(services(processors));
         waitTask(queue->loaded());
         return *queue;
     }
