@@ -39,6 +39,8 @@
 #include "core/utils/files/stale_temp_sweeper.h"
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_setup_telemetry.h"
+#include "features/conversion/data/conversion_providers.h"
+#include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/tool_setup/presentation/binary_setup_notifier.h"
 #include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_providers.h"
@@ -608,6 +610,7 @@ void StartupSequence::loadRootView()
     EntryGateServices services;
     services.allToolsPresent = [this] { return allToolsPresent(); };
     services.hardExit = hardExitProcess;
+    services.activeConversions = [this] { return m_container->read(conversionQueueProvider).activeCount(); };
     services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
     services.hideWindow = [this]() -> QCoro::Task<> {
         if (QQuickWindow* window = rootWindow())
