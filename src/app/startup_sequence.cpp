@@ -610,7 +610,6 @@ void StartupSequence::loadRootView()
     EntryGateServices services;
     services.allToolsPresent = [this] { return allToolsPresent(); };
     services.hardExit = hardExitProcess;
-    services.activeConversions = [this] { return m_container->read(conversionQueueProvider).activeCount(); };
     services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
     services.hideWindow = [this]() -> QCoro::Task<> {
         if (QQuickWindow* window = rootWindow())
@@ -695,6 +694,7 @@ void StartupSequence::createShell()
         auto reading = readLiveDownloads(m_container->read(databaseProvider));
         co_return co_await std::move(reading);
     };
+    services.activeConversions = [this] { return m_container->read(conversionQueueProvider).activeCount(); };
     services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
     services.hardExit = hardExitProcess;
     m_desktop = new DesktopIntegration({m_container.get(), m_paths, m_options.clock, m_options.timers,
