@@ -6,12 +6,12 @@ import Korvel.Ui
 // in the error colour when it destroys something.
 AppButton {
     id: button
-    required property var action
-    text: action.label
-    iconName: action.icon
+    required property var entry
+    text: entry.label
+    iconName: entry.icon
     iconSize: 16
-    variant: action.primary ? "filled" : "outlined"
-    foreground: action.primary ? labelColor : action.destructive ? Theme.roles.danger : Theme.roles.text
-    borderColor: action.destructive ? Theme.withAlpha(Theme.roles.danger, 0.56)
+    variant: entry.primary ? "filled" : "outlined"
+    foreground: entry.primary ? labelColor : entry.destructive ? Theme.roles.danger : Theme.roles.text
+    borderColor: entry.destructive ? Theme.withAlpha(Theme.roles.danger, 0.56)
                                     : Theme.highContrast ? Theme.roles.outline : Theme.tone.border
 }

@@ -68,7 +68,7 @@ ColumnLayout {
             delegate: DetailActionButton {
                 required property var modelData
                 required property int index
-                action: modelData
+                entry: modelData
                 onClicked: card.model.trigger(index, card)
             }
         }

@@ -71,12 +71,14 @@ Item {
             }
             Loader {
                 Layout.fillWidth: true
+                visible: active
                 active: view.model.body === DownloadDetailModel.Player && view.playerBody !== null
                 sourceComponent: view.playerBody
             }
             // qmllint disable unqualified
             Loader {
                 Layout.fillWidth: true
+                visible: active
                 active: view.failed && view.model.showsAdviceMarker
                 sourceComponent: Component {
                     AdviceShownMarker {
@@ -89,6 +91,7 @@ Item {
             }
             Loader {
                 Layout.fillWidth: true
+                visible: active
                 active: view.failed && view.model.showsSameErrorLine
                 sourceComponent: Component {
                     SameErrorAdviceLine {
@@ -98,6 +101,7 @@ Item {
             }
             Loader {
                 Layout.fillWidth: true
+                visible: active
                 active: view.failed && view.model.supportSection !== null
                 sourceComponent: Component {
                     SupportFailureSection {

@@ -154,12 +154,30 @@ bool DownloadDetailModel::showsSameErrorLine() const {
 }
 
 void DownloadDetailModel::trigger(int index, QObject* view) {
-    if (index < 0 || index >= m_card.actions.size() || !m_deps.commands)
+    if (index < 0 || index >= m_card.actions.size())
+        return;
+    const DetailAction action = m_card.actions[index].action;
+    if (action == DetailAction::networkSettings) {
+        if (m_deps.openNetworkSettings)
+            m_deps.openNetworkSettings();
+        return;
+    }
+    if (action == DetailAction::showMeHow) {
+        if (m_advice)
+            m_advice->openHelp();
+        return;
+    }
+    if (action == DetailAction::remove || action == DetailAction::removeFromList) {
+        if (m_deps.deletion)
+            detach(m_deps.deletion->deleteOne(QPointer<QObject>(view), m_row, {}, m_deps.closePanel), this);
+        return;
+    }
+    if (!m_deps.commands)
         return;
     const QPointer<QObject> caller(view);
     DownloadCommands& commands = *m_deps.commands;
     const qint64 id = m_row.id;
-    switch (m_card.actions[index].action) {
+    switch (action) {
     case DetailAction::cancel: detach(commands.cancel(caller, id), this); break;
     case DetailAction::pause: detach(commands.pause(caller, id), this); break;
     case DetailAction::resume: detach(commands.resume(caller, id), this); break;
@@ -182,17 +200,9 @@ void DownloadDetailModel::trigger(int index, QObject* view) {
         break;
     }
     case DetailAction::showMeHow:
-        if (m_advice)
-            m_advice->openHelp();
-        break;
     case DetailAction::networkSettings:
-        if (m_deps.openNetworkSettings)
-            m_deps.openNetworkSettings();
-        break;
     case DetailAction::remove:
     case DetailAction::removeFromList:
-        if (m_deps.deletion)
-            detach(m_deps.deletion->deleteOne(caller, m_row, {}, m_deps.closePanel), this);
         break;
     }
 }
