@@ -41,6 +41,8 @@
 #include "core/binaries/binary_setup_telemetry.h"
 #include "features/conversion/data/conversion_providers.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
+#include "features/download_detail/presentation/download_detail_binding.h"
+#include "features/download_detail/presentation/download_detail_host.h"
 #include "features/tool_setup/presentation/binary_setup_notifier.h"
 #include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_providers.h"
@@ -649,6 +651,8 @@ void StartupSequence::loadRootView()
         {QStringLiteral("playback"), QVariant::fromValue(m_playback->floatingVideo())},
         {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(m_container->readShared(appUpdateProvider), m_gate))},
         {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(*m_container, m_gate))},
+        {QStringLiteral("detailHost"), QVariant::fromValue(createDownloadDetailHost(*m_container, m_home->downloadCommands(),
+                                                                                    m_home->downloadDeletion(), m_gate))},
         // The window service presents the window once it has its saved geometry.
         {QStringLiteral("startHidden"), true},
     });

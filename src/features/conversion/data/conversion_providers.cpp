@@ -3,6 +3,7 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_providers.h"
 #include "core/database/database_provider.h"
+#include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -15,11 +16,6 @@
 #include <QThread>
 
 namespace korvel {
-
-namespace {
-// The studio's place among the main window's destinations.
-constexpr int kStudioDestination = 3;
-} // namespace
 
 const Provider<ConversionNotices> conversionNoticesProvider(QStringLiteral("conversionNoticesProvider"),
                                                             [](ProviderRef&) {
@@ -65,7 +61,7 @@ const Provider<ConversionQueueNotifier> conversionQueueProvider(
                 return;
             sink->show(title, body, [navigation] {
                 if (const auto nav = navigation.lock())
-                    nav->navigateToTab(kStudioDestination);
+                    nav->navigateToTab(Destination::converter);
             });
         };
         services.processorCount = QThread::idealThreadCount();
