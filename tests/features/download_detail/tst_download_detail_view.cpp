@@ -1,5 +1,8 @@
 #include "../incidents/incident_container.h"
+#include "features/download_detail/presentation/download_detail_binding.h"
+#include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/download_detail_model.h"
+#include "features/shell/presentation/right_panel_notifier.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "support/english_translations.h"
@@ -83,7 +86,7 @@ private Q_SLOTS:
         removeDetailRow(app, 2);
         removeDetailRow(app, 1);
         QTRY_COMPARE(calls.closes, 1);
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QCOMPARE(calls.closes, 1);
     }
 
@@ -113,6 +116,58 @@ Rectangle {
         QTRY_VERIFY(findItem(view->rootObject(), u"incident_note"_qs) && findItem(view->rootObject(), u"incident_note"_qs)->isVisible());
         QCOMPARE(findItem(view->rootObject(), u"right_panel_status_title"_qs)->property("text").toString(), model.cardTitle());
         QVERIFY(view->grabWindow().save(screenshotFolder() + u"/download-detail-failed.png"_qs));
+    }
+
+    // The right panel hosts the view of the download it shows: the close
+    // button and a deletion elsewhere both return it to quick start.
+    void theRightPanelHostsTheDetail() {
+        EnglishTranslations english;
+        DownloadEntity downloading = makeRow(5, DownloadStatus::downloading);
+        downloading.title = u"A long evening walk through the old town"_qs;
+        IncidentContainer app({IncidentContainer::failedDownload(4, u"vimeo"_qs, u"networkTimeout"_qs, kContainerStart),
+                               downloading});
+        auto downloads = app.container->readShared(downloadsNotifierProvider);
+        QTRY_COMPARE(downloads->state().downloads.size(), 2);
+        auto panel = app.container->readShared(rightPanelProvider);
+        QObject owner;
+        DownloadDetailHost* host = createDownloadDetailHost(*app.container, nullptr, nullptr, &owner);
+        const QByteArray scene = R"(
+import QtQuick
+import Korvel.DownloadDetail
+import Korvel.Shell
+Item {
+    id: root
+    required property RightPanelNotifier notifier
+    required property DownloadDetailHost host
+    RightPanel {
+        anchors.fill: parent
+        notifier: root.notifier
+        downloadDetail: Component {
+            DownloadDetailView {
+                id: detail
+                model: root.host.open(root.notifier.downloadId, detail)
+                onCloseRequested: root.notifier.showQuickStart()
+            }
+        }
+    }
+})";
+        panel->showDetail(downloads->state().downloads.first());
+        auto view = makeView(scene, {{u"notifier"_qs, QVariant::fromValue<QObject*>(panel.get())},
+                                     {u"host"_qs, QVariant::fromValue<QObject*>(host)}},
+                             QSize(380, 720));
+        QVERIFY(view);
+        QTRY_VERIFY(findItem(view->rootObject(), u"item_4"_qs));
+        QTRY_COMPARE(findItem(view->rootObject(), u"right_panel_title"_qs)->property("text").toString(), u"video4.mp4"_qs);
+        QTRY_COMPARE(findItem(view->rootObject(), u"item_4"_qs)->opacity(), 1.0);
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/right-panel-failed-detail.png"_qs));
+        QMetaObject::invokeMethod(findItem(view->rootObject(), u"right_panel_close_button"_qs), "clicked");
+        QVERIFY(!panel->isDetail());
+
+        panel->showDetail(downloads->state().downloads.last());
+        QTRY_VERIFY(findItem(view->rootObject(), u"item_5"_qs));
+        QTRY_COMPARE(findItem(view->rootObject(), u"right_panel_title"_qs)->property("text").toString(), *downloading.title);
+        removeDetailRow(app, 5);
+        QTRY_VERIFY(!panel->isDetail());
     }
 };
 

@@ -63,14 +63,20 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: card.model.actions.length > 0
         spacing: 8
+        // Delegates reach the card by id: the linter cannot follow an id into
+        // a delegate, and binding it (ComponentBehavior: Bound) keeps Qt 6.4's
+        // Repeater from creating it.
+        // qmllint disable unqualified
         Repeater {
             model: card.model.actions
             delegate: DetailActionButton {
+                id: actionButton
                 required property var modelData
                 required property int index
                 entry: modelData
-                onClicked: card.model.trigger(index, card)
+                onClicked: card.model.trigger(actionButton.index, card)
             }
         }
+        // qmllint enable unqualified
     }
 }

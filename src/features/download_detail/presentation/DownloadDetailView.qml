@@ -4,7 +4,6 @@ import QtQuick.Layouts
 import Korvel.DownloadDetail
 import Korvel.Incidents
 import Korvel.L10n
-import Korvel.Theme
 import Korvel.Ui
 
 // The right panel's view of one download: a header with the close button
