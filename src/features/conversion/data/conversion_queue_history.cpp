@@ -304,24 +304,21 @@ QCoro::Task<bool> ConversionQueueNotifier::deleteJobFile(QString jobId) {
 }
 
 QCoro::Task<QSet<QString>> ConversionQueueNotifier::removeJobs(QSet<QString> jobIds) {
-    QPointer<ConversionQueueNotifier> self(this);
-    QSet<QString> removed;
-    for (const QString& id : jobIds) {
-        if (!self)
-            break;
-        if (co_await removeHistoryJob(id, false))
-            removed.insert(id);
-    }
-    co_return removed;
+    return removeHistoryJobs(std::move(jobIds), false);
 }
 
 QCoro::Task<QSet<QString>> ConversionQueueNotifier::deleteJobsFiles(QSet<QString> jobIds) {
+    return removeHistoryJobs(std::move(jobIds), true);
+}
+
+// One job after the other, so no two removals race for the same files.
+QCoro::Task<QSet<QString>> ConversionQueueNotifier::removeHistoryJobs(QSet<QString> jobIds, bool deleteOutput) {
     QPointer<ConversionQueueNotifier> self(this);
     QSet<QString> removed;
     for (const QString& id : jobIds) {
         if (!self)
             break;
-        if (co_await removeHistoryJob(id, true))
+        if (co_await removeHistoryJob(id, deleteOutput))
             removed.insert(id);
     }
     co_return removed;

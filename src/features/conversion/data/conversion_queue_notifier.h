@@ -142,6 +142,7 @@ private:
     QCoro::Task<> runCancel(QString jobId);
     QCoro::Task<> retryAdmitted(QString jobId);
     QCoro::Task<bool> removeHistoryJob(QString jobId, bool deleteOutput);
+    QCoro::Task<QSet<QString>> removeHistoryJobs(QSet<QString> jobIds, bool deleteOutput);
     QCoro::Task<bool> deleteHistoryOutput(ConversionJob job);
     bool isHistoryOutputAbsent(const QString& path) const;
 
