@@ -4,6 +4,7 @@
 #include "core/config/brand_config.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "features/conversion/data/conversion_providers.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/network/backend_providers.h"
@@ -124,6 +125,21 @@ void DesktopIntegration::createUpdateNotifier()
     });
 }
 
+void DesktopIntegration::bindConversionNotices()
+{
+    QPointer<NotificationService> notifications(m_notifications);
+    m_options.container->read(conversionNoticesProvider).show =
+        [notifications](const QString& title, const QString& body, std::function<void()> onOpen) {
+            if (!notifications)
+                return;
+            detach(notifications->show(title, body, [onOpen]() -> QCoro::Task<> {
+                onOpen();
+                co_return;
+            }),
+                   notifications);
+        };
+}
+
 void DesktopIntegration::prepareShellServices(ShellServices& services)
 {
     auto desktop = std::make_shared<DBusDesktopNotifications>(AppLocalizations::appName(),
@@ -132,6 +148,7 @@ void DesktopIntegration::prepareShellServices(ShellServices& services)
         desktop, [](const QString& key, const QStringList& positional) { return translated(key, positional); }, {},
         this);
     m_notifications->initialize();
+    bindConversionNotices();
     m_notifications->onNotificationClick = [this]() -> QCoro::Task<> {
         if (m_window) {
             auto showing = m_window->show();

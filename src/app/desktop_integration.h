@@ -66,6 +66,8 @@ public:
 
 private:
     void createUpdateNotifier();
+    // The conversion queue's notifications go through the desktop's.
+    void bindConversionNotices();
     void reconcilePendingUpdateInstall();
     void runUpdateSmoke();
     void startUpdateChecks();

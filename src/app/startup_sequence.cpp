@@ -39,6 +39,10 @@
 #include "core/utils/files/stale_temp_sweeper.h"
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_setup_telemetry.h"
+#include "features/conversion/data/conversion_providers.h"
+#include "features/conversion/data/conversion_queue_notifier.h"
+#include "features/download_detail/presentation/download_detail_binding.h"
+#include "features/download_detail/presentation/download_detail_host.h"
 #include "features/tool_setup/presentation/binary_setup_notifier.h"
 #include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_providers.h"
@@ -134,6 +138,8 @@ Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_SiteSignInPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_DownloadDetailPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_IncidentsPlugin)
 
 namespace korvel {
 
@@ -649,6 +655,8 @@ void StartupSequence::loadRootView()
         {QStringLiteral("playback"), QVariant::fromValue(m_playback->floatingVideo())},
         {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(m_container->readShared(appUpdateProvider), m_gate))},
         {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(*m_container, m_gate))},
+        {QStringLiteral("detailHost"), QVariant::fromValue(createDownloadDetailHost(*m_container, m_home->downloadCommands(),
+                                                                                    m_home->downloadDeletion(), m_gate))},
         // The window service presents the window once it has its saved geometry.
         {QStringLiteral("startHidden"), true},
     });
@@ -694,6 +702,7 @@ void StartupSequence::createShell()
         auto reading = readLiveDownloads(m_container->read(databaseProvider));
         co_return co_await std::move(reading);
     };
+    services.activeConversions = [this] { return m_container->read(conversionQueueProvider).activeCount(); };
     services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
     services.hardExit = hardExitProcess;
     m_desktop = new DesktopIntegration({m_container.get(), m_paths, m_options.clock, m_options.timers,

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import Korvel.ToolSetup
 import Korvel.App
+import Korvel.DownloadDetail
 import Korvel.Home
 import Korvel.OptionSheets
 import Korvel.Player
@@ -17,6 +18,7 @@ Item {
     required property AppScaffoldState shellState
     required property HomeScreenState homeState
     property MessagesPanelModel messagesPanel: null
+    property DownloadDetailHost detailHost: null
     required property FloatingVideoHost playback
 
     readonly property int screen: entryGate.screen
@@ -86,6 +88,7 @@ Item {
             logoMarkSource: Brand.logoMarkUrl
             stripAction: gate.messagesPanel ? messagesButton : null
             sidePanel: gate.messagesPanel ? messagesPanelView : null
+            downloadDetail: gate.detailHost ? downloadDetailView : null
             playbackOverlays: Component {
                 PlaybackOverlays {
                     host: gate.playback
@@ -129,6 +132,14 @@ Item {
         id: messagesButton
         MessagesStripButton {
             model: gate.messagesPanel
+        }
+    }
+    Component {
+        id: downloadDetailView
+        DownloadDetailView {
+            id: detailView
+            model: gate.detailHost.open(gate.shellState.rightPanel.downloadId, detailView) // qmllint disable type
+            onCloseRequested: gate.shellState.rightPanel.showQuickStart()
         }
     }
     Component {

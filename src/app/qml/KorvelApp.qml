@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import Korvel.App
+import Korvel.DownloadDetail
 import Korvel.L10n
 import Korvel.Home
 import Korvel.Player
@@ -20,6 +21,7 @@ ApplicationWindow {
     required property FloatingVideoHost playback
     required property bool startHidden
     property MessagesPanelModel messagesPanel: null
+    property DownloadDetailHost detailHost: null
 
     width: 1280
     height: 800
@@ -81,6 +83,7 @@ ApplicationWindow {
             shellState: root.shellState
             homeState: root.homeState
             messagesPanel: root.messagesPanel
+            detailHost: root.detailHost
             playback: root.playback
         }
     }

@@ -1,9 +1,11 @@
 #include "../../core/storage/preferences/memory_store_fixture.h"
+#include "../conversion/conversion_queue_fixture.h"
 #include "../downloads/presentation/notifier_fixture.h"
 #include "core/providers/provider_container.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/diagnostics/diagnostics_providers.h"
 #include "core/services/session/session_marker.h"
+#include "features/conversion/data/conversion_providers.h"
 #include "features/crash_signals/domain/session_activity_rules.h"
 #include "features/crash_signals/presentation/crash_signal_hooks.h"
 #include "features/playback_types/playback_surface_session.h"
@@ -35,32 +37,39 @@ class SessionActivityTest : public QObject {
 private Q_SLOTS:
     void theFirstActivityThatHoldsWins_data() {
         QTest::addColumn<QList<DownloadStatus>>("statuses");
+        QTest::addColumn<bool>("converting");
         QTest::addColumn<bool>("playing");
         QTest::addColumn<SessionActivity>("activity");
         using S = DownloadStatus;
-        QTest::newRow("nothing") << QList<S>{} << false << SessionActivity::idle;
+        QTest::newRow("nothing") << QList<S>{} << false << false << SessionActivity::idle;
         QTest::newRow("settled rows")
-            << QList<S>{S::completed, S::failed, S::paused} << false << SessionActivity::idle;
-        QTest::newRow("media on a surface") << QList<S>{S::completed} << true << SessionActivity::playing;
+            << QList<S>{S::completed, S::failed, S::paused} << false << false << SessionActivity::idle;
+        QTest::newRow("media on a surface") << QList<S>{S::completed} << false << true << SessionActivity::playing;
         QTest::newRow("downloading over playing")
-            << QList<S>{S::downloading} << true << SessionActivity::downloading;
+            << QList<S>{S::downloading} << false << true << SessionActivity::downloading;
         QTest::newRow("merging after downloading")
-            << QList<S>{S::downloading, S::merging} << true << SessionActivity::postProcessing;
-        QTest::newRow("remuxing") << QList<S>{S::remuxing} << false << SessionActivity::postProcessing;
+            << QList<S>{S::downloading, S::merging} << false << true << SessionActivity::postProcessing;
+        QTest::newRow("remuxing") << QList<S>{S::remuxing} << false << false << SessionActivity::postProcessing;
         QTest::newRow("converting download")
-            << QList<S>{S::queued, S::converting} << false << SessionActivity::postProcessing;
+            << QList<S>{S::queued, S::converting} << false << false << SessionActivity::postProcessing;
+        QTest::newRow("conversion over downloading and playing")
+            << QList<S>{S::downloading} << true << true << SessionActivity::converting;
+        QTest::newRow("post-processing over a conversion")
+            << QList<S>{S::postProcessing} << true << false << SessionActivity::postProcessing;
         QTest::newRow("post-processing")
-            << QList<S>{S::postProcessing} << false << SessionActivity::postProcessing;
+            << QList<S>{S::postProcessing} << false << false << SessionActivity::postProcessing;
     }
     void theFirstActivityThatHoldsWins() {
         QFETCH(QList<DownloadStatus>, statuses);
+        QFETCH(bool, converting);
         QFETCH(bool, playing);
         QFETCH(SessionActivity, activity);
-        QCOMPARE(sessionActivityOf(sessionActivityRows(statuses), playing), activity);
+        QCOMPARE(sessionActivityOf(sessionActivityRows(statuses), converting, playing), activity);
     }
 
-    // The record follows the downloads and the playback surface from the
-    // moment the hooks attach, also when the controller cannot be built.
+    // The record follows the downloads, the conversion queue and the
+    // playback surface from the moment the hooks attach, also when the
+    // controller cannot be built.
     void theSessionRecordFollowsDownloadsAndPlayback() {
         QTemporaryDir folder;
         auto clock = std::make_shared<ManualClock>(Instant(std::chrono::seconds(1'765'000'000)));
@@ -77,6 +86,12 @@ private Q_SLOTS:
             [](ProviderRef&) -> std::shared_ptr<CrashSignalsController> {
                 throw std::runtime_error("no controller here");
             }));
+        ConversionQueueFixture conversions;
+        const auto engine = conversions.useScriptedEngine();
+        writeFile(conversions.path(QStringLiteral("in.mp4")), "media");
+        overrides.push_back(conversionQueueProvider.overrideWith([&conversions](ProviderRef&) {
+            return std::make_shared<ConversionQueueNotifier>(conversions.services(1));
+        }));
         ProviderContainer container(std::move(overrides));
         QObject view;
         attachCrashSignalHooks(container, &view, marker, clock);
@@ -87,6 +102,12 @@ private Q_SLOTS:
         QCOMPARE(marker.current()->activity, SessionActivity::playing);
         store->rows.append(makeRow(2, DownloadStatus::downloading));
         store->setStatus(2, DownloadStatus::downloading);
+        QTRY_COMPARE(marker.current()->activity, SessionActivity::downloading);
+        auto& queue = container.read(conversionQueueProvider);
+        waitTask(queue.addToQueue(ConversionConfig(), conversions.path(QStringLiteral("in.mp4")), std::nullopt));
+        QTRY_COMPARE(marker.current()->activity, SessionActivity::converting);
+        QTRY_COMPARE(engine->started.size(), 1);
+        engine->started[0].sink(ConversionProgress{0, {}, {}, {}, QStringLiteral("Invalid argument")});
         QTRY_COMPARE(marker.current()->activity, SessionActivity::downloading);
         store->setStatus(2, DownloadStatus::merging);
         QTRY_COMPARE(marker.current()->activity, SessionActivity::postProcessing);

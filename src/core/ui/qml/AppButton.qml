@@ -4,7 +4,8 @@ import Korvel.Theme
 
 // The application's button. `variant` is "filled" (accent fill), "elevated",
 // "text" or "outlined"; `fillColor` and `labelColor` override the filled
-// colours (the confirm dialog's destructive button). The keyboard focus ring
+// colours (the confirm dialog's destructive button), `foreground` and
+// `borderColor` those of the other variants. The keyboard focus ring
 // lies 2 to 4 px outside the button.
 T.Button {
     id: control
@@ -14,7 +15,8 @@ T.Button {
     property color fillColor: Theme.roles.accent
     property color labelColor: Theme.roles.onAccent
     readonly property bool filled: variant === "filled"
-    readonly property color foreground: filled ? labelColor : Theme.roles.utilityAction
+    property color foreground: filled ? labelColor : Theme.roles.utilityAction
+    property color borderColor: Theme.highContrast ? Theme.roles.outline : Theme.tone.border
 
     implicitWidth: Math.max(80, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
@@ -64,7 +66,7 @@ T.Button {
         color: control.filled ? control.fillColor
                : control.variant === "elevated" ? Theme.roles.surface1 : "transparent"
         border.width: control.variant === "outlined" ? 1 : 0
-        border.color: Theme.highContrast ? Theme.roles.outline : Theme.tone.border
+        border.color: control.borderColor
 
         Rectangle {
             anchors.fill: parent

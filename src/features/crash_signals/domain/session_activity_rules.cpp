@@ -2,7 +2,7 @@
 
 namespace korvel {
 
-SessionActivity sessionActivityOf(const QList<DownloadStatusRow>& rows, bool playing) {
+SessionActivity sessionActivityOf(const QList<DownloadStatusRow>& rows, bool converting, bool playing) {
     bool downloading = false;
     for (const DownloadStatusRow& row : rows) {
         switch (row.status) {
@@ -18,6 +18,8 @@ SessionActivity sessionActivityOf(const QList<DownloadStatusRow>& rows, bool pla
             break;
         }
     }
+    if (converting)
+        return SessionActivity::converting;
     if (downloading)
         return SessionActivity::downloading;
     return playing ? SessionActivity::playing : SessionActivity::idle;

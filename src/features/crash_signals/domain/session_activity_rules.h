@@ -6,8 +6,8 @@
 namespace korvel {
 
 // What the session record says this run is doing, the first that holds:
-// a download being post-processed, one downloading, media on a playback
-// surface; idle otherwise.
-SessionActivity sessionActivityOf(const QList<DownloadStatusRow>& rows, bool playing);
+// a download being post-processed, a conversion job running, a download
+// downloading, media on a playback surface; idle otherwise.
+SessionActivity sessionActivityOf(const QList<DownloadStatusRow>& rows, bool converting, bool playing);
 
 } // namespace korvel

@@ -8,6 +8,8 @@
 #include "core/services/session/session_marker.h"
 #include "features/crash_signals/domain/session_activity_rules.h"
 #include "features/crash_signals/domain/startup_interruption_tracker.h"
+#include "features/conversion/data/conversion_providers.h"
+#include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/playback_types/playback_surface_session.h"
@@ -67,10 +69,14 @@ void attachCrashSignalHooks(ProviderContainer& container, QObject* view, Session
     QObject::connect(downloads.get(), &StateNotifierBase::stateChanged, watch, &DownloadStatusWatch::refresh);
 
     const auto surface = container.readShared(playbackSurfaceSessionProvider);
+    const auto conversions = container.readShared(conversionQueueProvider);
     auto activity = std::make_shared<std::optional<SessionActivity>>();
-    const auto followActivity = [watch, weakSurface = std::weak_ptr(surface), activity, &marker] {
+    const auto followActivity = [watch, weakSurface = std::weak_ptr(surface), weakQueue = std::weak_ptr(conversions),
+                                 activity, &marker] {
         const auto session = weakSurface.lock();
-        const SessionActivity now = sessionActivityOf(watch->rows(), session && session->state().kind.has_value());
+        const auto queue = weakQueue.lock();
+        const SessionActivity now = sessionActivityOf(watch->rows(), queue && queue->activeCount() > 0,
+                                                      session && session->state().kind.has_value());
         if (*activity == now)
             return;
         *activity = now;
@@ -78,6 +84,7 @@ void attachCrashSignalHooks(ProviderContainer& container, QObject* view, Session
     };
     QObject::connect(watch, &DownloadStatusWatch::changed, watch, followActivity);
     QObject::connect(surface.get(), &StateNotifierBase::stateChanged, watch, followActivity);
+    QObject::connect(conversions.get(), &StateNotifierBase::stateChanged, watch, followActivity);
     followActivity();
 
     if (!marker.current())

@@ -243,6 +243,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
             self->m_container.read(batchSelectionProvider).remove(ids);
     };
     list.deletion = std::make_shared<DownloadDeletionService>(deletion);
+    m_commands = list.commands;
+    m_deletion = list.deletion;
     DownloadOpener::Deps opener;
     opener.target = targetSource;
     opener.feedback = feedback;

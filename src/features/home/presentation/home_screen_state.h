@@ -102,6 +102,9 @@ public:
     TikTokPostDetailModel* tiktokPost() const { return m_tiktokPost.get(); }
     PlaylistLibraryModel* library() const { return m_library.get(); }
     HomePlaylistLibrary* playlists() const { return m_playlists.get(); }
+    // The list's commands and deletions, for other views of one download.
+    std::shared_ptr<DownloadCommands> downloadCommands() const { return m_commands; }
+    std::shared_ptr<DownloadDeletionService> downloadDeletion() const { return m_deletion; }
     HomeBanners* banners() const { return m_banners.get(); }
     DownloadHistoryCsvExporter* historyExporter() const { return m_historyExporter.get(); }
     ExtractionHistoryDrawerModel* historyDrawer() const { return m_historyDrawer.get(); }
@@ -207,6 +210,8 @@ private:
     std::unique_ptr<PresetChipModel> m_presetChip;
     std::shared_ptr<GroupCommands> m_groups;
     std::unique_ptr<DownloadListController> m_list;
+    std::shared_ptr<DownloadCommands> m_commands;
+    std::shared_ptr<DownloadDeletionService> m_deletion;
     std::shared_ptr<DownloadListController> m_postList;
     std::unique_ptr<TikTokPostDetailModel> m_tiktokPost;
     std::unique_ptr<PlaylistLibraryModel> m_library;

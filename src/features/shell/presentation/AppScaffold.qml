@@ -27,6 +27,8 @@ Item {
     property Component playbackOverlays: null
     // The history drawer's contents: the wrapper's placeholder until given.
     property Component historyDrawerContent: null
+    // The right panel's view of one download; the panel's placeholder without it.
+    property Component downloadDetail: null
     // The brand's logo mark, from the application's artwork.
     property url logoMarkSource
 
@@ -251,6 +253,10 @@ Item {
                         RightPanel {
                             notifier: scaffold.shell.rightPanel
                             panelVisible: contentArea.layout.panelVisible
+                            Component.onCompleted: {
+                                if (scaffold.downloadDetail !== null)
+                                    downloadDetail = scaffold.downloadDetail
+                            }
                         }
                     }
                     // qmllint enable unqualified

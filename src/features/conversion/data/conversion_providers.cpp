@@ -1,0 +1,71 @@
+#include "features/conversion/data/conversion_providers.h"
+
+#include "core/binaries/binary_manager.h"
+#include "core/binaries/tool_providers.h"
+#include "core/database/database_provider.h"
+#include "core/navigation/navigation_constants.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/providers/application_service_providers.h"
+#include "features/conversion/data/conversion_queue_notifier.h"
+#include "features/conversion/data/ffmpeg_conversion_repository.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
+
+#include <QThread>
+
+namespace korvel {
+
+const Provider<ConversionNotices> conversionNoticesProvider(QStringLiteral("conversionNoticesProvider"),
+                                                            [](ProviderRef&) {
+                                                                return std::make_shared<ConversionNotices>();
+                                                            });
+
+const Provider<ConversionRepository> conversionRepositoryProvider(
+    QStringLiteral("conversionRepositoryProvider"), [](ProviderRef& ref) -> std::shared_ptr<ConversionRepository> {
+        return std::make_shared<FfmpegConversionRepository>(ref.readShared(processWorkAdmissionGateProvider));
+    });
+
+const Provider<ConversionQueueNotifier> conversionQueueProvider(
+    QStringLiteral("conversionQueueProvider"), [](ProviderRef& ref) {
+        ConversionQueueServices services;
+        services.repository = ref.readShared(conversionRepositoryProvider);
+        services.database = ref.readShared(databaseProvider);
+        services.gate = ref.readShared(processWorkAdmissionGateProvider);
+        services.clock = ref.readShared(clockProvider);
+        services.timers = ref.readShared(timerSourceProvider);
+        const std::weak_ptr<BinaryManager> binaries = ref.readShared(binaryManagerProvider);
+        services.ffmpegPath = [binaries]() -> QCoro::Task<std::optional<QString>> {
+            const auto manager = binaries.lock();
+            if (!manager)
+                co_return std::nullopt;
+            co_return co_await manager->getBinaryPath(BinaryType::ffmpeg);
+        };
+        services.repairFfmpeg = [binaries]() -> QCoro::Task<bool> {
+            const auto manager = binaries.lock();
+            if (!manager)
+                co_return false;
+            co_return co_await manager->triggerRepair(BinaryType::ffmpeg);
+        };
+        const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
+        services.notificationsEnabled = [settings] {
+            const auto notifier = settings.lock();
+            return notifier && notifier->state().notificationsEnabled;
+        };
+        const std::weak_ptr<ConversionNotices> notices = ref.readShared(conversionNoticesProvider);
+        const std::weak_ptr<NavigationNotifier> navigation = ref.readShared(navigationProvider);
+        services.notify = [notices, navigation](const QString& title, const QString& body) {
+            const auto sink = notices.lock();
+            if (!sink || !sink->show)
+                return;
+            sink->show(title, body, [navigation] {
+                if (const auto nav = navigation.lock())
+                    nav->navigateToTab(Destination::converter);
+            });
+        };
+        services.processorCount = QThread::idealThreadCount();
+        return std::make_shared<ConversionQueueNotifier>(std::move(services));
+    });
+
+} // namespace korvel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/providers/provider.h"
+
+#include <QString>
+#include <functional>
+
+namespace korvel {
+
+class ConversionQueueNotifier;
+class ConversionRepository;
+
+// Where the queue's system notifications go; the desktop integration binds
+// it, and without it the queue notifies nobody.
+struct ConversionNotices {
+    std::function<void(const QString& title, const QString& body, std::function<void()> onOpen)> show;
+};
+
+extern const Provider<ConversionNotices> conversionNoticesProvider;
+extern const Provider<ConversionRepository> conversionRepositoryProvider;
+extern const Provider<ConversionQueueNotifier> conversionQueueProvider;
+
+} // namespace korvel

@@ -1,0 +1,431 @@
+#include "features/conversion/data/conversion_queue_notifier.h"
+
+#include "core/database/app_database.h"
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/platform/timer_source.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/process/latch.h"
+#include "core/utils/process/process_helper.h"
+#include "features/conversion/data/conversion_job_rows.h"
+#include "features/conversion/data/conversion_repository.h"
+#include "features/conversion/domain/conversion_output_naming.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+namespace korvel {
+
+namespace {
+
+// True when `done` opened before the time ran out.
+QCoro::Task<bool> waitConversionLatch(std::shared_ptr<Latch> done, std::shared_ptr<TimerSource> timers,
+                                      std::chrono::seconds limit) {
+    if (done->isOpen())
+        co_return true;
+    const auto either = std::make_shared<Latch>();
+    QObject::connect(done.get(), &Latch::opened, either.get(), [either] { either->open(); });
+    const auto timer = timers->singleShot(std::chrono::duration_cast<Microseconds>(limit), [either] { either->open(); });
+    co_await either->wait();
+    co_return done->isOpen();
+}
+
+// Opens the latch once the run has stopped.
+QCoro::Task<> stopConversionRun(std::shared_ptr<ConversionRun> run, std::shared_ptr<Latch> stopped) {
+    co_await run->stop();
+    stopped->open();
+}
+
+qint64 conversionPiecesSize(const QString& folder) {
+    qint64 total = 0;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.size() > 0)
+            total += entry.size();
+    }
+    return total;
+}
+
+bool conversionPathInside(const QString& path, const QString& folder) {
+    const QString key = outputTargetKey(path);
+    const QString folderKey = outputTargetKey(folder);
+    return key.startsWith(folderKey + QLatin1Char('/'));
+}
+
+} // namespace
+
+QCoro::Task<> ConversionQueueNotifier::loadFromDatabase() {
+    QPointer<ConversionQueueNotifier> self(this);
+    const auto loadedLatch = m_loaded;
+    std::optional<QString> failure;
+    try {
+        const std::shared_ptr<AppDatabase> database = m_services.database;
+        const auto read = [](DatabaseSession& session) { return session.getAllConversionJobs(); };
+        const std::vector<TableRow> rows = co_await database->run(read);
+        if (self) {
+            QList<ConversionJob> jobs;
+            for (const TableRow& row : rows)
+                jobs.append(conversionJobFromRow(row));
+            std::stable_sort(jobs.begin(), jobs.end(), [](const ConversionJob& a, const ConversionJob& b) {
+                return a.createdAt < b.createdAt;
+            });
+            publish(jobs);
+            for (const ConversionJob& job : jobs) {
+                if (!isActiveConversion(job.status))
+                    continue;
+                cleanupTempFiles(job.outputPath);
+                co_await reconcileInterruptedJob(job);
+                if (!self)
+                    break;
+            }
+        }
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    loadedLatch->open();
+    if (!self)
+        co_return;
+    if (failure) {
+        appLogger().error(QStringLiteral("[ConversionQueue] Failed to load from DB: ") + *failure);
+        co_return;
+    }
+    processQueue();
+}
+
+QCoro::Task<> ConversionQueueNotifier::reconcileInterruptedJob(ConversionJob job) {
+    QPointer<ConversionQueueNotifier> self(this);
+    enum class Output { complete, broken, neither };
+    Output output = Output::neither;
+    bool outputStillThere = false;
+    qint64 size = 0;
+    if (!job.config.isSplit()) {
+        const QFileInfo file(job.outputPath);
+        if (file.isFile() && file.size() > 0) {
+            size = file.size();
+            const ConversionOutputProbeResult probe = co_await quickProbeOutput(job.outputPath);
+            if (!self)
+                co_return;
+            output = probe == ConversionOutputProbeResult::valid     ? Output::complete
+                   : probe == ConversionOutputProbeResult::invalid ? Output::broken
+                                                                   : Output::neither;
+        } else if (file.isFile()) {
+            output = Output::broken;
+        }
+        outputStillThere = QFileInfo(job.outputPath).exists();
+    } else {
+        const QString folder = normalizeSplitOutputPath(job.outputPath);
+        if (QFileInfo(folder).isDir()) {
+            if (conversionPiecesSize(folder) == 0)
+                output = Output::broken;
+        }
+        outputStillThere = QFileInfo(folder).isDir();
+    }
+    const QDateTime now = nowLocal();
+    if (output == Output::complete) {
+        const QString id = job.id;
+        const auto write = [id, size, now](DatabaseSession& session) {
+            session.updateConversionJobProgress(id, toString(ConversionStatus::completed), 1.0, size, {}, {}, now);
+        };
+        const std::shared_ptr<AppDatabase> database = m_services.database;
+        co_await database->run(write);
+        if (!self)
+            co_return;
+        replaceJob(job.copyWith({.status = ConversionStatus::completed,
+                                 .progress = 1.0,
+                                 .outputSize = size,
+                                 .completedAt = now,
+                                 .clearSpeed = true,
+                                 .clearEta = true,
+                                 .clearErrorMessage = true}));
+        appLogger().info(QStringLiteral("[ConversionQueue] Recovered completed output: ") + job.outputFilename);
+        co_return;
+    }
+    if (output == Output::broken) {
+        co_await deleteOutputArtifact(job);
+        if (!self)
+            co_return;
+        outputStillThere = false;
+    }
+    const QString text = outputStillThere
+                             ? QStringLiteral("Interrupted — output was kept because completion could not be verified")
+                             : QStringLiteral("Interrupted — app was closed during conversion");
+    replaceJob(job.copyWith(
+        {.status = ConversionStatus::failed, .progress = 0.0, .errorMessage = text, .completedAt = now}));
+    co_await awaitStatus(job.id, ConversionStatus::failed, text);
+    appLogger().info(QStringLiteral("[ConversionQueue] Marked interrupted job as failed: ") + job.inputFilename);
+}
+
+void ConversionQueueNotifier::onWorkAdmissionChanged() {
+    const ProcessWorkAdmissionGate& gate = *m_services.gate;
+    if (gate.installLeaseHeld() || gate.quitLeaseHeld() || gate.updateRequired())
+        return;
+    QPointer<ConversionQueueNotifier> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_mounted)
+            self->processQueue();
+    });
+}
+
+QCoro::Task<> ConversionQueueNotifier::cancelJob(QString jobId) {
+    auto pending = m_pendingCancels.value(jobId);
+    if (!pending) {
+        pending = std::make_shared<Latch>();
+        m_pendingCancels.insert(jobId, pending);
+        QPointer<ConversionQueueNotifier> self(this);
+        detach([](QPointer<ConversionQueueNotifier> self, QString jobId, std::shared_ptr<Latch> done) -> QCoro::Task<> {
+            std::exception_ptr failure;
+            try {
+                co_await self->runCancel(jobId);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (self && self->m_pendingCancels.value(jobId) == done)
+                self->m_pendingCancels.remove(jobId);
+            done->open();
+            if (failure)
+                std::rethrow_exception(failure);
+        }(self, jobId, pending),
+               this);
+    }
+    co_await pending->wait();
+}
+
+QCoro::Task<> ConversionQueueNotifier::runCancel(QString jobId) {
+    QPointer<ConversionQueueNotifier> self(this);
+    const auto before = findJob(jobId);
+    if (!before)
+        co_return;
+    m_cancelRequested.insert(jobId);
+    m_services.repository->cancelConversion(jobId);
+    std::shared_ptr<Latch> awaited;
+    const Subscription subscription = m_progressSubscriptions.value(jobId);
+    const std::shared_ptr<Latch> oneShot = m_oneShotResults.value(jobId);
+    if (subscription.run) {
+        awaited = std::make_shared<Latch>();
+        detach(stopConversionRun(subscription.run, awaited), this);
+    } else if (oneShot) {
+        awaited = oneShot;
+    }
+    if (awaited) {
+        const bool confirmed = co_await waitConversionLatch(awaited, m_services.timers, kCancelWait);
+        if (!self || !m_mounted)
+            co_return;
+        if (!confirmed) {
+            appLogger().error(
+                QStringLiteral("[ConversionQueue] Worker exit unconfirmed for job %1; cancel not committed").arg(jobId));
+            connect(awaited.get(), &Latch::opened, this, [self, jobId, subscription, oneShot] {
+                if (!self || !self->m_mounted)
+                    return;
+                const bool same = subscription.run
+                                      ? self->m_progressSubscriptions.value(jobId).serial == subscription.serial
+                                      : self->m_oneShotResults.value(jobId) == oneShot;
+                if (same)
+                    detach(self->cancelJob(jobId), self);
+            });
+            co_return;
+        }
+        if (subscription.run && m_progressSubscriptions.value(jobId).serial == subscription.serial)
+            m_progressSubscriptions.remove(jobId);
+        if (oneShot && m_oneShotResults.value(jobId) == oneShot)
+            m_oneShotResults.remove(jobId);
+    }
+    const auto job = findJob(jobId);
+    if (!job)
+        co_return;
+    replaceJob(job->copyWith({.status = ConversionStatus::cancelled}));
+    m_cancelRequested.remove(jobId);
+    co_await awaitStatus(jobId, ConversionStatus::cancelled);
+    if (!self)
+        co_return;
+    co_await deleteOutputArtifact(*job);
+    if (!self)
+        co_return;
+    appLogger().info(QStringLiteral("[ConversionQueue] Cancelled job ") + jobId);
+    processQueue();
+}
+
+QCoro::Task<> ConversionQueueNotifier::retryJob(QString jobId) {
+    const AdmissionLease lease = m_services.gate->tryAcquireWork();
+    if (!lease)
+        std::rethrow_exception(detail::admissionClosed());
+    co_await retryAdmitted(std::move(jobId));
+}
+
+QCoro::Task<> ConversionQueueNotifier::retryAdmitted(QString jobId) {
+    QPointer<ConversionQueueNotifier> self(this);
+    if (m_busyJobIds.contains(jobId))
+        co_return;
+    m_busyJobIds.insert(jobId);
+    std::exception_ptr failure;
+    try {
+        const auto job = findJob(jobId);
+        if (job && (job->status == ConversionStatus::failed || job->status == ConversionStatus::cancelled)) {
+            if (QFileInfo(job->inputPath).isFile()) {
+                co_await deleteOutputArtifact(*job);
+                if (self) {
+                    appLogger().debug(QStringLiteral("[ConversionQueue] Cleaned partial output before retry: ")
+                                      + job->outputPath);
+                    if (const auto current = findJob(jobId)) {
+                        replaceJob(current->copyWith({.status = ConversionStatus::queued,
+                                                      .progress = 0.0,
+                                                      .clearSpeed = true,
+                                                      .clearEta = true,
+                                                      .clearErrorMessage = true,
+                                                      .clearStartedAt = true,
+                                                      .clearCompletedAt = true}));
+                    }
+                    co_await awaitStatus(jobId, ConversionStatus::queued);
+                    if (self)
+                        processQueue();
+                }
+            } else {
+                appLogger().warning(QStringLiteral("[ConversionQueue] Retry refused — input missing: ") + job->inputPath);
+                const QString key = QStringLiteral("converter.errors.inputMissing");
+                replaceJob(job->copyWith(
+                    {.status = ConversionStatus::failed, .errorMessage = key, .clearSpeed = true, .clearEta = true}));
+                co_await awaitStatus(jobId, ConversionStatus::failed, key);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        m_busyJobIds.remove(jobId);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> ConversionQueueNotifier::removeJob(QString jobId) { return removeHistoryJob(std::move(jobId), false); }
+
+QCoro::Task<bool> ConversionQueueNotifier::deleteJobFile(QString jobId) {
+    return removeHistoryJob(std::move(jobId), true);
+}
+
+QCoro::Task<QSet<QString>> ConversionQueueNotifier::removeJobs(QSet<QString> jobIds) {
+    return removeHistoryJobs(std::move(jobIds), false);
+}
+
+QCoro::Task<QSet<QString>> ConversionQueueNotifier::deleteJobsFiles(QSet<QString> jobIds) {
+    return removeHistoryJobs(std::move(jobIds), true);
+}
+
+// One job after the other, so no two removals race for the same files.
+QCoro::Task<QSet<QString>> ConversionQueueNotifier::removeHistoryJobs(QSet<QString> jobIds, bool deleteOutput) {
+    QPointer<ConversionQueueNotifier> self(this);
+    QSet<QString> removed;
+    for (const QString& id : jobIds) {
+        if (!self)
+            break;
+        if (co_await removeHistoryJob(id, deleteOutput))
+            removed.insert(id);
+    }
+    co_return removed;
+}
+
+QCoro::Task<bool> ConversionQueueNotifier::removeHistoryJob(QString jobId, bool deleteOutput) {
+    QPointer<ConversionQueueNotifier> self(this);
+    if (m_busyJobIds.contains(jobId))
+        co_return false;
+    m_busyJobIds.insert(jobId);
+    bool removed = false;
+    std::optional<QString> failure;
+    try {
+        co_await loaded();
+        const auto job = self ? findJob(jobId) : std::nullopt;
+        if (job && isFinishedConversion(job->status) && !m_progressSubscriptions.contains(jobId)) {
+            bool outputGone = true;
+            if (deleteOutput)
+                outputGone = co_await deleteHistoryOutput(*job);
+            if (self && outputGone) {
+                const std::shared_ptr<AppDatabase> database = m_services.database;
+                const auto remove = [jobId](DatabaseSession& session) { session.deleteConversionJob(jobId); };
+                co_await database->run(remove);
+                if (self) {
+                    QList<ConversionJob> jobs = state().jobs;
+                    jobs.removeIf([&jobId](const ConversionJob& entry) { return entry.id == jobId; });
+                    publish(std::move(jobs));
+                    m_services.repository->clearJobLog(jobId);
+                    appLogger().debug(QStringLiteral("[ConversionQueue] Removed job ") + jobId);
+                    removed = true;
+                }
+            }
+        }
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (!self)
+        co_return removed;
+    m_busyJobIds.remove(jobId);
+    if (failure)
+        appLogger().warning(QStringLiteral("[ConversionQueue] History removal failed for %1: %2").arg(jobId, *failure));
+    co_return removed;
+}
+
+QCoro::Task<bool> ConversionQueueNotifier::deleteHistoryOutput(ConversionJob job) {
+    const QString outputKey = outputTargetKey(job.outputPath);
+    if (outputKey == outputTargetKey(job.inputPath) || conversionPathInside(job.inputPath, job.outputPath)
+        || isOutputTargetClaimedByAnotherJob(job.outputPath, job.id))
+        co_return false;
+    const QFileInfo output(job.outputPath);
+    if (!output.exists() && !output.isSymLink())
+        co_return isHistoryOutputAbsent(job.outputPath);
+    if (!job.startedAt && job.status != ConversionStatus::completed)
+        co_return false;
+    if (output.isSymLink() || output.isFile()) {
+        QFile::remove(job.outputPath);
+        co_return isHistoryOutputAbsent(job.outputPath);
+    }
+    if (output.isDir() && job.config.isSplit()) {
+        for (const ConversionJob& other : state().jobs) {
+            if (other.id != job.id
+                && (conversionPathInside(other.inputPath, job.outputPath)
+                    || conversionPathInside(other.outputPath, job.outputPath)))
+                co_return false;
+        }
+        for (const QString& reserved : m_reservedOutputTargets) {
+            if (reserved.startsWith(outputKey + QLatin1Char('/')))
+                co_return false;
+        }
+        QDir(job.outputPath).removeRecursively();
+        co_return isHistoryOutputAbsent(job.outputPath);
+    }
+    co_return false;
+}
+
+bool ConversionQueueNotifier::isHistoryOutputAbsent(const QString& path) const {
+    const QFileInfo info(path);
+    const QDir parent(info.path());
+    if (!parent.exists())
+        throw PlainException(QStringLiteral("Output folder cannot be listed: ") + info.path());
+    const QString key = outputTargetKey(path);
+    for (const QFileInfo& entry : parent.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (outputTargetKey(entry.filePath()) == key)
+            return false;
+    }
+    return true;
+}
+
+void ConversionQueueNotifier::revealOutputFile(const QString& jobId) {
+    const auto job = findJob(jobId);
+    if (!job)
+        throw PlainException(QStringLiteral("Job not found"));
+    detach(ProcessHelper::revealInFileManager(job->outputPath), this);
+}
+
+void ConversionQueueNotifier::dispose() {
+    if (!m_mounted)
+        return;
+    m_mounted = false;
+    disconnect(m_services.gate.get(), nullptr, this, nullptr);
+    for (auto it = m_progressSubscriptions.begin(); it != m_progressSubscriptions.end(); ++it) {
+        m_services.repository->cancelConversion(it.key());
+        if (it->run)
+            detach(stopConversionRun(it->run, std::make_shared<Latch>()), m_services.gate.get());
+    }
+    m_progressSubscriptions.clear();
+    m_oneShotResults.clear();
+}
+
+} // namespace korvel

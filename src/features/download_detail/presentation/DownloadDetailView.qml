@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvel.DownloadDetail
+import Korvel.Incidents
+import Korvel.L10n
+import Korvel.Ui
+
+// The right panel's view of one download: a header with the close button
+// and the title, and under it the body of the row's state. A failed row
+// shows its failure views under the card; a finished file on disk shows
+// the player the host gives.
+Item {
+    id: view
+    required property DownloadDetailModel model
+    // Closes the panel.
+    signal closeRequested()
+    // The embedded player of a finished file; nothing without one.
+    property Component playerBody: null
+
+    readonly property bool failed: model.body === DownloadDetailModel.Failed
+
+    RowLayout {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 8
+        anchors.rightMargin: 16
+        height: 52
+        spacing: 8
+        AppIconButton {
+            objectName: "right_panel_close_button"
+            iconName: "close"
+            Accessible.name: L10n.tr.text("common.close")
+            onClicked: view.closeRequested()
+        }
+        AppText {
+            objectName: "right_panel_title"
+            Layout.fillWidth: true
+            text: view.model.headerTitle
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            weight: Font.DemiBold
+        }
+    }
+
+    Flickable {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        contentHeight: body.implicitHeight + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: AppScrollBar {}
+
+        ColumnLayout {
+            id: body
+            x: 16
+            y: 8
+            width: parent.width - 32
+            spacing: 16
+
+            DetailStatusCard {
+                objectName: view.model.body === DownloadDetailModel.Processing ? "right-panel-processing" : "right_panel_status_card"
+                Layout.fillWidth: true
+                visible: view.model.body !== DownloadDetailModel.Player
+                model: view.model
+            }
+            Loader {
+                Layout.fillWidth: true
+                visible: active
+                active: view.model.body === DownloadDetailModel.Player && view.playerBody !== null
+                sourceComponent: view.playerBody
+            }
+            // qmllint disable unqualified
+            Loader {
+                Layout.fillWidth: true
+                visible: active
+                active: view.failed && view.model.showsAdviceMarker
+                sourceComponent: Component {
+                    AdviceShownMarker {
+                        advice: view.model.advice
+                        downloadKey: view.model.advice.downloadKey
+                        errorCode: view.model.advice.errorCode
+                        adviceId: view.model.advice.adviceId
+                    }
+                }
+            }
+            Loader {
+                Layout.fillWidth: true
+                visible: active
+                active: view.failed && view.model.showsSameErrorLine
+                sourceComponent: Component {
+                    SameErrorAdviceLine {
+                        advice: view.model.advice
+                    }
+                }
+            }
+            Loader {
+                Layout.fillWidth: true
+                visible: active
+                active: view.failed && view.model.supportSection !== null
+                sourceComponent: Component {
+                    SupportFailureSection {
+                        model: view.model.supportSection
+                    }
+                }
+            }
+            // qmllint enable unqualified
+        }
+    }
+}

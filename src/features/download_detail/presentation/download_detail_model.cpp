@@ -1,0 +1,210 @@
+#include "features/download_detail/presentation/download_detail_model.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/network/state_cell.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/async/detach.h"
+#include "features/download_list/domain/download_list_helpers.h"
+#include "features/download_list/presentation/download_commands.h"
+#include "features/download_list/presentation/download_deletion_service.h"
+#include "features/downloads/presentation/download_telemetry.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/incidents/data/failure_advice_notifier.h"
+#include "features/incidents/presentation/failure_advice_model.h"
+#include "features/incidents/presentation/incident_view_providers.h"
+#include "features/incidents/presentation/support_failure_section_model.h"
+#include "features/incidents/providers/incident_card_providers.h"
+#include "features/incidents/providers/incident_watcher_provider.h"
+
+#include <QTimer>
+#include <QVariantMap>
+
+namespace korvel {
+
+namespace {
+
+// A retry from the failure card, remembered with its advice so that a
+// refused retry forgets the card's record again.
+QCoro::Task<> retryDetailFromCard(std::shared_ptr<DownloadCommands> commands,
+                                  std::shared_ptr<FailureAdviceNotifier> advice, QPointer<QObject> view,
+                                  DownloadEntity row, std::optional<QString> adviceId) {
+    const std::optional<DownloadErrorCode> code = DownloadErrorCodeX::fromStoredMessage(row.errorMessage);
+    const bool tracked = advice && adviceId && code;
+    const QString key = buildDownloadTelemetryKey(row.createdAt, row.id);
+    if (tracked)
+        advice->cardRetried(row.id, *adviceId, key, toString(*code));
+    const bool accepted = co_await commands->retry(view, row.id, RetrySource::card, adviceId);
+    if (!accepted && tracked)
+        advice->cardRetryRefused(row.id);
+}
+
+} // namespace
+
+DownloadDetailModel::DownloadDetailModel(Deps deps, DownloadEntity download, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_row(std::move(download)) {
+    connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::refresh);
+    refresh();
+}
+
+DownloadDetailModel::~DownloadDetailModel() = default;
+
+QString DownloadDetailModel::headerTitle() const {
+    const QString title = m_row.title.value_or(QString());
+    return title.isEmpty() ? m_row.filename : title;
+}
+
+void DownloadDetailModel::refresh() {
+    const DownloadsState& state = m_deps.downloads->state();
+    const auto found = std::find_if(state.downloads.begin(), state.downloads.end(),
+                                    [this](const DownloadEntity& row) { return row.id == m_row.id; });
+    if (found == state.downloads.end()) {
+        if (m_rowSeen)
+            closeDeletedRow();
+        else
+            rebuildCard();
+        return;
+    }
+    m_rowSeen = true;
+    m_row = DownloadListHelpers::displayedDownload(*found, state.waitingForSlotIds.contains(m_row.id));
+    m_body = routeDetailBody(m_row.status, state.isFileMissing(m_row.id));
+    followFailure();
+    rebuildCard();
+}
+
+FailedCardFacts DownloadDetailModel::failedFacts() const {
+    FailedCardFacts facts;
+    facts.recovery = DownloadRecoveryPresentation::recoveryFor(m_row);
+    facts.signInSuppressed = m_signInSuppressed && m_signInSuppressed->state();
+    if (m_advice && !m_advice->adviceId().isEmpty()) {
+        facts.adviceId = m_advice->adviceId();
+        facts.adviceText = m_advice->adviceText();
+        facts.adviceShowMeHow = m_advice->showMeHow();
+    }
+    facts.advicePerson = m_advice && m_advice->offersPerson();
+    return facts;
+}
+
+void DownloadDetailModel::rebuildCard() {
+    m_card = m_body == DetailBody::failed ? failedCardFor(m_row, failedFacts()) : statusCardFor(m_body, m_row);
+    Q_EMIT changed();
+}
+
+// The advice, the sign-in answer and the support section of the failure
+// shown now; none while the row has not failed.
+void DownloadDetailModel::followFailure() {
+    const std::optional<QString> key =
+        m_body == DetailBody::failed ? std::optional(m_row.errorMessage.value_or(QString())) : std::nullopt;
+    if (key == m_failureKey)
+        return;
+    m_failureKey = key;
+    delete m_advice;
+    delete m_support;
+    m_signInSuppressed.reset();
+    if (key && m_deps.container) {
+        try {
+            m_signInSuppressed = m_deps.container->readShared(signInSuppressedProvider(QString::number(m_row.id)));
+            connect(m_signInSuppressed.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::rebuildCard);
+            if (failedCardTakesAdvice(m_row, failedFacts())) {
+                m_advice = createFailureAdvice(*m_deps.container, m_row, this);
+                connect(m_advice, &FailureAdviceModel::changed, this, &DownloadDetailModel::rebuildCard);
+            }
+            m_support = createSupportFailureSection(*m_deps.container, m_row, this);
+        } catch (...) {
+            // Without the incident sources the card stands alone.
+            appLogger().debug(QStringLiteral("Failure views unavailable: ") + errorText(std::current_exception()));
+        }
+    }
+    Q_EMIT failureViewsChanged();
+}
+
+void DownloadDetailModel::closeDeletedRow() {
+    if (m_closeScheduled)
+        return;
+    m_closeScheduled = true;
+    QPointer<DownloadDetailModel> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_closeScheduled = false;
+        if (self->m_deps.shownDownloadId && self->m_deps.shownDownloadId() == self->m_row.id && self->m_deps.closePanel)
+            self->m_deps.closePanel();
+    });
+}
+
+QVariantList DownloadDetailModel::actions() const {
+    QVariantList list;
+    for (const DetailActionButton& button : m_card.actions) {
+        list.append(QVariantMap{{QStringLiteral("label"), button.label},
+                                {QStringLiteral("icon"), button.icon},
+                                {QStringLiteral("primary"), button.primary},
+                                {QStringLiteral("destructive"), button.destructive}});
+    }
+    return list;
+}
+
+bool DownloadDetailModel::showsAdviceMarker() const {
+    return m_body == DetailBody::failed && m_advice && !m_advice->adviceId().isEmpty();
+}
+
+bool DownloadDetailModel::showsSameErrorLine() const {
+    return m_body == DetailBody::failed && m_advice && m_advice->sameErrorLine();
+}
+
+void DownloadDetailModel::trigger(int index, QObject* view) {
+    if (index < 0 || index >= m_card.actions.size())
+        return;
+    const DetailAction action = m_card.actions[index].action;
+    if (action == DetailAction::networkSettings) {
+        if (m_deps.openNetworkSettings)
+            m_deps.openNetworkSettings();
+        return;
+    }
+    if (action == DetailAction::showMeHow) {
+        if (m_advice)
+            m_advice->openHelp();
+        return;
+    }
+    if (action == DetailAction::remove || action == DetailAction::removeFromList) {
+        if (m_deps.deletion)
+            detach(m_deps.deletion->deleteOne(QPointer<QObject>(view), m_row, {}, m_deps.closePanel), this);
+        return;
+    }
+    if (!m_deps.commands)
+        return;
+    const QPointer<QObject> caller(view);
+    DownloadCommands& commands = *m_deps.commands;
+    const qint64 id = m_row.id;
+    switch (action) {
+    case DetailAction::cancel: detach(commands.cancel(caller, id), this); break;
+    case DetailAction::pause: detach(commands.pause(caller, id), this); break;
+    case DetailAction::resume: detach(commands.resume(caller, id), this); break;
+    case DetailAction::redownload: detach(commands.retry(caller, id, RetrySource::card), this); break;
+    case DetailAction::recapture:
+    case DetailAction::recoverFile: detach(commands.recoverMissingFile(caller, m_row), this); break;
+    // Signing in starts at the site's page, as the list's cards do.
+    case DetailAction::signIn:
+    case DetailAction::openBrowser: detach(commands.openInBrowser(caller, m_row, false), this); break;
+    case DetailAction::retry: {
+        std::shared_ptr<FailureAdviceNotifier> advice;
+        if (m_deps.container && m_advice) {
+            try {
+                advice = m_deps.container->readShared(failureAdviceProvider);
+            } catch (...) {
+                appLogger().debug(QStringLiteral("Card retry untracked: ") + errorText(std::current_exception()));
+            }
+        }
+        detach(retryDetailFromCard(m_deps.commands, advice, caller, m_row, failedFacts().adviceId), this);
+        break;
+    }
+    case DetailAction::showMeHow:
+    case DetailAction::networkSettings:
+    case DetailAction::remove:
+    case DetailAction::removeFromList:
+        break;
+    }
+}
+
+} // namespace korvel

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "features/download_detail/domain/detail_status_card.h"
+#include "features/incidents/presentation/failure_advice_model.h"
+#include "features/incidents/presentation/support_failure_section_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class DownloadCommands;
+class DownloadDeletionService;
+class DownloadsNotifier;
+class FailureAdviceNotifier;
+class ProviderContainer;
+template <class T> class StateCell;
+
+// The right panel's view of one download: which body it shows, the status
+// card of that body, and the failure views under a failed card. It follows
+// the live row and asks the panel to close once the row is deleted.
+class DownloadDetailModel final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Opened by the detail host for one download")
+    Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY changed)
+    Q_PROPERTY(Body body READ body NOTIFY changed)
+    Q_PROPERTY(QString icon READ icon NOTIFY changed)
+    Q_PROPERTY(QString iconRole READ iconRole NOTIFY changed)
+    Q_PROPERTY(QString cardTitle READ cardTitle NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(QString thumbnailUrl READ thumbnailUrl NOTIFY changed)
+    Q_PROPERTY(QString fallbackThumbnailUrl READ fallbackThumbnailUrl NOTIFY changed)
+    Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
+    Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY changed)
+    Q_PROPERTY(QVariantList actions READ actions NOTIFY changed)
+    Q_PROPERTY(korvel::FailureAdviceModel* advice READ advice NOTIFY failureViewsChanged)
+    Q_PROPERTY(korvel::SupportFailureSectionModel* supportSection READ supportSection NOTIFY failureViewsChanged)
+    Q_PROPERTY(bool showsAdviceMarker READ showsAdviceMarker NOTIFY changed)
+    Q_PROPERTY(bool showsSameErrorLine READ showsSameErrorLine NOTIFY changed)
+
+public:
+    // In the order of DetailBody.
+    enum class Body { Queued, Downloading, Processing, Paused, WaitingForNetwork, Failed, Cancelled, MissingFile, Player };
+    Q_ENUM(Body)
+
+    struct Deps {
+        std::shared_ptr<DownloadsNotifier> downloads;
+        std::shared_ptr<DownloadCommands> commands;
+        std::shared_ptr<DownloadDeletionService> deletion;
+        // The failure views and the sign-in answer of a failed row.
+        ProviderContainer* container = nullptr;
+        // Closes the panel (quick start), and the download it shows now.
+        std::function<void()> closePanel;
+        std::function<qint64()> shownDownloadId;
+        std::function<void()> openNetworkSettings;
+    };
+
+    DownloadDetailModel(Deps deps, DownloadEntity download, QObject* parent = nullptr);
+    ~DownloadDetailModel() override;
+
+    QString headerTitle() const;
+    Body body() const { return static_cast<Body>(m_body); }
+    QString icon() const { return m_card.icon; }
+    QString iconRole() const { return m_card.iconRole; }
+    QString cardTitle() const { return m_card.title; }
+    QString subtitle() const { return m_card.subtitle; }
+    QString thumbnailUrl() const { return m_row.preferredThumbnail().value_or(QString()); }
+    QString fallbackThumbnailUrl() const { return m_row.thumbnail.value_or(QString()); }
+    bool hasProgress() const { return m_card.progress.has_value(); }
+    double progress() const { return m_card.progress.value_or(0); }
+    bool indeterminate() const { return m_card.indeterminate; }
+    QVariantList actions() const;
+    FailureAdviceModel* advice() const { return m_advice; }
+    SupportFailureSectionModel* supportSection() const { return m_support; }
+    bool showsAdviceMarker() const;
+    bool showsSameErrorLine() const;
+    const DownloadEntity& row() const { return m_row; }
+
+    // Runs the card button at that index; the view that pressed it shows the outcome.
+    Q_INVOKABLE void trigger(int index, QObject* view);
+
+Q_SIGNALS:
+    void changed();
+    void failureViewsChanged();
+
+private:
+    void refresh();
+    void rebuildCard();
+    void followFailure();
+    void closeDeletedRow();
+    FailedCardFacts failedFacts() const;
+
+    Deps m_deps;
+    DownloadEntity m_row;
+    bool m_rowSeen = false;
+    bool m_closeScheduled = false;
+    DetailBody m_body = DetailBody::queued;
+    DetailStatusCard m_card;
+    // The failure views follow one failure: a new failure of the row makes new ones.
+    std::optional<QString> m_failureKey;
+    QPointer<FailureAdviceModel> m_advice;
+    QPointer<SupportFailureSectionModel> m_support;
+    std::shared_ptr<StateCell<bool>> m_signInSuppressed;
+};
+
+} // namespace korvel

@@ -1,0 +1,175 @@
+#include "../incidents/incident_container.h"
+#include "features/download_detail/presentation/download_detail_binding.h"
+#include "features/download_detail/presentation/download_detail_host.h"
+#include "features/download_detail/presentation/download_detail_model.h"
+#include "features/shell/presentation/right_panel_notifier.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "support/english_translations.h"
+#include "support/quick_scene.h"
+#include "support/screenshot_folder.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+// What a detail model asked of its panel.
+struct DetailPanelCalls {
+    int closes = 0;
+    int networkSettings = 0;
+    qint64 shown = 0;
+};
+
+DownloadDetailModel::Deps detailViewDeps(IncidentContainer& app, DetailPanelCalls& calls) {
+    DownloadDetailModel::Deps deps;
+    deps.downloads = app.container->readShared(downloadsNotifierProvider);
+    deps.container = app.container.get();
+    deps.closePanel = [&calls] { ++calls.closes; };
+    deps.shownDownloadId = [&calls] { return calls.shown; };
+    deps.openNetworkSettings = [&calls] { ++calls.networkSettings; };
+    return deps;
+}
+
+int detailActionIndex(const DownloadDetailModel& model, const QString& label) {
+    const QVariantList actions = model.actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        if (actions[i].toMap().value(u"label"_qs).toString() == label)
+            return i;
+    }
+    return -1;
+}
+
+void removeDetailRow(IncidentContainer& app, qint64 id) {
+    app.store->rows.removeIf([id](const DownloadEntity& row) { return row.id == id; });
+    app.store->emitRows();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class DownloadDetailViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The view follows the live row: a failure swaps in the failed card with
+    // its failure views, and only a row that was seen and then vanished
+    // closes the panel, while the panel still shows it.
+    void followsTheLiveRow() {
+        EnglishTranslations english;
+        DownloadEntity downloading = makeRow(1, DownloadStatus::downloading);
+        downloading.totalBytes = 1000;
+        downloading.downloadedBytes = 250;
+        IncidentContainer app({downloading, makeRow(2, DownloadStatus::queued)});
+        auto downloads = app.container->readShared(downloadsNotifierProvider);
+        QTRY_COMPARE(downloads->state().downloads.size(), 2);
+        DetailPanelCalls calls;
+        calls.shown = 1;
+        DownloadDetailModel model(detailViewDeps(app, calls), downloading);
+        QCOMPARE(model.body(), DownloadDetailModel::Body::Downloading);
+        QCOMPARE(model.cardTitle(), u"Downloading · 25%"_qs);
+        QVERIFY(!model.supportSection());
+
+        app.setStatus(1, DownloadStatus::failed, u"networkTimeout:too slow"_qs);
+        QTRY_COMPARE(model.body(), DownloadDetailModel::Body::Failed);
+        QCOMPARE(model.icon(), u"timer_off"_qs);
+        QVERIFY(model.supportSection());
+        const int settings = detailActionIndex(model, u"Open settings"_qs);
+        QVERIFY(settings >= 0);
+        model.trigger(settings, &model);
+        QCOMPARE(calls.networkSettings, 1);
+
+        DownloadDetailModel other(detailViewDeps(app, calls), makeRow(2, DownloadStatus::queued));
+        QCOMPARE(other.body(), DownloadDetailModel::Body::Queued);
+        removeDetailRow(app, 2);
+        removeDetailRow(app, 1);
+        QTRY_COMPARE(calls.closes, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(calls.closes, 1);
+    }
+
+    // The failed body as a user sees it, with the incident that explains the
+    // failure under the card.
+    void showsTheFailureViewsUnderTheFailedCard() {
+        EnglishTranslations english;
+        IncidentContainer app({IncidentContainer::failedDownload(3, u"youtube"_qs, u"botWall"_qs,
+                                                                 kContainerStart - std::chrono::minutes(5))});
+        app.publishIncident(u"youtube"_qs, u"botWall"_qs);
+        auto downloads = app.container->readShared(downloadsNotifierProvider);
+        QTRY_COMPARE(downloads->state().downloads.size(), 1);
+        DetailPanelCalls calls;
+        DownloadDetailModel model(detailViewDeps(app, calls), downloads->state().downloads.first());
+        QCOMPARE(model.body(), DownloadDetailModel::Body::Failed);
+        const QByteArray scene = R"(
+import QtQuick
+import Korvel.DownloadDetail
+Rectangle {
+    id: root
+    required property DownloadDetailModel detail
+    color: "white"
+    DownloadDetailView { anchors.fill: parent; model: root.detail }
+})";
+        auto view = makeView(scene, {{u"detail"_qs, QVariant::fromValue<QObject*>(&model)}}, QSize(380, 760));
+        QVERIFY(view);
+        QTRY_VERIFY(findItem(view->rootObject(), u"incident_note"_qs) && findItem(view->rootObject(), u"incident_note"_qs)->isVisible());
+        QCOMPARE(findItem(view->rootObject(), u"right_panel_status_title"_qs)->property("text").toString(), model.cardTitle());
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/download-detail-failed.png"_qs));
+    }
+
+    // The right panel hosts the view of the download it shows: the close
+    // button and a deletion elsewhere both return it to quick start.
+    void theRightPanelHostsTheDetail() {
+        EnglishTranslations english;
+        DownloadEntity downloading = makeRow(5, DownloadStatus::downloading);
+        downloading.title = u"A long evening walk through the old town"_qs;
+        IncidentContainer app({IncidentContainer::failedDownload(4, u"vimeo"_qs, u"networkTimeout"_qs, kContainerStart),
+                               downloading});
+        auto downloads = app.container->readShared(downloadsNotifierProvider);
+        QTRY_COMPARE(downloads->state().downloads.size(), 2);
+        auto panel = app.container->readShared(rightPanelProvider);
+        QObject owner;
+        DownloadDetailHost* host = createDownloadDetailHost(*app.container, nullptr, nullptr, &owner);
+        const QByteArray scene = R"(
+import QtQuick
+import Korvel.DownloadDetail
+import Korvel.Shell
+Item {
+    id: root
+    required property RightPanelNotifier notifier
+    required property DownloadDetailHost host
+    RightPanel {
+        anchors.fill: parent
+        notifier: root.notifier
+        downloadDetail: Component {
+            DownloadDetailView {
+                id: detail
+                model: root.host.open(root.notifier.downloadId, detail)
+                onCloseRequested: root.notifier.showQuickStart()
+            }
+        }
+    }
+})";
+        panel->showDetail(downloads->state().downloads.first());
+        auto view = makeView(scene, {{u"notifier"_qs, QVariant::fromValue<QObject*>(panel.get())},
+                                     {u"host"_qs, QVariant::fromValue<QObject*>(host)}},
+                             QSize(380, 720));
+        QVERIFY(view);
+        QTRY_VERIFY(findItem(view->rootObject(), u"item_4"_qs));
+        QTRY_COMPARE(findItem(view->rootObject(), u"right_panel_title"_qs)->property("text").toString(), u"video4.mp4"_qs);
+        QTRY_COMPARE(findItem(view->rootObject(), u"item_4"_qs)->opacity(), 1.0);
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/right-panel-failed-detail.png"_qs));
+        QMetaObject::invokeMethod(findItem(view->rootObject(), u"right_panel_close_button"_qs), "clicked");
+        QVERIFY(!panel->isDetail());
+
+        panel->showDetail(downloads->state().downloads.last());
+        QTRY_VERIFY(findItem(view->rootObject(), u"item_5"_qs));
+        QTRY_COMPARE(findItem(view->rootObject(), u"right_panel_title"_qs)->property("text").toString(), *downloading.title);
+        removeDetailRow(app, 5);
+        QTRY_VERIFY(!panel->isDetail());
+    }
+};
+
+KORVEL_TEST_CLASS(DownloadDetailViewTest);
+#include "tst_download_detail_view.moc"
