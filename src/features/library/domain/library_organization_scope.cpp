@@ -39,7 +39,8 @@ QCoro::Task<Result<std::optional<QString>>> LibraryOrganizationScope::resolveCol
         creation = std::make_shared<LibraryCollectionCreation>();
         m_creation = creation;
         const LibraryProvisionalCollection planned = *m_newCollection;
-        creation->result = co_await create(planned);
+        auto creating = create(planned);
+        creation->result = co_await std::move(creating);
         creation->settled = true;
         Q_EMIT creation->finished();
     } else if (!creation->settled) {

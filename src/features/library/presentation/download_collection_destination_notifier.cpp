@@ -61,10 +61,11 @@ QCoro::Task<> DownloadCollectionDestinationNotifier::commit(std::optional<QStrin
 {
     const QPointer<DownloadCollectionDestinationNotifier> self(this);
     const std::shared_ptr<PreferenceStore> store = m_deps.store;
-    const bool stored = collectionId ? co_await store->setString(preferenceKey, *collectionId)
-                                     : co_await store->remove(preferenceKey);
+    auto storing = collectionId ? store->setString(preferenceKey, *collectionId) : store->remove(preferenceKey);
+    const bool stored = co_await std::move(storing);
     if (!stored) {
-        co_await store->reload();
+        auto reloading = store->reload();
+        co_await std::move(reloading);
         throw StateError(QStringLiteral("Could not save the download destination"));
     }
     if (!self || self->m_collectionId == collectionId)

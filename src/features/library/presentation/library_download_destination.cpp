@@ -18,7 +18,8 @@ QCoro::Task<QString> resolveLibraryDownloadDestination(std::optional<QString> sa
     }
     if (!collectionId)
         co_return libraryRoot;
-    const auto folder = co_await repository->resolveCollectionPath(collectionId, libraryRoot);
+    auto resolvingPath = repository->resolveCollectionPath(collectionId, libraryRoot);
+    const auto folder = co_await std::move(resolvingPath);
     co_return folder.dataOrThrow();
 }
 

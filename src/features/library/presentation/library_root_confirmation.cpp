@@ -16,10 +16,12 @@ QCoro::Task<bool> ensureLibraryCompatiblePostDownloadAction(LibraryRootConfirmat
     const PostDownloadAction action = deps.postDownloadAction();
     if (action != PostDownloadAction::moveToFolder && action != PostDownloadAction::deleteAfterMove)
         co_return true;
-    const bool accepted = co_await deps.prompter->askUseLibraryAfterDownload();
+    auto askingAction = deps.prompter->askUseLibraryAfterDownload();
+    const bool accepted = co_await std::move(askingAction);
     if (!accepted || !deps.mounted())
         co_return false;
-    co_await deps.updatePostDownloadAction(PostDownloadAction::none);
+    auto clearingAction = deps.updatePostDownloadAction(PostDownloadAction::none);
+    co_await std::move(clearingAction);
     co_return true;
 }
 
@@ -27,7 +29,8 @@ QCoro::Task<bool> persistLibraryRootSetting(LibraryRootConfirmationDeps deps, QS
 {
     if (LibraryPathPolicy::canonical(noted) == LibraryPathPolicy::canonical(candidate))
         co_return true;
-    const bool saved = co_await deps.updateDownloadPath(candidate);
+    auto savingPath = deps.updateDownloadPath(candidate);
+    const bool saved = co_await std::move(savingPath);
     if (!saved && deps.mounted())
         deps.prompter->showMessage(deps.tr(QStringLiteral("home.preferenceSaveFailed")));
     co_return saved;
@@ -44,39 +47,49 @@ QString libraryRootPickerStart(const QString& candidate)
 
 QCoro::Task<bool> ensureLibraryRootConfirmed(LibraryRootConfirmationDeps deps, std::optional<QString> candidateRoot)
 {
-    if (!co_await ensureLibraryCompatiblePostDownloadAction(deps) || !deps.mounted())
+    auto checking = ensureLibraryCompatiblePostDownloadAction(deps);
+    if (!co_await std::move(checking) || !deps.mounted())
         co_return false;
     const QString noted = deps.downloadPath();
     QString candidate = candidateRoot && !candidateRoot->trimmed().isEmpty() ? candidateRoot->trimmed() : noted;
     const std::shared_ptr<LibraryRootService> roots = deps.rootService;
     while (deps.mounted()) {
-        if (co_await roots->isConfirmed(candidate))
-            co_return co_await persistLibraryRootSetting(deps, noted, candidate);
+        auto asking = roots->isConfirmed(candidate);
+        if (co_await std::move(asking)) {
+            auto saving = persistLibraryRootSetting(deps, noted, candidate);
+            co_return co_await std::move(saving);
+        }
         if (!deps.mounted())
             break;
         const std::optional<LibraryRootAction> action = co_await deps.prompter->askConfirmRoot(candidate);
         if (!action || !deps.mounted())
             co_return false;
         if (*action == LibraryRootAction::change) {
-            const std::optional<QString> picked = co_await deps.prompter->pickRootFolder(libraryRootPickerStart(candidate));
+            auto picking = deps.prompter->pickRootFolder(libraryRootPickerStart(candidate));
+            const std::optional<QString> picked = co_await std::move(picking);
             if (picked && !picked->trimmed().isEmpty())
                 candidate = picked->trimmed();
             continue;
         }
-        const std::optional<QString> stored = co_await roots->confirmedRoot();
+        auto readingStored = roots->confirmedRoot();
+        const std::optional<QString> stored = co_await std::move(readingStored);
         Result<LibraryRootService::Done> outcome;
         if (!stored || QDir::cleanPath(*stored) == QDir::cleanPath(candidate)) {
-            outcome = co_await roots->confirm(candidate);
+            auto confirming = roots->confirm(candidate);
+            outcome = co_await std::move(confirming);
         } else {
             if (!deps.mounted())
                 break;
             const std::optional<LibraryRootChangeMode> mode = co_await deps.prompter->askChangeMode();
             if (!mode || !deps.mounted())
                 co_return false;
-            outcome = co_await roots->changeRoot(*mode == LibraryRootChangeMode::copy, candidate);
+            auto changing = roots->changeRoot(*mode == LibraryRootChangeMode::copy, candidate);
+            outcome = co_await std::move(changing);
         }
-        if (outcome.isSuccess())
-            co_return co_await persistLibraryRootSetting(deps, noted, candidate);
+        if (outcome.isSuccess()) {
+            auto saving = persistLibraryRootSetting(deps, noted, candidate);
+            co_return co_await std::move(saving);
+        }
         if (deps.mounted())
             deps.prompter->showMessage(AppExceptionX::readableMessage(outcome.exceptionOrNull(), deps.tr));
     }
