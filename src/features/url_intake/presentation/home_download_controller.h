@@ -259,6 +259,8 @@ private:
     QCoro::Task<std::variant<HomeLibraryStartFolder, DownloadStartResult>>
     resolveLibraryStartFolder(QString baseFolder, std::optional<QString> configOverride,
                               std::optional<QString> baseOverride, std::shared_ptr<LibraryOrganizationScope> scope);
+    // Shows why the library could not give a folder; the start ends with it.
+    DownloadStartResult libraryStartFailure(const std::exception_ptr& error);
     // A start that may open no dialog needs a confirmed root and downloads
     // that stay in the library.
     QCoro::Task<bool> libraryAdmitsAutomaticStart(SettingsState settings);

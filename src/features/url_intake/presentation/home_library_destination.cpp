@@ -98,22 +98,16 @@ HomeDownloadController::resolveLibraryStartFolder(QString baseFolder, std::optio
         const auto resolved = co_await std::move(resolvingId);
         if (!self || m_disposed)
             co_return Answer(DownloadStartResult::cancellation());
-        if (resolved.isFailure()) {
-            const QString message = libraryFailureText(resolved.exceptionOrNull(), m_services.tr);
-            toast(ToastKind::error, message);
-            co_return Answer(DownloadStartResult::failure(message));
-        }
+        if (resolved.isFailure())
+            co_return Answer(libraryStartFailure(resolved.exceptionOrNull()));
         collectionId = resolved.dataOrThrow();
     }
     auto resolving = library->resolver->resolve(collectionId, root);
     const auto destination = co_await std::move(resolving);
     if (!self || m_disposed)
         co_return Answer(DownloadStartResult::cancellation());
-    if (destination.isFailure()) {
-        const QString message = libraryFailureText(destination.exceptionOrNull(), m_services.tr);
-        toast(ToastKind::error, message);
-        co_return Answer(DownloadStartResult::failure(message));
-    }
+    if (destination.isFailure())
+        co_return Answer(libraryStartFailure(destination.exceptionOrNull()));
     // A start inside a scope that already names this collection is filed as
     // the scope says (its playlists too); otherwise into the chosen collection.
     HomeLibraryStartFolder start = makeLibraryStartFolder(destination.dataOrThrow().path,
@@ -122,6 +116,13 @@ HomeDownloadController::resolveLibraryStartFolder(QString baseFolder, std::optio
     if (scope && scope->collectionId() == start.filing.collectionId)
         start.filing = scope->filing();
     co_return Answer(std::move(start));
+}
+
+DownloadStartResult HomeDownloadController::libraryStartFailure(const std::exception_ptr& error)
+{
+    const QString message = libraryFailureText(error, m_services.tr);
+    toast(ToastKind::error, message);
+    return DownloadStartResult::failure(message);
 }
 
 QCoro::Task<bool> HomeDownloadController::libraryAdmitsAutomaticStart(SettingsState settings)
