@@ -61,7 +61,8 @@ struct LibraryFixture {
 private:
     static QCoro::Task<qint64> runOn(std::shared_ptr<AppDatabase> db, std::function<qint64(DatabaseSession&)> job)
     {
-        co_return co_await db->run(std::move(job));
+        auto running = db->run(std::move(job));
+        co_return co_await std::move(running);
     }
 };
 

@@ -141,7 +141,8 @@ private Q_SLOTS:
         std::optional<Result<std::optional<QString>>> a;
         std::optional<Result<std::optional<QString>>> b;
         const auto wait = [scope, create](std::optional<Result<std::optional<QString>>>& into) -> QCoro::Task<> {
-            into = co_await scope->resolveCollectionId(create);
+            auto resolving = scope->resolveCollectionId(create);
+            into = co_await std::move(resolving);
         };
         auto ta = wait(a);
         auto tb = wait(b);

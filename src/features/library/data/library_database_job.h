@@ -15,7 +15,9 @@ QCoro::Task<Result<T>> runLibraryJob(std::shared_ptr<AppDatabase> database, F jo
 {
     std::exception_ptr failure;
     try {
-        co_return Result<T>::success(co_await database->run(std::move(job)));
+        auto running = database->run(std::move(job));
+        T value = co_await std::move(running);
+        co_return Result<T>::success(std::move(value));
     } catch (...) {
         failure = std::current_exception();
     }

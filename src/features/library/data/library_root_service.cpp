@@ -24,20 +24,25 @@ QString LibraryRootService::identity(const QString& folder)
 
 QCoro::Task<bool> LibraryRootService::isConfirmed(QString folder) const
 {
-    const auto answer = co_await runLibraryJob<bool>(m_database, [folder](DatabaseSession& s) {
+    // The job and its task are named: GCC 12 destroys a temporary that
+    // captures a QString twice when it sits in a co_await expression.
+    auto job = [folder](DatabaseSession& s) {
         if (LibraryRootMove::isPending(s))
             return false;
         LibraryRootMove::restoreDetachedAssets(s);
         const std::optional<QString> stored = s.getSetting(confirmedRootKey);
         return stored && *stored == identity(folder);
-    });
+    };
+    auto asking = runLibraryJob<bool>(m_database, std::move(job));
+    const auto answer = co_await std::move(asking);
     co_return answer.isSuccess() && answer.dataOrThrow();
 }
 
 QCoro::Task<std::optional<QString>> LibraryRootService::confirmedRoot() const
 {
-    const auto answer = co_await runLibraryJob<std::optional<QString>>(
+    auto reading = runLibraryJob<std::optional<QString>>(
         m_database, [](DatabaseSession& s) { return s.getSetting(confirmedRootKey); });
+    const auto answer = co_await std::move(reading);
     co_return answer.isSuccess() ? answer.dataOrThrow() : std::nullopt;
 }
 

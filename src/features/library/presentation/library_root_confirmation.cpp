@@ -61,7 +61,8 @@ QCoro::Task<bool> ensureLibraryRootConfirmed(LibraryRootConfirmationDeps deps, s
         }
         if (!deps.mounted())
             break;
-        const std::optional<LibraryRootAction> action = co_await deps.prompter->askConfirmRoot(candidate);
+        auto askingAction = deps.prompter->askConfirmRoot(candidate);
+        const std::optional<LibraryRootAction> action = co_await std::move(askingAction);
         if (!action || !deps.mounted())
             co_return false;
         if (*action == LibraryRootAction::change) {
@@ -80,7 +81,8 @@ QCoro::Task<bool> ensureLibraryRootConfirmed(LibraryRootConfirmationDeps deps, s
         } else {
             if (!deps.mounted())
                 break;
-            const std::optional<LibraryRootChangeMode> mode = co_await deps.prompter->askChangeMode();
+            auto askingMode = deps.prompter->askChangeMode();
+            const std::optional<LibraryRootChangeMode> mode = co_await std::move(askingMode);
             if (!mode || !deps.mounted())
                 co_return false;
             auto changing = roots->changeRoot(*mode == LibraryRootChangeMode::copy, candidate);

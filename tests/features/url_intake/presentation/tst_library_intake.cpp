@@ -89,8 +89,8 @@ struct LibraryRoad {
 private:
     static QCoro::Task<qint64> countLibraryCollections(std::shared_ptr<AppDatabase> db)
     {
-        co_return co_await db->run(
-            [](DatabaseSession& s) { return qint64(s.rows(u"library_collections"_s).size()); });
+        auto counting = db->run([](DatabaseSession& s) { return qint64(s.rows(u"library_collections"_s).size()); });
+        co_return co_await std::move(counting);
     }
 };
 
@@ -166,16 +166,22 @@ private Q_SLOTS:
         waitTask(library.road->controller->startDownload(options));
         QTRY_VERIFY(library.road->prompter->toastKeys().contains(u"Selected destination is no longer available"_s));
         QVERIFY(library.road->starts.isEmpty());
+    }
 
-        // A declined root confirmation ends the start quietly.
-        library.defaultCollection.reset();
+    // A declined root confirmation ends the start quietly.
+    void aDeclinedRootStartsNothing()
+    {
+        LibraryRoad library;
         library.confirmWhenAsked = false;
-        const int toasts = int(library.road->prompter->toasts.size());
+        const QString url = u"https://example.com/clip.mp4"_s;
+        library.road->media.insert(url, media(url, {quality(u"720p"_s)}));
+        StartDownloadOptions options;
+        options.backgroundRequestUrl = url;
         waitTask(library.road->controller->startDownload(options));
-        QTRY_VERIFY(library.confirmations >= 2);
+        QTRY_COMPARE(library.confirmations, 1);
         QTRY_VERIFY(!library.road->controller->isBusy());
         QVERIFY(library.road->starts.isEmpty());
-        QCOMPARE(library.road->prompter->toasts.size(), toasts);
+        QVERIFY(library.road->prompter->toasts.isEmpty());
     }
 
     // A request that may show no dialog needs a confirmed root and files
