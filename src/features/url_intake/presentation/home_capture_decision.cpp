@@ -168,7 +168,8 @@ QCoro::Task<bool> HomeDownloadController::startTikTokOutputs(VideoInfo info, For
     }
     auto recorder = configPopupRecorder(origin, info);
     auto starting = startDownloadWithConfig(std::move(info), std::move(config), std::move(recorder), std::move(route),
-                                            std::move(settings), {}, basePath, origin.direct);
+                                            std::move(settings), {}, basePath, origin.direct, {}, {},
+                                            std::move(options));
     co_return co_await std::move(starting);
 }
 

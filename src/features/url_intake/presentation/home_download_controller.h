@@ -123,7 +123,8 @@ public:
         ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue = {},
         std::optional<QString> basePathOverride = {}, bool forceStartNow = false,
         std::optional<DownloadSourceIdentityScope> sourceIdentity = {},
-        std::shared_ptr<LibraryOrganizationScope> libraryScope = {});
+        std::shared_ptr<LibraryOrganizationScope> libraryScope = {},
+        std::optional<TikTokDownloadOptions> tiktokOptions = {});
 
     // Submission snapshots, keyed by the normalised URL.
     void discardDownloadSubmission(const QString& url);
@@ -249,6 +250,12 @@ private:
     ContinueTest stillMountedTest() const;
     QCoro::Task<> rememberPlatformChoice(VideoPlatform platform, DownloadConfig config);
     QCoro::Task<> saveOverridesAsDefaults(DownloadConfig config);
+    // The outputs of one TikTok post, started inside the post's own library folder.
+    QCoro::Task<bool> startTikTokPostInLibraryFolder(VideoInfo info, DownloadConfig config,
+                                                     std::function<void(const DownloadStartResult&)> onOutput,
+                                                     ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings,
+                                                     ContinueTest canContinue, std::optional<QString> basePathOverride,
+                                                     bool forceStartNow, TikTokDownloadOptions options);
     static QCoro::Task<> discardStartedDownloads(HomeDownloadServices services, QList<qint64> ids);
     // Hands a single media URL in automatic mode to a one-item source
     // execution; a library brand passes its download destination.

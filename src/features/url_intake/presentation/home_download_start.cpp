@@ -628,8 +628,17 @@ QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
     VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
     ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue,
     std::optional<QString> basePathOverride, bool forceStartNow,
-    std::optional<DownloadSourceIdentityScope> sourceIdentity, std::shared_ptr<LibraryOrganizationScope> libraryScope) {
+    std::optional<DownloadSourceIdentityScope> sourceIdentity, std::shared_ptr<LibraryOrganizationScope> libraryScope,
+    std::optional<TikTokDownloadOptions> tiktokOptions) {
     QPointer<HomeDownloadController> self(this);
+    if (m_services.library && tiktokOptions && tiktokOptions->createLibraryFolder &&
+        config.selectedQualities.size() > 1 && !libraryScope) {
+        auto organising = startTikTokPostInLibraryFolder(std::move(info), std::move(config), std::move(onOutput),
+                                                         std::move(proxyRoute), std::move(settings),
+                                                         std::move(canContinue), std::move(basePathOverride),
+                                                         forceStartNow, *tiktokOptions);
+        co_return co_await std::move(organising);
+    }
     const SettingsState effective =
         settings ? *settings : (m_services.settings ? m_services.settings() : SettingsState{});
     if (config.selectedQualities.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "features/library/domain/library_organization_scope.h"
 #include "features/library/domain/library_path_policy.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/tiktok_post_library_organizer.h"
 
 #include <QFileInfo>
 
@@ -44,6 +45,11 @@ QCoro::Task<Result<QString>> createLibraryScopeCollection(std::shared_ptr<Librar
     const auto created = co_await std::move(creating);
     co_return created.isSuccess() ? Result<QString>::success(created.dataOrThrow().id)
                                   : Result<QString>::failure(created.exceptionOrNull());
+}
+
+QCoro::Task<bool> tiktokPostNotStarted()
+{
+    co_return false;
 }
 
 } // namespace
@@ -158,6 +164,35 @@ QCoro::Task<std::optional<QString>> HomeDownloadController::readLibraryDownloadD
         toast(ToastKind::error, u"home.advancedDefaults.saveLocationMissing"_s);
     }
     co_return folder;
+}
+
+QCoro::Task<bool> HomeDownloadController::startTikTokPostInLibraryFolder(
+    VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
+    ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue,
+    std::optional<QString> basePathOverride, bool forceStartNow, TikTokDownloadOptions options)
+{
+    const std::shared_ptr<HomeLibraryServices> library = m_services.library;
+    TikTokPostLibraryRequest request;
+    request.info = info;
+    request.repository = library->repository;
+    request.defaultCollection = library->defaultCollectionId();
+    request.outputCount = int(config.selectedQualities.size());
+    request.options = options;
+    request.libraryRoot = library->libraryRoot();
+    request.usesLibraryFolders = true;
+    // The same start again, inside the post's scope and without asking for a folder twice.
+    options.createLibraryFolder = false;
+    QPointer<HomeDownloadController> self(this);
+    std::function<QCoro::Task<bool>(std::shared_ptr<LibraryOrganizationScope>)> action =
+        [self, info, config, onOutput, proxyRoute, settings, canContinue, basePathOverride, forceStartNow,
+         options](std::shared_ptr<LibraryOrganizationScope> scope) {
+            if (!self || self->m_disposed)
+                return tiktokPostNotStarted();
+            return self->startDownloadWithConfig(info, config, onOutput, proxyRoute, settings, canContinue,
+                                                 basePathOverride, forceStartNow, {}, std::move(scope), options);
+        };
+    auto organising = TikTokPostLibraryOrganizer::run<bool>(std::move(request), std::move(action));
+    co_return co_await std::move(organising);
 }
 
 } // namespace korvel

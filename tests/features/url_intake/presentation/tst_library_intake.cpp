@@ -184,6 +184,58 @@ private Q_SLOTS:
         QVERIFY(library.road->prompter->toasts.isEmpty());
     }
 
+    // The outputs of one TikTok post go into a folder of the post's own
+    // under the default collection: an existing one is reused, a new one is
+    // provisional and dropped again when nothing was filed into it.
+    void aTikTokPostGetsItsOwnFolder_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("new folder") << u"https://www.tiktok.com/@some%20one/video/7300000000000000001"_s << false
+                                    << u"TikTok - @some one - 7300000000000000001"_s;
+        QTest::newRow("existing folder") << u"https://www.tiktok.com/@someone/photo/42"_s << true
+                                         << u"TikTok - @someone - 42"_s;
+        QTest::newRow("malformed user") << u"https://www.tiktok.com/@bad%zz/video/1"_s << false << QString();
+    }
+    void aTikTokPostGetsItsOwnFolder()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, folderExists);
+        QFETCH(QString, folder);
+        TikTokDownloadOptions profile;
+        profile.sdVideo = true;
+        LibraryRoad library([profile](HomeDownloadServices& services) {
+            services.tiktokDownloadProfile = [profile] { return std::optional<TikTokDownloadOptions>(profile); };
+        });
+        const LibraryCollection music = library.collection(u"Music"_s);
+        library.defaultCollection = music.id;
+        std::optional<QString> existing;
+        if (folderExists)
+            existing = waitTask(library.repository->createCollection(library.root, folder, music.id)).dataOrThrow().id;
+        library.road->preset.useManualMode = false;
+        library.road->media.insert(url, media(url, {quality(u"HD video"_s, u"gallerydl:tiktok:video:hd"_s),
+                                                    quality(u"SD video"_s, u"gallerydl:tiktok:video:sd"_s)}));
+        const qint64 before = library.collectionCount();
+        library.startFromHeader(url);
+        if (folder.isEmpty()) {
+            QVERIFY(library.road->starts.isEmpty());
+            QCOMPARE(library.collectionCount(), before);
+            return;
+        }
+        QTRY_COMPARE(library.road->starts.size(), 2);
+        const QString expected = QDir(library.root).filePath(u"Music/"_s + folder);
+        for (const StartDownloadRequest& request : std::as_const(library.road->starts)) {
+            QVERIFY2(request.savePath.startsWith(expected), qPrintable(request.savePath));
+            QVERIFY(request.libraryFiling && request.libraryFiling->collectionId);
+            QCOMPARE(request.libraryFiling->collectionId, library.road->starts.first().libraryFiling->collectionId);
+        }
+        if (existing)
+            QCOMPARE(library.road->starts.first().libraryFiling->collectionId, existing);
+        // Nothing here records the rows in the library, so a new folder goes again.
+        QTRY_COMPARE(library.collectionCount(), before);
+    }
+
     // A request that may show no dialog needs a confirmed root and files
     // that stay in the library after they finish.
     void automaticAdmissionNeedsACompatibleLibrary()
