@@ -24,6 +24,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/downloads/presentation/tiktok_providers.h"
+#include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -116,6 +117,21 @@ void bindNeighbourServices(ProviderRef& ref, HomeDownloadServices& services) {
             return false;
         }
         return ffmpeg->value();
+    };
+    // A browser's cookies are read only once the user chose that browser;
+    // its fallbacks are the other installed browsers.
+    const std::shared_ptr<BrowserCookieImportService> browsers = ref.readShared(browserCookieImportServiceProvider);
+    services.cookiesFromBrowser = [browsers] { return browsers->cookiesFromBrowserArg(); };
+    services.cookiesFromBrowserFallbackChain = [browsers] {
+        QStringList chain;
+        const std::optional<BrowserType> chosen = browsers->selectedBrowser();
+        if (!chosen)
+            return chain;
+        for (const BrowserType browser : browsers->suggestFallbackBrowserChain()) {
+            if (browser != *chosen)
+                chain << ytdlpName(browser);
+        }
+        return chain;
     };
     const std::shared_ptr<ExtractionCache> cache = ref.readShared(extractionCacheProvider);
     services.cachedExtraction = [cache](QString url) -> std::optional<VideoInfo> {
