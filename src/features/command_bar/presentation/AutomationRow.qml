@@ -129,6 +129,10 @@ Item {
             readonly property bool missing: root.model.locationMissing
             readonly property color tone: missing ? Theme.tone.warning : Theme.roles.text
             readonly property bool focusHighlighted: activeFocus && FocusVisible.value
+            // The control's rectangle in the window, for a popover opened under it.
+            function press() {
+                root.model.pressLocation(location, width > 0 && height > 0 ? location.mapToItem(null, 0, 0, width, height) : Qt.rect(0, 0, 0, 0));
+            }
             color: locationMouse.containsMouse ? Theme.withAlpha(Theme.roles.accent, 0.06) : Theme.tone.surfaceLowest
             border.width: focusHighlighted ? 2 : 1
             border.color: focusHighlighted ? Theme.roles.focus : missing ? Theme.tone.warning : Theme.tone.border
@@ -137,7 +141,7 @@ Item {
             Accessible.description: root.model.locationLabel
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
-                    root.model.pressLocation(location);
+                    location.press();
                     event.accepted = true;
                 }
             }
@@ -152,13 +156,20 @@ Item {
                     color: location.missing ? Theme.tone.warning : Theme.roles.textSecondary
                 }
                 Text {
-                    width: parent.width - 20
+                    width: parent.width - 20 - (expandMark.visible ? expandMark.width + 4 : 0)
                     text: root.model.locationLabel
                     elide: Text.ElideRight
                     color: location.tone
                     font.family: Theme.fontFamily
                     font.pixelSize: 14 * root.textScale
                     font.weight: Font.DemiBold
+                }
+                CommandBarIcon {
+                    id: expandMark
+                    visible: root.model.libraryDestination
+                    name: "expand_more"
+                    size: 16
+                    color: Theme.roles.textSecondary
                 }
             }
             MouseArea {
@@ -167,7 +178,7 @@ Item {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: root.model.pressLocation(location)
+                onClicked: location.press()
             }
             AppToolTip {
                 visible: locationMouse.containsMouse

@@ -155,7 +155,15 @@ QString AutomationRowModel::effectiveSaveLocation() const
 
 QString AutomationRowModel::locationLabel() const
 {
+    if (m_library && !m_edits->controller().state().currentConfig.saveLocation)
+        return m_library->label();
     return PresetDisplay::popoverSaveLocation(effectiveSaveLocation());
+}
+
+void AutomationRowModel::setLibraryDestination(std::optional<HeaderLibraryDestination> library)
+{
+    m_library = std::move(library);
+    Q_EMIT changed();
 }
 
 void AutomationRowModel::setAutoDownload(bool on)
@@ -203,9 +211,56 @@ void AutomationRowModel::chooseQuality(const QString& value)
     detach(controller.updateConfig(config), this);
 }
 
-void AutomationRowModel::pressLocation(QObject* view)
+void AutomationRowModel::pressLocation(QObject* view, const QRectF& anchor)
 {
+    if (m_library) {
+        detach(chooseLibraryLocation(view, anchor.isEmpty() ? std::nullopt : std::optional(anchor)), this);
+        return;
+    }
     detach(m_edits->editActiveDownloadLocation(view), this);
+}
+
+QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, std::optional<QRectF> anchor)
+{
+    QPointer<AutomationRowModel> self(this);
+    const HeaderLibraryDestination library = *m_library;
+    const std::shared_ptr<PresetEditService> edits = m_edits;
+    const std::optional<QString> ownFolder = edits->controller().state().currentConfig.saveLocation;
+    const std::optional<QString> collectionId = ownFolder ? std::nullopt : library.collectionId();
+    auto choosing = library.choose(view, ownFolder.has_value(), collectionId, anchor);
+    const std::optional<LibraryDestinationChoice> choice = co_await std::move(choosing);
+    if (!self || !choice)
+        co_return;
+    bool failed = false;
+    try {
+        if (choice->type == LibraryDestinationChoiceType::computerFolder) {
+            auto editing = edits->editActiveDownloadLocation(view);
+            co_await std::move(editing);
+            const std::optional<QString> now = edits->controller().state().currentConfig.saveLocation;
+            if (self && now && now != ownFolder) {
+                auto committing = library.commit(std::nullopt);
+                co_await std::move(committing);
+            }
+        } else {
+            auto committing = library.commit(choice->collectionId);
+            co_await std::move(committing);
+            auto clearing = clearConfigurationFolder();
+            co_await std::move(clearing);
+        }
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (failed && self && library.showError)
+        library.showError(appText(QStringLiteral("common.error")));
+}
+
+QCoro::Task<> AutomationRowModel::clearConfigurationFolder()
+{
+    ActivePresetController& controller = m_edits->controller();
+    FormatPresetExtended config = controller.state().currentConfig;
+    config.saveLocation.reset();
+    config.saveToVault = false;
+    return controller.updateConfig(std::move(config));
 }
 
 void AutomationRowModel::pressAdvanced(QObject* view, const QString& urlText)

@@ -4,6 +4,7 @@
 #include "core/platform/timer_source.h"
 #include "features/command_bar/domain/command_bar_rules.h"
 #include "features/command_bar/presentation/folder_probe.h"
+#include "features/command_bar/presentation/header_library_destination.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,6 +37,7 @@ class AutomationRowModel final : public QObject {
     Q_PROPERTY(QVariant quality READ qualityValue NOTIFY changed)
     Q_PROPERTY(QString locationLabel READ locationLabel NOTIFY changed)
     Q_PROPERTY(bool locationMissing READ locationMissing NOTIFY changed)
+    Q_PROPERTY(bool libraryDestination READ libraryDestination NOTIFY changed)
 public:
     AutomationRowModel(std::shared_ptr<PresetEditService> edits, std::shared_ptr<TimerSource> timers,
                        FolderExists folderExists, Brand brand, QObject* parent = nullptr);
@@ -62,12 +64,19 @@ public:
     QString locationLabel() const;
     bool locationMissing() const { return m_missing; }
     QString effectiveSaveLocation() const;
+    // A library brand's location control opens the destination dialog and
+    // shows the default collection while the configuration has no folder.
+    void setLibraryDestination(std::optional<HeaderLibraryDestination> library);
+    bool libraryDestination() const { return m_library.has_value(); }
+    // Called when the default collection or its label changed.
+    void libraryDestinationChanged() { Q_EMIT changed(); }
 
     Q_INVOKABLE void setAutoDownload(bool on);
     Q_INVOKABLE void chooseMedia(const QString& value);
     Q_INVOKABLE void chooseFormat(const QString& value);
     Q_INVOKABLE void chooseQuality(const QString& value);
-    Q_INVOKABLE void pressLocation(QObject* view);
+    // `anchor` is the control's rectangle in the window, empty while it has no size.
+    Q_INVOKABLE void pressLocation(QObject* view, const QRectF& anchor = {});
     // The advanced control: a TikTok URL in the field asks for the TikTok
     // download profile, anything else opens the advanced defaults.
     Q_INVOKABLE void pressAdvanced(QObject* view, const QString& urlText);
@@ -78,6 +87,8 @@ Q_SIGNALS:
 
 private:
     void scheduleSaveLocationCheck();
+    QCoro::Task<> chooseLibraryLocation(QPointer<QObject> view, std::optional<QRectF> anchor);
+    QCoro::Task<> clearConfigurationFolder();
     void probeSaveLocation(const QString& location);
 
     std::shared_ptr<PresetEditService> m_edits;
@@ -89,6 +100,7 @@ private:
     std::optional<QString> m_probedLocation;
     bool m_missing = false;
     std::unique_ptr<TimerSource::Handle> m_recheckTimer;
+    std::optional<HeaderLibraryDestination> m_library;
 };
 
 } // namespace korvel

@@ -135,9 +135,17 @@ QCoro::Task<bool> HomeDownloadController::decideTikTok(VideoInfo info, FormatPre
     }
     const std::optional<TikTokDownloadOptions> profile =
         m_services.tiktokDownloadProfile ? m_services.tiktokDownloadProfile() : std::nullopt;
+    TikTokDownloadOptions options = profile.value_or(TikTokDownloadOptions{});
+    if (m_services.library) {
+        // A library brand saves where its download destination now points.
+        auto reading = readLibraryDownloadDestination();
+        options.saveLocation = co_await std::move(reading);
+        if (!self || m_disposed) {
+            co_return false;
+        }
+    }
     auto starting = startTikTokOutputs(std::move(info), std::move(preset), std::move(settings), std::move(origin),
-                                       profile.value_or(TikTokDownloadOptions{}), std::move(route),
-                                       u"tiktokDownload.outputsUnavailable"_s);
+                                       std::move(options), std::move(route), u"tiktokDownload.outputsUnavailable"_s);
     co_return co_await std::move(starting);
 }
 
@@ -159,7 +167,8 @@ QCoro::Task<bool> HomeDownloadController::startTikTokOutputs(VideoInfo info, For
     }
     auto recorder = configPopupRecorder(origin, info);
     auto starting = startDownloadWithConfig(std::move(info), std::move(config), std::move(recorder), std::move(route),
-                                            std::move(settings), {}, basePath, origin.direct);
+                                            std::move(settings), {}, basePath, origin.direct, {}, {},
+                                            std::move(options));
     co_return co_await std::move(starting);
 }
 

@@ -152,21 +152,29 @@ QCoro::Task<> HomeDownloadController::headerStart() {
         setUrlText(normalized);
     }
     const bool ostrane = BrandConfig::current().brand() == Brand::ostrane;
+    const bool manual = m_services.activePreset && m_services.activePreset().useManualMode;
+    std::optional<QString> libraryFolder;
+    if (m_services.library && !manual) {
+        auto reading = readLibraryDownloadDestination();
+        libraryFolder = co_await std::move(reading);
+        if (!self || !libraryFolder) {
+            co_return;
+        }
+    }
     if (!ostrane) {
-        auto handing = handOverToSourceExecution();
+        auto handing = handOverToSourceExecution(libraryFolder);
         const bool handedOver = co_await std::move(handing);
         if (!self || handedOver) {
             co_return;
         }
     }
     StartDownloadOptions options;
-    options.deferPlaylistPrimaryAnalysis =
-        !ostrane && m_services.activePreset && !m_services.activePreset().useManualMode;
+    options.deferPlaylistPrimaryAnalysis = !ostrane && m_services.activePreset && !manual;
     auto starting = startDownload(std::move(options));
     co_await std::move(starting);
 }
 
-QCoro::Task<bool> HomeDownloadController::handOverToSourceExecution() {
+QCoro::Task<bool> HomeDownloadController::handOverToSourceExecution(std::optional<QString> libraryFolder) {
     // Until an execution service is bound, single media takes the ordinary download flow.
     if (!m_services.acceptSourceBrowseExecution) {
         co_return false;
@@ -177,9 +185,12 @@ QCoro::Task<bool> HomeDownloadController::handOverToSourceExecution() {
     const std::optional<TikTokDownloadOptions> profile =
         m_services.tiktokDownloadProfile ? m_services.tiktokDownloadProfile() : std::nullopt;
     const QString submitted = m_urlText;
-    const std::optional<SourceBrowseDownloadSubmission> submission =
-        heroAutoStartSubmission(m_classifier, settings.downloadPath, submitted, preset,
-                                profile.value_or(TikTokDownloadOptions{}));
+    TikTokDownloadOptions options = profile.value_or(TikTokDownloadOptions{});
+    if (libraryFolder) {
+        options.saveLocation = libraryFolder;
+    }
+    const std::optional<SourceBrowseDownloadSubmission> submission = heroAutoStartSubmission(
+        m_classifier, libraryFolder.value_or(settings.downloadPath), submitted, preset, options);
     if (!submission) {
         co_return false;
     }

@@ -13,8 +13,17 @@
 #include <QPointer>
 #include <QSet>
 #include <memory>
+#include <variant>
 
 namespace korvel {
+
+class LibraryOrganizationScope;
+
+// Where a start saves inside the library and what its row is filed into.
+struct HomeLibraryStartFolder {
+    QString folder;
+    LibraryFiling filing;
+};
 
 // What was in force when a URL was submitted.
 struct DownloadSubmissionSnapshot {
@@ -107,12 +116,15 @@ public:
     QCoro::Task<DownloadStartResult> startDownloadWithQuality(
         VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
         SettingsState settings, std::optional<QString> basePathOverride = {}, ContinueTest canContinue = {},
-        bool forceStartPaused = false, std::optional<DownloadSourceIdentityScope> sourceIdentity = {});
+        bool forceStartPaused = false, std::optional<DownloadSourceIdentityScope> sourceIdentity = {},
+        std::shared_ptr<LibraryOrganizationScope> libraryScope = {});
     QCoro::Task<bool> startDownloadWithConfig(
         VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
         ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue = {},
         std::optional<QString> basePathOverride = {}, bool forceStartNow = false,
-        std::optional<DownloadSourceIdentityScope> sourceIdentity = {});
+        std::optional<DownloadSourceIdentityScope> sourceIdentity = {},
+        std::shared_ptr<LibraryOrganizationScope> libraryScope = {},
+        std::optional<TikTokDownloadOptions> tiktokOptions = {});
 
     // Submission snapshots, keyed by the normalised URL.
     void discardDownloadSubmission(const QString& url);
@@ -238,9 +250,30 @@ private:
     ContinueTest stillMountedTest() const;
     QCoro::Task<> rememberPlatformChoice(VideoPlatform platform, DownloadConfig config);
     QCoro::Task<> saveOverridesAsDefaults(DownloadConfig config);
+    // The outputs of one TikTok post, started inside the post's own library folder.
+    QCoro::Task<bool> startTikTokPostInLibraryFolder(VideoInfo info, DownloadConfig config,
+                                                     std::function<void(const DownloadStartResult&)> onOutput,
+                                                     ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings,
+                                                     ContinueTest canContinue, std::optional<QString> basePathOverride,
+                                                     bool forceStartNow, TikTokDownloadOptions options);
     static QCoro::Task<> discardStartedDownloads(HomeDownloadServices services, QList<qint64> ids);
-    // Hands a single media URL in automatic mode to a one-item source execution.
-    QCoro::Task<bool> handOverToSourceExecution();
+    // Hands a single media URL in automatic mode to a one-item source
+    // execution; a library brand passes its download destination.
+    QCoro::Task<bool> handOverToSourceExecution(std::optional<QString> libraryFolder);
+    // The library side of a start (a brand with a Library Root): the folder
+    // inside the library and the collection the row is filed into, or the
+    // result that ends the start.
+    QCoro::Task<std::variant<HomeLibraryStartFolder, DownloadStartResult>>
+    resolveLibraryStartFolder(QString baseFolder, std::optional<QString> configOverride,
+                              std::optional<QString> baseOverride, std::shared_ptr<LibraryOrganizationScope> scope);
+    // Shows why the library could not give a folder; the start ends with it.
+    DownloadStartResult libraryStartFailure(const std::exception_ptr& error);
+    // A start that may open no dialog needs a confirmed root and downloads
+    // that stay in the library.
+    QCoro::Task<bool> libraryAdmitsAutomaticStart(SettingsState settings);
+    // The download destination, fresh; none (after the error toast) when unavailable.
+    QCoro::Task<std::optional<QString>> readLibraryDownloadDestination();
+
     // Accepts a hero submission of the text: the history first, then the
     // field cleared when it still holds the text.
     QCoro::Task<> acceptHeroSubmission(SourceBrowseDownloadSubmission submission, QString submitted);

@@ -19,6 +19,7 @@
 #include "features/url_intake/domain/source_browse_submission.h"
 #include "features/url_intake/domain/source_input_hint.h"
 #include "features/url_intake/domain/tiktok_download_options.h"
+#include "features/url_intake/presentation/home_library_ports.h"
 #include "features/url_intake/presentation/source_probe.h"
 
 #include <QCoroTask>
@@ -191,6 +192,9 @@ struct HomeDownloadServices {
     std::function<QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>()> sourceProbeFactory;
     // Brings the download history up to date for a handed-off start.
     std::function<QCoro::Task<void>()> synchronizeHistoryForHandoff;
+    // Bound for a brand whose downloads need a confirmed Library Root and
+    // are filed into its collections; absent otherwise.
+    std::shared_ptr<HomeLibraryServices> library;
     std::shared_ptr<CircuitBreakerService> breaker;
     std::shared_ptr<PlaylistContextHolder> playlistContext;
     std::shared_ptr<TimerSource> timers;

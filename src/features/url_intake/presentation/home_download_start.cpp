@@ -211,6 +211,12 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
     QPointer<HomeDownloadController> self(this);
     info = bindVideoInfoToDownloadRequest(std::move(info), requestUrl);
     const DownloadSubmissionSnapshot snapshot = takeSubmissionSnapshot(info, proxyRoute, requestUrl);
+    if (snapshot.suppressInteractiveFallback && m_services.library) {
+        auto admitting = libraryAdmitsAutomaticStart(snapshot.settings);
+        if (!co_await std::move(admitting) || !self) {
+            co_return false;
+        }
+    }
     const CaptureOrigin origin = consumeCaptureTokens(info.url);
     const SettingsState settings = downloadStartSettingsForOrigin(snapshot.settings, origin.direct);
     const bool manual = origin.moreOptions || snapshot.activePreset.useManualMode;
@@ -489,7 +495,8 @@ StartDownloadRequest HomeDownloadController::startRequestFor(const VideoInfo& in
 QCoro::Task<DownloadStartResult> HomeDownloadController::startDownloadWithQuality(
     VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
     SettingsState settings, std::optional<QString> basePathOverride, ContinueTest canContinue,
-    bool forceStartPaused, std::optional<DownloadSourceIdentityScope> sourceIdentity) {
+    bool forceStartPaused, std::optional<DownloadSourceIdentityScope> sourceIdentity,
+    std::shared_ptr<LibraryOrganizationScope> libraryScope) {
     QPointer<HomeDownloadController> self(this);
     if (!canContinueNow(canContinue)) {
         co_return DownloadStartResult::cancellation();
@@ -526,11 +533,26 @@ QCoro::Task<DownloadStartResult> HomeDownloadController::startDownloadWithQualit
     } else if (baseOverride) {
         folder = *baseOverride;
     }
+    std::optional<LibraryFiling> filing;
+    if (m_services.library) {
+        auto resolving = resolveLibraryStartFolder(folder, configOverride, baseOverride, libraryScope);
+        auto outcome = co_await std::move(resolving);
+        if (!self || m_disposed) {
+            co_return DownloadStartResult::cancellation();
+        }
+        if (const DownloadStartResult* ended = std::get_if<DownloadStartResult>(&outcome)) {
+            co_return *ended;
+        }
+        folder = std::get<HomeLibraryStartFolder>(outcome).folder;
+        filing = std::get<HomeLibraryStartFolder>(outcome).filing;
+    }
     if (m_disposed || !canContinueNow(canContinue)) {
         co_return DownloadStartResult::cancellation();
     }
     const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
-    const bool organise = settings.usePlatformSubfolders && !BrandConfig::current().offersLibraryDestinations();
+    // Library folders are collections: no platform folders inside them.
+    const bool organise = settings.usePlatformSubfolders && !m_services.library &&
+                          !BrandConfig::current().offersLibraryDestinations();
     auto preparing = prepareSaveFolder(folder, platform, quality.mediaType, organise);
     const std::optional<QString> saveFolder = co_await std::move(preparing);
     if (!self || m_disposed) {
@@ -559,6 +581,7 @@ QCoro::Task<DownloadStartResult> HomeDownloadController::startDownloadWithQualit
                                                    cookiesFile, forceStartPaused || !settings.autoStartDownloads);
     request.onContainerChangeWarning = noticeKeeper(notice);
     request.sourceIdentity = std::move(sourceIdentity);
+    request.libraryFiling = std::move(filing);
     auto starting = m_services.startDownload(std::move(request));
     const Result<DownloadEntity> result = co_await std::move(starting);
     if (result.isFailure()) {
@@ -605,8 +628,17 @@ QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
     VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
     ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue,
     std::optional<QString> basePathOverride, bool forceStartNow,
-    std::optional<DownloadSourceIdentityScope> sourceIdentity) {
+    std::optional<DownloadSourceIdentityScope> sourceIdentity, std::shared_ptr<LibraryOrganizationScope> libraryScope,
+    std::optional<TikTokDownloadOptions> tiktokOptions) {
     QPointer<HomeDownloadController> self(this);
+    if (m_services.library && tiktokOptions && tiktokOptions->createLibraryFolder &&
+        config.selectedQualities.size() > 1 && !libraryScope) {
+        auto organising = startTikTokPostInLibraryFolder(std::move(info), std::move(config), std::move(onOutput),
+                                                         std::move(proxyRoute), std::move(settings),
+                                                         std::move(canContinue), std::move(basePathOverride),
+                                                         forceStartNow, *tiktokOptions);
+        co_return co_await std::move(organising);
+    }
     const SettingsState effective =
         settings ? *settings : (m_services.settings ? m_services.settings() : SettingsState{});
     if (config.selectedQualities.isEmpty()) {
@@ -638,7 +670,8 @@ QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
         DownloadStartResult result;
         try {
             auto starting = startDownloadWithQuality(info, quality, config, proxyRoute, effective,
-                                                     basePathOverride, canContinue, held, sourceIdentity);
+                                                     basePathOverride, canContinue, held, sourceIdentity,
+                                                     libraryScope);
             result = co_await std::move(starting);
         } catch (const std::exception& error) {
             log(LogLevel::error, u"Failed to start download for "_s + quality.qualityText);

@@ -1,5 +1,6 @@
 #include "features/url_intake/presentation/url_intake_providers.h"
 
+#include "core/binaries/tool_availability_providers.h"
 #include "core/l10n/translation_lookups.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -11,6 +12,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/detach.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/downloads/data/extraction_cache/extraction_cache.h"
 #include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
 #include "features/downloads/data/orchestration/start_download_use_case.h"
 #include "features/downloads/data/tiktok/tiktok_catalog_data_source.h"
@@ -18,9 +20,11 @@
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
+#include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/downloads/presentation/tiktok_providers.h"
+#include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -105,6 +109,38 @@ void bindNeighbourServices(ProviderRef& ref, HomeDownloadServices& services) {
         gallery->rememberResolvedInfo(url, info, proxyUrl);
     };
     services.playlistContext = ref.readShared(playlistContextHolderProvider);
+    // Watched: a tool refresh gives a new answer, and the flows with it.
+    const std::shared_ptr<AsyncValue<bool>> ffmpeg = ref.watchShared(binaryAvailableProvider(BinaryType::ffmpeg));
+    services.ffmpegAvailable = [ffmpeg]() -> std::optional<bool> {
+        if (ffmpeg->error()) {
+            logDownloads(LogLevel::error, QStringLiteral("Home FFmpeg availability probe failed"));
+            return false;
+        }
+        return ffmpeg->value();
+    };
+    // A browser's cookies are read only once the user chose that browser;
+    // its fallbacks are the other installed browsers.
+    const std::shared_ptr<BrowserCookieImportService> browsers = ref.readShared(browserCookieImportServiceProvider);
+    services.cookiesFromBrowser = [browsers] { return browsers->cookiesFromBrowserArg(); };
+    services.cookiesFromBrowserFallbackChain = [browsers] {
+        QStringList chain;
+        const std::optional<BrowserType> chosen = browsers->selectedBrowser();
+        if (!chosen)
+            return chain;
+        for (const BrowserType browser : browsers->suggestFallbackBrowserChain()) {
+            if (browser != *chosen)
+                chain << ytdlpName(browser);
+        }
+        return chain;
+    };
+    const std::shared_ptr<ExtractionCache> cache = ref.readShared(extractionCacheProvider);
+    services.cachedExtraction = [cache](QString url) -> std::optional<VideoInfo> {
+        const std::optional<CacheEntry> entry = cache->getEntry(url);
+        return entry ? std::optional(entry->videoInfo) : std::nullopt;
+    };
+    services.rememberExtraction = [cache](QString url, VideoInfo info) {
+        detach(cache->set(std::move(url), std::move(info)), nullptr);
+    };
     const std::shared_ptr<ClipboardPreviewCoordinator> previews =
         ref.readShared(clipboardPreviewCoordinatorProvider);
     services.fetchPreview = [previews](QString url) { return previewWith(previews, std::move(url)); };

@@ -44,7 +44,7 @@ std::optional<QString> stableSourceIdForSelection(const QString& id) {
 // The playlist and TikTok source that a new row records, and where the library files it.
 void addSourceContext(DownloadInsert& row, const std::optional<PlaylistContextEntry>& playlist,
                       const std::optional<DownloadSourceIdentityScope>& identity,
-                      const std::optional<LibraryOrganizationScope>& library, bool isVaultDownload) {
+                      const std::optional<LibraryFiling>& library, bool isVaultDownload) {
     std::optional<QString> playlistKind;
     if (playlist) {
         row.playlistId = playlist->playlistId;
@@ -162,8 +162,9 @@ QCoro::Task<qint64> DownloadRepositoryImpl::insertRow(NewDownload d) {
     DownloadInsert row = insertFor(d);
     const auto identity =
         d.sourceIdentity ? d.sourceIdentity : (scopes ? scopes->currentSourceIdentity() : std::nullopt);
-    addSourceContext(row, playlist, identity, scopes ? scopes->currentLibraryOrganization() : std::nullopt,
-                     isVault);
+    const auto filing =
+        d.libraryFiling ? d.libraryFiling : (scopes ? scopes->currentLibraryOrganization() : std::nullopt);
+    addSourceContext(row, playlist, identity, filing, isVault);
     const qint64 id =
         co_await withTransientSqliteRetry<qint64>(QStringLiteral("insert download row"), insertAction(row));
     if (playlist)

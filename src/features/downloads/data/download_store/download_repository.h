@@ -5,6 +5,7 @@
 #include "core/errors/result.h"
 #include "features/downloads/domain/entities/download_entity.h"
 #include "features/downloads/domain/entities/download_error_code.h"
+#include "features/downloads/domain/entities/library_filing.h"
 #include "features/downloads/domain/runtime/download_rows.h"
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
 
@@ -46,6 +47,9 @@ struct NewDownload {
     std::optional<QString> vaultReservationId;
     // Stamped on the row in place of the creation scopes' identity.
     std::optional<DownloadSourceIdentityScope> sourceIdentity;
+    // The library collection and user playlist the row is filed into, in
+    // place of the creation scopes' organisation.
+    std::optional<LibraryFiling> libraryFiling;
 };
 
 // What creating or adding to a user playlist did.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/downloads/domain/entities/library_filing.h"
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
 
 #include <QByteArray>
@@ -12,20 +13,12 @@
 // a narrow interface here, and the composition root binds the real service.
 namespace korvel {
 
-// Where a new download is filed in the library.
-struct LibraryOrganizationScope {
-    std::optional<QString> collectionId;
-    std::optional<QString> userPlaylistId;
-    std::optional<QString> newUserPlaylistId;
-    std::optional<QString> newUserPlaylistTitle;
-};
-
 // The scopes that the caller of a creation runs in; none outside of one.
 class DownloadCreationScopes {
 public:
     virtual ~DownloadCreationScopes() = default;
     virtual std::optional<DownloadSourceIdentityScope> currentSourceIdentity() = 0;
-    virtual std::optional<LibraryOrganizationScope> currentLibraryOrganization() = 0;
+    virtual std::optional<LibraryFiling> currentLibraryOrganization() = 0;
 };
 
 // The rules of downloads saved straight into the vault inbox. Each check

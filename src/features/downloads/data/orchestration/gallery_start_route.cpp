@@ -47,6 +47,7 @@ NewDownload requestRow(const StartDownloadRequest& request, const GalleryDownloa
     row.browserIntentId = request.browserIntentId;
     row.vaultReservationId = request.vaultReservationId;
     row.sourceIdentity = request.sourceIdentity;
+    row.libraryFiling = request.libraryFiling;
     row.executionPlanJson = plan.toJsonString();
     return row;
 }

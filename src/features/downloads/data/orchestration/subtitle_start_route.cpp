@@ -49,6 +49,7 @@ NewDownload subtitleRow(const StartDownloadRequest& request, const QString& file
     row.browserIntentId = request.browserIntentId;
     row.vaultReservationId = request.vaultReservationId;
     row.sourceIdentity = request.sourceIdentity;
+    row.libraryFiling = request.libraryFiling;
     row.executionPlanJson = plan.toJsonString();
     return row;
 }

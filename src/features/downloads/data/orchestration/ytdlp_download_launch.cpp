@@ -206,6 +206,7 @@ YtDlpDownloadLaunch::createAndStart(StartDownloadRequest request, YtdlpFormatPla
     row.browserIntentId = request.browserIntentId;
     row.vaultReservationId = request.vaultReservationId;
     row.sourceIdentity = request.sourceIdentity;
+    row.libraryFiling = request.libraryFiling;
     const auto inserted = co_await m_services.repository->createDownload(std::move(row));
     if (inserted.isFailure()) {
         co_return inserted;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/downloads/domain/entities/library_filing.h"
 #include "features/downloads/domain/entities/video_info.h"
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
 #include "features/media_types/media_preferences.h"
@@ -74,6 +75,8 @@ struct StartDownloadRequest {
     // The source the row is filed under (a TikTok post's outputs share one),
     // carried with the request rather than read from an ambient scope.
     std::optional<DownloadSourceIdentityScope> sourceIdentity;
+    // The library collection the row is filed into, carried the same way.
+    std::optional<LibraryFiling> libraryFiling;
     std::optional<std::chrono::microseconds> sectionEndTime;
     std::optional<std::chrono::microseconds> sectionStartTime;
     std::optional<QList<MediaTimeRange>> selectedChapterRanges;

@@ -12,9 +12,9 @@ namespace korvel::test {
 class FixedCreationScopes final : public DownloadCreationScopes {
 public:
     std::optional<DownloadSourceIdentityScope> identity;
-    std::optional<LibraryOrganizationScope> library;
+    std::optional<LibraryFiling> library;
     std::optional<DownloadSourceIdentityScope> currentSourceIdentity() override { return identity; }
-    std::optional<LibraryOrganizationScope> currentLibraryOrganization() override { return library; }
+    std::optional<LibraryFiling> currentLibraryOrganization() override { return library; }
 };
 
 // Records what the repository asked to forget or to send.

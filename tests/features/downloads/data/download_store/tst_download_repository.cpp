@@ -106,7 +106,7 @@ private Q_SLOTS:
         auto scopes = std::make_shared<FixedCreationScopes>();
         waitTask(f.local->upsertUserPlaylist(QStringLiteral("user_a"), QStringLiteral("A")));
         scopes->library =
-            LibraryOrganizationScope{std::nullopt, QStringLiteral("user_a"), std::nullopt, std::nullopt};
+            LibraryFiling{std::nullopt, QStringLiteral("user_a"), std::nullopt, std::nullopt};
         f.deps.playlistContextHolder = holder;
         f.deps.creationScopes = scopes;
         auto repository = f.repository();

@@ -1,0 +1,48 @@
+#include "features/library/presentation/library_providers.h"
+
+#include "core/database/database_provider.h"
+#include "core/l10n/translation_lookups.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "features/library/data/library_destination_resolver.h"
+#include "features/library/data/library_repository.h"
+#include "features/library/data/library_root_service.h"
+#include "features/library/presentation/download_collection_destination_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
+
+#include <QDir>
+
+namespace korvel {
+
+const Provider<QString> libraryRootProvider(QStringLiteral("libraryRootProvider"), [](ProviderRef& ref) {
+    return ref.watch(downloadPathProvider);
+});
+
+const Provider<LibraryRepository> libraryRepositoryProvider(QStringLiteral("libraryRepositoryProvider"),
+                                                            [](ProviderRef& ref) {
+    return std::shared_ptr<LibraryRepository>(
+        std::make_shared<LibraryRepositoryImpl>(ref.watchShared(databaseProvider)));
+});
+
+const Provider<LibraryRootService> libraryRootServiceProvider(QStringLiteral("libraryRootServiceProvider"),
+                                                              [](ProviderRef& ref) {
+    return std::make_shared<LibraryRootService>(ref.watchShared(databaseProvider), QDir::homePath());
+});
+
+const Provider<LibraryDestinationResolver>
+    libraryDestinationResolverProvider(QStringLiteral("libraryDestinationResolverProvider"), [](ProviderRef& ref) {
+        return std::make_shared<LibraryDestinationResolver>(ref.watchShared(libraryRepositoryProvider));
+    });
+
+const Provider<DownloadCollectionDestinationNotifier> downloadCollectionDestinationProvider(
+    QStringLiteral("downloadCollectionDestinationProvider"), [](ProviderRef& ref) {
+        DownloadCollectionDestinationNotifier::Deps deps;
+        deps.store = ref.watchShared(sharedPreferencesProvider);
+        deps.database = ref.watchShared(databaseProvider);
+        // A new root gives a new label: the notifier is made again.
+        deps.libraryRoot = ref.watch(libraryRootProvider);
+        deps.tr = l10n::translationLookup();
+        return std::make_shared<DownloadCollectionDestinationNotifier>(std::move(deps));
+    });
+
+} // namespace korvel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/providers/provider.h"
+
+#include <QString>
+
+namespace korvel {
+
+class DownloadCollectionDestinationNotifier;
+class LibraryDestinationResolver;
+class LibraryRepository;
+class LibraryRootService;
+
+// The Library Root: the configured download folder.
+extern const Provider<QString> libraryRootProvider;
+extern const Provider<LibraryRepository> libraryRepositoryProvider;
+extern const Provider<LibraryRootService> libraryRootServiceProvider;
+extern const Provider<LibraryDestinationResolver> libraryDestinationResolverProvider;
+// The default download collection, its label and its commit.
+extern const Provider<DownloadCollectionDestinationNotifier> downloadCollectionDestinationProvider;
+
+} // namespace korvel

@@ -1,0 +1,101 @@
+#include "features/library/presentation/library_root_confirmation.h"
+
+#include "features/library/data/library_root_service.h"
+#include "features/library/domain/library_path_policy.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace korvel {
+
+namespace {
+
+// Moving finished downloads out of the library would empty it behind its back.
+QCoro::Task<bool> ensureLibraryCompatiblePostDownloadAction(LibraryRootConfirmationDeps deps)
+{
+    const PostDownloadAction action = deps.postDownloadAction();
+    if (action != PostDownloadAction::moveToFolder && action != PostDownloadAction::deleteAfterMove)
+        co_return true;
+    auto askingAction = deps.prompter->askUseLibraryAfterDownload();
+    const bool accepted = co_await std::move(askingAction);
+    if (!accepted || !deps.mounted())
+        co_return false;
+    auto clearingAction = deps.updatePostDownloadAction(PostDownloadAction::none);
+    co_await std::move(clearingAction);
+    co_return true;
+}
+
+QCoro::Task<bool> persistLibraryRootSetting(LibraryRootConfirmationDeps deps, QString noted, QString candidate)
+{
+    if (LibraryPathPolicy::canonical(noted) == LibraryPathPolicy::canonical(candidate))
+        co_return true;
+    auto savingPath = deps.updateDownloadPath(candidate);
+    const bool saved = co_await std::move(savingPath);
+    if (!saved && deps.mounted())
+        deps.prompter->showMessage(deps.tr(QStringLiteral("home.preferenceSaveFailed")));
+    co_return saved;
+}
+
+QString libraryRootPickerStart(const QString& candidate)
+{
+    const QString canonical = LibraryPathPolicy::canonical(candidate);
+    QDir parent(canonical);
+    return parent.cdUp() ? parent.absolutePath() : canonical;
+}
+
+} // namespace
+
+QCoro::Task<bool> ensureLibraryRootConfirmed(LibraryRootConfirmationDeps deps, std::optional<QString> candidateRoot)
+{
+    auto checking = ensureLibraryCompatiblePostDownloadAction(deps);
+    if (!co_await std::move(checking) || !deps.mounted())
+        co_return false;
+    const QString noted = deps.downloadPath();
+    QString candidate = candidateRoot && !candidateRoot->trimmed().isEmpty() ? candidateRoot->trimmed() : noted;
+    const std::shared_ptr<LibraryRootService> roots = deps.rootService;
+    while (deps.mounted()) {
+        auto asking = roots->isConfirmed(candidate);
+        if (co_await std::move(asking)) {
+            auto saving = persistLibraryRootSetting(deps, noted, candidate);
+            co_return co_await std::move(saving);
+        }
+        if (!deps.mounted())
+            break;
+        auto askingAction = deps.prompter->askConfirmRoot(candidate);
+        const std::optional<LibraryRootAction> action = co_await std::move(askingAction);
+        if (!action || !deps.mounted())
+            co_return false;
+        if (*action == LibraryRootAction::change) {
+            auto picking = deps.prompter->pickRootFolder(libraryRootPickerStart(candidate));
+            const std::optional<QString> picked = co_await std::move(picking);
+            if (picked && !picked->trimmed().isEmpty())
+                candidate = picked->trimmed();
+            continue;
+        }
+        auto readingStored = roots->confirmedRoot();
+        const std::optional<QString> stored = co_await std::move(readingStored);
+        Result<LibraryRootService::Done> outcome;
+        if (!stored || QDir::cleanPath(*stored) == QDir::cleanPath(candidate)) {
+            auto confirming = roots->confirm(candidate);
+            outcome = co_await std::move(confirming);
+        } else {
+            if (!deps.mounted())
+                break;
+            auto askingMode = deps.prompter->askChangeMode();
+            const std::optional<LibraryRootChangeMode> mode = co_await std::move(askingMode);
+            if (!mode || !deps.mounted())
+                co_return false;
+            auto changing = roots->changeRoot(*mode == LibraryRootChangeMode::copy, candidate);
+            outcome = co_await std::move(changing);
+        }
+        if (outcome.isSuccess()) {
+            auto saving = persistLibraryRootSetting(deps, noted, candidate);
+            co_return co_await std::move(saving);
+        }
+        if (deps.mounted())
+            deps.prompter->showMessage(AppExceptionX::readableMessage(outcome.exceptionOrNull(), deps.tr));
+    }
+    co_return false;
+}
+
+} // namespace korvel

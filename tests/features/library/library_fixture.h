@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/database/app_database.h"
+#include "core/database/database_session.h"
+#include "core/database/sqlite_connection.h"
+#include "core/errors/app_exception.h"
+#include "features/library/data/library_repository.h"
+#include "support/task_wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace korvel::test {
+
+// A real database file and a Library Root folder, both in a temp folder.
+struct LibraryFixture {
+    QTemporaryDir dir;
+    std::shared_ptr<AppDatabase> db;
+    std::shared_ptr<LibraryRepositoryImpl> repository;
+    QString root;
+
+    LibraryFixture()
+        : db(std::make_shared<AppDatabase>(QDir(dir.path()).filePath(QStringLiteral("library.db"))))
+        , repository(std::make_shared<LibraryRepositoryImpl>(db))
+        , root(QDir(dir.path()).filePath(QStringLiteral("Library")))
+    {
+    }
+    ~LibraryFixture() { QCoro::waitFor(db->close()); }
+
+    QString folder(const QString& relative) const { return QDir(root).filePath(relative); }
+
+    LibraryCollection create(const QString& name, std::optional<QString> parent = {})
+    {
+        return waitTask(repository->createCollection(root, name, std::move(parent))).dataOrThrow();
+    }
+
+    qint64 count(const QString& table, const QString& where = QStringLiteral("1"))
+    {
+        return waitTask(runOn(db, [table, where](DatabaseSession& s) {
+            return qint64(s.rows(table, QStringLiteral("WHERE ") + where).size());
+        }));
+    }
+
+    void exec(const QString& table, const QString& sql, const SqlArgs& args = {})
+    {
+        waitTask(runOn(db, [table, sql, args](DatabaseSession& s) {
+            return s.connection().write(TableChange::update, table, sql, args);
+        }));
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes = QByteArrayLiteral("media"))
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+private:
+    static QCoro::Task<qint64> runOn(std::shared_ptr<AppDatabase> db, std::function<qint64(DatabaseSession&)> job)
+    {
+        auto running = db->run(std::move(job));
+        co_return co_await std::move(running);
+    }
+};
+
+// The message of a failed Result.
+template <class T>
+QString libraryFailureText(const Result<T>& result)
+{
+    try {
+        std::rethrow_exception(result.exceptionOrNull());
+    } catch (const AppException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace korvel::test
