@@ -111,8 +111,9 @@ ChannelSubscriptionLocalDataSource::ChannelSubscriptionLocalDataSource(std::shar
 
 QCoro::Task<SubscriptionScanSchedule> ChannelSubscriptionLocalDataSource::getScanSchedule()
 {
+    auto pending = m_database->run([](DatabaseSession& s) { return s.getSetting(kScheduleKey); });
     const std::optional<QString> stored =
-        co_await m_database->run([](DatabaseSession& s) { return s.getSetting(kScheduleKey); });
+        co_await std::move(pending);
     co_return parseScanSchedule(stored);
 }
 
@@ -120,16 +121,17 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::setScanSchedule(SubscriptionSc
 {
     const std::optional<std::chrono::seconds> interval = scheduleInterval(schedule);
     const std::optional<qint64> seconds = interval ? std::optional<qint64>(interval->count()) : std::nullopt;
-    co_await m_database->run([name = toString(schedule), seconds](DatabaseSession& s) {
+    auto pending = m_database->run([name = toString(schedule), seconds](DatabaseSession& s) {
         s.setSetting(kScheduleKey, name);
         s.rescheduleActiveSubscriptions(seconds, s.now());
     });
+    co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::subscribe(ChannelInfo info)
 {
     requireFollowInput(info);
-    co_await m_database->run([info](DatabaseSession& s) {
+    auto pending = m_database->run([info](DatabaseSession& s) {
         Companion row(AppSchema::table(u"subscribed_channels"_s));
         row.set(u"channel_id"_s, info.id)
             .set(u"channel_name"_s, info.title)
@@ -143,61 +145,69 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::subscribe(ChannelInfo info)
             .set(u"has_new_videos"_s, false);
         s.subscribeToChannel(row);
     });
+    co_await std::move(pending);
 }
 
 QCoro::Task<bool> ChannelSubscriptionLocalDataSource::isSubscribed(QString channelId)
 {
-    co_return co_await m_database->run([channelId](DatabaseSession& s) { return s.isChannelSubscribed(channelId); });
+    auto pending = m_database->run([channelId](DatabaseSession& s) { return s.isChannelSubscribed(channelId); });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::refreshProfileLocation(ChannelInfo info)
 {
-    co_await m_database->run([info](DatabaseSession& s) {
+    auto pending = m_database->run([info](DatabaseSession& s) {
         s.updateChannelProfileLocation(info.channelHandle(), info.id, info.title, info.webpageUrl);
     });
+    co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::unsubscribe(QString channelId)
 {
-    co_await m_database->run([channelId](DatabaseSession& s) {
+    auto pending = m_database->run([channelId](DatabaseSession& s) {
         s.unsubscribeFromChannel(channelId);
         s.deleteSetting(backfillKey(channelId));
     });
+    co_await std::move(pending);
 }
 
 QCoro::Task<std::optional<SubscribedChannel>> ChannelSubscriptionLocalDataSource::getByChannelId(QString channelId)
 {
-    const std::optional<TableRow> row = co_await m_database->run(
+    auto pending = m_database->run(
         [channelId](DatabaseSession& s) { return s.getSubscribedChannelByChannelId(channelId); });
+    const std::optional<TableRow> row = co_await std::move(pending);
     co_return row ? std::optional(subscribedChannelFromRow(*row)) : std::nullopt;
 }
 
 QCoro::Task<QList<SubscribedChannel>> ChannelSubscriptionLocalDataSource::getAllSubscriptions()
 {
+    auto pending = m_database->run([](DatabaseSession& s) { return s.getAllSubscribedChannels(); });
     const std::vector<TableRow> rows =
-        co_await m_database->run([](DatabaseSession& s) { return s.getAllSubscribedChannels(); });
+        co_await std::move(pending);
     co_return channelsFromRows(rows);
 }
 
 QCoro::Task<QList<SubscribedChannel>> ChannelSubscriptionLocalDataSource::getDueSubscriptions(QDateTime now)
 {
+    auto pending = m_database->run([now](DatabaseSession& s) { return s.getDueSubscribedChannels(now); });
     const std::vector<TableRow> rows =
-        co_await m_database->run([now](DatabaseSession& s) { return s.getDueSubscribedChannels(now); });
+        co_await std::move(pending);
     co_return channelsFromRows(rows);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::recordCheckFailure(QDateTime now, QString channelId, QString errorCode,
                                                                     std::optional<QDateTime> nextCheckAt)
 {
-    co_await m_database->run([=](DatabaseSession& s) {
+    auto pending = m_database->run([=](DatabaseSession& s) {
         s.recordSubscriptionCheckFailure(now, channelId, errorCode, nextCheckAt);
     });
+    co_await std::move(pending);
 }
 
 QCoro::Task<QList<SubscriptionDiscoveredItem>>
 ChannelSubscriptionLocalDataSource::reconcileDiscovery(Reconciliation r)
 {
-    const std::vector<SubscriptionItemWithSource> fresh = co_await m_database->run([r](DatabaseSession& s) {
+    auto pending = m_database->run([r](DatabaseSession& s) {
         const std::vector<TableRow> inserted =
             s.reconcileSubscriptionDiscovery(r.candidates, r.channelId, r.now, r.latestVideoDate, r.latestVideoId,
                                              r.latestVideoTitle, r.nextCheckAt, r.warningCode);
@@ -209,56 +219,66 @@ ChannelSubscriptionLocalDataSource::reconcileDiscovery(Reconciliation r)
             out.push_back({item, *source, std::nullopt});
         return out;
     });
+    const std::vector<SubscriptionItemWithSource> fresh = co_await std::move(pending);
     co_return itemsFromRows(fresh);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::markPublishedDateBackfillCompleted(QString channelId)
 {
-    co_await m_database->run([channelId](DatabaseSession& s) { s.setSetting(backfillKey(channelId), u"1"_s); });
+    auto pending = m_database->run([channelId](DatabaseSession& s) { s.setSetting(backfillKey(channelId), u"1"_s); });
+    co_await std::move(pending);
 }
 
 QCoro::Task<bool> ChannelSubscriptionLocalDataSource::needsPublishedDateBackfill(QString channelId)
 {
-    co_return co_await m_database->run([channelId](DatabaseSession& s) {
+    auto pending = m_database->run([channelId](DatabaseSession& s) {
         if (s.getSetting(backfillKey(channelId)) == u"1"_s)
             return false;
         return s.hasSubscriptionItemsMissingPublishedDate(channelId);
     });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::markItemsSeen(std::optional<qint64> subscriptionId)
 {
-    co_await m_database->run([subscriptionId](DatabaseSession& s) { s.markSubscriptionItemsSeen(subscriptionId); });
+    auto pending = m_database->run([subscriptionId](DatabaseSession& s) { s.markSubscriptionItemsSeen(subscriptionId); });
+    co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::markItemsSeenByIds(QList<qint64> itemIds)
 {
-    co_await m_database->run([itemIds](DatabaseSession& s) { s.markSubscriptionItemsSeenByIds(itemIds); });
+    auto pending = m_database->run([itemIds](DatabaseSession& s) { s.markSubscriptionItemsSeenByIds(itemIds); });
+    co_await std::move(pending);
 }
 
 QCoro::Task<bool> ChannelSubscriptionLocalDataSource::tryBeginAdmission(qint64 itemId)
 {
-    co_return co_await m_database->run([itemId](DatabaseSession& s) { return s.tryBeginSubscriptionAdmission(itemId); });
+    auto pending = m_database->run([itemId](DatabaseSession& s) { return s.tryBeginSubscriptionAdmission(itemId); });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::completeAdmission(qint64 downloadId, qint64 itemId)
 {
-    co_await m_database->run([=](DatabaseSession& s) { s.completeSubscriptionAdmission(downloadId, itemId); });
+    auto pending = m_database->run([=](DatabaseSession& s) { s.completeSubscriptionAdmission(downloadId, itemId); });
+    co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::failAdmission(QString errorCode, qint64 itemId)
 {
-    co_await m_database->run([=](DatabaseSession& s) { s.failSubscriptionAdmission(errorCode, itemId); });
+    auto pending = m_database->run([=](DatabaseSession& s) { s.failSubscriptionAdmission(errorCode, itemId); });
+    co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::resetAdmission(qint64 itemId)
 {
-    co_await m_database->run([itemId](DatabaseSession& s) { s.resetSubscriptionAdmission(itemId); });
+    auto pending = m_database->run([itemId](DatabaseSession& s) { s.resetSubscriptionAdmission(itemId); });
+    co_await std::move(pending);
 }
 
 QCoro::Task<qint64> ChannelSubscriptionLocalDataSource::recoverInterruptedAdmissions()
 {
-    co_return co_await m_database->run([](DatabaseSession& s) { return s.recoverInterruptedSubscriptionAdmissions(); });
+    auto pending = m_database->run([](DatabaseSession& s) { return s.recoverInterruptedSubscriptionAdmissions(); });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<QList<SubscriptionDiscoveredItem>>
@@ -274,10 +294,11 @@ ChannelSubscriptionLocalDataSource::getPendingAutoDownloadItems(SubscribedChanne
         now.toUTC().addSecs(-std::chrono::duration_cast<std::chrono::seconds>(lookback).count()));
     const QDateTime discoveredFrom = *channel.autoDownloadEnabledAt;
     const qint64 source = channel.id;
-    const std::vector<SubscriptionItemWithSource> rows = co_await m_database->run([=](DatabaseSession& s) {
+    auto pending = m_database->run([=](DatabaseSession& s) {
         return s.getPendingSubscriptionAutoDownloadItems(publishedFrom, discoveredFrom, kAutoDownloadCandidates, now,
                                                          source);
     });
+    const std::vector<SubscriptionItemWithSource> rows = co_await std::move(pending);
     QList<SubscriptionDiscoveredItem> out;
     for (const SubscriptionDiscoveredItem& item : itemsFromRows(rows)) {
         if (out.size() == kAutoDownloadBatch)
@@ -290,23 +311,25 @@ ChannelSubscriptionLocalDataSource::getPendingAutoDownloadItems(SubscribedChanne
 
 QCoro::Task<QList<SubscriptionDiscoveredItem>> ChannelSubscriptionLocalDataSource::getUnnotifiedItems()
 {
+    auto pending = m_database->run([](DatabaseSession& s) { return s.getUnnotifiedSubscriptionItems(); });
     const std::vector<SubscriptionItemWithSource> rows =
-        co_await m_database->run([](DatabaseSession& s) { return s.getUnnotifiedSubscriptionItems(); });
+        co_await std::move(pending);
     co_return itemsFromRows(rows);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::markItemsNotified(QList<qint64> itemIds, QDateTime at,
                                                                    bool systemToastShown)
 {
-    co_await m_database->run(
+    auto pending = m_database->run(
         [=](DatabaseSession& s) { s.markSubscriptionItemsNotified(itemIds, at, systemToastShown); });
+    co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::setWatchConfiguration(
     QString channelId, std::optional<SubscriptionAutoDownloadConfig> config, int lookbackHours,
     SubscriptionWatchMode mode)
 {
-    co_await m_database->run([=](DatabaseSession& s) {
+    auto pending = m_database->run([=](DatabaseSession& s) {
         const std::optional<TableRow> row = s.getSubscribedChannelByChannelId(channelId);
         if (!row)
             throw std::logic_error("Followed source no longer exists");
@@ -330,11 +353,13 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::setWatchConfiguration(
             throw SubscriptionConfigurationRejected(*code);
         s.setSubscriptionWatchConfiguration(channelId, enabledAt, lookbackHours, config->toJsonString(), toString(mode));
     });
+    co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::setPaused(QString channelId, bool paused)
 {
-    co_await m_database->run([=](DatabaseSession& s) { s.setSubscriptionPaused(channelId, paused); });
+    auto pending = m_database->run([=](DatabaseSession& s) { s.setSubscriptionPaused(channelId, paused); });
+    co_await std::move(pending);
 }
 
 AppDatabase::WatchHandle

@@ -30,10 +30,11 @@ std::optional<T> firstPresent(const std::optional<T>& a, const std::optional<T>&
 // Stored on success; a failed action ends the operation's Result.
 QCoro::Task<Result<bool>> followingCommand(std::function<QCoro::Task<>()> action)
 {
-    co_return co_await runCatching<bool>([action]() -> QCoro::Task<bool> {
+    auto pending = runCatching<bool>([action]() -> QCoro::Task<bool> {
         co_await action();
         co_return true;
     });
+    co_return co_await std::move(pending);
 }
 
 QString listedTitleOr(const ChannelInfo& listed, const ChannelInfo& given)
@@ -67,7 +68,7 @@ QCoro::Task<Result<bool>> ChannelSubscriptionRepositoryImpl::subscribe(ChannelIn
     if (info.title.trimmed().isEmpty())
         co_return Result<bool>::failure(AppException::validation(u"Channel title is required"_s));
     auto self = shared_from_this();
-    co_return co_await followingCommand([self, info]() -> QCoro::Task<> {
+    auto pending = followingCommand([self, info]() -> QCoro::Task<> {
         if (FollowedSourceIdentity::isTikTokUrl(info.webpageUrl))
             co_await self->subscribeTikTok(info);
         else if (FollowedSourceIdentity::isInstagramUrl(info.webpageUrl))
@@ -75,6 +76,7 @@ QCoro::Task<Result<bool>> ChannelSubscriptionRepositoryImpl::subscribe(ChannelIn
         else
             co_await self->subscribeYouTube(info);
     });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionRepositoryImpl::subscribeYouTube(ChannelInfo info)
@@ -316,32 +318,37 @@ bool ChannelSubscriptionRepositoryImpl::publishedAfterFollow(const PlaylistVideo
 QCoro::Task<Result<bool>> ChannelSubscriptionRepositoryImpl::isSubscribed(QString channelId)
 {
     const auto store = m_c.localDataSource;
-    co_return co_await runCatching<bool>([store, channelId]() { return store->isSubscribed(channelId); });
+    auto pending = runCatching<bool>([store, channelId]() { return store->isSubscribed(channelId); });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<Result<bool>> ChannelSubscriptionRepositoryImpl::unsubscribe(QString channelId)
 {
     const auto store = m_c.localDataSource;
-    co_return co_await followingCommand([store, channelId]() { return store->unsubscribe(channelId); });
+    auto pending = followingCommand([store, channelId]() { return store->unsubscribe(channelId); });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<Result<bool>> ChannelSubscriptionRepositoryImpl::setWatchConfiguration(
     QString channelId, std::optional<SubscriptionAutoDownloadConfig> config, int lookbackHours, SubscriptionWatchMode mode)
 {
     const auto store = m_c.localDataSource;
-    co_return co_await followingCommand([=]() { return store->setWatchConfiguration(channelId, config, lookbackHours, mode); });
+    auto pending = followingCommand([=]() { return store->setWatchConfiguration(channelId, config, lookbackHours, mode); });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<Result<bool>> ChannelSubscriptionRepositoryImpl::setPaused(QString channelId, bool paused)
 {
     const auto store = m_c.localDataSource;
-    co_return co_await followingCommand([=]() { return store->setPaused(channelId, paused); });
+    auto pending = followingCommand([=]() { return store->setPaused(channelId, paused); });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<Result<bool>> ChannelSubscriptionRepositoryImpl::markDiscoveredItemsSeen(std::optional<qint64> subscriptionId)
 {
     const auto store = m_c.localDataSource;
-    co_return co_await followingCommand([=]() { return store->markItemsSeen(subscriptionId); });
+    auto pending = followingCommand([=]() { return store->markItemsSeen(subscriptionId); });
+    co_return co_await std::move(pending);
 }
 
 } // namespace korvel

@@ -191,7 +191,7 @@ QCoro::Task<SubscriptionCheckResult> ChannelSubscriptionRepositoryImpl::listAndR
 QCoro::Task<Result<int>> ChannelSubscriptionRepositoryImpl::checkAllChannelsForNewVideos()
 {
     auto self = shared_from_this();
-    co_return co_await runCatching<int>([self]() -> QCoro::Task<int> {
+    auto pending = runCatching<int>([self]() -> QCoro::Task<int> {
         const QList<SubscribedChannel> sources = co_await self->m_c.localDataSource->getAllSubscriptions();
         const SubscriptionScanSchedule schedule = co_await self->m_c.localDataSource->getScanSchedule();
         int total = 0;
@@ -220,6 +220,7 @@ QCoro::Task<Result<int>> ChannelSubscriptionRepositoryImpl::checkAllChannelsForN
                                  + QString::number(sources.size()) + u" followed sources"_s);
         co_return total;
     });
+    co_return co_await std::move(pending);
 }
 
 } // namespace korvel

@@ -87,8 +87,9 @@ QCoro::Task<Result<ChannelRangeLoad>> YouTubeChannelRepository::getChannelRange(
     Engine engine = m_engine;
     std::shared_ptr<TimerSource> timers = m_timers;
     bridge::YtdlpToolArgs tool = toolArgs(m_settings, std::move(proxyUrl));
-    co_return co_await runCatching<ChannelRangeLoad>(
+    auto pending = runCatching<ChannelRangeLoad>(
         [=]() { return loadChannelRange(engine, timers, tool, url, startIndex, endIndex); });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<Result<ChannelListing>> YouTubeChannelRepository::getChannelInfo(int endIndex,
@@ -108,7 +109,8 @@ QCoro::Task<Result<ChannelInfo>> YouTubeChannelRepository::getChannelMetadata(QS
     Engine engine = m_engine;
     std::shared_ptr<TimerSource> timers = m_timers;
     bridge::YtdlpToolArgs tool = toolArgs(m_settings, std::move(proxyUrl));
-    co_return co_await runCatching<ChannelInfo>([=]() { return loadChannelMetadata(engine, timers, tool, url); });
+    auto pending = runCatching<ChannelInfo>([=]() { return loadChannelMetadata(engine, timers, tool, url); });
+    co_return co_await std::move(pending);
 }
 
 QString YouTubeChannelRepository::channelRootUrl(const QString& url)

@@ -61,8 +61,9 @@ QCoro::Task<Result<bool>> ChannelSubscriptionNotifier::subscribe(ChannelInfo inf
 
 QCoro::Task<bool> ChannelSubscriptionNotifier::unsubscribe(QString channelId)
 {
+    auto pending = withLoadingState([channelId](ChannelSubscriptionRepository& r) { return r.unsubscribe(channelId); });
     const Result<bool> result =
-        co_await withLoadingState([channelId](ChannelSubscriptionRepository& r) { return r.unsubscribe(channelId); });
+        co_await std::move(pending);
     co_return result.isSuccess();
 }
 
@@ -150,23 +151,26 @@ QCoro::Task<bool> ChannelSubscriptionNotifier::setWatchConfiguration(QString cha
                                                                      std::optional<SubscriptionAutoDownloadConfig> config,
                                                                      int lookbackHours, SubscriptionWatchMode mode)
 {
-    const Result<bool> result = co_await withLoadingState([=](ChannelSubscriptionRepository& r) {
+    auto pending = withLoadingState([=](ChannelSubscriptionRepository& r) {
         return r.setWatchConfiguration(channelId, config, lookbackHours, mode);
     });
+    const Result<bool> result = co_await std::move(pending);
     co_return result.isSuccess();
 }
 
 QCoro::Task<bool> ChannelSubscriptionNotifier::setPaused(QString channelId, bool paused)
 {
+    auto pending = onRepository([=](ChannelSubscriptionRepository& r) { return r.setPaused(channelId, paused); });
     const Result<bool> result =
-        co_await onRepository([=](ChannelSubscriptionRepository& r) { return r.setPaused(channelId, paused); });
+        co_await std::move(pending);
     co_return result.isSuccess();
 }
 
 QCoro::Task<bool> ChannelSubscriptionNotifier::markAllSeen(std::optional<qint64> subscriptionId)
 {
-    const Result<bool> result = co_await onRepository(
+    auto pending = onRepository(
         [=](ChannelSubscriptionRepository& r) { return r.markDiscoveredItemsSeen(subscriptionId); });
+    const Result<bool> result = co_await std::move(pending);
     co_return result.isSuccess();
 }
 

@@ -53,9 +53,10 @@ QCoro::Task<Result<InstagramProfilePage>> loadFollowedInstagramPage(std::shared_
                                                                     int startIndex, int endIndex,
                                                                     std::optional<QString> proxyUrl)
 {
-    co_return co_await runCatching<InstagramProfilePage>([=]() {
+    auto pending = runCatching<InstagramProfilePage>([=]() {
         return gallery->extractInstagramProfilePage(url, std::nullopt, std::nullopt, startIndex, endIndex, proxyUrl);
     });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::shared_ptr<ChannelSubscriptionRepository>>

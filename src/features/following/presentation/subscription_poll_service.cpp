@@ -11,7 +11,6 @@
 #include "features/following/presentation/following_providers.h"
 
 #include <QPointer>
-#include <array>
 
 namespace korvel {
 
