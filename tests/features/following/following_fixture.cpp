@@ -29,6 +29,8 @@ FollowingFixture::FollowingFixture()
     const auto scripted = listings;
     c.channelRangeLoader = [scripted](QString url, int start, int end, std::optional<QString>) -> QCoro::Task<Result<ChannelListing>> {
         scripted->calls[url] += 1;
+        if (const std::shared_ptr<Latch> hold = scripted->hold)
+            co_await hold->wait();
         const auto page = scripted->pages.value(url);
         co_return page ? page(start, end) : Result<ChannelListing>::failure(PlainException(QStringLiteral("no listing")));
     };

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "features/following/data/channel_subscription_local_data_source.h"
 #include "features/following/data/channel_subscription_repository.h"
+#include "core/utils/process/latch.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 
@@ -20,6 +21,8 @@ struct ScriptedListings {
     int metadataCalls = 0;
     std::optional<Result<ChannelInfo>> metadata;
     std::function<Result<InstagramProfilePage>(int start, int end)> instagram;
+    // While set and shut, every listing waits for it.
+    std::shared_ptr<Latch> hold;
 };
 
 // A real database file in a folder of its own, under a clock the test moves,
