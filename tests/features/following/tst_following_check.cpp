@@ -180,9 +180,10 @@ private Q_SLOTS:
         m_f->listings->pages[kUrl] = pagesOf(listedEntries(3));
         m_f->listings->hold = std::make_shared<Latch>();
         std::optional<Result<SubscriptionCheckResult>> first;
-        auto running = [&]() -> QCoro::Task<> {
+        auto runningBody = [&]() -> QCoro::Task<> {
             first = co_await m_f->repository->checkChannel(QStringLiteral("UC1"), SubscriptionScanSchedule::hourly);
-        }();
+        };
+        auto running = runningBody();
         QTRY_VERIFY(m_f->repository->isChecking(QStringLiteral("UC1")));
         QCOMPARE(waitTask(m_f->repository->checkChannel(QStringLiteral("UC1"), SubscriptionScanSchedule::hourly)).dataOrThrow().newItemCount, 0);
         m_f->listings->hold->open();
@@ -212,7 +213,8 @@ private Q_SLOTS:
                                                : pagesOf(listedEntries(2));
         }
         std::optional<Result<int>> result;
-        auto running = [&]() -> QCoro::Task<> { result = co_await m_f->repository->checkAllChannelsForNewVideos(); }();
+        auto runningBody = [&]() -> QCoro::Task<> { result = co_await m_f->repository->checkAllChannelsForNewVideos(); };
+        auto running = runningBody();
         for (int pause = 0; pause < 2; ++pause) {
             QTRY_COMPARE(m_f->timers->pendingCount(), size_t(1));
             QCOMPARE(m_f->listings->calls.size(), 2 * (pause + 1));

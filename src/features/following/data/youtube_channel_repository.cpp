@@ -3,7 +3,7 @@
 #include "bridge/engine_lib_api.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/url/uri.h"
-#include "features/following/data/following_deadline.h"
+#include "features/following/domain/following_deadline.h"
 
 #include <QRegularExpression>
 

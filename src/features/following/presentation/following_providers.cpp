@@ -12,6 +12,7 @@
 #include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/following/presentation/channel_subscription_notifier.h"
+#include "features/following/presentation/subscription_poll_service.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 
@@ -234,5 +235,10 @@ const Provider<StateCell<std::optional<qint64>>> selectedSubscriptionIdProvider(
 
 const Provider<StateCell<FollowingAutoAdmissionSlot>> followingAutoAdmissionProvider(
     u"followingAutoAdmissionProvider"_s, [](ProviderRef&) { return std::make_shared<StateCell<FollowingAutoAdmissionSlot>>(); });
+
+const Provider<SubscriptionPollService> subscriptionPollServiceProvider(u"subscriptionPollServiceProvider"_s, [](ProviderRef& ref) {
+    return std::make_shared<SubscriptionPollService>(
+        std::make_shared<ChannelSubscriptionLocalDataSource>(ref.readShared(databaseProvider)), ref.container());
+});
 
 } // namespace korvel

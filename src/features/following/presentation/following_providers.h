@@ -16,6 +16,7 @@
 namespace korvel {
 
 class ChannelSubscriptionNotifier;
+class SubscriptionPollService;
 
 extern const Provider<ChannelSubscriptionLocalDataSource> channelSubscriptionLocalDataSourceProvider;
 // Search and source browsing read the public one; Following reads its own.
@@ -38,5 +39,7 @@ extern const ProviderFamily<FollowingWatch<QList<SubscriptionDiscoveredItem>>, q
 extern const Provider<StateCell<std::optional<qint64>>> selectedSubscriptionIdProvider;
 // The shell's automatic download entry, installed after its first frame.
 extern const Provider<StateCell<FollowingAutoAdmissionSlot>> followingAutoAdmissionProvider;
+// The background poller over its own store; start-up starts it.
+extern const Provider<SubscriptionPollService> subscriptionPollServiceProvider;
 
 } // namespace korvel

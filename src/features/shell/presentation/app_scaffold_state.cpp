@@ -120,6 +120,7 @@ AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices s
 
 AppScaffoldState::~AppScaffoldState()
 {
+    withdrawFollowingAutoAdmission();
     if (m_scheduler)
         m_scheduler->stop();
     // Waiting questions end unanswered, so no caller waits on a gone shell.
@@ -153,6 +154,7 @@ void AppScaffoldState::start()
     detach(m_updatePause->resumeWorkPausedForUpdate(), this);
     startDownloadScheduler();
     setupDownloadTrayStatus();
+    publishFollowingAutoAdmission();
 }
 
 void AppScaffoldState::restartAndUpdate()

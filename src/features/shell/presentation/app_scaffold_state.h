@@ -5,6 +5,7 @@
 #include "core/services/work_admission/active_work_activity.h"
 #include "core/services/work_admission/process_admission_lease.h"
 #include "core/services/work_admission/quit_work_handoff.h"
+#include "features/following/domain/following_auto_admission_slot.h"
 #include "features/shell/domain/shell_layout.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/shell/presentation/shell_services.h"
@@ -150,6 +151,13 @@ public:
     // user has agreed to download from its host.
     QCoro::Task<> handleWebsiteDownloadDeepLink(WebsiteDownloadDeepLinkRequest request);
 
+    // Downloads of followed uploads, handed to the home screen once it exists;
+    // none when the shell or the home screen is gone. Neither changes the
+    // destination or shows the window.
+    QCoro::Task<std::optional<qint64>> admitFollowingDownload(QString url);
+    QCoro::Task<std::optional<qint64>> admitFollowingDownloadAutomatically(QString url,
+                                                                           SubscriptionAutoDownloadConfig config);
+
     // Drops: the dropped items' paths or link texts, in drop order.
     Q_INVOKABLE void handleDrop(const QStringList& items);
 
@@ -203,6 +211,9 @@ private:
     // Goes home and starts the link there once the home screen has drawn.
     void startAfterFrame(const QString& link);
     void setHistoryDrawerOpen(bool open);
+    // After the first frame the poller may hand its downloads to this shell.
+    void publishFollowingAutoAdmission();
+    void withdrawFollowingAutoAdmission();
     void startDownloadScheduler();
     QCoro::Task<std::optional<Instant>> schedulerTick();
     void setupDownloadTrayStatus();
@@ -228,6 +239,7 @@ private:
     std::unique_ptr<QuitWorkHandoff> m_quitWorkHandoff;
     std::unique_ptr<UpdateWorkPause> m_updatePause;
     std::unique_ptr<ShellStatusBanners> m_statusBanners;
+    std::shared_ptr<const FollowingAutoAdmission> m_followingAutoAdmission;
     QPointer<QObject> m_homeScreen;
     QPointer<QQuickWindow> m_window;
     int m_lastDestination = 0;
