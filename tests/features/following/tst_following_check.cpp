@@ -10,7 +10,7 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-const QString kUrl = QStringLiteral("https://www.youtube.com/@chan");
+const QString kCheckedChannelUrl = QStringLiteral("https://www.youtube.com/@chan");
 
 std::function<Result<ChannelListing>(int, int)> pagesOf(QList<PlaylistVideo> all)
 {
@@ -26,7 +26,7 @@ ChannelInfo youtubeChannel()
     ChannelInfo info;
     info.id = QStringLiteral("UC1");
     info.title = QStringLiteral("Chan");
-    info.webpageUrl = kUrl;
+    info.webpageUrl = kCheckedChannelUrl;
     return info;
 }
 } // namespace
@@ -39,7 +39,7 @@ private Q_SLOTS:
 
     void followStoresABaselineOnce()
     {
-        m_f->listings->pages[kUrl] = pagesOf(listedEntries(3));
+        m_f->listings->pages[kCheckedChannelUrl] = pagesOf(listedEntries(3));
         QVERIFY(waitTask(m_f->repository->subscribe(youtubeChannel())).isSuccess());
         QVERIFY(waitTask(m_f->repository->subscribe(youtubeChannel())).isSuccess());
         QCOMPARE(m_f->listings->metadataCalls, 1);
@@ -52,7 +52,7 @@ private Q_SLOTS:
     void anEmptyBaselineUnderTheManualSchedule()
     {
         waitTask(m_f->store->setScanSchedule(SubscriptionScanSchedule::manual));
-        m_f->listings->pages[kUrl] = pagesOf({});
+        m_f->listings->pages[kCheckedChannelUrl] = pagesOf({});
         QVERIFY(waitTask(m_f->repository->subscribe(youtubeChannel())).isSuccess());
         const SubscribedChannel source = m_f->source(QStringLiteral("UC1"));
         QCOMPARE(source.latestVideoId, std::optional(kEmptyChannelBaseline));
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QVERIFY(waitTask(m_f->repository->subscribe(youtubeChannel())).isSuccess());
         QVERIFY(!m_f->source(QStringLiteral("UC1")).latestVideoId);
         // Entry i is dated i days before the follow day; -1 is tomorrow.
-        m_f->listings->pages[kUrl] = pagesOf(listedEntries(3, QStringLiteral("v"), -1));
+        m_f->listings->pages[kCheckedChannelUrl] = pagesOf(listedEntries(3, QStringLiteral("v"), -1));
         const Result<SubscriptionCheckResult> checked =
             waitTask(m_f->repository->checkChannel(QStringLiteral("UC1"), SubscriptionScanSchedule::hourly));
         QCOMPARE(checked.dataOrThrow().newItemCount, 1);
@@ -103,9 +103,9 @@ private Q_SLOTS:
         QFETCH(int, listed);
         QFETCH(int, fresh);
         QFETCH(QString, warning);
-        m_f->follow(QStringLiteral("UC1"), cursor, kUrl);
+        m_f->follow(QStringLiteral("UC1"), cursor, kCheckedChannelUrl);
         m_f->exec(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('subscription_published_date_backfill_UC1', '1')"));
-        m_f->listings->pages[kUrl] = pagesOf(listedEntries(listed));
+        m_f->listings->pages[kCheckedChannelUrl] = pagesOf(listedEntries(listed));
         const Result<SubscriptionCheckResult> checked =
             waitTask(m_f->repository->checkChannel(QStringLiteral("UC1"), SubscriptionScanSchedule::hourly));
         QCOMPARE(checked.dataOrThrow().newItemCount, fresh);
@@ -117,9 +117,9 @@ private Q_SLOTS:
 
     void anEmptyListingKeepsTheCursor()
     {
-        m_f->follow(QStringLiteral("UC1"), QStringLiteral("v7"), kUrl);
+        m_f->follow(QStringLiteral("UC1"), QStringLiteral("v7"), kCheckedChannelUrl);
         m_f->exec(QStringLiteral("UPDATE subscribed_channels SET last_check_error_code = 'bounded_cursor_miss'"));
-        m_f->listings->pages[kUrl] = pagesOf({});
+        m_f->listings->pages[kCheckedChannelUrl] = pagesOf({});
         QCOMPARE(waitTask(m_f->repository->checkChannel(QStringLiteral("UC1"), SubscriptionScanSchedule::hourly)).dataOrThrow().newItemCount, 0);
         const SubscribedChannel source = m_f->source(QStringLiteral("UC1"));
         QCOMPARE(source.latestVideoId, std::optional(QStringLiteral("v7")));
@@ -147,9 +147,9 @@ private Q_SLOTS:
         QFETCH(int, failure);
         QFETCH(QString, code);
         QFETCH(int, nextInHours);
-        m_f->follow(QStringLiteral("UC1"), QStringLiteral("v0"), kUrl);
+        m_f->follow(QStringLiteral("UC1"), QStringLiteral("v0"), kCheckedChannelUrl);
         m_f->exec(QStringLiteral("UPDATE subscribed_channels SET consecutive_failure_count = ?1"), {failuresBefore});
-        m_f->listings->pages[kUrl] = [failure](int, int) {
+        m_f->listings->pages[kCheckedChannelUrl] = [failure](int, int) {
             if (failure == 0)
                 return Result<ChannelListing>::failure(AppException::network(QStringLiteral("Channel info request timed out after 60s")));
             if (failure == 1)
@@ -176,8 +176,8 @@ private Q_SLOTS:
 
     void oneCheckPerSourceAtATime()
     {
-        m_f->follow(QStringLiteral("UC1"), QStringLiteral("v1"), kUrl);
-        m_f->listings->pages[kUrl] = pagesOf(listedEntries(3));
+        m_f->follow(QStringLiteral("UC1"), QStringLiteral("v1"), kCheckedChannelUrl);
+        m_f->listings->pages[kCheckedChannelUrl] = pagesOf(listedEntries(3));
         m_f->listings->hold = std::make_shared<Latch>();
         std::optional<Result<SubscriptionCheckResult>> first;
         auto runningBody = [&]() -> QCoro::Task<> {
@@ -189,23 +189,23 @@ private Q_SLOTS:
         m_f->listings->hold->open();
         QTRY_VERIFY(first.has_value());
         QCOMPARE(first->dataOrThrow().newItemCount, 1);
-        QCOMPARE(m_f->listings->calls.value(kUrl), 1);
+        QCOMPARE(m_f->listings->calls.value(kCheckedChannelUrl), 1);
         QVERIFY(!m_f->repository->isChecking(QStringLiteral("UC1")));
     }
 
     void aPausedSourceIsLeftAlone()
     {
-        m_f->follow(QStringLiteral("UC1"), QStringLiteral("v1"), kUrl);
+        m_f->follow(QStringLiteral("UC1"), QStringLiteral("v1"), kCheckedChannelUrl);
         waitTask(m_f->store->setPaused(QStringLiteral("UC1"), true));
         QCOMPARE(waitTask(m_f->repository->checkChannel(QStringLiteral("UC1"), SubscriptionScanSchedule::hourly)).dataOrThrow().newItemCount, 0);
-        QCOMPARE(m_f->listings->calls.value(kUrl), 0);
+        QCOMPARE(m_f->listings->calls.value(kCheckedChannelUrl), 0);
         QVERIFY(!m_f->source(QStringLiteral("UC1")).lastChecked);
     }
 
     void checkAllGoesInPairsAndReportsFailures()
     {
         for (int i = 0; i < 5; ++i) {
-            const QString url = kUrl + QString::number(i);
+            const QString url = kCheckedChannelUrl + QString::number(i);
             m_f->follow(QStringLiteral("UC%1").arg(i), QStringLiteral("v1"), url);
             m_f->listings->pages[url] = i == 2 ? std::function<Result<ChannelListing>(int, int)>([](int, int) {
                 return Result<ChannelListing>::failure(PlainException(QStringLiteral("boom")));

@@ -9,7 +9,7 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-const QString kUrl = QStringLiteral("https://www.youtube.com/@chan");
+const QString kPolledChannelUrl = QStringLiteral("https://www.youtube.com/@chan");
 }
 
 class FollowingPollerTest : public QObject {
@@ -20,30 +20,30 @@ private Q_SLOTS:
 
     void recoveryFirstThenOneTickAMinute()
     {
-        m_c->f.follow(QStringLiteral("UC1"), QStringLiteral("v1"), kUrl);
+        m_c->f.follow(QStringLiteral("UC1"), QStringLiteral("v1"), kPolledChannelUrl);
         const qint64 item = m_c->discover(QStringLiteral("UC1"), QStringLiteral("m1"), false);
         m_c->f.exec(QStringLiteral("UPDATE subscription_discovered_items SET admission_state = 'admitting'"));
-        m_c->f.listings->pages[kUrl] = [](int, int) { return Result<ChannelListing>::success(listingOf(listedEntries(2))); };
+        m_c->f.listings->pages[kPolledChannelUrl] = [](int, int) { return Result<ChannelListing>::success(listingOf(listedEntries(2))); };
         SubscriptionPollService& poller = m_c->container->read(subscriptionPollServiceProvider);
         poller.start();
         poller.start();
         QTRY_COMPARE(m_c->f.timers->pendingCount(), size_t(1));
         QCOMPARE(m_c->admission(item), QStringLiteral("failed:interrupted:-"));
         m_c->f.timers->advance(std::chrono::seconds(59));
-        QCOMPARE(m_c->f.listings->calls.value(kUrl), 0);
+        QCOMPARE(m_c->f.listings->calls.value(kPolledChannelUrl), 0);
         m_c->f.timers->advance(std::chrono::seconds(1));
-        QTRY_COMPARE(m_c->f.listings->calls.value(kUrl), 1);
+        QTRY_COMPARE(m_c->f.listings->calls.value(kPolledChannelUrl), 1);
         QTRY_VERIFY(!poller.polling());
         QCOMPARE(m_c->f.timers->pendingCount(), size_t(1));
         // The source is due again an interval after its check, not a minute.
         m_c->f.timers->advance(std::chrono::seconds(60));
         QTRY_VERIFY(!poller.polling());
-        QCOMPARE(m_c->f.listings->calls.value(kUrl), 1);
+        QCOMPARE(m_c->f.listings->calls.value(kPolledChannelUrl), 1);
     }
 
     void theManualScheduleOnlyAnnounces()
     {
-        m_c->f.follow(QStringLiteral("UC1"), QStringLiteral("v1"), kUrl);
+        m_c->f.follow(QStringLiteral("UC1"), QStringLiteral("v1"), kPolledChannelUrl);
         waitTask(m_c->f.store->setScanSchedule(SubscriptionScanSchedule::manual));
         m_c->discover(QStringLiteral("UC1"), QStringLiteral("m1"));
         waitTask(m_c->container->read(subscriptionPollServiceProvider).tick());
@@ -54,7 +54,7 @@ private Q_SLOTS:
     void dueSourcesGoInPairsAndOverlappingTicksAreSkipped()
     {
         for (int i = 0; i < 5; ++i) {
-            const QString url = kUrl + QString::number(i);
+            const QString url = kPolledChannelUrl + QString::number(i);
             m_c->f.follow(QStringLiteral("UC%1").arg(i), QStringLiteral("v1"), url);
             m_c->f.listings->pages[url] = [](int, int) { return Result<ChannelListing>::success(listingOf(listedEntries(2))); };
         }

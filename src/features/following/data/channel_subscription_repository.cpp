@@ -37,11 +37,6 @@ QCoro::Task<Result<bool>> followingCommand(std::function<QCoro::Task<>()> action
     co_return co_await std::move(pending);
 }
 
-QString listedTitleOr(const ChannelInfo& listed, const ChannelInfo& given)
-{
-    return (listed.title.trimmed().isEmpty() ? given.title : listed.title).trimmed();
-}
-
 } // namespace
 
 ChannelSubscriptionRepositoryImpl::ChannelSubscriptionRepositoryImpl(Collaborators collaborators)
@@ -110,22 +105,10 @@ QCoro::Task<> ChannelSubscriptionRepositoryImpl::subscribeTikTok(ChannelInfo inf
     auto self = shared_from_this();
     const Result<ChannelListing> listing = co_await m_c.channelRangeLoader(info.webpageUrl, 0, kFirstPageEnd, std::nullopt);
     const ChannelListing& page = listing.dataOrThrow();
-    const ChannelInfo& listed = page.first;
-    const QString id = listed.id.trimmed();
-    if (id.isEmpty())
-        throw AppException::validation(u"TikTok creator identity could not be resolved"_s);
-    const QString title = listedTitleOr(listed, info);
-    if (title.isEmpty())
-        throw AppException::validation(u"TikTok creator title could not be resolved"_s);
-    ChannelInfo merged{FollowedSourceIdentity::tiktokStorageId(id),
-                       title,
-                       firstPresent(listed.uploader, info.uploader),
-                       firstPresent(listed.uploaderId, info.uploaderId),
-                       firstPresent(info.thumbnail, listed.thumbnail),
-                       firstPresent(listed.description, info.description),
-                       firstPresent(info.subscriberCount, listed.subscriberCount),
-                       firstPresent(info.videoCount, listed.videoCount),
-                       info.webpageUrl};
+    ChannelInfo merged = mergedListedSource(page.first, info, FollowedSourcePlatform::tiktok);
+    // The address the user followed stays; the listing's avatar only fills a gap.
+    merged.thumbnail = firstPresent(info.thumbnail, page.first.thumbnail);
+    merged.webpageUrl = info.webpageUrl;
     co_await storeListedSource(std::move(merged), page.second);
 }
 
@@ -134,23 +117,30 @@ QCoro::Task<> ChannelSubscriptionRepositoryImpl::subscribeInstagram(ChannelInfo 
     auto self = shared_from_this();
     const ChannelListing page =
         co_await loadInstagramProfileAsChannel(kFirstPageEnd, info, proxy(), 1, info.webpageUrl);
-    const ChannelInfo& listed = page.first;
+    co_await storeListedSource(mergedListedSource(page.first, info, FollowedSourcePlatform::instagram), page.second);
+}
+
+ChannelInfo ChannelSubscriptionRepositoryImpl::mergedListedSource(const ChannelInfo& listed, const ChannelInfo& given,
+                                                                  FollowedSourcePlatform platform)
+{
+    const bool tiktok = platform == FollowedSourcePlatform::tiktok;
     const QString id = listed.id.trimmed();
     if (id.isEmpty())
-        throw AppException::validation(u"Instagram profile identity could not be resolved"_s);
-    const QString title = listedTitleOr(listed, info);
+        throw AppException::validation(tiktok ? u"TikTok creator identity could not be resolved"_s
+                                              : u"Instagram profile identity could not be resolved"_s);
+    const QString title = (listed.title.trimmed().isEmpty() ? given.title : listed.title).trimmed();
     if (title.isEmpty())
-        throw AppException::validation(u"Instagram profile title could not be resolved"_s);
-    ChannelInfo merged{FollowedSourceIdentity::instagramStorageId(id),
+        throw AppException::validation(tiktok ? u"TikTok creator title could not be resolved"_s
+                                              : u"Instagram profile title could not be resolved"_s);
+    return ChannelInfo{tiktok ? FollowedSourceIdentity::tiktokStorageId(id) : FollowedSourceIdentity::instagramStorageId(id),
                        title,
-                       firstPresent(listed.uploader, info.uploader),
-                       firstPresent(listed.uploaderId, info.uploaderId),
-                       firstPresent(listed.thumbnail, info.thumbnail),
-                       firstPresent(listed.description, info.description),
-                       firstPresent(info.subscriberCount, listed.subscriberCount),
-                       firstPresent(info.videoCount, listed.videoCount),
-                       listed.webpageUrl.trimmed().isEmpty() ? info.webpageUrl : listed.webpageUrl};
-    co_await storeListedSource(std::move(merged), page.second);
+                       firstPresent(listed.uploader, given.uploader),
+                       firstPresent(listed.uploaderId, given.uploaderId),
+                       firstPresent(listed.thumbnail, given.thumbnail),
+                       firstPresent(listed.description, given.description),
+                       firstPresent(given.subscriberCount, listed.subscriberCount),
+                       firstPresent(given.videoCount, listed.videoCount),
+                       listed.webpageUrl.trimmed().isEmpty() ? given.webpageUrl : listed.webpageUrl};
 }
 
 // A creator followed again only has its address, handle and name refreshed.

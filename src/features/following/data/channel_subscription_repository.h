@@ -77,6 +77,9 @@ public:
     static bool publishedAfterFollow(const PlaylistVideo& entry, const QDateTime& followedAt);
     static QString fallbackMediaUrl(const QString& channelId, const QString& channelUrl, const QString& mediaId);
     static ChannelInfo instagramChannelFromPage(const InstagramProfilePage& page, const ChannelInfo& stored);
+    // A creator or profile as its listing names it; throws when the listing gives no identity or title.
+    static ChannelInfo mergedListedSource(const ChannelInfo& listed, const ChannelInfo& given,
+                                          FollowedSourcePlatform platform);
 
     bool isChecking(const QString& channelId) const { return m_inFlightChecks.contains(channelId); }
 

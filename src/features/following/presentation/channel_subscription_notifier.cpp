@@ -111,24 +111,19 @@ QCoro::Task<int> ChannelSubscriptionNotifier::checkAllForNewVideos()
     }
     if (!self)
         co_return total;
-    if (failure) {
+    if (failure)
         appLogger().error(u"Failed to check followed sources"_s, failure);
-        // What the other sources found is still announced and admitted.
-        std::exception_ptr processing;
-        try {
-            co_await processStoredDiscoveries();
-        } catch (...) {
-            processing = std::current_exception();
-        }
-        if (processing)
-            appLogger().warning(u"Could not process discoveries after a partial source failure"_s, processing);
-    } else {
-        try {
-            co_await processStoredDiscoveries();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    // What the other sources found is still announced and admitted.
+    std::exception_ptr processing;
+    try {
+        co_await processStoredDiscoveries();
+    } catch (...) {
+        processing = std::current_exception();
     }
+    if (processing && failure)
+        appLogger().warning(u"Could not process discoveries after a partial source failure"_s, processing);
+    else if (processing)
+        failure = processing;
     if (self)
         self->setPhase(failure ? Phase::error : Phase::idle, failure);
     if (failure)

@@ -5,7 +5,6 @@
 #include "core/database/database_provider.h"
 #include "core/errors/app_exception.h"
 #include "core/navigation/navigation_notifier.h"
-#include "core/network/proxy_url.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
@@ -15,6 +14,7 @@
 #include "features/following/presentation/subscription_poll_service.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/settings/presentation/settings_proxy_snapshot.h"
 
 namespace korvel {
 
@@ -78,21 +78,6 @@ buildFollowRepository(QCoro::Task<YouTubeChannelRepository> youtube,
     co_return std::make_shared<ChannelSubscriptionRepositoryImpl>(std::move(collaborators));
 }
 
-std::function<std::optional<QString>()> followingProxyResolver(ProviderRef& ref)
-{
-    const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-    auto resolver = std::make_shared<ProxySnapshotResolver>(
-        [settings] {
-            const auto notifier = settings.lock();
-            return notifier ? notifier->state().proxyList : QStringList();
-        },
-        [settings]() -> std::optional<QString> {
-            const auto notifier = settings.lock();
-            return notifier ? notifier->state().proxyUrl : std::nullopt;
-        });
-    return [resolver] { return (*resolver)(); };
-}
-
 template <class T, class Watch>
 std::shared_ptr<FollowingWatch<T>> followingWatchOf(Watch start)
 {
@@ -151,7 +136,7 @@ const Provider<AsyncValue<std::shared_ptr<ChannelSubscriptionRepository>>> chann
     u"channelSubscriptionRepositoryProvider"_s, [](ProviderRef& ref) {
         ChannelSubscriptionRepositoryImpl::Collaborators collaborators;
         collaborators.localDataSource = ref.watchShared(channelSubscriptionLocalDataSourceProvider);
-        collaborators.proxyUrlResolver = followingProxyResolver(ref);
+        collaborators.proxyUrlResolver = settingsProxySnapshot(ref.readShared(settingsProvider));
         collaborators.clock = ref.watchShared(clockProvider);
         collaborators.timers = ref.watchShared(timerSourceProvider);
         const auto gallery = ref.watchShared(galleryDlDataSourceProvider);
