@@ -190,6 +190,34 @@ private Q_SLOTS:
         QCOMPARE(m_c->f.source(QStringLiteral("UC1")).consecutiveFailureCount, 1);
     }
 
+    void aPartlyFailedCheckAllStillAnnouncesWhatTheOthersFound()
+    {
+        m_c->f.follow(QStringLiteral("UC2"), QStringLiteral("v0"), QStringLiteral("https://www.youtube.com/@two"));
+        m_c->f.follow(QStringLiteral("UC3"), QStringLiteral("v0"), QStringLiteral("https://www.youtube.com/@three"));
+        const auto fresh = [](int, int) {
+            return Result<ChannelListing>::success(listingOf(listedEntries(1, QStringLiteral("n")) + listedEntries(1)));
+        };
+        m_c->f.listings->pages[QStringLiteral("https://www.youtube.com/@chan")] = fresh;
+        m_c->f.listings->pages[QStringLiteral("https://www.youtube.com/@two")] = fresh;
+        std::optional<std::exception_ptr> failure;
+        auto checkingBody = [&]() -> QCoro::Task<> {
+            try {
+                auto all = m_c->notifier().checkAllForNewVideos();
+                co_await std::move(all);
+                failure = nullptr;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        };
+        auto checking = checkingBody();
+        QTRY_COMPARE(m_c->f.timers->pendingCount(), size_t(1));
+        m_c->f.timers->advance(std::chrono::milliseconds(500));
+        QTRY_VERIFY(failure.has_value());
+        QVERIFY(*failure);
+        QVERIFY(m_c->notifier().state().failed());
+        QCOMPARE(m_c->center->notifications().size(), 2);
+    }
+
     void aRefusedFollowLeavesTheStateInError()
     {
         ChannelInfo info;

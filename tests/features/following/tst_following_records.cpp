@@ -1,7 +1,10 @@
 #include "features/following/data/channel_subscription_repository.h"
 #include "features/following/data/youtube_channel_repository.h"
+#include "features/following/domain/following_deadline.h"
 #include "features/following/domain/followed_source.h"
 #include "features/following/domain/subscription_auto_download.h"
+#include "support/manual_clock.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -245,6 +248,30 @@ private Q_SLOTS:
         QVERIFY(Repo::publishedAfterFollow(entry, followed));
         entry.uploadDate.reset();
         QVERIFY(!Repo::publishedAfterFollow(entry, followed));
+    }
+
+    void aDeadlineEndsOnlyTheWait()
+    {
+        auto timers = std::make_shared<test::ManualTimerSource>(std::make_shared<test::ManualClock>());
+        auto never = std::make_shared<Latch>();
+        const auto answerAfter = [](std::shared_ptr<Latch> gate) -> QCoro::Task<int> {
+            co_await gate->wait();
+            co_return 5;
+        };
+        std::optional<std::optional<int>> late;
+        auto bounded = awaitWithin(*timers, std::chrono::seconds(62), answerAfter(never));
+        auto waitingBody = [&]() -> QCoro::Task<> { late = co_await std::move(bounded); };
+        auto waiting = waitingBody();
+        QTRY_COMPARE(timers->pendingCount(), size_t(1));
+        timers->advance(std::chrono::seconds(61));
+        QVERIFY(!late);
+        timers->advance(std::chrono::seconds(1));
+        QTRY_VERIFY(late.has_value());
+        QVERIFY(!late->has_value());
+        auto open = std::make_shared<Latch>();
+        open->open();
+        QCOMPARE(test::waitTask(awaitWithin(*timers, std::chrono::seconds(62), answerAfter(open))), std::optional(5));
+        never->open();
     }
 
     void instagramPageFallsBackToTheStoredSource()

@@ -1,6 +1,7 @@
 #include "features/following/presentation/following_providers.h"
 
 #include "bridge/engine_lib.h"
+#include "core/auth/cookie_lease_file.h"
 #include "core/binaries/tool_availability_providers.h"
 #include "core/database/database_provider.h"
 #include "core/errors/app_exception.h"
@@ -9,6 +10,8 @@
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
+#include "features/downloads/data/ytdlp/in_app_browser_cookies.h"
+#include "features/downloads/domain/runtime/download_referer_holder.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/following/presentation/channel_subscription_notifier.h"
 #include "features/following/presentation/subscription_poll_service.h"
@@ -50,30 +53,73 @@ AsyncValue<YouTubeChannelRepository> channelRepositoryFor(ProviderRef& ref)
         resolveChannelRepository(std::move(ytdlp), std::move(deno), ref.watchShared(timerSourceProvider)));
 }
 
-QCoro::Task<Result<InstagramProfilePage>> loadFollowedInstagramPage(std::shared_ptr<GalleryDlDataSource> gallery, QString url,
+// The in-app browser's cookies for a listing's address, as a lease file that
+// lives as long as the listing; none when there are none or the file fails.
+struct FollowingCookies {
+    std::function<QCoro::Task<std::optional<QString>>(QString url)> textFor;
+    QString folder;
+};
+
+QCoro::Task<std::shared_ptr<CookieLeaseFile>> followingCookieLease(FollowingCookies cookies, QString url)
+{
+    std::optional<QString> text;
+    try {
+        auto reading = cookies.textFor(url);
+        text = co_await std::move(reading);
+    } catch (...) {
+        // A listing runs without cookies rather than not at all.
+    }
+    std::shared_ptr<CookieLeaseFile> lease;
+    if (text && !text->isEmpty()) {
+        try {
+            lease = CookieLeaseFile::create(cookies.folder, *text);
+        } catch (...) {
+            // Without a file the listing runs without cookies.
+        }
+    }
+    co_return lease;
+}
+
+QCoro::Task<Result<ChannelListing>> listFollowedChannel(YouTubeChannelRepository channels, FollowingCookies cookies,
+                                                        QString url, int startIndex, int endIndex,
+                                                        std::optional<QString> proxyUrl)
+{
+    auto leasing = followingCookieLease(cookies, url);
+    const std::shared_ptr<CookieLeaseFile> lease = co_await std::move(leasing);
+    const YouTubeChannelRepository withCookies =
+        channels.copyWith(lease ? std::optional(lease->path()) : std::nullopt);
+    auto listing = withCookies.getChannelInfo(endIndex, std::move(proxyUrl), startIndex, std::move(url));
+    co_return co_await std::move(listing);
+}
+
+QCoro::Task<Result<InstagramProfilePage>> loadFollowedInstagramPage(std::shared_ptr<GalleryDlDataSource> gallery,
+                                                                    FollowingCookies cookies, QString url,
                                                                     int startIndex, int endIndex,
                                                                     std::optional<QString> proxyUrl)
 {
-    auto pending = runCatching<InstagramProfilePage>([=]() {
-        return gallery->extractInstagramProfilePage(url, std::nullopt, std::nullopt, startIndex, endIndex, proxyUrl);
+    auto leasing = followingCookieLease(cookies, url);
+    const std::shared_ptr<CookieLeaseFile> lease = co_await std::move(leasing);
+    const std::optional<QString> cookieFile = lease ? std::optional(lease->path()) : std::nullopt;
+    auto loading = runCatching<InstagramProfilePage>([=]() {
+        return gallery->extractInstagramProfilePage(url, cookieFile, std::nullopt, startIndex, endIndex, proxyUrl);
     });
-    co_return co_await std::move(pending);
+    co_return co_await std::move(loading);
 }
 
 QCoro::Task<std::shared_ptr<ChannelSubscriptionRepository>>
 buildFollowRepository(QCoro::Task<YouTubeChannelRepository> youtube,
                       ChannelSubscriptionRepositoryImpl::Collaborators collaborators,
-                      std::shared_ptr<GalleryDlDataSource> gallery)
+                      std::shared_ptr<GalleryDlDataSource> gallery, FollowingCookies cookies)
 {
     const YouTubeChannelRepository channels = co_await std::move(youtube);
-    collaborators.channelRangeLoader = [channels](QString url, int start, int end, std::optional<QString> proxy) {
-        return channels.getChannelInfo(end, std::move(proxy), start, std::move(url));
+    collaborators.channelRangeLoader = [channels, cookies](QString url, int start, int end, std::optional<QString> proxy) {
+        return listFollowedChannel(channels, cookies, std::move(url), start, end, std::move(proxy));
     };
     collaborators.channelMetadata = [channels](QString url, std::optional<QString> proxy) {
         return channels.getChannelMetadata(std::move(url), std::move(proxy));
     };
-    collaborators.instagramPageLoader = [gallery](QString url, int start, int end, std::optional<QString> proxy) {
-        return loadFollowedInstagramPage(gallery, std::move(url), start, end, std::move(proxy));
+    collaborators.instagramPageLoader = [gallery, cookies](QString url, int start, int end, std::optional<QString> proxy) {
+        return loadFollowedInstagramPage(gallery, cookies, std::move(url), start, end, std::move(proxy));
     };
     co_return std::make_shared<ChannelSubscriptionRepositoryImpl>(std::move(collaborators));
 }
@@ -140,9 +186,14 @@ const Provider<AsyncValue<std::shared_ptr<ChannelSubscriptionRepository>>> chann
         collaborators.clock = ref.watchShared(clockProvider);
         collaborators.timers = ref.watchShared(timerSourceProvider);
         const auto gallery = ref.watchShared(galleryDlDataSourceProvider);
+        const std::shared_ptr<InAppBrowserCookies> browser = ref.watchShared(inAppBrowserCookiesProvider);
+        const std::shared_ptr<DownloadRefererHolder> referers = ref.watchShared(downloadRefererHolderProvider);
+        FollowingCookies cookies;
+        cookies.textFor = [browser, referers](QString url) { return inAppCookieTextFor(std::move(url), *referers, *browser); };
+        cookies.folder = cookieFolderUnder(ref.read(pathServiceProvider).applicationSupportDirectory());
         auto youtube = ref.watch(subscriptionYoutubeChannelRepositoryProvider).future();
         return AsyncValue<std::shared_ptr<ChannelSubscriptionRepository>>(
-            buildFollowRepository(std::move(youtube), std::move(collaborators), gallery));
+            buildFollowRepository(std::move(youtube), std::move(collaborators), gallery, std::move(cookies)));
     });
 
 const Provider<FollowingDesktop> followingDesktopProvider(u"followingDesktopProvider"_s,
