@@ -1,7 +1,6 @@
 #include "features/following/data/channel_subscription_local_data_source.h"
 
 #include "core/database/app_schema.h"
-#include "core/logging/app_logger.h"
 
 #include <stdexcept>
 
