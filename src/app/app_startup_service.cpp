@@ -33,6 +33,8 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/json_variant.h"
+#include "features/following/presentation/following_providers.h"
+#include "features/following/presentation/subscription_poll_service.h"
 #include "features/incidents/data/incident_feed_notifier.h"
 #include "features/incidents/data/incident_providers.h"
 #include "features/incidents/data/incident_watcher.h"
@@ -303,6 +305,7 @@ std::unique_ptr<StartupService> makeAppStartupService(ProviderContainer& contain
         detach(feed.refresh(), &feed);
     };
     hooks.startIncidentWatcher = [owner] { owner->read(incidentWatcherProvider).start(); };
+    hooks.startFollowingPoller = [owner] { owner->read(subscriptionPollServiceProvider).start(); };
     hooks.captureBackendFailure = backendFailureCapture(container);
     return std::make_unique<StartupService>(startupServices(container), std::move(hooks));
 }

@@ -6,6 +6,7 @@
 #include "app/in_app_browser_cookies_binding.h"
 #include "app/playback_surface_binding.h"
 #include "app/app_startup_service.h"
+#include "app/following_binding.h"
 #include "app/app_link_intake.h"
 #include "app/desktop_integration.h"
 #include "core/platform/desktop/single_instance.h"
@@ -398,6 +399,8 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     for (ProviderOverride& support : appSupportOverrides(
              {[this] { return m_desktop ? m_desktop->notifications() : nullptr; }, [this] { return showMainWindow(); }}))
         overrides.push_back(std::move(support));
+    overrides.push_back(followingDesktopOverride([this] { return m_desktop ? m_desktop->notifications() : nullptr; },
+                                                 [this] { return showMainWindow(); }));
     overrides.push_back(downloadInternetReachabilityOverride());
     overrides.push_back(subtitlesSkippedReporterOverride());
     overrides.push_back(browserDirectRequestVaultOverride());

@@ -25,6 +25,7 @@
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/downloads/presentation/repository_queue_store.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/settings/presentation/settings_proxy_snapshot.h"
 
 #include "bridge/engine_lib.h"
 #include "core/logging/app_logger.h"
@@ -458,15 +459,6 @@ const Provider<DownloadLauncher>
                                  const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
                                  const std::weak_ptr<ActivePresetController> preset =
                                      ref.readShared(activePresetProvider);
-                                 auto proxies = std::make_shared<ProxySnapshotResolver>(
-                                     [settings] {
-                                         const auto notifier = settings.lock();
-                                         return notifier ? notifier->state().proxyList : QStringList();
-                                     },
-                                     [settings]() -> std::optional<QString> {
-                                         const auto notifier = settings.lock();
-                                         return notifier ? notifier->state().proxyUrl : std::nullopt;
-                                     });
                                  DownloadStartPlanBuilder::Sources sources;
                                  sources.settings = [settings] {
                                      const auto notifier = settings.lock();
@@ -478,7 +470,7 @@ const Provider<DownloadLauncher>
                                          return std::nullopt;
                                      return controller->state().currentConfig;
                                  };
-                                 sources.nextProxy = [proxies] { return (*proxies)(); };
+                                 sources.nextProxy = settingsProxySnapshot(settings);
                                  sources.debugLog = [](const QString& line) { appLogger().debug(line); };
                                  const auto gallery = ref.watchShared(galleryRouteBindingProvider)->route;
                                  sources.galleryPlanReadable = [gallery](const DownloadEntity& row) {

@@ -55,6 +55,8 @@
 #include "features/home/presentation/home_banners.h"
 #include "features/home/presentation/home_delete_dialogs.h"
 #include "features/home/presentation/home_failed_download_repairs.h"
+#include "features/home/presentation/home_following_intake.h"
+#include "core/database/database_provider.h"
 #include "features/home/presentation/home_execution_opener.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
@@ -189,6 +191,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     const Brand brand = BrandConfig::current().brand();
     const auto timers = container.readShared(timerSourceProvider);
     const auto files = container.readShared(appFilePickerProvider);
+    m_followingIntake = std::make_unique<HomeFollowingIntake>(m_controller, container.readShared(databaseProvider), timers);
 
     HomeManagerModel::Sources sources;
     sources.downloads = m_downloads;
@@ -795,6 +798,17 @@ void HomeScreenState::setUrlAndStart(const QString& text)
 {
     m_controller->setUrlText(text);
     detach(m_controller->startDownload(), this);
+}
+
+QCoro::Task<std::optional<qint64>> HomeScreenState::admitFollowingDownload(QString sourceUrl)
+{
+    return m_followingIntake->admitFollowingDownload(std::move(sourceUrl));
+}
+
+QCoro::Task<std::optional<qint64>> HomeScreenState::admitFollowingDownloadAutomatically(QString sourceUrl,
+                                                                                        SubscriptionAutoDownloadConfig config)
+{
+    return m_followingIntake->admitFollowingDownloadAutomatically(std::move(sourceUrl), std::move(config));
 }
 
 void HomeScreenState::showBatchImport(const QString& initialText) { detach(runBatchImport(initialText), this); }

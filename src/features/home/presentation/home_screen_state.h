@@ -12,6 +12,7 @@
 #include "features/download_list/presentation/download_stall_feed.h"
 #include "features/download_list/presentation/playlist_library_model.h"
 #include "features/download_list/presentation/tiktok_post_detail_model.h"
+#include "features/following/domain/following_download_intake.h"
 #include "features/home/presentation/download_history_csv_exporter.h"
 #include "features/home/presentation/home_failed_download_repairs.h"
 #include "features/home/presentation/home_manager_actions.h"
@@ -38,6 +39,7 @@ class FilterNotifier;
 class HomeDownloadController;
 class HomeHeaderFieldServices;
 class HomeExecutionOpener;
+class HomeFollowingIntake;
 class HomeHistoryDrawerActions;
 class HomeBanners;
 class HomeBatchActions;
@@ -53,7 +55,7 @@ struct ClipboardRadarState;
 // header and list models it hands to its views, the manager's navigation,
 // and the operations the shell reaches the screen through. It lives as
 // long as the window; every asynchronous path re-checks it after each wait.
-class HomeScreenState final : public QObject {
+class HomeScreenState final : public QObject, public FollowingDownloadIntake {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the start-up")
@@ -143,6 +145,10 @@ public:
     // link was unusable; otherwise the address starts at the link's quality
     // (its raw text; empty for the app's default).
     Q_INVOKABLE void handleWebsiteDownloadDeepLink(const QString& url, const QString& quality);
+    // Downloads of uploads of followed sources, by hand or unattended.
+    QCoro::Task<std::optional<qint64>> admitFollowingDownload(QString sourceUrl) override;
+    QCoro::Task<std::optional<qint64>> admitFollowingDownloadAutomatically(QString sourceUrl,
+                                                                           SubscriptionAutoDownloadConfig config) override;
     // The pause-all and resume-all shortcuts.
     Q_INVOKABLE void pauseAllDownloads();
     // "list", "grid" or "compact", kept in the settings.
@@ -228,6 +234,7 @@ private:
     std::unique_ptr<HomeHistoryDrawerActions> m_drawerActions;
     std::shared_ptr<HomeExecutionOpener> m_executions;
     std::unique_ptr<ExtractionHistoryDrawerModel> m_historyDrawer;
+    std::unique_ptr<HomeFollowingIntake> m_followingIntake;
     QPointer<QObject> m_view;
 
     bool m_intakeReady = false;

@@ -120,6 +120,7 @@ AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices s
 
 AppScaffoldState::~AppScaffoldState()
 {
+    withdrawFollowingAutoAdmission();
     if (m_scheduler)
         m_scheduler->stop();
     // Waiting questions end unanswered, so no caller waits on a gone shell.
@@ -154,6 +155,7 @@ void AppScaffoldState::start()
     startDownloadScheduler();
     setupDownloadTrayStatus();
     setupCaptureDownloadListeners();
+    publishFollowingAutoAdmission();
 }
 
 void AppScaffoldState::restartAndUpdate()

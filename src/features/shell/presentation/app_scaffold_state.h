@@ -6,6 +6,7 @@
 #include "core/services/work_admission/process_admission_lease.h"
 #include "core/services/work_admission/quit_work_handoff.h"
 #include "features/capture/domain/capture_request_queue.h"
+#include "features/following/domain/following_auto_admission_slot.h"
 #include "features/shell/domain/shell_layout.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/shell/presentation/shell_services.h"
@@ -160,6 +161,12 @@ public:
     QCoro::Task<> handleCapturePlaySavedFile(QString path);
     // The first download whose file, inside its save folder, is at that path.
     std::optional<DownloadEntity> findDownloadBySavedPath(const QString& path) const;
+    // Downloads of followed uploads, handed to the home screen once it exists;
+    // none when the shell or the home screen is gone. Neither changes the
+    // destination or shows the window.
+    QCoro::Task<std::optional<qint64>> admitFollowingDownload(QString url);
+    QCoro::Task<std::optional<qint64>> admitFollowingDownloadAutomatically(QString url,
+                                                                           SubscriptionAutoDownloadConfig config);
 
     // Drops: the dropped items' paths or link texts, in drop order.
     Q_INVOKABLE void handleDrop(const QStringList& items);
@@ -221,6 +228,9 @@ private:
     // Goes home and starts the link there once the home screen has drawn.
     void startAfterFrame(const QString& link);
     void setHistoryDrawerOpen(bool open);
+    // After the first frame the poller may hand its downloads to this shell.
+    void publishFollowingAutoAdmission();
+    void withdrawFollowingAutoAdmission();
     void startDownloadScheduler();
     QCoro::Task<std::optional<Instant>> schedulerTick();
     void setupDownloadTrayStatus();
@@ -249,6 +259,7 @@ private:
     std::unique_ptr<CaptureRequestQueue> m_captureRequests;
     // The download list the capture coordinator last saw.
     QList<DownloadEntity> m_captureDownloadsSeen;
+    std::shared_ptr<const FollowingAutoAdmission> m_followingAutoAdmission;
     QPointer<QObject> m_homeScreen;
     QPointer<QQuickWindow> m_window;
     int m_lastDestination = 0;

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "features/downloads/domain/extraction/instagram_profile_page.h"
+#include "features/following/data/channel_subscription_local_data_source.h"
+#include "features/following/data/youtube_channel_repository.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class Clock;
+class TimerSource;
+
+// The command side of Following: follows, checks and the small commands.
+// Every operation answers a Result and never throws for an ordinary failure.
+class ChannelSubscriptionRepository {
+public:
+    virtual ~ChannelSubscriptionRepository() = default;
+    virtual QCoro::Task<Result<bool>> subscribe(ChannelInfo info) = 0;
+    virtual QCoro::Task<Result<bool>> isSubscribed(QString channelId) = 0;
+    virtual QCoro::Task<Result<bool>> unsubscribe(QString channelId) = 0;
+    virtual QCoro::Task<Result<SubscriptionCheckResult>> checkChannel(QString channelId,
+                                                                      SubscriptionScanSchedule schedule) = 0;
+    virtual QCoro::Task<Result<int>> checkAllChannelsForNewVideos() = 0;
+    virtual QCoro::Task<Result<bool>> setWatchConfiguration(QString channelId,
+                                                            std::optional<SubscriptionAutoDownloadConfig> config,
+                                                            int lookbackHours, SubscriptionWatchMode mode) = 0;
+    virtual QCoro::Task<Result<bool>> setPaused(QString channelId, bool paused) = 0;
+    virtual QCoro::Task<Result<bool>> markDiscoveredItemsSeen(std::optional<qint64> subscriptionId) = 0;
+};
+
+class ChannelSubscriptionRepositoryImpl final : public ChannelSubscriptionRepository,
+                                                public std::enable_shared_from_this<ChannelSubscriptionRepositoryImpl> {
+public:
+    using RangeLoader = std::function<QCoro::Task<Result<ChannelListing>>(QString url, int startIndex, int endIndex,
+                                                                          std::optional<QString> proxyUrl)>;
+    using MetadataLoader = std::function<QCoro::Task<Result<ChannelInfo>>(QString url, std::optional<QString> proxyUrl)>;
+    using InstagramPageLoader = std::function<QCoro::Task<Result<InstagramProfilePage>>(
+        QString url, int startIndex, int endIndex, std::optional<QString> proxyUrl)>;
+
+    struct Collaborators {
+        RangeLoader channelRangeLoader;
+        // The YouTube channel repository's metadata request.
+        MetadataLoader channelMetadata;
+        InstagramPageLoader instagramPageLoader;
+        std::shared_ptr<ChannelSubscriptionLocalDataSource> localDataSource;
+        std::function<std::optional<QString>()> proxyUrlResolver;
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<TimerSource> timers;
+    };
+
+    static constexpr int kFirstPageEnd = 15;
+    static constexpr int kDeepPageStart = 16;
+    static constexpr int kDeepPageEnd = 100;
+
+    explicit ChannelSubscriptionRepositoryImpl(Collaborators collaborators);
+
+    QCoro::Task<Result<bool>> subscribe(ChannelInfo info) override;
+    QCoro::Task<Result<bool>> isSubscribed(QString channelId) override;
+    QCoro::Task<Result<bool>> unsubscribe(QString channelId) override;
+    QCoro::Task<Result<SubscriptionCheckResult>> checkChannel(QString channelId,
+                                                              SubscriptionScanSchedule schedule) override;
+    QCoro::Task<Result<int>> checkAllChannelsForNewVideos() override;
+    QCoro::Task<Result<bool>> setWatchConfiguration(QString channelId, std::optional<SubscriptionAutoDownloadConfig> config,
+                                                    int lookbackHours, SubscriptionWatchMode mode) override;
+    QCoro::Task<Result<bool>> setPaused(QString channelId, bool paused) override;
+    QCoro::Task<Result<bool>> markDiscoveredItemsSeen(std::optional<qint64> subscriptionId) override;
+
+    // How a listed upload becomes a candidate for the store.
+    static SubscriptionDiscoveryCandidate candidateOf(const PlaylistVideo& entry, const QString& channelId,
+                                                      const QString& channelUrl, bool isNew);
+    static std::optional<QDateTime> publishedAtOf(const PlaylistVideo& entry);
+    static bool publishedAfterFollow(const PlaylistVideo& entry, const QDateTime& followedAt);
+    static QString fallbackMediaUrl(const QString& channelId, const QString& channelUrl, const QString& mediaId);
+    static ChannelInfo instagramChannelFromPage(const InstagramProfilePage& page, const ChannelInfo& stored);
+    // A creator or profile as its listing names it; throws when the listing gives no identity or title.
+    static ChannelInfo mergedListedSource(const ChannelInfo& listed, const ChannelInfo& given,
+                                          FollowedSourcePlatform platform);
+
+    bool isChecking(const QString& channelId) const { return m_inFlightChecks.contains(channelId); }
+
+private:
+    QCoro::Task<> subscribeYouTube(ChannelInfo info);
+    QCoro::Task<> subscribeTikTok(ChannelInfo info);
+    QCoro::Task<> subscribeInstagram(ChannelInfo info);
+    QCoro::Task<> storeListedSource(ChannelInfo merged, QList<PlaylistVideo> entries);
+    QCoro::Task<> establishBaseline(ChannelInfo info, QList<PlaylistVideo> entries);
+    QCoro::Task<ChannelListing> loadSubscriptionSource(SubscribedChannel source, int endIndex,
+                                                       std::optional<QString> proxy, int startIndex);
+    QCoro::Task<ChannelListing> loadInstagramProfileAsChannel(int endIndex, ChannelInfo stored,
+                                                              std::optional<QString> proxy, int startIndex, QString url);
+    QCoro::Task<Result<SubscriptionCheckResult>> checkChannelOnce(QString channelId,
+                                                                  std::optional<std::chrono::seconds> interval);
+    QCoro::Task<SubscriptionCheckResult> listAndReconcile(QString channelId, std::optional<std::chrono::seconds> interval,
+                                                          QDateTime now);
+    QCoro::Task<> recordFailure(QString channelId, std::optional<std::chrono::seconds> interval, QDateTime now,
+                                std::exception_ptr error);
+    std::optional<QString> proxy() const;
+    QDateTime now() const;
+
+    Collaborators m_c;
+    QSet<QString> m_inFlightChecks;
+};
+
+} // namespace korvel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/platform/timer_source.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/process/latch.h"
+
+#include <QCoroTask>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+namespace detail {
+template <class T>
+struct FollowingDeadlineState {
+    std::optional<T> value;
+    std::exception_ptr error;
+    Latch done;
+};
+
+template <class T>
+QCoro::Task<> driveFollowingDeadline(std::shared_ptr<FollowingDeadlineState<T>> state, QCoro::Task<T> task)
+{
+    try {
+        state->value.emplace(co_await std::move(task));
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->done.open();
+}
+} // namespace detail
+
+// The task's value, or none when `limit` passes first. Only the wait ends
+// then: the task itself runs on to its own end.
+template <class T>
+QCoro::Task<std::optional<T>> awaitWithin(TimerSource& timers, Microseconds limit, QCoro::Task<T> task)
+{
+    auto state = std::make_shared<detail::FollowingDeadlineState<T>>();
+    detach(detail::driveFollowingDeadline(state, std::move(task)), &state->done);
+    const std::weak_ptr<detail::FollowingDeadlineState<T>> weak = state;
+    const std::unique_ptr<TimerSource::Handle> deadline = timers.singleShot(limit, [weak] {
+        if (const auto waiting = weak.lock())
+            waiting->done.open();
+    });
+    co_await state->done.wait();
+    if (state->error)
+        std::rethrow_exception(state->error);
+    co_return std::move(state->value);
+}
+
+} // namespace korvel

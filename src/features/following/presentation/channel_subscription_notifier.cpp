@@ -1,0 +1,177 @@
+#include "features/following/presentation/channel_subscription_notifier.h"
+
+#include "core/logging/app_logger.h"
+
+namespace korvel {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using Phase = ChannelSubscriptionState::Phase;
+
+QStringList storedIdsOf(const QList<SubscribedChannel>& sources)
+{
+    QStringList ids;
+    for (const SubscribedChannel& source : sources)
+        ids.append(source.channelId);
+    return ids;
+}
+
+} // namespace
+
+ChannelSubscriptionNotifier::ChannelSubscriptionNotifier(Ports ports, QObject* parent)
+    : StateNotifier<ChannelSubscriptionState>(ChannelSubscriptionState{}, parent)
+    , m_ports(std::move(ports))
+{
+}
+
+void ChannelSubscriptionNotifier::setPhase(Phase phase, std::exception_ptr error)
+{
+    setState(ChannelSubscriptionState{phase, std::move(error)});
+}
+
+QCoro::Task<Result<bool>> ChannelSubscriptionNotifier::onRepository(RepositoryCommand command)
+{
+    std::shared_ptr<ChannelSubscriptionRepository> repository;
+    std::exception_ptr unavailable;
+    try {
+        repository = co_await m_ports.repository();
+    } catch (...) {
+        unavailable = std::current_exception();
+    }
+    if (unavailable)
+        co_return Result<bool>::failure(unavailable);
+    co_return co_await command(*repository);
+}
+
+QCoro::Task<Result<bool>> ChannelSubscriptionNotifier::withLoadingState(RepositoryCommand command)
+{
+    QPointer<ChannelSubscriptionNotifier> self(this);
+    setPhase(Phase::loading);
+    const Result<bool> result = co_await onRepository(std::move(command));
+    if (self)
+        self->setPhase(result.isSuccess() ? Phase::idle : Phase::error, result.exceptionOrNull());
+    co_return result;
+}
+
+QCoro::Task<Result<bool>> ChannelSubscriptionNotifier::subscribe(ChannelInfo info)
+{
+    return withLoadingState([info](ChannelSubscriptionRepository& r) { return r.subscribe(info); });
+}
+
+QCoro::Task<bool> ChannelSubscriptionNotifier::unsubscribe(QString channelId)
+{
+    auto pending = withLoadingState([channelId](ChannelSubscriptionRepository& r) { return r.unsubscribe(channelId); });
+    const Result<bool> result =
+        co_await std::move(pending);
+    co_return result.isSuccess();
+}
+
+QCoro::Task<int> ChannelSubscriptionNotifier::checkSourceNow(QString channelId)
+{
+    QPointer<ChannelSubscriptionNotifier> self(this);
+    setPhase(Phase::loading);
+    std::exception_ptr failure;
+    int found = 0;
+    try {
+        const auto repository = co_await m_ports.repository();
+        const SubscriptionScanSchedule schedule = co_await m_ports.store->getScanSchedule();
+        const Result<SubscriptionCheckResult> checked = co_await repository->checkChannel(channelId, schedule);
+        found = checked.dataOrThrow().newItemCount;
+        if (!self)
+            co_return found;
+        co_await fireNewVideoNotifications();
+        if (!self)
+            co_return found;
+        const QStringList checkedSource{channelId};
+        co_await admitAutomaticDownloads(checkedSource);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        self->setPhase(failure ? Phase::error : Phase::idle, failure);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return found;
+}
+
+QCoro::Task<int> ChannelSubscriptionNotifier::checkAllForNewVideos()
+{
+    QPointer<ChannelSubscriptionNotifier> self(this);
+    setPhase(Phase::loading);
+    std::exception_ptr failure;
+    int total = 0;
+    try {
+        const auto repository = co_await m_ports.repository();
+        const Result<int> checked = co_await repository->checkAllChannelsForNewVideos();
+        failure = checked.exceptionOrNull();
+        total = checked.dataOrNull().value_or(0);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return total;
+    if (failure)
+        appLogger().error(u"Failed to check followed sources"_s, failure);
+    // What the other sources found is still announced and admitted.
+    std::exception_ptr processing;
+    try {
+        co_await processStoredDiscoveries();
+    } catch (...) {
+        processing = std::current_exception();
+    }
+    if (processing && failure)
+        appLogger().warning(u"Could not process discoveries after a partial source failure"_s, processing);
+    else if (processing)
+        failure = processing;
+    if (self)
+        self->setPhase(failure ? Phase::error : Phase::idle, failure);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return total;
+}
+
+QCoro::Task<> ChannelSubscriptionNotifier::processStoredDiscoveries()
+{
+    QPointer<ChannelSubscriptionNotifier> self(this);
+    co_await fireNewVideoNotifications();
+    if (!self)
+        co_return;
+    const QList<SubscribedChannel> sources = co_await m_ports.store->getAllSubscriptions();
+    if (self)
+        co_await self->admitAutomaticDownloads(storedIdsOf(sources));
+}
+
+QCoro::Task<bool> ChannelSubscriptionNotifier::setWatchConfiguration(QString channelId,
+                                                                     std::optional<SubscriptionAutoDownloadConfig> config,
+                                                                     int lookbackHours, SubscriptionWatchMode mode)
+{
+    auto pending = withLoadingState([=](ChannelSubscriptionRepository& r) {
+        return r.setWatchConfiguration(channelId, config, lookbackHours, mode);
+    });
+    const Result<bool> result = co_await std::move(pending);
+    co_return result.isSuccess();
+}
+
+QCoro::Task<bool> ChannelSubscriptionNotifier::setPaused(QString channelId, bool paused)
+{
+    auto pending = onRepository([=](ChannelSubscriptionRepository& r) { return r.setPaused(channelId, paused); });
+    const Result<bool> result =
+        co_await std::move(pending);
+    co_return result.isSuccess();
+}
+
+QCoro::Task<bool> ChannelSubscriptionNotifier::markAllSeen(std::optional<qint64> subscriptionId)
+{
+    auto pending = onRepository(
+        [=](ChannelSubscriptionRepository& r) { return r.markDiscoveredItemsSeen(subscriptionId); });
+    const Result<bool> result = co_await std::move(pending);
+    co_return result.isSuccess();
+}
+
+QCoro::Task<> ChannelSubscriptionNotifier::markItemsSeen(QList<qint64> itemIds)
+{
+    return m_ports.store->markItemsSeenByIds(std::move(itemIds));
+}
+
+} // namespace korvel

@@ -1,0 +1,195 @@
+#include "features/following/presentation/channel_subscription_notifier.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/logging/app_logger.h"
+#include "core/platform/clock.h"
+#include "core/services/notifications/notification_center_service.h"
+
+#include <QSet>
+
+namespace korvel {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QString kToastIdentifier = u"following-new-uploads"_s;
+
+QString uploadTitleKey(FollowedSourcePlatform platform)
+{
+    switch (platform) {
+    case FollowedSourcePlatform::tiktok:
+        return u"followingWorkspace.notifyTikTokPost"_s;
+    case FollowedSourcePlatform::instagram:
+        return u"followingWorkspace.notifyInstagramPost"_s;
+    case FollowedSourcePlatform::youtube:
+        break;
+    }
+    return u"followingWorkspace.notifyYouTubeUpload"_s;
+}
+
+QString followingPlural(const QString& key, qint64 count)
+{
+    return AppLocalizations::trPlural(key, count, {{u"count"_s, QString::number(count)}});
+}
+
+// The user changed the source's settings while its pass ran, or it can no
+// longer download on its own: the rest of its uploads wait.
+bool autoDownloadStillHolds(const std::optional<SubscribedChannel>& now, const SubscribedChannel& before)
+{
+    return now && !now->isPaused && now->lastCheckErrorCode != u"authentication_required"_s
+           && now->watchMode == SubscriptionWatchMode::notifyAndAutoDownload
+           && now->autoDownloadEnabledAt == before.autoDownloadEnabledAt
+           && now->autoDownloadLookbackHours == before.autoDownloadLookbackHours
+           && now->autoDownloadOptionsJson == before.autoDownloadOptionsJson;
+}
+
+} // namespace
+
+QCoro::Task<bool> ChannelSubscriptionNotifier::admitDiscoveredItem(SubscriptionDiscoveredItem item,
+                                                                   FollowingDownloadStarter starter,
+                                                                   std::optional<QString> nullFailureCode)
+{
+    if (item.admissionState == SubscriptionAdmissionState::admitted)
+        co_return true;
+    // The store outlives this notifier's part in the admission: whatever was
+    // claimed is settled even when the screen that asked is gone.
+    const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_ports.store;
+    bool claimed = false;
+    bool admitted = false;
+    std::exception_ptr failure;
+    try {
+        claimed = co_await store->tryBeginAdmission(item.id);
+        if (!claimed)
+            co_return false;
+        const std::optional<qint64> downloadId = co_await starter(item.sourceUrl);
+        if (!downloadId) {
+            if (nullFailureCode)
+                co_await store->failAdmission(*nullFailureCode, item.id);
+            else
+                co_await store->resetAdmission(item.id);
+        } else {
+            co_await store->completeAdmission(*downloadId, item.id);
+            admitted = true;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return admitted;
+    appLogger().error(u"Following download admission failed"_s, failure);
+    if (!claimed)
+        co_return false;
+    std::exception_ptr persistFailure;
+    try {
+        co_await store->failAdmission(u"admission_failed"_s, item.id);
+    } catch (...) {
+        persistFailure = std::current_exception();
+    }
+    if (persistFailure)
+        appLogger().error(u"Following admission failure state could not be persisted"_s, persistFailure);
+    co_return false;
+}
+
+QCoro::Task<> ChannelSubscriptionNotifier::admitAutomaticDownloads(QStringList channelIds)
+{
+    const FollowingAutoAdmission entry = m_ports.autoAdmission ? m_ports.autoAdmission() : FollowingAutoAdmission();
+    if (!entry)
+        co_return;
+    QPointer<ChannelSubscriptionNotifier> self(this);
+    for (const QString& channelId : channelIds) {
+        if (!self)
+            co_return;
+        co_await self->admitSourceAutomatically(channelId, entry);
+    }
+}
+
+QCoro::Task<> ChannelSubscriptionNotifier::admitSourceAutomatically(QString channelId, FollowingAutoAdmission entry)
+{
+    QPointer<ChannelSubscriptionNotifier> self(this);
+    const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_ports.store;
+    const std::shared_ptr<const Clock> clock = m_ports.clock;
+    const std::optional<SubscribedChannel> source = co_await store->getByChannelId(channelId);
+    if (!source || !autoDownloadStillHolds(source, *source))
+        co_return;
+    const std::optional<SubscriptionAutoDownloadConfig> config =
+        SubscriptionAutoDownloadConfig::tryParse(source->autoDownloadOptionsJson);
+    if (SubscriptionAutoDownloadPolicy::validate(config, source->autoDownloadEnabledAt,
+                                                 source->autoDownloadLookbackHours))
+        co_return;
+    const QList<SubscriptionDiscoveredItem> items =
+        co_await store->getPendingAutoDownloadItems(*source, toUtcDateTime(clock->now()));
+    const FollowingDownloadStarter starter = [entry, config = *config](QString url) { return entry(url, config); };
+    const QString interrupted = u"interrupted"_s;
+    for (const SubscriptionDiscoveredItem& item : items) {
+        const std::optional<SubscribedChannel> current = co_await store->getByChannelId(channelId);
+        if (!self || !autoDownloadStillHolds(current, *source))
+            co_return;
+        co_await self->admitDiscoveredItem(item, starter, interrupted);
+    }
+}
+
+QCoro::Task<> ChannelSubscriptionNotifier::deliverPendingNotifications()
+{
+    return fireNewVideoNotifications();
+}
+
+QCoro::Task<> ChannelSubscriptionNotifier::fireNewVideoNotifications()
+{
+    QPointer<ChannelSubscriptionNotifier> self(this);
+    std::exception_ptr failure;
+    try {
+        const QList<SubscriptionDiscoveredItem> items = co_await m_ports.store->getUnnotifiedItems();
+        if (self && !items.isEmpty())
+            co_await self->announce(items);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Items not stamped yet are offered again by the next pass.
+    if (failure)
+        appLogger().debug(u"Following notification bridge failed: "_s + errorText(failure));
+}
+
+QCoro::Task<> ChannelSubscriptionNotifier::announce(QList<SubscriptionDiscoveredItem> items)
+{
+    const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_ports.store;
+    const std::shared_ptr<const Clock> clock = m_ports.clock;
+    const FollowingDesktop desktop = m_ports.desktop;
+    const bool toastsWanted = desktop.notificationsEnabled && desktop.notificationsEnabled();
+    QList<qint64> ids;
+    QSet<QString> sources;
+    for (const SubscriptionDiscoveredItem& item : items) {
+        const FollowedSourcePlatform platform = FollowedSourceIdentity::platformOf(item.channelId);
+        const QMap<QString, QString> metadata{{u"channelId"_s, item.channelId},
+                                              {u"videoId"_s, item.remoteMediaId},
+                                              {u"sourceUrl"_s, item.sourceUrl},
+                                              {u"followingItemId"_s, QString::number(item.id)},
+                                              {u"platform"_s, toString(platform)}};
+        const QString title = AppLocalizations::tr(uploadTitleKey(platform), {}, {{u"channel"_s, item.channelName}});
+        m_ports.notificationCenter->add(AppNotificationType::followingNewUpload, title, item.title,
+                                        u"following:"_s + QString::number(item.id), metadata);
+        ids.append(item.id);
+        sources.insert(item.channelId);
+    }
+    bool shown = false;
+    if (toastsWanted && desktop.showToast) {
+        const bool single = items.size() == 1;
+        const QString title = single ? items.first().channelName
+                                     : followingPlural(u"followingWorkspace.notifyNewUploadsTitle"_s, items.size());
+        const QString body = single ? items.first().title
+                                    : followingPlural(u"followingWorkspace.notifyNewUploadsBody"_s, sources.size());
+        const std::optional<qint64> selected = single ? std::optional(items.first().subscriptionId) : std::nullopt;
+        const auto select = m_ports.selectSubscription;
+        const auto open = desktop.showFollowing;
+        const std::function<void()> onClick = [select, open, selected] {
+            if (select)
+                select(selected);
+            if (open)
+                open();
+        };
+        shown = co_await desktop.showToast(kToastIdentifier, title, body, onClick);
+    }
+    co_await store->markItemsNotified(ids, toUtcDateTime(clock->now()), shown);
+}
+
+} // namespace korvel

@@ -1,0 +1,280 @@
+#include "features/following/presentation/following_providers.h"
+
+#include "bridge/engine_lib.h"
+#include "core/auth/cookie_lease_file.h"
+#include "core/binaries/tool_availability_providers.h"
+#include "core/database/database_provider.h"
+#include "core/errors/app_exception.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/providers/application_service_providers.h"
+#include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
+#include "features/downloads/data/ytdlp/in_app_browser_cookies.h"
+#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/downloads/presentation/gallery_download_providers.h"
+#include "features/following/presentation/channel_subscription_notifier.h"
+#include "features/following/presentation/subscription_poll_service.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/settings/presentation/settings_proxy_snapshot.h"
+
+namespace korvel {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// The Following destination of the shell.
+constexpr int kFollowingDestination = 2;
+
+QCoro::Task<YouTubeChannelRepository> resolveChannelRepository(QCoro::Task<std::optional<QString>> ytdlp,
+                                                               QCoro::Task<std::optional<QString>> deno,
+                                                               std::shared_ptr<TimerSource> timers)
+{
+    const std::optional<QString> path = co_await std::move(ytdlp);
+    if (!path)
+        throw PlainException(u"yt-dlp binary not found"_s);
+    std::optional<QString> runtime;
+    try {
+        runtime = co_await std::move(deno);
+    } catch (...) {
+        // yt-dlp lists channels without a JavaScript runtime too.
+    }
+    co_return YouTubeChannelRepository({*path, std::nullopt, runtime},
+                                       []() -> bridge::EngineLibApi& { return bridge::engineApi(); }, timers);
+}
+
+AsyncValue<YouTubeChannelRepository> channelRepositoryFor(ProviderRef& ref)
+{
+    auto ytdlp = awaitBinaryPath(ref);
+    auto deno = ref.watch(binaryPathProvider(BinaryType::deno)).future();
+    return AsyncValue<YouTubeChannelRepository>(
+        resolveChannelRepository(std::move(ytdlp), std::move(deno), ref.watchShared(timerSourceProvider)));
+}
+
+// The in-app browser's cookies for a listing's address, as a lease file that
+// lives as long as the listing; none when there are none or the file fails.
+struct FollowingCookies {
+    std::function<QCoro::Task<std::optional<QString>>(QString url)> textFor;
+    QString folder;
+};
+
+QCoro::Task<std::shared_ptr<CookieLeaseFile>> followingCookieLease(FollowingCookies cookies, QString url)
+{
+    std::optional<QString> text;
+    try {
+        auto reading = cookies.textFor(url);
+        text = co_await std::move(reading);
+    } catch (...) {
+        // A listing runs without cookies rather than not at all.
+    }
+    std::shared_ptr<CookieLeaseFile> lease;
+    if (text && !text->isEmpty()) {
+        try {
+            lease = CookieLeaseFile::create(cookies.folder, *text);
+        } catch (...) {
+            // Without a file the listing runs without cookies.
+        }
+    }
+    co_return lease;
+}
+
+QCoro::Task<Result<ChannelListing>> listFollowedChannel(YouTubeChannelRepository channels, FollowingCookies cookies,
+                                                        QString url, int startIndex, int endIndex,
+                                                        std::optional<QString> proxyUrl)
+{
+    auto leasing = followingCookieLease(cookies, url);
+    const std::shared_ptr<CookieLeaseFile> lease = co_await std::move(leasing);
+    const YouTubeChannelRepository withCookies =
+        channels.copyWith(lease ? std::optional(lease->path()) : std::nullopt);
+    auto listing = withCookies.getChannelInfo(endIndex, std::move(proxyUrl), startIndex, std::move(url));
+    co_return co_await std::move(listing);
+}
+
+QCoro::Task<Result<InstagramProfilePage>> loadFollowedInstagramPage(std::shared_ptr<GalleryDlDataSource> gallery,
+                                                                    FollowingCookies cookies, QString url,
+                                                                    int startIndex, int endIndex,
+                                                                    std::optional<QString> proxyUrl)
+{
+    auto leasing = followingCookieLease(cookies, url);
+    const std::shared_ptr<CookieLeaseFile> lease = co_await std::move(leasing);
+    const std::optional<QString> cookieFile = lease ? std::optional(lease->path()) : std::nullopt;
+    auto loading = runCatching<InstagramProfilePage>([=]() {
+        return gallery->extractInstagramProfilePage(url, cookieFile, std::nullopt, startIndex, endIndex, proxyUrl);
+    });
+    co_return co_await std::move(loading);
+}
+
+QCoro::Task<std::shared_ptr<ChannelSubscriptionRepository>>
+buildFollowRepository(QCoro::Task<YouTubeChannelRepository> youtube,
+                      ChannelSubscriptionRepositoryImpl::Collaborators collaborators,
+                      std::shared_ptr<GalleryDlDataSource> gallery, FollowingCookies cookies)
+{
+    const YouTubeChannelRepository channels = co_await std::move(youtube);
+    collaborators.channelRangeLoader = [channels, cookies](QString url, int start, int end, std::optional<QString> proxy) {
+        return listFollowedChannel(channels, cookies, std::move(url), start, end, std::move(proxy));
+    };
+    collaborators.channelMetadata = [channels](QString url, std::optional<QString> proxy) {
+        return channels.getChannelMetadata(std::move(url), std::move(proxy));
+    };
+    collaborators.instagramPageLoader = [gallery, cookies](QString url, int start, int end, std::optional<QString> proxy) {
+        return loadFollowedInstagramPage(gallery, cookies, std::move(url), start, end, std::move(proxy));
+    };
+    co_return std::make_shared<ChannelSubscriptionRepositoryImpl>(std::move(collaborators));
+}
+
+template <class T, class Watch>
+std::shared_ptr<FollowingWatch<T>> followingWatchOf(Watch start)
+{
+    auto holder = std::make_shared<FollowingWatch<T>>();
+    const std::weak_ptr<FollowingWatch<T>> weak = holder;
+    holder->hold(start([weak](const T& value) {
+        if (const auto target = weak.lock())
+            target->deliver(value);
+    }));
+    return holder;
+}
+
+std::shared_ptr<FollowingWatch<QList<SubscriptionDiscoveredItem>>> followingFeedWatch(ProviderRef& ref,
+                                                                                      std::optional<qint64> subscriptionId)
+{
+    StateCell<int>& limit = ref.read(subscriptionFeedLimitProvider);
+    const auto store = ref.watchShared(channelSubscriptionLocalDataSourceProvider);
+    auto feed = followingWatchOf<QList<SubscriptionDiscoveredItem>>([&](auto deliver) {
+        return store->watchFeed(limit.state(), subscriptionId, std::move(deliver));
+    });
+    ProviderContainer* container = &ref.container();
+    const ProviderBase* self = &ref.self();
+    QObject::connect(&limit, &StateNotifierBase::stateChanged, feed.get(), [container, self] { container->invalidate(*self); });
+    return feed;
+}
+
+} // namespace
+
+FollowingDesktop FollowingDesktop::withoutToasts(ProviderRef& ref)
+{
+    FollowingDesktop desktop;
+    const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
+    desktop.notificationsEnabled = [settings] {
+        const auto notifier = settings.lock();
+        return notifier && notifier->state().notificationsEnabled;
+    };
+    const std::weak_ptr<NavigationNotifier> navigation = ref.readShared(navigationProvider);
+    desktop.showFollowing = [navigation] {
+        if (const auto notifier = navigation.lock())
+            notifier->navigateToTab(kFollowingDestination);
+    };
+    return desktop;
+}
+
+const Provider<ChannelSubscriptionLocalDataSource> channelSubscriptionLocalDataSourceProvider(
+    u"channelSubscriptionLocalDataSourceProvider"_s,
+    [](ProviderRef& ref) { return std::make_shared<ChannelSubscriptionLocalDataSource>(ref.watchShared(databaseProvider)); });
+
+const Provider<AsyncValue<YouTubeChannelRepository>> youtubeChannelRepositoryProvider(
+    u"youtubeChannelRepositoryProvider"_s, [](ProviderRef& ref) { return channelRepositoryFor(ref); });
+
+const Provider<AsyncValue<YouTubeChannelRepository>> subscriptionYoutubeChannelRepositoryProvider(
+    u"subscriptionYoutubeChannelRepositoryProvider"_s, [](ProviderRef& ref) { return channelRepositoryFor(ref); });
+
+const Provider<AsyncValue<std::shared_ptr<ChannelSubscriptionRepository>>> channelSubscriptionRepositoryProvider(
+    u"channelSubscriptionRepositoryProvider"_s, [](ProviderRef& ref) {
+        ChannelSubscriptionRepositoryImpl::Collaborators collaborators;
+        collaborators.localDataSource = ref.watchShared(channelSubscriptionLocalDataSourceProvider);
+        collaborators.proxyUrlResolver = settingsProxySnapshot(ref.readShared(settingsProvider));
+        collaborators.clock = ref.watchShared(clockProvider);
+        collaborators.timers = ref.watchShared(timerSourceProvider);
+        const auto gallery = ref.watchShared(galleryDlDataSourceProvider);
+        const std::shared_ptr<InAppBrowserCookies> browser = ref.watchShared(inAppBrowserCookiesProvider);
+        const std::shared_ptr<DownloadRefererHolder> referers = ref.watchShared(downloadRefererHolderProvider);
+        FollowingCookies cookies;
+        cookies.textFor = [browser, referers](QString url) { return inAppCookieTextFor(std::move(url), *referers, *browser); };
+        cookies.folder = cookieFolderUnder(ref.read(pathServiceProvider).applicationSupportDirectory());
+        auto youtube = ref.watch(subscriptionYoutubeChannelRepositoryProvider).future();
+        return AsyncValue<std::shared_ptr<ChannelSubscriptionRepository>>(
+            buildFollowRepository(std::move(youtube), std::move(collaborators), gallery, std::move(cookies)));
+    });
+
+const Provider<FollowingDesktop> followingDesktopProvider(u"followingDesktopProvider"_s,
+                                                          [](ProviderRef& ref) { return FollowingDesktop::withoutToasts(ref); });
+
+const Provider<ChannelSubscriptionNotifier> channelSubscriptionNotifierProvider(
+    u"channelSubscriptionNotifierProvider"_s, [](ProviderRef& ref) {
+        ProviderContainer* container = &ref.container();
+        ChannelSubscriptionNotifier::Ports ports;
+        ports.repository = [container] { return container->read(channelSubscriptionRepositoryProvider).future(); };
+        ports.store = ref.readShared(channelSubscriptionLocalDataSourceProvider);
+        ports.notificationCenter = ref.readShared(notificationCenterServiceProvider);
+        const std::weak_ptr<StateCell<FollowingAutoAdmissionSlot>> admission = ref.readShared(followingAutoAdmissionProvider);
+        ports.autoAdmission = [admission]() -> FollowingAutoAdmission {
+            const auto cell = admission.lock();
+            return cell && cell->state().entry ? *cell->state().entry : FollowingAutoAdmission();
+        };
+        const std::weak_ptr<StateCell<std::optional<qint64>>> selected = ref.readShared(selectedSubscriptionIdProvider);
+        ports.selectSubscription = [selected](std::optional<qint64> id) {
+            if (const auto cell = selected.lock())
+                cell->set(id);
+        };
+        ports.desktop = ref.read(followingDesktopProvider);
+        ports.clock = ref.readShared(clockProvider);
+        return std::make_shared<ChannelSubscriptionNotifier>(std::move(ports));
+    });
+
+const Provider<FollowingWatch<QList<SubscribedChannel>>> subscribedChannelsStreamProvider(
+    u"subscribedChannelsStreamProvider"_s, [](ProviderRef& ref) {
+        const auto store = ref.watchShared(channelSubscriptionLocalDataSourceProvider);
+        return followingWatchOf<QList<SubscribedChannel>>(
+            [&](auto deliver) { return store->watchSubscriptions(std::move(deliver)); });
+    });
+
+const ProviderFamily<AsyncValue<bool>, QString> isChannelSubscribedProvider(
+    u"isChannelSubscribedProvider"_s, [](ProviderRef& ref, const QString& channelId) {
+        auto repository = ref.watch(channelSubscriptionRepositoryProvider).future();
+        return AsyncValue<bool>([](QCoro::Task<std::shared_ptr<ChannelSubscriptionRepository>> pending,
+                                   QString id) -> QCoro::Task<bool> {
+            std::shared_ptr<ChannelSubscriptionRepository> repository;
+            try {
+                repository = co_await std::move(pending);
+            } catch (...) {
+                co_return false;
+            }
+            const Result<bool> followed = co_await repository->isSubscribed(id);
+            co_return followed.dataOrNull().value_or(false);
+        }(std::move(repository), channelId));
+    });
+
+const Provider<FollowingWatch<std::map<qint64, qint64>>> subscriptionUnreadCountsProvider(
+    u"subscriptionUnreadCountsProvider"_s, [](ProviderRef& ref) {
+        const auto store = ref.watchShared(channelSubscriptionLocalDataSourceProvider);
+        return followingWatchOf<std::map<qint64, qint64>>(
+            [&](auto deliver) { return store->watchUnreadCounts(std::move(deliver)); });
+    });
+
+const Provider<FollowingWatch<qint64>> newVideosCountStreamProvider(u"newVideosCountStreamProvider"_s, [](ProviderRef& ref) {
+    const auto store = ref.watchShared(channelSubscriptionLocalDataSourceProvider);
+    return followingWatchOf<qint64>([&](auto deliver) { return store->watchNewVideosCount(std::move(deliver)); });
+});
+
+const Provider<StateCell<int>> subscriptionFeedLimitProvider(u"subscriptionFeedLimitProvider"_s,
+                                                             [](ProviderRef&) { return std::make_shared<StateCell<int>>(50); });
+
+const Provider<FollowingWatch<QList<SubscriptionDiscoveredItem>>> subscriptionFeedProvider(
+    u"subscriptionFeedProvider"_s, [](ProviderRef& ref) { return followingFeedWatch(ref, std::nullopt); });
+
+const ProviderFamily<FollowingWatch<QList<SubscriptionDiscoveredItem>>, qint64> subscriptionFeedForChannelProvider(
+    u"subscriptionFeedForChannelProvider"_s,
+    [](ProviderRef& ref, const qint64& subscriptionId) { return followingFeedWatch(ref, subscriptionId); });
+
+const Provider<StateCell<std::optional<qint64>>> selectedSubscriptionIdProvider(
+    u"selectedSubscriptionIdProvider"_s, [](ProviderRef&) { return std::make_shared<StateCell<std::optional<qint64>>>(); });
+
+const Provider<StateCell<FollowingAutoAdmissionSlot>> followingAutoAdmissionProvider(
+    u"followingAutoAdmissionProvider"_s, [](ProviderRef&) { return std::make_shared<StateCell<FollowingAutoAdmissionSlot>>(); });
+
+const Provider<SubscriptionPollService> subscriptionPollServiceProvider(u"subscriptionPollServiceProvider"_s, [](ProviderRef& ref) {
+    return std::make_shared<SubscriptionPollService>(
+        std::make_shared<ChannelSubscriptionLocalDataSource>(ref.readShared(databaseProvider)), ref.container());
+});
+
+} // namespace korvel

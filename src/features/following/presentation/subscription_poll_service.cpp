@@ -1,0 +1,130 @@
+#include "features/following/presentation/subscription_poll_service.h"
+
+#include "core/logging/app_logger.h"
+#include "core/logging/stack_trace.h"
+#include "core/platform/clock.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/async/detach.h"
+#include "features/following/data/channel_subscription_local_data_source.h"
+#include "features/following/presentation/channel_subscription_notifier.h"
+#include "features/following/presentation/following_providers.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+namespace {
+using namespace Qt::Literals::StringLiterals;
+}
+
+SubscriptionPollService::SubscriptionPollService(std::shared_ptr<ChannelSubscriptionLocalDataSource> localDataSource,
+                                                 ProviderContainer& container, QObject* parent)
+    : QObject(parent)
+    , m_localDataSource(std::move(localDataSource))
+    , m_container(container)
+    , m_timers(container.readShared(timerSourceProvider))
+    , m_clock(container.readShared(clockProvider))
+{
+}
+
+SubscriptionPollService::~SubscriptionPollService() = default;
+
+void SubscriptionPollService::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    ++m_generation;
+    m_timer.reset();
+    detach(recover(m_generation), this);
+}
+
+QCoro::Task<> SubscriptionPollService::recover(int generation)
+{
+    QPointer<SubscriptionPollService> self(this);
+    const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_localDataSource;
+    std::exception_ptr failure;
+    try {
+        const qint64 recovered = co_await store->recoverInterruptedAdmissions();
+        if (recovered > 0)
+            appLogger().info(u"[SubscriptionPoll] recovered "_s + QString::number(recovered) + u" interrupted admission(s)"_s);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        appLogger().warning(u"[SubscriptionPoll] admission recovery deferred: "_s + errorText(failure));
+    // A recovery that ends for an older start schedules nothing.
+    if (!self || !self->m_started || generation != self->m_generation)
+        co_return;
+    self->m_timer = self->m_timers->singleShot(kTickInterval, [self] {
+        if (!self)
+            return;
+        detach(self->tick(), self.data());
+        self->m_timer = self->m_timers->periodic(kTickInterval, [self] {
+            if (self)
+                detach(self->tick(), self.data());
+        });
+    });
+}
+
+QCoro::Task<> SubscriptionPollService::tick()
+{
+    // A tick that finds the previous one still running is skipped, not queued.
+    if (m_polling)
+        co_return;
+    m_polling = true;
+    QPointer<SubscriptionPollService> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await pollDueSources();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        appLogger().warning(u"[SubscriptionPoll] Poll failed"_s, failure, currentStackTrace());
+    if (self)
+        self->m_polling = false;
+}
+
+QCoro::Task<> SubscriptionPollService::pollDueSources()
+{
+    QPointer<SubscriptionPollService> self(this);
+    const std::shared_ptr<ChannelSubscriptionNotifier> notifier =
+        m_container.readShared(channelSubscriptionNotifierProvider);
+    const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_localDataSource;
+    // What the previous tick's checks stored is announced now.
+    co_await notifier->deliverPendingNotifications();
+    const SubscriptionScanSchedule schedule = co_await store->getScanSchedule();
+    if (!self || !scheduleInterval(schedule))
+        co_return;
+    const QList<SubscribedChannel> due = co_await store->getDueSubscriptions(toUtcDateTime(m_clock->now()));
+    if (!self || due.isEmpty())
+        co_return;
+    const std::shared_ptr<ChannelSubscriptionRepository> repository =
+        co_await m_container.read(channelSubscriptionRepositoryProvider).future();
+    if (!self)
+        co_return;
+    int found = 0;
+    QStringList ids;
+    for (qsizetype start = 0; start < due.size(); start += 2) {
+        auto first = repository->checkChannel(due[start].channelId, schedule);
+        std::optional<QCoro::Task<Result<SubscriptionCheckResult>>> second;
+        if (start + 1 < due.size())
+            second.emplace(repository->checkChannel(due[start + 1].channelId, schedule));
+        // A failed check was recorded with its back-off by the repository.
+        const Result<SubscriptionCheckResult> a = co_await std::move(first);
+        found += a.dataOrNull().value_or(SubscriptionCheckResult{}).newItemCount;
+        if (second) {
+            const Result<SubscriptionCheckResult> b = co_await std::move(*second);
+            found += b.dataOrNull().value_or(SubscriptionCheckResult{}).newItemCount;
+        }
+    }
+    for (const SubscribedChannel& source : due)
+        ids.append(source.channelId);
+    co_await notifier->admitAutomaticDownloads(ids);
+    appLogger().debug(u"[SubscriptionPoll] checked "_s + QString::number(due.size()) + u" due source(s), "_s
+                      + QString::number(found) + u" new"_s);
+}
+
+} // namespace korvel

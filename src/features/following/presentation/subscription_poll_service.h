@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/platform/timer_source.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <memory>
+
+namespace korvel {
+
+class ChannelSubscriptionLocalDataSource;
+class Clock;
+class ProviderContainer;
+
+// Checks followed sources in the background while the app runs: once a
+// minute it announces what earlier checks stored, checks the sources the
+// scan schedule makes due, two at a time, and admits their automatic
+// downloads. Before its first tick it settles admissions that the previous
+// run left half done.
+class SubscriptionPollService final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds kTickInterval{60};
+
+    SubscriptionPollService(std::shared_ptr<ChannelSubscriptionLocalDataSource> localDataSource,
+                            ProviderContainer& container, QObject* parent = nullptr);
+    ~SubscriptionPollService() override;
+
+    // Once per instance; later calls do nothing.
+    void start();
+    bool polling() const { return m_polling; }
+    // One tick now, as the timer runs it (tests).
+    QCoro::Task<> tick();
+
+private:
+    QCoro::Task<> recover(int generation);
+    QCoro::Task<> pollDueSources();
+
+    std::shared_ptr<ChannelSubscriptionLocalDataSource> m_localDataSource;
+    ProviderContainer& m_container;
+    std::shared_ptr<TimerSource> m_timers;
+    std::shared_ptr<const Clock> m_clock;
+    std::unique_ptr<TimerSource::Handle> m_timer;
+    bool m_polling = false;
+    bool m_started = false;
+    int m_generation = 0;
+};
+
+} // namespace korvel

@@ -1,0 +1,68 @@
+#include "features/shell/presentation/app_scaffold_state.h"
+
+#include "core/providers/provider_container.h"
+#include "features/following/presentation/following_providers.h"
+
+namespace korvel {
+
+namespace {
+
+FollowingDownloadIntake* followingIntakeOf(QObject* home)
+{
+    return dynamic_cast<FollowingDownloadIntake*>(home);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<qint64>> AppScaffoldState::admitFollowingDownload(QString url)
+{
+    QPointer<AppScaffoldState> self(this);
+    auto waiting = waitForHomeScreen();
+    QPointer<QObject> home = co_await std::move(waiting);
+    FollowingDownloadIntake* intake = home ? followingIntakeOf(home) : nullptr;
+    if (!self || !intake)
+        co_return std::nullopt;
+    auto admitting = intake->admitFollowingDownload(std::move(url));
+    co_return co_await std::move(admitting);
+}
+
+QCoro::Task<std::optional<qint64>> AppScaffoldState::admitFollowingDownloadAutomatically(
+    QString url, SubscriptionAutoDownloadConfig config)
+{
+    QPointer<AppScaffoldState> self(this);
+    auto waiting = waitForHomeScreen();
+    QPointer<QObject> home = co_await std::move(waiting);
+    FollowingDownloadIntake* intake = home ? followingIntakeOf(home) : nullptr;
+    if (!self || !intake)
+        co_return std::nullopt;
+    auto admitting = intake->admitFollowingDownloadAutomatically(std::move(url), std::move(config));
+    co_return co_await std::move(admitting);
+}
+
+void AppScaffoldState::publishFollowingAutoAdmission()
+{
+    QPointer<AppScaffoldState> self(this);
+    m_followingAutoAdmission = std::make_shared<const FollowingAutoAdmission>(
+        [self](QString url, SubscriptionAutoDownloadConfig config) -> QCoro::Task<std::optional<qint64>> {
+            if (!self)
+                co_return std::nullopt;
+            auto admitting = self->admitFollowingDownloadAutomatically(std::move(url), std::move(config));
+            co_return co_await std::move(admitting);
+        });
+    scheduleAfterFrame([self] {
+        if (self)
+            self->m_container.read(followingAutoAdmissionProvider).set({self->m_followingAutoAdmission});
+    });
+}
+
+void AppScaffoldState::withdrawFollowingAutoAdmission()
+{
+    // Only this shell's own entry is taken out: a newer shell may have put its own in.
+    if (!m_followingAutoAdmission || !m_container.exists(followingAutoAdmissionProvider))
+        return;
+    auto& slot = m_container.read(followingAutoAdmissionProvider);
+    if (slot.state().entry == m_followingAutoAdmission)
+        slot.set({});
+}
+
+} // namespace korvel

@@ -1,0 +1,89 @@
+#include "following_container.h"
+
+#include "features/following/presentation/subscription_poll_service.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+const QString kPolledChannelUrl = QStringLiteral("https://www.youtube.com/@chan");
+}
+
+class FollowingPollerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { m_c = std::make_unique<FollowingContainer>(); }
+    void cleanup() { m_c.reset(); }
+
+    void recoveryFirstThenOneTickAMinute()
+    {
+        m_c->f.follow(QStringLiteral("UC1"), QStringLiteral("v1"), kPolledChannelUrl);
+        const qint64 item = m_c->discover(QStringLiteral("UC1"), QStringLiteral("m1"), false);
+        m_c->f.exec(QStringLiteral("UPDATE subscription_discovered_items SET admission_state = 'admitting'"));
+        m_c->f.listings->pages[kPolledChannelUrl] = [](int, int) { return Result<ChannelListing>::success(listingOf(listedEntries(2))); };
+        SubscriptionPollService& poller = m_c->container->read(subscriptionPollServiceProvider);
+        poller.start();
+        poller.start();
+        QTRY_COMPARE(m_c->f.timers->pendingCount(), size_t(1));
+        QCOMPARE(m_c->admission(item), QStringLiteral("failed:interrupted:-"));
+        m_c->f.timers->advance(std::chrono::seconds(59));
+        QCOMPARE(m_c->f.listings->calls.value(kPolledChannelUrl), 0);
+        m_c->f.timers->advance(std::chrono::seconds(1));
+        QTRY_COMPARE(m_c->f.listings->calls.value(kPolledChannelUrl), 1);
+        QTRY_VERIFY(!poller.polling());
+        QCOMPARE(m_c->f.timers->pendingCount(), size_t(1));
+        // The source is due again an interval after its check, not a minute.
+        m_c->f.timers->advance(std::chrono::seconds(60));
+        QTRY_VERIFY(!poller.polling());
+        QCOMPARE(m_c->f.listings->calls.value(kPolledChannelUrl), 1);
+    }
+
+    void theManualScheduleOnlyAnnounces()
+    {
+        m_c->f.follow(QStringLiteral("UC1"), QStringLiteral("v1"), kPolledChannelUrl);
+        waitTask(m_c->f.store->setScanSchedule(SubscriptionScanSchedule::manual));
+        m_c->discover(QStringLiteral("UC1"), QStringLiteral("m1"));
+        waitTask(m_c->container->read(subscriptionPollServiceProvider).tick());
+        QCOMPARE(m_c->center->notifications().size(), 1);
+        QVERIFY(m_c->f.listings->calls.isEmpty());
+    }
+
+    void dueSourcesGoInPairsAndOverlappingTicksAreSkipped()
+    {
+        for (int i = 0; i < 5; ++i) {
+            const QString url = kPolledChannelUrl + QString::number(i);
+            m_c->f.follow(QStringLiteral("UC%1").arg(i), QStringLiteral("v1"), url);
+            m_c->f.listings->pages[url] = [](int, int) { return Result<ChannelListing>::success(listingOf(listedEntries(2))); };
+        }
+        m_c->f.listings->hold = std::make_shared<Latch>();
+        SubscriptionPollService& poller = m_c->container->read(subscriptionPollServiceProvider);
+        bool ended = false;
+        auto runningBody = [&]() -> QCoro::Task<> {
+            co_await poller.tick();
+            ended = true;
+        };
+        auto running = runningBody();
+        QTRY_COMPARE(m_c->f.listings->calls.size(), 2);
+        QVERIFY(poller.polling());
+        // A tick that finds one running returns at once.
+        waitTask(poller.tick());
+        QVERIFY(!ended);
+        m_c->f.listings->hold->open();
+        QTRY_VERIFY(ended);
+        QCOMPARE(m_c->f.listings->calls.size(), 5);
+        QCOMPARE(m_c->f.integer(QStringLiteral("SELECT COUNT(*) FROM subscription_discovered_items WHERE read_state = 'unread'")), 5);
+        // The next tick announces what this one found.
+        QVERIFY(m_c->center->notifications().isEmpty());
+        waitTask(poller.tick());
+        QCOMPARE(m_c->center->notifications().size(), 5);
+    }
+
+private:
+    std::unique_ptr<FollowingContainer> m_c;
+};
+
+KORVEL_TEST_CLASS(FollowingPollerTest);
+#include "tst_following_poller.moc"
