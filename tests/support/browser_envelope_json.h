@@ -52,4 +52,25 @@ inline Json resolvedYoutubeEnvelopeJson() {
     return json;
 }
 
+// The JSON with changes given as a JSON list of [pointer, value] pairs; a
+// pair without a value removes the member.
+inline Json withChanges(Json json, const QString& changes) {
+    for (const Json& change : Json::parse(changes.toStdString())) {
+        const Json::json_pointer pointer(change[0].get<std::string>());
+        if (change.size() == 1)
+            json[pointer.parent_pointer()].erase(pointer.back());
+        else
+            json[pointer] = change[1];
+    }
+    return json;
+}
+
+// One of the three envelopes above ("direct", "ytdlp", "resolved"), changed.
+inline Json browserEnvelopeJson(const QString& base, const QString& changes) {
+    return withChanges(base == QLatin1String("ytdlp")      ? youtubePageEnvelopeJson()
+                       : base == QLatin1String("resolved") ? resolvedYoutubeEnvelopeJson()
+                                                           : directEnvelopeJson(),
+                       changes);
+}
+
 } // namespace korvel::test

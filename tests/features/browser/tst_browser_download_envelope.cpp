@@ -21,26 +21,6 @@ QString refusalOf(const Json& envelope) {
     }
 }
 
-Json baseNamed(const QString& name) {
-    if (name == QLatin1String("ytdlp"))
-        return youtubePageEnvelopeJson();
-    if (name == QLatin1String("resolved"))
-        return resolvedYoutubeEnvelopeJson();
-    return directEnvelopeJson();
-}
-
-// Changes given as [pointer, value] pairs; a pair without a value removes the member.
-Json patched(Json json, const QString& changes) {
-    for (const Json& change : Json::parse(changes.toStdString())) {
-        const Json::json_pointer pointer(change[0].get<std::string>());
-        if (change.size() == 1)
-            json[pointer.parent_pointer()].erase(pointer.back());
-        else
-            json[pointer] = change[1];
-    }
-    return json;
-}
-
 } // namespace
 
 class BrowserDownloadEnvelopeTest : public QObject {
@@ -117,7 +97,7 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QFETCH(QString, changes);
         QFETCH(QString, code);
-        QCOMPARE(refusalOf(patched(baseNamed(base), changes)), code);
+        QCOMPARE(refusalOf(browserEnvelopeJson(base, changes)), code);
     }
 
     // A header's name counts into the same budget as its value.
@@ -183,7 +163,7 @@ private Q_SLOTS:
         inbox["v"] = 3;
         inbox["id"] = "handoff_1";
         inbox["cookies"] = "kept for the inbox handler";
-        inbox = patched(inbox, changes);
+        inbox = withChanges(inbox, changes);
         QString refusal;
         try {
             QCOMPARE(BrowserDownloadEnvelope::fromInboxJson(inbox, handoffId).handoffVersion, 3);

@@ -14,17 +14,7 @@ const char* const youtubeFallbacks =
     "137+140/137+bestaudio/bestvideo[height<=1080]+bestaudio/best[height<=1080]/bestvideo+bestaudio/best";
 
 BrowserDownloadEnvelope plannedEnvelope(const QString& base, const QString& changes) {
-    Json json = base == QLatin1String("ytdlp")      ? youtubePageEnvelopeJson()
-                : base == QLatin1String("resolved") ? resolvedYoutubeEnvelopeJson()
-                                                    : directEnvelopeJson();
-    for (const Json& change : Json::parse(changes.toStdString())) {
-        const Json::json_pointer pointer(change[0].get<std::string>());
-        if (change.size() == 1)
-            json[pointer.parent_pointer()].erase(pointer.back());
-        else
-            json[pointer] = change[1];
-    }
-    return BrowserDownloadEnvelope::fromJson(json);
+    return BrowserDownloadEnvelope::fromJson(browserEnvelopeJson(base, changes));
 }
 
 const char* const audioMode = "[\"/intent/selection/mode\", \"audio\"], [\"/intent/selection/videoOptionId\"], [\"/intent/selection/container\", \"m4a\"]";

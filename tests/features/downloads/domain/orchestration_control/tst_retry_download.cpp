@@ -15,20 +15,6 @@ namespace {
 const QString youtubeRetrySelector =
     QStringLiteral("137+140/137+bestaudio/bestvideo[height<=1080]+bestaudio/best[height<=1080]/bestvideo+bestaudio/best");
 
-Json browserEnvelope(const QString& base, const QString& changes) {
-    Json json = base == QLatin1String("ytdlp")      ? youtubePageEnvelopeJson()
-                : base == QLatin1String("resolved") ? resolvedYoutubeEnvelopeJson()
-                                                    : directEnvelopeJson();
-    for (const Json& change : Json::parse(changes.toStdString())) {
-        const Json::json_pointer pointer(change[0].get<std::string>());
-        if (change.size() == 1)
-            json[pointer.parent_pointer()].erase(pointer.back());
-        else
-            json[pointer] = change[1];
-    }
-    return json;
-}
-
 // The yt-dlp side of a retry, with the runs it was asked to start.
 class FakeRetryRuns final : public YtDlpRetryRuns {
 public:
@@ -469,7 +455,7 @@ private Q_SLOTS:
         auto holder = std::make_shared<DownloadRefererHolder>();
         RetryFixture f;
         f.stampInto(holder);
-        const Json envelope = browserEnvelope(base, changes);
+        const Json envelope = browserEnvelopeJson(base, changes);
         const QString mediaUrl = jsonString(envelope["recipe"]["sourceUrl"]);
         const qint64 id = f.addBrowserIntent(jsonString(envelope["intent"]["intentId"]), mediaUrl,
                                              toQString(envelope.dump()));
