@@ -4,6 +4,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/browser/data/browser_direct_request_vault.h"
+#include "features/browser/data/browser_session_cookie_vault.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
 
 namespace korvel {
@@ -68,17 +69,29 @@ const Provider<browser::BrowserDirectRequestVault> sealedBrowserRequestsProvider
 
 } // namespace
 
-ProviderOverride browserDirectRequestVaultOverride()
+std::vector<ProviderOverride> browserVaultOverrides()
 {
-    return browserDirectRequestVaultProvider.overrideWith([](ProviderRef& ref) {
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(browserDirectRequestVaultProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<BrowserDirectRequestVault>(std::make_shared<DownloadBrowserRequests>(
             ref.readShared(sealedBrowserRequestsProvider), ref.readShared(clockProvider)));
-    });
+    }));
+    overrides.push_back(browserSessionCookieVaultProvider.overrideWith([](ProviderRef& ref) {
+        return std::make_shared<browser::BrowserSessionCookieVault>(ref.readShared(secureCredentialStoreProvider),
+                                                                    ref.readShared(clockProvider));
+    }));
+    return overrides;
 }
 
-QCoro::Task<> purgeExpiredBrowserRequests(ProviderContainer& container)
+QCoro::Task<> purgeExpiredBrowserSecrets(ProviderContainer& container)
 {
-    return container.readShared(sealedBrowserRequestsProvider)->purgeExpired();
+    // Both vaults are taken before the first wait: the container may be gone after it.
+    const auto requests = container.readShared(sealedBrowserRequestsProvider);
+    const auto sessions = container.read(browserSessionCookieVaultProvider);
+    auto purgingRequests = requests->purgeExpired();
+    co_await std::move(purgingRequests);
+    auto purgingSessions = sessions->purgeExpired();
+    co_await std::move(purgingSessions);
 }
 
 } // namespace korvel

@@ -357,7 +357,7 @@ QCoro::Task<> StartupSequence::runMainWindow()
 
     createContainer(support);
     // Reads drop expired contexts too, so nothing waits on the purge.
-    detach(purgeExpiredBrowserRequests(*m_container), nullptr);
+    detach(purgeExpiredBrowserSecrets(*m_container), nullptr);
     try {
         // The saved application proxy goes to the tools client and its route.
         SharedHttpClient::useAppProxy(m_container->read(settingsLocalDatasourceProvider).getProxyUrl());
@@ -403,10 +403,12 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
                                                  [this] { return showMainWindow(); }));
     overrides.push_back(downloadInternetReachabilityOverride());
     overrides.push_back(subtitlesSkippedReporterOverride());
-    overrides.push_back(browserDirectRequestVaultOverride());
+    for (ProviderOverride& vault : browserVaultOverrides())
+        overrides.push_back(std::move(vault));
     for (ProviderOverride& vault : downloadVaultOverrides())
         overrides.push_back(std::move(vault));
     overrides.push_back(inAppBrowserCookiesOverride());
+    overrides.push_back(cookieSnapshotForUrlOverride());
     overrides.push_back(appProxyApplierProvider.overrideWithValue(
         [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
     const QString toolsFolder = supportFolder ? *supportFolder : privateToolsFallbackFolder(*m_paths);

@@ -1,45 +1,17 @@
 #include "core/services/secret_storage/credential_store.h"
 #include "features/browser/data/browser_direct_request_vault.h"
 #include "support/manual_clock.h"
+#include "support/memory_secrets.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTest>
-#include <stdexcept>
 
 using namespace korvel;
 using namespace korvel::browser;
 using namespace korvel::test;
 
 namespace {
-
-// Secrets in memory; writes can be made to fail.
-class MemorySecrets final : public CredentialStore {
-public:
-    QMap<QString, QString> values;
-    bool failWrites = false;
-
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        if (!values.contains(key))
-            co_return std::nullopt;
-        co_return values.value(key);
-    }
-    QCoro::Task<> write(QString key, QString value) override {
-        if (!failWrites)
-            values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> writeVerified(QString key, QString value) override {
-        if (failWrites)
-            throw std::runtime_error("secret storage unavailable");
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(QString key) override {
-        values.remove(key);
-        co_return;
-    }
-};
 
 const QString pageUrl = QStringLiteral("https://files.example.com/get/clip.mp4?token=1");
 const QString postBody = QStringLiteral("YT1iJmM9ZA==");

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QUrl>
+#include <optional>
 #include <utility>
 
 namespace korvel::browser {
@@ -15,6 +16,14 @@ using HeaderMap = QMap<QString, QString>;
 // Header maps by scope: an origin, or a full URL under that origin.
 using HeaderScopes = QMap<QString, HeaderMap>;
 using ScopeEntries = QList<std::pair<QString, HeaderEntries>>;
+
+// What the companion browser kept of a user's session for one intent.
+struct BrowserSessionCredentials {
+    // Netscape cookie text.
+    std::optional<QString> cookies;
+    HeaderMap sensitiveHeaders;
+    HeaderScopes requestHeaderScopes;
+};
 
 // Browser credentials come from outside the application and go to the
 // download engines, so every header, scope and cookie text passes these
@@ -31,6 +40,19 @@ bool isValidRequestHeaderScope(const QString& text);
 
 // An http(s) URL with a host, without user information.
 bool isWebUrl(const QUrl& url);
+
+// A Netscape cookie file text that a download engine may be given as it is.
+bool isAcceptableNetscapeCookies(const QString& text);
+// The cookie text with the pairs of a Cookie header added for the URL's
+// host, replacing same-named cookies of that host. Throws
+// BrowserFormatError "cookie_scope_url_invalid", "cookie_header_invalid" or
+// "cookie_jar_invalid".
+QString mergeCookieHeader(const std::optional<QString>& cookies, const QString& headerValue, const QUrl& url);
+// yt-dlp takes cookies from its cookie file only: Cookie headers of the
+// credentials (their own, and those scoped to an origin) move into the
+// cookie text for the URL or origin they were sent to. Throws as
+// mergeCookieHeader.
+BrowserSessionCredentials scopeCookieHeaderForYtDlp(const BrowserSessionCredentials& credentials, const QUrl& url);
 
 } // namespace BrowserCredentialSanitizers
 

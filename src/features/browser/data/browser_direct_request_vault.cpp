@@ -1,10 +1,12 @@
 #include "features/browser/data/browser_direct_request_vault.h"
 
 #include "core/logging/app_logger.h"
-#include "core/providers/async_value.h"
 #include "core/services/secret_storage/credential_store.h"
 #include "core/utils/json.h"
 #include "core/utils/url/web_origin.h"
+#include "features/browser/data/browser_header_json.h"
+#include "features/browser/data/browser_mutation_chain.h"
+#include "features/browser/data/browser_vault_index.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -20,44 +22,21 @@ constexpr qsizetype kMaxUrlLength = 16'384;
 constexpr qsizetype kMaxCookieBytes = 131'072;
 constexpr qsizetype kMaxBodyBase64Length = 1'398'104;
 constexpr qsizetype kMaxBodyBytes = 1'048'576;
-constexpr qsizetype kMaxIndexBytes = 32'768;
 constexpr qint64 kFutureSlackMs = 300'000;
 constexpr qint64 kLifetimeMs = 86'400'000;
 // Beyond this a millisecond count is no date.
 constexpr qint64 kMaxRepresentableMs = 8'640'000'000'000'000;
 const QString netscapeHeader = QStringLiteral("# Netscape HTTP Cookie File\n");
 
-// Every change to the stored entries, from any instance, runs after the one
-// before it; a failed step never blocks the next.
-std::shared_ptr<AsyncValue<bool>>& mutationTail() {
-    static auto* tail = new std::shared_ptr<AsyncValue<bool>>();
-    return *tail;
-}
-
-template <class T>
-QCoro::Task<bool> runAfter(std::shared_ptr<AsyncValue<bool>> previous, std::function<QCoro::Task<T>()> step,
-                           std::shared_ptr<std::optional<T>> out) {
-    if (previous) {
-        try {
-            auto waiting = previous->future();
-            co_await std::move(waiting);
-        } catch (...) {
-        }
-    }
-    auto running = step();
-    *out = co_await std::move(running);
-    co_return true;
+// One chain for every instance in the process.
+BrowserMutationChain& directRequestChain() {
+    static auto* chain = new BrowserMutationChain();
+    return *chain;
 }
 
 template <class T>
 QCoro::Task<T> queued(std::function<QCoro::Task<T>()> step) {
-    auto out = std::make_shared<std::optional<T>>();
-    auto running = runAfter<T>(mutationTail(), std::move(step), out);
-    auto current = std::make_shared<AsyncValue<bool>>(std::move(running));
-    mutationTail() = current;
-    auto finishing = current->future();
-    co_await std::move(finishing);
-    co_return std::move(**out);
+    return directRequestChain().run<T>(std::move(step));
 }
 
 qint64 epochMs(Instant at) {
@@ -98,27 +77,8 @@ bool isCoherent(const HeaderMap& headers, const HeaderScopes& scopes, const QStr
     return !body && (!headers.isEmpty() || !scopes.isEmpty() || hasCookies);
 }
 
-Json headersJson(const HeaderMap& headers) {
-    Json object = Json::object();
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        object[toStdString(it.key())] = toStdString(it.value());
-    return object;
-}
-
 Json optionalText(const std::optional<QString>& text) {
     return text ? Json(toStdString(*text)) : Json(nullptr);
-}
-
-std::optional<HeaderEntries> headerEntries(const Json& object) {
-    if (!object.is_object())
-        return std::nullopt;
-    HeaderEntries entries;
-    for (const auto& [key, value] : object.items()) {
-        if (!value.is_string())
-            return std::nullopt;
-        entries.append({toQString(key), jsonString(value)});
-    }
-    return entries;
 }
 
 // Optional text members: absent or null is none; another type spoils the entry.
@@ -132,53 +92,18 @@ bool readOptionalText(const Json& entry, const char* key, std::optional<QString>
     return true;
 }
 
+BrowserVaultIndex readDirectIndex(const std::optional<QString>& text) {
+    return BrowserVaultIndex::parse(text, BrowserDirectRequestVault::kMaxEntries, [](const QString& key) {
+        bool ok = false;
+        return key.toLongLong(&ok) >= 1 && ok;
+    });
+}
+
+QString indexKeyOf(qint64 id) {
+    return QString::number(id);
+}
+
 } // namespace
-
-// The direct request index: download id to the entry's creation time, in
-// index order.
-class BrowserDirectRequestVault::Index {
-public:
-    QList<std::pair<qint64, qint64>> lines;
-
-    static Index parse(const std::optional<QString>& text) {
-        Index index;
-        if (!text || text->toUtf8().size() > kMaxIndexBytes)
-            return index;
-        const Json json = parseJsonLenient(text->toUtf8());
-        if (!json.is_object())
-            return index;
-        for (const auto& [key, value] : json.items()) {
-            if (index.lines.size() >= kMaxEntries)
-                break;
-            bool ok = false;
-            const qint64 id = toQString(key).toLongLong(&ok);
-            if (ok && id >= 1 && value.is_number_integer())
-                index.lines.append({id, value.get<qint64>()});
-        }
-        return index;
-    }
-    QString text() const {
-        Json json = Json::object();
-        for (const auto& [id, at] : lines)
-            json[toStdString(QString::number(id))] = at;
-        return toQString(json.dump());
-    }
-    bool contains(qint64 id) const {
-        return std::any_of(lines.cbegin(), lines.cend(), [id](const auto& line) { return line.first == id; });
-    }
-    void set(qint64 id, qint64 at) {
-        for (auto& line : lines) {
-            if (line.first == id) {
-                line.second = at;
-                return;
-            }
-        }
-        lines.append({id, at});
-    }
-    bool erase(qint64 id) {
-        return lines.removeIf([id](const auto& line) { return line.first == id; }) > 0;
-    }
-};
 
 struct BrowserDirectRequestVault::Stored {
     QString text;
@@ -307,14 +232,11 @@ QCoro::Task<bool> BrowserDirectRequestVault::write(BrowserDirectRequest request)
     if (!isCoherent(headers, scopes, *safe, method, body, hasCookies, request.originScopedHeaders))
         co_return false;
     const qint64 createdAt = epochMs(m_clock->now());
-    Json scopesJson = Json::object();
-    for (auto it = scopes.cbegin(); it != scopes.cend(); ++it)
-        scopesJson[toStdString(it.key())] = headersJson(it.value());
     Json entry = Json::object();
     entry["createdAt"] = createdAt;
     entry["url"] = toStdString(*safe);
-    entry["headers"] = headersJson(headers);
-    entry["requestHeaderScopes"] = std::move(scopesJson);
+    entry["headers"] = headersToJson(headers);
+    entry["requestHeaderScopes"] = scopesToJson(scopes);
     entry["cookies"] = optionalText(cookies);
     entry["netscapeCookies"] = optionalText(netscape);
     entry["method"] = toStdString(method);
@@ -338,14 +260,8 @@ QCoro::Task<bool> BrowserDirectRequestVault::write(BrowserDirectRequest request)
     co_return true;
 }
 
-QCoro::Task<> BrowserDirectRequestVault::purgeIndex(Index& index, qint64 nowMs) {
-    const auto storage = m_storage;
-    for (const auto& [id, at] : QList(index.lines)) {
-        if (at < nowMs - kLifetimeMs) {
-            co_await storage->remove(entryKey(id));
-            index.erase(id);
-        }
-    }
+QCoro::Task<> BrowserDirectRequestVault::purgeIndex(BrowserVaultIndex& index, qint64 nowMs) {
+    return dropEntriesWrittenBefore(index, m_storage, keyPrefix, nowMs - kLifetimeMs);
 }
 
 QCoro::Task<bool> BrowserDirectRequestVault::writeStep(qint64 id, QString entry, qint64 createdAtMs) {
@@ -355,21 +271,19 @@ QCoro::Task<bool> BrowserDirectRequestVault::writeStep(qint64 id, QString entry,
     bool failed = false;
     try {
         auto reading = storage->read(indexKey);
-        Index index = Index::parse(co_await std::move(reading));
+        BrowserVaultIndex index = readDirectIndex(co_await std::move(reading));
         auto purging = purgeIndex(index, createdAtMs);
         co_await std::move(purging);
-        if (!index.contains(id)) {
-            while (index.lines.size() >= kMaxEntries) {
-                const auto oldest = std::min_element(index.lines.cbegin(), index.lines.cend(),
-                                                     [](const auto& a, const auto& b) { return a.second < b.second; });
-                const qint64 evicted = oldest->first;
-                co_await storage->remove(entryKey(evicted));
+        if (!index.contains(indexKeyOf(id))) {
+            while (index.size() >= kMaxEntries) {
+                const QString evicted = *index.oldest();
+                co_await storage->remove(keyPrefix + evicted);
                 index.erase(evicted);
             }
         }
         co_await storage->writeVerified(entryKey(id), entry);
         entryWritten = true;
-        index.set(id, createdAtMs);
+        index.set(indexKeyOf(id), createdAtMs);
         co_await storage->writeVerified(indexKey, index.text());
     } catch (...) {
         failed = true;
@@ -428,7 +342,7 @@ std::optional<BrowserDirectRequestContext> BrowserDirectRequestVault::decode(con
         return std::nullopt;
     if (safeUrl(jsonString(*url)) != safe)
         return std::nullopt;
-    const auto headers = entry.contains("headers") ? headerEntries(entry["headers"]) : std::nullopt;
+    const auto headers = entry.contains("headers") ? headerEntriesFromJson(entry["headers"]) : std::nullopt;
     if (!headers)
         return std::nullopt;
     BrowserDirectRequestContext context;
@@ -438,14 +352,10 @@ std::optional<BrowserDirectRequestContext> BrowserDirectRequestVault::decode(con
     const auto scopes = entry.find("requestHeaderScopes");
     ScopeEntries scopeEntries;
     if (scopes != entry.end() && !scopes->is_null()) {
-        if (!scopes->is_object())
+        const auto read = scopeEntriesFromJson(*scopes);
+        if (!read)
             return std::nullopt;
-        for (const auto& [scope, inner] : scopes->items()) {
-            const auto innerEntries = headerEntries(inner);
-            if (!innerEntries)
-                return std::nullopt;
-            scopeEntries.append({toQString(scope), *innerEntries});
-        }
+        scopeEntries = *read;
     }
     context.requestHeaderScopes = sanitizeRequestHeaderScopes(scopeEntries);
     if (context.requestHeaderScopes.size() != scopeEntries.size())
@@ -499,8 +409,8 @@ QCoro::Task<> BrowserDirectRequestVault::dropFromIndex(qint64 id) {
     const auto storage = m_storage;
     co_await storage->remove(entryKey(id));
     auto reading = storage->read(indexKey);
-    Index index = Index::parse(co_await std::move(reading));
-    if (index.erase(id))
+    BrowserVaultIndex index = readDirectIndex(co_await std::move(reading));
+    if (index.erase(indexKeyOf(id)))
         co_await storage->writeVerified(indexKey, index.text());
 }
 
@@ -591,7 +501,7 @@ QCoro::Task<bool> BrowserDirectRequestVault::purgeStep() {
     const auto storage = m_storage;
     try {
         auto reading = storage->read(indexKey);
-        Index index = Index::parse(co_await std::move(reading));
+        BrowserVaultIndex index = readDirectIndex(co_await std::move(reading));
         auto purging = purgeIndex(index, nowMs);
         co_await std::move(purging);
         co_await storage->writeVerified(indexKey, index.text());

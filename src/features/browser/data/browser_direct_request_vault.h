@@ -15,6 +15,8 @@ class CredentialStore;
 
 namespace korvel::browser {
 
+class BrowserVaultIndex;
+
 // The browser's request for one download, as it must be sent again.
 struct BrowserDirectRequestContext {
     HeaderMap headers;
@@ -79,7 +81,6 @@ public:
 
 private:
     struct Stored;
-    class Index;
 
     QCoro::Task<bool> writeStep(qint64 id, QString entry, qint64 createdAtMs);
     QCoro::Task<std::optional<BrowserDirectRequestContext>> consumeStep(qint64 id, QString safeUrl);
@@ -87,7 +88,7 @@ private:
     QCoro::Task<bool> purgeStep();
     QCoro::Task<std::optional<Stored>> entryText(qint64 id);
     QCoro::Task<> dropFromIndex(qint64 id);
-    QCoro::Task<> purgeIndex(Index& index, qint64 nowMs);
+    QCoro::Task<> purgeIndex(BrowserVaultIndex& index, qint64 nowMs);
     std::optional<BrowserDirectRequestContext> decode(const QString& text, const QString& safeUrl) const;
     void keepInMemory(qint64 id, QString entry);
     void forget(qint64 id);

@@ -58,8 +58,8 @@ RepositoryDownloadLauncher::startQueued(DownloadEntity row, std::optional<RetryD
         }
         std::exception_ptr failure;
         try {
-            co_await m_routes.gallery->start(row, plan->cookiesFile, plan->cookiesFromBrowser,
-                                             plan->proxyUrl);
+            co_await m_routes.gallery->start(row, plan->cookiesFile, plan->cookiesFromBrowser, plan->proxyUrl,
+                                             plan->cookiesFileLease);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -15,6 +15,7 @@
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/downloads/presentation/download_stall_providers.h"
 #include "features/downloads/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
@@ -471,6 +472,10 @@ const Provider<DownloadLauncher>
                                      return controller->state().currentConfig;
                                  };
                                  sources.nextProxy = settingsProxySnapshot(settings);
+                                 ProviderContainer& container = ref.container();
+                                 sources.cookiesFileForUrl = [&container](QString url) {
+                                     return takeCookieLease(container, std::move(url));
+                                 };
                                  sources.debugLog = [](const QString& line) { appLogger().debug(line); };
                                  const auto gallery = ref.watchShared(galleryRouteBindingProvider)->route;
                                  sources.galleryPlanReadable = [gallery](const DownloadEntity& row) {
@@ -566,7 +571,7 @@ const Provider<DownloadsNotifier>
         deps.breaker = ref.readShared(circuitBreakerProvider);
         deps.dispatchGuard = ref.readShared(downloadDispatchGuardProvider);
         deps.timers = ref.readShared(timerSourceProvider);
-        deps.clock = ref.readShared(clockProvider);
+        deps.clock = ref.readShared(downloadsClockProvider);
         deps.random = ref.read(downloadRandomProvider);
         deps.connectivity = ref.readShared(downloadConnectivityProvider);
         deps.network = ref.readShared(downloadNetworkProbeProvider);

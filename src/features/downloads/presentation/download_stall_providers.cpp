@@ -7,10 +7,16 @@
 
 namespace korvel {
 
+const Provider<Clock> downloadsClockProvider(QStringLiteral("downloadsClockProvider"),
+                                             [](ProviderRef& ref) { return ref.readShared(clockProvider); });
+
+const Provider<TimerSource> downloadStallTimerProvider(QStringLiteral("downloadStallTimerProvider"),
+                                                       [](ProviderRef& ref) { return ref.readShared(timerSourceProvider); });
+
 const Provider<DownloadStallWatchdog>
     downloadStallWatchdogProvider(QStringLiteral("downloadStallWatchdogProvider"), [](ProviderRef& ref) {
-        auto watchdog = std::make_shared<DownloadStallWatchdog>(ref.readShared(timerSourceProvider),
-                                                                ref.readShared(clockProvider));
+        auto watchdog = std::make_shared<DownloadStallWatchdog>(ref.readShared(downloadStallTimerProvider),
+                                                                ref.readShared(downloadsClockProvider));
         ref.onDispose([watchdog] { watchdog->dispose(); });
         return watchdog;
     });

@@ -6,8 +6,13 @@
 
 namespace korvel {
 
-// The one stall watchdog of the process, ticking on the process's timer
-// source; disposed with its provider.
+// The time the downloads state reads: the process's clock unless overridden.
+extern const Provider<Clock> downloadsClockProvider;
+// The periodic timers of the stall watchdog: the process's timer source
+// unless overridden.
+extern const Provider<TimerSource> downloadStallTimerProvider;
+// The one stall watchdog of the process, ticking on the stall timers and
+// reading the downloads clock; disposed with its provider.
 extern const Provider<DownloadStallWatchdog> downloadStallWatchdogProvider;
 // The stalls the watchdog publishes; rebuilt on every change of them, so a
 // listener of the container sees each new map.

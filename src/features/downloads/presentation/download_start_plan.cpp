@@ -1,5 +1,6 @@
 #include "features/downloads/presentation/download_start_plan.h"
 
+#include "core/auth/cookie_lease_file.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/downloads/domain/orchestration/subtitle_output_names.h"
 #include "features/downloads/domain/services/container_planner.h"
@@ -114,10 +115,13 @@ DownloadStartPlanBuilder::resolveRetryAudioBitrateKbps(const QString& filename,
     return audioBitrateFromText(label);
 }
 
-QCoro::Task<std::pair<std::optional<QString>, std::optional<QString>>>
-DownloadStartPlanBuilder::cookiesFor(DownloadEntity row) const {
+std::optional<QString> DownloadStartPlanBuilder::Authentication::cookiesFile() const {
+    return lease ? std::optional<QString>(lease->path()) : std::nullopt;
+}
+
+QCoro::Task<DownloadStartPlanBuilder::Authentication> DownloadStartPlanBuilder::cookiesFor(DownloadEntity row) const {
     const QString url = row.sourceUrl.isEmpty() ? row.url : row.sourceUrl;
-    std::optional<QString> file;
+    CookieLease file;
     if (m_sources.cookiesFileForUrl) {
         std::exception_ptr failure;
         bool timedOut = false;
@@ -145,7 +149,7 @@ DownloadStartPlanBuilder::cookiesFor(DownloadEntity row) const {
                   errorText(std::current_exception()));
         }
     }
-    co_return std::make_pair(file, browser);
+    co_return Authentication{file, browser};
 }
 
 void DownloadStartPlanBuilder::applyPresetOptions(RetryDownloadPlan& plan,
@@ -209,9 +213,11 @@ DownloadStartPlanBuilder::buildRetryPlanFromSettings(DownloadEntity row) const {
     const SettingsState settings = m_sources.settings ? m_sources.settings() : SettingsState{};
     const ContainerFormatPreference container =
         containerFormatFromExtension(row.filename).value_or(settings.containerFormatPreference);
-    const auto [cookiesFile, cookiesFromBrowser] = co_await cookiesFor(row);
+    const Authentication authentication = co_await cookiesFor(row);
+    const std::optional<QString> cookiesFile = authentication.cookiesFile();
+    const std::optional<QString> cookiesFromBrowser = authentication.cookiesFromBrowser;
     if (saved) {
-        co_return saved->withAuthentication(cookiesFile, cookiesFromBrowser);
+        co_return saved->withAuthentication(cookiesFile, cookiesFromBrowser, authentication.lease);
     }
     const std::optional<QString> proxy = m_sources.nextProxy ? m_sources.nextProxy() : settings.proxyUrl;
 
@@ -219,6 +225,7 @@ DownloadStartPlanBuilder::buildRetryPlanFromSettings(DownloadEntity row) const {
     // settings' own network values are not used here.
     RetryDownloadPlan plan;
     plan.cookiesFile = cookiesFile;
+    plan.cookiesFileLease = authentication.lease;
     plan.cookiesFromBrowser = cookiesFromBrowser;
     plan.proxyUrl = proxy;
     if (gallery) {

@@ -2,6 +2,7 @@
 
 #include "features/downloads/domain/entities/download_entity.h"
 #include "features/downloads/domain/entities/retry_download_plan.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/media_types/media_preferences.h"
 #include "features/settings/domain/format_preset.h"
 #include "features/settings/domain/settings_state.h"
@@ -22,8 +23,9 @@ public:
         std::function<SettingsState()> settings;
         // The active preset as the user may have edited it; none (or a throw) counts as no preset.
         std::function<std::optional<FormatPresetExtended>()> activePreset;
-        // A fresh cookie file for the URL; may throw CookieSnapshotTimedOut.
-        std::function<QCoro::Task<std::optional<QString>>(QString url)> cookiesFileForUrl;
+        // A fresh cookie file for the URL, kept while the lease is held; may
+        // throw CookieSnapshotTimedOut.
+        std::function<QCoro::Task<CookieLease>(QString url)> cookiesFileForUrl;
         // The browser whose profile cookies are read, when one is chosen.
         std::function<std::optional<QString>()> cookiesFromBrowser;
         // The next proxy of the rotation, else the proxy of the settings.
@@ -49,8 +51,13 @@ public:
                                                               const std::optional<QString>& label);
 
 private:
-    QCoro::Task<std::pair<std::optional<QString>, std::optional<QString>>>
-    cookiesFor(DownloadEntity row) const;
+    // The leased cookie file, else the browser whose cookies are read.
+    struct Authentication {
+        CookieLease lease;
+        std::optional<QString> cookiesFromBrowser;
+        std::optional<QString> cookiesFile() const;
+    };
+    QCoro::Task<Authentication> cookiesFor(DownloadEntity row) const;
     void applyPresetOptions(RetryDownloadPlan& plan, const SettingsState& settings) const;
     void debug(const QString& line) const;
 

@@ -179,13 +179,18 @@ QCoro::Task<std::shared_ptr<QByteArray>> VaultKeyService::unlock(QString secret)
     const VaultBytesWipe wipe(secretData);
     QByteArray key;
     bool wrong = false;
+    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+    std::exception_ptr unusable;
     try {
         key = SoftwareVaultCryptoService::unwrapMasterKey(secretData, vaultBase64Decoded(store.value("wrapped", Json())));
     } catch (const VaultCryptoException& e) {
         if (e.code() != QStringLiteral("wrong_key"))
-            throw;
-        wrong = true;
+            unusable = std::current_exception();
+        else
+            wrong = true;
     }
+    if (unusable)
+        std::rethrow_exception(unusable);
     if (wrong) {
         store["failedAttempts"] = failed + 1;
         store["lastFailedAtMs"] = nowMs;

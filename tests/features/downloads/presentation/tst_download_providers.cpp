@@ -66,6 +66,28 @@ private Q_SLOTS:
         QCOMPARE(timers->pendingCount(), size_t(0));
     }
 
+    // The watchdog ticks on the stall timers and the downloads clock, which
+    // a test can drive apart from the process's own.
+    void theWatchdogKeepsTheDownloadsTime() {
+        auto m = makeMemoryStore();
+        auto appClock = std::make_shared<ManualClock>();
+        auto appTimers = std::make_shared<ManualTimerSource>(appClock);
+        auto stallTimers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+        auto store = std::make_shared<FakeQueueStore>();
+        store->rows = {makeRow(1, DownloadStatus::downloading)};
+        auto overrides = fakeDownloadStackOverrides(m.store, appClock, appTimers, store, std::make_shared<FakeLauncher>(store));
+        overrides.push_back(downloadStallTimerProvider.overrideWithShared(stallTimers));
+        overrides.push_back(downloadsClockProvider.overrideWithShared(stallTimers->clock()));
+        ProviderContainer container(std::move(overrides));
+        container.read(downloadsNotifierProvider);
+        for (int look = 0; look < 11; ++look)
+            appTimers->advance(DownloadStallWatchdog::tick);
+        QVERIFY(container.read(downloadStallsProvider).empty());
+        for (int look = 0; look < 11; ++look)
+            stallTimers->advance(DownloadStallWatchdog::tick);
+        QCOMPARE(container.read(downloadStallsProvider).at(1).ticks, 10);
+    }
+
     // The repository's reachability question goes to the network probe.
     void reachabilityIsBoundToTheNetworkProbe() {
         auto probe = std::make_shared<FakeNetworkProbe>();

@@ -1,9 +1,12 @@
+#include "core/auth/cookie_lease_file.h"
 #include "features/downloads/domain/services/format_selector_service.h"
 #include "features/downloads/presentation/download_start_plan.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korvel;
@@ -23,6 +26,15 @@ DownloadEntity rowOf(const QString& method, const QString& filename, std::option
     return row;
 }
 
+QString leaseFolder() {
+    static QTemporaryDir folder;
+    return folder.path();
+}
+
+bool isLease(const std::optional<QString>& cookiesFile) {
+    return cookiesFile && QFileInfo(*cookiesFile).absolutePath() == leaseFolder() && QFile::exists(*cookiesFile);
+}
+
 DownloadStartPlanBuilder builder(QStringList* cookieUrls = nullptr) {
     DownloadStartPlanBuilder::Sources sources;
     sources.settings = [] {
@@ -31,10 +43,10 @@ DownloadStartPlanBuilder builder(QStringList* cookieUrls = nullptr) {
         settings.proxyUrl = QStringLiteral("http://127.0.0.1:3128");
         return settings;
     };
-    sources.cookiesFileForUrl = [cookieUrls](QString url) -> QCoro::Task<std::optional<QString>> {
+    sources.cookiesFileForUrl = [cookieUrls](QString url) -> QCoro::Task<CookieLease> {
         if (cookieUrls)
             *cookieUrls << url;
-        co_return QStringLiteral("/run/cookies.txt");
+        co_return CookieLease(CookieLeaseFile::create(leaseFolder(), QStringLiteral("# Netscape HTTP Cookie File\n")));
     };
     return DownloadStartPlanBuilder(std::move(sources));
 }
@@ -95,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(tall->videoFormat, std::optional<QString>(QStringLiteral("mp4")));
         QVERIFY(!tall->maxVideoHeight);
         QCOMPARE(tall->socketTimeout, qint64(30));
-        QCOMPARE(tall->cookiesFile, std::optional<QString>(QStringLiteral("/run/cookies.txt")));
+        QVERIFY(isLease(tall->cookiesFile));
 
         const auto best =
             planOf(rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"), QStringLiteral("Best")));
@@ -127,11 +139,15 @@ private Q_SLOTS:
                          saved.toJsonString());
         row.sourceUrl = QStringLiteral("https://page.example.org/watch");
         QStringList asked;
-        const auto plan = waitTask(builder(&asked).buildRetryPlanFromSettings(row));
+        auto plan = waitTask(builder(&asked).buildRetryPlanFromSettings(row));
         QVERIFY(plan);
         QCOMPARE(plan->format, saved.format);
         QCOMPARE(plan->videoFormat, saved.videoFormat);
-        QCOMPARE(plan->cookiesFile, std::optional<QString>(QStringLiteral("/run/cookies.txt")));
+        QVERIFY(isLease(plan->cookiesFile));
+        // The plan holds its cookie file: the run's copy is the last to let go.
+        const QString leased = *plan->cookiesFile;
+        plan.reset();
+        QVERIFY(!QFile::exists(leased));
         QCOMPARE(asked, QStringList{row.sourceUrl});
     }
 

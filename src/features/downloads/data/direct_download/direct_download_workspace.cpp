@@ -103,14 +103,19 @@ QCoro::Task<QString> DirectDownloadWorkspace::promote(QString saveDirectory, QSt
         const QString candidate = i == 0 ? base : stem + QStringLiteral(" (%1)").arg(i) + extension;
         const QString target = folder.filePath(candidate);
         bool taken = false;
+        // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+        std::exception_ptr failure;
         try {
             auto publish = publishFileWithoutReplacement(transferFile, target);
             co_await std::move(publish);
         } catch (const FileSystemException&) {
             if (!entryExists(target))
-                throw;
-            taken = true;
+                failure = std::current_exception();
+            else
+                taken = true;
         }
+        if (failure)
+            std::rethrow_exception(failure);
         if (!taken) {
             clearPromotedMarker();
             co_return target;

@@ -7,6 +7,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "features/browser/data/browser_session_cookie_vault.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_mapper.h"
 #include "features/downloads/data/download_store/native_daemon_ownership_service.h"
@@ -160,6 +161,11 @@ const Provider<std::shared_ptr<BrowserDirectRequestVault>>
         return std::shared_ptr<BrowserDirectRequestVault>();
     });
 
+const Provider<std::shared_ptr<browser::BrowserSessionCookieVault>>
+    browserSessionCookieVaultProvider(QStringLiteral("browserSessionCookieVaultProvider"), [](ProviderRef&) {
+        return std::shared_ptr<browser::BrowserSessionCookieVault>();
+    });
+
 const Provider<DownloadVaultRules> downloadVaultRulesProvider(QStringLiteral("downloadVaultRulesProvider"), [](ProviderRef&) {
     DownloadVaultRules rules;
     rules.admission = std::make_shared<NoVaultDirectDownloadAdmission>();
@@ -175,6 +181,7 @@ const Provider<DownloadRepositoryImpl>
         deps.playlistContextHolder = ref.readShared(playlistContextHolderProvider);
         deps.isInternetReachable = ref.read(downloadInternetReachabilityProvider).isInternetReachable;
         deps.directRequestVault = ref.watch(browserDirectRequestVaultProvider);
+        deps.sessionCookieVault = ref.watch(browserSessionCookieVaultProvider);
         deps.vaultAdmission = ref.watch(downloadVaultRulesProvider).admission;
         if (ref.watch(daemonDirectEngineEnabledProvider)) {
             const auto daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);

@@ -14,6 +14,11 @@
 #include <functional>
 #include <memory>
 
+namespace korvel::browser {
+class BrowserSessionCookieVault;
+struct BrowserSessionCredentials;
+} // namespace korvel::browser
+
 namespace korvel {
 
 class DownloadProgressRegistry;
@@ -34,7 +39,7 @@ struct DownloadRepositoryDeps {
     std::shared_ptr<FileIntegrityService> fileIntegrityService;
     std::shared_ptr<PlaylistContextHolder> playlistContextHolder;
     std::shared_ptr<DownloadCreationScopes> creationScopes;
-    std::shared_ptr<BrowserSessionCookieVault> sessionCookieVault;
+    std::shared_ptr<browser::BrowserSessionCookieVault> sessionCookieVault;
     std::shared_ptr<BrowserDirectRequestVault> directRequestVault;
     std::shared_ptr<DaemonDownloadOwnershipService> daemonOwnership;
     std::shared_ptr<DownloadProgressRegistry> progressRegistry;
@@ -143,6 +148,9 @@ public:
     // URL; a one-shot POST's is taken out of the vault, so it is sent once.
     QCoro::Task<std::optional<BrowserDirectRequestContext>> takeBrowserRequestContext(qint64 id, QString url,
                                                                                      bool oneShotPost);
+    // The session credentials the companion browser kept for a browser
+    // intent; none without a vault or an entry.
+    QCoro::Task<std::optional<browser::BrowserSessionCredentials>> readBrowserCredentials(QString browserIntentId);
     // Forgets the browser secrets and the sniffed context of a download.
     QCoro::Task<> deleteBrowserSecrets(std::optional<QString> browserIntentId, qint64 id,
                                        std::optional<QString> url);
@@ -203,6 +211,9 @@ extern const Provider<DownloadInternetReachability> downloadInternetReachability
 // The request contexts the companion browser kept per download; the process
 // entry binds the browser's vault, and without one no row has a context.
 extern const Provider<std::shared_ptr<BrowserDirectRequestVault>> browserDirectRequestVaultProvider;
+// The session credentials the companion browser kept per browser intent; the
+// process entry binds the sealed vault, and without one no intent has any.
+extern const Provider<std::shared_ptr<browser::BrowserSessionCookieVault>> browserSessionCookieVaultProvider;
 
 // The vault's rules for downloads saved into its inbox, and the release of a
 // direct vault download's reservation after its final stop. The process entry

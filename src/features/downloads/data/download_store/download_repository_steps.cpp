@@ -1,4 +1,5 @@
 #include "core/utils/files/file_utils.h"
+#include "features/browser/data/browser_session_cookie_vault.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/domain/runtime/download_referer_holder.h"
@@ -39,6 +40,15 @@ DownloadRepositoryImpl::takeBrowserRequestContext(qint64 id, QString url, bool o
         co_return std::nullopt;
     auto taking = oneShotPost ? vault->consumeOneShotPost(id, std::move(url)) : vault->read(id, std::move(url));
     co_return co_await std::move(taking);
+}
+
+QCoro::Task<std::optional<browser::BrowserSessionCredentials>>
+DownloadRepositoryImpl::readBrowserCredentials(QString browserIntentId) {
+    const auto vault = m_deps.sessionCookieVault;
+    if (!vault)
+        co_return std::nullopt;
+    auto reading = vault->readCredentials(std::move(browserIntentId));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<> DownloadRepositoryImpl::deleteBrowserSecrets(std::optional<QString> browserIntentId, qint64 id,

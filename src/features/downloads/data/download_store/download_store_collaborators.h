@@ -77,14 +77,6 @@ public:
     virtual QCoro::Task<> remove(qint64 downloadId) = 0;
 };
 
-// Browser session cookies kept per browser intent.
-class BrowserSessionCookieVault {
-public:
-    virtual ~BrowserSessionCookieVault() = default;
-    // Never fails; does nothing unless the text has the form of an intent id.
-    virtual QCoro::Task<> remove(QString browserIntentId) = 0;
-};
-
 // Commands to the native download daemon for the rows it owns.
 class DaemonDownloadOwnershipService {
 public:

@@ -124,12 +124,17 @@ QCoro::Task<> relocateFile(QString from, QString to)
     };
     auto copy = runOnWorker(std::move(copying));
     co_await std::move(copy);
+    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+    std::exception_ptr unpublished;
     try {
         auto publishing = publishFileWithoutReplacement(temporary, to);
         co_await std::move(publishing);
     } catch (...) {
+        unpublished = std::current_exception();
+    }
+    if (unpublished) {
         QFile::remove(temporary);
-        throw;
+        std::rethrow_exception(unpublished);
     }
     if (!QFile::remove(from))
         throw FileSystemException(QStringLiteral("Cannot remove the original"), from, osErrorFromErrno("unlink", errno));

@@ -443,14 +443,19 @@ QCoro::Task<QString> publishGalleryMedia(QString source, QString target) {
         if (QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink())
             continue;
         bool taken = false;
+        // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+        std::exception_ptr failure;
         try {
             auto moving = publishFileWithoutReplacement(source, candidate);
             co_await std::move(moving);
         } catch (const FileSystemException&) {
             if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink())
-                throw;
-            taken = true;
+                failure = std::current_exception();
+            else
+                taken = true;
         }
+        if (failure)
+            std::rethrow_exception(failure);
         if (!taken)
             co_return candidate;
     }

@@ -108,13 +108,17 @@ bool isTransientLock(const FileSystemException& error) {
 // Publishes a staged file, waiting out short locks that another program holds on it.
 QCoro::Task<QString> publishStagedFile(QString source, QString target) {
     for (std::size_t attempt = 0;; ++attempt) {
+        // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+        std::exception_ptr lasting;
         try {
             auto publishing = publishGalleryMedia(source, target);
             co_return co_await std::move(publishing);
         } catch (const FileSystemException& error) {
             if (attempt >= kStagedPublishRetryMs.size() || !isTransientLock(error) || !QFileInfo::exists(source))
-                throw;
+                lasting = std::current_exception();
         }
+        if (lasting)
+            std::rethrow_exception(lasting);
         auto waiting = QCoro::sleepFor(std::chrono::milliseconds(kStagedPublishRetryMs[attempt]));
         co_await std::move(waiting);
     }

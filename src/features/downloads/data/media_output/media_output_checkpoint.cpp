@@ -144,13 +144,18 @@ QCoro::Task<> MediaOutputCheckpoint::withLease(QString workspace, qint64 downloa
     held().insert(resolved);
     const QString stateDirectory = QDir(resolved).filePath(kStateFolder);
     int lockFd = -1;
+    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+    std::exception_ptr lockFailure;
     try {
         if (isLink(stateDirectory))
             throw StateError(QStringLiteral("Checkpoint directory is a link"));
         lockFd = takeLock(stateDirectory);
     } catch (...) {
+        lockFailure = std::current_exception();
+    }
+    if (lockFailure) {
         held().remove(resolved);
-        throw;
+        std::rethrow_exception(lockFailure);
     }
     const std::shared_ptr<MediaOutputCheckpoint> checkpoint(
         new MediaOutputCheckpoint(resolved, stateDirectory, downloadId));

@@ -70,14 +70,18 @@ MediaOutputService::stageAssets(const MediaOutputProcessRequest& request, Run& r
     for (const auto& [path, role] : request.packagingAssets) {
         checkCancellation();
         std::optional<MediaOutputSource> source;
+        // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+        std::exception_ptr diskFull;
         try {
             source = co_await stageAsset(path, role, request, run);
         } catch (const StateError& error) {
             if (ConversionDiskFull::matches(error.message()))
-                throw;
+                diskFull = std::current_exception();
         } catch (const FormatError&) {
         } catch (const JsonFieldTypeError&) {
         }
+        if (diskFull)
+            std::rethrow_exception(diskFull);
         if (source)
             staged << *source;
     }

@@ -191,6 +191,8 @@ QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan
         if (!rejected) {
             if (onVerify)
                 onVerify();
+            // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+            std::exception_ptr fatal;
             try {
                 MediaOutputSource output = co_await probe(outputPath);
                 co_await verifyOutput(plan, output);
@@ -201,12 +203,16 @@ QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan
                 }
                 co_return output;
             } catch (const StateError& error) {
-                if (!encoder || ToolRunFailure::isDiskFull(error))
-                    throw;
-                if (m_environment.h264Encoder)
-                    m_environment.h264Encoder->recordFailure(*encoder);
-                rejected = error;
+                if (!encoder || ToolRunFailure::isDiskFull(error)) {
+                    fatal = std::current_exception();
+                } else {
+                    if (m_environment.h264Encoder)
+                        m_environment.h264Encoder->recordFailure(*encoder);
+                    rejected = error;
+                }
             }
+            if (fatal)
+                std::rethrow_exception(fatal);
         }
         warn(QStringLiteral("[MediaOutput] ") + *encoder +
                             QStringLiteral(" output rejected: ") + rejected->message());

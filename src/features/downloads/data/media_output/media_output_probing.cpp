@@ -154,14 +154,19 @@ QCoro::Task<> MediaOutputService::verifyOutput(MediaOutputPlan plan, MediaOutput
     std::set<int> cleared;
     while (true) {
         std::optional<MediaOutputFrameLossSuspected> suspected;
+        // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+        std::exception_ptr confirmed;
         try {
             plan.verify(output, cleared);
             co_return;
         } catch (const MediaOutputFrameLossSuspected& loss) {
             if (cleared.count(loss.outputStream))
-                throw;
-            suspected = loss;
+                confirmed = std::current_exception();
+            else
+                suspected = loss;
         }
+        if (confirmed)
+            std::rethrow_exception(confirmed);
         const std::optional<qint64> sourceFrames =
             co_await decodedFrameCount(suspected->sourcePath, suspected->sourceStream);
         std::optional<qint64> outputFrames;

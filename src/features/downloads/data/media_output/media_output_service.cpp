@@ -215,14 +215,18 @@ QCoro::Task<MediaOutputSource> MediaOutputService::probeInput(QString path,
                                                               const MediaOutputProcessRequest& request) {
     checkCancellation();
     std::optional<MediaOutputSource> first;
+    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+    std::exception_ptr stopped;
     try {
         first = co_await probe(path);
     } catch (const ProcessCancelledException&) {
-        throw;
+        stopped = std::current_exception();
     } catch (const ProcessTerminationException&) {
-        throw;
+        stopped = std::current_exception();
     } catch (...) {
     }
+    if (stopped)
+        std::rethrow_exception(stopped);
     checkCancellation();
     if (!first)
         co_return co_await probeAgain(path);

@@ -115,7 +115,8 @@ QCoro::Task<> GalleryDownloadRoute::cancelRun(DownloadEntity row) {
 }
 
 QCoro::Task<> GalleryDownloadRoute::start(DownloadEntity row, std::optional<QString> cookiesFile,
-                                          std::optional<QString> cookiesFromBrowser, std::optional<QString> proxyUrl) {
+                                          std::optional<QString> cookiesFromBrowser, std::optional<QString> proxyUrl,
+                                          std::shared_ptr<const void> cookiesFileLease) {
     auto self = shared_from_this();
     const qint64 id = row.id;
     const auto plan = GalleryDownloadPlan::tryFromJsonString(row.executionPlanJson);
@@ -156,7 +157,7 @@ QCoro::Task<> GalleryDownloadRoute::start(DownloadEntity row, std::optional<QStr
     flight.runningGalleryDownloads.insert(id);
     auto done = std::make_shared<Latch>();
     m_monitors.insert(id, done);
-    detach(monitor(row, *plan, cookiesFile, cookiesFromBrowser, proxyUrl, done), nullptr);
+    detach(monitor(row, *plan, cookiesFile, cookiesFromBrowser, proxyUrl, done, std::move(cookiesFileLease)), nullptr);
 }
 
 QCoro::Task<> GalleryDownloadRoute::monitorEnded(qint64 downloadId) {
@@ -169,7 +170,8 @@ QCoro::Task<> GalleryDownloadRoute::monitorEnded(qint64 downloadId) {
 QCoro::Task<> GalleryDownloadRoute::monitor(DownloadEntity row, GalleryDownloadPlan plan,
                                             std::optional<QString> cookiesFile,
                                             std::optional<QString> cookiesFromBrowser, std::optional<QString> proxyUrl,
-                                            std::shared_ptr<Latch> done) {
+                                            std::shared_ptr<Latch> done,
+                                            [[maybe_unused]] std::shared_ptr<const void> cookiesFileLease) {
     auto self = shared_from_this();
     const qint64 id = row.id;
     std::exception_ptr failure;

@@ -50,7 +50,7 @@ public:
     bool planHasOutputRequest(const DownloadEntity& row) const override;
     QCoro::Task<> pause(qint64 downloadId) override;
     QCoro::Task<> start(DownloadEntity row, std::optional<QString> cookiesFile, std::optional<QString> cookiesFromBrowser,
-                        std::optional<QString> proxyUrl) override;
+                        std::optional<QString> proxyUrl, std::shared_ptr<const void> cookiesFileLease = {}) override;
 
     // Completes once the monitor of the id has ended; at once without one.
     QCoro::Task<> monitorEnded(qint64 downloadId);
@@ -70,7 +70,7 @@ private:
 
     QCoro::Task<> monitor(DownloadEntity row, GalleryDownloadPlan plan, std::optional<QString> cookiesFile,
                           std::optional<QString> cookiesFromBrowser, std::optional<QString> proxyUrl,
-                          std::shared_ptr<Latch> done);
+                          std::shared_ptr<Latch> done, std::shared_ptr<const void> cookiesFileLease);
     QCoro::Task<> runAndSettle(DownloadEntity row, GalleryDownloadPlan plan, std::optional<QString> cookiesFile,
                                std::optional<QString> cookiesFromBrowser, std::optional<QString> proxyUrl);
     QCoro::Task<> settleProduced(DownloadEntity row, std::shared_ptr<Run> run, GalleryDlDownloadComplete result,

@@ -348,6 +348,8 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     std::optional<QString> failure;
     std::optional<QString> directReason;
     std::optional<bridge::YtDlpVideoInfoDto> dto;
+    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+    std::exception_ptr notAVerdict;
     try {
         auto extraction = engine().ytdlpExtractInfo(args);
         dto = co_await std::move(extraction);
@@ -355,11 +357,13 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
         directReason = directExtractionReason(error.message());
         // Other failures to run are not yt-dlp's verdict on the page.
         if (!directReason && !error.message().contains(QLatin1String("yt-dlp error"))) {
-            throw;
-        }
-        if (!directReason) {
+            notAVerdict = std::current_exception();
+        } else if (!directReason) {
             failure = error.message();
         }
+    }
+    if (notAVerdict) {
+        std::rethrow_exception(notAVerdict);
     }
     // The engine's run cannot be stopped midway; an unwanted result is dropped.
     if (options.cancellation && options.cancellation->isCompleted()) {

@@ -222,9 +222,11 @@ std::optional<RetryDownloadPlan> RetryDownloadPlan::tryFromJsonString(const std:
 
 RetryDownloadPlan
 RetryDownloadPlan::withAuthentication(const std::optional<QString>& cookiesFileValue,
-                                      const std::optional<QString>& cookiesFromBrowserValue) const {
+                                      const std::optional<QString>& cookiesFromBrowserValue,
+                                      std::shared_ptr<const void> lease) const {
     RetryDownloadPlan copy = withoutCookies();
     copy.cookiesFile = cookiesFileValue;
+    copy.cookiesFileLease = std::move(lease);
     copy.cookiesFromBrowser = cookiesFromBrowserValue;
     return copy;
 }
@@ -232,6 +234,7 @@ RetryDownloadPlan::withAuthentication(const std::optional<QString>& cookiesFileV
 RetryDownloadPlan RetryDownloadPlan::withoutCookies() const {
     RetryDownloadPlan copy = *this;
     copy.cookiesFile.reset();
+    copy.cookiesFileLease.reset();
     copy.cookiesNetscapeContent.reset();
     copy.cookiesFromBrowser.reset();
     copy.resolvedMediaInfoJson.reset();

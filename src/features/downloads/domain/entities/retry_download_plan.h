@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -50,6 +51,9 @@ struct RetryDownloadPlan {
     std::optional<QString> cookiesFromBrowser;
     std::optional<QString> resolvedMediaInfoJson;
     std::optional<QString> sourceUrlOverride;
+    // Keeps a leased cookie file (`cookiesFile`) until the last copy of the
+    // plan, the run's, is gone.
+    std::shared_ptr<const void> cookiesFileLease;
     // Persisted again.
     std::optional<QString> youtubeAvailability;
     bool subtitlesEnabled = false;
@@ -101,7 +105,8 @@ struct RetryDownloadPlan {
     // Persisted fields kept; the cookie file and browser set; the other
     // run-time fields cleared.
     RetryDownloadPlan withAuthentication(const std::optional<QString>& cookiesFile,
-                                         const std::optional<QString>& cookiesFromBrowser) const;
+                                         const std::optional<QString>& cookiesFromBrowser,
+                                         std::shared_ptr<const void> cookiesFileLease = {}) const;
     // Persisted fields kept; every run-time field cleared.
     RetryDownloadPlan withoutCookies() const;
 

@@ -121,7 +121,13 @@ private:
     QCoro::Task<> guardYtdlpFullRestartDiskSpace(DownloadEntity row, std::optional<QString> workspace);
     // The browser context of a retry: the plan to run with; stamps the media URL's context.
     QCoro::Task<std::optional<RetryDownloadPlan>> applyBrowserContext(DownloadEntity row,
-                                                                      std::optional<RetryDownloadPlan> plan);
+                                                                      std::optional<RetryDownloadPlan> plan,
+                                                                      bool browserRecipeFallback);
+    // The plan of a browser intent's row, rebuilt from its journal entry and
+    // the intent's credentials; stamps the recipe URL's browser context.
+    QCoro::Task<std::optional<RetryDownloadPlan>> restoreBrowserRecipe(DownloadEntity row,
+                                                                       std::optional<RetryDownloadPlan> plan,
+                                                                       bool browserRecipeFallback);
     void info(const QString& line) const;
     void log(LogLevel level, const QString& line) const;
     QCoro::Task<> resumeYtDlpInPlaceOrReset(DownloadEntity row, bool* resumed);

@@ -86,9 +86,11 @@ public:
     virtual bool planHasOutputRequest(const DownloadEntity& row) const = 0;
     // Stops the run and commits the pause; single flight per download.
     virtual QCoro::Task<> pause(qint64 downloadId) = 0;
-    // Runs the row's gallery plan again with these cookies and proxy.
+    // Runs the row's gallery plan again with these cookies and proxy; a
+    // leased cookie file is held until the run ends.
     virtual QCoro::Task<> start(DownloadEntity row, std::optional<QString> cookiesFile,
-                                std::optional<QString> cookiesFromBrowser, std::optional<QString> proxyUrl) = 0;
+                                std::optional<QString> cookiesFromBrowser, std::optional<QString> proxyUrl,
+                                std::shared_ptr<const void> cookiesFileLease = {}) = 0;
 };
 
 // The native engine's direct transfers, each a task keyed by its download.

@@ -2,6 +2,10 @@
 // and browser context it runs with, the retry budget and back-off, the
 // compare-and-set move to downloading and the hand-over to its engine.
 #include "core/platform/timer_source.h"
+#include "core/utils/json.h"
+#include "features/browser/data/browser_session_cookie_vault.h"
+#include "features/browser/domain/browser_download_envelope.h"
+#include "features/browser/domain/browser_format_error.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/web_origin.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
@@ -14,9 +18,9 @@
 #include "features/downloads/domain/orchestration_control/download_control_ports.h"
 #include "features/downloads/domain/orchestration_control/gallery_failure_message.h"
 #include "features/downloads/domain/orchestration_control/unit_result.h"
+#include "features/downloads/domain/orchestration_control/browser_recipe_restore.h"
 #include "features/downloads/domain/runtime/download_referer_holder.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace korvel {
@@ -29,10 +33,19 @@ bool isYtdlpMethod(const QString& method) {
     return method == DownloadMethod::ytdlp || method == DownloadMethod::ytdlpSubtitle;
 }
 
-// "intent_" and 24 lower-case hexadecimal digits.
-bool isBrowserIntentId(const std::optional<QString>& text) {
-    static const QRegularExpression pattern(QStringLiteral("^intent_[0-9a-f]{24}$"));
-    return text && pattern.match(*text).hasMatch();
+// A vault row's log carries only a code: its error may name what the vault hides.
+QString browserRecipeFailureLine(const DownloadEntity& row, const std::exception_ptr& failure) {
+    if (looksLikeVaultInboxPath(row.savePath)) {
+        QString code = QStringLiteral("unknown_error");
+        try {
+            std::rethrow_exception(failure);
+        } catch (const browser::BrowserFormatError&) {
+            code = QStringLiteral("internal_error");
+        } catch (...) {
+        }
+        return QStringLiteral("Vault Browser recipe restore failed for download %1: %2").arg(row.id).arg(code);
+    }
+    return QStringLiteral("Browser recipe restore failed for download %1: %2").arg(row.id).arg(errorText(failure));
 }
 
 bool isManifestPath(const QString& url) {
@@ -198,7 +211,7 @@ QCoro::Task<> DownloadControlOperations::retryAdmitted(qint64 id, bool applyRetr
 
     std::optional<RetryDownloadPlan> effectivePlan = plan;
     if (!checkpointResume)
-        effectivePlan = co_await applyBrowserContext(row, plan);
+        effectivePlan = co_await applyBrowserContext(row, plan, options.browserRecipeFallback);
     if (!checkpointResume)
         co_await guardYtdlpFullRestartDiskSpace(row, workspace);
 
@@ -255,12 +268,14 @@ QCoro::Task<> DownloadControlOperations::routeRetry(DownloadEntity row, std::opt
         std::optional<QString> cookiesFile;
         std::optional<QString> cookiesFromBrowser;
         std::optional<QString> proxyUrl;
+        std::shared_ptr<const void> cookiesFileLease;
         if (plan) {
             cookiesFile = plan->cookiesFile;
             cookiesFromBrowser = plan->cookiesFromBrowser;
             proxyUrl = plan->proxyUrl;
+            cookiesFileLease = plan->cookiesFileLease;
         }
-        co_await m_deps.gallery->start(row, cookiesFile, cookiesFromBrowser, proxyUrl);
+        co_await m_deps.gallery->start(row, cookiesFile, cookiesFromBrowser, proxyUrl, std::move(cookiesFileLease));
         co_return;
     }
     if (!isYtdlpMethod(row.downloadMethod)) {
@@ -291,21 +306,55 @@ QCoro::Task<> DownloadControlOperations::routeRetry(DownloadEntity row, std::opt
 }
 
 QCoro::Task<std::optional<RetryDownloadPlan>>
-DownloadControlOperations::applyBrowserContext(DownloadEntity row, std::optional<RetryDownloadPlan> plan) {
+DownloadControlOperations::restoreBrowserRecipe(DownloadEntity row, std::optional<RetryDownloadPlan> plan,
+                                                bool browserRecipeFallback) {
     auto self = shared_from_this();
-    if (isBrowserIntentId(row.browserIntentId)) {
-        const auto entry =
-            co_await m_deps.repository->localDataSource().getBrowserIntentJournalByDownloadId(row.id);
-        if (!entry)
-            throw refusal(QStringLiteral("The saved browser download recipe is missing."));
-        // This build has no companion browser whose envelope it could read back.
-        const bool vault = looksLikeVaultInboxPath(row.savePath);
-        log(LogLevel::error,
-            vault ? QStringLiteral("Vault Browser recipe restore failed for download %1: "
-                                   "recipe_unavailable")
-                        .arg(row.id)
-                  : QStringLiteral("Browser recipe restore failed for download %1").arg(row.id));
+    const auto entry = co_await m_deps.repository->localDataSource().getBrowserIntentJournalByDownloadId(row.id);
+    if (!entry)
+        throw refusal(QStringLiteral("The saved browser download recipe is missing."));
+    std::exception_ptr failure;
+    std::optional<browser::BrowserDownloadEnvelope> envelope;
+    try {
+        const Json json = parseJsonLenient(entry->text(QStringLiteral("envelope_json")).toUtf8());
+        if (!json.is_object())
+            throw browser::BrowserFormatError(QStringLiteral("envelope_not_object"));
+        envelope = browser::BrowserDownloadEnvelope::fromJson(json, std::nullopt,
+                                                              int(entry->integer(QStringLiteral("handoff_version"))));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::optional<BrowserRecipeRestore> restored;
+    if (!failure) {
+        auto reading = m_deps.repository->readBrowserCredentials(envelope->intentId);
+        std::optional<browser::BrowserSessionCredentials> credentials = co_await std::move(reading);
+        try {
+            if (credentials)
+                credentials = browser::BrowserCredentialSanitizers::scopeCookieHeaderForYtDlp(
+                    *credentials, QUrl(envelope->recipe.sourceUrl));
+            restored = restoreBrowserRecipePlan(*envelope, credentials, plan, browserRecipeFallback);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        log(LogLevel::error, browserRecipeFailureLine(row, failure));
         throw refusal(QStringLiteral("The saved browser download recipe is invalid."));
+    }
+    if (restored->sniffContext && m_deps.refererHolder) {
+        const SniffContext& context = *restored->sniffContext;
+        m_deps.refererHolder->stamp(*restored->mediaUrl, context.referer, context.title, std::nullopt, context.headers,
+                                    context.requestHeadersByOrigin);
+    }
+    co_return restored->plan;
+}
+
+QCoro::Task<std::optional<RetryDownloadPlan>>
+DownloadControlOperations::applyBrowserContext(DownloadEntity row, std::optional<RetryDownloadPlan> plan,
+                                               bool browserRecipeFallback) {
+    auto self = shared_from_this();
+    if (browser::BrowserSessionCookieVault::isBrowserIntentId(row.browserIntentId)) {
+        auto restoring = restoreBrowserRecipe(row, plan, browserRecipeFallback);
+        co_return co_await std::move(restoring);
     }
     if (row.downloadMethod != DownloadMethod::ytdlp)
         co_return plan;

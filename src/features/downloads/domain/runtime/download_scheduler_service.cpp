@@ -73,11 +73,16 @@ QCoro::Task<> DownloadSchedulerService::runAndRearm(int generation)
     if (!self)
         co_return;
     if (failure) {
+        // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+        std::exception_ptr reportFailure;
         try {
             m_onError(failure);
         } catch (...) {
+            reportFailure = std::current_exception();
+        }
+        if (reportFailure) {
             m_inFlight = false;
-            throw;
+            std::rethrow_exception(reportFailure);
         }
         due = m_clock->now() + fallbackDelay;
     }

@@ -68,14 +68,19 @@ QCoro::Task<> copyAcrossVolumes(QString source, QString candidate)
             throw FileSystemException(QStringLiteral("Incomplete copy"), temporary, OsError{});
         return true;
     };
+    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+    std::exception_ptr failure;
     try {
         auto copy = runOnWorker(std::move(copying));
         co_await std::move(copy);
         auto publishing = publishFileWithoutReplacement(temporary, candidate);
         co_await std::move(publishing);
     } catch (const FileSystemException&) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         QFile::remove(temporary);
-        throw;
+        std::rethrow_exception(failure);
     }
 }
 

@@ -117,6 +117,22 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(workspace.transferFile));
     }
 
+    // A failure that no taken name explains is the caller's to see, and the transfer stays.
+    void promotePassesOnAFailureOtherThanATakenName()
+    {
+        const auto workspace = openFresh(QStringLiteral("x.bin"));
+        writeFile(workspace.transferFile, "ours");
+        const QString gone = m_dir.filePath(QStringLiteral("gone"));
+        const auto error = korvel::test::failureOf(workspace.promote(gone, QStringLiteral("x.bin")));
+        QVERIFY(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const FileSystemException& e) {
+            QVERIFY(e.message() != QStringLiteral("No available download filename"));
+        }
+        QVERIFY(QFile::exists(workspace.transferFile));
+    }
+
     void markerNamesThePublishedFileUntilTheNextPromotion()
     {
         const auto workspace = openFresh(QStringLiteral("song.mp3"));

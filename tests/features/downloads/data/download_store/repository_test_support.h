@@ -19,11 +19,9 @@ public:
 
 // Records what the repository asked to forget or to send.
 class RecordingCollaborators final : public BrowserDirectRequestVault,
-                                     public BrowserSessionCookieVault,
                                      public DaemonDownloadOwnershipService {
 public:
     QList<qint64> removedRequests;
-    QStringList removedIntents;
     QList<std::pair<qint64, int>> priorities;
     QCoro::Task<std::optional<BrowserDirectRequestContext>> read(qint64, QString) override { co_return std::nullopt; }
     QCoro::Task<std::optional<BrowserDirectRequestContext>> consumeOneShotPost(qint64, QString) override {
@@ -31,10 +29,6 @@ public:
     }
     QCoro::Task<> remove(qint64 downloadId) override {
         removedRequests << downloadId;
-        co_return;
-    }
-    QCoro::Task<> remove(QString browserIntentId) override {
-        removedIntents << browserIntentId;
         co_return;
     }
     QCoro::Task<> setPriority(qint64 downloadId, int daemonPriority) override {

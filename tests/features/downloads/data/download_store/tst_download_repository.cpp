@@ -1,10 +1,12 @@
 #include "core/database/database_errors.h"
 #include "core/database/sqlite_connection.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "features/browser/data/browser_session_cookie_vault.h"
 #include "features/downloads/data/download_store/download_store_steps.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
 #include "repository_test_support.h"
 #include "support/manual_clock.h"
+#include "support/memory_secrets.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -392,10 +394,14 @@ private Q_SLOTS:
         RepositoryFixture f;
         auto recorder = std::make_shared<RecordingCollaborators>();
         f.deps.directRequestVault = recorder;
-        f.deps.sessionCookieVault = recorder;
+        auto secrets = std::make_shared<MemorySecrets>();
+        f.deps.sessionCookieVault =
+            std::make_shared<browser::BrowserSessionCookieVault>(secrets, std::make_shared<ManualClock>());
         auto repository = f.repository();
         DownloadInsert extra;
         extra.browserIntentId = QStringLiteral("intent_0123456789abcdef01234567");
+        QVERIFY(waitTask(f.deps.sessionCookieVault->write(*extra.browserIntentId, std::nullopt, {},
+                                                          {{QStringLiteral("authorization"), QStringLiteral("Bearer t")}})));
         const qint64 cancelled = f.insert(DownloadStatus::cancelled, extra);
         const QString output = QDir(f.folder()).filePath(QStringLiteral("fresh.mp4"));
         touch(output);
@@ -405,7 +411,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(output));
         QCOMPARE(status(f, cancelled), QStringLiteral("cancelled"));
         QCOMPARE(recorder->removedRequests, QList<qint64>{cancelled});
-        QCOMPARE(recorder->removedIntents, QStringList{*extra.browserIntentId});
+        QCOMPARE(waitTask(f.deps.sessionCookieVault->readCredentials(*extra.browserIntentId)), std::nullopt);
+        QVERIFY(!secrets->values.contains(browser::BrowserSessionCookieVault::keyPrefix + *extra.browserIntentId));
 
         const qint64 queued = f.insert(DownloadStatus::queued);
         QCOMPARE(outcome(waitTask(repository->completeDownload(queued, 5, 5))), QStringLiteral("success"));

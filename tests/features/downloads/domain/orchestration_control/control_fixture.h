@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/database/database_session.h"
+#include "core/database/sqlite_connection.h"
 #include "core/platform/timer_source.h"
+#include "features/browser/data/browser_session_cookie_vault.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/domain/orchestration_control/download_control_operations.h"
 #include "features/downloads/domain/orchestration_control/download_control_ports.h"
 #include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "support/manual_clock.h"
+#include "support/memory_secrets.h"
 #include "support/task_wait.h"
 
 #include <QDir>
@@ -147,6 +152,9 @@ struct ControlFixture {
     std::shared_ptr<FakeNativeDownloads> native = std::make_shared<FakeNativeDownloads>();
     std::shared_ptr<DownloadControlOperations> control;
     std::shared_ptr<KeptBrowserRequests> browserRequests = std::make_shared<KeptBrowserRequests>();
+    std::shared_ptr<MemorySecrets> browserSecrets = std::make_shared<MemorySecrets>();
+    std::shared_ptr<browser::BrowserSessionCookieVault> browserSessions =
+        std::make_shared<browser::BrowserSessionCookieVault>(browserSecrets, std::make_shared<ManualClock>());
     QStringList warnings;
 
     ControlFixture()
@@ -160,6 +168,7 @@ struct ControlFixture {
         deps.refererHolder = std::make_shared<DownloadRefererHolder>();
         deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
         deps.directRequestVault = browserRequests;
+        deps.sessionCookieVault = browserSessions;
         deps.log = [this](LogLevel, const QString& line) { warnings << line; };
         repository = std::make_shared<DownloadRepositoryImpl>(deps);
         DownloadControlDeps controlDeps;
@@ -184,6 +193,33 @@ struct ControlFixture {
         waitTask(data->updateDownloadStatus(id, status));
         if (tempDir)
             waitTask(data->updateTempDirPath(id, tempDir));
+        return id;
+    }
+
+    void exec(const QString& sql, const SqlArgs& args)
+    {
+        waitTask([](std::shared_ptr<AppDatabase> on, QString statement, SqlArgs values) -> QCoro::Task<> {
+            auto running = on->run([statement, values](DatabaseSession& s) { s.connection().execute(statement, values); });
+            co_await std::move(running);
+        }(db, sql, args));
+    }
+
+    // A failed yt-dlp row of a browser intent, with the journal entry of its envelope.
+    qint64 addBrowserIntent(const QString& intentId, const QString& url, const QString& envelopeJson,
+                            qint64 handoffVersion = 2)
+    {
+        NewDownload created;
+        created.url = url;
+        created.filename = QStringLiteral("clip.mp4");
+        created.savePath = saveDir;
+        created.platform = QStringLiteral("unknown");
+        created.downloadMethod = DownloadMethod::ytdlp;
+        created.browserIntentId = intentId;
+        const qint64 id = waitTask(repository->createDownload(created)).dataOrThrow().id;
+        waitTask(data->updateDownloadStatus(id, DownloadStatus::failed, QStringLiteral("serverError:HTTP 403")));
+        exec(QStringLiteral("INSERT INTO browser_intent_journal_entries (intent_id, handoff_id, handoff_version, "
+                            "envelope_json, state, download_id) VALUES (?1, ?2, ?3, ?4, 'materialized', ?5)"),
+             {intentId, QStringLiteral("handoff_%1").arg(id), handoffVersion, envelopeJson, id});
         return id;
     }
 

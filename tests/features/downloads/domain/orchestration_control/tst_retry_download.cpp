@@ -1,6 +1,7 @@
 #include "../enum_compare.h"
 #include "control_fixture.h"
 #include "features/downloads/domain/orchestration/ytdlp_retry_request.h"
+#include "support/browser_envelope_json.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 
@@ -10,6 +11,9 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
+
+const QString youtubeRetrySelector =
+    QStringLiteral("137+140/137+bestaudio/bestvideo[height<=1080]+bestaudio/best[height<=1080]/bestvideo+bestaudio/best");
 
 // The yt-dlp side of a retry, with the runs it was asked to start.
 class FakeRetryRuns final : public YtDlpRetryRuns {
@@ -414,6 +418,117 @@ private Q_SLOTS:
         QCOMPARE(holder->lookup(QStringLiteral("https://cdn.example.org/b.mp4")),
                  std::optional<QString>(QStringLiteral("https://blog.example.org/post")));
         QCOMPARE(f.runs->started[1].plan->cookiesFile, std::optional<QString>(QStringLiteral("/cookies.txt")));
+    }
+
+    // A browser intent's retry runs the recipe the companion browser handed
+    // over, read back from its journal entry, with the intent's credentials.
+    void aBrowserRecipeIsRestored_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("changes");
+        QTest::addColumn<bool>("fallback");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("runUrl");
+        QTest::addColumn<bool>("infoJson");
+        QTest::addColumn<QString>("referer");
+        QTest::newRow("youtube page") << "ytdlp" << "[]" << false << youtubeRetrySelector
+                                      << "https://www.youtube.com/watch?v=abcdefghijk" << false << "";
+        QTest::newRow("resolved youtube streams")
+            << "resolved" << "[]" << false << youtubeRetrySelector << "https://www.youtube.com/watch?v=abcdefghijk"
+            << false << "";
+        const QString feedPage = QStringLiteral("[[\"/recipe/pageUrl\", \"https://www.youtube.com/feed/library\"]]");
+        QTest::newRow("resolved streams without a watch page")
+            << "resolved" << feedPage << false << QStringLiteral("korvel-video+korvel-audio/") + youtubeRetrySelector
+            << "https://media.example.net/videoplayback?itag=137" << true << "";
+        QTest::newRow("the same, falling back") << "resolved" << feedPage << true << youtubeRetrySelector
+                                                << "https://media.example.net/videoplayback?itag=137" << true << "";
+        QTest::newRow("direct file") << "direct" << "[]" << false << "best" << "https://cdn.example.org/v/clip.mp4"
+                                     << false << "https://blog.example.org/post";
+    }
+    void aBrowserRecipeIsRestored() {
+        QFETCH(QString, base);
+        QFETCH(QString, changes);
+        QFETCH(bool, fallback);
+        QFETCH(QString, format);
+        QFETCH(QString, runUrl);
+        QFETCH(bool, infoJson);
+        QFETCH(QString, referer);
+        auto holder = std::make_shared<DownloadRefererHolder>();
+        RetryFixture f;
+        f.stampInto(holder);
+        const Json envelope = browserEnvelopeJson(base, changes);
+        const QString mediaUrl = jsonString(envelope["recipe"]["sourceUrl"]);
+        const qint64 id = f.addBrowserIntent(jsonString(envelope["intent"]["intentId"]), mediaUrl,
+                                             toQString(envelope.dump()));
+        RetryOptions options;
+        options.browserRecipeFallback = fallback;
+        QVERIFY(waitTask(f.control->retryDownload(id, false, false, std::nullopt, options)).isSuccess());
+        QCOMPARE(f.runs->started.size(), 1);
+        const YtDlpRetryRunArgs& run = f.runs->started[0];
+        QCOMPARE(run.url, runUrl);
+        QCOMPARE(run.plan->format, std::optional<QString>(format));
+        QCOMPARE(run.plan->resolvedMediaInfoJson.has_value(), infoJson);
+        QVERIFY(!run.plan->extractAudio);
+        QCOMPARE(holder->lookup(mediaUrl).value_or(QString()), referer);
+    }
+
+    // Credentials kept for the intent sign the run in: a Cookie header
+    // becomes cookie text for the recipe's host, the other headers travel
+    // with the media URL.
+    void theIntentsCredentialsSignTheRunIn() {
+        auto holder = std::make_shared<DownloadRefererHolder>();
+        RetryFixture f;
+        f.stampInto(holder);
+        const Json envelope = resolvedYoutubeEnvelopeJson();
+        const QString intent = jsonString(envelope["intent"]["intentId"]);
+        const QString mediaUrl = jsonString(envelope["recipe"]["sourceUrl"]);
+        QVERIFY(waitTask(f.browserSessions->write(intent, std::nullopt, {},
+                                                  {{QStringLiteral("Cookie"), QStringLiteral("sid=1")},
+                                                   {QStringLiteral("Authorization"), QStringLiteral("Bearer t")}})));
+        const qint64 id = f.addBrowserIntent(intent, mediaUrl, toQString(envelope.dump()));
+        RetryDownloadPlan plan;
+        plan.cookiesFile = QStringLiteral("/cookies.txt");
+        plan.extractAudio = true;
+        QVERIFY(waitTask(f.control->retryDownload(id, false, false, plan, {})).isSuccess());
+        const RetryDownloadPlan& ran = *f.runs->started.at(0).plan;
+        QCOMPARE(ran.cookiesNetscapeContent,
+                 std::optional<QString>(QStringLiteral("# Netscape HTTP Cookie File\nmedia.example.net\tFALSE\t/\tTRUE\t0\tsid\t1\n")));
+        QCOMPARE(ran.cookiesFile, plan.cookiesFile);
+        QVERIFY(ran.extractAudio);
+        const HeaderMap sent{{QStringLiteral("authorization"), QStringLiteral("Bearer t")}};
+        QCOMPARE(holder->lookupHeaders(mediaUrl), std::optional<HeaderMap>(sent));
+        QCOMPARE(holder->lookupRequestHeadersByOrigin(mediaUrl),
+                 (std::optional<QMap<QString, HeaderMap>>(QMap<QString, HeaderMap>{{QStringLiteral("https://media.example.net"), sent}})));
+    }
+
+    void aRecipeThatCannotBeReadFailsTheRetry_data() {
+        QTest::addColumn<QString>("envelope");
+        QTest::addColumn<bool>("journal");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("no journal entry") << QString() << false << "The saved browser download recipe is missing." << "";
+        QTest::newRow("not an object") << "[1]" << true << "The saved browser download recipe is invalid."
+                                       << "envelope_not_object";
+        QTest::newRow("broken rule") << "{\"intent\": {}, \"recipe\": {}}" << true
+                                     << "The saved browser download recipe is invalid." << "intent_shape_invalid";
+    }
+    void aRecipeThatCannotBeReadFailsTheRetry() {
+        QFETCH(QString, envelope);
+        QFETCH(bool, journal);
+        QFETCH(QString, failure);
+        QFETCH(QString, logged);
+        RetryFixture f;
+        const QString intent = QStringLiteral("intent_0123456789abcdef01234567");
+        qint64 id = 0;
+        if (journal) {
+            id = f.addBrowserIntent(intent, QStringLiteral("https://cdn.example.org/v/clip.mp4"), envelope);
+        } else {
+            id = f.addFailed(0);
+            f.exec(QStringLiteral("UPDATE downloads SET browser_intent_id = ?1 WHERE id = ?2"), {intent, id});
+        }
+        QCOMPARE(failureText(waitTask(f.control->retryDownload(id, false, false, std::nullopt, {}))), failure);
+        QVERIFY(f.runs->started.isEmpty());
+        if (!logged.isEmpty())
+            QVERIFY(f.lines.contains(QStringLiteral("Browser recipe restore failed for download %1: %2").arg(id).arg(logged)));
     }
 };
 

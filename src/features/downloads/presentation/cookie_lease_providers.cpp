@@ -1,0 +1,89 @@
+#include "features/downloads/presentation/cookie_lease_providers.h"
+
+#include "core/auth/cookie_lease_file.h"
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/platform/path_service.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "features/downloads/presentation/downloads_notifier_ports.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+namespace korvel {
+
+namespace {
+
+constexpr std::chrono::hours kStaleLeaseAge{24};
+
+// The snapshot is taken before the first wait, so the entry never reaches
+// back into the container.
+QCoro::Task<CookieLease> leaseCookiesFor(CookieSnapshotForUrl snapshot, QString folder,
+                                         std::shared_ptr<const Clock> clock, QString url) {
+    std::optional<QString> text;
+    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+    std::exception_ptr timedOut;
+    if (snapshot) {
+        try {
+            auto reading = snapshot(url);
+            text = co_await std::move(reading);
+        } catch (const CookieSnapshotTimedOut&) {
+            timedOut = std::current_exception();
+        } catch (...) {
+            appLogger().debug(QStringLiteral("Cookie snapshot for a lease failed: ") + errorText(std::current_exception()));
+        }
+    }
+    if (timedOut)
+        std::rethrow_exception(timedOut);
+    if (!text || text->trimmed().isEmpty())
+        co_return CookieLease();
+    sweepStaleCookieLeases(folder, clock->now());
+    try {
+        co_return CookieLease(CookieLeaseFile::create(folder, *text));
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Cookie lease could not be written: ") + errorText(std::current_exception()));
+    }
+    co_return CookieLease();
+}
+
+} // namespace
+
+const Provider<QString> cookieLeaseDirectoryProvider(QStringLiteral("cookieLeaseDirectoryProvider"), [](ProviderRef& ref) {
+    return std::make_shared<QString>(cookieFolderUnder(ref.read(pathServiceProvider).applicationSupportDirectory()));
+});
+
+const Provider<CookieSnapshotForUrl> cookieSnapshotForUrlProvider(QStringLiteral("cookieSnapshotForUrlProvider"),
+                                                                  [](ProviderRef&) {
+                                                                      return std::make_shared<CookieSnapshotForUrl>();
+                                                                  });
+
+const ProviderFamily<AsyncValue<CookieLease>, QString> cookiesFileForUrlProvider(
+    QStringLiteral("cookiesFileForUrlProvider"), [](ProviderRef& ref, const QString& url) {
+        return std::make_shared<AsyncValue<CookieLease>>(leaseCookiesFor(ref.read(cookieSnapshotForUrlProvider),
+                                                                          ref.read(cookieLeaseDirectoryProvider),
+                                                                          ref.readShared(clockProvider), url));
+    });
+
+QCoro::Task<CookieLease> takeCookieLease(ProviderContainer& container, QString url) {
+    const Provider<AsyncValue<CookieLease>>& entry = cookiesFileForUrlProvider(url);
+    container.invalidate(entry);
+    const std::shared_ptr<AsyncValue<CookieLease>> lease = container.readShared(entry);
+    container.invalidate(entry);
+    auto waiting = lease->future();
+    co_return co_await std::move(waiting);
+}
+
+void sweepStaleCookieLeases(const QString& folder, Instant now) {
+    const QDateTime cutoff = QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>((now - kStaleLeaseAge).time_since_epoch()).count());
+    const QFileInfoList entries = QDir(folder).entryInfoList({QLatin1String(CookieLeaseFile::kPrefix) + QLatin1Char('*')},
+                                                             QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isSymLink() && entry.isFile() && entry.lastModified() < cutoff)
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+} // namespace korvel

@@ -1,0 +1,116 @@
+#include "core/auth/cookie_lease_file.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "support/manual_clock.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+const QString cookieText = QStringLiteral("# Netscape HTTP Cookie File\nexample.org\tFALSE\t/\tTRUE\t0\tsid\t1\n");
+
+// A container whose web view answers with `answer` ("timeout" throws the time-out).
+struct LeaseFixture {
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("leases"));
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QString answer = cookieText;
+    QStringList asked;
+    ProviderContainer container{{
+        clockProvider.overrideWithShared(clock),
+        cookieLeaseDirectoryProvider.overrideWithValue(folder),
+        cookieSnapshotForUrlProvider.overrideWithValue(CookieSnapshotForUrl(
+            [this](QString url) -> QCoro::Task<std::optional<QString>> {
+                asked << url;
+                if (answer == QLatin1String("timeout"))
+                    throw CookieSnapshotTimedOut();
+                // A copy: what a coroutine returns is moved out of.
+                QString given = answer;
+                co_return given;
+            })),
+    }};
+
+    CookieLease take(const QString& url = QStringLiteral("https://example.org/v/1")) {
+        return waitTask(takeCookieLease(container, url));
+    }
+    QStringList files() const { return QDir(folder).entryList(QDir::Files); }
+};
+
+} // namespace
+
+class CookieLeasesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each run gets its own private file, gone once the run lets go of it.
+    void aLeaseIsAPrivateFileForOneRun() {
+        LeaseFixture f;
+        CookieLease first = f.take();
+        QVERIFY(first);
+        QFile file(first->path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), cookieText);
+        QCOMPARE(file.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFileDevice::Permissions());
+        QVERIFY(first->path().startsWith(f.folder + QLatin1Char('/')));
+
+        CookieLease second = f.take();
+        QVERIFY(second && second->path() != first->path());
+        QCOMPARE(f.asked.size(), 2);
+        const QString firstPath = first->path();
+        first.reset();
+        QVERIFY(!QFile::exists(firstPath));
+        QCOMPARE(f.files().size(), 1);
+    }
+
+    void blankCookiesLeaseNothing() {
+        LeaseFixture f;
+        f.answer = QStringLiteral("  \n");
+        QVERIFY(!f.take());
+        QVERIFY(f.files().isEmpty());
+    }
+
+    void aSnapshotTimeOutReachesTheCaller() {
+        LeaseFixture f;
+        f.answer = QStringLiteral("timeout");
+        QVERIFY_THROWS_EXCEPTION(CookieSnapshotTimedOut, f.take());
+        // The failed entry is not kept: the next read asks again.
+        f.answer = cookieText;
+        QVERIFY(f.take());
+    }
+
+    // The sweep is the backstop for files a crashed run left: a day old stays, older goes.
+    void staleLeasesAreSweptAtTheNextLease() {
+        LeaseFixture f;
+        privateCookieFolder(f.folder);
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::seconds>(f.clock->now().time_since_epoch()).count());
+        const auto leftover = [&f, &now](const QString& name, qint64 ageSeconds) {
+            QFile file(QDir(f.folder).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setFileTime(now.addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        };
+        leftover(QStringLiteral("korvel_cookie_lease_day.txt"), 86'400);
+        leftover(QStringLiteral("korvel_cookie_lease_older.txt"), 86'401);
+        leftover(QStringLiteral("notes.txt"), 90'000);
+        const CookieLease lease = f.take();
+        QVERIFY(lease);
+        QStringList left = f.files();
+        left.removeAll(QFileInfo(lease->path()).fileName());
+        left.sort();
+        QCOMPARE(left, (QStringList{"korvel_cookie_lease_day.txt", "notes.txt"}));
+    }
+};
+
+KORVEL_TEST_CLASS(CookieLeasesTest);
+#include "tst_cookie_leases.moc"
