@@ -168,6 +168,7 @@ void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, con
         m_groupMissing.missingChanged();
     m_waitingForSlot = waitingForSlotIds;
     m_fileMissing = fileMissingIds;
+    m_records.begin(input.recordRevision);
     QList<DownloadListItem> items = DownloadListAssembly::assemble(input, &m_records);
     m_records.sweep();
     apply(std::move(items), flagsMoved);
@@ -362,16 +363,11 @@ bool DownloadListItemModel::sameRow(const Row& a, const Row& b) {
            a.recoveryLabel == b.recoveryLabel;
 }
 
-void DownloadListItemModel::reindex() {
-    m_indexByIdentity.clear();
-    m_indexByIdentity.reserve(m_rows.size());
+void DownloadListItemModel::reindex(QHash<QString, int> byIdentity, QHash<qint64, int> singleById) {
+    m_indexByIdentity = std::move(byIdentity);
+    m_singleRowById = std::move(singleById);
     m_liveRowById.clear();
-    m_singleRowById.clear();
-    m_singleRowById.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i) {
-        m_indexByIdentity.insert(m_rows[i].identity, i);
-        if (std::holds_alternative<SingleItem>(m_items[i]))
-            m_singleRowById.insert(m_rows[i].downloadId, i);
         for (const qint64 id : m_rows[i].liveIds)
             m_liveRowById.insert(id, i);
     }
@@ -385,36 +381,43 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
     // Each new item's identity, made once.
     QList<QString> identities;
     identities.reserve(items.size());
+    // Once the rows are in place these are the model's indexes.
     QHash<QString, int> next;
     next.reserve(items.size());
+    QHash<qint64, int> singleById;
+    singleById.reserve(items.size());
     for (int i = 0; i < items.size(); ++i) {
         const auto* single = std::get_if<SingleItem>(&items[i]);
         const std::optional<QString> known = single ? m_records.identityOf(single->download->id) : std::nullopt;
         identities.append(known ? *known : DownloadListItems::identity(items[i]));
         next.insert(identities.last(), i);
+        if (single)
+            singleById.insert(single->download->id, i);
     }
+    // Where each current row goes, -1 for rows that go away.
+    QList<int> keptOrder;
+    keptOrder.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        keptOrder.append(next.value(row.identity, -1));
 
     // Removals, from the end so earlier indexes stay valid.
     for (int i = int(m_rows.size()) - 1; i >= 0;) {
-        if (next.contains(m_rows[i].identity)) {
+        if (keptOrder[i] >= 0) {
             --i;
             continue;
         }
         int first = i;
-        while (first > 0 && !next.contains(m_rows[first - 1].identity))
+        while (first > 0 && keptOrder[first - 1] < 0)
             --first;
         beginRemoveRows({}, first, i);
         m_rows.remove(first, i - first + 1);
         m_items.remove(first, i - first + 1);
+        keptOrder.remove(first, i - first + 1);
         endRemoveRows();
         i = first - 1;
     }
 
     // Kept rows that swapped places: one layout change puts them in order.
-    QList<int> keptOrder; // the new positions of the kept rows, in current order
-    keptOrder.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        keptOrder.append(next.value(row.identity));
     if (!std::is_sorted(keptOrder.cbegin(), keptOrder.cend())) {
         Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         const QModelIndexList persistent = persistentIndexList();
@@ -483,7 +486,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
         i = last + 1;
     }
     flushChanged(int(m_rows.size()) - 1);
-    reindex();
+    reindex(std::move(next), std::move(singleById));
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();

@@ -150,7 +150,7 @@ private:
     void apply(QList<DownloadListItem> items, bool redraw = false);
     Row rowFor(const DownloadListItem& item) const;
     static bool sameRow(const Row& a, const Row& b);
-    void reindex();
+    void reindex(QHash<QString, int> byIdentity, QHash<qint64, int> singleById);
     void onProgress();
     DownloadListItem withLiveProgress(DownloadListItem item) const;
     std::optional<DownloadStallLineView> stallLineFor(const DownloadEntity& download) const;
