@@ -119,9 +119,9 @@ void DownloadListItemModel::refreshStallLine(qint64 id) {
     if (!single)
         return;
     auto line = stallLineFor(single->download);
-    if (line == m_rows[r].stall)
+    if (line == m_rows[r]->stall)
         return;
-    m_rows[r].stall = std::move(line);
+    m_rows[r]->stall = std::move(line);
     Q_EMIT dataChanged(index(r), index(r), stallRoles());
 }
 
@@ -148,9 +148,9 @@ void DownloadListItemModel::setRecoveryAttempts(const QMap<qint64, int>& attempt
         if (!single)
             continue;
         QString label = recoveryLabelFor(single->download);
-        if (label == m_rows[r].recoveryLabel)
+        if (label == m_rows[r]->recoveryLabel)
             continue;
-        m_rows[r].recoveryLabel = std::move(label);
+        m_rows[r]->recoveryLabel = std::move(label);
         Q_EMIT dataChanged(index(r), index(r), {RecoveryLabelRole});
     }
 }
@@ -197,7 +197,7 @@ void DownloadListItemModel::setDark(bool dark) {
 }
 
 QString DownloadListItemModel::identityAt(int row) const {
-    return row >= 0 && row < m_rows.size() ? m_rows[row].identity : QString();
+    return row >= 0 && row < m_rows.size() ? m_rows[row]->identity : QString();
 }
 
 std::optional<DownloadEntity> DownloadListItemModel::downloadAt(int row) const {
@@ -368,7 +368,7 @@ void DownloadListItemModel::reindex(QHash<QString, int> byIdentity, QHash<qint64
     m_singleRowById = std::move(singleById);
     m_liveRowById.clear();
     for (int i = 0; i < m_rows.size(); ++i) {
-        for (const qint64 id : m_rows[i].liveIds)
+        for (const qint64 id : m_rows[i]->liveIds)
             m_liveRowById.insert(id, i);
     }
     m_groupMissing.keepOnly(m_indexByIdentity);
@@ -397,8 +397,8 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
     // Where each current row goes, -1 for rows that go away.
     QList<int> keptOrder;
     keptOrder.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        keptOrder.append(next.value(row.identity, -1));
+    for (const RowPointer& row : m_rows)
+        keptOrder.append(next.value(row->identity, -1));
 
     // Removals, from the end so earlier indexes stay valid.
     for (int i = int(m_rows.size()) - 1; i >= 0;) {
@@ -449,14 +449,14 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
     };
     for (int i = 0; i < items.size();) {
         const QString& identity = identities[i];
-        if (i < m_rows.size() && m_rows[i].identity == identity) {
+        if (i < m_rows.size() && m_rows[i]->identity == identity) {
             // An unchanged item draws the same row, unless the theme or a flag moved.
             if (!(items[i] == kept[i - inserted]) || redraw) {
                 Row row = rowFor(items[i]);
-                if (!sameRow(row, m_rows[i]) || row.liveIds != m_rows[i].liveIds) {
+                if (!sameRow(row, *m_rows[i]) || row.liveIds != m_rows[i]->liveIds) {
                     if (changedFirst < 0)
                         changedFirst = i;
-                    m_rows[i] = std::move(row);
+                    *m_rows[i] = std::move(row);
                 } else {
                     flushChanged(i - 1);
                 }
@@ -469,17 +469,17 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
         flushChanged(i - 1);
         // Every item up to the next kept row is new.
         const bool hasNextKept = i < m_rows.size();
-        const QString nextKept = hasNextKept ? m_rows[i].identity : QString();
+        const QString nextKept = hasNextKept ? m_rows[i]->identity : QString();
         int last = i;
         while (last + 1 < items.size() && (!hasNextKept || identities[last + 1] != nextKept))
             ++last;
         // The rows before the first insertion point stay where they are.
-        QList<Row> run;
+        QList<RowPointer> run;
         run.reserve(last - i + 1);
         for (int j = i; j <= last; ++j)
-            run.append(rowFor(items[j]));
+            run.append(std::make_shared<Row>(rowFor(items[j])));
         beginInsertRows({}, i, last);
-        m_rows.insert(i, run.size(), Row{});
+        m_rows.insert(i, run.size(), nullptr);
         std::move(run.begin(), run.end(), m_rows.begin() + i);
         endInsertRows();
         inserted += last - i + 1;
@@ -497,14 +497,14 @@ void DownloadListItemModel::onProgress() {
         return;
     QSet<int> stale;
     for (auto it = m_liveRowById.cbegin(); it != m_liveRowById.cend(); ++it) {
-        const Row& row = m_rows[it.value()];
+        const Row& row = *m_rows[it.value()];
         const auto snapshot = m_progress->snapshotFor(it.key());
         const qsizetype at = row.liveIds.indexOf(it.key());
         if (snapshot && at >= 0 && row.liveShown[at] != *snapshot)
             stale.insert(it.value());
     }
     for (const int r : stale) {
-        m_rows[r] = rowFor(m_items[r]);
+        *m_rows[r] = rowFor(m_items[r]);
         Q_EMIT dataChanged(index(r), index(r), progressRoles());
     }
 }
@@ -512,7 +512,7 @@ void DownloadListItemModel::onProgress() {
 QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const Row& row = m_rows[index.row()];
+    const Row& row = *m_rows[index.row()];
     const DownloadRowView& v = row.view;
     switch (role) {
     case IdentityRole: return row.identity;
