@@ -53,9 +53,10 @@ QList<DownloadEntity> table() {
     return rows;
 }
 
-DownloadListAssemblyInput inputOf(const QList<DownloadEntity>& rows) {
+DownloadListAssemblyInput inputOf(const QList<DownloadEntity>& rows, std::optional<DownloadRecordRevision> revision) {
     DownloadListAssemblyInput input;
     input.downloads = rows;
+    input.recordRevision = std::move(revision);
     input.groupSourcePlaylists = true;
     input.includePlaylistExecutions = true;
     input.groupUserPlaylists = true;
@@ -72,11 +73,18 @@ DownloadListAssemblyInput inputOf(const QList<DownloadEntity>& rows) {
 }
 
 // One structural change: a status changes and a new download arrives on top.
+// With argument 1 the downloads state names the two changed downloads, as
+// the notifier publishes them; with 0 every record is compared.
 void structuralChange(benchmark::State& state) {
+    const bool revisions = state.range(0) == 1;
+    const auto revisionOf = [revisions](quint64 number, QSet<qint64> changed) {
+        return revisions ? std::optional<DownloadRecordRevision>({number, std::move(changed)}) : std::nullopt;
+    };
     auto registry = std::make_shared<DownloadProgressRegistry>();
     DownloadListItemModel model(registry);
     QList<DownloadEntity> rows = table();
-    model.setInput(inputOf(rows), {}, {});
+    quint64 revision = 1;
+    model.setInput(inputOf(rows, revisionOf(revision, {})), {}, {});
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     qint64 next = tableSize + 1;
     for (auto _ : state) {
@@ -86,21 +94,40 @@ void structuralChange(benchmark::State& state) {
         DownloadEntity added = rows.last();
         added.id = next++;
         rows.prepend(added);
-        const DownloadListAssemblyInput input = inputOf(rows);
+        const DownloadListAssemblyInput input = inputOf(rows, revisionOf(++revision, {rows[21].id, added.id}));
         state.ResumeTiming();
         model.setInput(input, {}, {});
     }
     state.counters["resets"] = double(resets.count());
     state.counters["rows"] = double(model.rowCount());
 }
-BENCHMARK(structuralChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(structuralChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The notifier's side of that change: the new downloads state, with which
+// downloads it changed.
+void downloadsStateChange(benchmark::State& state) {
+    DownloadsState downloads = DownloadsState().copyWith({.downloads = table()});
+    qint64 next = tableSize + 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<DownloadEntity> rows = downloads.downloads;
+        rows[20].status = rows[20].status == DownloadStatus::completed ? DownloadStatus::failed : DownloadStatus::completed;
+        DownloadEntity added = rows.last();
+        added.id = next++;
+        rows.prepend(added);
+        state.ResumeTiming();
+        downloads = downloads.copyWith({.downloads = std::move(rows)});
+    }
+    state.counters["changed"] = double(downloads.changedDownloadIds.size());
+}
+BENCHMARK(downloadsStateChange)->Unit(benchmark::kMillisecond);
 
 // Ten downloads each reporting ten times a second: only per-row progress changes.
 void progressTicks(benchmark::State& state) {
     auto registry = std::make_shared<DownloadProgressRegistry>();
     DownloadListItemModel model(registry);
     const QList<DownloadEntity> rows = table();
-    model.setInput(inputOf(rows), {}, {});
+    model.setInput(inputOf(rows, std::nullopt), {}, {});
     registry->syncPersisted(rows);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);

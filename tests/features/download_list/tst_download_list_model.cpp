@@ -21,6 +21,39 @@ DownloadListAssemblyInput inputOf(const QList<DownloadEntity>& downloads)
     return input;
 }
 
+// The list's input for a downloads state, with the revision its records are of.
+DownloadListAssemblyInput inputAtRevision(const DownloadsState& state)
+{
+    DownloadListAssemblyInput input = inputOf(state.downloads);
+    input.recordRevision = DownloadRecordRevision{state.downloadsRevision, state.changedDownloadIds};
+    return input;
+}
+
+// Posts, a batch, a carousel and plain rows.
+QList<DownloadEntity> revisionLibrary()
+{
+    const QString post = QStringLiteral("tiktok_post_a");
+    const QString gallery = QStringLiteral("https://g/1");
+    return {tiktokPart(download(1), post), tiktokPart(download(2), post), download(3),
+            inPlaylist(download(4), QStringLiteral("batch_7"), 1), inPlaylist(download(5), QStringLiteral("batch_7"), 2),
+            galleryImage(6, gallery, QStringLiteral("6.jpg")), galleryImage(7, gallery, QStringLiteral("7.jpg")),
+            download(8)};
+}
+
+// Every role of every row, in order.
+QList<QVariantList> rowValues(const DownloadListItemModel& model)
+{
+    QList<QVariantList> rows;
+    const QList<int> roles = model.roleNames().keys();
+    for (int i = 0; i < model.rowCount(); ++i) {
+        QVariantList values;
+        for (const int role : roles)
+            values << model.data(model.index(i), role);
+        rows << values;
+    }
+    return rows;
+}
+
 QStringList identities(const DownloadListItemModel& model)
 {
     QStringList out;
@@ -265,6 +298,65 @@ private Q_SLOTS:
         QCOMPARE(m_model->items().size(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(DownloadListItems::identity(m_model->items()[i]), expected[i]);
+    }
+
+    // A list given the revision of its records, which trusts the records of
+    // downloads the state did not change, shows what a list given the same
+    // records afresh shows.
+    void updateFromARevisionEqualsAFreshList_data()
+    {
+        QTest::addColumn<QList<DownloadEntity>>("next");
+        QTest::addColumn<QList<qint64>>("changed");
+        QTest::addColumn<bool>("skipsARevision");
+        const QList<DownloadEntity> base = revisionLibrary();
+        const auto with = [&base](int at, const DownloadEntity& row) {
+            QList<DownloadEntity> rows = base;
+            rows[at] = row;
+            return rows;
+        };
+        DownloadEntity retitled = base[4];
+        retitled.title = QStringLiteral("Renamed");
+        QList<DownloadEntity> swapped = base;
+        swapped.swapItemsAt(2, 7);
+        QList<DownloadEntity> withoutFour = base;
+        withoutFour.removeAt(3);
+
+        QTest::newRow("status of a plain row") << with(2, download(3, DownloadStatus::failed)) << QList<qint64>{3} << false;
+        QTest::newRow("title of a batch member") << with(4, retitled) << QList<qint64>{5} << false;
+        QTest::newRow("new row on top") << (QList<DownloadEntity>{download(9)} + base) << QList<qint64>{9} << false;
+        QTest::newRow("row removed") << withoutFour << QList<qint64>{} << false;
+        QTest::newRow("rows swap") << swapped << QList<qint64>{} << false;
+        QTest::newRow("joins a post") << with(2, tiktokPart(download(3), QStringLiteral("tiktok_post_a")))
+                                      << QList<qint64>{3} << false;
+        QTest::newRow("leaves a carousel") << with(6, galleryImage(7, QStringLiteral("https://g/1"), QStringLiteral("7.mp4")))
+                                           << QList<qint64>{7} << false;
+        QTest::newRow("unchanged copy") << base << QList<qint64>{} << false;
+        // The list missed the revision that made the change: the state's
+        // changed downloads no longer tell it what differs from its records.
+        QTest::newRow("missed revision") << with(2, download(3, DownloadStatus::failed)) << QList<qint64>{} << true;
+    }
+    void updateFromARevisionEqualsAFreshList()
+    {
+        QFETCH(QList<DownloadEntity>, next);
+        QFETCH(QList<qint64>, changed);
+        QFETCH(bool, skipsARevision);
+        DownloadsState state = DownloadsState().copyWith({.downloads = revisionLibrary()});
+        m_model->setInput(inputAtRevision(state), {}, {});
+        if (skipsARevision)
+            state = state.copyWith({.downloads = next});
+        QList<DownloadEntity> copy = next;
+        copy.detach();
+        state = state.copyWith({.downloads = copy});
+        QList<qint64> named(state.changedDownloadIds.cbegin(), state.changedDownloadIds.cend());
+        std::sort(named.begin(), named.end());
+        QCOMPARE(named, changed);
+        m_model->setInput(inputAtRevision(state), {}, {});
+
+        DownloadListItemModel fresh(m_registry);
+        fresh.setInput(inputOf(next), {}, {});
+        QCOMPARE(identities(*m_model), identities(fresh));
+        QVERIFY(m_model->items() == fresh.items());
+        QCOMPARE(rowValues(*m_model), rowValues(fresh));
     }
 
     void pendingDeletionsAreHidden()

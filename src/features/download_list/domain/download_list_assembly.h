@@ -28,6 +28,8 @@ struct ExtractionProvisionalSource {
 
 struct DownloadListAssemblyInput {
     QList<DownloadEntity> downloads; // the visible downloads in display order
+    // The downloads state's revision these records are of; none when unknown.
+    std::optional<DownloadRecordRevision> recordRevision;
     std::optional<QList<DownloadListItem>> items; // precomputed history items
     bool includeProvisionalWork = false;
     bool includePlaylistExecutions = false;

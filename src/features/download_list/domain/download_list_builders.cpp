@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace korvel::DownloadListBuilders {
@@ -19,14 +20,6 @@ struct OrderedGroups {
     void add(const QString& key, const DownloadEntity& download) { members[key].append(&download); }
 };
 
-QList<DownloadEntity> copiesOf(const MemberRefs& refs) {
-    QList<DownloadEntity> downloads;
-    downloads.reserve(refs.size());
-    for (const DownloadEntity* d : refs)
-        downloads.append(*d);
-    return downloads;
-}
-
 GroupedItemKind sourceKindFor(const QString& playlistId) {
     return playlistId.trimmed().startsWith(QStringLiteral("batch_")) ? GroupedItemKind::batch
                                                                      : GroupedItemKind::ytSourcePlaylist;
@@ -35,7 +28,8 @@ GroupedItemKind sourceKindFor(const QString& playlistId) {
 // Each input download's record and keys, found by its place in the input.
 class RecordEntries {
 public:
-    RecordEntries(const QList<DownloadEntity>& downloads, DownloadRecordCache& records) : m_base(downloads.constData()) {
+    RecordEntries(const QList<DownloadEntity>& downloads, DownloadRecordCache& records)
+        : m_records(records), m_base(downloads.constData()) {
         m_entries.reserve(size_t(downloads.size()));
         for (const DownloadEntity& d : downloads)
             m_entries.push_back(&records.share(d));
@@ -43,8 +37,18 @@ public:
     const DownloadRecordCache::Entry& of(const DownloadEntity& inputDownload) const {
         return *m_entries[size_t(&inputDownload - m_base)];
     }
+    // The downloads of a group, made once per group and kept while its
+    // members keep their records.
+    QList<DownloadEntity> membersOf(const QString& group, const MemberRefs& refs) const {
+        QList<SharedRecord<DownloadEntity>> records;
+        records.reserve(refs.size());
+        for (const DownloadEntity* d : refs)
+            records.append(of(*d).record);
+        return m_records.groupMembers(group, records);
+    }
 
 private:
+    DownloadRecordCache& m_records;
     const DownloadEntity* m_base;
     std::vector<const DownloadRecordCache::Entry*> m_entries;
 };
@@ -61,7 +65,8 @@ public:
     }
 
     void addGroup(GroupedItem group) {
-        for (const DownloadEntity& d : group.downloads)
+        // Read only: the members may be the list kept for the group.
+        for (const DownloadEntity& d : std::as_const(group.downloads))
             m_emitted.insert(d.id);
         m_out.append(std::move(group));
     }
@@ -80,7 +85,7 @@ public:
             return;
         }
         GroupedItem group;
-        group.downloads = copiesOf(post);
+        group.downloads = m_entries.membersOf(QStringLiteral("post:") + postId, post);
         group.title = post.first()->title;
         group.groupId = postId;
         group.kind = GroupedItemKind::tiktokPost;
@@ -162,7 +167,7 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
 
     if (groupSourcePlaylists && activeSession && activeSession->isActive) {
         const QString group = sourceGroupId(activeSession->playlistId.value_or(QString()));
-        const QList<DownloadEntity> members = copiesOf(sources.members.value(group));
+        const QList<DownloadEntity> members = entries.membersOf(QStringLiteral("source:") + group, sources.members.value(group));
         out.append(PlaylistSessionItem{*activeSession, members});
         builder.markEmitted(members);
         seenSources.insert(group);
@@ -179,7 +184,7 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
             const MemberRefs& members = sources.members[*source];
             const bool sessionMatches = activeSession && sourceGroupId(activeSession->playlistId.value_or(QString())) == *source;
             GroupedItem group;
-            group.downloads = copiesOf(members);
+            group.downloads = entries.membersOf(QStringLiteral("source:") + *source, members);
             group.title = sessionMatches ? std::optional<QString>(activeSession->title) : members.first()->playlistTitle;
             group.groupId = *source;
             group.kind = sourceKindFor(*d.playlistId);
@@ -225,7 +230,7 @@ QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& down
                 continue;
             }
             GroupedItem group;
-            group.downloads = copiesOf(carousel);
+            group.downloads = entries.membersOf(QStringLiteral("carousel:") + d.url, carousel);
             group.groupId = d.url;
             group.kind = GroupedItemKind::imageCarousel;
             builder.addGroup(std::move(group));

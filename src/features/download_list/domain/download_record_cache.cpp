@@ -20,6 +20,17 @@ DownloadRecordCache::Entry derivedRecordEntry(const DownloadEntity& download) {
 
 } // namespace
 
+void DownloadRecordCache::begin(std::optional<DownloadRecordRevision> revision) {
+    m_revision = std::move(revision);
+}
+
+bool DownloadRecordCache::keptIsCurrent(qint64 id) const {
+    if (!m_revision || !m_previousRevision)
+        return false;
+    return m_revision->number == *m_previousRevision ||
+           (m_revision->number == *m_previousRevision + 1 && !m_revision->changedIds.contains(id));
+}
+
 const DownloadRecordCache::Entry& DownloadRecordCache::share(const DownloadEntity& download) {
     if (const auto now = m_current.find(download.id); now != m_current.end()) {
         if (*now->second.record == download)
@@ -29,12 +40,33 @@ const DownloadRecordCache::Entry& DownloadRecordCache::share(const DownloadEntit
         return m_conflicts.emplace_back(derivedRecordEntry(download));
     }
     const auto before = m_previous.find(download.id);
-    if (before != m_previous.end() && *before->second.record == download)
+    if (before != m_previous.end() && (keptIsCurrent(download.id) || *before->second.record == download))
         return m_current.emplace(download.id, before->second).first->second;
     return m_current.emplace(download.id, derivedRecordEntry(download)).first->second;
 }
 
+QList<DownloadEntity> DownloadRecordCache::groupMembers(const QString& group,
+                                                        const QList<SharedRecord<DownloadEntity>>& records) {
+    const auto before = m_previousGroups.constFind(group);
+    if (before != m_previousGroups.cend() &&
+        std::equal(records.cbegin(), records.cend(), before->records.cbegin(), before->records.cend(),
+                   [](const auto& a, const auto& b) { return a.isSameRecord(b); })) {
+        m_currentGroups.insert(group, *before);
+        return before->members;
+    }
+    QList<DownloadEntity> members;
+    members.reserve(records.size());
+    for (const SharedRecord<DownloadEntity>& record : records)
+        members.append(*record);
+    m_currentGroups.insert(group, {records, members});
+    return members;
+}
+
 void DownloadRecordCache::sweep() {
+    m_previousGroups = std::move(m_currentGroups);
+    m_currentGroups = {};
+    m_previousRevision = m_revision ? std::optional<quint64>(m_revision->number) : std::nullopt;
+    m_revision.reset();
     m_previous = std::move(m_current);
     m_current = {};
     m_conflicts.clear();

@@ -17,6 +17,9 @@ public:
     const T* operator->() const { return m_value.get(); }
     operator const T&() const { return *m_value; }
 
+    // Whether both hold the one record, not merely equal ones.
+    bool isSameRecord(const SharedRecord& other) const { return m_value == other.m_value; }
+
     bool operator==(const SharedRecord& other) const {
         return m_value == other.m_value || *m_value == *other.m_value;
     }

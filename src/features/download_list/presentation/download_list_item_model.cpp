@@ -119,9 +119,9 @@ void DownloadListItemModel::refreshStallLine(qint64 id) {
     if (!single)
         return;
     auto line = stallLineFor(single->download);
-    if (line == m_rows[r].stall)
+    if (line == m_rows[r]->stall)
         return;
-    m_rows[r].stall = std::move(line);
+    m_rows[r]->stall = std::move(line);
     Q_EMIT dataChanged(index(r), index(r), stallRoles());
 }
 
@@ -148,9 +148,9 @@ void DownloadListItemModel::setRecoveryAttempts(const QMap<qint64, int>& attempt
         if (!single)
             continue;
         QString label = recoveryLabelFor(single->download);
-        if (label == m_rows[r].recoveryLabel)
+        if (label == m_rows[r]->recoveryLabel)
             continue;
-        m_rows[r].recoveryLabel = std::move(label);
+        m_rows[r]->recoveryLabel = std::move(label);
         Q_EMIT dataChanged(index(r), index(r), {RecoveryLabelRole});
     }
 }
@@ -168,6 +168,7 @@ void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, con
         m_groupMissing.missingChanged();
     m_waitingForSlot = waitingForSlotIds;
     m_fileMissing = fileMissingIds;
+    m_records.begin(input.recordRevision);
     QList<DownloadListItem> items = DownloadListAssembly::assemble(input, &m_records);
     m_records.sweep();
     apply(std::move(items), flagsMoved);
@@ -196,7 +197,7 @@ void DownloadListItemModel::setDark(bool dark) {
 }
 
 QString DownloadListItemModel::identityAt(int row) const {
-    return row >= 0 && row < m_rows.size() ? m_rows[row].identity : QString();
+    return row >= 0 && row < m_rows.size() ? m_rows[row]->identity : QString();
 }
 
 std::optional<DownloadEntity> DownloadListItemModel::downloadAt(int row) const {
@@ -362,17 +363,12 @@ bool DownloadListItemModel::sameRow(const Row& a, const Row& b) {
            a.recoveryLabel == b.recoveryLabel;
 }
 
-void DownloadListItemModel::reindex() {
-    m_indexByIdentity.clear();
-    m_indexByIdentity.reserve(m_rows.size());
+void DownloadListItemModel::reindex(QHash<QString, int> byIdentity, QHash<qint64, int> singleById) {
+    m_indexByIdentity = std::move(byIdentity);
+    m_singleRowById = std::move(singleById);
     m_liveRowById.clear();
-    m_singleRowById.clear();
-    m_singleRowById.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i) {
-        m_indexByIdentity.insert(m_rows[i].identity, i);
-        if (std::holds_alternative<SingleItem>(m_items[i]))
-            m_singleRowById.insert(m_rows[i].downloadId, i);
-        for (const qint64 id : m_rows[i].liveIds)
+        for (const qint64 id : m_rows[i]->liveIds)
             m_liveRowById.insert(id, i);
     }
     m_groupMissing.keepOnly(m_indexByIdentity);
@@ -385,36 +381,43 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
     // Each new item's identity, made once.
     QList<QString> identities;
     identities.reserve(items.size());
+    // Once the rows are in place these are the model's indexes.
     QHash<QString, int> next;
     next.reserve(items.size());
+    QHash<qint64, int> singleById;
+    singleById.reserve(items.size());
     for (int i = 0; i < items.size(); ++i) {
         const auto* single = std::get_if<SingleItem>(&items[i]);
         const std::optional<QString> known = single ? m_records.identityOf(single->download->id) : std::nullopt;
         identities.append(known ? *known : DownloadListItems::identity(items[i]));
         next.insert(identities.last(), i);
+        if (single)
+            singleById.insert(single->download->id, i);
     }
+    // Where each current row goes, -1 for rows that go away.
+    QList<int> keptOrder;
+    keptOrder.reserve(m_rows.size());
+    for (const RowPointer& row : m_rows)
+        keptOrder.append(next.value(row->identity, -1));
 
     // Removals, from the end so earlier indexes stay valid.
     for (int i = int(m_rows.size()) - 1; i >= 0;) {
-        if (next.contains(m_rows[i].identity)) {
+        if (keptOrder[i] >= 0) {
             --i;
             continue;
         }
         int first = i;
-        while (first > 0 && !next.contains(m_rows[first - 1].identity))
+        while (first > 0 && keptOrder[first - 1] < 0)
             --first;
         beginRemoveRows({}, first, i);
         m_rows.remove(first, i - first + 1);
         m_items.remove(first, i - first + 1);
+        keptOrder.remove(first, i - first + 1);
         endRemoveRows();
         i = first - 1;
     }
 
     // Kept rows that swapped places: one layout change puts them in order.
-    QList<int> keptOrder; // the new positions of the kept rows, in current order
-    keptOrder.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        keptOrder.append(next.value(row.identity));
     if (!std::is_sorted(keptOrder.cbegin(), keptOrder.cend())) {
         Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         const QModelIndexList persistent = persistentIndexList();
@@ -446,14 +449,14 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
     };
     for (int i = 0; i < items.size();) {
         const QString& identity = identities[i];
-        if (i < m_rows.size() && m_rows[i].identity == identity) {
+        if (i < m_rows.size() && m_rows[i]->identity == identity) {
             // An unchanged item draws the same row, unless the theme or a flag moved.
             if (!(items[i] == kept[i - inserted]) || redraw) {
                 Row row = rowFor(items[i]);
-                if (!sameRow(row, m_rows[i]) || row.liveIds != m_rows[i].liveIds) {
+                if (!sameRow(row, *m_rows[i]) || row.liveIds != m_rows[i]->liveIds) {
                     if (changedFirst < 0)
                         changedFirst = i;
-                    m_rows[i] = std::move(row);
+                    *m_rows[i] = std::move(row);
                 } else {
                     flushChanged(i - 1);
                 }
@@ -466,24 +469,24 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
         flushChanged(i - 1);
         // Every item up to the next kept row is new.
         const bool hasNextKept = i < m_rows.size();
-        const QString nextKept = hasNextKept ? m_rows[i].identity : QString();
+        const QString nextKept = hasNextKept ? m_rows[i]->identity : QString();
         int last = i;
         while (last + 1 < items.size() && (!hasNextKept || identities[last + 1] != nextKept))
             ++last;
         // The rows before the first insertion point stay where they are.
-        QList<Row> run;
+        QList<RowPointer> run;
         run.reserve(last - i + 1);
         for (int j = i; j <= last; ++j)
-            run.append(rowFor(items[j]));
+            run.append(std::make_shared<Row>(rowFor(items[j])));
         beginInsertRows({}, i, last);
-        m_rows.insert(i, run.size(), Row{});
+        m_rows.insert(i, run.size(), nullptr);
         std::move(run.begin(), run.end(), m_rows.begin() + i);
         endInsertRows();
         inserted += last - i + 1;
         i = last + 1;
     }
     flushChanged(int(m_rows.size()) - 1);
-    reindex();
+    reindex(std::move(next), std::move(singleById));
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();
@@ -494,14 +497,14 @@ void DownloadListItemModel::onProgress() {
         return;
     QSet<int> stale;
     for (auto it = m_liveRowById.cbegin(); it != m_liveRowById.cend(); ++it) {
-        const Row& row = m_rows[it.value()];
+        const Row& row = *m_rows[it.value()];
         const auto snapshot = m_progress->snapshotFor(it.key());
         const qsizetype at = row.liveIds.indexOf(it.key());
         if (snapshot && at >= 0 && row.liveShown[at] != *snapshot)
             stale.insert(it.value());
     }
     for (const int r : stale) {
-        m_rows[r] = rowFor(m_items[r]);
+        *m_rows[r] = rowFor(m_items[r]);
         Q_EMIT dataChanged(index(r), index(r), progressRoles());
     }
 }
@@ -509,7 +512,7 @@ void DownloadListItemModel::onProgress() {
 QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const Row& row = m_rows[index.row()];
+    const Row& row = *m_rows[index.row()];
     const DownloadRowView& v = row.view;
     switch (role) {
     case IdentityRole: return row.identity;

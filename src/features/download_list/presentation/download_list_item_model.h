@@ -98,7 +98,7 @@ public:
     bool fileMissing(qint64 id) const { return m_fileMissing.contains(id); }
     bool waitingForSlot(qint64 id) const { return m_waitingForSlot.contains(id); }
     // Whether a grouped row has a member whose file is gone.
-    bool anyMemberFileMissing(int row) const { return row >= 0 && row < m_rows.size() && m_rows[row].fileMissing; }
+    bool anyMemberFileMissing(int row) const { return row >= 0 && row < m_rows.size() && m_rows[row]->fileMissing; }
     const MemberFileMissing& memberFileMissing() const { return m_groupMissing; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -150,7 +150,7 @@ private:
     void apply(QList<DownloadListItem> items, bool redraw = false);
     Row rowFor(const DownloadListItem& item) const;
     static bool sameRow(const Row& a, const Row& b);
-    void reindex();
+    void reindex(QHash<QString, int> byIdentity, QHash<qint64, int> singleById);
     void onProgress();
     DownloadListItem withLiveProgress(DownloadListItem item) const;
     std::optional<DownloadStallLineView> stallLineFor(const DownloadEntity& download) const;
@@ -169,7 +169,10 @@ private:
     // Unchanged downloads keep their records from one assembly to the next.
     DownloadRecordCache m_records;
     QList<DownloadListItem> m_items;
-    QList<Row> m_rows;
+    // Rows are large: held by pointer, a reorder or an insertion near the
+    // top moves pointers, not thousands of rows.
+    using RowPointer = std::shared_ptr<Row>;
+    QList<RowPointer> m_rows;
     QHash<QString, int> m_indexByIdentity;
     // Rows that show live progress, by download id.
     QHash<qint64, int> m_liveRowById;

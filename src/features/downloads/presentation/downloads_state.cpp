@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace korvel {
@@ -11,6 +12,36 @@ QList<qint64> sorted(const QSet<qint64>& ids) {
     QList<qint64> list(ids.cbegin(), ids.cend());
     std::sort(list.begin(), list.end());
     return list;
+}
+
+// The downloads of `next` that are new or differ from their record in `previous`.
+QSet<qint64> downloadsChangedBetween(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next) {
+    QSet<qint64> changed;
+    // Rows mostly keep their order, shifted by what was added or removed
+    // above them: a row is looked up by id only where the row at its shifted
+    // place is another download.
+    QHash<qint64, qsizetype> placeOf;
+    qsizetype shift = 0;
+    const auto before = [&](qsizetype at, qint64 id) -> const DownloadEntity* {
+        if (const qsizetype guess = at + shift; guess >= 0 && guess < previous.size() && previous[guess].id == id)
+            return &previous[guess];
+        if (placeOf.isEmpty()) {
+            placeOf.reserve(previous.size());
+            for (qsizetype i = 0; i < previous.size(); ++i)
+                placeOf.insert(previous[i].id, i);
+        }
+        const qsizetype found = placeOf.value(id, -1);
+        if (found < 0)
+            return nullptr;
+        shift = found - at;
+        return &previous[found];
+    };
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        const DownloadEntity* old = before(i, next[i].id);
+        if (!old || !(*old == next[i]))
+            changed.insert(next[i].id);
+    }
+    return changed;
 }
 } // namespace
 
@@ -25,8 +56,12 @@ UserText userTextOf(const std::exception_ptr& error) {
 
 DownloadsState DownloadsState::copyWith(Change change) const {
     DownloadsState next = *this;
-    if (change.downloads)
+    // A list handed back as it is is no new revision.
+    if (change.downloads && !change.downloads->isSharedWith(downloads)) {
+        next.changedDownloadIds = downloadsChangedBetween(downloads, *change.downloads);
+        next.downloadsRevision = downloadsRevision + 1;
         next.downloads = std::move(*change.downloads);
+    }
     next.error = change.error ? std::move(*change.error) : std::nullopt;
     if (change.fileMissingIds)
         next.fileMissingIds = std::move(*change.fileMissingIds);

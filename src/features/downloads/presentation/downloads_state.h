@@ -61,6 +61,11 @@ public:
     };
 
     QList<DownloadEntity> downloads;
+    // Grows with every new list of downloads. `changedDownloadIds` names the
+    // downloads added or changed since the list one revision before, so a
+    // reader that saw that list compares only their records.
+    quint64 downloadsRevision = 0;
+    QSet<qint64> changedDownloadIds;
     std::optional<UserText> error;
     QSet<qint64> fileMissingIds;
     QSet<qint64> smartBoostedIds;

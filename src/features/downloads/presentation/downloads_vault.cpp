@@ -119,16 +119,20 @@ QCoro::Task<> DownloadsNotifier::ingestCompletedVaultDownload(DownloadEntity row
         if (log)
             log(level, line);
     };
+    // Made before the first suspension, at the frame's top level: GCC 12
+    // released a weak pointer declared inside the block below twice across
+    // the co_await, freeing the vault under the notifier.
+    const std::weak_ptr<DownloadVaultPort> touched = vault;
+    const std::function<void()> touchVault = [touched] {
+        if (const auto alive = touched.lock())
+            alive->touch();
+    };
     std::exception_ptr failure;
     try {
         const bool inInbox = co_await vault->isInboxPath(row.savePath);
         // A locked vault takes the inbox in after its next unlock.
         if (inInbox && vault->isUnlocked()) {
-            const std::weak_ptr<DownloadVaultPort> touched = vault;
-            const DownloadVaultPort::Move move = co_await vault->moveToVault(row.id, [touched] {
-                if (const auto alive = touched.lock())
-                    alive->touch();
-            });
+            const DownloadVaultPort::Move move = co_await vault->moveToVault(row.id, touchVault);
             switch (move.outcome) {
             case DownloadVaultPort::MoveOutcome::moved:
                 // The per-download inbox folder goes when nothing is left in it.

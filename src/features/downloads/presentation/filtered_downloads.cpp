@@ -40,6 +40,7 @@ void FilteredDownloads::refresh() {
     context.tr = m_sources.tr;
     context.searchCache = &m_searchCache;
     m_model->setRows(filterDownloads(m_rows, m_filter->state(), context));
+    Q_EMIT rowsFiltered();
     const QMap<FilterTab, int> counts = downloadCounts(
         m_rows, m_sources.playlistGroups ? m_sources.playlistGroups() : PlaylistGroupSources{});
     if (counts != m_counts) {

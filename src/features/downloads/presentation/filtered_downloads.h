@@ -41,6 +41,8 @@ public:
     ~FilteredDownloads() override;
 
     DownloadListModel* model() const { return m_model.get(); }
+    // The downloads the rows were last filtered from.
+    const QList<DownloadEntity>& filteredFrom() const { return m_rows; }
     QVariantMap tabCounts() const;
     QList<int> availableTabs() const;
     // Platform and status counts of the current tab.
@@ -51,6 +53,8 @@ public:
 
 Q_SIGNALS:
     void countsChanged();
+    // After each filtering, once the model's rows are final.
+    void rowsFiltered();
 
 private:
     void onDownloadsChanged();

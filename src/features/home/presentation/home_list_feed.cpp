@@ -11,21 +11,32 @@
 
 namespace korvel {
 
+namespace {
+
+// Whether an assembly would be given what the last one was: lists are the
+// same when they share their rows, so nothing is compared row by row.
+bool homeFeedInputUnchanged(const DownloadListAssemblyInput& a, const DownloadListAssemblyInput& b) {
+    const auto sameRevision = [](const std::optional<DownloadRecordRevision>& x,
+                                 const std::optional<DownloadRecordRevision>& y) {
+        return x.has_value() == y.has_value() && (!x || x->number == y->number);
+    };
+    return a.downloads.isSharedWith(b.downloads) && a.allDownloads.isSharedWith(b.allDownloads) &&
+           sameRevision(a.recordRevision, b.recordRevision) && a.groupSourcePlaylists == b.groupSourcePlaylists &&
+           a.executionSearchQuery == b.executionSearchQuery && a.executionSortOption == b.executionSortOption &&
+           a.activeSession == b.activeSession && a.pendingDeletionIds == b.pendingDeletionIds &&
+           a.extraction == b.extraction && a.includePlaylistExecutions == b.includePlaylistExecutions &&
+           a.executions == b.executions;
+}
+
+} // namespace
+
 HomeListFeed::HomeListFeed(Sources sources, QObject* parent)
     : QObject(parent)
     , m_sources(std::move(sources))
 {
-    // Progress ticks reach the list model through its own registry.
-    connect(m_sources.filtered->model(), &QAbstractItemModel::modelReset, this, &HomeListFeed::refresh);
-    connect(m_sources.filtered->model(), &QAbstractItemModel::rowsInserted, this, &HomeListFeed::refresh);
-    connect(m_sources.filtered->model(), &QAbstractItemModel::rowsRemoved, this, &HomeListFeed::refresh);
-    connect(m_sources.filtered->model(), &QAbstractItemModel::rowsMoved, this, &HomeListFeed::refresh);
-    connect(m_sources.filtered->model(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
-                // A change of whole rows names no roles; progress names its own.
-                if (roles.isEmpty())
-                    refresh();
-            });
+    // Progress ticks reach the list model through its own registry; the
+    // filtered rows are read once they are final, not at each row they change.
+    connect(m_sources.filtered.get(), &FilteredDownloads::rowsFiltered, this, &HomeListFeed::refresh);
     connect(m_sources.downloads.get(), &StateNotifierBase::stateChanged, this, &HomeListFeed::refresh);
     if (m_sources.deletion)
         connect(m_sources.deletion.get(), &DownloadDeletionService::pendingIdsChanged, this, &HomeListFeed::refresh);
@@ -65,6 +76,10 @@ void HomeListFeed::refresh()
     input.executionSortOption = m_used.executionSortOption;
     input.activeSession = state.activePlaylist;
     input.allDownloads = state.downloads;
+    // The filtered rows hold the state's own records only once they were
+    // filtered from its current downloads.
+    if (m_sources.filtered->filteredFrom().isSharedWith(state.downloads))
+        input.recordRevision = DownloadRecordRevision{state.downloadsRevision, state.changedDownloadIds};
     if (m_sources.deletion)
         input.pendingDeletionIds = m_sources.deletion->pendingIds();
     if (m_sources.provisional)
@@ -73,7 +88,11 @@ void HomeListFeed::refresh()
         input.includePlaylistExecutions = true;
         input.executions = m_sources.executions->sessions();
     }
+    if (m_fed && homeFeedInputUnchanged(input, m_fed->input) && m_fed->waitingForSlotIds == state.waitingForSlotIds &&
+        m_fed->fileMissingIds == state.fileMissingIds)
+        return;
     m_sources.model->setInput(input, state.waitingForSlotIds, state.fileMissingIds);
+    m_fed = Fed{std::move(input), state.waitingForSlotIds, state.fileMissingIds};
 }
 
 } // namespace korvel

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace korvel {
 
@@ -18,7 +19,8 @@ class StateNotifierBase;
 
 // Feeds the home list: the filtered downloads in display order, the URL
 // field's extraction as a provisional row, the batch run, the durable
-// executions, and the rows whose removal is staged. It reassembles on a change of any of them.
+// executions, and the rows whose removal is staged. It reassembles on a
+// change of any of them, once per change however many of them report it.
 class HomeListFeed final : public QObject {
     Q_OBJECT
 public:
@@ -50,10 +52,18 @@ public:
     void refresh();
 
 private:
+    // What the last assembly was made from.
+    struct Fed {
+        DownloadListAssemblyInput input;
+        QSet<qint64> waitingForSlotIds;
+        QSet<qint64> fileMissingIds;
+    };
+
     FilterInputs filterInputs() const;
 
     Sources m_sources;
     FilterInputs m_used;
+    std::optional<Fed> m_fed;
 };
 
 } // namespace korvel

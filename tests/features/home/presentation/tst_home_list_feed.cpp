@@ -6,6 +6,7 @@
 #include "features/home/presentation/home_list_feed.h"
 #include "support/test_registry.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace korvel;
@@ -38,6 +39,30 @@ QStringList feedIdentities(const DownloadListItemModel& model)
     return identities;
 }
 
+// The home list over the notifier's rows, filtered.
+struct HomeFeedRig {
+    NotifierFixture downloads{feedRows()};
+    MemoryStore prefs = makeMemoryStore();
+    std::shared_ptr<FilterNotifier> filter;
+    HomeListFeed::Sources feed;
+    std::unique_ptr<HomeListFeed> list;
+
+    HomeFeedRig()
+    {
+        downloads.create();
+        downloads.settle();
+        const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
+        filter = std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(prefs.store), true);
+        FilteredDownloadsSources sources;
+        sources.clock = downloads.clock;
+        feed.model = std::make_shared<DownloadListItemModel>();
+        feed.filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
+        feed.downloads = notifier;
+        feed.filter = filter;
+        list = std::make_unique<HomeListFeed>(feed);
+    }
+};
+
 } // namespace
 
 class HomeListFeedTest : public QObject {
@@ -47,20 +72,9 @@ private Q_SLOTS:
     // downloads are rows of their own.
     void theAllTabGroupsSourcePlaylists()
     {
-        NotifierFixture downloads(feedRows());
-        downloads.create();
-        downloads.settle();
-        const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
-        MemoryStore prefs = makeMemoryStore();
-        const auto filter = std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(prefs.store), true);
-        FilteredDownloadsSources sources;
-        sources.clock = downloads.clock;
-        HomeListFeed::Sources feed;
-        feed.model = std::make_shared<DownloadListItemModel>();
-        feed.filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
-        feed.downloads = notifier;
-        feed.filter = filter;
-        const HomeListFeed list(feed);
+        HomeFeedRig rig;
+        const auto& feed = rig.feed;
+        const auto& filter = rig.filter;
 
         const QString group = QStringLiteral("group_ytSourcePlaylist_yt_PL1");
         QCOMPARE(feedIdentities(*feed.model), (QStringList{"download_4", "download_3", group}));
@@ -68,6 +82,24 @@ private Q_SLOTS:
         QCOMPARE(feedIdentities(*feed.model), (QStringList{"download_4", "download_2", "download_1"}));
         filter->selectTab(int(FilterTab::all));
         QCOMPARE(feedIdentities(*feed.model), (QStringList{"download_4", "download_3", group}));
+    }
+
+    // A write that adds a row and changes another reaches the list through
+    // the filtered rows and the downloads state, and is assembled once, with
+    // the rows as they are after it.
+    void oneWriteIsAssembledOnce()
+    {
+        HomeFeedRig rig;
+        QSignalSpy assemblies(rig.feed.model.get(), &DownloadListItemModel::itemsSettled);
+        DownloadEntity added = makeRow(5, DownloadStatus::completed);
+        added.createdAt = Instant(std::chrono::seconds(1'700'000'010));
+        rig.downloads.store->rows.prepend(added);
+        rig.downloads.store->find(3)->status = DownloadStatus::failed;
+        rig.downloads.store->emitRows();
+        QCOMPARE(assemblies.count(), 1);
+        const QString group = QStringLiteral("group_ytSourcePlaylist_yt_PL1");
+        QCOMPARE(feedIdentities(*rig.feed.model), (QStringList{"download_5", "download_4", "download_3", group}));
+        QVERIFY(rig.feed.model->downloadAt(2)->status == DownloadStatus::failed);
     }
 };
 
