@@ -27,6 +27,8 @@ class ExecutionActionsTest : public QObject {
     QStringList m_browsed;
     QStringList m_removed;
     bool m_removeAnswers = true;
+    int m_contextClears = 0;
+    bool m_cancelConfirmed = true;
 
     ExecutionActions actions()
     {
@@ -62,6 +64,19 @@ class ExecutionActionsTest : public QObject {
             m_removed << id;
             co_return m_removeAnswers;
         };
+        const auto intent = [this](const char* name) {
+            return [this, name](QString id) -> QCoro::Task<bool> {
+                m_f.target->calls << QLatin1String(name) + QLatin1Char(' ') + id;
+                co_return true;
+            };
+        };
+        deps.steering.pause = intent("intent pause");
+        deps.steering.resume = intent("intent run");
+        deps.steering.cancel = [recordCancel = intent("intent cancel")](QString id) -> QCoro::Task<> {
+            co_await recordCancel(std::move(id));
+        };
+        deps.steering.confirmCancel = [this](ExecutionActions::View, QString) -> QCoro::Task<bool> { co_return m_cancelConfirmed; };
+        deps.clearPlaylistContext = [this] { ++m_contextClears; };
         return ExecutionActions(deps);
     }
 
@@ -96,31 +111,56 @@ private Q_SLOTS:
         m_browsed.clear();
         m_removed.clear();
         m_removeAnswers = true;
+        m_contextClears = 0;
+        m_cancelConfirmed = true;
     }
 
     void memberCommandsReachOnlyTheExecutionsDownloads_data()
     {
         QTest::addColumn<PlaylistExecutionAction>("action");
-        QTest::addColumn<QString>("call");
-        QTest::newRow("pause") << PlaylistExecutionAction::pause << "pause 1";
-        QTest::newRow("resume") << PlaylistExecutionAction::resume << "resume 2";
-        QTest::newRow("retry failed") << PlaylistExecutionAction::retryFailed << "bulkRetry 3";
-        QTest::newRow("cancel") << PlaylistExecutionAction::cancel << "cancel 1";
+        QTest::addColumn<QStringList>("calls");
+        const QString intent = QStringLiteral("intent %1 0123456789abcdef-run");
+        QTest::newRow("pause") << PlaylistExecutionAction::pause << QStringList{intent.arg(QStringLiteral("pause")), "pause 1"};
+        QTest::newRow("resume") << PlaylistExecutionAction::resume << QStringList{"resume 2", intent.arg(QStringLiteral("run"))};
+        QTest::newRow("retry failed") << PlaylistExecutionAction::retryFailed << QStringList{"bulkRetry 3"};
+        QTest::newRow("cancel") << PlaylistExecutionAction::cancel
+                                << QStringList{intent.arg(QStringLiteral("pause")), "cancel 1", intent.arg(QStringLiteral("cancel"))};
     }
     void memberCommandsReachOnlyTheExecutionsDownloads()
     {
         QFETCH(PlaylistExecutionAction, action);
-        QFETCH(QString, call);
+        QFETCH(QStringList, calls);
         waitTask(actions().run(m_f.view.get(), execution(), action));
-        QVERIFY2(m_f.target->calls.contains(call), qPrintable(m_f.target->calls.join(QLatin1String("; "))));
+        const QString all = m_f.target->calls.join(QLatin1String("; "));
+        // The execution's intent is written before its downloads stop and after they resume.
+        qsizetype at = -1;
+        for (const QString& call : calls) {
+            const qsizetype next = m_f.target->calls.indexOf(call, at + 1);
+            QVERIFY2(next > at, qPrintable(call + QLatin1String(" in ") + all));
+            at = next;
+        }
         QVERIFY(m_f.target->calls.filter(QStringLiteral(" 9")).isEmpty());
     }
 
-    void playQueuesTheFinishedMedia()
+    void aDeclinedCancelStopsNothing()
+    {
+        m_cancelConfirmed = false;
+        waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::cancel));
+        QVERIFY2(m_f.target->calls.isEmpty(), qPrintable(m_f.target->calls.join(QLatin1String("; "))));
+    }
+
+    void playQueuesTheFinishedMediaOutsideAnyPlaylist()
     {
         waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::play));
         QCOMPARE(m_f.queue->count(), 1);
         QCOMPARE(m_f.queue->items().first().id, qint64(5));
+        QCOMPARE(m_contextClears, 1);
+
+        // Nothing to play: the playlist the user is in stays.
+        PlaylistExecutionListItem silent = execution();
+        silent.downloads.removeLast();
+        waitTask(actions().run(m_f.view.get(), silent, PlaylistExecutionAction::play));
+        QCOMPARE(m_contextClears, 1);
     }
 
     void linksComeFromTheSource()

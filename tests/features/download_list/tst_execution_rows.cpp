@@ -187,7 +187,7 @@ private Q_SLOTS:
         QFETCH(bool, present);
         PlaylistExecutionSession s = session(State(state));
         s.errorSummary = stored;
-        QCOMPARE(ExecutionRows::controlFailure(s).has_value(), present);
+        QCOMPARE(s.controlFailure().has_value(), present);
     }
 
     void itemRow_data() {

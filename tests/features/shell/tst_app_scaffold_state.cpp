@@ -15,6 +15,7 @@
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
+#include <stdexcept>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
@@ -54,6 +55,9 @@ struct Recorded {
     std::shared_ptr<Latch> databaseClose;
     std::shared_ptr<Latch> dueWork;
     int ticks = 0;
+    std::shared_ptr<Latch> recovery;
+    bool recoveryFails = false;
+    int recoveries = 0;
 };
 
 ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
@@ -94,6 +98,13 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
         if (r->dueWork)
             co_await r->dueWork->wait();
     };
+    s.recoverAbandonedSourcePreparation = [r]() -> QCoro::Task<> {
+        ++r->recoveries;
+        if (r->recovery)
+            co_await r->recovery->wait();
+        if (r->recoveryFails)
+            throw std::runtime_error("database is locked");
+    };
     s.stampSessionEnded = [r](const QString& reason) { r->stamps << reason; };
     s.hardExit = [r] { ++r->exits; };
     return s;
@@ -101,12 +112,14 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
 
 // A shell over a container with the downloads table in memory.
 struct ShellFixture : ShellContainer {
-    std::shared_ptr<Recorded> recorded = std::make_shared<Recorded>();
+    std::shared_ptr<Recorded> recorded;
     std::unique_ptr<AppScaffoldState> shell;
     FakeHomeScreen home;
 
-    explicit ShellFixture(QList<DownloadEntity> rows = {}, PreferenceEntries settings = {})
+    explicit ShellFixture(QList<DownloadEntity> rows = {}, PreferenceEntries settings = {},
+                          std::shared_ptr<Recorded> given = std::make_shared<Recorded>())
         : ShellContainer(std::move(rows), std::move(settings))
+        , recorded(std::move(given))
     {
         shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded));
         shell->start();
@@ -503,6 +516,32 @@ private Q_SLOTS:
         f.timers->advance(std::chrono::seconds(1));
         QCoreApplication::processEvents();
         QCOMPARE(f.recorded->ticks, 3);
+    }
+
+    void dueWorkWaitsForTheSourceExecutionRecovery_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("recovered") << false;
+        QTest::newRow("recovery failed") << true;
+    }
+    void dueWorkWaitsForTheSourceExecutionRecovery()
+    {
+        QFETCH(bool, fails);
+        auto recorded = std::make_shared<Recorded>();
+        recorded->recovery = std::make_shared<Latch>();
+        recorded->recoveryFails = fails;
+        ShellFixture f({}, {}, recorded);
+        for (int i = 0; i < 5; ++i) {
+            f.timers->advance(Microseconds(0));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(recorded->recoveries, 1);
+        QCOMPARE(recorded->ticks, 0);
+        recorded->recovery->open();
+        f.timers->advance(Microseconds(0));
+        // A failed recovery leaves due work running.
+        QTRY_COMPARE(recorded->ticks, 1);
+        QCOMPARE(recorded->recoveries, 1);
     }
 
     void progressTicksRunNoListenerOverTheList()

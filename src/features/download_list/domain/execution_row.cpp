@@ -143,41 +143,9 @@ LiveExecutionIcon liveIcon(const std::optional<PlaylistExecutionHistorySummary>&
 
 } // namespace
 
-std::optional<PlaylistExecutionControlFailure> controlFailure(const PlaylistExecutionSession& session) {
-    if (isTerminal(session.state) || !session.errorSummary)
-        return std::nullopt;
-    const Json json = parseJsonLenient(session.errorSummary->toUtf8());
-    if (!json.is_object() ||
-        jsonString(json.value("localizationKey", Json())) != QLatin1String("batchOps.partialFailure"))
-        return std::nullopt;
-    const Json succeeded = json.value("succeeded", Json());
-    const Json failed = json.value("failed", Json());
-    if (!succeeded.is_number_integer() || !failed.is_number_integer() || succeeded.get<qint64>() < 0 ||
-        failed.get<qint64>() < 1)
-        return std::nullopt;
-    PlaylistExecutionControlFailure failure{succeeded.get<qint64>(), failed.get<qint64>(), std::nullopt};
-    if (const Json previous = json.value("previousErrorSummary", Json()); previous.is_string())
-        failure.previousErrorSummary = jsonString(previous);
-    return failure;
-}
-
-bool shouldOfferRetry(const PlaylistExecutionSession& session, bool hasFailures) {
-    if (!isTerminal(session.state))
-        return false;
-    switch (session.state) {
-    case PlaylistExecutionState::cancelled:
-    case PlaylistExecutionState::completedWithErrors:
-    case PlaylistExecutionState::needsAttention:
-    case PlaylistExecutionState::failed:
-        return true;
-    default:
-        return hasFailures;
-    }
-}
-
 QString statusText(const PlaylistExecutionSession& session, const ExecutionCounts& counts,
                    const std::optional<PlaylistExecutionHistorySummary>& summary) {
-    if (const auto failure = controlFailure(session))
+    if (const auto failure = session.controlFailure())
         return partialFailureText(*failure);
     if (!isTerminal(session.state) && session.controlIntent == PlaylistExecutionControlIntent::pause)
         return tr("downloadStatus.paused");
@@ -246,7 +214,7 @@ PlaylistExecutionRowValues playlistExecutionRow(const PlaylistExecutionListItem&
     if (row.unknownPlatform)
         row.favicon = DownloadListHelpers::sourceFaviconUri(row.sourceUrl);
     row.hasFailures = row.counts.failed >= 1 || (item.summary && item.summary->missedCount > 0);
-    row.canRetry = shouldOfferRetry(session, row.hasFailures);
+    row.canRetry = session.shouldOfferRetry(row.hasFailures);
     row.canPlay = canPlay(item.downloads);
     row.canOpenFolder = canOpenFolder(item);
     row.statusText = statusText(session, row.counts, item.summary);
@@ -265,7 +233,7 @@ sourceExecutionItemRow(const PlaylistExecutionListItem& item, bool canRetryExecu
     row.sourceUrl = view.sourceUrl();
     row.thumbnail = view.thumbnail();
     row.favicon = DownloadListHelpers::sourceFaviconUri(row.sourceUrl);
-    if (const auto failure = controlFailure(item.session)) {
+    if (const auto failure = item.session.controlFailure()) {
         row.statusLabel = partialFailureText(*failure);
     } else {
         const TranslatedLabel label = view.statusLabel();

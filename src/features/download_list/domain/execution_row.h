@@ -10,20 +10,7 @@
 
 namespace korvel {
 
-// The partial failure of an execution's last pause, resume or cancel.
-struct PlaylistExecutionControlFailure {
-    qint64 succeeded = 0;
-    qint64 failed = 1;
-    std::optional<QString> previousErrorSummary;
-    bool operator==(const PlaylistExecutionControlFailure&) const = default;
-};
-
 namespace ExecutionRows {
-
-// Decoded from the session's error summary; none once the session is
-// terminal or when the summary holds anything else.
-std::optional<PlaylistExecutionControlFailure> controlFailure(const PlaylistExecutionSession& session);
-bool shouldOfferRetry(const PlaylistExecutionSession& session, bool hasFailures);
 
 struct ExecutionCounts {
     qint64 completed = 0;

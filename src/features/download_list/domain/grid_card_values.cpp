@@ -162,7 +162,7 @@ QString metadata(const GroupGridInput& input, const GroupGridValues& v) {
     parts << countLabel(input.group, input.downloads, v.totalCount);
     if (v.failedCount > 0)
         parts << statusCount("downloadStatus.failed", v.failedCount);
-    const auto failure = input.execution ? ExecutionRows::controlFailure(*input.execution) : std::nullopt;
+    const auto failure = input.execution ? input.execution->controlFailure() : std::nullopt;
     if (failure) {
         parts << AppLocalizations::tr(QStringLiteral("batchOps.partialFailure"), {},
                                       {{QStringLiteral("succeeded"), count(failure->succeeded)},

@@ -86,8 +86,7 @@ QList<DownloadMenuEntry> groupMenu(const GroupedItem& group, int failedCount, bo
 
 bool canRetryExecution(const PlaylistExecutionSession& execution, int failedCount,
                        const std::optional<PlaylistExecutionHistorySummary>& summary) {
-    return ExecutionRows::shouldOfferRetry(execution,
-                                           failedCount >= 1 || (summary && summary->missedCount > 0));
+    return execution.shouldOfferRetry(failedCount >= 1 || (summary && summary->missedCount > 0));
 }
 
 QList<DownloadMenuEntry> executionMenu(const PlaylistExecutionSession& execution,

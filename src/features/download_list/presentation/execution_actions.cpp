@@ -5,6 +5,7 @@
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/group_commands.h"
 #include "features/home/domain/source_execution_item_view.h"
+#include "features/playback_types/playback_queue_notifier.h"
 
 #include <algorithm>
 
@@ -25,6 +26,40 @@ QCoro::Task<> removeRecordOf(RemoveRecord remove, DownloadFeedback feedback, Exe
         feedback.show(view, AppSnackBar::Error, AppLocalizations::tr(QStringLiteral("errors.unexpectedError")));
 }
 
+using Steering = ExecutionActions::Steering;
+
+// The execution's intent is written before its downloads are paused or
+// cancelled, so preparation starts nothing new in between; a resume writes
+// it after the downloads went on.
+QCoro::Task<> steerExecution(Steering steering, std::shared_ptr<GroupCommands> groups, ExecutionActions::View view,
+                             QString id, GroupedItem group, PlaylistExecutionAction action) {
+    using A = PlaylistExecutionAction;
+    if (action == A::cancel && steering.confirmCancel) {
+        auto asking = steering.confirmCancel(view, id);
+        if (!co_await std::move(asking))
+            co_return;
+    }
+    if (action == A::pause || action == A::cancel) {
+        if (steering.pause) {
+            auto pausing = steering.pause(id);
+            co_await std::move(pausing);
+        }
+        auto acting = action == A::pause ? groups->pauseActive(view, group) : groups->cancelMembers(view, group);
+        co_await std::move(acting);
+        if (action == A::cancel && steering.cancel) {
+            auto cancelling = steering.cancel(id);
+            co_await std::move(cancelling);
+        }
+        co_return;
+    }
+    auto resuming = groups->resumePaused(view, group);
+    co_await std::move(resuming);
+    if (steering.resume) {
+        auto recording = steering.resume(id);
+        co_await std::move(recording);
+    }
+}
+
 } // namespace
 
 GroupedItem ExecutionActions::asGroup(const PlaylistExecutionListItem& execution) {
@@ -41,11 +76,17 @@ QCoro::Task<> ExecutionActions::run(View view, PlaylistExecutionListItem executi
     GroupCommands& groups = *m_deps.groups;
     const QString url = SourceExecutionItemView{execution.session, execution.summary}.sourceUrl().trimmed();
     switch (action) {
-    case A::pause: return groups.pauseActive(view, asGroup(execution));
-    case A::resume: return groups.resumePaused(view, asGroup(execution));
+    case A::pause:
+    case A::resume:
+    case A::cancel: return steerExecution(Steering(m_deps.steering), std::shared_ptr<GroupCommands>(m_deps.groups), view,
+                              execution.session.id, asGroup(execution), action);
     case A::retryFailed: return groups.retryFailed(view, asGroup(execution), GroupCommands::RetryReport::refusalsOnly);
-    case A::cancel: return groups.cancelMembers(view, asGroup(execution));
-    case A::play: return m_deps.opener->playAll(view, execution.downloads);
+    case A::play:
+        if (!view || std::none_of(execution.downloads.cbegin(), execution.downloads.cend(), &PlaybackQueueNotifier::isPlayable))
+            break;
+        if (m_deps.clearPlaylistContext)
+            m_deps.clearPlaylistContext();
+        return m_deps.opener->playAll(view, execution.downloads);
     case A::openFolder: {
         // The folder of a finished file, else of the first one; the
         // collection path on record is not one the list can vouch for.

@@ -15,13 +15,22 @@ class DownloadCommands;
 class DownloadOpener;
 class GroupCommands;
 
-// What the actions of an execution's row, card and menu do. Nothing here
-// steers the execution runner itself: pause, resume, retry and cancel act on
-// the downloads the execution started, the way a group's commands do, and
-// removing the record goes through the store of executions.
+// What the actions of an execution's row, card and menu do. Pause, resume
+// and cancel record what the user asked on the execution, so that no further
+// item is prepared against it, and act on the downloads it already started
+// the way a group's commands do; removing the record goes through the store
+// of executions.
 class ExecutionActions final {
 public:
     using View = QPointer<QObject>;
+    // The execution's own record of what the user asked.
+    struct Steering {
+        std::function<QCoro::Task<bool>(QString executionId)> pause;
+        std::function<QCoro::Task<bool>(QString executionId)> resume;
+        std::function<QCoro::Task<>(QString executionId)> cancel;
+        // Asked before a cancel; false leaves the execution as it is.
+        std::function<QCoro::Task<bool>(View view, QString executionId)> confirmCancel;
+    };
     struct Deps {
         std::shared_ptr<GroupCommands> groups;
         std::shared_ptr<DownloadCommands> commands;
@@ -29,6 +38,9 @@ public:
         DownloadFeedback feedback;
         // Deletes the execution's record; false when that failed.
         std::function<QCoro::Task<bool>(QString executionId)> removeRecord;
+        Steering steering;
+        // Playing an execution plays its own downloads, outside any playlist.
+        std::function<void()> clearPlaylistContext;
     };
 
     explicit ExecutionActions(Deps deps)

@@ -1,41 +1,27 @@
 #include "features/home/domain/playlist_execution_session.h"
 
-#include <array>
-#include <utility>
+#include "core/utils/enum_names.h"
+#include "core/utils/json.h"
 
 namespace korvel {
 
 namespace {
 
-const std::array<std::pair<PlaylistExecutionState, const char*>, 10> kStates{{
-    {PlaylistExecutionState::enumerating, "enumerating"},
-    {PlaylistExecutionState::preparing, "preparing"},
-    {PlaylistExecutionState::queueing, "queueing"},
-    {PlaylistExecutionState::active, "active"},
-    {PlaylistExecutionState::completed, "completed"},
-    {PlaylistExecutionState::completedWithErrors, "completed_with_errors"},
-    {PlaylistExecutionState::needsAttention, "needs_attention"},
-    {PlaylistExecutionState::awaitingChoice, "awaiting_choice"},
-    {PlaylistExecutionState::cancelled, "cancelled"},
-    {PlaylistExecutionState::failed, "failed"},
-}};
+// In declaration order; "awaitingChoice" keeps its member name.
+constexpr EnumNameTable<PlaylistExecutionState, 10> kStates{{"enumerating", "preparing", "queueing", "active", "completed",
+                                                             "completed_with_errors", "needs_attention", "awaitingChoice",
+                                                             "cancelled", "failed"}};
 
 } // namespace
 
 QString toWireName(PlaylistExecutionState state)
 {
-    for (const auto& [value, name] : kStates)
-        if (value == state)
-            return QLatin1String(name);
-    return QStringLiteral("failed");
+    return enumName(kStates, state);
 }
 
 PlaylistExecutionState playlistExecutionStateFromWire(const QString& name)
 {
-    for (const auto& [value, wire] : kStates)
-        if (name == QLatin1String(wire))
-            return value;
-    return PlaylistExecutionState::failed;
+    return enumFromName(kStates, name).value_or(PlaylistExecutionState::failed);
 }
 
 bool isTerminal(PlaylistExecutionState state)
@@ -74,16 +60,88 @@ PlaylistExecutionControlIntent playlistExecutionControlIntentFromWire(const QStr
     return PlaylistExecutionControlIntent::run;
 }
 
+QString toWireName(PlaylistExecutionSelectionMode mode)
+{
+    return mode == PlaylistExecutionSelectionMode::entirePlaylist ? QStringLiteral("entire_playlist")
+                                                                  : QStringLiteral("explicit");
+}
+
+PlaylistExecutionSelectionMode playlistExecutionSelectionModeFromWire(const QString& name)
+{
+    return name == QLatin1String("entire_playlist") ? PlaylistExecutionSelectionMode::entirePlaylist
+                                                    : PlaylistExecutionSelectionMode::explicitSelection;
+}
+
+QString PlaylistExecutionControlFailure::toStoredSummary() const
+{
+    Json json = Json::object();
+    json["localizationKey"] = "batchOps.partialFailure";
+    json["succeeded"] = succeeded;
+    json["failed"] = failed;
+    if (previousErrorSummary)
+        json["previousErrorSummary"] = toStdString(*previousErrorSummary);
+    return toQString(json.dump());
+}
+
+std::optional<PlaylistExecutionControlFailure>
+PlaylistExecutionControlFailure::fromStoredSummary(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const Json json = parseJsonLenient(text->toUtf8());
+    if (!json.is_object() || json.value("localizationKey", Json()) != "batchOps.partialFailure")
+        return std::nullopt;
+    const Json succeeded = json.value("succeeded", Json());
+    const Json failed = json.value("failed", Json());
+    const Json previous = json.value("previousErrorSummary", Json());
+    if (!succeeded.is_number_integer() || !failed.is_number_integer() || succeeded.get<qint64>() < 0 ||
+        failed.get<qint64>() < 1 || !(previous.is_null() || previous.is_string()))
+        return std::nullopt;
+    PlaylistExecutionControlFailure failure{succeeded.get<qint64>(), failed.get<qint64>(), std::nullopt};
+    if (previous.is_string())
+        failure.previousErrorSummary = jsonString(previous);
+    return failure;
+}
+
+bool PlaylistExecutionSession::isHeroSingleRequest() const
+{
+    return sourceKind == QLatin1String("single_media") && id.startsWith(QLatin1String("hero-"));
+}
+
+std::optional<PlaylistExecutionControlFailure> PlaylistExecutionSession::controlFailure() const
+{
+    if (isTerminal(state))
+        return std::nullopt;
+    return PlaylistExecutionControlFailure::fromStoredSummary(errorSummary);
+}
+
+bool PlaylistExecutionSession::shouldOfferRetry(bool hasRetryableItems) const
+{
+    if (organizationState == QLatin1String("needs_attention"))
+        return true;
+    if (!isTerminal(state))
+        return false;
+    return hasRetryableItems || state != PlaylistExecutionState::completed;
+}
+
+PlaylistExecutionRetryTarget PlaylistExecutionSession::retryTarget() const
+{
+    if (organizationState == QLatin1String("needs_attention"))
+        return PlaylistExecutionRetryTarget::organization;
+    return state == PlaylistExecutionState::cancelled ? PlaylistExecutionRetryTarget::cancelledItems
+                                                      : PlaylistExecutionRetryTarget::failedItems;
+}
+
 QString PlaylistExecutionSession::downloadGroupId() const
 {
-    if (sourceKind == QLatin1String("single_media") && id.startsWith(QLatin1String("hero-")))
+    if (isHeroSingleRequest())
         return QStringLiteral("single_") + id;
     const QString playlist = sourcePlaylistId.value_or(QString()).trimmed();
     if (playlist.isEmpty())
         return QStringLiteral("batch_") + id;
     QString hex;
     for (const QChar c : id)
-        if (c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
             hex += c;
     hex = hex.leftJustified(16, QLatin1Char('0'), true).toLower();
     return playlist + QStringLiteral("__sel_") + hex;

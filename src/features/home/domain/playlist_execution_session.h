@@ -3,6 +3,7 @@
 #include "core/platform/clock.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace korvel {
@@ -29,7 +30,29 @@ enum class PlaylistExecutionControlIntent { run, pause, cancel };
 QString toWireName(PlaylistExecutionControlIntent intent);
 PlaylistExecutionControlIntent playlistExecutionControlIntentFromWire(const QString& name);
 
-// One durable execution as the history and the manager read it.
+// Whether an execution takes the picked videos only or the whole source.
+enum class PlaylistExecutionSelectionMode { explicitSelection, entirePlaylist };
+QString toWireName(PlaylistExecutionSelectionMode mode);
+PlaylistExecutionSelectionMode playlistExecutionSelectionModeFromWire(const QString& name);
+
+// What a retry of an execution goes back to.
+enum class PlaylistExecutionRetryTarget { organization, cancelledItems, failedItems };
+
+// The partial failure of a pause, resume or cancel that some of the
+// execution's downloads refused, kept as JSON in the error summary.
+struct PlaylistExecutionControlFailure {
+    qint64 succeeded = 0;
+    qint64 failed = 1;
+    // The summary that stood before the first failure, restored when it clears.
+    std::optional<QString> previousErrorSummary;
+    bool operator==(const PlaylistExecutionControlFailure&) const = default;
+
+    QString toStoredSummary() const;
+    // None for anything but a well-formed failure, invalid JSON included.
+    static std::optional<PlaylistExecutionControlFailure> fromStoredSummary(const std::optional<QString>& text);
+};
+
+// One durable execution.
 struct PlaylistExecutionSession {
     QString id;
     QString sourceKind;
@@ -47,9 +70,30 @@ struct PlaylistExecutionSession {
     std::optional<QString> resolvedCollectionPath;
     std::optional<qint64> resolvedTotal;
     std::optional<qint64> reportedTotal;
+    PlaylistExecutionSelectionMode selectionMode = PlaylistExecutionSelectionMode::explicitSelection;
+    QStringList selectedVideoIds;
+    QStringList excludedVideoIds;
+    QString defaultPresetJson;
+    std::optional<QString> presetByVideoIdJson;
+    bool createFolder = false;
+    bool createPlayerPlaylist = false;
+    std::optional<QString> resolvedCollectionId;
+    std::optional<QString> resolvedPlayerPlaylistId;
+    std::optional<QString> destinationPath;
+    std::optional<QString> requestedCollectionName;
+    std::optional<QString> requestedPlayerPlaylistName;
+    QString organizationState = QStringLiteral("pending");
     Instant createdAt{};
+    Instant updatedAt{};
 
     bool operator==(const PlaylistExecutionSession&) const = default;
+
+    bool isHeroSingleRequest() const;
+    // None once the execution has ended.
+    std::optional<PlaylistExecutionControlFailure> controlFailure() const;
+    // `hasRetryableItems`: the execution has failed or missed items.
+    bool shouldOfferRetry(bool hasRetryableItems) const;
+    PlaylistExecutionRetryTarget retryTarget() const;
 
     bool projectsAsHistoryItem() const { return historyProjection == QStringLiteral("item"); }
     bool projectsAsHistoryGroup() const { return !projectsAsHistoryItem(); }

@@ -91,18 +91,7 @@ bool SourceExecutionItemView::canRetry() const
 {
     if (execution.state == PlaylistExecutionState::awaitingChoice)
         return true;
-    if (!isTerminal(execution.state))
-        return false;
-    const bool forced = summary && (summary->failedCount > 0 || summary->missedCount > 0);
-    switch (execution.state) {
-    case PlaylistExecutionState::cancelled:
-    case PlaylistExecutionState::completedWithErrors:
-    case PlaylistExecutionState::needsAttention:
-    case PlaylistExecutionState::failed:
-        return true;
-    default:
-        return forced;
-    }
+    return execution.shouldOfferRetry(summary && (summary->failedCount > 0 || summary->missedCount > 0));
 }
 
 std::optional<QDateTime> SourceExecutionItemView::scheduledAt() const
@@ -115,6 +104,9 @@ std::optional<QDateTime> SourceExecutionItemView::scheduledAt() const
 TranslatedLabel SourceExecutionItemView::statusLabel() const
 {
     const PlaylistExecutionState state = execution.state;
+    if (const auto failure = execution.controlFailure())
+        return {QStringLiteral("batchOps.partialFailure"),
+                {{QStringLiteral("succeeded"), failure->succeeded}, {QStringLiteral("failed"), failure->failed}}};
     if (!isTerminal(state) && execution.controlIntent == PlaylistExecutionControlIntent::pause)
         return key("downloadStatus.paused");
     if (summary) {

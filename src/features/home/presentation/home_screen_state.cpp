@@ -57,6 +57,7 @@
 #include "features/home/presentation/home_failed_download_repairs.h"
 #include "features/home/presentation/home_following_intake.h"
 #include "core/database/database_provider.h"
+#include "features/home/presentation/execution_cancel_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
@@ -68,6 +69,7 @@
 #include "features/home/presentation/website_download_preset.h"
 #include "features/playback_types/playback_queue_notifier.h"
 #include "features/player/data/watch_progress_service.h"
+#include "features/playlists/data/playlist_execution_repository.h"
 #include "features/playlists/data/playlist_execution_sessions.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -289,6 +291,17 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     executions.removeRecord = [sessions = container.readShared(playlistExecutionSessionsProvider)](QString id) {
         return sessions->remove(std::move(id));
     };
+    {
+        const auto repository = container.readShared(playlistExecutionRepositoryProvider);
+        executions.steering.pause = [repository](QString id) { return repository->pauseExecution(std::move(id)); };
+        executions.steering.resume = [repository](QString id) { return repository->resumeExecution(std::move(id)); };
+        executions.steering.cancel = [repository](QString id) { return repository->cancelExecution(std::move(id)); };
+        executions.steering.confirmCancel = [repository](QPointer<QObject> view, QString id) {
+            return confirmPlaylistExecutionCancel(std::shared_ptr<PlaylistExecutionRepository>(repository), std::move(view),
+                                                  std::move(id));
+        };
+    }
+    executions.clearPlaylistContext = [activePlaylist] { activePlaylist->set(std::nullopt); };
     list.executionActions = std::make_shared<ExecutionActions>(executions);
     list.signIn = std::make_shared<ExecutionSignIn>(
         [prompter = m_prompter, feedback](QPointer<QObject> view, QString, QString sourceUrl,

@@ -5,22 +5,10 @@
 #include "core/database/sqlite_connection.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/provider_container.h"
-#include "features/home/data/playlist_execution_rows.h"
+#include "features/playlists/data/playlist_execution_store.h"
 
 namespace korvel {
 
-namespace {
-
-QList<PlaylistExecutionSession> readSessions(DatabaseSession& session)
-{
-    QList<PlaylistExecutionSession> sessions;
-    for (const TableRow& row : session.rows(QStringLiteral("playlist_execution_sessions"),
-                                            QStringLiteral("ORDER BY created_at DESC, id")))
-        sessions.append(PlaylistExecutionRows::toSession(row));
-    return sessions;
-}
-
-} // namespace
 
 PlaylistExecutionSessions::PlaylistExecutionSessions(std::shared_ptr<AppDatabase> database, QObject* parent)
     : QObject(parent)
@@ -42,15 +30,14 @@ PlaylistExecutionSessions::PlaylistExecutionSessions(std::shared_ptr<AppDatabase
         }
     };
     const TableSet tables{QStringLiteral("playlist_execution_sessions")};
-    m_watch = m_database->watch<QList<PlaylistExecutionSession>>(tables, &readSessions, onResult, onError);
+    m_watch = m_database->watch<QList<PlaylistExecutionSession>>(tables, &PlaylistExecutionStore::sessions, onResult, onError);
 }
 
 QCoro::Task<bool> PlaylistExecutionSessions::remove(QString id)
 {
     const std::shared_ptr<AppDatabase> database = m_database;
     const auto job = [id](DatabaseSession& session) {
-        return session.connection().write(TableChange::remove, QStringLiteral("playlist_execution_sessions"),
-                                          QStringLiteral("DELETE FROM playlist_execution_sessions WHERE id = ?"), {id});
+        PlaylistExecutionStore::deleteExecution(session, id);
     };
     std::optional<QString> failure;
     try {

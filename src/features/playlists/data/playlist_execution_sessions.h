@@ -13,9 +13,7 @@
 namespace korvel {
 
 // Every durable playlist and source execution, newest first, read again
-// after each committed change of the execution tables. The executions are
-// written by the runner that carries them out; until one exists the list is
-// empty.
+// after each committed change of the execution tables.
 class PlaylistExecutionSessions final : public QObject {
     Q_OBJECT
 public:

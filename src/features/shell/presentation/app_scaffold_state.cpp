@@ -152,6 +152,8 @@ void AppScaffoldState::start()
         });
     // Work paused for an install that did not happen is owed first.
     detach(m_updatePause->resumeWorkPausedForUpdate(), this);
+    m_sourceExecutionRecovery = std::make_shared<Latch>();
+    detach(recoverSourceExecutionsOnStartup(), this);
     startDownloadScheduler();
     setupDownloadTrayStatus();
     setupCaptureDownloadListeners();
@@ -618,9 +620,33 @@ void AppScaffoldState::startDownloadScheduler()
     m_scheduler->start([self]() { return self ? self->schedulerTick() : noDueWork(); });
 }
 
+QCoro::Task<> AppScaffoldState::recoverSourceExecutionsOnStartup()
+{
+    const std::shared_ptr<Latch> recovered = m_sourceExecutionRecovery;
+    if (m_services.recoverAbandonedSourcePreparation) {
+        std::exception_ptr failure;
+        try {
+            auto recovering = m_services.recoverAbandonedSourcePreparation();
+            co_await std::move(recovering);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            appLogger().error(QStringLiteral("Durable source startup recovery failed; due work remains enabled"),
+                              LogError(failure));
+    }
+    recovered->open();
+}
+
 QCoro::Task<std::optional<Instant>> AppScaffoldState::schedulerTick()
 {
     QPointer<AppScaffoldState> self(this);
+    if (const std::shared_ptr<Latch> recovery = m_sourceExecutionRecovery; recovery && !recovery->isOpen()) {
+        auto waiting = recovery->wait();
+        co_await std::move(waiting);
+        if (!self)
+            co_return std::nullopt;
+    }
     AdmissionLease lease = workGate()->tryAcquireWork();
     if (!lease)
         co_return m_clock->now() + DownloadSchedulerService::fallbackDelay;

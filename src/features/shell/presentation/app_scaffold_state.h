@@ -233,6 +233,8 @@ private:
     void withdrawFollowingAutoAdmission();
     void startDownloadScheduler();
     QCoro::Task<std::optional<Instant>> schedulerTick();
+    // Never fails: a failed recovery is logged and due work goes on.
+    QCoro::Task<> recoverSourceExecutionsOnStartup();
     void setupDownloadTrayStatus();
     QCoro::Task<> refreshTrayStatus();
     QCoro::Task<QuitWorkCounts> measureQuitWork(bool admissionClosed);
@@ -253,6 +255,8 @@ private:
     std::shared_ptr<TimerSource> m_timers;
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<DownloadSchedulerService> m_scheduler;
+    // Opens once start-up recovery of source executions has run.
+    std::shared_ptr<Latch> m_sourceExecutionRecovery;
     std::unique_ptr<QuitWorkHandoff> m_quitWorkHandoff;
     std::unique_ptr<UpdateWorkPause> m_updatePause;
     std::unique_ptr<ShellStatusBanners> m_statusBanners;

@@ -83,6 +83,9 @@ struct ShellServices {
     // Due scheduled downloads are started; the earliest scheduled time in ms since the epoch.
     std::function<QCoro::Task<>()> startDueScheduledDownloads;
     std::function<std::optional<qint64>()> earliestScheduledDownloadAt;
+    // Start-up repair of the durable source executions that an ended process
+    // left half prepared; the scheduler's passes wait for it.
+    std::function<QCoro::Task<>()> recoverAbandonedSourcePreparation;
 
     // The batch import's reading of dropped text: its valid links and whether it
     // is one clean link; the shell's own reading when unset.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/playlists/domain/playlist_execution_item.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -23,15 +25,6 @@ struct PlaylistMaterializationResult {
     // The list when it is not empty, else the single id when set.
     QList<qint64> linkedDownloadIds() const;
     bool operator==(const PlaylistMaterializationResult&) const = default;
-};
-
-// The parts of an execution item that its preparation reads.
-struct PlaylistExecutionItem {
-    QString executionId;
-    QString videoId;
-    QString canonicalUrl;
-    int position = 0;
-    std::optional<QString> requestedPresetJson;
 };
 
 // The parts of an organised execution that preparing its items reads (the
