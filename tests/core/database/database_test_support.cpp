@@ -18,7 +18,7 @@ QString TempDatabase::path() const { return QDir(dir.path()).filePath(QStringLit
 void settle(AppDatabase& db)
 {
     for (int i = 0; i < 3; ++i) {
-        runSync(db, [](DatabaseSession&) { return 0; });
+        runDatabaseJob(db, [](DatabaseSession&) { return 0; });
         QCoreApplication::processEvents();
     }
 }
@@ -49,7 +49,7 @@ QString createFreshFile(const QString& folder, const QString& name)
 {
     const QString path = QDir(folder).filePath(name);
     AppDatabase db(path);
-    runSync(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("probe")); });
+    runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("probe")); });
     QCoro::waitFor(db.close());
     return path;
 }

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
+#include "support/database_job.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
 
@@ -14,15 +15,7 @@
 
 namespace korvel::testing {
 
-// Runs one database job from a test and waits for it.
-template <class F>
-auto runSync(AppDatabase& db, F job)
-{
-    using R = std::invoke_result_t<F&, DatabaseSession&>;
-    return test::waitTask([](AppDatabase& on, F work) -> QCoro::Task<R> {
-        co_return co_await on.run(std::move(work));
-    }(db, std::move(job)));
-}
+using test::runDatabaseJob;
 
 // A database file in a folder of its own; both go away with it.
 struct TempDatabase {

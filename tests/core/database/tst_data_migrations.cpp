@@ -22,7 +22,7 @@ QStringList upgradeAndRead(int version, const QStringList& setup, const QString&
             raw->execute(sql);
     }
     AppDatabase db(path);
-    return runSync(db, [query](DatabaseSession& s) {
+    return runDatabaseJob(db, [query](DatabaseSession& s) {
         QStringList out;
         for (const auto& row : s.connection().select(query))
             out << row.at(0).display();

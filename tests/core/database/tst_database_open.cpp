@@ -25,7 +25,7 @@ int openFailureCode(const QString& path)
 {
     AppDatabase db(path);
     try {
-        runSync(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); });
+        runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); });
     } catch (const SqliteException& e) {
         return e.primaryCode();
     }
@@ -59,7 +59,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         AppDatabase db(QDir(dir.path()).filePath(QStringLiteral("k.db")));
-        const auto pragmas = runSync(db, [](DatabaseSession& s) {
+        const auto pragmas = runDatabaseJob(db, [](DatabaseSession& s) {
             auto& c = s.connection();
             return QStringList{c.scalar(QStringLiteral("PRAGMA journal_mode")).toText(), c.scalar(QStringLiteral("PRAGMA locking_mode")).toText(),
                                c.scalar(QStringLiteral("PRAGMA foreign_keys")).toText(), c.scalar(QStringLiteral("PRAGMA busy_timeout")).toText(),
@@ -74,14 +74,14 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         AppDatabase db(QDir(dir.path()).filePath(QStringLiteral("k.db")));
-        QCOMPARE(runSync(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("missing")); }), std::optional<QString>());
-        runSync(db, [](DatabaseSession& s) {
+        QCOMPARE(runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("missing")); }), std::optional<QString>());
+        runDatabaseJob(db, [](DatabaseSession& s) {
             s.setSetting(QStringLiteral("a"), QStringLiteral("1"));
             s.setSetting(QStringLiteral("a"), QStringLiteral("2"));
         });
-        QCOMPARE(runSync(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("a")); }), std::optional(QStringLiteral("2")));
-        QCOMPARE(runSync(db, [](DatabaseSession& s) { return s.deleteSetting(QStringLiteral("nope")); }), 0);
-        QCOMPARE(runSync(db, [](DatabaseSession& s) { return s.deleteSetting(QStringLiteral("a")); }), 1);
+        QCOMPARE(runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("a")); }), std::optional(QStringLiteral("2")));
+        QCOMPARE(runDatabaseJob(db, [](DatabaseSession& s) { return s.deleteSetting(QStringLiteral("nope")); }), 0);
+        QCOMPARE(runDatabaseJob(db, [](DatabaseSession& s) { return s.deleteSetting(QStringLiteral("a")); }), 1);
     }
 
     void badFilesFailAndStayUntouched_data()
@@ -116,7 +116,7 @@ private Q_SLOTS:
         writeFile(path, QByteArray("garbage").repeated(1000));
         AppDatabase db(path);
         for (int attempt = 0; attempt < 2; ++attempt)
-            QVERIFY_THROWS_EXCEPTION(SqliteException, runSync(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); }));
+            QVERIFY_THROWS_EXCEPTION(SqliteException, runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); }));
     }
 
     // A file held by another process fails the open with SQLITE_BUSY, but
@@ -131,14 +131,14 @@ private Q_SLOTS:
         AppDatabase db(path);
         const auto read = [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); };
         try {
-            runSync(db, read);
+            runDatabaseJob(db, read);
             QFAIL("the open went through a held file");
         } catch (const SqliteException& e) {
             QCOMPARE(e.primaryCode(), 5);
         }
         holder->execute(QStringLiteral("ROLLBACK"));
         holder.reset();
-        QCOMPARE(runSync(db, read), std::optional<QString>());
+        QCOMPARE(runDatabaseJob(db, read), std::optional<QString>());
         QCOMPARE(db.openedVersion(), AppDatabase::kSchemaVersion);
     }
 
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
         AppDatabase db(path);
-        const auto check = runSync(db, [](DatabaseSession& s) {
+        const auto check = runDatabaseJob(db, [](DatabaseSession& s) {
             auto& c = s.connection();
             return QStringList{c.scalar(QStringLiteral("PRAGMA integrity_check")).toText(),
                                c.scalar(QStringLiteral("SELECT count(*) FROM crash_probe")).toText()};
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         AppDatabase db(QDir(dir.path()).filePath(QStringLiteral("k.db")));
         QCoro::waitFor(db.close());
-        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); }));
     }
 };
 

@@ -22,8 +22,8 @@ private Q_SLOTS:
         ProviderContainer container({pathServiceProvider.overrideWithShared(paths)});
         AppDatabase& db = container.read(databaseProvider);
         QVERIFY(!QFileInfo::exists(dir.filePath("support")));
-        testing::runSync(db, [](DatabaseSession& s) { s.setSetting(QStringLiteral("k"), QStringLiteral("v")); });
-        QCOMPARE(testing::runSync(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); }),
+        testing::runDatabaseJob(db, [](DatabaseSession& s) { s.setSetting(QStringLiteral("k"), QStringLiteral("v")); });
+        QCOMPARE(testing::runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); }),
                  std::optional<QString>(QStringLiteral("v")));
         QCOMPARE(db.openedVersion(), AppDatabase::kSchemaVersion);
         QStringList files;
@@ -52,7 +52,7 @@ private Q_SLOTS:
         container.reset();
         QVERIFY(QDir(dir.filePath("support")).removeRecursively());
         try {
-            testing::runSync(*db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); });
+            testing::runDatabaseJob(*db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); });
             QFAIL("a statement ran after the container was disposed");
         } catch (const DatabaseStateError& e) {
             QCOMPARE(e.code(), QStringLiteral("database_closed"));

@@ -30,7 +30,7 @@ private Q_SLOTS:
 
     void insertMakesMediaIdentity()
     {
-        const auto assets = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto assets = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 queued = addDownload(s, QStringLiteral("queued"));
             const qint64 done = addDownload(s, QStringLiteral("completed"));
             return QStringList{s.connection().scalar(QStringLiteral("SELECT availability FROM physical_assets WHERE id = ?1"), {QStringLiteral("asset_download_%1").arg(queued)}).toText(),
@@ -38,12 +38,12 @@ private Q_SLOTS:
                                s.mediaItemIdForDownload(done)};
         });
         QCOMPARE(assets, (QStringList{"pending", "available", "media_download_2"}));
-        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(m_temp->db, [](DatabaseSession& s) { return s.mediaItemIdForDownload(99); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.mediaItemIdForDownload(99); }));
     }
 
     void idsAndStatusesBindAnyNumberOfIds()
     {
-        const auto counts = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto counts = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             QList<qint64> ids;
             for (int i = 0; i < 1200; ++i)
                 ids << s.connection().insert(QStringLiteral("INSERT INTO downloads (url, filename, save_path, status) VALUES ('u', 'f', '/', 'failed')"));
@@ -66,7 +66,7 @@ private Q_SLOTS:
 
     void sourceReferenceSkipsFailedAndCancelled()
     {
-        const auto found = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto found = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 paused = addDownload(s, QStringLiteral("paused"), QStringLiteral("https://ref"));
             s.connection().execute(QStringLiteral("UPDATE downloads SET created_at = created_at - 10 WHERE id = ?1"), {paused});
             addDownload(s, QStringLiteral("failed"), QStringLiteral("https://ref"));
@@ -82,7 +82,7 @@ private Q_SLOTS:
 
     void hidingRemovesOnlyItemProjectedExecutions()
     {
-        const auto left = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto left = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = addDownload(s, QStringLiteral("completed"));
             auto& c = s.connection();
             for (const char* projection : {"item", "group"}) {
@@ -103,7 +103,7 @@ private Q_SLOTS:
 
     void clearingFailedAndCompleted()
     {
-        const auto result = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto result = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 keep = addDownload(s, QStringLiteral("failed"));
             addDownload(s, QStringLiteral("failed"));
             Companion vaulted = downloadInsert(QStringLiteral("https://v"), QStringLiteral("failed"));
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     void statusGuards()
     {
-        const auto statuses = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto statuses = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 cancelled = addDownload(s, QStringLiteral("cancelled"));
             const qint64 completed = addDownload(s, QStringLiteral("completed"));
             const qint64 running = addDownload(s, QStringLiteral("downloading"));
@@ -139,7 +139,7 @@ private Q_SLOTS:
 
     void compareAndSetTransitions()
     {
-        const auto results = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto results = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = addDownload(s, QStringLiteral("downloading"));
             s.checkpointDownloadProgress(id, 50, 9);
             return QList<qint64>{s.transitionDownloadStatusIfCurrent(id, {}, QStringLiteral("paused"), std::nullopt, false),
@@ -152,7 +152,7 @@ private Q_SLOTS:
 
     void completionOnlyFromActiveStatuses()
     {
-        const auto results = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto results = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 queued = addDownload(s, QStringLiteral("queued"));
             const qint64 running = addDownload(s, QStringLiteral("downloading"));
             s.connection().execute(QStringLiteral("UPDATE downloads SET total_bytes = 700, speed = 5, error_message = 'e' WHERE id = ?1"), {running});
@@ -170,7 +170,7 @@ private Q_SLOTS:
 
     void progressWritesSkipPausedRows()
     {
-        const auto bytes = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto bytes = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = addDownload(s, QStringLiteral("paused"));
             s.updateDownloadProgress(id, 10, 1);
             s.checkpointDownloadProgress(id, 20, 1);
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QString, rule);
         QFETCH(bool, isNull);
         QFETCH(QString, phase);
-        const auto result = runSync(m_temp->db, [=](DatabaseSession& s) {
+        const auto result = runDatabaseJob(m_temp->db, [=](DatabaseSession& s) {
             const qint64 id = addDownload(s, QStringLiteral("queued"));
             s.connection().execute(QStringLiteral("INSERT INTO vault_capacity_reservations (id, command_id, vault_item_id, kind, phase, download_id) VALUES ('r', 'c', 'v', 'existingMove', 'policyBlocked', ?1)"), {id});
             s.updateRecurrenceRuleJson(id, isNull ? std::nullopt : std::optional(rule));
@@ -210,7 +210,7 @@ private Q_SLOTS:
 
     void executionCleanupChunksIds()
     {
-        const auto left = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto left = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             auto& c = s.connection();
             QList<qint64> ids;
             for (int i = 0; i < 401; ++i) {

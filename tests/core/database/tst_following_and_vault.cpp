@@ -39,7 +39,7 @@ private Q_SLOTS:
 
     void reconcileInsertsUpdatesAndPrunes()
     {
-        const auto result = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto result = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 source = follow(s, QStringLiteral("UC1"));
             const QDateTime at = s.now();
             std::vector<SubscriptionDiscoveryCandidate> first{candidate(QStringLiteral("a"), true, at), candidate(QStringLiteral("a"), true),
@@ -65,7 +65,7 @@ private Q_SLOTS:
 
     void pausedSourceIgnoresChecksAndFailuresCount()
     {
-        const auto result = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto result = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             follow(s, QStringLiteral("UC1"));
             follow(s, QStringLiteral("UC2"));
             s.setSubscriptionPaused(QStringLiteral("UC2"), true);
@@ -81,7 +81,7 @@ private Q_SLOTS:
 
     void admissionOnlyCompletesAClaim()
     {
-        const auto states = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto states = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             follow(s, QStringLiteral("UC1"));
             const auto rows = s.reconcileSubscriptionDiscovery({candidate(QStringLiteral("a"), true)}, QStringLiteral("UC1"), s.now(), {}, {}, {}, {}, {});
             const qint64 item = rows.front().integer(QStringLiteral("id"));
@@ -103,7 +103,7 @@ private Q_SLOTS:
 
     void seenByIdsRecountsSources()
     {
-        const auto flags = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto flags = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             follow(s, QStringLiteral("UC1"));
             follow(s, QStringLiteral("UC2"));
             const auto one = s.reconcileSubscriptionDiscovery({candidate(QStringLiteral("a"), true), candidate(QStringLiteral("b"), true)}, QStringLiteral("UC1"), s.now(), {}, {}, {}, {}, {});
@@ -118,7 +118,7 @@ private Q_SLOTS:
 
     void engineLinkCompareAndSet()
     {
-        const auto results = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto results = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x")));
             s.prepareDownloadDaemonOwnership(QStringLiteral("cmd"), id);
             QList<int> out{s.reconcileDownloadEngineLink(QStringLiteral("job"), 0, 0), s.confirmDownloadDaemonOwnership(QStringLiteral("cmd"), QStringLiteral("job"), 2),
@@ -134,7 +134,7 @@ private Q_SLOTS:
 
     void vaultBindStripAndReset()
     {
-        const auto result = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto result = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             QStringList out;
             auto& c = s.connection();
             c.execute(QStringLiteral("INSERT INTO vault_capacity_reservations (id, command_id, vault_item_id, kind) VALUES ('move', 'c1', 'v1', 'existingMove'), ('direct', 'c2', 'v2', 'directDownload')"));
@@ -164,7 +164,7 @@ private Q_SLOTS:
 
     void conversionJobs()
     {
-        const auto result = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto result = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             Companion job(AppSchema::table(QStringLiteral("conversion_jobs")));
             for (const auto& [column, value] : std::vector<std::pair<QString, SqlValue>>{
                      {"id", "j1"}, {"input_path", "/in/a.mkv"}, {"output_path", "/in/a.mkv"}, {"input_filename", "a.mkv"},

@@ -49,7 +49,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, update);
         QFETCH(Counters, delta);
-        const Counters moved = runSync(m_temp->db, [update](DatabaseSession& s) {
+        const Counters moved = runDatabaseJob(m_temp->db, [update](DatabaseSession& s) {
             const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x/1"), QStringLiteral("downloading")));
             const Counters before = counters(s.connection());
             s.connection().execute(QStringLiteral("UPDATE downloads SET %1 WHERE id = ?1").arg(update), {id});
@@ -60,7 +60,7 @@ private Q_SLOTS:
 
     void vaultedInsertMovesNothingUntilUnvaulted()
     {
-        const Counters moved = runSync(m_temp->db, [](DatabaseSession& s) {
+        const Counters moved = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             Companion c = downloadInsert(QStringLiteral("https://x/1"));
             c.set(QStringLiteral("is_vaulted"), true);
             const Counters before = counters(s.connection());
@@ -74,7 +74,7 @@ private Q_SLOTS:
 
     void itemProjectedSessionTurningFailed()
     {
-        const Counters moved = runSync(m_temp->db, [](DatabaseSession& s) {
+        const Counters moved = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             auto& c = s.connection();
             const Counters before = counters(c);
             c.execute(QStringLiteral("INSERT INTO playlist_execution_sessions (id, source_url, title, state, selection_mode, default_preset_json, history_projection) "
@@ -90,7 +90,7 @@ private Q_SLOTS:
 
     void tagsCountOnlyForVisibleDownloads()
     {
-        const Counters moved = runSync(m_temp->db, [](DatabaseSession& s) {
+        const Counters moved = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 shown = s.insertDownload(downloadInsert(QStringLiteral("https://x/1")));
             const qint64 hidden = s.insertDownload(downloadInsert(QStringLiteral("https://x/2")));
             s.hideDownloadFromHistory(hidden, false);
@@ -115,7 +115,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, playlistId);
         QFETCH(QString, key);
-        const auto [id, actual] = runSync(m_temp->db, [playlistId](DatabaseSession& s) {
+        const auto [id, actual] = runDatabaseJob(m_temp->db, [playlistId](DatabaseSession& s) {
             Companion c = downloadInsert(QStringLiteral("https://x/1"));
             if (!playlistId.isEmpty())
                 c.set(QStringLiteral("playlist_id"), playlistId);
@@ -135,7 +135,7 @@ private Q_SLOTS:
     void historyPageWalksItsIndex()
     {
         QFETCH(bool, withCursor);
-        const QString plan = runSync(m_temp->db, [withCursor](DatabaseSession& s) {
+        const QString plan = runDatabaseJob(m_temp->db, [withCursor](DatabaseSession& s) {
             QStringList lines;
             const SqlArgs args = withCursor ? SqlArgs{1000, 5, 50} : SqlArgs{50};
             for (const auto& row : s.connection().select(QStringLiteral("EXPLAIN QUERY PLAN ") + HistoryExpressions::ordinaryPageQuery(withCursor), args))
@@ -148,7 +148,7 @@ private Q_SLOTS:
 
     void creationRunsAgainWithoutChange()
     {
-        runSync(m_temp->db, [](DatabaseSession& s) {
+        runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             s.insertDownload(downloadInsert(QStringLiteral("https://x/1")));
         });
         const QString path = m_temp->path();

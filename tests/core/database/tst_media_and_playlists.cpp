@@ -20,7 +20,7 @@ private Q_SLOTS:
     void init()
     {
         m_temp = std::make_unique<TempDatabase>();
-        m_ids = runSync(m_temp->db, [](DatabaseSession& s) {
+        m_ids = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             QList<qint64> ids;
             for (int i = 0; i < 3; ++i)
                 ids << s.insertDownload(downloadInsert(QStringLiteral("https://x/%1").arg(i), QStringLiteral("completed")));
@@ -32,7 +32,7 @@ private Q_SLOTS:
     void tagsAreNormalisedOnBothSides()
     {
         const qint64 id = m_ids[0];
-        const auto tags = runSync(m_temp->db, [id](DatabaseSession& s) {
+        const auto tags = runDatabaseJob(m_temp->db, [id](DatabaseSession& s) {
             s.insertMediaTag(mediaOf(id), QStringLiteral("  Music "));
             s.insertMediaTag(mediaOf(id), QStringLiteral("MUSIC"));
             s.insertMediaTag(mediaOf(id), QStringLiteral("   "));
@@ -49,18 +49,18 @@ private Q_SLOTS:
         QStringList notes;
         auto watch = m_temp->db.watchMediaNote(mediaOf(id), [&](const QString& n) { notes << n; });
         settle(m_temp->db);
-        runSync(m_temp->db, [id](DatabaseSession& s) { s.saveUserNote(id, QStringLiteral("first")); });
+        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { s.saveUserNote(id, QStringLiteral("first")); });
         settle(m_temp->db);
-        runSync(m_temp->db, [id](DatabaseSession& s) { s.saveMediaNote(mediaOf(id), QString()); });
+        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { s.saveMediaNote(mediaOf(id), QString()); });
         settle(m_temp->db);
         QCOMPARE(notes, (QStringList{QString(), "first", QString()}));
-        QCOMPARE(runSync(m_temp->db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("user_note")); }), QString());
+        QCOMPARE(runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("user_note")); }), QString());
     }
 
     void deleteDownloadWithMediaTwice()
     {
         const qint64 id = m_ids[0];
-        const auto counts = runSync(m_temp->db, [id](DatabaseSession& s) {
+        const auto counts = runDatabaseJob(m_temp->db, [id](DatabaseSession& s) {
             s.insertMediaTag(mediaOf(id), QStringLiteral("a"));
             s.createUserPlaylistWithDownloads({id}, QStringLiteral("user_p"), QStringLiteral("P"));
             s.deleteDurableMediaAndDownload(id, true);
@@ -78,7 +78,7 @@ private Q_SLOTS:
     {
         const qint64 id = m_ids[0];
         try {
-            runSync(m_temp->db, [id](DatabaseSession& s) {
+            runDatabaseJob(m_temp->db, [id](DatabaseSession& s) {
                 s.remove(QStringLiteral("physical_assets"), QStringLiteral("media_item_id = ?1"), {mediaOf(id)});
                 s.updateDownloadAndMediaAssetLocation(id, QStringLiteral("moved.mp4"), QStringLiteral("/elsewhere"));
             });
@@ -86,11 +86,11 @@ private Q_SLOTS:
         } catch (const DatabaseStateError& e) {
             QCOMPARE(e.code(), QStringLiteral("physical_asset_location_update_failed"));
         }
-        QCOMPARE(runSync(m_temp->db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("filename")); }), QStringLiteral("file.mp4"));
-        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(m_temp->db, [](DatabaseSession& s) {
+        QCOMPARE(runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("filename")); }), QStringLiteral("file.mp4"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             s.relinkMediaAsset(QStringLiteral("f"), QStringLiteral("media_unknown"), QStringLiteral("/"), 1);
         }));
-        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(m_temp->db, [](DatabaseSession& s) {
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             s.updateDownloadAndMediaAssetLocation(999, QStringLiteral("f"), QStringLiteral("/"));
         }));
     }
@@ -98,7 +98,7 @@ private Q_SLOTS:
     void playlistAppendRemoveAndReorder()
     {
         const auto ids = m_ids;
-        const auto result = runSync(m_temp->db, [ids](DatabaseSession& s) {
+        const auto result = runDatabaseJob(m_temp->db, [ids](DatabaseSession& s) {
             QStringList out;
             out << QString::number(s.createUserPlaylistWithDownloads({ids[0], ids[1], ids[1]}, QStringLiteral("user_p"), QStringLiteral("P")));
             out << QString::number(s.addDownloadsToUserPlaylist({ids[0]}, QStringLiteral("user_p")));
@@ -125,13 +125,13 @@ private Q_SLOTS:
 
     void playlistPageArguments()
     {
-        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runSync(m_temp->db, [](DatabaseSession& s) { return s.getUserPlaylistSummaryPage(201).size(); }));
-        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runSync(m_temp->db, [](DatabaseSession& s) { return s.getUserPlaylistDetailPage(QStringLiteral("p"), 501).size(); }));
-        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runSync(m_temp->db, [](DatabaseSession& s) {
+        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.getUserPlaylistSummaryPage(201).size(); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.getUserPlaylistDetailPage(QStringLiteral("p"), 501).size(); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             return s.getUserPlaylistSummaryPage(10, {}, {}, QDateTime::currentDateTime(), {}).size();
         }));
-        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runSync(m_temp->db, [](DatabaseSession& s) { s.reorderUserPlaylist({}, QStringLiteral("none")); }));
-        const auto page = runSync(m_temp->db, [](DatabaseSession& s) {
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) { s.reorderUserPlaylist({}, QStringLiteral("none")); }));
+        const auto page = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             s.upsertUserPlaylist(QStringLiteral("user_a"), QStringLiteral("ROCK"));
             s.connection().execute(QStringLiteral("INSERT INTO media_items (id) VALUES ('media_loose')"));
             s.addMediaItemsToUserPlaylist({QStringLiteral("media_loose")}, QStringLiteral("user_a"));

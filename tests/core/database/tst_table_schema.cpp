@@ -32,13 +32,13 @@ private Q_SLOTS:
         Companion c(AppSchema::table(QStringLiteral("downloads")));
         c.set(QStringLiteral("url"), QStringLiteral("u")).set(QStringLiteral("filename"), QStringLiteral("f")).set(QStringLiteral("save_path"), QStringLiteral("/s"));
         try {
-            runSync(m_temp->db, [c](DatabaseSession& s) { return s.insertDownload(c); });
+            runDatabaseJob(m_temp->db, [c](DatabaseSession& s) { return s.insertDownload(c); });
             QFAIL("insert without status was accepted");
         } catch (const InvalidDataException& e) {
             QVERIFY(e.message().startsWith(QStringLiteral("Sorry, DownloadsCompanion(id: Value.absent(), url: Value(u)")));
             QVERIFY(e.message().endsWith(QStringLiteral(" cannot be used for that because: \n• status: This value was required, but isn't present\n")));
         }
-        QCOMPARE(runSync(m_temp->db, [](DatabaseSession& s) { return s.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(); }), 0);
+        QCOMPARE(runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt(); }), 0);
     }
 
     void updateSettingNonNullableToNullFails()
@@ -53,7 +53,7 @@ private Q_SLOTS:
 
     void insertDefaults()
     {
-        const auto row = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto row = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x/1")));
             return *s.getDownloadById(id);
         });
@@ -86,13 +86,13 @@ private Q_SLOTS:
     void constraintsRefuseBadRows()
     {
         QFETCH(QString, sql);
-        runSync(m_temp->db, [](DatabaseSession& s) { s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
-        QVERIFY_THROWS_EXCEPTION(SqliteException, runSync(m_temp->db, [sql](DatabaseSession& s) { s.connection().execute(sql); }));
+        runDatabaseJob(m_temp->db, [](DatabaseSession& s) { s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
+        QVERIFY_THROWS_EXCEPTION(SqliteException, runDatabaseJob(m_temp->db, [sql](DatabaseSession& s) { s.connection().execute(sql); }));
     }
 
     void deletingDownloadCascadesAndNulls()
     {
-        const auto counts = runSync(m_temp->db, [](DatabaseSession& s) {
+        const auto counts = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x/1")));
             auto& c = s.connection();
             c.execute(QStringLiteral("INSERT INTO library_collections (id, name, name_key) VALUES ('col', 'C', 'c')"));

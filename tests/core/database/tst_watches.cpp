@@ -28,13 +28,13 @@ private Q_SLOTS:
                                       [&](const int& n) { counts << n; });
         settle(m_temp->db);
         QCOMPARE(counts, QList<int>{0});
-        runSync(m_temp->db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
+        runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
         settle(m_temp->db);
         QCOMPARE(counts, (QList<int>{0, 1}));
 
         // A rolled-back transaction announces nothing.
         try {
-            runSync(m_temp->db, [](DatabaseSession& s) {
+            runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
                 s.transaction([&] {
                     s.insertDownload(downloadInsert(QStringLiteral("https://x/2")));
                     throw std::runtime_error("abort");
@@ -48,18 +48,18 @@ private Q_SLOTS:
 
     void progressCheckpointRerunsNoWatch()
     {
-        const qint64 id = runSync(m_temp->db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"), QStringLiteral("downloading"))); });
+        const qint64 id = runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"), QStringLiteral("downloading"))); });
         QList<qint64> seen;
         auto watch = m_temp->db.watch<qint64>({QStringLiteral("downloads")},
                                          [id](DatabaseSession& s) { return s.getDownloadById(id)->integer(QStringLiteral("downloaded_bytes")); },
                                          [&](const qint64& bytes) { seen << bytes; });
         settle(m_temp->db);
         const int runs = watch->runCount();
-        runSync(m_temp->db, [id](DatabaseSession& s) { s.checkpointDownloadProgress(id, 500, 10); });
+        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { s.checkpointDownloadProgress(id, 500, 10); });
         settle(m_temp->db);
         QCOMPARE(watch->runCount(), runs);
         QCOMPARE(seen, QList<qint64>{0});
-        runSync(m_temp->db, [id](DatabaseSession& s) { s.updateDownloadProgress(id, 600, 10); });
+        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { s.updateDownloadProgress(id, 600, 10); });
         settle(m_temp->db);
         QCOMPARE(seen, (QList<qint64>{0, 600}));
     }
@@ -75,9 +75,9 @@ private Q_SLOTS:
     void parentDeletesReachChildWatches()
     {
         QFETCH(QString, child);
-        const qint64 id = runSync(m_temp->db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
+        const qint64 id = runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
         QSignalSpy changes(&m_temp->db, &AppDatabase::tablesChanged);
-        runSync(m_temp->db, [id](DatabaseSession& s) { s.deleteDurableMediaAndDownload(id, false); });
+        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { s.deleteDurableMediaAndDownload(id, false); });
         settle(m_temp->db);
         QSet<QString> all;
         for (const auto& args : changes)

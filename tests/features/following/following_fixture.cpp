@@ -3,22 +3,11 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
+#include "support/database_job.h"
 
 #include <QDir>
 
 namespace korvel::test {
-
-namespace {
-template <class F>
-auto runFollowingFixtureJob(AppDatabase& db, F job)
-{
-    using R = std::invoke_result_t<F&, DatabaseSession&>;
-    return waitTask([](AppDatabase& on, F work) -> QCoro::Task<R> {
-        auto call = on.run(std::move(work));
-        co_return co_await std::move(call);
-    }(db, std::move(job)));
-}
-} // namespace
 
 FollowingFixture::FollowingFixture()
 {
@@ -50,7 +39,7 @@ FollowingFixture::FollowingFixture()
 qint64 FollowingFixture::follow(const QString& channelId, const std::optional<QString>& cursor, const QString& url)
 {
     const QDateTime at = now();
-    return runFollowingFixtureJob(*db, [=](DatabaseSession& s) {
+    return runDatabaseJob(*db, [=](DatabaseSession& s) {
         Companion row(AppSchema::table(QStringLiteral("subscribed_channels")));
         row.set(QStringLiteral("channel_id"), channelId)
             .set(QStringLiteral("channel_name"), QStringLiteral("Name ") + channelId)
@@ -63,17 +52,17 @@ qint64 FollowingFixture::follow(const QString& channelId, const std::optional<QS
 
 void FollowingFixture::exec(const QString& sql, const SqlArgs& args)
 {
-    runFollowingFixtureJob(*db, [=](DatabaseSession& s) { s.connection().execute(sql, args); });
+    runDatabaseJob(*db, [=](DatabaseSession& s) { s.connection().execute(sql, args); });
 }
 
 qint64 FollowingFixture::integer(const QString& sql, const SqlArgs& args)
 {
-    return runFollowingFixtureJob(*db, [=](DatabaseSession& s) { return s.connection().scalar(sql, args).toInt(); });
+    return runDatabaseJob(*db, [=](DatabaseSession& s) { return s.connection().scalar(sql, args).toInt(); });
 }
 
 QString FollowingFixture::text(const QString& sql, const SqlArgs& args)
 {
-    return runFollowingFixtureJob(*db, [=](DatabaseSession& s) { return s.connection().scalar(sql, args).toText(); });
+    return runDatabaseJob(*db, [=](DatabaseSession& s) { return s.connection().scalar(sql, args).toText(); });
 }
 
 SubscribedChannel FollowingFixture::source(const QString& channelId)

@@ -4,6 +4,7 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
 #include "features/vault/data/vault_crypto_service.h"
+#include "support/database_job.h"
 
 #include <QDir>
 #include <QTest>
@@ -11,17 +12,6 @@
 #include <stdexcept>
 
 namespace korvel::test {
-
-namespace {
-template <class F>
-auto runVaultFixtureJob(AppDatabase& db, F job) {
-    using R = std::invoke_result_t<F&, DatabaseSession&>;
-    return waitTask([](AppDatabase& on, F work) -> QCoro::Task<R> {
-        auto call = on.run(std::move(work));
-        co_return co_await std::move(call);
-    }(db, std::move(job)));
-}
-} // namespace
 
 VaultFixture::VaultFixture()
     : db(std::make_shared<AppDatabase>(QDir(dir.path()).filePath(QStringLiteral("korvel.db"))))
@@ -38,7 +28,7 @@ QString VaultFixture::path(const QString& relative) const {
 
 qint64 VaultFixture::insertDownload(const QString& savePath, const QString& fileName, const QString& status,
                                     const QString& method) {
-    return runVaultFixtureJob(*db, [=](DatabaseSession& s) {
+    return runDatabaseJob(*db, [=](DatabaseSession& s) {
         Companion row(AppSchema::table(QStringLiteral("downloads")));
         row.set(QStringLiteral("url"), QStringLiteral("https://media.example.com/") + fileName)
             .set(QStringLiteral("filename"), fileName)
@@ -52,15 +42,15 @@ qint64 VaultFixture::insertDownload(const QString& savePath, const QString& file
 }
 
 void VaultFixture::exec(const QString& sql, const SqlArgs& args) {
-    runVaultFixtureJob(*db, [=](DatabaseSession& s) { s.connection().execute(sql, args); });
+    runDatabaseJob(*db, [=](DatabaseSession& s) { s.connection().execute(sql, args); });
 }
 
 qint64 VaultFixture::integer(const QString& sql, const SqlArgs& args) {
-    return runVaultFixtureJob(*db, [=](DatabaseSession& s) { return s.connection().scalar(sql, args).toInt(); });
+    return runDatabaseJob(*db, [=](DatabaseSession& s) { return s.connection().scalar(sql, args).toInt(); });
 }
 
 QString VaultFixture::text(const QString& sql, const SqlArgs& args) {
-    return runVaultFixtureJob(*db, [=](DatabaseSession& s) { return s.connection().scalar(sql, args).toText(); });
+    return runDatabaseJob(*db, [=](DatabaseSession& s) { return s.connection().scalar(sql, args).toText(); });
 }
 
 QCoro::Task<std::optional<QString>> MemoryDeviceSecrets::read(QString key) {

@@ -313,9 +313,7 @@ bool FileUtils::isSafeSubtitleLanguageCode(const QString& code) {
     return subtitleLanguageCode().match(code).hasMatch() && !code.contains(QStringLiteral(".."));
 }
 
-QString FileUtils::formatBytes(qint64 bytes, int decimals) {
-    if (bytes < 1)
-        return QStringLiteral("0 B");
+FileUtils::ScaledBytes FileUtils::scaleBytes(qint64 bytes) {
     static const char* const units[] = {"B", "KB", "MB", "GB", "TB"};
     double value = double(bytes);
     int unit = 0;
@@ -323,7 +321,14 @@ QString FileUtils::formatBytes(qint64 bytes, int decimals) {
         value /= 1024;
         ++unit;
     }
-    return QStringLiteral("%1 %2").arg(value, 0, 'f', decimals).arg(QLatin1String(units[unit]));
+    return {value, QLatin1String(units[unit])};
+}
+
+QString FileUtils::formatBytes(qint64 bytes, int decimals) {
+    if (bytes < 1)
+        return QStringLiteral("0 B");
+    const ScaledBytes scaled = scaleBytes(bytes);
+    return QStringLiteral("%1 %2").arg(scaled.value, 0, 'f', decimals).arg(scaled.unit);
 }
 
 } // namespace korvel

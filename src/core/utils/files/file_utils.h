@@ -42,6 +42,13 @@ public:
     static std::optional<QString> resolvePathWithinRoot(const QString& relativePath, const QString& root);
     static bool isSafeSubtitleLanguageCode(const QString& code);
     static QString formatBytes(qint64 bytes, int decimals = 2);
+    // A positive byte count in the largest of B, KB, MB, GB and TB (steps of
+    // 1024) that leaves at least 1.
+    struct ScaledBytes {
+        double value = 0;
+        QLatin1String unit;
+    };
+    static ScaledBytes scaleBytes(qint64 bytes);
 
     // Cuts at a code point boundary to at most `maxBytes` of UTF-8, trims the end;
     // "download" when nothing is left (an empty text stays empty).

@@ -1,6 +1,7 @@
 #include "features/download_detail/domain/detail_status_card.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/utils/files/file_utils.h"
 #include "core/utils/url/video_platform.h"
 
 #include <cmath>
@@ -62,14 +63,8 @@ DetailBody routeDetailBody(DownloadStatus status, bool fileMissing) {
 QString formatDetailBytes(qint64 bytes) {
     if (bytes <= 0)
         return QStringLiteral("0 B");
-    static const char* const units[] = {"B", "KB", "MB", "GB", "TB"};
-    double value = double(bytes);
-    int unit = 0;
-    while (value >= 1024 && unit < 4) {
-        value /= 1024;
-        ++unit;
-    }
-    return QString::number(value, 'f', value < 100 ? 1 : 0) + QLatin1Char(' ') + QLatin1String(units[unit]);
+    const FileUtils::ScaledBytes scaled = FileUtils::scaleBytes(bytes);
+    return QString::number(scaled.value, 'f', scaled.value < 100 ? 1 : 0) + QLatin1Char(' ') + scaled.unit;
 }
 
 DetailStatusCard statusCardFor(DetailBody body, const DownloadEntity& row, const std::optional<QString>& processingDetail,

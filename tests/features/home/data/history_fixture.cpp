@@ -1,19 +1,11 @@
 #include "history_fixture.h"
 
 #include "core/database/sqlite_connection.h"
+#include "support/database_job.h"
 
 #include <QDir>
 
 namespace korvel::test {
-
-namespace {
-template <class F>
-auto runSync(AppDatabase& db, F job)
-{
-    using R = std::invoke_result_t<F&, DatabaseSession&>;
-    return waitTask([](AppDatabase& on, F work) -> QCoro::Task<R> { co_return co_await on.run(std::move(work)); }(db, std::move(job)));
-}
-} // namespace
 
 HistoryFixture::HistoryFixture()
     : db(std::make_shared<AppDatabase>(QDir(dir.path()).filePath(QStringLiteral("history.db"))))
@@ -29,17 +21,17 @@ HistoryFixture::~HistoryFixture()
 
 void HistoryFixture::exec(const QString& sql, const SqlArgs& args)
 {
-    runSync(*db, [sql, args](DatabaseSession& s) { return s.connection().write(TableChange::update, QStringLiteral("downloads"), sql, args); });
+    runDatabaseJob(*db, [sql, args](DatabaseSession& s) { return s.connection().write(TableChange::update, QStringLiteral("downloads"), sql, args); });
 }
 
 qint64 HistoryFixture::scalar(const QString& sql, const SqlArgs& args)
 {
-    return runSync(*db, [sql, args](DatabaseSession& s) { return s.connection().scalar(sql, args).toInt(); });
+    return runDatabaseJob(*db, [sql, args](DatabaseSession& s) { return s.connection().scalar(sql, args).toInt(); });
 }
 
 qint64 HistoryFixture::insert(const Row& row)
 {
-    return runSync(*db, [row](DatabaseSession& s) {
+    return runDatabaseJob(*db, [row](DatabaseSession& s) {
         s.connection().announce(QStringLiteral("downloads"), TableChange::insert);
         return s.connection().insert(
             QStringLiteral("INSERT INTO downloads (url, filename, save_path, status, created_at, updated_at, title, uploader, playlist_id,"
@@ -52,7 +44,7 @@ qint64 HistoryFixture::insert(const Row& row)
 
 void HistoryFixture::insertMany(int count, qint64 firstCreatedAt, const QString& status)
 {
-    runSync(*db, [count, firstCreatedAt, status](DatabaseSession& s) {
+    runDatabaseJob(*db, [count, firstCreatedAt, status](DatabaseSession& s) {
         inTransaction(s.connection(), [&] {
             for (int i = 0; i < count; ++i)
                 s.connection().execute(
@@ -68,7 +60,7 @@ void HistoryFixture::insertMany(int count, qint64 firstCreatedAt, const QString&
 void HistoryFixture::insertExecution(const QString& id, const QString& state, const QString& projection,
                                      const std::optional<QString>& sourcePlaylistId, qint64 createdAt)
 {
-    runSync(*db, [=](DatabaseSession& s) {
+    runDatabaseJob(*db, [=](DatabaseSession& s) {
         return s.connection().insert(
             QStringLiteral("INSERT INTO playlist_execution_sessions (id, source_url, title, state, selection_mode, default_preset_json,"
                            " history_projection, source_playlist_id, created_at, updated_at) VALUES (?, ?, ?, ?, 'all', '{}', ?, ?, ?, ?)"),

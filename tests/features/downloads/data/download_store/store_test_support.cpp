@@ -2,19 +2,13 @@
 
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
+#include "support/database_job.h"
 
 #include <QDir>
 
 namespace korvel::test {
 
 namespace {
-template <class F> auto runJob(AppDatabase& db, F job) {
-    using R = std::invoke_result_t<F&, DatabaseSession&>;
-    return waitTask([](AppDatabase& on, F work) -> QCoro::Task<R> {
-        auto call = on.run(std::move(work));
-        co_return co_await std::move(call);
-    }(db, std::move(job)));
-}
 
 class QueuedHandle final : public TimerSource::Handle {
 public:
@@ -67,11 +61,11 @@ DownloadStatus StoreFixture::statusOf(qint64 id) {
 }
 
 void StoreFixture::exec(const QString& sql, const SqlArgs& args) {
-    runJob(*db, [sql, args](DatabaseSession& s) { s.connection().execute(sql, args); });
+    runDatabaseJob(*db, [sql, args](DatabaseSession& s) { s.connection().execute(sql, args); });
 }
 
 qint64 StoreFixture::integer(const QString& sql, const SqlArgs& args) {
-    return runJob(*db, [sql, args](DatabaseSession& s) { return s.connection().scalar(sql, args).toInt(); });
+    return runDatabaseJob(*db, [sql, args](DatabaseSession& s) { return s.connection().scalar(sql, args).toInt(); });
 }
 
 std::unique_ptr<TimerSource::Handle> ImmediateTimerSource::singleShot(Microseconds delay, Callback callback) {

@@ -2,6 +2,7 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "features/downloads/data/files/batch_file_operations_service.h"
+#include "support/database_job.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -12,6 +13,7 @@
 #include <QTest>
 
 using namespace korvel;
+using korvel::test::runDatabaseJob;
 using korvel::test::waitTask;
 
 namespace {
@@ -23,11 +25,7 @@ struct Library {
     template <class F>
     auto run(F job)
     {
-        using R = std::invoke_result_t<F&, DatabaseSession&>;
-        return waitTask([](AppDatabase& on, F work) -> QCoro::Task<R> {
-            auto call = on.run(std::move(work));
-            co_return co_await std::move(call);
-        }(db, std::move(job)));
+        return runDatabaseJob(db, std::move(job));
     }
 
     qint64 add(const QString& folder, const QString& filename, const QString& status = "completed",
