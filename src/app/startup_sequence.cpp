@@ -54,6 +54,7 @@
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/settings/presentation/settings_proxy_snapshot.h"
 #include "app/preference_credential_preferences.h"
 #include "core/network/backend_providers.h"
 #include "core/network/shared_http_client.h"
@@ -750,7 +751,7 @@ void StartupSequence::bindCaptureIntake(ShellServices& services)
         }
     };
     services.clearBatchSelection = [this] { m_container->read(batchSelectionProvider).clear(); };
-    services.proxyResolver = [this]() -> std::optional<QString> { return m_container->read(settingsProvider).state().proxyUrl; };
+    services.proxyResolver = settingsProxySnapshot(m_container->readShared(settingsProvider));
     services.openExpandedPlayer = [this](const DownloadEntity& download) {
         if (m_playback)
             m_playback->openPlayerScreen(download);
