@@ -278,22 +278,26 @@ QCoro::Task<void> BinaryDownloader::install(BinaryInfo info, QString partial,
         sink(BinaryDownloadProgress::extracting());
         const auto clock = m_options.clock ? m_options.clock : std::make_shared<SystemClock>();
         std::optional<QString> rejection;
+        std::exception_ptr failure;
         try {
-            co_await installBundle(partial, binDir, info.type, verify, clock, m_options.timers);
+            auto installing = installBundle(partial, binDir, info.type, verify, clock, m_options.timers);
+            co_await std::move(installing);
         } catch (const BundleRejected& error) {
             rejection = error.message();
         } catch (...) {
-            removeIfPresent(partial);
-            throw;
+            failure = std::current_exception();
         }
         removeIfPresent(partial);
+        if (failure)
+            std::rethrow_exception(failure);
         sink(rejection ? BinaryDownloadProgress::error(*rejection) : BinaryDownloadProgress::completed());
         co_return;
     }
     if (!info.isArchive) {
         makeExecutable(partial);
         if (verify) {
-            if (auto refusal = co_await verify(partial)) {
+            auto verifying = verify(partial);
+            if (auto refusal = co_await std::move(verifying)) {
                 refuse(*refusal, {});
                 co_return;
             }
@@ -311,7 +315,8 @@ QCoro::Task<void> BinaryDownloader::install(BinaryInfo info, QString partial,
     co_await std::move(extraction);
     makeExecutable(pending);
     if (verify) {
-        if (auto refusal = co_await verify(pending)) {
+        auto verifying = verify(pending);
+        if (auto refusal = co_await std::move(verifying)) {
             refuse(*refusal, {pending});
             co_return;
         }
@@ -328,21 +333,26 @@ QCoro::Task<void> BinaryDownloader::install(BinaryInfo info, QString partial,
     removeIfPresent(ffprobePending);
     static const QRegularExpression ffmpegTail(QStringLiteral("ffmpeg(\\.exe)?$"));
     const QString ffprobeEntry = QString(entry).replace(ffmpegTail, ffprobeExecutableName());
+    std::exception_ptr companionFailure;
     try {
         auto companion = runOnWorker(
             [partial, ffprobePending, ffprobeEntry] { extractArchiveEntry(partial, ffprobePending, ffprobeEntry); });
         co_await std::move(companion);
         makeExecutable(ffprobePending);
         if (verify) {
-            if (auto refusal = co_await verify(ffprobePending)) {
+            auto verifying = verify(ffprobePending);
+            if (auto refusal = co_await std::move(verifying)) {
                 refuse(QStringLiteral("Bad state: ") + *refusal, {pending, ffprobePending});
                 co_return;
             }
         }
     } catch (...) {
+        companionFailure = std::current_exception();
+    }
+    if (companionFailure) {
         removeIfPresent(ffprobePending);
         removeIfPresent(pending);
-        throw;
+        std::rethrow_exception(companionFailure);
     }
     installPairAtomically(pending, ffprobePending, finalPath, ffprobeFinal);
     QFile::remove(partial);
@@ -375,22 +385,28 @@ QCoro::Task<void> BinaryDownloader::fetchToFile(QString url, QString partial, bo
 {
     for (size_t attempt = 0;; ++attempt) {
         QString reason;
+        std::exception_ptr failure;
+        bool retryable = false;
         try {
-            co_await fetchAttempt(url, partial, resume, sink, cancellation);
+            auto fetching = fetchAttempt(url, partial, resume, sink, cancellation);
+            co_await std::move(fetching);
             co_return;
         } catch (const FetchFailure& error) {
-            if (!error.transient || attempt >= pauses.size())
-                throw;
+            failure = std::current_exception();
+            retryable = error.transient;
             reason = error.message();
         } catch (const BodyError& error) {
-            if (attempt >= pauses.size())
-                throw;
+            failure = std::current_exception();
+            retryable = true;
             reason = QString::fromUtf8(error.what());
         }
+        if (!retryable || attempt >= pauses.size())
+            std::rethrow_exception(failure);
         qDebug().noquote() << QStringLiteral("⚠️ [BinaryDownloader] attempt %1 for %2 failed (%3); retrying")
                                   .arg(attempt + 1)
                                   .arg(hostOf(url), reason);
-        co_await m_options.timers->delay(pauses[attempt]);
+        auto pausing = m_options.timers->delay(pauses[attempt]);
+        co_await std::move(pausing);
         throwIfCancelled(*cancellation);
     }
 }

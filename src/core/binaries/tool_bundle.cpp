@@ -102,14 +102,17 @@ void checkShape(const QString& staging, BinaryType type) {
 
 QCoro::Task<void> renameWithRetries(QString from, QString to, std::shared_ptr<TimerSource> timers) {
     for (size_t attempt = 0;; ++attempt) {
+        std::exception_ptr failure;
         try {
             renameOver(from, to);
             co_return;
         } catch (const std::runtime_error&) {
-            if (attempt >= std::size(folderRenameRetries))
-                throw;
+            failure = std::current_exception();
         }
-        co_await timers->delay(folderRenameRetries[attempt]);
+        if (attempt >= std::size(folderRenameRetries))
+            std::rethrow_exception(failure);
+        auto waiting = timers->delay(folderRenameRetries[attempt]);
+        co_await std::move(waiting);
     }
 }
 } // namespace
@@ -157,20 +160,26 @@ QCoro::Task<QString> installBundle(QString archivePath, QString binDir, BinaryTy
     const QString staging = QDir(bundles).filePath(stamp + QStringLiteral(".pending"));
     const QString live = QDir(bundles).filePath(stamp);
     QDir().mkpath(staging);
+    std::exception_ptr failure;
     try {
         auto unpacking = runOnWorker([archivePath, staging] { extractTree(archivePath, staging); });
         co_await std::move(unpacking);
         checkShape(staging, type);
         if (verify) {
-            if (auto refusal = co_await verify(QDir(staging).filePath(executableName(type))))
+            auto verifying = verify(QDir(staging).filePath(executableName(type)));
+            if (auto refusal = co_await std::move(verifying))
                 throw BundleRejected(*refusal);
         }
-        co_await renameWithRetries(staging, live, timers);
+        auto renaming = renameWithRetries(staging, live, timers);
+        co_await std::move(renaming);
         writePointer(bundlePointerPath(binDir, type), stamp, executableName(type));
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         if (QFileInfo::exists(staging))
             QDir(staging).removeRecursively();
-        throw;
+        std::rethrow_exception(failure);
     }
     co_return QDir(live).filePath(executableName(type));
 }

@@ -207,14 +207,20 @@ QCoro::Task<HttpResponse> BackendClient::call(HttpRequest request, Pipeline pipe
 {
     // GCC 12 mishandles co_await on a conditional expression: one await each.
     std::optional<HttpResponse> response;
+    std::optional<TransportError> failure;
     try {
-        if (pipeline == Pipeline::main)
-            response = co_await sendMain(std::move(request));
-        else
-            response = co_await sendAuthFree(std::move(request));
+        if (pipeline == Pipeline::main) {
+            auto sending = sendMain(std::move(request));
+            response = co_await std::move(sending);
+        } else {
+            auto sending = sendAuthFree(std::move(request));
+            response = co_await std::move(sending);
+        }
     } catch (const TransportError& error) {
-        throw mapTransportError(error);
+        failure = error;
     }
+    if (failure)
+        throw mapTransportError(*failure);
     co_return std::move(*response);
 }
 
@@ -389,11 +395,13 @@ QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
                                 && code && code->is_string() && isRecoverableApiKeyErrorCode(jsonString(*code));
         if (refusedKey) {
             bool retrying = false;
+            std::exception_ptr refreshFailure;
             try {
                 std::optional<QString> staleKey;
                 if (const auto stale = error.request().header("X-API-Key"))
                     staleKey = QString::fromUtf8(*stale);
-                const std::optional<QString> key = co_await keyAfterRegistration(staleKey);
+                auto registering = keyAfterRegistration(staleKey);
+                const std::optional<QString> key = co_await std::move(registering);
                 if (!self)
                     throw cancelled(error.request());
                 if (!key) {
@@ -404,13 +412,17 @@ QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
                     retry.setHeader("X-API-Key", key->toUtf8());
                     retry.setFlag("_isRetry");
                     retrying = true;
-                    HttpResponse answer = co_await sendAuthFree(std::move(retry));
+                    auto resending = sendAuthFree(std::move(retry));
+                    HttpResponse answer = co_await std::move(resending);
                     co_return answer;
                 }
             } catch (...) {
+                refreshFailure = std::current_exception();
+            }
+            if (refreshFailure) {
                 if (!self)
-                    throw;
-                appLogger().warning(u"Error in auth refresh flow: "_s + errorText(std::current_exception()));
+                    std::rethrow_exception(refreshFailure);
+                appLogger().warning(u"Error in auth refresh flow: "_s + errorText(refreshFailure));
                 error.request().setFlag("_authRefreshFailed");
                 if (retrying)
                     error.request().setFlag("_suppressBackendErrorReport");

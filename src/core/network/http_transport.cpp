@@ -157,12 +157,15 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
 
     HttpResponse response;
     response.statusCode = status.toInt();
+    std::optional<QString> decodeFailure;
     try {
         response.body = decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     } catch (const std::exception& e) {
-        throw TransportError(TransportErrorKind::unknown, std::move(request), response, {}, UnderlyingError::other,
-                             QString::fromUtf8(e.what()));
+        decodeFailure = QString::fromUtf8(e.what());
     }
+    if (decodeFailure)
+        throw TransportError(TransportErrorKind::unknown, std::move(request), response, {}, UnderlyingError::other,
+                             *decodeFailure);
     if (response.statusCode < 200 || response.statusCode > 299)
         throw TransportError(TransportErrorKind::badResponse, std::move(request), std::move(response),
                              u"The server answered with status "_s + QString::number(status.toInt()));

@@ -647,6 +647,8 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     const qint64 passStart = attempt.offset;
     qint64 received = attempt.offset;
+    std::exception_ptr passFailure;
+    bool stall = false;
     try {
         for (;;) {
             if (reply->bytesAvailable() > 0) {
@@ -684,12 +686,15 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
             throw UpdateDownloadError(Kind::socket, reply->errorString());
         }
     } catch (const UpdateDownloadError& e) {
+        passFailure = std::current_exception();
+        stall = e.kind == Kind::timeout && received > passStart && attempt.stalls < kMaxStallResumes
+                && m_activeDownload.has_value();
+    }
+    if (passFailure) {
         if (received > kMaxArtifactBytes)
             m_options.files->remove(attempt.path);
-        const bool stall = e.kind == Kind::timeout && received > passStart && attempt.stalls < kMaxStallResumes
-                           && m_activeDownload.has_value();
         if (!stall)
-            throw;
+            std::rethrow_exception(passFailure);
         ++attempt.stalls;
         const qint64 length = m_options.files->existingLength(attempt.path).value_or(0);
         appLogger().warning(QStringLiteral("Update download stalled after %1 bytes; resuming (%2/%3)")
@@ -802,14 +807,19 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
         if (!hex64.match(expected).hasMatch())
             throw UpdateDownloadError(Kind::state, QStringLiteral("update_artifact_hash_not_configured"));
         std::optional<UpdateFileStore::Digest> digest;
+        std::exception_ptr hashError;
+        bool fileUnavailable = false;
         try {
             auto hashing = digestOf(path);
             digest = co_await std::move(hashing);
         } catch (const UpdateDownloadError& e) {
-            if (e.kind != Kind::fileSystem)
-                throw;
-            throw UpdateDownloadError(Kind::state, QStringLiteral("update_artifact_unavailable"));
+            hashError = std::current_exception();
+            fileUnavailable = e.kind == Kind::fileSystem;
         }
+        if (hashError && !fileUnavailable)
+            std::rethrow_exception(hashError);
+        if (hashError)
+            throw UpdateDownloadError(Kind::state, QStringLiteral("update_artifact_unavailable"));
         if (!self)
             co_return;
         if (!digest)
@@ -819,13 +829,17 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
         if (!handoff)
             throw UpdateDownloadError(Kind::state, QStringLiteral("update_installer_launch_failed"));
         int osError = 0;
+        std::exception_ptr launchError;
         try {
             handoff->launch(path, osError);
         } catch (...) {
+            launchError = std::current_exception();
+        }
+        if (launchError) {
             emitLifecycleEvent(QStringLiteral("update_install_launch_failed"), source, m_state.version,
                                {{QStringLiteral("error_code"), QStringLiteral("installer_launch_failed")},
                                 {QStringLiteral("os_error"), osError}});
-            throw;
+            std::rethrow_exception(launchError);
         }
         emitLifecycleEvent(QStringLiteral("update_install_launched"), source, m_state.version);
         appLogger().warning(QStringLiteral("Update: helper launched, waits on pid %1; exiting")

@@ -283,13 +283,15 @@ QCoro::Task<> SecretFileStore::writeNow(QString key, QString value) {
     co_await runOnWorker(std::move(prepare));
 
     std::function<void()> writeFile = [path, content] { writeFileDurably(path, content, {0600}); };
-    co_await retrying(std::move(writeFile));
+    auto retried = retrying(std::move(writeFile));
+    co_await std::move(retried);
 }
 
 QCoro::Task<> SecretFileStore::removeNow(QString key) {
     const QString path = co_await fileOf(key);
     std::function<void()> removeFile = [path] { secret_file_io::remove(path); };
-    co_await retrying(std::move(removeFile));
+    auto retried = retrying(std::move(removeFile));
+    co_await std::move(retried);
     m_unreadable.remove(key);
 }
 
@@ -299,17 +301,18 @@ QCoro::Task<> SecretFileStore::retrying(std::function<void()> step) {
             step();
             return true;
         };
-        bool retry = false;
+        std::exception_ptr failure;
         try {
-            co_await runOnWorker(std::move(work));
+            auto running = runOnWorker(std::move(work));
+            co_await std::move(running);
             co_return;
         } catch (const FileSystemException&) {
-            if (attempt >= kAttempts)
-                throw;
-            retry = true;
+            failure = std::current_exception();
         }
-        if (retry)
-            co_await m_timers->delay(kRetryDelay * attempt);
+        if (attempt >= kAttempts)
+            std::rethrow_exception(failure);
+        auto waiting = m_timers->delay(kRetryDelay * attempt);
+        co_await std::move(waiting);
     }
 }
 

@@ -180,13 +180,18 @@ QCoro::Task<std::optional<QString>> SecureCredentialStore::read(QString key) {
 
 QCoro::Task<std::optional<QString>> SecureCredentialStore::readKnown(QString key) {
     std::exception_ptr failure;
+    bool unavailable = false;
     try {
-        co_return co_await readOrThrow(key);
+        auto reading = readOrThrow(key);
+        co_return co_await std::move(reading);
     } catch (const SecretFileUnavailable&) {
-        throw;
+        unavailable = true;
+        failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
+    if (unavailable)
+        std::rethrow_exception(failure);
     throw SecretFileUnavailable(key, errorText(failure));
 }
 

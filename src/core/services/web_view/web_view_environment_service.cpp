@@ -62,11 +62,14 @@ QCoro::Task<std::shared_ptr<WebViewEnvironment>> WebViewEnvironmentService::open
 {
     using Failure = WebViewEnvironmentInitializationException;
     QString support;
+    std::exception_ptr supportError;
     try {
         support = options.supportFolder();
     } catch (...) {
-        throw Failure(u"Persistent WebView2 environment initialization failed"_s, std::current_exception());
+        supportError = std::current_exception();
     }
+    if (supportError)
+        throw Failure(u"Persistent WebView2 environment initialization failed"_s, supportError);
     const std::optional<QString> data = options.dataFolder ? options.dataFolder() : std::nullopt;
     if (!data || data->trimmed().isEmpty())
         throw Failure(u"LOCALAPPDATA is unavailable; persistent WebView2 storage cannot open"_s);
@@ -75,14 +78,17 @@ QCoro::Task<std::shared_ptr<WebViewEnvironment>> WebViewEnvironmentService::open
     const bool legacyExists = QFileInfo(layout.legacyPath).isDir();
 
     QString folder;
+    std::exception_ptr migrationError;
     try {
         auto preparing = migrator.prepare();
         folder = co_await std::move(preparing);
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        appLogger().error(u"WebView2 profile migration failed"_s, LogError(error), currentStackTrace());
+        migrationError = std::current_exception();
+    }
+    if (migrationError) {
+        appLogger().error(u"WebView2 profile migration failed"_s, LogError(migrationError), currentStackTrace());
         if (!legacyExists)
-            throw Failure(u"WebView2 profile migration failed and no previous profile exists"_s, error);
+            throw Failure(u"WebView2 profile migration failed and no previous profile exists"_s, migrationError);
         folder = layout.legacyPath;
     }
 
@@ -102,16 +108,17 @@ QCoro::Task<std::shared_ptr<WebViewEnvironment>> WebViewEnvironmentService::open
 
     if (folder != layout.legacyPath && legacyExists) {
         appLogger().warning(u"New WebView2 profile could not open; retaining the previous profile"_s, LogError(openError));
+        std::exception_ptr legacyError;
         try {
             auto opening = options.open(layout.legacyPath);
             std::shared_ptr<WebViewEnvironment> environment = co_await std::move(opening);
             appLogger().info(u"Previous WebView2 persistent environment ready"_s);
             co_return environment;
         } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            appLogger().error(u"Previous WebView2 environment initialization failed"_s, LogError(error));
-            throw Failure(u"Neither the new nor previous WebView2 profile could open"_s, error);
+            legacyError = std::current_exception();
         }
+        appLogger().error(u"Previous WebView2 environment initialization failed"_s, LogError(legacyError));
+        throw Failure(u"Neither the new nor previous WebView2 profile could open"_s, legacyError);
     }
     appLogger().error(u"WebView2 persistent environment initialization failed"_s, LogError(openError),
                       currentStackTrace());

@@ -125,18 +125,23 @@ QCoro::Task<> ActivePresetController::updateConfig(FormatPresetExtended config) 
     setState(std::move(next));
     if (!m_persist)
         co_return;
+    std::exception_ptr failure;
     try {
-        co_await requireWrite(m_store->setString(K::currentConfig, toQString(config.toJson().dump())),
-                              K::currentConfig);
+        auto writing = requireWrite(m_store->setString(K::currentConfig, toQString(config.toJson().dump())),
+                                    K::currentConfig);
+        co_await std::move(writing);
     } catch (...) {
-        // The screen must not show a configuration the store does not hold.
-        if (self && self->state().currentConfig.toJson() == config.toJson()) {
-            ActivePresetState back = self->state();
-            back.currentConfig = previous;
-            self->setState(std::move(back));
-        }
-        throw;
+        failure = std::current_exception();
     }
+    if (!failure)
+        co_return;
+    // The screen must not show a configuration the store does not hold.
+    if (self && self->state().currentConfig.toJson() == config.toJson()) {
+        ActivePresetState back = self->state();
+        back.currentConfig = previous;
+        self->setState(std::move(back));
+    }
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<> ActivePresetController::setContainerFormat(QString container) {
@@ -146,7 +151,8 @@ QCoro::Task<> ActivePresetController::setContainerFormat(QString container) {
     config.audioCodec = automatic;
     config.autoUseMkvForHighResolution = false;
     config.playbackTarget = std::nullopt;
-    co_await updateConfig(std::move(config));
+    auto updating = updateConfig(std::move(config));
+    co_await std::move(updating);
 }
 
 QCoro::Task<> ActivePresetController::setPlaybackTarget(PlaybackPlatformTarget target) {
@@ -156,7 +162,8 @@ QCoro::Task<> ActivePresetController::setPlaybackTarget(PlaybackPlatformTarget t
     config.audioCodec = automatic;
     config.autoUseMkvForHighResolution = false;
     config.playbackTarget = target;
-    co_await updateConfig(std::move(config));
+    auto updating = updateConfig(std::move(config));
+    co_await std::move(updating);
 }
 
 QCoro::Task<> ActivePresetController::setMediaType(bool audioOnly) {
@@ -203,7 +210,8 @@ QCoro::Task<> ActivePresetController::setMediaType(bool audioOnly) {
         config.audioCodec = automatic;
     }
     config.applyAudioInvariant();
-    co_await updateConfig(std::move(config));
+    auto updating = updateConfig(std::move(config));
+    co_await std::move(updating);
 }
 
 QCoro::Task<> ActivePresetController::setManualMode(bool manual) {
@@ -215,16 +223,21 @@ QCoro::Task<> ActivePresetController::setManualMode(bool manual) {
     setState(std::move(next));
     if (!m_persist)
         co_return;
+    std::exception_ptr failure;
     try {
-        co_await requireWrite(m_store->setBool(K::useManualMode, manual), K::useManualMode);
+        auto writing = requireWrite(m_store->setBool(K::useManualMode, manual), K::useManualMode);
+        co_await std::move(writing);
     } catch (...) {
-        if (self && self->state().useManualMode == manual) {
-            ActivePresetState back = self->state();
-            back.useManualMode = !manual;
-            self->setState(std::move(back));
-        }
-        throw;
+        failure = std::current_exception();
     }
+    if (!failure)
+        co_return;
+    if (self && self->state().useManualMode == manual) {
+        ActivePresetState back = self->state();
+        back.useManualMode = !manual;
+        self->setState(std::move(back));
+    }
+    std::rethrow_exception(failure);
 }
 
 void ActivePresetController::clearMediaTypeSnapshots() {

@@ -592,15 +592,18 @@ QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requir
     }
     int native = int(liveIds.size());
     if (m_services.activeNativeDownloads) {
+        std::exception_ptr probeFailure;
         try {
             auto probe = boundedActivityProbe(m_services.activeNativeDownloads(), requireAuthoritative, m_timers);
             native = co_await std::move(probe);
         } catch (...) {
-            if (requireAuthoritative)
-                throw;
-            appLogger().warning(QStringLiteral("Could not read native active-download count: ")
-                                + errorText(std::current_exception()));
+            probeFailure = std::current_exception();
         }
+        if (probeFailure && requireAuthoritative)
+            std::rethrow_exception(probeFailure);
+        if (probeFailure)
+            appLogger().warning(QStringLiteral("Could not read native active-download count: ")
+                                + errorText(probeFailure));
     }
     if (!self)
         co_return summarizeActiveWork(0, liveIds, 0, 0, native, {});

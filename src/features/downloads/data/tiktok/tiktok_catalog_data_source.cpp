@@ -79,16 +79,19 @@ QCoro::Task<TikTokResolvedPost> TikTokCatalogDataSource::extractAndKeep(std::sha
                                                                         Key key)
 {
     std::exception_ptr failure;
+    std::optional<QString> resolverFailure;
     try {
         auto resolving = self->m_options.resolve(key.sourceUrl, key.proxyUrl);
         TikTokResolvedPost post = co_await std::move(resolving);
         self->keep(key.text(), post);
         co_return post;
     } catch (const TikwmException& e) {
-        throw TikTokCatalogException(e.message());
+        resolverFailure = e.message();
     } catch (...) {
         failure = std::current_exception();
     }
+    if (resolverFailure)
+        throw TikTokCatalogException(*resolverFailure);
     throw TikTokCatalogException(QStringLiteral("TikTok extraction failed: ") + errorText(failure));
 }
 

@@ -91,6 +91,7 @@ QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder, s
     }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const QString target = QDir(saveFolder).filePath(name);
+        std::optional<QString> failure;
         try {
             if (!staging) {
                 auto linking = cloneOrLinkFileWithoutReplacement(source, target);
@@ -108,13 +109,17 @@ QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder, s
             co_return target;
         } catch (const FileSystemException& error) {
             if (!isCollision(error)) {
-                if (staging) {
-                    QFile::remove(*staging);
-                }
-                throw YtDlpException(YtDlpErrorType::unknown, error.message() + QStringLiteral(": ") + target);
+                failure = error.message();
             }
         }
-        name = co_await FileUtils::getUniqueFilename(saveFolder, wantedName);
+        if (failure) {
+            if (staging) {
+                QFile::remove(*staging);
+            }
+            throw YtDlpException(YtDlpErrorType::unknown, *failure + QStringLiteral(": ") + target);
+        }
+        auto naming = FileUtils::getUniqueFilename(saveFolder, wantedName);
+        name = co_await std::move(naming);
     }
     if (staging) {
         QFile::remove(*staging);

@@ -85,13 +85,16 @@ QString DownloadPathSuggestionService::buildOutputPath(const QString& baseFolder
 QCoro::Task<QString> DownloadPathSuggestionService::resolveAndCreate(QString baseFolder, QString subfolder,
                                                                      bool organise) const {
     const QString folder = buildOutputPath(baseFolder, subfolder, organise);
+    std::optional<QString> failure;
     try {
         auto creating = FileUtils::ensureDirectoryExists(folder);
         co_await std::move(creating);
     } catch (const FileSystemException& error) {
-        throw AppException::permission(
-            QStringLiteral("Cannot create download folder: %1 at %2").arg(error.message(), folder), folder);
+        failure = error.message();
     }
+    if (failure)
+        throw AppException::permission(
+            QStringLiteral("Cannot create download folder: %1 at %2").arg(*failure, folder), folder);
     co_return folder;
 }
 
