@@ -10,7 +10,8 @@
 #include "support/test_registry.h"
 
 #include <QCoroSignal>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace korvel;
 using namespace korvel::test;

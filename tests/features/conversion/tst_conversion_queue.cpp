@@ -5,7 +5,8 @@
 #include "support/test_files.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace korvel;
 using namespace korvel::test;

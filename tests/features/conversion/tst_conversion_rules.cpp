@@ -5,7 +5,8 @@
 #include "support/english_translations.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace korvel;
 

@@ -3,7 +3,8 @@
 #include "support/english_translations.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace korvel;
 using namespace korvel::test;

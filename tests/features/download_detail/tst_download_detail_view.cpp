@@ -10,7 +10,8 @@
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace korvel;
 using namespace korvel::test;

@@ -1,7 +1,8 @@
 #include "features/playback_types/playback_queue_notifier.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace korvel;
 

@@ -2,7 +2,8 @@
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace korvel;
 

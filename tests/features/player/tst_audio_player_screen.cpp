@@ -6,7 +6,8 @@
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 #include <cmath>
 
 using namespace korvel;

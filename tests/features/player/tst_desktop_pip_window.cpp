@@ -8,7 +8,8 @@
 #include "support/test_registry.h"
 
 #include <QQuickWindow>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace korvel;
 using namespace korvel::test;

@@ -12,7 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Korvel_PlayerPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)

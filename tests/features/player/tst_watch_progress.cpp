@@ -2,7 +2,8 @@
 #include "features/player/data/watch_progress_service.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace korvel;
 using namespace korvel::test;
