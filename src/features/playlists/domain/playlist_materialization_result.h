@@ -8,7 +8,7 @@ namespace korvel {
 
 enum class PlaylistMaterializationOutcome { queued, deferred, awaitingChoice, paused, skipped, failed, cancelled };
 
-// What turning one claimed execution item into a download came to.
+// What turning one claimed execution item into downloads answers its coordinator.
 struct PlaylistMaterializationResult {
     PlaylistMaterializationOutcome outcome = PlaylistMaterializationOutcome::failed;
     QList<qint64> downloadIds;
@@ -16,15 +16,14 @@ struct PlaylistMaterializationResult {
     // A failure's code or the extraction's error text.
     std::optional<QString> errorMessage;
 
-    bool operator==(const PlaylistMaterializationResult&) const = default;
+    static PlaylistMaterializationResult queued(QList<qint64> ids);
+    static PlaylistMaterializationResult failed(QString message);
+    static PlaylistMaterializationResult skipped();
+    static PlaylistMaterializationResult cancelled();
 
-    // The created downloads: the list when it has any, else the single id.
-    QList<qint64> linkedDownloadIds() const
-    {
-        if (!downloadIds.isEmpty())
-            return downloadIds;
-        return downloadId ? QList<qint64>{*downloadId} : QList<qint64>{};
-    }
+    // The list when it is not empty, else the single id when set.
+    QList<qint64> linkedDownloadIds() const;
+    bool operator==(const PlaylistMaterializationResult&) const = default;
 };
 
 } // namespace korvel
