@@ -113,6 +113,22 @@ class PlaylistExecutionCoordinatorTest : public QObject {
             downloads << f.download(QStringLiteral("queued"));
         return downloads;
     }
+    // The materialiser first lets a pause or a cancel reach the execution, then answers `result`.
+    void controlWhileMaterializing(PlaylistExecutionControlIntent intent, PlaylistMaterializationResult result)
+    {
+        const std::shared_ptr<PlaylistExecutionRepository> repository = f.repo;
+        m_side->materialize = [repository, intent, result](PlaylistExecutionSession,
+                                                           PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
+            if (intent == PlaylistExecutionControlIntent::cancel) {
+                auto cancelling = repository->cancelExecution(QStringLiteral("e1"));
+                co_await std::move(cancelling);
+            } else {
+                auto pausing = repository->pauseExecution(QStringLiteral("e1"));
+                co_await std::move(pausing);
+            }
+            co_return result;
+        };
+    }
     void queueEach(const QList<qint64>& downloads)
     {
         m_side->materialize = [downloads](PlaylistExecutionSession, PlaylistExecutionItem item)
@@ -340,13 +356,7 @@ private Q_SLOTS:
         QFETCH(bool, downloadObeys);
         const QList<qint64> downloads = picked({QStringLiteral("a")});
         f.sql(QStringLiteral("UPDATE downloads SET status = 'downloading'"));
-        const std::shared_ptr<PlaylistExecutionRepository> repository = f.repo;
-        m_side->materialize = [repository, downloads](PlaylistExecutionSession,
-                                                      PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
-            auto cancelling = repository->cancelExecution(QStringLiteral("e1"));
-            co_await std::move(cancelling);
-            co_return queuedAs(downloads[0]);
-        };
+        controlWhileMaterializing(PlaylistExecutionControlIntent::cancel, queuedAs(downloads[0]));
         m_side->cancelAnswer = [downloadObeys](qint64) { return downloadObeys; };
         QTEST(step(), "outcome");
         QCOMPARE(m_side->cancelled, downloads);
@@ -360,13 +370,7 @@ private Q_SLOTS:
     void aPauseDuringMaterialisationPausesTheNewDownload()
     {
         const QList<qint64> downloads = picked({QStringLiteral("a"), QStringLiteral("b")});
-        const std::shared_ptr<PlaylistExecutionRepository> repository = f.repo;
-        m_side->materialize = [repository, downloads](PlaylistExecutionSession,
-                                                      PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
-            auto pausing = repository->pauseExecution(QStringLiteral("e1"));
-            co_await std::move(pausing);
-            co_return queuedAs(downloads[0]);
-        };
+        controlWhileMaterializing(PlaylistExecutionControlIntent::pause, queuedAs(downloads[0]));
         QCOMPARE(step(), Step::blocked);
         QCOMPARE(m_side->paused, QList<qint64>{downloads[0]});
         QVERIFY(m_side->resumed.isEmpty());
@@ -378,12 +382,7 @@ private Q_SLOTS:
     {
         const QList<qint64> downloads = picked({QStringLiteral("a")});
         const std::shared_ptr<PlaylistExecutionRepository> repository = f.repo;
-        m_side->materialize = [repository, downloads](PlaylistExecutionSession,
-                                                      PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
-            auto pausing = repository->pauseExecution(QStringLiteral("e1"));
-            co_await std::move(pausing);
-            co_return PlaylistMaterializationResult{Outcome::queued, {downloads[0]}, {}, {}};
-        };
+        controlWhileMaterializing(PlaylistExecutionControlIntent::pause, PlaylistMaterializationResult::queued({downloads[0]}));
         m_side->duringPause = [repository]() -> QCoro::Task<> {
             auto resuming = repository->resumeExecution(QStringLiteral("e1"));
             co_await std::move(resuming);
@@ -398,13 +397,7 @@ private Q_SLOTS:
     {
         const QList<qint64> downloads = picked({QStringLiteral("a")});
         f.sql(QStringLiteral("UPDATE downloads SET status = 'downloading'"));
-        const std::shared_ptr<PlaylistExecutionRepository> repository = f.repo;
-        m_side->materialize = [repository, downloads](PlaylistExecutionSession,
-                                                      PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
-            auto pausing = repository->pauseExecution(QStringLiteral("e1"));
-            co_await std::move(pausing);
-            co_return queuedAs(downloads[0]);
-        };
+        controlWhileMaterializing(PlaylistExecutionControlIntent::pause, queuedAs(downloads[0]));
         m_side->pauseAnswer = [](qint64) { return std::optional<bool>(); };
         QCOMPARE(step(), Step::blocked);
         const auto failure = PlaylistExecutionControlFailure::fromStoredSummary(f.sessionColumn(QStringLiteral("error_summary")));

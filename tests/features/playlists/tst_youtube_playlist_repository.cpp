@@ -1,5 +1,6 @@
 #include "bridge/engine_records.h"
 #include "bridge/real_engine.h"
+#include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/playlists/data/youtube_playlist_repository.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
@@ -117,6 +118,23 @@ private Q_SLOTS:
         for (const PlaylistVideo& video : videos)
             QVERIFY(!video.url.isEmpty());
         QVERIFY(pageCookie().empty());
+    }
+
+    void aServedPlaylistIsEnumeratedIntoSeeds()
+    {
+        const auto listing = std::make_shared<const YouTubePlaylistRepository>(repository());
+        const PlaylistExecutionEnumerator enumerator = PlaylistExecutionEnumerator::fromRepository(listing);
+        PlaylistExecutionSession session;
+        session.sourceUrl = pageUrl();
+        session.selectionMode = PlaylistExecutionSelectionMode::entirePlaylist;
+        session.reportedTotal = 3;
+        const PlaylistEnumerationResult result = waitTask(enumerator.enumerate(session));
+        QCOMPARE(result.seeds.size(), 2);
+        QCOMPARE(result.seeds[0].videoId, QStringLiteral("page-1"));
+        QCOMPARE(result.seeds[1].position, 1);
+        QVERIFY(result.seeds[0].flatMetadataJson->contains(QStringLiteral("\"title\":\"My list (1)\"")));
+        // One entry short of what the source reported.
+        QCOMPARE(result.warningCount, 1);
     }
 
     void aCallsOwnAuthenticationReplacesTheConfiguredBrowser()

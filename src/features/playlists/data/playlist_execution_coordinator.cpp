@@ -32,7 +32,7 @@ struct ListedItemMetadata {
     std::optional<QString> thumbnail;
 };
 
-std::optional<QString> notBlankText(const std::optional<QString>& text)
+std::optional<QString> notBlankPreviewText(const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;
@@ -55,7 +55,7 @@ ListedItemMetadata listedItemMetadata(const std::optional<QString>& json)
             wellFormed = false;
             return std::nullopt;
         }
-        return notBlankText(jsonString(*found));
+        return notBlankPreviewText(jsonString(*found));
     };
     bool wellFormed = true;
     ListedItemMetadata metadata{member("title", wellFormed), member("author", wellFormed),
@@ -202,11 +202,11 @@ QCoro::Task<> PlaylistExecutionCoordinator::prepareClaimedItem(PlaylistExecution
     const ListedItemMetadata listed = listedItemMetadata(item.flatMetadataJson);
     auto previewing = previewOrFallback(item);
     const VideoPreview preview = co_await std::move(previewing);
-    const std::optional<QString> title = notBlankText(preview.title) ? notBlankText(preview.title) : listed.title;
+    const std::optional<QString> title = notBlankPreviewText(preview.title) ? notBlankPreviewText(preview.title) : listed.title;
     const std::optional<QString> author =
-        notBlankText(preview.uploader) ? notBlankText(preview.uploader) : listed.author;
+        notBlankPreviewText(preview.uploader) ? notBlankPreviewText(preview.uploader) : listed.author;
     const std::optional<QString> thumbnail =
-        notBlankText(preview.thumbnailUrl) ? notBlankText(preview.thumbnailUrl) : listed.thumbnail;
+        notBlankPreviewText(preview.thumbnailUrl) ? notBlankPreviewText(preview.thumbnailUrl) : listed.thumbnail;
     auto storing = repository->updatePreview(item.executionId, item.videoId, title, thumbnail, author,
                                              item.runtimeOwnerId, item.runtimeAttemptId);
     if (!co_await std::move(storing))

@@ -15,7 +15,7 @@ namespace {
 constexpr int kEnumerationEndIndex = 1000;
 constexpr qsizetype kMaxVideoIdLength = 128;
 
-std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
+std::optional<QString> trimmedListingText(const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;
@@ -27,7 +27,7 @@ std::optional<QString> flatMetadataJsonOf(const PlaylistVideo& entry)
 {
     Json object = Json::object();
     const auto add = [&object](const char* key, const std::optional<QString>& value) {
-        if (const auto kept = trimmedOrNone(value))
+        if (const auto kept = trimmedListingText(value))
             object[key] = toStdString(*kept);
     };
     add("title", entry.title);
@@ -152,9 +152,9 @@ PlaylistEnumerationResult PlaylistExecutionEnumerator::enumerateFull(const Playl
     }
     for (const PlaylistVideo& entry : unavailable) {
         PlaylistExecutionItemSeed seed = seedFor(entry.id.trimmed(), result.seeds.size());
-        seed.title = trimmedOrNone(entry.title);
-        seed.author = trimmedOrNone(entry.channel);
-        seed.thumbnail = trimmedOrNone(entry.thumbnail);
+        seed.title = trimmedListingText(entry.title);
+        seed.author = trimmedListingText(entry.channel);
+        seed.thumbnail = trimmedListingText(entry.thumbnail);
         seed.unavailable = true;
         result.seeds << seed;
     }

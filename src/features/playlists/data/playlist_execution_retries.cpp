@@ -32,7 +32,7 @@ const QList<ItemState>& retryableCancelledItemStates()
     return states;
 }
 
-QString stateList(const QList<ItemState>& states)
+QString retryStateList(const QList<ItemState>& states)
 {
     QStringList quoted;
     for (const ItemState state : states)
@@ -63,7 +63,7 @@ QSet<qint64> downloadsPresent(DatabaseSession& db, const QList<qint64>& ids, con
     return present;
 }
 
-QString idListJson(const QList<qint64>& ids)
+QString retryIdListJson(const QList<qint64>& ids)
 {
     Json list = Json::array();
     for (const qint64 id : ids)
@@ -116,7 +116,7 @@ PlaylistExecutionRetryBatch prepareItemsForRetry(DatabaseSession& db, const QStr
                                                  const std::optional<QString>& videoId = std::nullopt)
 {
     return db.transaction([&]() -> PlaylistExecutionRetryBatch {
-        const QString inStates = QStringLiteral(" AND state IN ") + stateList(states);
+        const QString inStates = QStringLiteral(" AND state IN ") + retryStateList(states);
         SqlArgs args{executionId};
         QString where = QStringLiteral("WHERE execution_id = ?") + inStates;
         if (videoId) {
@@ -169,7 +169,7 @@ PlaylistExecutionRetryBatch prepareItemsForRetry(DatabaseSession& db, const QStr
                 writeRetryItem(db,
                                QStringLiteral("UPDATE playlist_execution_items SET download_id = ?, download_ids_json = ?"
                                               " WHERE execution_id = ? AND video_id = ?"),
-                               {alive.first(), idListJson(alive), executionId, item.videoId});
+                               {alive.first(), retryIdListJson(alive), executionId, item.videoId});
         }
         if (restart.isEmpty() && reopened.isEmpty() && live.empty())
             return {};
