@@ -15,10 +15,10 @@ namespace korvel {
 
 namespace {
 
-using ItemState = PlaylistExecutionItemState;
+using PreparedItemState = PlaylistExecutionItemState;
 using Outcome = PlaylistMaterializationOutcome;
 using Step = SourcePreparationStepOutcome;
-using Intent = PlaylistExecutionControlIntent;
+using SteeringIntent = PlaylistExecutionControlIntent;
 
 QString newPreparationUuid()
 {
@@ -99,7 +99,7 @@ QCoro::Task<SourcePreparationStepOutcome> PlaylistExecutionCoordinator::prepareO
     std::optional<PlaylistExecutionSession> session = co_await std::move(reading);
     if (isEndedSession(session) || session->state == PlaylistExecutionState::awaitingChoice)
         co_return Step::drained;
-    if (session->controlIntent == Intent::pause)
+    if (session->controlIntent == SteeringIntent::pause)
         co_return Step::blocked;
 
     if (session->state == PlaylistExecutionState::enumerating) {
@@ -162,7 +162,7 @@ QCoro::Task<SourcePreparationStepOutcome> PlaylistExecutionCoordinator::prepareO
     session = co_await std::move(afterItem);
     if (!session)
         co_return Step::drained;
-    if (session->controlIntent == Intent::pause)
+    if (session->controlIntent == SteeringIntent::pause)
         co_return Step::blocked;
     if (session->state == PlaylistExecutionState::awaitingChoice) {
         if (m_deps.onAwaitingChoice)
@@ -190,7 +190,7 @@ QCoro::Task<> PlaylistExecutionCoordinator::prepareItem(PlaylistExecutionItem it
         failure = errorText(std::current_exception());
     }
     if (failure) {
-        auto failing = setItemState(item, ItemState::failed, failure);
+        auto failing = setItemState(item, PreparedItemState::failed, failure);
         co_await std::move(failing);
     }
 }
@@ -222,11 +222,11 @@ QCoro::Task<> PlaylistExecutionCoordinator::prepareClaimedItem(PlaylistExecution
     auto checking = repository->getSession(item.executionId);
     const std::optional<PlaylistExecutionSession> current = co_await std::move(checking);
     if (isEndedSession(current)) {
-        auto cancelling = setItemState(item, ItemState::cancelled);
+        auto cancelling = setItemState(item, PreparedItemState::cancelled);
         co_await std::move(cancelling);
         co_return;
     }
-    if (current->controlIntent == Intent::pause) {
+    if (current->controlIntent == SteeringIntent::pause) {
         auto deferring = repository->deferPausedPreparation(item);
         co_await std::move(deferring);
         co_return;
@@ -252,7 +252,7 @@ QCoro::Task<> PlaylistExecutionCoordinator::settleItem(PlaylistExecutionItem ite
     case Outcome::queued: {
         const QList<qint64> ids = result.linkedDownloadIds();
         if (ids.isEmpty()) {
-            auto failing = setItemState(item, ItemState::failed, QStringLiteral("download_row_not_found_after_start"));
+            auto failing = setItemState(item, PreparedItemState::failed, QStringLiteral("download_row_not_found_after_start"));
             co_await std::move(failing);
             co_return;
         }
@@ -271,7 +271,7 @@ QCoro::Task<> PlaylistExecutionCoordinator::settleItem(PlaylistExecutionItem ite
     case Outcome::deferred:
         co_return;
     case Outcome::awaitingChoice: {
-        auto waiting = setItemState(item, ItemState::awaitingChoice);
+        auto waiting = setItemState(item, PreparedItemState::awaitingChoice);
         co_await std::move(waiting);
         co_return;
     }
@@ -281,12 +281,12 @@ QCoro::Task<> PlaylistExecutionCoordinator::settleItem(PlaylistExecutionItem ite
         co_return;
     }
     case Outcome::skipped: {
-        auto skipping = setItemState(item, ItemState::skipped);
+        auto skipping = setItemState(item, PreparedItemState::skipped);
         co_await std::move(skipping);
         co_return;
     }
     case Outcome::failed: {
-        auto failing = setItemState(item, ItemState::failed,
+        auto failing = setItemState(item, PreparedItemState::failed,
                                     result.errorMessage.value_or(QStringLiteral("download_preparation_failed")));
         co_await std::move(failing);
         co_return;
@@ -294,7 +294,7 @@ QCoro::Task<> PlaylistExecutionCoordinator::settleItem(PlaylistExecutionItem ite
     case Outcome::cancelled:
         break;
     }
-    auto cancelling = setItemState(item, ItemState::cancelled);
+    auto cancelling = setItemState(item, PreparedItemState::cancelled);
     co_await std::move(cancelling);
 }
 
@@ -303,7 +303,7 @@ QCoro::Task<> PlaylistExecutionCoordinator::settleEndedExecutionItem(PlaylistExe
 {
     const QList<qint64> ids = result.outcome == Outcome::queued ? result.linkedDownloadIds() : QList<qint64>{};
     if (ids.isEmpty()) {
-        auto cancelling = setItemState(item, ItemState::cancelled);
+        auto cancelling = setItemState(item, PreparedItemState::cancelled);
         co_await std::move(cancelling);
         co_return;
     }
@@ -317,7 +317,7 @@ QCoro::Task<> PlaylistExecutionCoordinator::settleEndedExecutionItem(PlaylistExe
     if (!linked)
         co_return;
     // A download that refused stays linked to a running item.
-    auto settling = allCancelled ? setItemState(item, ItemState::cancelled) : setItemState(item, std::nullopt);
+    auto settling = allCancelled ? setItemState(item, PreparedItemState::cancelled) : setItemState(item, std::nullopt);
     co_await std::move(settling);
 }
 
@@ -365,25 +365,25 @@ QCoro::Task<> PlaylistExecutionCoordinator::reconcileLinkedControl(QString execu
     for (;;) {
         auto reading = repository->getSession(executionId);
         const std::optional<PlaylistExecutionSession> session = co_await std::move(reading);
-        if (!session || session->state == PlaylistExecutionState::cancelled || session->controlIntent == Intent::cancel) {
+        if (!session || session->state == PlaylistExecutionState::cancelled || session->controlIntent == SteeringIntent::cancel) {
             auto cancelling = cancelDownloads(executionId, downloadIds);
             co_await std::move(cancelling);
             co_return;
         }
         if (isTerminal(session->state))
             co_return;
-        const Intent actedOn = session->controlIntent;
-        if (actedOn == Intent::run && pausedHere.isEmpty())
+        const SteeringIntent actedOn = session->controlIntent;
+        if (actedOn == SteeringIntent::run && pausedHere.isEmpty())
             co_return;
         qint64 successes = 0;
         QList<qint64> refused;
-        const QList<qint64> targets = actedOn == Intent::pause ? downloadIds : pausedHere;
+        const QList<qint64> targets = actedOn == SteeringIntent::pause ? downloadIds : pausedHere;
         for (const qint64 id : targets) {
-            auto commanding = actedOn == Intent::pause ? m_deps.pauseDownload(id) : m_deps.resumeDownload(id);
+            auto commanding = actedOn == SteeringIntent::pause ? m_deps.pauseDownload(id) : m_deps.resumeDownload(id);
             const std::optional<bool> answer = co_await std::move(commanding);
             if (answer == true) {
                 ++successes;
-                if (actedOn == Intent::pause && !pausedHere.contains(id))
+                if (actedOn == SteeringIntent::pause && !pausedHere.contains(id))
                     pausedHere << id;
             } else {
                 refused << id;
