@@ -63,6 +63,21 @@ ListedItemMetadata listedItemMetadata(const std::optional<QString>& json)
     return wellFormed ? metadata : ListedItemMetadata{};
 }
 
+// The state an outcome that ends an item's preparation leaves it in.
+PlaylistExecutionItemState settledItemStateOf(PlaylistMaterializationOutcome outcome)
+{
+    switch (outcome) {
+    case Outcome::awaitingChoice:
+        return PreparedItemState::awaitingChoice;
+    case Outcome::skipped:
+        return PreparedItemState::skipped;
+    case Outcome::failed:
+        return PreparedItemState::failed;
+    default:
+        return PreparedItemState::cancelled;
+    }
+}
+
 bool isEndedSession(const std::optional<PlaylistExecutionSession>& session)
 {
     return !session || isTerminal(session->state);
@@ -269,33 +284,24 @@ QCoro::Task<> PlaylistExecutionCoordinator::settleItem(PlaylistExecutionItem ite
         co_return;
     }
     case Outcome::deferred:
+        // The materialiser handed the item back to live watch itself.
         co_return;
-    case Outcome::awaitingChoice: {
-        auto waiting = setItemState(item, PreparedItemState::awaitingChoice);
-        co_await std::move(waiting);
-        co_return;
-    }
     case Outcome::paused: {
         auto deferring = repository->deferPausedPreparation(item);
         co_await std::move(deferring);
         co_return;
     }
-    case Outcome::skipped: {
-        auto skipping = setItemState(item, PreparedItemState::skipped);
-        co_await std::move(skipping);
-        co_return;
-    }
-    case Outcome::failed: {
-        auto failing = setItemState(item, PreparedItemState::failed,
-                                    result.errorMessage.value_or(QStringLiteral("download_preparation_failed")));
-        co_await std::move(failing);
-        co_return;
-    }
+    case Outcome::awaitingChoice:
+    case Outcome::skipped:
+    case Outcome::failed:
     case Outcome::cancelled:
         break;
     }
-    auto cancelling = setItemState(item, PreparedItemState::cancelled);
-    co_await std::move(cancelling);
+    std::optional<QString> error;
+    if (result.outcome == Outcome::failed)
+        error = result.errorMessage.value_or(QStringLiteral("download_preparation_failed"));
+    auto settling = setItemState(item, settledItemStateOf(result.outcome), error);
+    co_await std::move(settling);
 }
 
 QCoro::Task<> PlaylistExecutionCoordinator::settleEndedExecutionItem(PlaylistExecutionItem item,
