@@ -1,6 +1,6 @@
 #include "features/following/data/channel_subscription_repository.h"
 #include "features/following/data/youtube_channel_repository.h"
-#include "features/following/domain/following_deadline.h"
+#include "core/utils/async/await_within.h"
 #include "features/following/domain/followed_source.h"
 #include "features/following/domain/subscription_auto_download.h"
 #include "support/manual_clock.h"

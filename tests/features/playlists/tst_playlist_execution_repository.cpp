@@ -1,12 +1,5 @@
-#include "core/database/database_session.h"
-#include "core/database/sqlite_connection.h"
-#include "features/playlists/data/playlist_execution_repository.h"
-#include "support/task_wait.h"
+#include "execution_tables_fixture.h"
 #include "support/test_registry.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-#include <QTest>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -14,52 +7,8 @@ using namespace korvel::test;
 using State = PlaylistExecutionState;
 using ItemState = PlaylistExecutionItemState;
 
-class PlaylistExecutionRepositoryTest : public QObject {
+class PlaylistExecutionRepositoryTest : public QObject, private ExecutionTablesFixture {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    std::shared_ptr<AppDatabase> m_db;
-    std::unique_ptr<PlaylistExecutionRepository> m_repo;
-
-    template <class F>
-    auto onDb(F job)
-    {
-        using R = std::invoke_result_t<F&, DatabaseSession&>;
-        const std::shared_ptr<AppDatabase> db = m_db;
-        return waitTask([](std::shared_ptr<AppDatabase> db, F job) -> QCoro::Task<R> {
-            co_return co_await db->run(std::move(job));
-        }(db, std::move(job)));
-    }
-    void sql(const QString& statement, const SqlArgs& args = {})
-    {
-        onDb([statement, args](DatabaseSession& s) {
-            s.connection().execute(statement, args);
-            return 0;
-        });
-    }
-    SqlValue scalar(const QString& statement, const SqlArgs& args = {})
-    {
-        return onDb([statement, args](DatabaseSession& s) { return s.connection().scalar(statement, args); });
-    }
-    QString sessionColumn(const QString& column, const QString& id = QStringLiteral("e1"))
-    {
-        return scalar(QStringLiteral("SELECT %1 FROM playlist_execution_sessions WHERE id = ?").arg(column), {id}).toText();
-    }
-    QString itemState(const QString& videoId, const QString& id = QStringLiteral("e1"))
-    {
-        return scalar(QStringLiteral("SELECT state FROM playlist_execution_items WHERE execution_id = ? AND video_id = ?"),
-                      {id, videoId})
-            .toText();
-    }
-    qint64 download(const QString& status)
-    {
-        return onDb([status](DatabaseSession& s) {
-            return s.connection().insert(QStringLiteral("INSERT INTO downloads (url, filename, save_path, status,"
-                                                        " download_method) VALUES ('https://example.com/v', 'v.mp4',"
-                                                        " '/media', ?, 'ytdlp')"),
-                                         {status});
-        });
-    }
 
     // Downloads 1 to `count`, for links that name ids directly.
     void downloads(int count)
@@ -68,52 +17,14 @@ class PlaylistExecutionRepositoryTest : public QObject {
             download(QStringLiteral("queued"));
     }
 
-    static QList<PlaylistExecutionItemSeed> seeds(int count)
-    {
-        QList<PlaylistExecutionItemSeed> out;
-        for (int i = 0; i < count; ++i)
-            out << PlaylistExecutionItemSeed{QStringLiteral("v%1").arg(i),
-                                             QStringLiteral("https://www.youtube.com/watch?v=v%1").arg(i), i};
-        return out;
-    }
-    void accept(const QString& id = QStringLiteral("e1"))
-    {
-        PlaylistExecutionCommand command;
-        command.executionId = id;
-        command.sourcePlaylistId = QStringLiteral("PL1");
-        command.sourceUrl = QStringLiteral("https://www.youtube.com/playlist?list=PL1");
-        command.title = QStringLiteral("Mix");
-        command.selectedVideoIds = {QStringLiteral("v0"), QStringLiteral("v1")};
-        waitTask(m_repo->accept(command));
-    }
-    // An execution past enumeration with the given items.
-    void prepared(const QList<ItemState>& states, const QString& id = QStringLiteral("e1"))
-    {
-        accept(id);
-        QVERIFY(waitTask(m_repo->materializeItems(id, seeds(int(states.size())), 0)));
-        for (int i = 0; i < states.size(); ++i)
-            sql(QStringLiteral("UPDATE playlist_execution_items SET state = ? WHERE execution_id = ? AND position = ?"),
-                {toWireName(states[i]), id, i});
-    }
-
 private Q_SLOTS:
-    void init()
-    {
-        m_db = std::make_shared<AppDatabase>(QDir(m_dir.path()).filePath(QStringLiteral("executions.db")));
-        m_repo = std::make_unique<PlaylistExecutionRepository>(m_db);
-    }
-    void cleanup()
-    {
-        m_repo.reset();
-        QCoro::waitFor(m_db->close());
-        m_db.reset();
-        QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("executions.db")));
-    }
+    void init() { open(); }
+    void cleanup() { close(); }
 
     void anAcceptedExecutionStartsEnumeratingWithTheSchemaDefaults()
     {
         accept();
-        const auto session = waitTask(m_repo->getSession(QStringLiteral("e1")));
+        const auto session = waitTask(repo->getSession(QStringLiteral("e1")));
         QVERIFY(session);
         QCOMPARE(session->state, State::enumerating);
         QCOMPARE(session->controlIntent, PlaylistExecutionControlIntent::run);
@@ -123,9 +34,9 @@ private Q_SLOTS:
         QCOMPARE(session->selectedVideoIds, (QStringList{QStringLiteral("v0"), QStringLiteral("v1")}));
         QVERIFY(session->excludedVideoIds.isEmpty());
         QVERIFY(scalar(QStringLiteral("SELECT excluded_video_ids_json FROM playlist_execution_sessions")).isNull());
-        QVERIFY(!waitTask(m_repo->getSession(QStringLiteral("missing"))));
+        QVERIFY(!waitTask(repo->getSession(QStringLiteral("missing"))));
         // The same id twice is the database's constraint error.
-        QVERIFY(failureOf(m_repo->accept(PlaylistExecutionCommand{QStringLiteral("e1")})));
+        QVERIFY(failureOf(repo->accept(PlaylistExecutionCommand{QStringLiteral("e1")})));
     }
 
     void materializingWritesEveryBatchOnce()
@@ -133,46 +44,46 @@ private Q_SLOTS:
         accept();
         QList<PlaylistExecutionItemSeed> many = seeds(600);
         many[3].unavailable = true;
-        QVERIFY(waitTask(m_repo->materializeItems(QStringLiteral("e1"), many, 2)));
-        QCOMPARE(waitTask(m_repo->countItems(QStringLiteral("e1"))), 600);
+        QVERIFY(waitTask(repo->materializeItems(QStringLiteral("e1"), many, 2)));
+        QCOMPARE(waitTask(repo->countItems(QStringLiteral("e1"))), 600);
         QCOMPARE(itemState(QStringLiteral("v3")), QStringLiteral("skipped"));
         QCOMPARE(sessionColumn(QStringLiteral("state")), QStringLiteral("preparing"));
         QCOMPARE(sessionColumn(QStringLiteral("resolved_total")), QStringLiteral("600"));
         QCOMPARE(sessionColumn(QStringLiteral("enumeration_warning_count")), QStringLiteral("2"));
-        const auto page = waitTask(m_repo->getItemsPage(QStringLiteral("e1"), 1, 599));
+        const auto page = waitTask(repo->getItemsPage(QStringLiteral("e1"), 1, 599));
         QCOMPARE(page.size(), 1);
         QCOMPARE(page.first().videoId, QStringLiteral("v599"));
-        QVERIFY(waitTask(m_repo->getItemsPage(QStringLiteral("e1"), 10, 600)).isEmpty());
+        QVERIFY(waitTask(repo->getItemsPage(QStringLiteral("e1"), 10, 600)).isEmpty());
     }
 
     void materializingIsRefusedOutsideARunningEnumeration()
     {
         accept();
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET control_intent = 'pause'"));
-        QVERIFY(!waitTask(m_repo->materializeItems(QStringLiteral("e1"), seeds(2), 0)));
+        QVERIFY(!waitTask(repo->materializeItems(QStringLiteral("e1"), seeds(2), 0)));
         QCOMPARE(sessionColumn(QStringLiteral("state")), QStringLiteral("enumerating"));
 
         // Items already written: a state error, and nothing of the second list stays.
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET control_intent = 'run'"));
-        QVERIFY(waitTask(m_repo->materializeItems(QStringLiteral("e1"), seeds(2), 0)));
+        QVERIFY(waitTask(repo->materializeItems(QStringLiteral("e1"), seeds(2), 0)));
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET state = 'enumerating'"));
-        const std::exception_ptr error = failureOf(m_repo->materializeItems(QStringLiteral("e1"), seeds(5), 0));
+        const std::exception_ptr error = failureOf(repo->materializeItems(QStringLiteral("e1"), seeds(5), 0));
         QVERIFY(error);
         try {
             std::rethrow_exception(error);
         } catch (const std::logic_error& e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("playlist_execution_already_materialized"));
         }
-        QCOMPARE(waitTask(m_repo->countItems(QStringLiteral("e1"))), 2);
+        QCOMPARE(waitTask(repo->countItems(QStringLiteral("e1"))), 2);
         QCOMPARE(sessionColumn(QStringLiteral("state")), QStringLiteral("enumerating"));
     }
 
     void anEmptyListingEndsAsFailed()
     {
         accept();
-        QVERIFY(waitTask(m_repo->materializeItems(QStringLiteral("e1"), {}, 0)));
+        QVERIFY(waitTask(repo->materializeItems(QStringLiteral("e1"), {}, 0)));
         QCOMPARE(sessionColumn(QStringLiteral("resolved_total")), QStringLiteral("0"));
-        waitTask(m_repo->finalizePreparation(QStringLiteral("e1")));
+        waitTask(repo->finalizePreparation(QStringLiteral("e1")));
         QCOMPARE(sessionColumn(QStringLiteral("state")), QStringLiteral("failed"));
         QCOMPARE(sessionColumn(QStringLiteral("error_summary")), QStringLiteral("playlist_contains_no_downloadable_items"));
         QVERIFY(!scalar(QStringLiteral("SELECT terminal_at FROM playlist_execution_sessions")).isNull());
@@ -183,8 +94,8 @@ private Q_SLOTS:
         accept();
         accept(QStringLiteral("e2"));
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET control_intent = 'pause' WHERE id = 'e2'"));
-        QVERIFY(waitTask(m_repo->failEnumeration(QStringLiteral("e1"), QStringLiteral("Playlist fetch failed: 403"))));
-        QVERIFY(!waitTask(m_repo->failEnumeration(QStringLiteral("e2"), QStringLiteral("x"))));
+        QVERIFY(waitTask(repo->failEnumeration(QStringLiteral("e1"), QStringLiteral("Playlist fetch failed: 403"))));
+        QVERIFY(!waitTask(repo->failEnumeration(QStringLiteral("e2"), QStringLiteral("x"))));
         QCOMPARE(sessionColumn(QStringLiteral("error_summary")), QStringLiteral("Playlist fetch failed: 403"));
         QCOMPARE(sessionColumn(QStringLiteral("state"), QStringLiteral("e2")), QStringLiteral("enumerating"));
     }
@@ -194,11 +105,11 @@ private Q_SLOTS:
         prepared({ItemState::skeleton, ItemState::skeleton, ItemState::skeleton, ItemState::skeleton});
         sql(QStringLiteral("UPDATE playlist_execution_items SET trigger_kind = 'liveWatch' WHERE video_id = 'v0'"));
         sql(QStringLiteral("UPDATE playlist_execution_items SET runtime_owner_id = 'other' WHERE video_id = 'v1'"));
-        QVERIFY(failureOf(m_repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral(" "), QStringLiteral("o"))));
+        QVERIFY(failureOf(repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral(" "), QStringLiteral("o"))));
 
         // Two claims at once never get the same item.
-        auto first = m_repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral("a1"), QStringLiteral("playlist-1"));
-        auto second = m_repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral("a2"), QStringLiteral("playlist-2"));
+        auto first = repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral("a1"), QStringLiteral("playlist-1"));
+        auto second = repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral("a2"), QStringLiteral("playlist-2"));
         const auto a = waitTask(std::move(first));
         const auto b = waitTask(std::move(second));
         QVERIFY(a && b);
@@ -207,19 +118,19 @@ private Q_SLOTS:
         QCOMPARE(a->state, ItemState::enriching);
         QCOMPARE(a->runtimeAttemptId, std::optional(QStringLiteral("a1")));
         QCOMPARE(scalar(QStringLiteral("SELECT attempt_count FROM playlist_execution_items WHERE video_id = 'v2'")).toInt(), 1);
-        QVERIFY(!waitTask(m_repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral("a3"), QStringLiteral("o"))));
+        QVERIFY(!waitTask(repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral("a3"), QStringLiteral("o"))));
 
         // Writes of a released claim change nothing; a state-less write only releases.
-        QVERIFY(waitTask(m_repo->updatePreview(QStringLiteral("e1"), QStringLiteral("v2"), QStringLiteral("T"), std::nullopt,
+        QVERIFY(waitTask(repo->updatePreview(QStringLiteral("e1"), QStringLiteral("v2"), QStringLiteral("T"), std::nullopt,
                                                std::nullopt, QStringLiteral("playlist-1"), QStringLiteral("a1"))));
         QCOMPARE(itemState(QStringLiteral("v2")), QStringLiteral("extracting"));
         sql(QStringLiteral("UPDATE playlist_execution_items SET error_message = 'kept' WHERE video_id = 'v2'"));
-        QVERIFY(waitTask(m_repo->updateItemState(QStringLiteral("e1"), QStringLiteral("v2"), std::nullopt, std::nullopt,
+        QVERIFY(waitTask(repo->updateItemState(QStringLiteral("e1"), QStringLiteral("v2"), std::nullopt, std::nullopt,
                                                  QStringLiteral("playlist-1"), QStringLiteral("a1"))));
         QCOMPARE(itemState(QStringLiteral("v2")), QStringLiteral("extracting"));
         QCOMPARE(scalar(QStringLiteral("SELECT error_message FROM playlist_execution_items WHERE video_id = 'v2'")).toText(),
                  QStringLiteral("kept"));
-        QVERIFY(!waitTask(m_repo->updateItemState(QStringLiteral("e1"), QStringLiteral("v2"), ItemState::failed,
+        QVERIFY(!waitTask(repo->updateItemState(QStringLiteral("e1"), QStringLiteral("v2"), ItemState::failed,
                                                   QStringLiteral("x"), QStringLiteral("playlist-1"), QStringLiteral("a1"))));
         QCOMPARE(itemState(QStringLiteral("v2")), QStringLiteral("extracting"));
     }
@@ -236,19 +147,19 @@ private Q_SLOTS:
         QFETCH(QString, change);
         prepared({ItemState::skeleton});
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET ") + change);
-        QVERIFY(!waitTask(m_repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral("a"), QStringLiteral("o"))));
+        QVERIFY(!waitTask(repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral("a"), QStringLiteral("o"))));
         QCOMPARE(itemState(QStringLiteral("v0")), QStringLiteral("skeleton"));
     }
 
     void aPausedPreparationGoesBackToItsTurn()
     {
         prepared({ItemState::skeleton, ItemState::skeleton});
-        const auto item = waitTask(m_repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral("a"), QStringLiteral("o")));
+        const auto item = waitTask(repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral("a"), QStringLiteral("o")));
         QVERIFY(item);
-        QVERIFY(waitTask(m_repo->deferPausedPreparation(*item)));
+        QVERIFY(waitTask(repo->deferPausedPreparation(*item)));
         QCOMPARE(itemState(QStringLiteral("v0")), QStringLiteral("skeleton"));
         QVERIFY(scalar(QStringLiteral("SELECT runtime_owner_id FROM playlist_execution_items WHERE video_id = 'v0'")).isNull());
-        const auto again = waitTask(m_repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral("b"), QStringLiteral("o")));
+        const auto again = waitTask(repo->claimNextForPreparation(QStringLiteral("e1"), QStringLiteral("b"), QStringLiteral("o")));
         QCOMPARE(again->videoId, QStringLiteral("v0"));
     }
 
@@ -271,7 +182,7 @@ private Q_SLOTS:
         for (const int s : items)
             states << ItemState(s);
         prepared(states);
-        waitTask(m_repo->finalizePreparation(QStringLiteral("e1")));
+        waitTask(repo->finalizePreparation(QStringLiteral("e1")));
         QTEST(sessionColumn(QStringLiteral("state")), "state");
         const bool terminal = isTerminal(playlistExecutionStateFromWire(sessionColumn(QStringLiteral("state"))));
         QCOMPARE(!scalar(QStringLiteral("SELECT terminal_at FROM playlist_execution_sessions")).isNull(), terminal);
@@ -281,7 +192,7 @@ private Q_SLOTS:
     {
         prepared({ItemState::completed});
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET state = 'cancelled'"));
-        waitTask(m_repo->finalizePreparation(QStringLiteral("e1")));
+        waitTask(repo->finalizePreparation(QStringLiteral("e1")));
         QCOMPARE(sessionColumn(QStringLiteral("state")), QStringLiteral("cancelled"));
     }
 
@@ -289,11 +200,11 @@ private Q_SLOTS:
     {
         prepared({ItemState::skeleton});
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET error_summary = 'boom'"));
-        waitTask(m_repo->updateSessionState(QStringLiteral("e1"), State::preparing));
+        waitTask(repo->updateSessionState(QStringLiteral("e1"), State::preparing));
         QVERIFY(scalar(QStringLiteral("SELECT error_summary FROM playlist_execution_sessions")).isNull());
         const QString failure = PlaylistExecutionControlFailure{1, 2, QStringLiteral("boom")}.toStoredSummary();
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET error_summary = ?"), {failure});
-        waitTask(m_repo->updateSessionState(QStringLiteral("e1"), State::preparing));
+        waitTask(repo->updateSessionState(QStringLiteral("e1"), State::preparing));
         QCOMPARE(sessionColumn(QStringLiteral("error_summary")), failure);
     }
 
@@ -301,14 +212,14 @@ private Q_SLOTS:
     {
         prepared({ItemState::awaitingChoice, ItemState::completed});
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET state = 'awaitingChoice', control_intent = 'pause'"));
-        QVERIFY(!waitTask(m_repo->resumeAwaitingChoice(QStringLiteral("e1"))));
+        QVERIFY(!waitTask(repo->resumeAwaitingChoice(QStringLiteral("e1"))));
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET control_intent = 'run'"));
-        QVERIFY(waitTask(m_repo->resumeAwaitingChoice(QStringLiteral("e1"))));
+        QVERIFY(waitTask(repo->resumeAwaitingChoice(QStringLiteral("e1"))));
         QCOMPARE(itemState(QStringLiteral("v0")), QStringLiteral("skeleton"));
         QCOMPARE(sessionColumn(QStringLiteral("state")), QStringLiteral("preparing"));
         // Nothing left waiting: refused, and the session stays as it is.
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET state = 'awaitingChoice'"));
-        QVERIFY(!waitTask(m_repo->resumeAwaitingChoice(QStringLiteral("e1"))));
+        QVERIFY(!waitTask(repo->resumeAwaitingChoice(QStringLiteral("e1"))));
         QCOMPARE(sessionColumn(QStringLiteral("state")), QStringLiteral("awaitingChoice"));
     }
 
@@ -316,31 +227,31 @@ private Q_SLOTS:
     {
         prepared({ItemState::skeleton});
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET state = 'awaitingChoice'"));
-        QVERIFY(waitTask(m_repo->pauseExecution(QStringLiteral("e1"))));
-        QVERIFY(waitTask(m_repo->resumeExecution(QStringLiteral("e1"))));
-        QVERIFY(!waitTask(m_repo->resumeExecution(QStringLiteral("e1"))));
+        QVERIFY(waitTask(repo->pauseExecution(QStringLiteral("e1"))));
+        QVERIFY(waitTask(repo->resumeExecution(QStringLiteral("e1"))));
+        QVERIFY(!waitTask(repo->resumeExecution(QStringLiteral("e1"))));
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET state = 'completed'"));
-        QVERIFY(!waitTask(m_repo->pauseExecution(QStringLiteral("e1"))));
+        QVERIFY(!waitTask(repo->pauseExecution(QStringLiteral("e1"))));
     }
 
     void controlOutcomesKeepTheFirstSummary()
     {
         prepared({ItemState::skeleton});
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET error_summary = 'plain'"));
-        waitTask(m_repo->recordControlOutcome(QStringLiteral("e1"), 0, 3));
+        waitTask(repo->recordControlOutcome(QStringLiteral("e1"), 0, 3));
         QCOMPARE(sessionColumn(QStringLiteral("error_summary")), QStringLiteral("plain"));
         // Not paused: a refusal is not recorded.
-        waitTask(m_repo->recordControlOutcome(QStringLiteral("e1"), 2, 5));
+        waitTask(repo->recordControlOutcome(QStringLiteral("e1"), 2, 5));
         QCOMPARE(sessionColumn(QStringLiteral("error_summary")), QStringLiteral("plain"));
 
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET control_intent = 'pause'"));
-        waitTask(m_repo->recordControlOutcome(QStringLiteral("e1"), 2, 5));
+        waitTask(repo->recordControlOutcome(QStringLiteral("e1"), 2, 5));
         QCOMPARE(sessionColumn(QStringLiteral("error_summary")),
                  (PlaylistExecutionControlFailure{5, 2, QStringLiteral("plain")}.toStoredSummary()));
-        waitTask(m_repo->recordControlOutcome(QStringLiteral("e1"), 1, 6));
+        waitTask(repo->recordControlOutcome(QStringLiteral("e1"), 1, 6));
         QCOMPARE(sessionColumn(QStringLiteral("error_summary")),
                  (PlaylistExecutionControlFailure{6, 1, QStringLiteral("plain")}.toStoredSummary()));
-        waitTask(m_repo->recordControlOutcome(QStringLiteral("e1"), 0, 7));
+        waitTask(repo->recordControlOutcome(QStringLiteral("e1"), 0, 7));
         QCOMPARE(sessionColumn(QStringLiteral("error_summary")), QStringLiteral("plain"));
     }
 
@@ -363,9 +274,9 @@ private Q_SLOTS:
         prepared({ItemState::skeleton});
         const qint64 linked = download(status);
         const qint64 stranger = download(status);
-        QVERIFY(waitTask(m_repo->linkDownloads({linked}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v0"))));
+        QVERIFY(waitTask(repo->linkDownloads({linked}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v0"))));
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET control_intent = ?"), {intent});
-        const bool stored = waitTask(m_repo->recordLinkedControlRefusals(
+        const bool stored = waitTask(repo->recordLinkedControlRefusals(
             QStringLiteral("e1"), playlistExecutionControlIntentFromWire(intent), {linked, linked, stranger}, 4));
         QCOMPARE(stored, recorded);
         if (recorded) {
@@ -379,11 +290,11 @@ private Q_SLOTS:
     {
         prepared({ItemState::skeleton, ItemState::awaitingChoice, ItemState::skipped, ItemState::downloading});
         const qint64 running = download(QStringLiteral("downloading"));
-        QVERIFY(waitTask(m_repo->linkDownloads({running}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v3"))));
+        QVERIFY(waitTask(repo->linkDownloads({running}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v3"))));
         sql(QStringLiteral("UPDATE playlist_execution_items SET state = 'downloading' WHERE video_id = 'v3'"));
-        QCOMPARE(waitTask(m_repo->getCancellationSummary(QStringLiteral("e1"))),
+        QCOMPARE(waitTask(repo->getCancellationSummary(QStringLiteral("e1"))),
                  (PlaylistExecutionCancellationSummary{4, 0, 3}));
-        waitTask(m_repo->cancelExecution(QStringLiteral("e1")));
+        waitTask(repo->cancelExecution(QStringLiteral("e1")));
         QCOMPARE(itemState(QStringLiteral("v0")), QStringLiteral("cancelled"));
         QCOMPARE(itemState(QStringLiteral("v1")), QStringLiteral("cancelled"));
         QCOMPARE(itemState(QStringLiteral("v2")), QStringLiteral("skipped"));
@@ -392,20 +303,20 @@ private Q_SLOTS:
         QCOMPARE(sessionColumn(QStringLiteral("control_intent")), QStringLiteral("cancel"));
 
         // The download that went on running reopens the execution, paused.
-        QVERIFY(waitTask(m_repo->retainRefusedCancellation(QStringLiteral("e1"), {running}, 2)));
+        QVERIFY(waitTask(repo->retainRefusedCancellation(QStringLiteral("e1"), {running}, 2)));
         QCOMPARE(sessionColumn(QStringLiteral("state")), QStringLiteral("active"));
         QCOMPARE(sessionColumn(QStringLiteral("control_intent")), QStringLiteral("pause"));
         QVERIFY(scalar(QStringLiteral("SELECT terminal_at FROM playlist_execution_sessions")).isNull());
-        QCOMPARE(waitTask(m_repo->getCancellationSummary(QStringLiteral("nothing"))), PlaylistExecutionCancellationSummary{});
+        QCOMPARE(waitTask(repo->getCancellationSummary(QStringLiteral("nothing"))), PlaylistExecutionCancellationSummary{});
     }
 
     void aCancellationWhoseDownloadsEndedStaysCancelled()
     {
         prepared({ItemState::queued});
         const qint64 done = download(QStringLiteral("completed"));
-        QVERIFY(waitTask(m_repo->linkDownloads({done}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v0"))));
-        waitTask(m_repo->cancelExecution(QStringLiteral("e1")));
-        QVERIFY(!waitTask(m_repo->retainRefusedCancellation(QStringLiteral("e1"), {done}, 0)));
+        QVERIFY(waitTask(repo->linkDownloads({done}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v0"))));
+        waitTask(repo->cancelExecution(QStringLiteral("e1")));
+        QVERIFY(!waitTask(repo->retainRefusedCancellation(QStringLiteral("e1"), {done}, 0)));
         QCOMPARE(sessionColumn(QStringLiteral("state")), QStringLiteral("cancelled"));
     }
 
@@ -413,39 +324,39 @@ private Q_SLOTS:
     {
         downloads(11);
         prepared({ItemState::extracting, ItemState::skeleton});
-        QVERIFY(!waitTask(m_repo->linkDownloads({0, -3}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v0"))));
+        QVERIFY(!waitTask(repo->linkDownloads({0, -3}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v0"))));
         QCOMPARE(itemState(QStringLiteral("v0")), QStringLiteral("extracting"));
         sql(QStringLiteral("UPDATE playlist_execution_items SET runtime_owner_id = 'o', runtime_attempt_id = 'a' WHERE video_id = 'v0'"));
-        QVERIFY(!waitTask(m_repo->linkDownloads({7}, QStringLiteral("e1"), QStringLiteral("stale"), QStringLiteral("o"), QStringLiteral("v0"))));
-        QVERIFY(waitTask(m_repo->linkDownloads({7, 0, 7, 9}, QStringLiteral("e1"), QStringLiteral("a"), QStringLiteral("o"), QStringLiteral("v0"))));
+        QVERIFY(!waitTask(repo->linkDownloads({7}, QStringLiteral("e1"), QStringLiteral("stale"), QStringLiteral("o"), QStringLiteral("v0"))));
+        QVERIFY(waitTask(repo->linkDownloads({7, 0, 7, 9}, QStringLiteral("e1"), QStringLiteral("a"), QStringLiteral("o"), QStringLiteral("v0"))));
         QCOMPARE(scalar(QStringLiteral("SELECT download_id FROM playlist_execution_items WHERE video_id = 'v0'")).toInt(), 7);
         QCOMPARE(scalar(QStringLiteral("SELECT download_ids_json FROM playlist_execution_items WHERE video_id = 'v0'")).toText(),
                  QStringLiteral("[7,9]"));
         QCOMPARE(itemState(QStringLiteral("v0")), QStringLiteral("queued"));
         QVERIFY(scalar(QStringLiteral("SELECT runtime_owner_id FROM playlist_execution_items WHERE video_id = 'v0'")).isNull());
-        QVERIFY(waitTask(m_repo->linkDownloads({9, 11}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v1"))));
-        QCOMPARE(waitTask(m_repo->getLinkedDownloadIds(QStringLiteral("e1"))), (QList<qint64>{7, 9, 11}));
+        QVERIFY(waitTask(repo->linkDownloads({9, 11}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v1"))));
+        QCOMPARE(waitTask(repo->getLinkedDownloadIds(QStringLiteral("e1"))), (QList<qint64>{7, 9, 11}));
     }
 
     void reconcilingFollowsEveryDownloadOfAnItem()
     {
         downloads(4);
         prepared({ItemState::queued, ItemState::queued, ItemState::skeleton});
-        QVERIFY(waitTask(m_repo->linkDownloads({1, 2}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v0"))));
-        QVERIFY(waitTask(m_repo->linkDownloads({3}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v1"))));
+        QVERIFY(waitTask(repo->linkDownloads({1, 2}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v0"))));
+        QVERIFY(waitTask(repo->linkDownloads({3}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v1"))));
         sql(QStringLiteral("UPDATE playlist_execution_items SET download_id = 4, trigger_kind = 'liveWatch' WHERE video_id = 'v2'"));
 
-        waitTask(m_repo->reconcileDownloadStates({{1, ItemState::completed}, {2, ItemState::downloading},
+        waitTask(repo->reconcileDownloadStates({{1, ItemState::completed}, {2, ItemState::downloading},
                                                   {3, ItemState::failed}, {4, ItemState::completed}}));
         QCOMPARE(itemState(QStringLiteral("v0")), QStringLiteral("downloading"));
         QCOMPARE(itemState(QStringLiteral("v1")), QStringLiteral("failed"));
         QCOMPARE(itemState(QStringLiteral("v2")), QStringLiteral("skeleton"));
         // A download the map does not name keeps the item's own state in the count.
-        waitTask(m_repo->reconcileDownloadStates({{1, ItemState::completed}}));
+        waitTask(repo->reconcileDownloadStates({{1, ItemState::completed}}));
         QCOMPARE(itemState(QStringLiteral("v0")), QStringLiteral("downloading"));
 
         sql(QStringLiteral("UPDATE playlist_execution_items SET state = 'skipped' WHERE video_id = 'v2'"));
-        waitTask(m_repo->reconcileDownloadStates({{1, ItemState::completed}, {2, ItemState::completed}}));
+        waitTask(repo->reconcileDownloadStates({{1, ItemState::completed}, {2, ItemState::completed}}));
         QCOMPARE(itemState(QStringLiteral("v0")), QStringLiteral("completed"));
         QCOMPARE(sessionColumn(QStringLiteral("state")), QStringLiteral("completed_with_errors"));
         QVERIFY(!scalar(QStringLiteral("SELECT terminal_at FROM playlist_execution_sessions")).isNull());
@@ -455,20 +366,20 @@ private Q_SLOTS:
     {
         downloads(1);
         prepared({ItemState::queued});
-        QVERIFY(waitTask(m_repo->linkDownloads({1}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v0"))));
+        QVERIFY(waitTask(repo->linkDownloads({1}, QStringLiteral("e1"), std::nullopt, std::nullopt, QStringLiteral("v0"))));
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET state = 'cancelled'"));
-        waitTask(m_repo->reconcileDownloadStates({{1, ItemState::completed}}));
+        waitTask(repo->reconcileDownloadStates({{1, ItemState::completed}}));
         QCOMPARE(itemState(QStringLiteral("v0")), QStringLiteral("completed"));
         QCOMPARE(sessionColumn(QStringLiteral("state")), QStringLiteral("cancelled"));
-        waitTask(m_repo->reconcileDownloadStates({}));
+        waitTask(repo->reconcileDownloadStates({}));
     }
 
     void deletingTakesTheItemsAlong()
     {
         prepared({ItemState::skeleton, ItemState::skeleton});
-        waitTask(m_repo->deleteExecution(QStringLiteral("e1")));
+        waitTask(repo->deleteExecution(QStringLiteral("e1")));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM playlist_execution_items")).toInt(), 0);
-        waitTask(m_repo->deleteExecution(QStringLiteral("e1")));
+        waitTask(repo->deleteExecution(QStringLiteral("e1")));
     }
 };
 

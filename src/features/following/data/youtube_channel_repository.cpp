@@ -3,7 +3,8 @@
 #include "bridge/engine_lib_api.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/url/uri.h"
-#include "features/following/domain/following_deadline.h"
+#include "core/utils/async/await_within.h"
+#include "features/media_types/native_playlist_records.h"
 
 #include <QRegularExpression>
 
@@ -181,21 +182,7 @@ ChannelInfo YouTubeChannelRepository::mapNativeChannelDto(const bridge::ChannelI
 
 PlaylistVideo YouTubeChannelRepository::mapNativeVideoDto(const bridge::PlaylistVideoDto& dto)
 {
-    PlaylistVideo video;
-    video.id = dto.id;
-    video.title = dto.title;
-    video.url = dto.url;
-    video.thumbnail = dto.thumbnail;
-    video.durationSeconds = channelCountOf(dto.durationSeconds);
-    video.channel = dto.channel;
-    video.channelId = dto.channelId;
-    video.viewCount = channelCountOf(dto.viewCount);
-    video.uploadDate = dto.uploadDate;
-    video.liveStatus = dto.liveStatus;
-    if (dto.releaseTimestamp)
-        video.releaseTimestamp = QDateTime::fromSecsSinceEpoch(*dto.releaseTimestamp, Qt::UTC);
-    video.availability = dto.availability;
-    return video;
+    return playlistVideoFromNative(dto);
 }
 
 } // namespace korvel

@@ -2,7 +2,7 @@
 
 #include "core/errors/result.h"
 #include "features/following/domain/followed_source.h"
-#include "features/following/domain/playlist_video.h"
+#include "features/media_types/playlist_video.h"
 
 #include <QCoroTask>
 #include <QList>

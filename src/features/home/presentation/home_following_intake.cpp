@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/utils/url/url_normalizer.h"
-#include "features/following/domain/following_deadline.h"
+#include "core/utils/async/await_within.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 

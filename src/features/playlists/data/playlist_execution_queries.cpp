@@ -4,6 +4,7 @@
 #include "features/playlists/data/playlist_execution_store.h"
 
 #include "core/database/database_session.h"
+#include "core/database/sql_lists.h"
 #include "core/database/sqlite_connection.h"
 
 namespace korvel::PlaylistExecutionStore {
@@ -40,6 +41,19 @@ QList<PlaylistExecutionItem> getItemsPage(DatabaseSession& db, const QString& ex
                                        {executionId, limit, offset}))
         items << PlaylistExecutionItemRows::toItem(row);
     return items;
+}
+
+QMap<QString, PlaylistExecutionSession> getSessionsByIds(DatabaseSession& db, const QSet<QString>& executionIds)
+{
+    QMap<QString, PlaylistExecutionSession> out;
+    forChunks(QList<QString>(executionIds.cbegin(), executionIds.cend()), DatabaseSession::kIdChunk,
+              [&](const QList<QString>& chunk) {
+                  for (const PlaylistExecutionSession& session : sessionList(db.rows(
+                           kSessionTable, QStringLiteral("WHERE id IN (%1)").arg(placeholders(1, int(chunk.size()))),
+                           toArgs(chunk))))
+                      out.insert(session.id, session);
+              });
+    return out;
 }
 
 QList<PlaylistExecutionSession> sessions(DatabaseSession& db)

@@ -109,6 +109,14 @@ QCoro::Task<std::optional<PlaylistExecutionSession>> PlaylistExecutionRepository
     KORVEL_EXECUTION_STORE_CALL(Store::getSession(db, executionId));
 }
 
+QCoro::Task<QMap<QString, PlaylistExecutionSession>>
+PlaylistExecutionRepository::getSessionsByIds(QSet<QString> executionIds)
+{
+    if (executionIds.isEmpty())
+        return []() -> QCoro::Task<QMap<QString, PlaylistExecutionSession>> { co_return {}; }();
+    KORVEL_EXECUTION_STORE_CALL(Store::getSessionsByIds(db, executionIds));
+}
+
 QCoro::Task<QList<PlaylistExecutionItem>> PlaylistExecutionRepository::getItemsPage(QString executionId, qint64 limit,
                                                                                    qint64 offset)
 {
@@ -179,6 +187,36 @@ QCoro::Task<QList<qint64>> PlaylistExecutionRepository::getLinkedDownloadIds(QSt
 QCoro::Task<> PlaylistExecutionRepository::reconcileDownloadStates(QHash<qint64, ItemState> implied)
 {
     KORVEL_EXECUTION_STORE_CALL(Store::reconcileDownloadStates(db, implied));
+}
+
+QCoro::Task<> PlaylistExecutionRepository::retryExecution(QString executionId)
+{
+    KORVEL_EXECUTION_STORE_CALL(Store::retryExecution(db, executionId));
+}
+
+QCoro::Task<PlaylistExecutionRetryBatch> PlaylistExecutionRepository::retryFailedItems(QString executionId)
+{
+    KORVEL_EXECUTION_STORE_CALL(Store::retryFailedItems(db, executionId));
+}
+
+QCoro::Task<PlaylistExecutionRetryBatch> PlaylistExecutionRepository::retryCancelledItems(QString executionId)
+{
+    KORVEL_EXECUTION_STORE_CALL(Store::retryCancelledItems(db, executionId));
+}
+
+QCoro::Task<PlaylistExecutionRetryBatch> PlaylistExecutionRepository::retryItem(QString executionId, QString videoId)
+{
+    KORVEL_EXECUTION_STORE_CALL(Store::retryItem(db, executionId, videoId));
+}
+
+QCoro::Task<QList<PlaylistExecutionSession>> PlaylistExecutionRepository::getRecoverableSessions()
+{
+    KORVEL_EXECUTION_STORE_CALL(Store::recoverableSessions(db));
+}
+
+QCoro::Task<> PlaylistExecutionRepository::recoverInterruptedPreparation()
+{
+    KORVEL_EXECUTION_STORE_CALL(Store::recoverInterruptedPreparation(db));
 }
 
 #undef KORVEL_EXECUTION_STORE_CALL

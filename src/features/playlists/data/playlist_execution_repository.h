@@ -9,6 +9,9 @@
 
 namespace korvel {
 
+template <class T>
+class PlaylistExecutionStream;
+
 // The one writer of the two execution tables. Every operation is awaited
 // from the main loop and runs on the database worker; the rules live in
 // PlaylistExecutionStore.
@@ -41,8 +44,12 @@ public:
     QCoro::Task<bool> resumeAwaitingChoice(QString executionId);
 
     QCoro::Task<std::optional<PlaylistExecutionSession>> getSession(QString executionId);
+    QCoro::Task<QMap<QString, PlaylistExecutionSession>> getSessionsByIds(QSet<QString> executionIds);
     QCoro::Task<QList<PlaylistExecutionItem>> getItemsPage(QString executionId, qint64 limit, qint64 offset);
     QCoro::Task<> deleteExecution(QString executionId);
+    // Live answers, for as long as the returned stream is held.
+    std::shared_ptr<PlaylistExecutionStream<QList<PlaylistExecutionSession>>> watchPendingItemSessions() const;
+    std::shared_ptr<PlaylistExecutionStream<QMap<QString, PlaylistExecutionHistorySummary>>> watchHistorySummaries() const;
 
     QCoro::Task<bool> pauseExecution(QString executionId);
     QCoro::Task<bool> resumeExecution(QString executionId);
@@ -58,6 +65,13 @@ public:
                                     OptText runtimeOwnerId, QString videoId, bool releaseRuntimeOwnership = true);
     QCoro::Task<QList<qint64>> getLinkedDownloadIds(QString executionId);
     QCoro::Task<> reconcileDownloadStates(QHash<qint64, ItemState> implied);
+
+    QCoro::Task<> retryExecution(QString executionId);
+    QCoro::Task<PlaylistExecutionRetryBatch> retryFailedItems(QString executionId);
+    QCoro::Task<PlaylistExecutionRetryBatch> retryCancelledItems(QString executionId);
+    QCoro::Task<PlaylistExecutionRetryBatch> retryItem(QString executionId, QString videoId);
+    QCoro::Task<QList<PlaylistExecutionSession>> getRecoverableSessions();
+    QCoro::Task<> recoverInterruptedPreparation();
 
 private:
     std::shared_ptr<AppDatabase> m_database;

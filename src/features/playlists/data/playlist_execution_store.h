@@ -2,6 +2,7 @@
 
 #include "features/playlists/domain/playlist_execution_command.h"
 #include "features/playlists/domain/playlist_execution_item.h"
+#include "features/playlists/domain/playlist_execution_retry_batch.h"
 
 #include <QHash>
 #include <QMap>
@@ -48,6 +49,7 @@ State deriveTerminalExecutionState(const QList<ItemState>& states);
 std::optional<PlaylistExecutionSession> getSession(DatabaseSession& db, const QString& executionId);
 QList<PlaylistExecutionItem> getItemsPage(DatabaseSession& db, const QString& executionId, qint64 limit,
                                           qint64 offset);
+QMap<QString, PlaylistExecutionSession> getSessionsByIds(DatabaseSession& db, const QSet<QString>& executionIds);
 QList<PlaylistExecutionSession> sessions(DatabaseSession& db);
 QList<PlaylistExecutionSession> pendingItemSessions(DatabaseSession& db);
 QMap<QString, PlaylistExecutionHistorySummary> historySummaries(DatabaseSession& db);
@@ -72,6 +74,15 @@ bool linkDownloads(DatabaseSession& db, const QList<qint64>& downloadIds, const 
                    const QString& videoId, bool releaseRuntimeOwnership = true);
 QList<qint64> getLinkedDownloadIds(DatabaseSession& db, const QString& executionId);
 void reconcileDownloadStates(DatabaseSession& db, const QHash<qint64, ItemState>& implied);
+
+// Retries and start-up recovery
+void retryExecution(DatabaseSession& db, const QString& executionId);
+PlaylistExecutionRetryBatch retryFailedItems(DatabaseSession& db, const QString& executionId);
+PlaylistExecutionRetryBatch retryCancelledItems(DatabaseSession& db, const QString& executionId);
+PlaylistExecutionRetryBatch retryItem(DatabaseSession& db, const QString& executionId, const QString& videoId);
+// Running, unpaused executions that preparation can take up again, oldest first.
+QList<PlaylistExecutionSession> recoverableSessions(DatabaseSession& db);
+void recoverInterruptedPreparation(DatabaseSession& db);
 
 } // namespace PlaylistExecutionStore
 

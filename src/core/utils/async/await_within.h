@@ -13,14 +13,14 @@ namespace korvel {
 
 namespace detail {
 template <class T>
-struct FollowingDeadlineState {
+struct AwaitWithinState {
     std::optional<T> value;
     std::exception_ptr error;
     Latch done;
 };
 
 template <class T>
-QCoro::Task<> driveFollowingDeadline(std::shared_ptr<FollowingDeadlineState<T>> state, QCoro::Task<T> task)
+QCoro::Task<> driveAwaitWithin(std::shared_ptr<AwaitWithinState<T>> state, QCoro::Task<T> task)
 {
     try {
         state->value.emplace(co_await std::move(task));
@@ -36,9 +36,9 @@ QCoro::Task<> driveFollowingDeadline(std::shared_ptr<FollowingDeadlineState<T>> 
 template <class T>
 QCoro::Task<std::optional<T>> awaitWithin(TimerSource& timers, Microseconds limit, QCoro::Task<T> task)
 {
-    auto state = std::make_shared<detail::FollowingDeadlineState<T>>();
-    detach(detail::driveFollowingDeadline(state, std::move(task)), &state->done);
-    const std::weak_ptr<detail::FollowingDeadlineState<T>> weak = state;
+    auto state = std::make_shared<detail::AwaitWithinState<T>>();
+    detach(detail::driveAwaitWithin(state, std::move(task)), &state->done);
+    const std::weak_ptr<detail::AwaitWithinState<T>> weak = state;
     const std::unique_ptr<TimerSource::Handle> deadline = timers.singleShot(limit, [weak] {
         if (const auto waiting = weak.lock())
             waiting->done.open();

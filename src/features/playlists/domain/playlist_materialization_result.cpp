@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/execution_materialization.h"
+#include "features/playlists/domain/playlist_materialization_result.h"
 
 namespace korvel {
 

@@ -6,7 +6,7 @@
 
 namespace korvel {
 
-// One entry of a channel or creator listing, newest first.
+// One entry of a playlist, channel or creator listing.
 struct PlaylistVideo {
     QString id;
     QString title;
@@ -24,6 +24,11 @@ struct PlaylistVideo {
 
     // The video's high-quality still for a YouTube thumbnail, else the thumbnail as listed.
     std::optional<QString> highQualityThumbnail() const;
+    // The availability trimmed and lower-cased, none when absent.
+    std::optional<QString> availabilityTag() const;
+    // Private, premium, subscriber-only or sign-in entries: only a signed-in
+    // account with the right can download them.
+    bool needsEntitledAccount() const;
     bool operator==(const PlaylistVideo&) const = default;
 };
 

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "features/downloads/domain/entities/video_preview.h"
+#include "features/playlists/domain/playlist_execution_item.h"
+#include "features/playlists/domain/playlist_materialization_result.h"
+#include "features/source_execution/domain/source_preparation_step_outcome.h"
+
+#include <QCoroTask>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class PlaylistExecutionEnumerator;
+class PlaylistExecutionRepository;
+class ProcessWorkAdmissionGate;
+
+// Prepares an accepted execution one step per call: enumerates a fresh one,
+// runs its organisation step, claims the next item, previews it, has the
+// downloads side turn it into a download and links that download, obeying
+// any pause, resume or cancel that arrived meanwhile. Everything lives in
+// the two execution tables, so a step may stop at any wait and a later step
+// or process carries on. It reaches downloads only through the functions it
+// is given.
+class PlaylistExecutionCoordinator final : public std::enable_shared_from_this<PlaylistExecutionCoordinator> {
+public:
+    using DownloadCommand = std::function<QCoro::Task<std::optional<bool>>(qint64 downloadId)>;
+
+    struct Deps {
+        std::shared_ptr<PlaylistExecutionRepository> repository;
+        std::shared_ptr<ProcessWorkAdmissionGate> workGate;
+        std::shared_ptr<const PlaylistExecutionEnumerator> enumerator;
+        // May fail; a failure falls back to what the listing stored.
+        std::function<QCoro::Task<VideoPreview>(QString url)> fetchPreview;
+        std::function<QCoro::Task<PlaylistMaterializationResult>(PlaylistExecutionSession, PlaylistExecutionItem,
+                                                                 VideoPreview)>
+            materializeItem;
+        // Starts the options choice for the execution and returns at once.
+        std::function<void(QString executionId)> onAwaitingChoice;
+        std::function<QCoro::Task<bool>(qint64 downloadId)> cancelDownload;
+        DownloadCommand pauseDownload;
+        DownloadCommand resumeDownload;
+        // Linked downloads an execution may have queued or running before it waits.
+        std::function<int()> materializedInFlightLimit;
+        // False while the organisation step waits for the user or failed.
+        std::function<QCoro::Task<bool>(PlaylistExecutionSession)> prepareOrganization;
+    };
+
+    explicit PlaylistExecutionCoordinator(Deps deps);
+
+    // One preparation step. Item failures are stored on the item and a
+    // failed enumeration on the session; a database error escapes.
+    QCoro::Task<SourcePreparationStepOutcome> prepareOne(QString executionId);
+
+    // "playlist-" and a UUID: the owner of every claim this coordinator takes.
+    const QString& runtimeOwnerId() const { return m_runtimeOwnerId; }
+
+    static int clampInFlightLimit(int limit);
+
+private:
+    bool gateClosed() const;
+    QCoro::Task<> prepareItem(PlaylistExecutionItem item, PlaylistExecutionSession session);
+    QCoro::Task<> prepareClaimedItem(PlaylistExecutionItem item, PlaylistExecutionSession session);
+    QCoro::Task<> settleEndedExecutionItem(PlaylistExecutionItem item, PlaylistMaterializationResult result);
+    QCoro::Task<> settleItem(PlaylistExecutionItem item, PlaylistMaterializationResult result);
+    QCoro::Task<VideoPreview> previewOrFallback(PlaylistExecutionItem item);
+    QCoro::Task<bool> setItemState(const PlaylistExecutionItem& item, std::optional<PlaylistExecutionItemState> state,
+                                   std::optional<QString> errorMessage = {});
+    QCoro::Task<> reconcileLinkedControl(QString executionId, QList<qint64> downloadIds);
+    QCoro::Task<bool> cancelDownloads(QString executionId, QList<qint64> downloadIds);
+
+    Deps m_deps;
+    QString m_runtimeOwnerId;
+};
+
+} // namespace korvel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "features/media_types/playlist_info.h"
+#include "features/media_types/playlist_video.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace korvel {
+
+class TimerSource;
+
+namespace bridge {
+class EngineLibApi;
+struct PlaylistInfoDto;
+struct PlaylistVideoDto;
+} // namespace bridge
+
+// The cookies of one listing call, in place of the configured browser.
+struct PlaylistListingAuthentication {
+    std::optional<QString> cookiesFile;
+    std::optional<QString> cookiesFromBrowser;
+};
+
+using PlaylistListing = std::pair<PlaylistInfo, QList<PlaylistVideo>>;
+
+// Lists a YouTube playlist (its head and a range of its entries) through the
+// engine's yt-dlp listing. It keeps nothing but the tool settings.
+class YouTubePlaylistRepository final {
+public:
+    using Engine = std::function<bridge::EngineLibApi&()>;
+
+    // The engine's own limit plus a margin, so its answer wins when both are near.
+    static constexpr std::chrono::seconds kGuardTimeout{62};
+
+    YouTubePlaylistRepository(QString ytdlpPath, std::optional<QString> cookiesFromBrowser,
+                              std::optional<QString> jsRuntimePath, Engine engine, std::shared_ptr<TimerSource> timers);
+
+    // Never throws: every failure, the time limit included, is a failed
+    // result whose message begins "Playlist fetch failed: ".
+    QCoro::Task<Result<PlaylistListing>> getPlaylistInfo(QString url, int startIndex = 0, int endIndex = 0,
+                                                         std::optional<PlaylistListingAuthentication> authentication = {},
+                                                         std::optional<QString> proxyUrl = {}) const;
+
+    static PlaylistInfo mapNativePlaylistDto(const bridge::PlaylistInfoDto& dto);
+    static PlaylistVideo mapNativeVideoDto(const bridge::PlaylistVideoDto& dto);
+
+    const QString& ytdlpPath() const { return m_ytdlpPath; }
+    const std::optional<QString>& cookiesFromBrowser() const { return m_cookiesFromBrowser; }
+    const std::optional<QString>& jsRuntimePath() const { return m_jsRuntimePath; }
+
+private:
+    QString m_ytdlpPath;
+    std::optional<QString> m_cookiesFromBrowser;
+    std::optional<QString> m_jsRuntimePath;
+    Engine m_engine;
+    std::shared_ptr<TimerSource> m_timers;
+};
+
+} // namespace korvel

@@ -1,0 +1,411 @@
+#include "execution_tables_fixture.h"
+#include "core/errors/app_exception.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "features/playlists/data/playlist_execution_coordinator.h"
+#include "features/playlists/data/playlist_execution_enumerator.h"
+#include "support/test_registry.h"
+
+#include <QRegularExpression>
+
+using namespace korvel;
+using namespace korvel::test;
+
+using State = PlaylistExecutionState;
+using ItemState = PlaylistExecutionItemState;
+using Outcome = PlaylistMaterializationOutcome;
+using Step = SourcePreparationStepOutcome;
+
+Q_DECLARE_METATYPE(SourcePreparationStepOutcome)
+
+namespace {
+
+// The downloads side as a coordinator test drives it: every call is
+// recorded, answers are scripted.
+struct DownloadsSide {
+    std::function<QCoro::Task<PlaylistMaterializationResult>(PlaylistExecutionSession, PlaylistExecutionItem)> materialize;
+    std::function<std::optional<bool>(qint64)> pauseAnswer = [](qint64) { return true; };
+    std::function<bool(qint64)> cancelAnswer = [](qint64) { return true; };
+    // Runs inside a pause call, after its answer is chosen.
+    std::function<QCoro::Task<>()> duringPause;
+    bool previewFails = false;
+    bool organized = true;
+    int limit = 3;
+    QList<PlaylistExecutionItem> materialized;
+    QList<VideoPreview> previews;
+    QList<qint64> cancelled;
+    QList<qint64> paused;
+    QList<qint64> resumed;
+    QStringList awaitingChoice;
+};
+
+PlaylistMaterializationResult queuedAs(qint64 id)
+{
+    return {Outcome::queued, {}, id, std::nullopt};
+}
+
+} // namespace
+
+class PlaylistExecutionCoordinatorTest : public QObject {
+    Q_OBJECT
+
+    ExecutionTablesFixture f;
+    std::shared_ptr<ProcessWorkAdmissionGate> m_gate;
+    std::shared_ptr<DownloadsSide> m_side;
+    std::shared_ptr<PlaylistExecutionCoordinator> m_coordinator;
+
+    std::shared_ptr<PlaylistExecutionCoordinator> makeCoordinator()
+    {
+        const std::shared_ptr<DownloadsSide> side = m_side;
+        PlaylistExecutionCoordinator::Deps deps;
+        deps.repository = f.repo;
+        deps.workGate = m_gate;
+        deps.enumerator = std::make_shared<PlaylistExecutionEnumerator>(
+            [](QString, int, int) -> QCoro::Task<Result<PlaylistListing>> {
+                co_return Result<PlaylistListing>::failure(PlainException(QStringLiteral("Playlist fetch failed: 410")));
+            });
+        deps.fetchPreview = [side](QString url) -> QCoro::Task<VideoPreview> {
+            if (side->previewFails)
+                throw std::runtime_error("offline");
+            VideoPreview preview;
+            preview.rawUrl = url;
+            preview.title = QStringLiteral(" Fetched ");
+            preview.uploader = QStringLiteral("  ");
+            co_return preview;
+        };
+        deps.materializeItem = [side](PlaylistExecutionSession session, PlaylistExecutionItem item,
+                                      VideoPreview preview) -> QCoro::Task<PlaylistMaterializationResult> {
+            side->materialized << item;
+            side->previews << preview;
+            auto running = side->materialize(std::move(session), std::move(item));
+            co_return co_await std::move(running);
+        };
+        deps.onAwaitingChoice = [side](QString id) { side->awaitingChoice << id; };
+        deps.cancelDownload = [side](qint64 id) -> QCoro::Task<bool> {
+            side->cancelled << id;
+            co_return side->cancelAnswer(id);
+        };
+        deps.pauseDownload = [side](qint64 id) -> QCoro::Task<std::optional<bool>> {
+            side->paused << id;
+            const std::optional<bool> answer = side->pauseAnswer(id);
+            if (side->duringPause) {
+                auto during = side->duringPause();
+                co_await std::move(during);
+            }
+            co_return answer;
+        };
+        deps.resumeDownload = [side](qint64 id) -> QCoro::Task<std::optional<bool>> {
+            side->resumed << id;
+            co_return true;
+        };
+        deps.materializedInFlightLimit = [side] { return side->limit; };
+        deps.prepareOrganization = [side](PlaylistExecutionSession) -> QCoro::Task<bool> { co_return side->organized; };
+        return std::make_shared<PlaylistExecutionCoordinator>(std::move(deps));
+    }
+    Step step(const QString& id = QStringLiteral("e1")) { return waitTask(m_coordinator->prepareOne(id)); }
+    // An explicit execution of the given picked ids, with a downloads row ready for each.
+    QList<qint64> picked(const QStringList& ids)
+    {
+        PlaylistExecutionCommand command = f.command();
+        command.selectedVideoIds = ids;
+        waitTask(f.repo->accept(command));
+        QList<qint64> downloads;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            downloads << f.download(QStringLiteral("queued"));
+        return downloads;
+    }
+    // The materialiser first lets a pause or a cancel reach the execution, then answers `result`.
+    void controlWhileMaterializing(PlaylistExecutionControlIntent intent, PlaylistMaterializationResult result)
+    {
+        const std::shared_ptr<PlaylistExecutionRepository> repository = f.repo;
+        m_side->materialize = [repository, intent, result](PlaylistExecutionSession,
+                                                           PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
+            if (intent == PlaylistExecutionControlIntent::cancel) {
+                auto cancelling = repository->cancelExecution(QStringLiteral("e1"));
+                co_await std::move(cancelling);
+            } else {
+                auto pausing = repository->pauseExecution(QStringLiteral("e1"));
+                co_await std::move(pausing);
+            }
+            co_return result;
+        };
+    }
+    void queueEach(const QList<qint64>& downloads)
+    {
+        m_side->materialize = [downloads](PlaylistExecutionSession, PlaylistExecutionItem item)
+            -> QCoro::Task<PlaylistMaterializationResult> { co_return queuedAs(downloads.value(item.position)); };
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.open();
+        m_gate = std::make_shared<ProcessWorkAdmissionGate>();
+        m_side = std::make_shared<DownloadsSide>();
+        m_coordinator = makeCoordinator();
+    }
+    void cleanup()
+    {
+        m_coordinator.reset();
+        m_gate.reset();
+        f.close();
+    }
+
+    void pickedVideosArePreparedOneStepEach()
+    {
+        const QList<qint64> downloads = picked({QStringLiteral("a"), QStringLiteral(" a "), QStringLiteral("b")});
+        queueEach(downloads);
+        QVERIFY(QRegularExpression(QStringLiteral("^playlist-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}$"))
+                    .match(m_coordinator->runtimeOwnerId())
+                    .hasMatch());
+
+        QCOMPARE(step(), Step::moreWork);
+        QCOMPARE(f.sessionColumn(QStringLiteral("resolved_total")), QStringLiteral("2"));
+        QCOMPARE(f.sessionColumn(QStringLiteral("enumeration_warning_count")), QStringLiteral("1"));
+        QCOMPARE(f.sessionColumn(QStringLiteral("state")), QStringLiteral("active"));
+        QCOMPARE(f.itemState(QStringLiteral("a")), QStringLiteral("queued"));
+        QCOMPARE(f.itemColumn(QStringLiteral("download_id"), QStringLiteral("a")).toInt(), downloads[0]);
+        QCOMPARE(f.itemColumn(QStringLiteral("title"), QStringLiteral("a")).toText(), QStringLiteral("Fetched"));
+        QVERIFY(f.itemColumn(QStringLiteral("author"), QStringLiteral("a")).isNull());
+        QVERIFY(f.itemColumn(QStringLiteral("runtime_owner_id"), QStringLiteral("a")).isNull());
+        // The materialiser saw the item as stored, under this coordinator's claim.
+        QCOMPARE(m_side->materialized.first().state, ItemState::extracting);
+        QCOMPARE(m_side->materialized.first().title, QStringLiteral("Fetched"));
+        QCOMPARE(m_side->materialized.first().runtimeOwnerId, m_coordinator->runtimeOwnerId());
+
+        QCOMPARE(step(), Step::moreWork);
+        QCOMPARE(f.itemState(QStringLiteral("b")), QStringLiteral("queued"));
+        QCOMPARE(step(), Step::drained);
+        QCOMPARE(m_side->materialized.size(), 2);
+        QVERIFY(m_side->cancelled.isEmpty());
+    }
+
+    void aStepStopsEarlyWhenItMayNotGoOn_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<Step>("outcome");
+        QTest::newRow("closed gate") << "gate" << Step::blocked;
+        QTest::newRow("unknown execution") << "missing" << Step::drained;
+        QTest::newRow("paused") << "pause" << Step::blocked;
+        QTest::newRow("awaiting a choice") << "choice" << Step::drained;
+        QTest::newRow("ended") << "ended" << Step::drained;
+        QTest::newRow("organisation not ready") << "organization" << Step::blocked;
+        QTest::newRow("limit reached") << "limit" << Step::blocked;
+    }
+    void aStepStopsEarlyWhenItMayNotGoOn()
+    {
+        QFETCH(QString, setup);
+        const QList<qint64> downloads = picked({QStringLiteral("a"), QStringLiteral("b")});
+        queueEach(downloads);
+        AdmissionLease install;
+        if (setup == QLatin1String("gate"))
+            install = m_gate->tryAcquireInstall();
+        else if (setup == QLatin1String("pause"))
+            QVERIFY(waitTask(f.repo->pauseExecution(QStringLiteral("e1"))));
+        else if (setup == QLatin1String("choice"))
+            f.setSessionState(State::awaitingChoice);
+        else if (setup == QLatin1String("ended"))
+            f.setSessionState(State::completed);
+        else if (setup == QLatin1String("organization"))
+            m_side->organized = false;
+        else if (setup == QLatin1String("limit")) {
+            // A limit of 0 counts as 1, and one download is already in flight.
+            m_side->limit = 0;
+            QCOMPARE(step(), Step::blocked);
+        }
+        QTEST(step(setup == QLatin1String("missing") ? QStringLiteral("nope") : QStringLiteral("e1")), "outcome");
+        QCOMPARE(m_side->materialized.size(), setup == QLatin1String("limit") ? 1 : 0);
+    }
+
+    void theInFlightLimitIsClamped_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("used");
+        QTest::newRow("negative") << -4 << 1;
+        QTest::newRow("zero") << 0 << 1;
+        QTest::newRow("inside") << 12 << 12;
+        QTest::newRow("too many") << 250 << 100;
+    }
+    void theInFlightLimitIsClamped()
+    {
+        QFETCH(int, asked);
+        QTEST(PlaylistExecutionCoordinator::clampInFlightLimit(asked), "used");
+    }
+
+    void aFailedListingFailsTheExecution()
+    {
+        PlaylistExecutionCommand command = f.command();
+        command.selectionMode = PlaylistExecutionSelectionMode::entirePlaylist;
+        waitTask(f.repo->accept(command));
+        QCOMPARE(step(), Step::drained);
+        QCOMPARE(f.sessionColumn(QStringLiteral("state")), QStringLiteral("failed"));
+        // Stored in the text form errors take in the logs.
+        QCOMPARE(f.sessionColumn(QStringLiteral("error_summary")), QStringLiteral("Exception: Playlist fetch failed: 410"));
+    }
+
+    void eachMaterialisationOutcomeSettlesTheItem_data()
+    {
+        QTest::addColumn<PlaylistMaterializationResult>("result");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("failed with a code") << PlaylistMaterializationResult{Outcome::failed, {}, {}, QStringLiteral("geo")}
+                                            << "failed" << "geo";
+        QTest::newRow("failed without one") << PlaylistMaterializationResult{Outcome::failed, {}, {}, {}} << "failed"
+                                            << "download_preparation_failed";
+        QTest::newRow("queued without a download") << PlaylistMaterializationResult{Outcome::queued, {}, {}, {}}
+                                                   << "failed" << "download_row_not_found_after_start";
+        QTest::newRow("skipped") << PlaylistMaterializationResult{Outcome::skipped, {}, {}, {}} << "skipped" << "";
+        QTest::newRow("cancelled") << PlaylistMaterializationResult{Outcome::cancelled, {}, {}, {}} << "cancelled" << "";
+        QTest::newRow("paused goes back to wait") << PlaylistMaterializationResult{Outcome::paused, {}, {}, {}}
+                                                  << "skeleton" << "";
+    }
+    void eachMaterialisationOutcomeSettlesTheItem()
+    {
+        QFETCH(PlaylistMaterializationResult, result);
+        picked({QStringLiteral("a"), QStringLiteral("b")});
+        m_side->materialize = [result](PlaylistExecutionSession,
+                                       PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
+            co_return result;
+        };
+        step();
+        QTEST(f.itemState(QStringLiteral("a")), "state");
+        QTEST(f.itemColumn(QStringLiteral("error_message"), QStringLiteral("a")).toText(), "error");
+        QVERIFY(f.itemColumn(QStringLiteral("runtime_owner_id"), QStringLiteral("a")).isNull());
+        QVERIFY(f.itemColumn(QStringLiteral("runtime_attempt_id"), QStringLiteral("a")).isNull());
+    }
+
+    void aMaterialiserErrorFailsOnlyItsItem()
+    {
+        const QList<qint64> downloads = picked({QStringLiteral("a"), QStringLiteral("b")});
+        m_side->materialize = [downloads](PlaylistExecutionSession,
+                                          PlaylistExecutionItem item) -> QCoro::Task<PlaylistMaterializationResult> {
+            if (item.videoId == QLatin1String("a"))
+                throw PlainException(QStringLiteral("extractor broke"));
+            co_return queuedAs(downloads[1]);
+        };
+        QCOMPARE(step(), Step::moreWork);
+        QCOMPARE(f.itemState(QStringLiteral("a")), QStringLiteral("failed"));
+        QCOMPARE(f.itemColumn(QStringLiteral("error_message"), QStringLiteral("a")).toText(),
+                 QStringLiteral("Exception: extractor broke"));
+        QCOMPARE(step(), Step::moreWork);
+        QCOMPARE(f.itemState(QStringLiteral("b")), QStringLiteral("queued"));
+    }
+
+    void anItemAwaitingAChoiceAsksOnceAndWaits()
+    {
+        picked({QStringLiteral("a"), QStringLiteral("b")});
+        m_side->materialize = [](PlaylistExecutionSession,
+                                 PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
+            co_return PlaylistMaterializationResult{Outcome::awaitingChoice, {}, {}, {}};
+        };
+        QCOMPARE(step(), Step::blocked);
+        QCOMPARE(m_side->awaitingChoice, QStringList{QStringLiteral("e1")});
+        QCOMPARE(f.sessionColumn(QStringLiteral("state")), QStringLiteral("awaitingChoice"));
+        QCOMPARE(step(), Step::drained);
+        QCOMPARE(m_side->awaitingChoice.size(), 1);
+    }
+
+    void aFailedPreviewFallsBackToTheStoredValues_data()
+    {
+        QTest::addColumn<QString>("videoId");
+        QTest::addColumn<QString>("metadata");
+        QTest::addColumn<QString>("thumbnail");
+        QTest::newRow("YouTube id without a thumbnail") << "abc" << "" << "https://i.ytimg.com/vi/abc/maxresdefault.jpg";
+        QTest::newRow("listed thumbnail") << "abc" << "{\"thumbnail\": \" https://t/x.jpg \"}" << "https://t/x.jpg";
+        QTest::newRow("no still for a url id") << "url:abc" << "" << "";
+    }
+    void aFailedPreviewFallsBackToTheStoredValues()
+    {
+        QFETCH(QString, videoId);
+        QFETCH(QString, metadata);
+        QFETCH(QString, thumbnail);
+        f.accept();
+        PlaylistExecutionItemSeed seed{videoId, QStringLiteral("https://www.youtube.com/watch?v=abc"), 0,
+                                       QStringLiteral("Stored title")};
+        if (!metadata.isEmpty())
+            seed.flatMetadataJson = metadata;
+        QVERIFY(waitTask(f.repo->materializeItems(QStringLiteral("e1"), {seed}, 0)));
+        m_side->previewFails = true;
+        m_side->materialize = [](PlaylistExecutionSession,
+                                 PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
+            co_return PlaylistMaterializationResult{Outcome::skipped, {}, {}, {}};
+        };
+        step();
+        QCOMPARE(m_side->previews.size(), 1);
+        const VideoPreview& preview = m_side->previews.first();
+        QVERIFY(preview.platform == VideoPlatform::youtube);
+        QVERIFY(preview.urlType == UrlType::video);
+        QCOMPARE(preview.itemId, videoId);
+        QCOMPARE(preview.title, QStringLiteral("Stored title"));
+        QCOMPARE(preview.thumbnailUrl.value_or(QString()), thumbnail);
+        QVERIFY(!preview.hasFetchedMetadata);
+    }
+
+    void aCancelDuringMaterialisationCancelsTheNewDownload_data()
+    {
+        QTest::addColumn<bool>("downloadObeys");
+        QTest::addColumn<QString>("itemState");
+        QTest::addColumn<QString>("sessionState");
+        QTest::addColumn<QString>("intent");
+        QTest::addColumn<Step>("outcome");
+        QTest::newRow("the download cancels") << true << "cancelled" << "cancelled" << "cancel" << Step::drained;
+        // Reopened and paused, so that the user can act on the running download.
+        QTest::newRow("the download refuses") << false << "queued" << "active" << "pause" << Step::blocked;
+    }
+    void aCancelDuringMaterialisationCancelsTheNewDownload()
+    {
+        QFETCH(bool, downloadObeys);
+        const QList<qint64> downloads = picked({QStringLiteral("a")});
+        f.sql(QStringLiteral("UPDATE downloads SET status = 'downloading'"));
+        controlWhileMaterializing(PlaylistExecutionControlIntent::cancel, queuedAs(downloads[0]));
+        m_side->cancelAnswer = [downloadObeys](qint64) { return downloadObeys; };
+        QTEST(step(), "outcome");
+        QCOMPARE(m_side->cancelled, downloads);
+        QTEST(f.itemState(QStringLiteral("a")), "itemState");
+        QCOMPARE(f.itemColumn(QStringLiteral("download_id"), QStringLiteral("a")).toInt(), downloads[0]);
+        QVERIFY(f.itemColumn(QStringLiteral("runtime_owner_id"), QStringLiteral("a")).isNull());
+        QTEST(f.sessionColumn(QStringLiteral("state")), "sessionState");
+        QTEST(f.sessionColumn(QStringLiteral("control_intent")), "intent");
+    }
+
+    void aPauseDuringMaterialisationPausesTheNewDownload()
+    {
+        const QList<qint64> downloads = picked({QStringLiteral("a"), QStringLiteral("b")});
+        controlWhileMaterializing(PlaylistExecutionControlIntent::pause, queuedAs(downloads[0]));
+        QCOMPARE(step(), Step::blocked);
+        QCOMPARE(m_side->paused, QList<qint64>{downloads[0]});
+        QVERIFY(m_side->resumed.isEmpty());
+        QCOMPARE(f.itemState(QStringLiteral("a")), QStringLiteral("queued"));
+        QCOMPARE(f.itemState(QStringLiteral("b")), QStringLiteral("skeleton"));
+    }
+
+    void aResumeBeforeThePausePassEndsResumesWhatItPaused()
+    {
+        const QList<qint64> downloads = picked({QStringLiteral("a")});
+        const std::shared_ptr<PlaylistExecutionRepository> repository = f.repo;
+        controlWhileMaterializing(PlaylistExecutionControlIntent::pause, PlaylistMaterializationResult::queued({downloads[0]}));
+        m_side->duringPause = [repository]() -> QCoro::Task<> {
+            auto resuming = repository->resumeExecution(QStringLiteral("e1"));
+            co_await std::move(resuming);
+        };
+        step();
+        QCOMPARE(m_side->paused, QList<qint64>{downloads[0]});
+        QCOMPARE(m_side->resumed, QList<qint64>{downloads[0]});
+        QCOMPARE(f.sessionColumn(QStringLiteral("control_intent")), QStringLiteral("run"));
+    }
+
+    void aPauseTheDownloadRefusesIsRecorded()
+    {
+        const QList<qint64> downloads = picked({QStringLiteral("a")});
+        f.sql(QStringLiteral("UPDATE downloads SET status = 'downloading'"));
+        controlWhileMaterializing(PlaylistExecutionControlIntent::pause, queuedAs(downloads[0]));
+        m_side->pauseAnswer = [](qint64) { return std::optional<bool>(); };
+        QCOMPARE(step(), Step::blocked);
+        const auto failure = PlaylistExecutionControlFailure::fromStoredSummary(f.sessionColumn(QStringLiteral("error_summary")));
+        QVERIFY(failure);
+        QCOMPARE(failure->failed, 1);
+        QCOMPARE(failure->succeeded, 0);
+    }
+};
+
+KORVEL_TEST_CLASS(PlaylistExecutionCoordinatorTest);
+#include "tst_playlist_execution_coordinator.moc"
