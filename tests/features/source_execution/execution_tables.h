@@ -36,6 +36,14 @@ public:
     {
         runDatabaseJob(*db, [statement, args](DatabaseSession& s) { return s.connection().execute(statement, args); });
     }
+    // A write that wakes the watches of its table.
+    void write(const QString& table, const QString& statement, const SqlArgs& args = {},
+               TableChange change = TableChange::update)
+    {
+        runDatabaseJob(*db, [table, statement, args, change](DatabaseSession& s) {
+            return s.connection().write(change, table, statement, args);
+        });
+    }
     SqlValue scalar(const QString& statement, const SqlArgs& args = {})
     {
         return runDatabaseJob(*db, [statement, args](DatabaseSession& s) { return s.connection().scalar(statement, args); });
@@ -114,9 +122,10 @@ private:
             marks << QStringLiteral("?");
             args.push_back(value);
         }
-        sql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-            args);
+        write(table,
+              QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+              args, TableChange::insert);
     }
 };
 
