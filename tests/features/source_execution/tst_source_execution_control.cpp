@@ -163,6 +163,34 @@ private Q_SLOTS:
         QVERIFY(snapshot.ownedActiveDownloadIds.isEmpty());
     }
 
+    void linkedDownloadIdsAreDecodedLeniently_data()
+    {
+        QTest::addColumn<std::optional<QString>>("json");
+        QTest::addColumn<std::optional<qint64>>("downloadId");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("mixed list") << std::optional<QString>(QStringLiteral("[3, 0, -2, \"7\", 3, 9]"))
+                                    << std::optional<qint64>(5) << QList<qint64>{5, 3, 9};
+        QTest::newRow("not json") << std::optional<QString>(QStringLiteral("nope")) << std::optional<qint64>()
+                                  << QList<qint64>{};
+        QTest::newRow("an object") << std::optional<QString>(QStringLiteral("{}")) << std::optional<qint64>(4)
+                                   << QList<qint64>{4};
+    }
+    void linkedDownloadIdsAreDecodedLeniently()
+    {
+        QFETCH(std::optional<QString>, json);
+        QFETCH(std::optional<qint64>, downloadId);
+        QFETCH(QList<qint64>, expected);
+        t().addSession(QStringLiteral("e1"), QStringLiteral("active"), {{QStringLiteral("control_intent"), QStringLiteral("pause")}});
+        t().addItem(QStringLiteral("e1"), QStringLiteral("v1"), 0, QStringLiteral("queued"),
+                    {{QStringLiteral("download_ids_json"), json}});
+        if (downloadId) {
+            t().sql(QStringLiteral("PRAGMA foreign_keys = OFF"));
+            t().sql(QStringLiteral("UPDATE playlist_execution_items SET download_id = ?"), {*downloadId});
+        }
+        const QSet<qint64> held = waitTask(repo().downloadIdsHeldByPausedExecutions());
+        QCOMPARE(held, QSet<qint64>(expected.cbegin(), expected.cend()));
+    }
+
     void theSnapshotNamesWaitingStreamsAndOwnedDownloads()
     {
         t().addSession(QStringLiteral("e1"));

@@ -35,7 +35,7 @@ QSet<QString> activeIds(DatabaseSession& db)
     return ids;
 }
 
-QString idList(const QSet<QString>& ids, SqlArgs& args)
+QString executionIdList(const QSet<QString>& ids, SqlArgs& args)
 {
     QStringList marks;
     for (const QString& id : ids) {
@@ -45,7 +45,7 @@ QString idList(const QSet<QString>& ids, SqlArgs& args)
     return QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
-SourceExecutionActivitySnapshot snapshot(DatabaseSession& db, const QSet<qint64>& activeDownloadIds)
+SourceExecutionActivitySnapshot activitySnapshot(DatabaseSession& db, const QSet<qint64>& activeDownloadIds)
 {
     SourceExecutionActivitySnapshot result;
     const QSet<QString> ids = activeIds(db);
@@ -54,7 +54,7 @@ SourceExecutionActivitySnapshot snapshot(DatabaseSession& db, const QSet<qint64>
     result.activeExecutionCount = ids.size();
     auto& sql = db.connection();
     SqlArgs args;
-    const QString executions = idList(ids, args);
+    const QString executions = executionIdList(ids, args);
     result.waitingLiveExecutionCount =
         sql.scalar(QStringLiteral("SELECT COUNT(DISTINCT execution_id) FROM playlist_execution_items WHERE execution_id IN ")
                        + executions
@@ -100,7 +100,7 @@ QCoro::Task<QSet<QString>> SourceExecutionRepository::activeExecutionIds()
 QCoro::Task<SourceExecutionActivitySnapshot> SourceExecutionRepository::getActivitySnapshot(QSet<qint64> activeDownloadIds)
 {
     auto job = m_database->transaction(
-        [activeDownloadIds](DatabaseSession& db) { return snapshot(db, activeDownloadIds); });
+        [activeDownloadIds](DatabaseSession& db) { return activitySnapshot(db, activeDownloadIds); });
     co_return co_await std::move(job);
 }
 

@@ -23,12 +23,12 @@ const QString kFreeLease = QStringLiteral(
     "(i.probe_lease_owner_id IS NULL OR i.probe_lease_owner_id = '' OR i.probe_lease_expires_at IS NULL"
     " OR i.probe_lease_expires_at <= ?)");
 
-std::optional<QDateTime> optionalTime(const SqlValue& value)
+std::optional<QDateTime> probeTime(const SqlValue& value)
 {
     return value.optDateTime();
 }
 
-std::optional<SourceLiveProbeClaim> claim(DatabaseSession& db, const QDateTime& now, const QString& attemptId,
+std::optional<SourceLiveProbeClaim> claimProbe(DatabaseSession& db, const QDateTime& now, const QString& attemptId,
                                           const QString& ownerId)
 {
     auto& sql = db.connection();
@@ -66,9 +66,9 @@ std::optional<SourceLiveProbeClaim> claim(DatabaseSession& db, const QDateTime& 
     result.attemptId = attemptId;
     result.consecutiveProbeFailures = row.at(5).isNull() ? 0 : row.at(5).toInt();
     result.consecutiveUnchangedProbeCount = row.at(6).isNull() ? 0 : row.at(6).toInt();
-    result.scheduledStartAt = optionalTime(row.at(7));
-    result.watchDeadlineAt = optionalTime(row.at(8));
-    result.archiveDeadlineAt = optionalTime(row.at(9));
+    result.scheduledStartAt = probeTime(row.at(7));
+    result.watchDeadlineAt = probeTime(row.at(8));
+    result.archiveDeadlineAt = probeTime(row.at(9));
     return result;
 }
 
@@ -86,7 +86,7 @@ QString itemStateFor(LiveWatchDecisionKind kind)
     return QStringLiteral("skeleton");
 }
 
-bool complete(DatabaseSession& db, const SourceLiveProbeClaim& claim, const LiveWatchDecision& decision,
+bool completeProbe(DatabaseSession& db, const SourceLiveProbeClaim& claim, const LiveWatchDecision& decision,
               const QDateTime& observedAt, const LiveProbeObservation& observation)
 {
     const LiveProbeCounters counters = LiveWatchCadencePolicy::countersAfter(claim, observation);
@@ -158,7 +158,7 @@ QCoro::Task<std::optional<SourceLiveProbeClaim>> SourceExecutionRepository::clai
     if (ownerId.trimmed().isEmpty() || attemptId.trimmed().isEmpty())
         throw SourceExecutionAcceptanceConflict(QStringLiteral("runtime_owner_and_attempt_ids_are_required"));
     auto job = m_database->transaction(
-        [now, attemptId, ownerId](DatabaseSession& db) { return claim(db, now, attemptId, ownerId); });
+        [now, attemptId, ownerId](DatabaseSession& db) { return claimProbe(db, now, attemptId, ownerId); });
     co_return co_await std::move(job);
 }
 
@@ -166,7 +166,7 @@ QCoro::Task<bool> SourceExecutionRepository::completeLiveProbe(SourceLiveProbeCl
                                                                QDateTime observedAt, LiveProbeObservation observation)
 {
     auto job = m_database->run([claim, decision, observedAt, observation](DatabaseSession& db) {
-        return complete(db, claim, decision, observedAt, observation);
+        return completeProbe(db, claim, decision, observedAt, observation);
     });
     co_return co_await std::move(job);
 }

@@ -9,7 +9,7 @@
 namespace korvel {
 
 using namespace SourceExecutionSql;
-using Kind = SourceExecutionAggregateNotificationKind;
+using NotificationKind = SourceExecutionAggregateNotificationKind;
 
 namespace {
 
@@ -57,16 +57,16 @@ bool hasDiskFullFailure(DatabaseSession& db, const QString& executionId)
                 .empty();
 }
 
-std::optional<Kind> kindOfState(const QString& state)
+std::optional<NotificationKind> kindOfState(const QString& state)
 {
     if (state == QLatin1String("completed"))
-        return Kind::completed;
+        return NotificationKind::completed;
     if (state == QLatin1String("completed_with_errors"))
-        return Kind::completedWithErrors;
+        return NotificationKind::completedWithErrors;
     if (state == QLatin1String("failed"))
-        return Kind::failed;
+        return NotificationKind::failed;
     if (state == QLatin1String("needs_attention"))
-        return Kind::needsAttention;
+        return NotificationKind::needsAttention;
     return std::nullopt;
 }
 
@@ -96,7 +96,7 @@ QList<SourceExecutionAggregateNotification> claimAggregates(DatabaseSession& db,
         Json document = SourceExecutionOutbox::decode(row.at(3).optText());
         if (SourceExecutionOutbox::isTrue(document, "legacyBaseline"))
             continue;
-        const std::optional<Kind> kind = kindOfState(row.at(2).toText());
+        const std::optional<NotificationKind> kind = kindOfState(row.at(2).toText());
         const ItemCounts counts = aggregateItemCounts(db, executionId);
         if (!kind || counts.total == 0)
             continue;
@@ -153,7 +153,7 @@ QList<SourceExecutionAggregateNotification> claimLiveStarts(DatabaseSession& db,
             entry["ownerId"] = ownerId.toStdString();
             document["liveStarted"] = entry;
             writeOutbox(db, executionId, document);
-            claimed << SourceExecutionAggregateNotification{executionId, row.at(1).toText(), Kind::liveStarted,
+            claimed << SourceExecutionAggregateNotification{executionId, row.at(1).toText(), NotificationKind::liveStarted,
                                                             row.at(3).isNull() ? 0 : row.at(3).toInt(), 0, 0,
                                                             fingerprint, ownerId, false};
         } else if (SourceExecutionOutbox::text(entry, "ownerId") != ownerId) {
@@ -179,7 +179,7 @@ bool markDelivered(DatabaseSession& db, const SourceExecutionAggregateNotificati
             && SourceExecutionOutbox::text(object, "delivery") == QLatin1String("pending")
             && SourceExecutionOutbox::text(object, "ownerId") == notification.ownerId;
     };
-    if (notification.kind == Kind::liveStarted) {
+    if (notification.kind == NotificationKind::liveStarted) {
         if (!holdsClaim(SourceExecutionOutbox::nested(document, "liveStarted")))
             return false;
         document["liveStarted"] = Json{{"fingerprint", notification.fingerprint.toStdString()}, {"delivery", "delivered"}};

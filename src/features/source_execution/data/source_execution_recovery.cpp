@@ -8,17 +8,17 @@
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/playlists/data/playlist_execution_item_rows.h"
 #include "features/playlists/data/playlist_execution_store.h"
+#include "features/source_execution/data/source_execution_sql.h"
 #include "features/source_execution/domain/live_watch_cadence_policy.h"
 
 #include <algorithm>
 
 namespace korvel {
 
+using namespace SourceExecutionSql;
+
 namespace {
 
-
-const QString kItems = QStringLiteral("playlist_execution_items");
-const QString kSessions = QStringLiteral("playlist_execution_sessions");
 const QString kRepeatedDeath = QStringLiteral("repeated_abnormal_termination");
 constexpr qint64 kParkedAfterDeaths = 3;
 

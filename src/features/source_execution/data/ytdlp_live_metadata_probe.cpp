@@ -8,7 +8,7 @@
 
 namespace korvel {
 
-using Kind = LiveProbeObservationKind;
+using ObservationKind = LiveProbeObservationKind;
 
 namespace {
 
@@ -45,18 +45,18 @@ LiveProbeObservationKind YtDlpLiveMetadataProbe::observationForError(YtDlpErrorT
     switch (type) {
     case YtDlpErrorType::loginRequired:
     case YtDlpErrorType::ageRestricted:
-        return Kind::authenticationRequired;
+        return ObservationKind::authenticationRequired;
     case YtDlpErrorType::notFound:
     case YtDlpErrorType::geoRestricted:
     case YtDlpErrorType::formatNotAvailable:
     case YtDlpErrorType::contentUnavailable:
-        return Kind::unavailable;
+        return ObservationKind::unavailable;
     case YtDlpErrorType::rateLimited:
     case YtDlpErrorType::botWall:
     case YtDlpErrorType::circuitBreakerOpen:
-        return Kind::rateLimited;
+        return ObservationKind::rateLimited;
     default:
-        return Kind::transientFailure;
+        return ObservationKind::transientFailure;
     }
 }
 
@@ -76,32 +76,32 @@ LiveProbeObservation YtDlpLiveMetadataProbe::observationFor(const SourceLiveProb
 {
     const QString id = info.id.trimmed();
     if (id.isEmpty() || id != claim.mediaId)
-        return LiveProbeObservation::of(Kind::unavailable);
+        return LiveProbeObservation::of(ObservationKind::unavailable);
     const QString availability = lowered(info.availability);
     if (availability == QLatin1String("private") || availability == QLatin1String("premium_only")
         || availability == QLatin1String("subscriber_only") || availability == QLatin1String("needs_auth"))
-        return LiveProbeObservation::of(Kind::authenticationRequired, info.releaseTimestamp);
+        return LiveProbeObservation::of(ObservationKind::authenticationRequired, info.releaseTimestamp);
     if (availability == QLatin1String("unavailable") || availability == QLatin1String("removed"))
-        return LiveProbeObservation::of(Kind::unavailable, info.releaseTimestamp);
+        return LiveProbeObservation::of(ObservationKind::unavailable, info.releaseTimestamp);
     const QString status = lowered(info.liveStatus);
-    Kind kind = info.isLive ? Kind::isLive : Kind::notLive;
+    ObservationKind kind = info.isLive ? ObservationKind::isLive : ObservationKind::notLive;
     if (status == QLatin1String("is_live"))
-        kind = Kind::isLive;
+        kind = ObservationKind::isLive;
     else if (status == QLatin1String("is_upcoming"))
-        kind = Kind::isUpcoming;
+        kind = ObservationKind::isUpcoming;
     else if (status == QLatin1String("was_live"))
-        kind = Kind::wasLive;
+        kind = ObservationKind::wasLive;
     else if (status == QLatin1String("post_live"))
-        kind = Kind::postLive;
+        kind = ObservationKind::postLive;
     else if (status == QLatin1String("not_live"))
-        kind = Kind::notLive;
+        kind = ObservationKind::notLive;
     return LiveProbeObservation::of(kind, info.releaseTimestamp);
 }
 
 QCoro::Task<LiveProbeObservation> YtDlpLiveMetadataProbe::probe(SourceLiveProbeClaim claim) const
 {
     if (claim.platform != VideoPlatform::youtube)
-        co_return LiveProbeObservation::of(Kind::unavailable);
+        co_return LiveProbeObservation::of(ObservationKind::unavailable);
     const Extract extract = m_extract;
     std::optional<LiveProbeObservation> failure;
     std::optional<YtDlpVideoInfo> info;
@@ -111,7 +111,7 @@ QCoro::Task<LiveProbeObservation> YtDlpLiveMetadataProbe::probe(SourceLiveProbeC
     } catch (const YtDlpException& error) {
         failure = LiveProbeObservation{observationForError(error.type()), std::nullopt, retryAfter(error.metadata())};
     } catch (...) {
-        failure = LiveProbeObservation::of(Kind::transientFailure);
+        failure = LiveProbeObservation::of(ObservationKind::transientFailure);
     }
     if (failure)
         co_return *failure;

@@ -1,6 +1,5 @@
 #include "features/source_execution/presentation/source_execution_providers.h"
 
-#include "core/database/database_provider.h"
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/navigation_notifier.h"
@@ -70,7 +69,7 @@ const Provider<SourceExecutionNotificationDeliveryService> sourceExecutionNotifi
         const SourceExecutionDesktop desktop = ref.read(sourceExecutionDesktopProvider);
         const std::weak_ptr<NotificationCenterService> center = ref.readShared(notificationCenterServiceProvider);
         SourceExecutionNotificationDeliveryService::Dependencies deps;
-        deps.repository = std::make_shared<SourceExecutionRepository>(ref.watchShared(databaseProvider));
+        deps.repository = ref.watchShared(sourceExecutionRepositoryProvider);
         deps.ownerId = newSourceExecutionRuntimeOwnerId();
         deps.notificationsEnabled = [container] { return container->read(settingsProvider).state().notificationsEnabled; };
         deps.present = [desktop, center](SourceExecutionAggregateNotification notification, QString body,
@@ -100,7 +99,7 @@ const Provider<SourceLiveWatchProcessor> sourceLiveWatchProcessorProvider(
     QStringLiteral("sourceLiveWatchProcessorProvider"), [](ProviderRef& ref) {
         const std::weak_ptr<SourceLiveAdmissionSlot> slot = ref.readShared(sourceLiveAdmissionProvider);
         SourceLiveWatchProcessor::Dependencies deps;
-        deps.repository = std::make_shared<SourceExecutionRepository>(ref.watchShared(databaseProvider));
+        deps.repository = ref.watchShared(sourceExecutionRepositoryProvider);
         deps.probe = ref.watchShared(sourceLiveMetadataProbeProvider);
         deps.ownerId = newSourceExecutionRuntimeOwnerId();
         deps.admit = [slot](const QString& executionId) {
