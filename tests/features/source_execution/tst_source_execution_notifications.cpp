@@ -12,9 +12,9 @@
 
 using namespace korvel;
 using namespace korvel::test;
-using Kind = SourceExecutionAggregateNotificationKind;
+using NotificationKind = SourceExecutionAggregateNotificationKind;
 
-Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(NotificationKind)
 Q_DECLARE_METATYPE(AppNotificationType)
 
 namespace {
@@ -251,17 +251,17 @@ private Q_SLOTS:
     void thePresenterToastsOnlyWithoutFocus_data()
     {
         QTest::addColumn<int>("focus"); // 1 focused, 0 not, -1 the question fails
-        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<NotificationKind>("kind");
         QTest::addColumn<bool>("toast");
         QTest::addColumn<AppNotificationType>("type");
-        QTest::newRow("focused") << 1 << Kind::completed << false << AppNotificationType::downloadComplete;
-        QTest::newRow("not focused") << 0 << Kind::liveStarted << true << AppNotificationType::downloadStarted;
-        QTest::newRow("focus unknown") << -1 << Kind::needsAttention << true << AppNotificationType::downloadFailed;
+        QTest::newRow("focused") << 1 << NotificationKind::completed << false << AppNotificationType::downloadComplete;
+        QTest::newRow("not focused") << 0 << NotificationKind::liveStarted << true << AppNotificationType::downloadStarted;
+        QTest::newRow("focus unknown") << -1 << NotificationKind::needsAttention << true << AppNotificationType::downloadFailed;
     }
     void thePresenterToastsOnlyWithoutFocus()
     {
         QFETCH(int, focus);
-        QFETCH(Kind, kind);
+        QFETCH(NotificationKind, kind);
         QFETCH(bool, toast);
         QFETCH(AppNotificationType, type);
         const auto preferences = waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));

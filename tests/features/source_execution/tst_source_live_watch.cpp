@@ -15,7 +15,7 @@
 using namespace korvel;
 using namespace korvel::test;
 using namespace std::chrono_literals;
-using Outcome = SourceLiveWatchProcessOutcome;
+using ProcessOutcome = SourceLiveWatchProcessOutcome;
 
 class SourceLiveWatchTest : public QObject {
     Q_OBJECT
@@ -131,19 +131,19 @@ private Q_SLOTS:
         t().addItem(QStringLiteral("e1"), QStringLiteral("done"), 1, QStringLiteral("completed"));
 
         // A failure counts one more failure and waits a minute.
-        QCOMPARE(process(), (SourceLiveWatchProcessResult{Outcome::scheduled, QStringLiteral("e1")}));
+        QCOMPARE(process(), (SourceLiveWatchProcessResult{ProcessOutcome::scheduled, QStringLiteral("e1")}));
         QCOMPARE(t().item(QStringLiteral("consecutive_probe_failures"), QStringLiteral("s1")), QStringLiteral("1"));
         QCOMPARE(t().item(QStringLiteral("live_status"), QStringLiteral("s1")), QStringLiteral("transient_failure"));
         QCOMPARE(t().itemValue(QStringLiteral("next_probe_at"), QStringLiteral("s1")).toDateTime(), t().now().addSecs(60));
         QVERIFY(t().itemValue(QStringLiteral("probe_lease_owner_id"), QStringLiteral("s1")).isNull());
         QVERIFY(t().itemValue(QStringLiteral("runtime_owner_id"), QStringLiteral("s1")).isNull());
-        QCOMPARE(process().outcome, Outcome::noWork);
+        QCOMPARE(process().outcome, ProcessOutcome::noWork);
 
         // A new start resets both counters and is stored.
         t().clock->advance(60s);
         const QDateTime start = t().now().addSecs(3 * 3600);
         stream(QStringLiteral("s1"), "is_upcoming", start);
-        QCOMPARE(process().outcome, Outcome::scheduled);
+        QCOMPARE(process().outcome, ProcessOutcome::scheduled);
         QCOMPARE(t().item(QStringLiteral("consecutive_probe_failures"), QStringLiteral("s1")), QStringLiteral("0"));
         QCOMPARE(t().item(QStringLiteral("consecutive_unchanged_probe_count"), QStringLiteral("s1")), QStringLiteral("0"));
         QCOMPARE(t().itemValue(QStringLiteral("scheduled_start_at"), QStringLiteral("s1")).toDateTime(), start);
@@ -151,18 +151,18 @@ private Q_SLOTS:
 
         // The same start again, then none: both unchanged, and the stored start stays.
         t().clock->advance(3600s);
-        QCOMPARE(process().outcome, Outcome::scheduled);
+        QCOMPARE(process().outcome, ProcessOutcome::scheduled);
         QCOMPARE(t().item(QStringLiteral("consecutive_unchanged_probe_count"), QStringLiteral("s1")), QStringLiteral("1"));
         t().clock->advance(3600s);
         stream(QStringLiteral("s1"), "is_upcoming");
-        QCOMPARE(process().outcome, Outcome::scheduled);
+        QCOMPARE(process().outcome, ProcessOutcome::scheduled);
         QCOMPARE(t().item(QStringLiteral("consecutive_unchanged_probe_count"), QStringLiteral("s1")), QStringLiteral("2"));
         QCOMPARE(t().itemValue(QStringLiteral("scheduled_start_at"), QStringLiteral("s1")).toDateTime(), start);
 
         // Live: the item leaves the watch and the execution goes to the download side.
         t().clock->advance(900s);
         stream(QStringLiteral("s1"), "is_live");
-        QCOMPARE(process(), (SourceLiveWatchProcessResult{Outcome::admitted, QStringLiteral("e1")}));
+        QCOMPARE(process(), (SourceLiveWatchProcessResult{ProcessOutcome::admitted, QStringLiteral("e1")}));
         QCOMPARE(m_admitted, QStringList{"e1"});
         QCOMPARE(t().item(QStringLiteral("trigger_kind"), QStringLiteral("s1")), QStringLiteral("immediate"));
         QCOMPARE(t().item(QStringLiteral("state"), QStringLiteral("s1")), QStringLiteral("skeleton"));
@@ -178,15 +178,15 @@ private Q_SLOTS:
         t().addSession(QStringLiteral("e1"));
         watchItem(QStringLiteral("e1"), QStringLiteral("s1"), 0, 0);
         stream(QStringLiteral("s1"), "post_live");
-        QCOMPARE(process().outcome, Outcome::scheduled);
+        QCOMPARE(process().outcome, ProcessOutcome::scheduled);
         const QDateTime deadline = t().now().addSecs(86400);
         QCOMPARE(t().itemValue(QStringLiteral("archive_deadline_at"), QStringLiteral("s1")).toDateTime(), deadline);
         t().clock->advance(300s);
-        QCOMPARE(process().outcome, Outcome::scheduled);
+        QCOMPARE(process().outcome, ProcessOutcome::scheduled);
         QCOMPARE(t().itemValue(QStringLiteral("archive_deadline_at"), QStringLiteral("s1")).toDateTime(), deadline);
         t().sql(QStringLiteral("UPDATE playlist_execution_items SET next_probe_at = ?"), {deadline});
         t().clock->set(fromDateTime(deadline));
-        QCOMPARE(process(), (SourceLiveWatchProcessResult{Outcome::terminal, QStringLiteral("e1")}));
+        QCOMPARE(process(), (SourceLiveWatchProcessResult{ProcessOutcome::terminal, QStringLiteral("e1")}));
         QCOMPARE(t().item(QStringLiteral("state"), QStringLiteral("s1")), QStringLiteral("missed"));
         QCOMPARE(t().item(QStringLiteral("error_message"), QStringLiteral("s1")), QStringLiteral("archive_window_expired"));
         QCOMPARE(t().session(QStringLiteral("state")), QStringLiteral("failed"));
@@ -199,7 +199,7 @@ private Q_SLOTS:
         t().addSession(QStringLiteral("e1"));
         watchItem(QStringLiteral("e1"), QStringLiteral("s1"), 0, 0, {{QStringLiteral("canonical_media_id"), SqlValue()}});
         stream(QStringLiteral("s1"), "was_live");
-        QCOMPARE(process().outcome, Outcome::admitted);
+        QCOMPARE(process().outcome, ProcessOutcome::admitted);
         QCOMPARE(t().item(QStringLiteral("trigger_kind"), QStringLiteral("s1")), QStringLiteral("immediate"));
     }
 
@@ -234,7 +234,7 @@ private Q_SLOTS:
         waitTask(repo().setControlIntent(QStringLiteral("e1"), SourceExecutionControlIntent::pause));
         QVERIFY(waitTask(repo().completeLiveProbe(*claim, LiveWatchDecision::probeAt(t().now()), t().now(),
                                                   LiveProbeObservation::of(LiveProbeObservationKind::notLive))));
-        QCOMPARE(process().outcome, Outcome::noWork);
+        QCOMPARE(process().outcome, ProcessOutcome::noWork);
         QCOMPARE(waitTask(repo().earliestNextLiveProbeAt()), std::nullopt);
     }
 
@@ -243,11 +243,11 @@ private Q_SLOTS:
         t().addSession(QStringLiteral("e1"));
         watchItem(QStringLiteral("e1"), QStringLiteral("s1"), 0, 0);
         AdmissionLease quit = m_gate->tryAcquireQuit();
-        QCOMPARE(process().outcome, Outcome::noWork);
+        QCOMPARE(process().outcome, ProcessOutcome::noWork);
         QVERIFY(m_probed.isEmpty());
         quit.reset();
         QCOMPARE(m_gate->workLeaseCount(), 0);
-        QCOMPARE(process().outcome, Outcome::scheduled);
+        QCOMPARE(process().outcome, ProcessOutcome::scheduled);
         QCOMPARE(m_gate->workLeaseCount(), 0);
     }
 
@@ -260,7 +260,7 @@ private Q_SLOTS:
         watchItem(QStringLiteral("e1"), QStringLiteral("s1"), 0, 0);
         QTRY_COMPARE(revisions.last(), 1);
         stream(QStringLiteral("s1"), "is_live");
-        QCOMPARE(process().outcome, Outcome::admitted);
+        QCOMPARE(process().outcome, ProcessOutcome::admitted);
         QTRY_COMPARE(revisions.last(), 0);
     }
 

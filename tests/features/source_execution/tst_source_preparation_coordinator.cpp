@@ -9,7 +9,7 @@
 
 using namespace korvel;
 using namespace korvel::test;
-using Outcome = SourcePreparationStepOutcome;
+using StepOutcome = SourcePreparationStepOutcome;
 
 namespace {
 
@@ -17,18 +17,18 @@ namespace {
 class StepRelease final : public QObject {
     Q_OBJECT
 public:
-    void finish(Outcome outcome)
+    void finish(StepOutcome outcome)
     {
         m_outcome = outcome;
         Q_EMIT released();
     }
-    Outcome outcome() const { return m_outcome; }
+    StepOutcome outcome() const { return m_outcome; }
 
 Q_SIGNALS:
     void released();
 
 private:
-    Outcome m_outcome = Outcome::blocked;
+    StepOutcome m_outcome = StepOutcome::blocked;
 };
 
 struct StepCall {
@@ -41,7 +41,7 @@ struct HeldSteps {
     std::vector<StepCall> calls;
     QStringList failing;
 
-    QCoro::Task<Outcome> step(QString executionId)
+    QCoro::Task<StepOutcome> step(QString executionId)
     {
         auto release = std::make_shared<StepRelease>();
         calls.push_back({executionId, release});
@@ -73,7 +73,7 @@ class SourcePreparationCoordinatorTest : public QObject {
     int m_recoveries = 0;
     QStringList m_failures;
 
-    void finish(int call, Outcome outcome) { m_steps->calls.at(size_t(call)).release->finish(outcome); }
+    void finish(int call, StepOutcome outcome) { m_steps->calls.at(size_t(call)).release->finish(outcome); }
 
 private Q_SLOTS:
     void init()
@@ -99,7 +99,7 @@ private Q_SLOTS:
     void cleanup()
     {
         for (const StepCall& call : m_steps->calls)
-            call.release->finish(Outcome::drained);
+            call.release->finish(StepOutcome::drained);
         QTRY_VERIFY(m_coordinator->isIdle());
         m_coordinator.reset();
     }
@@ -112,46 +112,46 @@ private Q_SLOTS:
         QTRY_COMPARE(m_steps->started(), (QStringList{"a", "b"}));
         QCOMPARE(m_coordinator->inFlightCount(), 2);
         // More work puts a behind c; b has nothing left.
-        finish(0, Outcome::moreWork);
+        finish(0, StepOutcome::moreWork);
         QTRY_COMPARE(m_steps->started(), (QStringList{"a", "b", "c"}));
-        finish(1, Outcome::drained);
+        finish(1, StepOutcome::drained);
         QTRY_COMPARE(m_steps->started(), (QStringList{"a", "b", "c", "a"}));
-        finish(2, Outcome::blocked);
-        finish(3, Outcome::drained);
+        finish(2, StepOutcome::blocked);
+        finish(3, StepOutcome::drained);
         QTRY_VERIFY(m_coordinator->isIdle());
         QCOMPARE(m_steps->calls.size(), size_t(4));
     }
 
     void aNotifyDuringAStepGivesExactlyOneMore_data()
     {
-        QTest::addColumn<Outcome>("outcome");
-        QTest::newRow("blocked") << Outcome::blocked;
-        QTest::newRow("drained") << Outcome::drained;
-        QTest::newRow("more work") << Outcome::moreWork;
+        QTest::addColumn<StepOutcome>("outcome");
+        QTest::newRow("blocked") << StepOutcome::blocked;
+        QTest::newRow("drained") << StepOutcome::drained;
+        QTest::newRow("more work") << StepOutcome::moreWork;
     }
     void aNotifyDuringAStepGivesExactlyOneMore()
     {
-        QFETCH(Outcome, outcome);
+        QFETCH(StepOutcome, outcome);
         m_coordinator->notify(QStringLiteral("a"));
         QTRY_COMPARE(m_steps->calls.size(), size_t(1));
         m_coordinator->notify(QStringLiteral("a"));
         m_coordinator->notify(QStringLiteral("a"));
         finish(0, outcome);
         QTRY_COMPARE(m_steps->calls.size(), size_t(2));
-        finish(1, Outcome::drained);
+        finish(1, StepOutcome::drained);
         QTRY_VERIFY(m_coordinator->isIdle());
         QCOMPARE(m_steps->calls.size(), size_t(2));
     }
 
     void aStoppedExecutionWaitsForTheNextNotify_data()
     {
-        QTest::addColumn<Outcome>("outcome");
-        QTest::newRow("blocked") << Outcome::blocked;
-        QTest::newRow("drained") << Outcome::drained;
+        QTest::addColumn<StepOutcome>("outcome");
+        QTest::newRow("blocked") << StepOutcome::blocked;
+        QTest::newRow("drained") << StepOutcome::drained;
     }
     void aStoppedExecutionWaitsForTheNextNotify()
     {
-        QFETCH(Outcome, outcome);
+        QFETCH(StepOutcome, outcome);
         m_coordinator->notify(QStringLiteral("a"));
         QTRY_COMPARE(m_steps->calls.size(), size_t(1));
         finish(0, outcome);
@@ -175,12 +175,12 @@ private Q_SLOTS:
             flag = true;
         }(m_coordinator, idle);
         QTRY_COMPARE(m_steps->calls.size(), size_t(2));
-        finish(0, Outcome::drained);
+        finish(0, StepOutcome::drained);
         QTRY_COMPARE(m_steps->calls.size(), size_t(3));
-        finish(1, Outcome::drained);
+        finish(1, StepOutcome::drained);
         QCoreApplication::processEvents();
         QVERIFY(!idle);
-        finish(2, Outcome::drained);
+        finish(2, StepOutcome::drained);
         QTRY_VERIFY(idle);
     }
 
@@ -197,8 +197,8 @@ private Q_SLOTS:
         m_coordinator->notify(QStringLiteral("d"));
         m_coordinator->notify(QStringLiteral("a"));
         // The steps in flight end, and neither the queued nor the dirty run.
-        finish(0, Outcome::moreWork);
-        finish(1, Outcome::moreWork);
+        finish(0, StepOutcome::moreWork);
+        finish(1, StepOutcome::moreWork);
         waitTask(m_coordinator->whenIdle());
         QCOMPARE(m_steps->started(), (QStringList{"a", "b"}));
     }
@@ -208,7 +208,7 @@ private Q_SLOTS:
         m_steps->failing << QStringLiteral("a");
         m_coordinator->notify(QStringLiteral("a"));
         QTRY_COMPARE(m_steps->calls.size(), size_t(1));
-        finish(0, Outcome::moreWork);
+        finish(0, StepOutcome::moreWork);
         waitTask(m_coordinator->whenIdle());
         QCOMPARE(m_failures, QStringList{"a"});
         QCOMPARE(m_steps->calls.size(), size_t(1));
@@ -250,7 +250,7 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         QCOMPARE(m_steps->calls.size(), size_t(1));
         QCOMPARE(m_coordinator->inFlightCount(), 2);
-        release->finish(Outcome::drained);
+        release->finish(StepOutcome::drained);
         QCOMPARE(waitTask(std::move(holding)), 1);
         QTRY_COMPARE(m_steps->started(), (QStringList{"a", "b"}));
     }
@@ -274,7 +274,7 @@ private Q_SLOTS:
         }
         QCOMPARE(order, QStringList{"first"});
         QCOMPARE(pool.waiterCount(), 2);
-        first->finish(Outcome::drained);
+        first->finish(StepOutcome::drained);
         waitTask(std::move(holders[0]));
         QVERIFY(failureOf(std::move(holders[1])));
         waitTask(std::move(holders[2]));
