@@ -1,7 +1,7 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
 #include "features/source_execution/data/source_execution_repository.h"
-#include "features/source_execution/domain/live_watch_cadence.h"
+#include "features/source_execution/domain/live_watch_cadence_policy.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -85,10 +85,10 @@ private Q_SLOTS:
 
     void spreadsStayTheSame()
     {
-        QCOMPARE(LiveWatchCadence::stableBucket(QStringLiteral("abc")), 15);
-        QCOMPARE(LiveWatchCadence::stableBucket(QString()), 8);
+        QCOMPARE(LiveWatchCadencePolicy::stableBucket(QStringLiteral("abc")), 15);
+        QCOMPARE(LiveWatchCadencePolicy::stableBucket(QString()), 8);
         const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
-        QCOMPARE(LiveWatchCadence::startupGraceRetryAt(QStringLiteral("abc"), now), now.addSecs(45));
+        QCOMPARE(LiveWatchCadencePolicy::startupGraceRetryAt(QStringLiteral("abc"), now), now.addSecs(45));
     }
 
     void abandonedPreparationIsTriedAgainThenParked()

@@ -8,17 +8,17 @@
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/playlists/data/playlist_execution_item_rows.h"
 #include "features/playlists/data/playlist_execution_store.h"
-#include "features/source_execution/domain/live_watch_cadence.h"
+#include "features/source_execution/data/source_execution_sql.h"
+#include "features/source_execution/domain/live_watch_cadence_policy.h"
 
 #include <algorithm>
 
 namespace korvel {
 
+using namespace SourceExecutionSql;
+
 namespace {
 
-
-const QString kItems = QStringLiteral("playlist_execution_items");
-const QString kSessions = QStringLiteral("playlist_execution_sessions");
 const QString kRepeatedDeath = QStringLiteral("repeated_abnormal_termination");
 constexpr qint64 kParkedAfterDeaths = 3;
 
@@ -116,7 +116,7 @@ void recoverStarvedLiveDownloads(DatabaseSession& db, const QDateTime& now, QStr
                            " error_message = ?, updated_at = ? WHERE execution_id = ? AND video_id = ? AND download_id = ?"
                            " AND state IN ('queued', 'downloading')"),
             {parked ? QStringLiteral("needs_attention") : QStringLiteral("skeleton"), deaths,
-             parked ? SqlValue() : SqlValue(LiveWatchCadence::startupGraceRetryAt(item.mediaKey, now)),
+             parked ? SqlValue() : SqlValue(LiveWatchCadencePolicy::startupGraceRetryAt(item.mediaKey, now)),
              parked ? QStringLiteral("startup_kill_needs_attention") : QStringLiteral("startup_kill_recovery"),
              parked ? SqlValue(kRepeatedDeath) : SqlValue(), now, item.executionId, item.videoId, *item.downloadId});
         if (changed != 1)

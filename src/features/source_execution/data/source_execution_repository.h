@@ -2,9 +2,16 @@
 
 #include "core/database/app_database.h"
 #include "core/providers/provider.h"
+#include "features/source_execution/domain/live_probe_observation.h"
+#include "features/source_execution/domain/source_execution_aggregate_notification.h"
+#include "features/source_execution/domain/source_execution_control.h"
+#include "features/source_execution/domain/source_live_probe_claim.h"
 
 #include <QCoroTask>
+#include <QList>
+#include <QSet>
 #include <memory>
+#include <optional>
 
 namespace korvel {
 
@@ -15,7 +22,19 @@ struct SourceExecutionRecoveryResult {
     bool operator==(const SourceExecutionRecoveryResult&) const = default;
 };
 
-// The source execution side of the two execution tables.
+// Whether durable executions still have work, as one consistent reading.
+struct SourceExecutionActivitySnapshot {
+    qint64 activeExecutionCount = 0;
+    // Active executions with an item that waits for its stream.
+    qint64 waitingLiveExecutionCount = 0;
+    // Those of the asked download ids that belong to an active execution.
+    QSet<qint64> ownedActiveDownloadIds;
+    bool operator==(const SourceExecutionActivitySnapshot&) const = default;
+};
+
+// The source execution side of the two execution tables. Every state change
+// is one conditional update guarded by what it expects, so a refused change
+// changes nothing; the repository keeps no state between calls.
 class SourceExecutionRepository final {
 public:
     explicit SourceExecutionRepository(std::shared_ptr<AppDatabase> database)
@@ -29,6 +48,48 @@ public:
     // Rederives one execution from its items, unless it ended or is cancelled.
     static void refreshSessionAfterLiveProbe(DatabaseSession& db, const QString& executionId,
                                              const std::optional<QString>& fallbackError, const QDateTime& at);
+
+    // Control intent and organisation preparation
+    QCoro::Task<> setControlIntent(QString executionId, SourceExecutionControlIntent intent);
+    QCoro::Task<bool> claimOrganizationPreparation(QString executionId);
+    QCoro::Task<bool> completeOrganizationPreparation(QString executionId, std::optional<QString> collectionId,
+                                                      std::optional<QString> collectionPath,
+                                                      std::optional<QString> playerPlaylistId);
+    // A blank code is refused with std::invalid_argument before anything runs.
+    QCoro::Task<bool> failOrganizationPreparation(QString executionId,
+                                                  QString errorCode = QStringLiteral("organization_preparation_failed"));
+    // Without a new destination the stored one stays; a given null clears it.
+    QCoro::Task<bool> retryOrganizationPreparation(QString executionId,
+                                                   std::optional<std::optional<QString>> newDestinationPath = {});
+
+    // Activity
+    AppDatabase::WatchHandle watchActiveExecutionCount(std::function<void(const qint64&)> onCount,
+                                                       std::function<void(std::exception_ptr)> onError = {});
+    QCoro::Task<QSet<QString>> activeExecutionIds();
+    QCoro::Task<SourceExecutionActivitySnapshot> getActivitySnapshot(QSet<qint64> activeDownloadIds = {});
+    QCoro::Task<QSet<qint64>> downloadIdsHeldByPausedExecutions();
+
+    // Live watch
+    // Fails with SourceExecutionAcceptanceConflict for a blank owner or attempt id.
+    QCoro::Task<std::optional<SourceLiveProbeClaim>> claimDueLiveProbe(QDateTime now, QString attemptId,
+                                                                       QString ownerId);
+    QCoro::Task<bool> completeLiveProbe(SourceLiveProbeClaim claim, LiveWatchDecision decision, QDateTime observedAt,
+                                        LiveProbeObservation observation);
+    QCoro::Task<std::optional<QDateTime>> earliestNextLiveProbeAt();
+    // Emits on listen and after every change that may touch live-watch work.
+    AppDatabase::WatchHandle watchLiveWorkRevision(std::function<void(const qint64&)> onRevision,
+                                                   std::function<void(std::exception_ptr)> onError = {});
+
+    // Live downloads
+    QCoro::Task<bool> markLiveDownloadStarted(qint64 downloadId, QDateTime startedAt);
+    QCoro::Task<bool> requeueLiveStartupDeferred(qint64 downloadId, QDateTime now);
+
+    // Notification outbox; both claims refuse a blank owner with std::invalid_argument.
+    QCoro::Task<QList<SourceExecutionAggregateNotification>> claimPendingAggregateNotifications(QString deliveryOwnerId);
+    QCoro::Task<QList<SourceExecutionAggregateNotification>>
+    claimPendingLiveStartedNotifications(QString deliveryOwnerId);
+    QCoro::Task<bool> markAggregateNotificationDelivered(SourceExecutionAggregateNotification notification);
+    QCoro::Task<bool> suppressIndividualNotificationForDownload(qint64 downloadId);
 
 private:
     std::shared_ptr<AppDatabase> m_database;

@@ -2,14 +2,15 @@
 
 namespace korvel {
 
-// What one preparation step of an execution reports to the scheduler.
+// What one preparation step of an execution reports to the coordinator.
 enum class SourcePreparationStepOutcome {
-    // The execution cannot progress now; it runs again when notified.
+    // It cannot progress now (admission closed, paused, organisation not
+    // ready, in-flight limit reached, a choice awaited).
     blocked,
-    // Nothing is left to prepare now.
+    // Nothing is left to prepare.
     drained,
-    // One item was prepared and another can be at once.
-    moreWork
+    // One item was prepared and another step can run now.
+    moreWork,
 };
 
 } // namespace korvel

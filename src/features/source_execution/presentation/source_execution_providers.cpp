@@ -1,0 +1,117 @@
+#include "features/source_execution/presentation/source_execution_providers.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/providers/application_service_providers.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/source_execution/data/source_execution_notification_delivery_service.h"
+#include "features/source_execution/data/source_execution_repository.h"
+#include "features/source_execution/data/source_live_watch_processor.h"
+#include "features/source_execution/data/ytdlp_live_metadata_probe.h"
+#include "features/source_execution/domain/source_preparation_coordinator.h"
+#include "features/source_execution/domain/source_preparation_permit_pool.h"
+#include "features/source_execution/domain/source_preparation_steps.h"
+
+#include <QUuid>
+#include <stdexcept>
+
+namespace korvel {
+
+QString newSourceExecutionRuntimeOwnerId()
+{
+    return QStringLiteral("app-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+const Provider<SourcePreparationPermitPool> sourcePreparationPermitPoolProvider(
+    QStringLiteral("sourcePreparationPermitPoolProvider"),
+    [](ProviderRef&) { return std::make_shared<SourcePreparationPermitPool>(2); });
+
+const Provider<SourcePreparationPermitPool> sourceLiveProbePermitPoolProvider(
+    QStringLiteral("sourceLiveProbePermitPoolProvider"),
+    [](ProviderRef&) { return std::make_shared<SourcePreparationPermitPool>(1); });
+
+const Provider<SourcePreparationSteps> sourcePreparationStepsProvider(
+    QStringLiteral("sourcePreparationStepsProvider"), [](ProviderRef&) -> std::shared_ptr<SourcePreparationSteps> {
+        throw std::logic_error("The source preparation steps must be bound to the playlist executions at start-up");
+    });
+
+std::shared_ptr<SourcePreparationCoordinator> createSourcePreparationCoordinator(ProviderContainer& container)
+{
+    const std::shared_ptr<SourcePreparationSteps> steps = container.readShared(sourcePreparationStepsProvider);
+    SourcePreparationCoordinator::Dependencies deps;
+    deps.errorSink = [](const QString& label, std::exception_ptr error) {
+        appLogger().error(QStringLiteral("[Source preparation] ") + label + QStringLiteral(" failed"), LogError(error));
+    };
+    deps.permitPool = container.readShared(sourcePreparationPermitPoolProvider);
+    deps.step = [steps](QString executionId) { return steps->prepareOne(std::move(executionId)); };
+    deps.recoveryLoader = [steps] { return steps->recoverableExecutionIds(); };
+    deps.gate = container.readShared(processWorkAdmissionGateProvider);
+    return std::make_shared<SourcePreparationCoordinator>(std::move(deps));
+}
+
+const Provider<SourceExecutionDesktop> sourceExecutionDesktopProvider(
+    QStringLiteral("sourceExecutionDesktopProvider"), [](ProviderRef& ref) {
+        ProviderContainer* container = &ref.container();
+        SourceExecutionDesktop desktop;
+        desktop.openExecution = [container](const QString&) { container->read(navigationProvider).navigateToHome(); };
+        return desktop;
+    });
+
+const Provider<SourceExecutionNotificationDeliveryService> sourceExecutionNotificationDeliveryProvider(
+    QStringLiteral("sourceExecutionNotificationDeliveryProvider"), [](ProviderRef& ref) {
+        ProviderContainer* container = &ref.container();
+        const SourceExecutionDesktop desktop = ref.read(sourceExecutionDesktopProvider);
+        const std::weak_ptr<NotificationCenterService> center = ref.readShared(notificationCenterServiceProvider);
+        SourceExecutionNotificationDeliveryService::Dependencies deps;
+        deps.repository = ref.watchShared(sourceExecutionRepositoryProvider);
+        deps.ownerId = newSourceExecutionRuntimeOwnerId();
+        deps.notificationsEnabled = [container] { return container->read(settingsProvider).state().notificationsEnabled; };
+        deps.present = [desktop, center](SourceExecutionAggregateNotification notification, QString body,
+                                         std::function<void()> open) {
+            return presentSourceExecutionNotification(desktop, center.lock(), std::move(notification), std::move(body),
+                                                      std::move(open));
+        };
+        deps.open = desktop.openExecution;
+        deps.tr = &downloadText;
+        return std::make_shared<SourceExecutionNotificationDeliveryService>(std::move(deps));
+    });
+
+const Provider<YtDlpLiveMetadataProbe> sourceLiveMetadataProbeProvider(
+    QStringLiteral("sourceLiveMetadataProbeProvider"), [](ProviderRef& ref) {
+        const std::shared_ptr<YtDlpDataSource> ytdlp = ref.watchShared(ytdlpDataSourceProvider);
+        return std::make_shared<YtDlpLiveMetadataProbe>([ytdlp](QString url, int timeoutSecs) {
+            YtDlpExtractOptions options;
+            options.timeoutSecs = timeoutSecs;
+            return ytdlp->extractInfo(std::move(url), std::move(options));
+        });
+    });
+
+const Provider<SourceLiveAdmissionSlot> sourceLiveAdmissionProvider(
+    QStringLiteral("sourceLiveAdmissionProvider"), [](ProviderRef&) { return SourceLiveAdmissionSlot{}; });
+
+const Provider<SourceLiveWatchProcessor> sourceLiveWatchProcessorProvider(
+    QStringLiteral("sourceLiveWatchProcessorProvider"), [](ProviderRef& ref) {
+        const std::weak_ptr<SourceLiveAdmissionSlot> slot = ref.readShared(sourceLiveAdmissionProvider);
+        SourceLiveWatchProcessor::Dependencies deps;
+        deps.repository = ref.watchShared(sourceExecutionRepositoryProvider);
+        deps.probe = ref.watchShared(sourceLiveMetadataProbeProvider);
+        deps.ownerId = newSourceExecutionRuntimeOwnerId();
+        deps.admit = [slot](const QString& executionId) {
+            const auto admission = slot.lock();
+            if (admission && admission->admit)
+                admission->admit(executionId);
+        };
+        deps.clock = ref.readShared(clockProvider);
+        deps.preparationPermits = ref.readShared(sourcePreparationPermitPoolProvider);
+        deps.liveProbePermits = ref.readShared(sourceLiveProbePermitPoolProvider);
+        deps.gate = ref.readShared(processWorkAdmissionGateProvider);
+        return std::make_shared<SourceLiveWatchProcessor>(std::move(deps));
+    });
+
+} // namespace korvel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/providers/provider.h"
+#include "features/source_execution/data/source_execution_notification_presenter.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class ProviderContainer;
+class SourceExecutionNotificationDeliveryService;
+class SourceLiveWatchProcessor;
+class SourcePreparationCoordinator;
+class SourcePreparationPermitPool;
+class SourcePreparationSteps;
+class YtDlpLiveMetadataProbe;
+
+// The preparation permits that preparation steps and the live watch share (2),
+// and the live probe permit that the live watch takes first (1).
+extern const Provider<SourcePreparationPermitPool> sourcePreparationPermitPoolProvider;
+extern const Provider<SourcePreparationPermitPool> sourceLiveProbePermitPoolProvider;
+
+// The playlist execution coordinator's steps; start-up binds them (reading
+// it otherwise throws).
+extern const Provider<SourcePreparationSteps> sourcePreparationStepsProvider;
+// One coordinator for one home screen, over the bound steps, the shared
+// permits and the work admission gate; failures are logged.
+std::shared_ptr<SourcePreparationCoordinator> createSourcePreparationCoordinator(ProviderContainer& container);
+
+// The desktop's part of execution notifications. Unbound: the in-app entry
+// only, and opening an execution goes to the home screen.
+extern const Provider<SourceExecutionDesktop> sourceExecutionDesktopProvider;
+extern const Provider<SourceExecutionNotificationDeliveryService> sourceExecutionNotificationDeliveryProvider;
+
+// The live metadata probe over the process's yt-dlp engine.
+extern const Provider<YtDlpLiveMetadataProbe> sourceLiveMetadataProbeProvider;
+// Where the live watch hands an execution whose stream can be downloaded;
+// the shell fills it with its resume of admitted executions.
+struct SourceLiveAdmissionSlot {
+    std::function<void(const QString& executionId)> admit;
+};
+extern const Provider<SourceLiveAdmissionSlot> sourceLiveAdmissionProvider;
+// The one live watch processor of the process.
+extern const Provider<SourceLiveWatchProcessor> sourceLiveWatchProcessorProvider;
+
+// "app-" followed by a version 4 UUID.
+QString newSourceExecutionRuntimeOwnerId();
+
+} // namespace korvel
