@@ -9,6 +9,9 @@
 
 namespace korvel {
 
+struct DownloadEntity;
+struct PlaylistExecutionItemRemovalResult;
+
 // The one writer of the two execution tables. Every operation is awaited
 // from the main loop and runs on the database worker; the rules live in
 // PlaylistExecutionStore.
@@ -58,6 +61,13 @@ public:
                                     OptText runtimeOwnerId, QString videoId, bool releaseRuntimeOwnership = true);
     QCoro::Task<QList<qint64>> getLinkedDownloadIds(QString executionId);
     QCoro::Task<> reconcileDownloadStates(QHash<qint64, ItemState> implied);
+
+    // Item pages and item removal (playlist_execution_item_pages.cpp)
+    QCoro::Task<QList<DownloadEntity>> getItemDeletionDownloads(QString executionId, QSet<QString> itemKeys,
+                                                                QSet<qint64> selectedDownloadIds);
+    QCoro::Task<PlaylistExecutionItemRemovalResult> removeItemsAfterDownloadDeletion(QString executionId,
+                                                                                     QStringList itemKeys,
+                                                                                     QSet<qint64> deletedDownloadIds);
 
 private:
     std::shared_ptr<AppDatabase> m_database;
