@@ -1,10 +1,11 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Korvel.DownloadList
 import Korvel.Playlists
 
 // The download cards of one item, drawn as the downloads list draws them:
 // a row card per download, or one grouped card for a TikTok post.
+// The delegates reach the list by id; the bound form cannot host their components.
+// qmllint disable unqualified
 Column {
     id: cards
     required property DownloadListController controller

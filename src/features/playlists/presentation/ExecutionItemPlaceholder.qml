@@ -50,9 +50,6 @@ Rectangle {
                 anchors.fill: parent
                 visible: row.thumbnail.length > 0
                 url: row.thumbnail
-                errorView: Component {
-                    SkeletonBox {}
-                }
             }
         }
         ColumnLayout {

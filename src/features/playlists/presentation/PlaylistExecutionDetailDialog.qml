@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -12,7 +11,8 @@ import Korvel.Ui
 
 // One execution in a dialog: header with its actions, the destination
 // banner, its items page by page, and the paging and selection footer.
-// qmllint disable deferred-property-id
+// The delegates reach the dialog by id; the bound form cannot host their components.
+// qmllint disable deferred-property-id unqualified
 AppDialog {
     id: dialog
     required property PlaylistExecutionDetailDialogModel model
@@ -125,19 +125,9 @@ AppDialog {
                         if (actionsMenu.entries.length > 0)
                             actionsMenu.popup(actionsButton, 0, actionsButton.height);
                     }
-                    AppMenu {
+                    ExecutionEntriesMenu {
                         id: actionsMenu
-                        property var entries: []
-                        Instantiator {
-                            model: actionsMenu.entries
-                            delegate: AppMenuItem {
-                                required property var modelData
-                                text: modelData.label
-                                onTriggered: dialog.model.runAction(modelData.name, dialog)
-                            }
-                            onObjectAdded: (index, object) => actionsMenu.insertItem(index, object)
-                            onObjectRemoved: (index, object) => actionsMenu.removeItem(object)
-                        }
+                        onChosen: (entry) => dialog.model.runAction(entry.name, dialog)
                     }
                 }
                 AppIconButton {
@@ -378,18 +368,11 @@ AppDialog {
                         text: L10n.tr.text("youtubePlaylistSurface.chooseDisplayCount")
                     }
                     onClicked: pageSizeMenu.popup(pageSizeButton, 0, pageSizeButton.height)
-                    AppMenu {
+                    ExecutionEntriesMenu {
                         id: pageSizeMenu
-                        Instantiator {
-                            model: dialog.model.pageSizes
-                            delegate: AppMenuItem {
-                                required property int modelData
-                                text: modelData
-                                onTriggered: dialog.model.setPageSize(modelData)
-                            }
-                            onObjectAdded: (index, object) => pageSizeMenu.insertItem(index, object)
-                            onObjectRemoved: (index, object) => pageSizeMenu.removeItem(object)
-                        }
+                        width: 140
+                        entries: dialog.model.pageSizeMenu
+                        onChosen: (entry) => dialog.model.setPageSize(Number(entry.name))
                     }
                 }
                 Item {

@@ -381,12 +381,20 @@ QString PlaylistExecutionDetailDialogModel::plannedFolder() const
                        : QString();
 }
 
-QVariantList PlaylistExecutionDetailDialogModel::pageSizes() const
+QVariantList PlaylistExecutionDetailDialogModel::pageSizeMenu() const
 {
-    QVariantList out;
-    for (const int size : Rules::pageSizes())
-        out << size;
-    return out;
+    QList<DownloadMenuEntry> entries;
+    for (const int size : Rules::pageSizes()) {
+        DownloadMenuEntry entry;
+        entry.key = QStringLiteral("page-size-%1").arg(size);
+        entry.name = QString::number(size);
+        entry.label = entry.name;
+        entry.checked = size == m_pageSize;
+        if (entry.checked)
+            entry.icon = QStringLiteral("check");
+        entries << entry;
+    }
+    return CardMaps::menu(entries);
 }
 
 void PlaylistExecutionDetailDialogModel::publishSelection(const QSet<qint64>& ids, bool add)

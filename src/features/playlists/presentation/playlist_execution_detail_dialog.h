@@ -55,7 +55,7 @@ class PlaylistExecutionDetailDialogModel final : public korvel::DialogModel {
     Q_PROPERTY(int shownPage READ shownPage NOTIFY changed)
     Q_PROPERTY(int pageCount READ pageCount NOTIFY changed)
     Q_PROPERTY(int pageSize READ pageSize NOTIFY changed)
-    Q_PROPERTY(QVariantList pageSizes READ pageSizes CONSTANT)
+    Q_PROPERTY(QVariantList pageSizeMenu READ pageSizeMenu CONSTANT)
     Q_PROPERTY(bool someSelected READ someSelected NOTIFY changed)
     Q_PROPERTY(int selectAllState READ selectAllState NOTIFY changed)
     Q_PROPERTY(bool pageHasItems READ pageHasItems NOTIFY changed)
@@ -130,7 +130,8 @@ public:
     int shownPage() const { return m_shownPage; }
     int pageCount() const { return m_pageCount; }
     int pageSize() const { return m_pageSize; }
-    QVariantList pageSizes() const;
+    // The page sizes as menu entries named by their size.
+    QVariantList pageSizeMenu() const;
     bool someSelected() const { return m_selectAllState > 0; }
     int selectAllState() const { return m_selectAllState; } // 0 none, 1 some, 2 all
     bool pageHasItems() const { return !m_pageItems.isEmpty(); }
