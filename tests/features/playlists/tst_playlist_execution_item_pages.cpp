@@ -32,17 +32,8 @@ class PlaylistExecutionItemPagesTest : public QObject {
     std::shared_ptr<AppDatabase> m_db;
     std::shared_ptr<PlaylistExecutionRepository> m_repo;
 
-    void sql(const QString& statement, const SqlArgs& args = {})
-    {
-        runDatabaseJob(*m_db, [statement, args](DatabaseSession& s) {
-            s.connection().execute(statement, args);
-            return 0;
-        });
-    }
-    SqlValue scalar(const QString& statement, const SqlArgs& args = {})
-    {
-        return runDatabaseJob(*m_db, [statement, args](DatabaseSession& s) { return s.connection().scalar(statement, args); });
-    }
+    void sql(const QString& statement, const SqlArgs& args = {}) { runSql(*m_db, statement, args); }
+    SqlValue scalar(const QString& statement, const SqlArgs& args = {}) { return runScalar(*m_db, statement, args); }
     SqlValue sessionColumn(const QString& column)
     {
         return scalar(QStringLiteral("SELECT %1 FROM playlist_execution_sessions WHERE id = 'e1'").arg(column));

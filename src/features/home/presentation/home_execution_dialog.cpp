@@ -14,6 +14,7 @@
 #include "features/playlists/data/playlist_execution_repository.h"
 #include "features/playlists/data/playlist_execution_sessions.h"
 #include "features/playlists/presentation/playlist_execution_detail_dialog.h"
+#include "features/shell/presentation/right_panel_notifier.h"
 
 namespace korvel {
 
@@ -123,6 +124,16 @@ QCoro::Task<> runHomeExecutionDialog(QPointer<QObject> view, QString executionId
     QObject::connect(sources.downloads.get(), &StateNotifierBase::stateChanged, model.get(), &DetailModel::refresh);
     QObject::connect(sources.deletion.get(), &DownloadDeletionService::pendingIdsChanged, model.get(),
                      &DetailModel::refresh);
+    if (sources.rightPanel) {
+        DetailModel* dialog = model.get();
+        QObject::connect(sources.rightPanel.get(), &RightPanelNotifier::changed, dialog,
+                         [dialog](const std::shared_ptr<const RightPanelState>&,
+                                  const std::shared_ptr<const RightPanelState>& next) {
+                             if (next && next->mode == RightPanelMode::detail && next->download
+                                 && dialog->showsDownload(next->download->id))
+                                 dialog->dismiss();
+                         });
+    }
     return runExecutionDialogModel(std::move(view), std::move(model));
 }
 

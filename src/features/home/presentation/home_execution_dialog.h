@@ -13,6 +13,7 @@ class DownloadDeletionService;
 class DownloadsNotifier;
 class HomeExecutionOpener;
 class ProviderContainer;
+class RightPanelNotifier;
 
 // What the home screen lends the execution detail dialog.
 struct HomeExecutionDialogSources {
@@ -22,6 +23,8 @@ struct HomeExecutionDialogSources {
     std::shared_ptr<DownloadsNotifier> downloads;
     std::shared_ptr<DownloadDeletionService> deletion;
     std::shared_ptr<HomeExecutionOpener> opener;
+    // A card that opens its download there leaves the dialog.
+    std::shared_ptr<RightPanelNotifier> rightPanel;
     DownloadFeedback feedback;
 };
 

@@ -342,7 +342,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
         if (!self)
             return;
         HomeExecutionDialogSources dialog{&self->m_container, list, self->m_downloads, self->m_deletion,
-                                          self->m_executions, feedback};
+                                          self->m_executions, self->m_container.readShared(rightPanelProvider),
+                                          feedback};
         detach(self->runExecutionDialog(std::move(id), std::move(dialog)), self.data());
     };
     m_executions = std::make_shared<HomeExecutionOpener>(std::move(opening));

@@ -147,6 +147,8 @@ public:
 
     // Reads the downloads state and the staged deletions again.
     void refresh();
+    // The download has a card on the shown page.
+    bool showsDownload(qint64 id) const { return m_seenDownloadItems.contains(id); }
 
     Q_INVOKABLE void goToPage(int page);
     Q_INVOKABLE void setPageSize(int size);

@@ -64,17 +64,8 @@ class PlaylistExecutionDetailDialogTest : public QObject {
     QStringList m_commands;
     std::unique_ptr<Model, DeleteLater> m_model;
 
-    void sql(const QString& statement, const SqlArgs& args = {})
-    {
-        runDatabaseJob(*m_db, [statement, args](DatabaseSession& s) {
-            s.connection().execute(statement, args);
-            return 0;
-        });
-    }
-    SqlValue scalar(const QString& statement, const SqlArgs& args = {})
-    {
-        return runDatabaseJob(*m_db, [statement, args](DatabaseSession& s) { return s.connection().scalar(statement, args); });
-    }
+    void sql(const QString& statement, const SqlArgs& args = {}) { runSql(*m_db, statement, args); }
+    SqlValue scalar(const QString& statement, const SqlArgs& args = {}) { return runScalar(*m_db, statement, args); }
     int itemCount() { return int(scalar(QStringLiteral("SELECT COUNT(*) FROM playlist_execution_items")).toInt()); }
 
     // A downloads row in the table and in the downloads state.
