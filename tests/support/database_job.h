@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_session.h"
+#include "core/database/sqlite_connection.h"
 #include "support/task_wait.h"
 
 #include <QCoroTask>
@@ -20,6 +21,20 @@ auto runDatabaseJob(AppDatabase& db, F job)
         auto call = on.run(std::move(work));
         co_return co_await std::move(call);
     }(db, std::move(job)));
+}
+
+// One statement run as it stands, for setting rows up the way no operation writes them.
+inline void runSql(AppDatabase& db, const QString& statement, const SqlArgs& args = {})
+{
+    runDatabaseJob(db, [statement, args](DatabaseSession& s) {
+        s.connection().execute(statement, args);
+        return 0;
+    });
+}
+
+inline SqlValue runScalar(AppDatabase& db, const QString& statement, const SqlArgs& args = {})
+{
+    return runDatabaseJob(db, [statement, args](DatabaseSession& s) { return s.connection().scalar(statement, args); });
 }
 
 } // namespace korvel::test

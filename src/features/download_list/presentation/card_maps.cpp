@@ -102,6 +102,25 @@ QString liveIconName(ExecutionRows::LiveExecutionIcon icon) {
 
 } // namespace
 
+QVariantList menu(const QList<DownloadMenuEntry>& entries) {
+    QVariantList list;
+    for (const DownloadMenuEntry& e : entries) {
+        static const char* const kinds[] = {"action",         "group",    "divider",       "priority",
+                                            "priorityChoice", "playlist", "playlistAction"};
+        static const char* const roles[] = {"muted", "danger", "accent"};
+        list.append(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kinds[int(e.kind)])},
+                                {QStringLiteral("key"), e.key},
+                                {QStringLiteral("name"), e.name},
+                                {QStringLiteral("label"), e.label},
+                                {QStringLiteral("icon"), e.icon},
+                                {QStringLiteral("iconRole"), QString::fromLatin1(roles[int(e.iconRole)])},
+                                {QStringLiteral("destructive"), e.destructive},
+                                {QStringLiteral("checked"), e.checked},
+                                {QStringLiteral("children"), menu(e.children)}});
+    }
+    return list;
+}
+
 QString primaryActionName(GroupedPrimaryAction action) {
     switch (action) {
     case GroupedPrimaryAction::cancelSession: return QStringLiteral("cancelSession");

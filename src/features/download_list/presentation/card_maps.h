@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_list/domain/download_list_helpers.h"
+#include "features/download_list/domain/download_menu_model.h"
 #include "features/download_list/domain/grouped_card_values.h"
 
 #include <QVariantMap>
@@ -23,6 +24,9 @@ QVariantMap single(const DownloadEntity& download, const DownloadEntity& shown);
 QVariantMap group(const GroupedItem& group, bool anyFileMissing, const Context& context);
 QVariantMap execution(const PlaylistExecutionListItem& item, const Context& context);
 QVariantMap extraction(const ExtractionProvisionalItem& item);
+
+// Menu entries as the card menus read them.
+QVariantList menu(const QList<DownloadMenuEntry>& entries);
 
 // The primary action's name as the controller reads it back.
 QString primaryActionName(GroupedPrimaryAction action);

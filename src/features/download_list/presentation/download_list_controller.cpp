@@ -15,25 +15,6 @@ namespace korvel {
 
 namespace {
 
-QVariantList toVariant(const QList<DownloadMenuEntry>& entries) {
-    QVariantList list;
-    for (const DownloadMenuEntry& e : entries) {
-        static const char* const kinds[] = {"action",         "group",    "divider",       "priority",
-                                            "priorityChoice", "playlist", "playlistAction"};
-        static const char* const roles[] = {"muted", "danger", "accent"};
-        list.append(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kinds[int(e.kind)])},
-                                {QStringLiteral("key"), e.key},
-                                {QStringLiteral("name"), e.name},
-                                {QStringLiteral("label"), e.label},
-                                {QStringLiteral("icon"), e.icon},
-                                {QStringLiteral("iconRole"), QString::fromLatin1(roles[int(e.iconRole)])},
-                                {QStringLiteral("destructive"), e.destructive},
-                                {QStringLiteral("checked"), e.checked},
-                                {QStringLiteral("children"), toVariant(e.children)}});
-    }
-    return list;
-}
-
 DownloadListKey keyOf(int key) {
     switch (key) {
     case Qt::Key_Escape: return DownloadListKey::escape;
@@ -208,7 +189,7 @@ QVariantList DownloadListController::singleMenu(int row, MenuBuilder build) cons
     const DownloadEntity shown =
         DownloadListHelpers::displayedDownload(*download, m_deps.model->waitingForSlot(download->id));
     context.waitsForSlot = shown.status != download->status;
-    return toVariant(build(*download, shown, context));
+    return CardMaps::menu(build(*download, shown, context));
 }
 
 void DownloadListController::runMenuEntry(int row, const QString& kind, const QString& name, QObject* view) {
@@ -395,20 +376,20 @@ QVariantList DownloadListController::cardMenu(int row, bool grid) const {
         facts.hasFolder = !execution->downloads.isEmpty() ||
                           !execution->session.resolvedCollectionPath.value_or(QString()).trimmed().isEmpty();
         facts.single = execution->session.projectsAsHistoryItem();
-        return toVariant(GroupGridMenus::executionMenu(execution->session, facts));
+        return CardMaps::menu(GroupGridMenus::executionMenu(execution->session, facts));
     }
     const auto group = groupAt(row);
     if (!group)
         return {};
     if (grid) {
         const QVariantMap card = m_deps.model->data(m_deps.model->index(row), DownloadListItemModel::CardRole).toMap();
-        return toVariant(GroupGridMenus::groupMenu(*group, card.value(QStringLiteral("gridFailedCount")).toInt(),
+        return CardMaps::menu(GroupGridMenus::groupMenu(*group, card.value(QStringLiteral("gridFailedCount")).toInt(),
                                                    !group->downloads.isEmpty()));
     }
     const bool allImages = std::all_of(group->downloads.cbegin(), group->downloads.cend(), [](const DownloadEntity& d) {
         return DownloadListHelpers::fileKind(d) == DownloadListHelpers::FileKind::image;
     });
-    return toVariant(GroupGridMenus::groupedCardMenu(GroupedCards::allCompleted(*group),
+    return CardMaps::menu(GroupGridMenus::groupedCardMenu(GroupedCards::allCompleted(*group),
                                                      m_deps.model->anyMemberFileMissing(row), allImages));
 }
 

@@ -40,10 +40,25 @@ void HomeExecutionOpener::open(const QString& executionId)
     if (!item)
         return;
     m_deps.clearSelection();
-    // Choosing options and the execution dialog belong to the execution
-    // runner, which the application does not have yet.
-    if (sourceExecutionOpenTarget(item->session) == SourceExecutionOpenTarget::rightPanel)
-        showSingleExecutionPanel(item->session);
+    // Choosing options belongs to the execution runner, which the
+    // application does not have yet.
+    switch (sourceExecutionOpenTarget(item->session)) {
+    case SourceExecutionOpenTarget::rightPanel: showSingleExecutionPanel(item->session); break;
+    case SourceExecutionOpenTarget::executionDialog:
+        if (m_deps.openDialog)
+            m_deps.openDialog(executionId);
+        break;
+    case SourceExecutionOpenTarget::chooseOptions: break;
+    }
+}
+
+QCoro::Task<> HomeExecutionOpener::runAction(QString executionId, PlaylistExecutionAction action)
+{
+    const View view = m_deps.shownView();
+    const std::optional<PlaylistExecutionListItem> item = view ? itemFor(executionId) : std::nullopt;
+    if (!item)
+        return []() -> QCoro::Task<> { co_return; }();
+    return m_deps.actions->run(view, *item, action);
 }
 
 void HomeExecutionOpener::showSingleExecutionPanel(const PlaylistExecutionSession& execution)
@@ -53,11 +68,9 @@ void HomeExecutionOpener::showSingleExecutionPanel(const PlaylistExecutionSessio
     const auto command = [weak, id](PlaylistExecutionAction action) {
         return [weak, id, action]() -> QCoro::Task<> {
             const auto self = weak.lock();
-            const View view = self ? self->m_deps.shownView() : View();
-            const std::optional<PlaylistExecutionListItem> item = view ? self->itemFor(id) : std::nullopt;
-            if (!item)
+            if (!self)
                 return []() -> QCoro::Task<> { co_return; }();
-            return self->m_deps.actions->run(view, *item, action);
+            return self->runAction(id, action);
         };
     };
     auto actions = std::make_shared<RightPanelExecutionActions>();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "features/download_list/domain/download_list_item.h"
+#include "features/download_list/domain/group_grid_menus.h"
+
+#include <QCoroTask>
 
 #include <QPointer>
 #include <functional>
@@ -13,7 +16,8 @@ class RightPanelNotifier;
 
 // Where an execution row of the home list leads: a single-item execution
 // shows in the right panel with its four commands, each run on the
-// execution as it stands when the command comes.
+// execution as it stands when the command comes; a group opens in the
+// execution detail dialog.
 class HomeExecutionOpener final : public std::enable_shared_from_this<HomeExecutionOpener> {
 public:
     using View = QPointer<QObject>;
@@ -25,12 +29,17 @@ public:
         std::function<void()> clearSelection;
         // The home screen's item while it is shown, else none.
         std::function<View()> shownView;
+        // Opens a group execution's detail dialog; none opens nothing.
+        std::function<void(QString executionId)> openDialog;
     };
 
     explicit HomeExecutionOpener(Deps deps)
         : m_deps(std::move(deps)) {}
 
     void open(const QString& executionId);
+    // Runs a menu action on the execution as it stands now; nothing once it
+    // is gone or the home screen is no longer shown.
+    QCoro::Task<> runAction(QString executionId, PlaylistExecutionAction action);
 
     // The execution's downloads by playlist index (none last), then by id.
     static QList<DownloadEntity> downloadsFor(const PlaylistExecutionSession& execution,

@@ -58,6 +58,7 @@
 #include "features/home/presentation/home_following_intake.h"
 #include "core/database/database_provider.h"
 #include "features/home/presentation/execution_cancel_dialog.h"
+#include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
@@ -337,6 +338,14 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
             self->m_container.read(batchSelectionProvider).clear();
     };
     opening.shownView = [self] { return self ? self->m_view : QPointer<QObject>(); };
+    opening.openDialog = [self, list, feedback](QString id) {
+        if (!self)
+            return;
+        HomeExecutionDialogSources dialog{&self->m_container, list, self->m_downloads, self->m_deletion,
+                                          self->m_executions, self->m_container.readShared(rightPanelProvider),
+                                          feedback};
+        detach(self->runExecutionDialog(std::move(id), std::move(dialog)), self.data());
+    };
     m_executions = std::make_shared<HomeExecutionOpener>(std::move(opening));
     connect(m_list.get(), &DownloadListController::openExecutionRequested, this,
             [this](const QString& id) { m_executions->open(id); });
@@ -576,6 +585,16 @@ void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, co
     m_playlists = std::make_unique<HomePlaylistLibrary>(std::move(deps));
     connect(m_list.get(), &DownloadListController::openPlaylistRequested, this,
             [this](const QString& key) { m_playlists->openGroupByKey(key, m_view); });
+}
+
+QCoro::Task<> HomeScreenState::runExecutionDialog(QString executionId, HomeExecutionDialogSources sources)
+{
+    const QPointer<HomeScreenState> self(this);
+    m_container.read(batchSelectionProvider).clear();
+    auto showing = runHomeExecutionDialog(m_view, std::move(executionId), std::move(sources));
+    co_await std::move(showing);
+    if (self && self->m_view)
+        self->m_container.read(batchSelectionProvider).clear();
 }
 
 QCoro::Task<> HomeScreenState::runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,

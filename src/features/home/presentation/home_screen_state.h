@@ -39,6 +39,7 @@ class FilterNotifier;
 class HomeDownloadController;
 class HomeHeaderFieldServices;
 class HomeExecutionOpener;
+struct HomeExecutionDialogSources;
 class HomeFollowingIntake;
 class HomeHistoryDrawerActions;
 class HomeBanners;
@@ -185,6 +186,7 @@ private:
     void wirePlaylists(const DownloadListController::Deps& list, const DownloadFeedback& feedback);
     void wireHistoryDrawer();
     // The group dialog of a history row; the batch selection is cleared on both sides of it.
+    QCoro::Task<> runExecutionDialog(QString executionId, HomeExecutionDialogSources sources);
     QCoro::Task<> runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,
                                          DownloadListController::Deps list);
     void syncDownloadViews();

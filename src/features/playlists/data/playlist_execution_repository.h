@@ -12,6 +12,9 @@ namespace korvel {
 template <class T>
 class PlaylistExecutionStream;
 
+struct DownloadEntity;
+struct PlaylistExecutionItemRemovalResult;
+
 // The one writer of the two execution tables. Every operation is awaited
 // from the main loop and runs on the database worker; the rules live in
 // PlaylistExecutionStore.
@@ -72,6 +75,13 @@ public:
     QCoro::Task<PlaylistExecutionRetryBatch> retryItem(QString executionId, QString videoId);
     QCoro::Task<QList<PlaylistExecutionSession>> getRecoverableSessions();
     QCoro::Task<> recoverInterruptedPreparation();
+
+    // Item pages and item removal (playlist_execution_item_pages.cpp)
+    QCoro::Task<QList<DownloadEntity>> getItemDeletionDownloads(QString executionId, QSet<QString> itemKeys,
+                                                                QSet<qint64> selectedDownloadIds);
+    QCoro::Task<PlaylistExecutionItemRemovalResult> removeItemsAfterDownloadDeletion(QString executionId,
+                                                                                     QStringList itemKeys,
+                                                                                     QSet<qint64> deletedDownloadIds);
 
 private:
     std::shared_ptr<AppDatabase> m_database;

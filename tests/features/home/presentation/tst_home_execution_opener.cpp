@@ -93,6 +93,50 @@ private Q_SLOTS:
         waitTask(commands->cancel());
         QCOMPARE(fake->calls.size(), 1);
     }
+
+    // A group run opens its detail dialog; one awaiting a choice opens
+    // nothing yet. The dialog's actions act on the run as it stands, and
+    // nothing once the run is gone or the home screen is no longer shown.
+    void aGroupRunOpensItsDetailDialog()
+    {
+        PlaylistExecutionSession group = executionNamed(QStringLiteral("e2"), QStringLiteral("group"));
+        PlaylistExecutionSession waiting = executionNamed(QStringLiteral("e3"), QStringLiteral("group"));
+        waiting.state = PlaylistExecutionState::awaitingChoice;
+        QList<PlaylistExecutionSession> sessions{group, waiting};
+        auto fake = std::make_shared<FakeCommandTarget>();
+        fake->current.downloads = {executionMember(2, group.downloadGroupId(), 1)};
+        auto model = std::make_shared<DownloadListItemModel>();
+        const DownloadListController::Deps list = fakeListDeps(model, fake);
+        auto panel = std::make_shared<RightPanelNotifier>();
+        QObject screen;
+        QPointer<QObject> shown(&screen);
+        QStringList dialogs;
+        int cleared = 0;
+        HomeExecutionOpener::Deps deps;
+        deps.sessions = [&sessions] { return sessions; };
+        deps.downloads = [&fake] { return fake->current.downloads; };
+        deps.actions = list.executionActions;
+        deps.rightPanel = panel;
+        deps.clearSelection = [&cleared] { ++cleared; };
+        deps.shownView = [&shown] { return shown; };
+        deps.openDialog = [&dialogs](const QString& id) { dialogs << id; };
+        auto opener = std::make_shared<HomeExecutionOpener>(std::move(deps));
+
+        opener->open(QStringLiteral("e3"));
+        opener->open(QStringLiteral("e2"));
+        QCOMPARE(dialogs, QStringList{QStringLiteral("e2")});
+        QCOMPARE(cleared, 2);
+        QVERIFY(!panel->isDetail());
+
+        waitTask(opener->runAction(QStringLiteral("e2"), PlaylistExecutionAction::cancel));
+        QCOMPARE(fake->calls, QStringList{QStringLiteral("cancel 2")});
+        sessions.clear();
+        waitTask(opener->runAction(QStringLiteral("e2"), PlaylistExecutionAction::cancel));
+        sessions = {group};
+        shown = nullptr;
+        waitTask(opener->runAction(QStringLiteral("e2"), PlaylistExecutionAction::cancel));
+        QCOMPARE(fake->calls.size(), 1);
+    }
 };
 
 KORVEL_TEST_CLASS(HomeExecutionOpenerTest);

@@ -1,0 +1,140 @@
+#include "features/home/presentation/home_execution_dialog.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/format/formatters.h"
+#include "features/download_list/presentation/download_deletion_service.h"
+#include "features/download_list/presentation/download_list_item_model.h"
+#include "features/download_list/presentation/tiktok_post_detail_model.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/home/presentation/batch_selection_notifier.h"
+#include "features/home/presentation/home_execution_opener.h"
+#include "features/playlists/data/playlist_execution_item_pages.h"
+#include "features/playlists/data/playlist_execution_repository.h"
+#include "features/playlists/data/playlist_execution_sessions.h"
+#include "features/playlists/presentation/playlist_execution_detail_dialog.h"
+#include "features/shell/presentation/right_panel_notifier.h"
+
+namespace korvel {
+
+namespace {
+
+using DetailModel = PlaylistExecutionDetailDialogModel;
+
+QString executionDialogDateTime(Instant at)
+{
+    const Formatters formatters(
+        QLocale(), [](const QString& key, const QMap<QString, QString>&) { return AppLocalizations::tr(key); }, nullptr);
+    return formatters.formatDateTime(toLocalDateTime(at));
+}
+
+// The cards' own list: the manager's commands over the dialog's selection.
+DownloadListController::Deps executionCardList(const HomeExecutionDialogSources& sources,
+                                               std::shared_ptr<BatchSelectionNotifier> selection)
+{
+    DownloadListController::Deps cards = sources.list;
+    cards.model = std::make_shared<DownloadListItemModel>(
+        sources.container->readShared(downloadProgressRegistryProvider), sources.list.brand);
+    cards.selection = DownloadListSelection::over(std::move(selection));
+    return cards;
+}
+
+DetailModel::Deps executionDialogDeps(const HomeExecutionDialogSources& sources, const QString& executionId,
+                                      std::shared_ptr<BatchSelectionNotifier> selection,
+                                      std::shared_ptr<QPointer<DetailModel>> shown)
+{
+    ProviderContainer* container = sources.container;
+    DetailModel::Deps deps;
+    deps.sessions = container->readShared(playlistExecutionSessionsProvider);
+    deps.repository = container->readShared(playlistExecutionRepositoryProvider);
+    deps.page = [container](const PlaylistExecutionPageRequest& request) {
+        return container->readShared(playlistExecutionItemsPageProvider(request));
+    };
+    // Only the dialog watches its pages: one it leaves is dropped.
+    deps.releasePage = [container](const PlaylistExecutionPageRequest& request) {
+        const auto& provider = playlistExecutionItemsPageProvider(request);
+        if (container->exists(provider))
+            container->invalidate(provider);
+    };
+    const std::weak_ptr<DownloadsNotifier> downloads = sources.downloads;
+    deps.downloads = [downloads] {
+        const auto notifier = downloads.lock();
+        return notifier ? notifier->state().downloads : QList<DownloadEntity>{};
+    };
+    const std::shared_ptr<DownloadDeletionService> deletion = sources.deletion;
+    deps.pendingDeletionIds = [deletion] { return deletion->pendingIds(); };
+    deps.selection = DownloadListSelection::over(selection);
+    deps.deleteDownloads = [deletion](QPointer<QObject> view, QList<DownloadEntity> rows,
+                                      std::function<QCoro::Task<>(QSet<qint64>)> accepted, std::function<void()> undone) {
+        return deletion->deleteMany(std::move(view), std::move(rows), std::move(accepted), std::move(undone));
+    };
+    DownloadListController::Deps cards = executionCardList(sources, selection);
+    cards.openTikTokPost = [shown](const GroupedItem& post) {
+        if (*shown)
+            (*shown)->openPost(post.groupId);
+    };
+    deps.cardModel = cards.model;
+    deps.cardList = std::make_shared<DownloadListController>(cards);
+
+    DownloadListController::Deps postCards = executionCardList(sources, selection);
+    postCards.openTikTokPost = {};
+    TikTokPostDetailModel::Deps post;
+    post.list = std::make_shared<DownloadListController>(postCards);
+    post.model = postCards.model;
+    post.target = [commands = sources.list.commands] { return commands->target(); };
+    post.commands = sources.list.commands;
+    post.opener = sources.list.opener;
+    post.feedback = sources.feedback;
+    post.onBack = [shown] {
+        if (*shown)
+            (*shown)->closePost();
+    };
+    deps.post = std::make_shared<TikTokPostDetailModel>(post);
+    deps.feedback = sources.feedback;
+    deps.formatDateTime = &executionDialogDateTime;
+
+    // The fresh execution is looked up at each command; retrying its state
+    // goes through the menu's retry.
+    const std::weak_ptr<HomeExecutionOpener> opener = sources.opener;
+    const auto act = [opener, executionId](PlaylistExecutionAction action) {
+        const auto live = opener.lock();
+        return live ? live->runAction(executionId, action) : []() -> QCoro::Task<> { co_return; }();
+    };
+    deps.callbacks.onAction = [act](QPointer<QObject>, PlaylistExecutionAction action) { return act(action); };
+    deps.callbacks.onRetry = [act](QPointer<QObject>) { return act(PlaylistExecutionAction::retryFailed); };
+    return deps;
+}
+
+QCoro::Task<> runExecutionDialogModel(QPointer<QObject> view, DialogModelPtr<DetailModel> model)
+{
+    auto showing = showPlaylistExecutionDetailDialog(std::move(view), std::move(model));
+    co_await std::move(showing);
+}
+
+} // namespace
+
+QCoro::Task<> runHomeExecutionDialog(QPointer<QObject> view, QString executionId, HomeExecutionDialogSources sources)
+{
+    auto selection = std::make_shared<BatchSelectionNotifier>();
+    auto shown = std::make_shared<QPointer<DetailModel>>();
+    DialogModelPtr<DetailModel> model(
+        new DetailModel(executionId, executionDialogDeps(sources, executionId, selection, shown)));
+    *shown = model.get();
+    QObject::connect(sources.downloads.get(), &StateNotifierBase::stateChanged, model.get(), &DetailModel::refresh);
+    QObject::connect(sources.deletion.get(), &DownloadDeletionService::pendingIdsChanged, model.get(),
+                     &DetailModel::refresh);
+    if (sources.rightPanel) {
+        DetailModel* dialog = model.get();
+        QObject::connect(sources.rightPanel.get(), &RightPanelNotifier::changed, dialog,
+                         [dialog](const std::shared_ptr<const RightPanelState>&,
+                                  const std::shared_ptr<const RightPanelState>& next) {
+                             if (next && next->mode == RightPanelMode::detail && next->download
+                                 && dialog->showsDownload(next->download->id))
+                                 dialog->dismiss();
+                         });
+    }
+    return runExecutionDialogModel(std::move(view), std::move(model));
+}
+
+} // namespace korvel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "features/download_list/presentation/download_feedback.h"
+#include "features/download_list/presentation/download_list_controller.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <memory>
+
+namespace korvel {
+
+class DownloadDeletionService;
+class DownloadsNotifier;
+class HomeExecutionOpener;
+class ProviderContainer;
+class RightPanelNotifier;
+
+// What the home screen lends the execution detail dialog.
+struct HomeExecutionDialogSources {
+    ProviderContainer* container = nullptr;
+    // The manager's list, whose commands the dialog's cards share.
+    DownloadListController::Deps list;
+    std::shared_ptr<DownloadsNotifier> downloads;
+    std::shared_ptr<DownloadDeletionService> deletion;
+    std::shared_ptr<HomeExecutionOpener> opener;
+    // A card that opens its download there leaves the dialog.
+    std::shared_ptr<RightPanelNotifier> rightPanel;
+    DownloadFeedback feedback;
+};
+
+// Shows a group execution in its detail dialog until it closes. The dialog
+// picks downloads in a selection of its own; its cards act through the
+// manager's commands and its menu through the opener's execution actions.
+QCoro::Task<> runHomeExecutionDialog(QPointer<QObject> view, QString executionId, HomeExecutionDialogSources sources);
+
+} // namespace korvel

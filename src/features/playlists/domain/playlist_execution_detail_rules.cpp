@@ -1,0 +1,139 @@
+#include "features/playlists/domain/playlist_execution_detail_rules.h"
+
+#include <QDir>
+
+namespace korvel::PlaylistExecutionDetailRules {
+
+using ItemState = PlaylistExecutionItemState;
+
+QList<int> pageSizes()
+{
+    return {10, 20, 50, 100};
+}
+
+Paging paging(const PlaylistExecutionSession& execution, int page, int pageSize)
+{
+    const qint64 total = execution.resolvedTotal.value_or(execution.reportedTotal.value_or(0));
+    const qint64 size = std::max(pageSize, 1);
+    Paging out;
+    out.pageCount = total <= 0 ? 1 : int((total + size - 1) / size);
+    out.shownPage = std::clamp(page, 0, out.pageCount - 1);
+    return out;
+}
+
+QList<qint64> downloadIdsFor(const PlaylistExecutionItem& item)
+{
+    QList<qint64> ids = item.downloadIds;
+    if (item.downloadId && !ids.contains(*item.downloadId))
+        ids << *item.downloadId;
+    return ids;
+}
+
+bool isPlaceholderDeletable(const PlaylistExecutionItem& item)
+{
+    switch (item.state) {
+    case ItemState::failed:
+    case ItemState::needsAttention:
+    case ItemState::missed:
+    case ItemState::cancelled: return true;
+    default: return false;
+    }
+}
+
+bool offersItemRetry(const PlaylistExecutionItem& item)
+{
+    return item.state == ItemState::failed || item.state == ItemState::needsAttention || item.state == ItemState::missed;
+}
+
+bool showsItemProgress(const PlaylistExecutionItem& item)
+{
+    return item.state == ItemState::enriching || item.state == ItemState::extracting;
+}
+
+namespace {
+
+ItemLabel skeletonLabel(const PlaylistExecutionItem& item)
+{
+    if (!item.isLiveWatch())
+        return {QStringLiteral("playlistExecution.waiting")};
+    if (item.archiveFallbackState == QLatin1String("startup_grace_retry"))
+        return {QStringLiteral("playlistExecution.recovering")};
+    if (!item.probeLeaseOwnerId.value_or(QString()).trimmed().isEmpty())
+        return {QStringLiteral("playlistExecution.checkingLive")};
+    return {QStringLiteral("playlistExecution.waitingForLive"), item.scheduledStartAt};
+}
+
+QString trimmedOrEmpty(const std::optional<QString>& text)
+{
+    return text.value_or(QString()).trimmed();
+}
+
+} // namespace
+
+ItemLabel itemLabel(const PlaylistExecutionItem& item)
+{
+    switch (item.state) {
+    case ItemState::skeleton: return skeletonLabel(item);
+    case ItemState::enriching: return {QStringLiteral("playlistExecution.loadingDetails")};
+    case ItemState::extracting: return {QStringLiteral("downloadStatus.extracting")};
+    case ItemState::queued: return {QStringLiteral("downloadStatus.queued")};
+    case ItemState::downloading: return {QStringLiteral("downloadStatus.active")};
+    case ItemState::postProcessing: return {QStringLiteral("downloadStatus.postProcessing")};
+    case ItemState::completed: return {QStringLiteral("downloadStatus.completed")};
+    case ItemState::failed:
+    case ItemState::needsAttention: return {QStringLiteral("downloadStatus.failed")};
+    case ItemState::missed: return {QStringLiteral("playlistExecution.missed")};
+    case ItemState::skipped: return {QStringLiteral("playlistExecution.skipped")};
+    case ItemState::cancelled: return {QStringLiteral("downloadStatus.cancelled")};
+    case ItemState::awaitingChoice: return {QStringLiteral("downloadStatus.awaitingChoice")};
+    }
+    return {QStringLiteral("downloadStatus.failed")};
+}
+
+QString plannedFolderLabel(const PlaylistExecutionSession& execution)
+{
+    const QString destination = trimmedOrEmpty(execution.destinationPath);
+    const QString name = trimmedOrEmpty(execution.requestedCollectionName);
+    if (!destination.isEmpty() && !name.isEmpty())
+        return QDir::cleanPath(destination + QLatin1Char('/') + name);
+    if (!destination.isEmpty())
+        return destination;
+    if (!name.isEmpty())
+        return name;
+    return execution.title;
+}
+
+HeaderLine headerLine(const PlaylistExecutionSession& execution, bool organizationRetry)
+{
+    HeaderLine line;
+    if (const auto failure = execution.controlFailure()) {
+        line.kind = HeaderLineKind::controlFailure;
+        line.succeeded = failure->succeeded;
+        line.failed = failure->failed;
+    } else if (organizationRetry) {
+        line.kind = HeaderLineKind::organizationWaiting;
+        line.count = execution.resolvedTotal.value_or(execution.reportedTotal.value_or(0));
+    } else if (const QString uploader = trimmedOrEmpty(execution.uploader); !uploader.isEmpty()) {
+        line.kind = HeaderLineKind::uploader;
+        line.uploader = uploader;
+    }
+    return line;
+}
+
+ItemCards itemCards(const QList<DownloadEntity>& downloads)
+{
+    if (downloads.isEmpty())
+        return {ItemCardKind::placeholder};
+    if (downloads.size() == 1)
+        return {ItemCardKind::single};
+    QStringList posts;
+    for (const DownloadEntity& download : downloads)
+        if (download.sourceKind == QLatin1String("tiktok_post") && download.sourceSelectionId
+            && !posts.contains(*download.sourceSelectionId))
+            posts << *download.sourceSelectionId;
+    if (posts.size() == 1)
+        return {ItemCardKind::tiktokPost, posts.first()};
+    return {ItemCardKind::several};
+}
+
+} // namespace korvel::PlaylistExecutionDetailRules

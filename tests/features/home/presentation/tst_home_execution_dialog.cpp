@@ -1,0 +1,147 @@
+#include "../../download_list/list_view_fixture.h"
+#include "../../downloads/presentation/notifier_fixture.h"
+#include "core/database/database_provider.h"
+#include "core/database/database_session.h"
+#include "core/database/sqlite_connection.h"
+#include "core/providers/provider_container.h"
+#include "features/download_list/presentation/download_deletion_service.h"
+#include "features/download_list/presentation/download_list_item_model.h"
+#include "features/home/presentation/home_execution_dialog.h"
+#include "features/home/presentation/home_execution_opener.h"
+#include "features/playlists/data/playlist_execution_repository.h"
+#include "features/playlists/data/playlist_execution_sessions.h"
+#include "features/shell/presentation/right_panel_notifier.h"
+#include "support/database_job.h"
+#include "support/english_translations.h"
+#include "support/quick_scene.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Korvel_PlaylistsPlugin)
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+// Nothing here asks: the test deletes no download through the dialog.
+class SilentDeleteDialogs final : public DownloadDeleteDialogs {
+public:
+    QCoro::Task<Choice> askOne(QPointer<QObject>, QString) override { co_return Choice::cancel; }
+    QCoro::Task<Choice> askMany(QPointer<QObject>, int) override { co_return Choice::cancel; }
+    QCoro::Task<bool> confirmCleanMissing(QPointer<QObject>, int) override { co_return false; }
+};
+
+QCoro::Task<bool> noDialogFile(DownloadEntity)
+{
+    co_return false;
+}
+
+} // namespace
+
+// The home screen's execution dialog over the application's own providers
+// and a real database file: it opens for a group execution, shows its items,
+// and closes by itself when the execution is removed.
+class HomeExecutionDialogTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<EnglishTranslations> m_english;
+
+private Q_SLOTS:
+    void initTestCase() { m_english = std::make_unique<EnglishTranslations>(); }
+    void cleanupTestCase() { m_english.reset(); }
+
+    void aGroupExecutionOpensAndClosesWithItsRecord()
+    {
+        auto db = std::make_shared<AppDatabase>(QDir(m_dir.path()).filePath(QStringLiteral("home-exec.db")));
+        ProviderContainer container({databaseProvider.overrideWithShared(db)});
+        const auto repository = container.readShared(playlistExecutionRepositoryProvider);
+        PlaylistExecutionCommand command;
+        command.executionId = QStringLiteral("e1");
+        command.sourceUrl = QStringLiteral("https://www.youtube.com/playlist?list=PL1");
+        command.title = QStringLiteral("Road trip");
+        waitTask(repository->accept(command));
+        const QList<PlaylistExecutionItemSeed> seeds{
+            {QStringLiteral("v0"), QStringLiteral("https://example.com/0"), 0, QStringLiteral("Stop 1")},
+            {QStringLiteral("v1"), QStringLiteral("https://example.com/1"), 1, QStringLiteral("Stop 2")}};
+        QVERIFY(waitTask(repository->materializeItems(QStringLiteral("e1"), seeds, 0)));
+        const auto sessions = container.readShared(playlistExecutionSessionsProvider);
+        QTRY_VERIFY(!sessions->sessions().isEmpty());
+
+        // v0 has its download; it is in the downloads state with one other.
+        runSql(*db, QStringLiteral("INSERT INTO downloads (id, url, filename, save_path, status, download_method)"
+                                   " VALUES (7, 'https://example.com/v', 'clip.mp4', '/srv/media', 'completed', 'ytdlp')"));
+        runSql(*db, QStringLiteral("UPDATE playlist_execution_items SET download_id = 7, download_ids_json = '[7]'"
+                                   " WHERE video_id = 'v0'"));
+        NotifierFixture downloads({makeRow(7, DownloadStatus::completed), makeRow(8, DownloadStatus::completed)});
+        downloads.create();
+        downloads.settle();
+        const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
+        auto fake = std::make_shared<FakeCommandTarget>();
+        const DownloadListController::Deps list = fakeListDeps(std::make_shared<DownloadListItemModel>(), fake);
+        DownloadDeletionService::Deps deletionDeps;
+        deletionDeps.target = [fake] { return std::static_pointer_cast<DownloadCommandTarget>(fake); };
+        deletionDeps.timers = downloads.timers;
+        deletionDeps.dialogs = std::make_shared<SilentDeleteDialogs>();
+        deletionDeps.fileExists = &noDialogFile;
+        auto deletion = std::make_shared<DownloadDeletionService>(deletionDeps);
+
+        const auto view = makeView("import QtQuick\nRectangle { color: \"#f4f4f4\" }", {}, QSize(1280, 800));
+        QVERIFY(view);
+        QPointer<QObject> shown(view->rootObject());
+        QStringList opened;
+        HomeExecutionOpener::Deps opening;
+        opening.sessions = [sessions] { return sessions->sessions(); };
+        opening.downloads = [notifier] { return notifier->state().downloads; };
+        opening.actions = list.executionActions;
+        opening.rightPanel = std::make_shared<RightPanelNotifier>();
+        opening.clearSelection = [] {};
+        opening.shownView = [&shown] { return shown; };
+        opening.openDialog = [&opened](const QString& id) { opened << id; };
+        auto opener = std::make_shared<HomeExecutionOpener>(std::move(opening));
+        opener->open(QStringLiteral("e1"));
+        QCOMPARE(opened, QStringList{QStringLiteral("e1")});
+
+        const auto panel = std::make_shared<RightPanelNotifier>();
+        HomeExecutionDialogSources sources{&container, list, notifier, deletion, opener, panel, DownloadFeedback()};
+        const auto show = [](QPointer<QObject> at, HomeExecutionDialogSources with, bool* done) -> QCoro::Task<> {
+            auto showing = runHomeExecutionDialog(std::move(at), QStringLiteral("e1"), std::move(with));
+            co_await std::move(showing);
+            *done = true;
+        };
+
+        // Its card opening the download in the right panel leaves the dialog; another download does not.
+        bool closed = false;
+        auto first = show(view->rootObject(), sources, &closed);
+        QTRY_VERIFY(findItem(view->contentItem(), QStringLiteral("playlist-execution-item-status-v1")));
+        QTRY_VERIFY(findItem(view->contentItem(), QStringLiteral("execution-download-7")));
+        QQuickItem* title = findItem(view->contentItem(), QStringLiteral("playlist-execution-detail-title"));
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Road trip"));
+        panel->showDetail(makeRow(8, DownloadStatus::completed), false);
+        QCoreApplication::processEvents();
+        QVERIFY(!closed);
+        panel->showDetail(makeRow(7, DownloadStatus::completed), false);
+        QTRY_VERIFY(closed);
+        waitTask(std::move(first));
+
+        // Removing the execution elsewhere closes the dialog by itself.
+        closed = false;
+        auto second = show(view->rootObject(), sources, &closed);
+        QTRY_VERIFY(findItem(view->contentItem(), QStringLiteral("playlist-execution-item-status-v1")));
+        QVERIFY(waitTask(sessions->remove(QStringLiteral("e1"))));
+        QTRY_VERIFY(closed);
+        waitTask(std::move(second));
+        QCoro::waitFor(db->close());
+    }
+};
+
+KORVEL_TEST_CLASS(HomeExecutionDialogTest);
+#include "tst_home_execution_dialog.moc"
