@@ -8,6 +8,8 @@
 #include "app/app_startup_service.h"
 #include "app/following_binding.h"
 #include "app/app_link_intake.h"
+#include "core/services/uri_scheme/pending_website_download_deep_link.h"
+#include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "app/desktop_integration.h"
 #include "core/platform/desktop/single_instance.h"
 #include "core/platform/hard_exit.h"
@@ -751,6 +753,8 @@ void StartupSequence::bindCaptureIntake(ShellServices& services)
         }
     };
     services.clearBatchSelection = [this] { m_container->read(batchSelectionProvider).clear(); };
+    const std::shared_ptr<PlaylistSheetOpenCount> sheets = m_container->readShared(playlistSheetOpenCountProvider);
+    services.openPlaylistSheets = [sheets] { return sheets->count(); };
     services.proxyResolver = settingsProxySnapshot(m_container->readShared(settingsProvider));
     services.openExpandedPlayer = [this](const DownloadEntity& download) {
         if (m_playback)
@@ -832,12 +836,10 @@ void StartupSequence::createLinkIntake()
 {
     AppLinkIntake::Ports ports;
     ports.showWindow = [this] { return showMainWindow(); };
+    // The shell takes the link from its mailbox, also when it starts after the link came.
     ports.handleWebsiteRequest = [this](WebsiteDownloadDeepLinkRequest request) -> QCoro::Task<> {
-        if (!m_shell)
-            co_return;
-        QPointer<AppScaffoldState> shell(m_shell);
-        auto handling = shell->handleWebsiteDownloadDeepLink(std::move(request));
-        co_await std::move(handling);
+        m_container->read(pendingWebsiteDownloadDeepLinkProvider).put(std::move(request));
+        co_return;
     };
     m_links = std::make_unique<AppLinkIntake>(BrandConfig::current().uriScheme(), std::move(ports), m_options.clock);
     if (m_options.singleInstance)

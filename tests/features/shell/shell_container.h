@@ -6,6 +6,8 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/url_intake_providers.h"
 #include "notifier_fixture.h"
 
 namespace korvel::test {
@@ -31,9 +33,24 @@ struct ShellContainer {
             timerSourceProvider.overrideWithShared(timers),
             downloadQueueStoreProvider.overrideWithShared(store),
             downloadLauncherProvider.overrideWithShared(launcher),
+            homeDownloadControllerProvider.overrideWith([this](ProviderRef&) { return offlineHomeFlow(); }),
         });
     }
     ~ShellContainer() { container->dispose(); }
+
+    // Nothing here reaches beyond the machine: every address extracts to media
+    // with no format to take, so a popup's direct request goes to the home screen.
+    std::shared_ptr<HomeDownloadController> offlineHomeFlow() const
+    {
+        HomeDownloadServices services;
+        services.extractVideoInfo = [](ExtractionRequest request) -> QCoro::Task<Result<VideoInfo>> {
+            VideoInfo media;
+            media.url = request.url;
+            co_return Result<VideoInfo>::success(media);
+        };
+        services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers, clock);
+        return std::make_shared<HomeDownloadController>(std::move(services), std::make_shared<HomeDownloadPrompter>());
+    }
 };
 
 } // namespace korvel::test

@@ -4,6 +4,8 @@
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/capture/presentation/capture_download_coordinator.h"
 #include "features/capture/presentation/capture_providers.h"
+#include "core/services/uri_scheme/pending_website_download_deep_link.h"
+#include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/capture_dispatch.h"
@@ -146,8 +148,13 @@ public:
         results.push_back(std::move(result));
         co_return;
     }
-    QCoro::Task<> setOutputSummary(std::optional<Json>) override { co_return; }
+    QCoro::Task<> setOutputSummary(std::optional<Json> summary) override
+    {
+        summaries.push_back(std::move(summary));
+        co_return;
+    }
     bool isVisible() const override { return true; }
+    std::vector<std::optional<Json>> summaries;
 };
 
 CaptureDownloadRequest captureRequestFor(const QString& url, bool direct, const QString& operationId = QStringLiteral("op"))
@@ -167,6 +174,7 @@ struct CaptureShellFixture : ShellFixture {
     std::vector<CaptureDownloadRequest> requests;
     std::shared_ptr<Latch> release;
     QList<qint64> expanded;
+    PlaylistSheetOpenCount sheets;
 
     explicit CaptureShellFixture(QList<DownloadEntity> rows = {}) : ShellFixture(std::move(rows))
     {
@@ -190,6 +198,7 @@ struct CaptureShellFixture : ShellFixture {
             co_return;
         };
         s.openExpandedPlayer = [this](const DownloadEntity& download) { expanded << download.id; };
+        s.openPlaylistSheets = [this] { return sheets.count(); };
         return s;
     }
     void put(CaptureDownloadRequest request) { container->read(pendingCaptureDownloadProvider).put(std::move(request)); }
@@ -690,6 +699,60 @@ private Q_SLOTS:
         QCOMPARE(f.shell->destination(), int(Destination::home));
         QTRY_COMPARE(f.expanded, QList<qint64>{4});
         QVERIFY(!f.shell->rightPanel()->state()->download);
+    }
+
+    // A website link that arrived before the shell listened is taken once it
+    // does, and so is every later one.
+    void websiteLinksWaitInTheirMailboxForTheShell()
+    {
+        ShellFixture f;
+        f.shell.reset();
+        WebsiteDownloadDeepLinkMailbox& links = f.container->read(pendingWebsiteDownloadDeepLinkProvider);
+        const auto unusable = [] { return WebsiteDownloadDeepLinkRequest::fromUri(Uri::parse(QStringLiteral("korvel://download?url=notalink"))); };
+        links.put(unusable());
+        f.shell = std::make_unique<AppScaffoldState>(*f.container, servicesFor(f.recorded));
+        f.shell->setHomeScreen(&f.home);
+        f.shell->start();
+        QVERIFY(!links.value());
+        QTRY_COMPARE(f.home.calls.filter(QStringLiteral("link")), QStringList{QStringLiteral("link")});
+        links.put(unusable());
+        QTRY_COMPARE(f.home.calls.filter(QStringLiteral("link")).size(), 2);
+        QVERIFY(!links.value());
+    }
+
+    // A live popup hears each new output summary, not the one it was made with.
+    void aLivePopupHearsEachNewOutputSummary()
+    {
+        CaptureShellFixture f;
+        QVERIFY(f.popup->summaries.empty());
+        ActivePresetController& presets = f.container->read(activePresetProvider);
+        const bool manual = presets.state().useManualMode;
+        waitTask(presets.setManualMode(!manual));
+        QTRY_COMPARE(f.popup->summaries.size(), size_t(1));
+        const std::optional<Json>& sent = f.popup->summaries.front();
+        QVERIFY(sent);
+        QCOMPARE(jsonString(sent->at("fallback").at("kind")), manual ? QStringLiteral("video") : QStringLiteral("ask"));
+        waitTask(presets.setManualMode(!manual));
+        QCOMPARE(f.popup->summaries.size(), size_t(1));
+    }
+
+    // While a playlist sheet is open a captured playlist leaves the
+    // destination alone; once it closed the playlist goes home.
+    void anOpenPlaylistSheetKeepsTheDestination()
+    {
+        CaptureShellFixture f;
+        f.shell->handleNavigationTap(Destination::settings);
+        CaptureTextMailbox& open = f.container->read(pendingCaptureOpenInAppProvider);
+        const QString playlist = QStringLiteral("https://www.youtube.com/playlist?list=PL1234567890");
+        PlaylistSheetOpenCount::Lease sheet = f.sheets.open();
+        open.put(playlist);
+        QTRY_COMPARE(f.handed.size(), 1);
+        QCOMPARE(f.shell->destination(), int(Destination::settings));
+        sheet.reset();
+        QCOMPARE(f.sheets.count(), 0);
+        open.put(playlist);
+        QTRY_COMPARE(f.handed.size(), 2);
+        QCOMPARE(f.shell->destination(), int(Destination::home));
     }
 };
 

@@ -1,11 +1,19 @@
 #include "features/capture/presentation/capture_download_coordinator.h"
 
+#include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_lookups.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/url/platform_detector.h"
 #include "core/utils/url/validators.h"
 #include "features/capture/presentation/floating_window.h"
+#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/downloads/domain/services/preset_quality_matcher.h"
 #include "features/settings/presentation/active_preset_controller.h"
+#include "features/url_intake/domain/quality_choice.h"
+#include "features/url_intake/presentation/home_download_controller.h"
 
 #include <QPointer>
 
@@ -38,19 +46,174 @@ QCoro::Task<bool> CaptureDownloadCoordinator::tryStartDirectDownload(CaptureDown
     co_return co_await std::move(queued);
 }
 
-QCoro::Task<bool> CaptureDownloadCoordinator::startDirectDownload(CaptureDownloadRequest request, ProxyRouteSnapshot)
+QCoro::Task<bool> CaptureDownloadCoordinator::startDirectDownload(CaptureDownloadRequest request,
+                                                                  ProxyRouteSnapshot route)
 {
-    const QString url = request.preview.rawUrl.trimmed();
+    QPointer<CaptureDownloadCoordinator> self(this);
+    const QString rawUrl = request.preview.rawUrl;
+    const QString url = rawUrl.trimmed();
     if (!Validators::isDownloadableUrl(url)) {
         emitActionResult(PopupActionResult::failedWith(AppLocalizations::tr(QStringLiteral("home.urlInvalid")),
-                                                       std::nullopt, request.operationId, request.preview.rawUrl));
+                                                       std::nullopt, request.operationId, rawUrl));
         co_return true;
     }
-    appLogger().info(QStringLiteral("[Capture] background direct download requested: ") + url);
-    // Extraction, the format choice and the save folder run in the home
-    // flow, which starts a popup's direct download even with auto-start off.
-    appLogger().info(QStringLiteral("[Capture] direct download needs UI fallback: ") + url);
-    co_return false;
+    std::exception_ptr unexpected;
+    try {
+        appLogger().info(QStringLiteral("[Capture] background direct download requested: ") + url);
+        auto resolving = resolveVideoInfo(url, route);
+        const Result<VideoInfo> resolved = co_await std::move(resolving);
+        if (!self)
+            co_return true;
+        if (resolved.isFailure()) {
+            emitFailure(AppExceptionX::readableMessage(resolved.exceptionOrNull(), l10n::translationLookup()), request,
+                        true);
+            co_return true;
+        }
+        const VideoInfo info = resolved.dataOrThrow();
+        if (PlatformDetector::detectPlatform(info.url) == VideoPlatform::tiktok) {
+            appLogger().info(QStringLiteral("[Capture] TikTok download delegated to the profile-aware Home flow"));
+            co_return false;
+        }
+        std::optional<CaptureSelection> selection = selectDownload(info, request.presetSnapshot);
+        if (!selection) {
+            appLogger().info(QStringLiteral("[Capture] direct download needs UI fallback: ") + url);
+            co_return false;
+        }
+        selection = resolveCaptureAudioPolicy(info, std::move(*selection));
+        if (!selection) {
+            appLogger().info(QStringLiteral("[Capture] audio-track fallback policy requires the Home flow"));
+            co_return false;
+        }
+        // Downloads started from the popup never go into the vault.
+        selection->saveLocation = VaultDownloadDestination::normalizeRuntimeOverride(selection->saveLocation);
+        auto starting = m_services.startSelected(info, *selection, route);
+        const DownloadStartResult started = co_await std::move(starting);
+        if (!self)
+            co_return true;
+        if (!started.started || !started.downloadId) {
+            emitFailure(started.failureMessage, request);
+            co_return true;
+        }
+        m_tracker.registerDownload(*started.downloadId, request.operationId, rawUrl);
+        const std::optional<DownloadEntity> row =
+            m_services.download ? m_services.download(*started.downloadId) : std::nullopt;
+        const QString filename = row && !row->filename.isEmpty() ? row->filename : info.title;
+        emitActionResult(PopupActionResult::startedWith(filename, started.notice, request.operationId, rawUrl));
+        co_return true;
+    } catch (...) {
+        unexpected = std::current_exception();
+    }
+    appLogger().error(QStringLiteral("[Capture] background direct download failed"), LogError(unexpected));
+    const TextLookup tr = l10n::translationLookup();
+    const DownloadErrorCode code = DownloadErrorClassifier::classifyMessage(AppExceptionX::readableMessage(unexpected, tr));
+    emitActionResult(PopupActionResult::failedWith(DownloadErrorCodeX::hint(code, tr), std::nullopt,
+                                                   request.operationId, rawUrl));
+    co_return true;
+}
+
+QCoro::Task<Result<VideoInfo>> CaptureDownloadCoordinator::resolveVideoInfo(QString url, ProxyRouteSnapshot route)
+{
+    QPointer<CaptureDownloadCoordinator> self(this);
+    if (const std::optional<VideoInfo> cached =
+            m_services.cachedExtraction ? m_services.cachedExtraction(url) : std::nullopt) {
+        appLogger().info(QStringLiteral("[Capture] using cached extraction for: ") + cached->title);
+        co_return Result<VideoInfo>::success(*cached);
+    }
+    std::optional<QString> cookiesFile;
+    if (m_services.cookiesFileForUrl) {
+        bool unreadable = false;
+        try {
+            auto reading = m_services.cookiesFileForUrl(url);
+            cookiesFile = co_await std::move(reading);
+        } catch (...) {
+            unreadable = true;
+        }
+        if (!self)
+            co_return Result<VideoInfo>::failure(AppException::download(QStringLiteral("capture closed")));
+        if (unreadable)
+            cookiesFile = std::nullopt;
+    }
+    ExtractionRequest request;
+    request.url = url;
+    request.cookiesFile = cookiesFile;
+    request.engine = m_services.settings ? m_services.settings().downloadEngine : DownloadEngine::ytdlpOnly;
+    if (!cookiesFile && m_services.cookiesFromBrowser)
+        request.cookiesFromBrowser = m_services.cookiesFromBrowser();
+    if (m_services.cookiesFromBrowserFallbackChain)
+        request.cookiesFromBrowserFallbackChain = m_services.cookiesFromBrowserFallbackChain();
+    request.proxyUrl = route.proxyUrl;
+    auto extracting = m_services.extractVideoInfo(request);
+    Result<VideoInfo> result = co_await std::move(extracting);
+    // Kept under the address the home flow looks up, so it reuses this result.
+    if (self && result.isSuccess() && m_services.rememberExtraction)
+        m_services.rememberExtraction(url, result.dataOrThrow());
+    co_return result;
+}
+
+std::optional<CaptureSelection>
+CaptureDownloadCoordinator::selectDownload(const VideoInfo& info,
+                                           const std::optional<CapturePresetSnapshot>& snapshot) const
+{
+    const QList<Quality>& qualities = info.availableQualities;
+    if (qualities.isEmpty())
+        return std::nullopt;
+    const ActivePresetState active = !snapshot && m_services.activePreset ? m_services.activePreset() : ActivePresetState{};
+    const bool manual = snapshot ? snapshot->useManualMode : active.useManualMode;
+    std::optional<FormatPresetExtended> preset;
+    if (!manual && snapshot && snapshot->activePreset)
+        preset = *snapshot->activePreset;
+    else if (!manual && !snapshot)
+        preset = active.currentConfig;
+    const auto withPreset = [&preset](const Quality& quality) {
+        CaptureSelection selection{quality, std::nullopt, std::nullopt};
+        if (preset) {
+            selection.config = HomeDownloadController::buildConfigFromPreset(*preset, quality);
+            selection.saveLocation = preset->saveLocation;
+        }
+        return selection;
+    };
+    if (qualities.size() == 1)
+        return withPreset(qualities.first());
+    if (const std::optional<Quality> everything = allImagesQuality(info))
+        return withPreset(*everything);
+    if (!preset || !HomeDownloadController::canApplySavedChoice(info))
+        return std::nullopt;
+    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+    const PresetMatchOutcome match = PresetQualityMatcher::match(qualities, *preset, platform);
+    if (match.kind == PresetMatchOutcome::Kind::matched) {
+        appLogger().info(QStringLiteral("[Capture] active preset \"") + preset->name + QStringLiteral("\" picked ")
+                         + match.quality->qualityText);
+        return withPreset(*match.quality);
+    }
+    if (match.kind == PresetMatchOutcome::Kind::blocked)
+        return std::nullopt;
+    const std::optional<PlatformQualityPreference> saved =
+        m_services.platformPreference ? m_services.platformPreference(platform) : std::nullopt;
+    if (!saved)
+        return std::nullopt;
+    const PlatformPreferenceResolution resolution = resolveQualityForPlatformPreference(*saved, qualities);
+    if (!resolution.quality)
+        return std::nullopt;
+    return CaptureSelection{*resolution.quality,
+                            HomeDownloadController::configFromSavedPreference(*saved, *resolution.quality),
+                            std::nullopt};
+}
+
+void CaptureDownloadCoordinator::emitFailure(const std::optional<QString>& message,
+                                             const CaptureDownloadRequest& request, bool engineText)
+{
+    const DownloadErrorCode code = DownloadErrorClassifier::classifyMessage(message.value_or(QString()));
+    const QString rawUrl = request.preview.rawUrl;
+    if (code == DownloadErrorCode::loginRequired) {
+        emitActionResult(PopupActionResult::authRequiredFor(request.operationId, rawUrl));
+        return;
+    }
+    QString shown = AppLocalizations::tr(QStringLiteral("downloads.startFailedGeneric"));
+    if (message && engineText)
+        shown = DownloadErrorCodeX::hint(code, l10n::translationLookup());
+    else if (message && !message->isEmpty())
+        shown = *message;
+    emitActionResult(PopupActionResult::failedWith(shown, std::nullopt, request.operationId, rawUrl));
 }
 
 void CaptureDownloadCoordinator::handleDownloadsStateChange(const QList<DownloadEntity>& previous,

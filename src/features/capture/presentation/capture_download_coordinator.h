@@ -1,9 +1,15 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "core/network/proxy_url.h"
 #include "features/capture/domain/capture_download_request.h"
 #include "features/capture/domain/capture_operation_tracker.h"
 #include "features/capture/domain/capture_request_queue.h"
+#include "features/capture/domain/capture_selection.h"
+#include "features/downloads/domain/usecases/extraction_request.h"
+#include "features/settings/domain/platform_quality_preference.h"
+#include "features/settings/domain/settings_state.h"
+#include "features/url_intake/domain/batch_download_plan.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -31,6 +37,25 @@ public:
         std::function<void(const QString& url)> allowRetry;
         // A failed download that will still be retried by itself.
         std::function<bool(qint64 downloadId)> willRetry;
+
+        // The extraction, shared with the home flow: its cache, the cookies
+        // of a URL (none), the browsers to read cookies from, the extractor.
+        std::function<SettingsState()> settings;
+        std::function<std::optional<VideoInfo>(QString url)> cachedExtraction;
+        std::function<void(QString url, VideoInfo info)> rememberExtraction;
+        std::function<QCoro::Task<std::optional<QString>>(QString url)> cookiesFileForUrl;
+        std::function<std::optional<QString>()> cookiesFromBrowser;
+        std::function<QStringList()> cookiesFromBrowserFallbackChain;
+        std::function<QCoro::Task<Result<VideoInfo>>(ExtractionRequest request)> extractVideoInfo;
+        // The remembered choice of a site.
+        std::function<std::optional<PlatformQualityPreference>(VideoPlatform platform)> platformPreference;
+        // Starts the selection now, whatever the auto-start setting says,
+        // into its folder or the download folder.
+        std::function<QCoro::Task<DownloadStartResult>(VideoInfo info, CaptureSelection selection,
+                                                       ProxyRouteSnapshot route)>
+            startSelected;
+        // A download row by id, none when it is not in the list.
+        std::function<std::optional<DownloadEntity>(qint64 downloadId)> download;
     };
 
     explicit CaptureDownloadCoordinator(Services services, QObject* parent = nullptr);
@@ -38,6 +63,9 @@ public:
     // True when the request was handled here (a failure reported to the
     // popup counts), false when the home flow must take it.
     QCoro::Task<bool> tryStartDirectDownload(CaptureDownloadRequest request, ProxyRouteSnapshot route);
+    // The format taken without asking; none when the user must choose.
+    std::optional<CaptureSelection> selectDownload(const VideoInfo& info,
+                                                   const std::optional<CapturePresetSnapshot>& snapshot) const;
     // Sends the popup the results of the operations that ended between the lists.
     void handleDownloadsStateChange(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next);
     CaptureOperationTracker& tracker() { return m_tracker; }
@@ -46,6 +74,11 @@ public:
 
 private:
     QCoro::Task<bool> startDirectDownload(CaptureDownloadRequest request, ProxyRouteSnapshot route);
+    QCoro::Task<Result<VideoInfo>> resolveVideoInfo(QString url, ProxyRouteSnapshot route);
+    // A failure with its readable message (none: the generic text); with
+    // `engineText` the message becomes the hint of its error code.
+    void emitFailure(const std::optional<QString>& message, const CaptureDownloadRequest& request,
+                     bool engineText = false);
     QCoro::Task<> send(PopupActionResult result);
 
     Services m_services;

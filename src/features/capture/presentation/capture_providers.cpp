@@ -1,11 +1,12 @@
 #include "features/capture/presentation/capture_providers.h"
 
 #include "core/providers/provider_container.h"
-#include "features/capture/presentation/capture_download_coordinator.h"
+#include "features/capture/presentation/capture_direct_start_binding.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/url_intake/presentation/url_intake_providers.h"
 
 namespace korvel {
 
@@ -33,6 +34,10 @@ const Provider<CaptureDownloadCoordinator> captureDownloadCoordinatorProvider(
             const std::shared_ptr<DownloadsNotifier> held = downloads.lock();
             return held && held->hasPendingAutomaticFailureRecovery(id);
         };
+        // The home flow is read at the first popup download, not now: the
+        // shell makes the coordinator before the home flow's neighbours exist.
+        ProviderContainer* container = &ref.container();
+        bindCaptureDirectStart(services, [container] { return container->readShared(homeDownloadControllerProvider); });
         return std::make_shared<CaptureDownloadCoordinator>(std::move(services));
     });
 

@@ -2,7 +2,7 @@
 
 #include "core/providers/provider.h"
 #include "features/capture/domain/capture_download_request.h"
-#include "features/capture/presentation/capture_mailbox.h"
+#include "core/providers/mailbox.h"
 #include "features/capture/presentation/floating_window.h"
 
 namespace korvel {
@@ -10,9 +10,9 @@ namespace korvel {
 class CaptureDownloadCoordinator;
 
 // The popup's requests on their way to the shell.
-using CaptureDownloadMailbox = CaptureMailbox<CaptureDownloadRequest>;
+using CaptureDownloadMailbox = Mailbox<CaptureDownloadRequest>;
 // A saved file's path, or a URL to open in the application.
-using CaptureTextMailbox = CaptureMailbox<QString>;
+using CaptureTextMailbox = Mailbox<QString>;
 
 extern const Provider<CaptureDownloadMailbox> pendingCaptureDownloadProvider;
 extern const Provider<CaptureTextMailbox> pendingCapturePlaySavedFileProvider;

@@ -1,5 +1,6 @@
-// The shell's routes for the capture popup's requests: downloads, saved
-// files to play and playlists to open.
+// The shell's routes for requests from outside the window: website links,
+// and the capture popup's downloads, saved files to play and playlists to
+// open, with the summary a live popup shows.
 #include "features/shell/presentation/app_scaffold_state.h"
 
 #include "core/errors/app_exception.h"
@@ -8,11 +9,13 @@
 #include "core/navigation/navigation_notifier.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/provider_container.h"
+#include "core/services/uri_scheme/pending_website_download_deep_link.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/process/latch.h"
 #include "features/capture/domain/capture_url_rules.h"
 #include "features/capture/presentation/capture_download_coordinator.h"
+#include "features/capture/presentation/capture_output_summary_notifier.h"
 #include "features/capture/presentation/capture_providers.h"
 #include "features/downloads/domain/entities/domain_errors.h"
 #include "features/downloads/presentation/download_providers.h"
@@ -62,46 +65,63 @@ QCoro::Task<bool> hideCapturePopupWithin(std::shared_ptr<FloatingWindow> window,
     co_return outcome->value_or(false);
 }
 
+// Each value of the mailbox that `accepts` takes is emptied out before it
+// is handled, so a value written again meanwhile counts as a new request;
+// one it does not take stays for its other reader. A value already waiting
+// is handled at once.
+template <class T, class Accept, class Handle>
+void takeEachFromMailbox(QObject* context, std::shared_ptr<Mailbox<T>> mailbox, Accept accepts, Handle handle)
+{
+    const auto take = [mailbox, accepts, handle] {
+        if (!mailbox->value() || !accepts(*mailbox->value()))
+            return;
+        handle(*mailbox->take());
+    };
+    QObject::connect(mailbox.get(), &StateNotifierBase::stateChanged, context, take);
+    take();
+}
+
+constexpr auto acceptAnyMailValue = [](const auto&) { return true; };
+
 } // namespace
 
 void AppScaffoldState::setupCaptureDownloadListeners()
 {
     QPointer<AppScaffoldState> self(this);
     m_captureRequests = std::make_unique<CaptureRequestQueue>();
-    // Each mailbox is emptied before its value is handled, so a value written
-    // again meanwhile counts as a new request.
-    const std::shared_ptr<CaptureDownloadMailbox> downloads = m_container.readShared(pendingCaptureDownloadProvider);
-    const auto takeDownload = [self, downloads] {
-        if (!self)
-            return;
-        if (std::optional<CaptureDownloadRequest> request = downloads->take())
-            detach(self->handleCaptureDownloadRequest(std::move(*request)), self.data());
-    };
-    connect(downloads.get(), &StateNotifierBase::stateChanged, this, takeDownload);
-    takeDownload();
+    takeEachFromMailbox(this, m_container.readShared(pendingWebsiteDownloadDeepLinkProvider), acceptAnyMailValue,
+                        [self](WebsiteDownloadDeepLinkRequest request) {
+                            detach(self->handleWebsiteDownloadDeepLink(std::move(request)), self.data());
+                        });
+    takeEachFromMailbox(this, m_container.readShared(pendingCaptureDownloadProvider), acceptAnyMailValue,
+                        [self](CaptureDownloadRequest request) {
+                            detach(self->handleCaptureDownloadRequest(std::move(request)), self.data());
+                        });
 
-    const std::shared_ptr<CaptureTextMailbox> play = m_container.readShared(pendingCapturePlaySavedFileProvider);
-    const auto takePlay = [self, play] {
-        // An empty path is no request and stays where it is.
-        if (!self || !play->value() || play->value()->isEmpty())
+    // A live popup shows what a download would produce as the settings change.
+    const std::shared_ptr<CaptureOutputSummaryNotifier> summaries =
+        m_container.readShared(captureOutputSummaryProvider);
+    connect(summaries.get(), &StateNotifierBase::stateChanged, this, [self, summaries] {
+        const std::optional<CaptureOutputSummary>& summary = summaries->summary();
+        if (!summary)
             return;
-        detach(self->handleCapturePlaySavedFile(*play->take()), self.data());
-    };
-    connect(play.get(), &StateNotifierBase::stateChanged, this, takePlay);
-    takePlay();
+        if (const std::shared_ptr<FloatingWindow> popup = self->m_container.read(floatingWindowProvider).window)
+            detach(popup->setOutputSummary(summary->toWire()), self.data());
+    });
+
+    // An empty path is no request and stays where it is.
+    takeEachFromMailbox(
+        this, m_container.readShared(pendingCapturePlaySavedFileProvider),
+        [](const QString& path) { return !path.isEmpty(); },
+        [self](QString path) { detach(self->handleCapturePlaySavedFile(std::move(path)), self.data()); });
 
     // The home screen, which takes every other URL, listens from its first frame too.
     scheduleAfterFrame([self] {
         if (!self)
             return;
-        const std::shared_ptr<CaptureTextMailbox> open = self->m_container.readShared(pendingCaptureOpenInAppProvider);
-        const auto takeOpen = [self, open] {
-            if (!self || !open->value() || !opensPlaylistPickerFromCapture(*open->value()))
-                return;
-            detach(self->openCapturePlaylist(*open->take()), self.data());
-        };
-        connect(open.get(), &StateNotifierBase::stateChanged, self.data(), takeOpen);
-        takeOpen();
+        takeEachFromMailbox(self.data(), self->m_container.readShared(pendingCaptureOpenInAppProvider),
+                            opensPlaylistPickerFromCapture,
+                            [self](QString url) { detach(self->openCapturePlaylist(std::move(url)), self.data()); });
     });
 
     const std::shared_ptr<CaptureDownloadCoordinator> coordinator =

@@ -65,6 +65,9 @@ public:
 
     void dispose();
     bool isDisposed() const { return m_disposed; }
+    // The neighbours' services the flows run over, for the capture popup's
+    // background start, which extracts and starts the same way.
+    const HomeDownloadServices& services() const { return m_services; }
 
     // The URL field.
     QString urlText() const { return m_urlText; }

@@ -35,6 +35,7 @@ class CircuitBreakerService;
 class DownloadsNotifier;
 class ExtractionNotifier;
 class PlaylistContextHolder;
+class PlaylistSheetOpenCount;
 class TimerSource;
 class UrlFieldErrorNotifier;
 
@@ -197,6 +198,8 @@ struct HomeDownloadServices {
     std::shared_ptr<HomeLibraryServices> library;
     std::shared_ptr<CircuitBreakerService> breaker;
     std::shared_ptr<PlaylistContextHolder> playlistContext;
+    // Counts the playlist sheet while it shows; uncounted when absent.
+    std::shared_ptr<PlaylistSheetOpenCount> playlistSheets;
     std::shared_ptr<TimerSource> timers;
     // The message under the URL field; the controller keeps its own when none is given.
     std::shared_ptr<UrlFieldErrorNotifier> urlFieldError;

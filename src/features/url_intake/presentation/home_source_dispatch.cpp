@@ -1,5 +1,6 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 
+#include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/url_intake/presentation/hero_auto_start_submission.h"
 
 #include <QPointer>
@@ -128,9 +129,11 @@ QCoro::Task<bool> HomeDownloadController::openGenericMultiItemSourceIfNeeded(QSt
 
 QCoro::Task<> HomeDownloadController::openPlaylistSheet(QString url, StartDownloadOptions options) {
     QPointer<HomeDownloadController> self(this);
+    PlaylistSheetOpenCount::Lease sheet = m_services.playlistSheets ? m_services.playlistSheets->open() : nullptr;
     auto showing = m_prompter->showPlaylistSheet(url, options.deferPlaylistPrimaryAnalysis,
                                                  m_services.acceptPlaylistExecution);
     const std::optional<PlaylistSingleVideoChoice> single = co_await std::move(showing);
+    sheet.reset();
     if (!self || m_disposed || !single) {
         co_return;
     }

@@ -24,6 +24,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/downloads/presentation/tiktok_providers.h"
+#include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
@@ -109,6 +110,7 @@ void bindNeighbourServices(ProviderRef& ref, HomeDownloadServices& services) {
         gallery->rememberResolvedInfo(url, info, proxyUrl);
     };
     services.playlistContext = ref.readShared(playlistContextHolderProvider);
+    services.playlistSheets = ref.readShared(playlistSheetOpenCountProvider);
     // Watched: a tool refresh gives a new answer, and the flows with it.
     const std::shared_ptr<AsyncValue<bool>> ffmpeg = ref.watchShared(binaryAvailableProvider(BinaryType::ffmpeg));
     services.ffmpegAvailable = [ffmpeg]() -> std::optional<bool> {

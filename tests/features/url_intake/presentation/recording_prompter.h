@@ -92,10 +92,15 @@ public:
     }
     std::optional<PlaylistSingleVideoChoice> playlistSingleVideo;
     QList<bool> playlistDeferrals;
+    // Runs while the playlist sheet is on screen.
+    std::function<void()> whilePlaylistSheetShows;
     QCoro::Task<std::optional<PlaylistSingleVideoChoice>> showPlaylistSheet(QString url, bool defer,
                                                                             PlaylistAccept) override {
         sourceDialogs.append(QStringLiteral("playlist ") + url);
         playlistDeferrals.append(defer);
+        if (whilePlaylistSheetShows) {
+            whilePlaylistSheetShows();
+        }
         co_return std::optional<PlaylistSingleVideoChoice>(playlistSingleVideo);
     }
     QCoro::Task<> offer(SourceAccept accept) {

@@ -1,3 +1,4 @@
+#include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "home_road_fixture.h"
 #include "support/test_registry.h"
 
@@ -62,9 +63,11 @@ struct SourceRoad {
     QList<SourceBrowseDownloadSubmission> accepted;
     QList<PlaylistExecutionSubmission> playlists;
     std::unique_ptr<FakeRoad> road;
+    std::shared_ptr<PlaylistSheetOpenCount> sheets = std::make_shared<PlaylistSheetOpenCount>();
 
     explicit SourceRoad(bool bindFactory = true) {
         road = std::make_unique<FakeRoad>([this, bindFactory](HomeDownloadServices& services) {
+            services.playlistSheets = sheets;
             if (bindFactory) {
                 const std::shared_ptr<FakeProbes> factory = probes;
                 services.sourceProbeFactory =
@@ -202,9 +205,14 @@ private Q_SLOTS:
         single.url = u"https://www.youtube.com/watch?v=abcdefghijk"_s;
         single.preset = source.road->preset.currentConfig;
         source.road->prompter->playlistSingleVideo = single;
+        // The sheet counts as open while it shows, and only then.
+        QList<int> openSheets;
+        source.road->prompter->whilePlaylistSheetShows = [&] { openSheets << source.sheets->count(); };
         source.road->controller->setUrlText(kPlaylist);
         waitTask(source.road->controller->startDownloadFromHeader());
         QTRY_VERIFY(!source.road->controller->isBusy());
+        QCOMPARE(openSheets, QList<int>{1});
+        QCOMPARE(source.sheets->count(), 0);
         QCOMPARE(source.road->prompter->sourceDialogs, QStringList{u"playlist "_s + kPlaylist});
         QCOMPARE(source.road->prompter->playlistDeferrals, QList<bool>{true});
         QCOMPARE(source.accepted.size(), 1);

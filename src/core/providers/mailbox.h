@@ -10,7 +10,7 @@ namespace korvel {
 // takes it out before handling it, so each value is handled once and one
 // written again meanwhile counts as new.
 template <class T>
-class CaptureMailbox final : public StateNotifierBase {
+class Mailbox final : public StateNotifierBase {
 public:
     using StateNotifierBase::StateNotifierBase;
 

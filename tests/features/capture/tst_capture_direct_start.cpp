@@ -1,0 +1,416 @@
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_lookups.h"
+#include "features/capture/domain/capture_selection.h"
+#include "features/capture/presentation/capture_direct_start_binding.h"
+#include "features/capture/presentation/capture_download_coordinator.h"
+#include "features/capture/presentation/floating_window.h"
+#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "home_real_road.h"
+#include "support/local_http_server.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+#include <httplib.h>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+// The popup as the coordinator reaches it: it keeps every result.
+class CapturePopupRecorder final : public FloatingWindow {
+public:
+    std::vector<PopupActionResult> results;
+    QCoro::Task<> hide() override { co_return; }
+    QCoro::Task<> setActionResult(PopupActionResult result) override
+    {
+        results.push_back(std::move(result));
+        co_return;
+    }
+    QCoro::Task<> setOutputSummary(std::optional<Json>) override { co_return; }
+    bool isVisible() const override { return true; }
+};
+
+// One line per result: its kind and its text (the file name or the message).
+QStringList capturePopupLines(const std::vector<PopupActionResult>& results)
+{
+    static const QStringList kinds{QStringLiteral("started"), QStringLiteral("completed"), QStringLiteral("failed"),
+                                   QStringLiteral("authRequired")};
+    QStringList lines;
+    for (const PopupActionResult& result : results) {
+        QString line = kinds[int(result.kind)];
+        if (result.kind == PopupActionResult::Kind::started || result.kind == PopupActionResult::Kind::completed)
+            line += QLatin1Char(' ') + result.filename;
+        if (result.kind == PopupActionResult::Kind::failed)
+            line += QLatin1Char(' ') + result.message;
+        lines << line;
+    }
+    return lines;
+}
+
+Quality captureQuality(const QString& text, MediaType type = MediaType::video)
+{
+    Quality quality;
+    quality.qualityText = text;
+    quality.encryptedUrl = QStringLiteral("ytdlp:") + text;
+    quality.mediaType = type;
+    return quality;
+}
+
+VideoInfo captureMedia(const QString& url, const QStringList& qualities)
+{
+    VideoInfo info;
+    info.url = url;
+    info.title = QStringLiteral("Clip");
+    for (const QString& text : qualities)
+        info.availableQualities << captureQuality(text);
+    return info;
+}
+
+CaptureDownloadRequest directRequest(const QString& url, const QString& operationId = QStringLiteral("op"))
+{
+    CaptureDownloadRequest request;
+    request.operationId = operationId;
+    request.preview.rawUrl = url;
+    request.directDownload = true;
+    return request;
+}
+
+// The coordinator over ports that answer from tables: extraction gives the
+// media of a URL (or fails with `extractionError`), a start succeeds with
+// row 7 unless `startFailure` is set.
+struct DirectStartFixture {
+    std::shared_ptr<CapturePopupRecorder> popup = std::make_shared<CapturePopupRecorder>();
+    ActivePresetState preset = defaultPreset();
+    QHash<QString, VideoInfo> media;
+    QHash<QString, VideoInfo> cache;
+    std::optional<QString> extractionError;
+    std::optional<QString> startFailure;
+    std::optional<PlatformQualityPreference> saved;
+    QStringList extracted;
+    QStringList retried;
+    std::vector<CaptureSelection> starts;
+    DownloadEntity row;
+    std::unique_ptr<CaptureDownloadCoordinator> coordinator;
+
+    DirectStartFixture()
+    {
+        row.id = 7;
+        row.filename = QStringLiteral("Clip.mp4");
+        row.savePath = QStringLiteral("/media/saved");
+        row.status = DownloadStatus::downloading;
+        CaptureDownloadCoordinator::Services services;
+        services.activePreset = [this] { return preset; };
+        services.window = [this] { return std::static_pointer_cast<FloatingWindow>(popup); };
+        services.allowRetry = [this](const QString& url) { retried << url; };
+        services.cachedExtraction = [this](QString url) {
+            return cache.contains(url) ? std::optional(cache.value(url)) : std::nullopt;
+        };
+        services.rememberExtraction = [this](QString url, VideoInfo info) { cache.insert(url, info); };
+        services.extractVideoInfo = [this](ExtractionRequest request) -> QCoro::Task<Result<VideoInfo>> {
+            extracted << request.url;
+            if (extractionError)
+                co_return Result<VideoInfo>::failure(AppException::download(*extractionError));
+            co_return Result<VideoInfo>::success(media.value(request.url));
+        };
+        services.platformPreference = [this](VideoPlatform) { return saved; };
+        services.startSelected = [this](VideoInfo, CaptureSelection selection,
+                                        ProxyRouteSnapshot) -> QCoro::Task<DownloadStartResult> {
+            starts.push_back(selection);
+            if (startFailure)
+                co_return DownloadStartResult::failure(*startFailure);
+            DownloadStartResult started;
+            started.started = true;
+            started.downloadId = row.id;
+            co_return started;
+        };
+        services.download = [this](qint64 id) { return id == row.id ? std::optional(row) : std::nullopt; };
+        coordinator = std::make_unique<CaptureDownloadCoordinator>(std::move(services));
+    }
+
+    bool run(const QString& url)
+    {
+        CaptureDownloadRequest request = directRequest(url);
+        request = request.withPresetSnapshot(capturePresetSnapshotOf(preset));
+        return waitTask(coordinator->tryStartDirectDownload(request, {}));
+    }
+};
+
+QString captureHintFor(const QString& message)
+{
+    return DownloadErrorCodeX::hint(DownloadErrorClassifier::classifyMessage(message), l10n::translationLookup());
+}
+
+const QString clipUrl = QStringLiteral("https://media.example/clip");
+
+} // namespace
+
+class TstCaptureDirectStart : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_xdg;
+    QTemporaryDir m_media;
+    LocalHttpServer m_server;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOWNLOAD_DIR"}) {
+            const QString folder = m_xdg.filePath(QString::fromLatin1(name));
+            QDir().mkpath(folder);
+            qputenv(name, folder.toUtf8());
+        }
+        const QByteArray clip = makeClip(m_media.path(), 2);
+        QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the test clip");
+        const auto served = std::make_shared<std::string>(clip.toStdString());
+        m_server.server().Get("/clip.mp4", [served](const httplib::Request&, httplib::Response& res) {
+            res.set_content(*served, "video/mp4");
+        });
+        m_server.server().Get("/missing.mp4", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("gone", "text/plain");
+        });
+        m_server.start();
+    }
+
+    // Where a popup request ends: started here, reported as failed (and
+    // offered again), or handed back for the home flow to ask the user.
+    void aDirectRequestEndsWhereItShould_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("qualities");
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<QString>("extractionError");
+        QTest::addColumn<QString>("startFailure");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<QStringList>("popup");
+        const QString none;
+        QTest::newRow("one quality starts") << clipUrl << 1 << false << none << none << true
+                                            << QStringList{QStringLiteral("started Clip.mp4")};
+        QTest::newRow("manual mode still starts a lone quality")
+            << clipUrl << 1 << true << none << none << true << QStringList{QStringLiteral("started Clip.mp4")};
+        QTest::newRow("manual mode with a choice asks") << clipUrl << 2 << true << none << none << false << QStringList{};
+        QTest::newRow("a TikTok page asks") << QStringLiteral("https://www.tiktok.com/@someone/video/7300000000000000001")
+                                            << 1 << false << none << none << false << QStringList{};
+        QTest::newRow("nothing to download asks") << clipUrl << 0 << false << none << none << false << QStringList{};
+        QTest::newRow("not a web address")
+            << QStringLiteral("not a link") << 1 << false << none << none << true
+            << QStringList{QStringLiteral("failed ") + AppLocalizations::tr(QStringLiteral("home.urlInvalid"))};
+        const QString gone = QStringLiteral("HTTP Error 404: Not Found");
+        QTest::newRow("extraction failed") << clipUrl << 1 << false << gone << none << true
+                                           << QStringList{QStringLiteral("failed ") + captureHintFor(gone)};
+        QTest::newRow("extraction wants a sign-in")
+            << clipUrl << 1 << false << QStringLiteral("ERROR: Private video. Sign in if you've been granted access")
+            << none << true << QStringList{QStringLiteral("authRequired")};
+        QTest::newRow("the start failed") << clipUrl << 1 << false << none << QStringLiteral("No space left on device")
+                                          << true << QStringList{QStringLiteral("failed No space left on device")};
+    }
+    void aDirectRequestEndsWhereItShould()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, qualities);
+        QFETCH(bool, manual);
+        QFETCH(QString, extractionError);
+        QFETCH(QString, startFailure);
+        QFETCH(bool, handled);
+        QFETCH(QStringList, popup);
+        DirectStartFixture f;
+        f.preset.useManualMode = manual;
+        QStringList offered;
+        for (int i = 0; i < qualities; ++i)
+            offered << QStringLiteral("%1p").arg(720 + 360 * i);
+        f.media.insert(url, captureMedia(url, offered));
+        if (!extractionError.isEmpty())
+            f.extractionError = extractionError;
+        if (!startFailure.isEmpty())
+            f.startFailure = startFailure;
+        QCOMPARE(f.run(url), handled);
+        QCOMPARE(capturePopupLines(f.popup->results), popup);
+        const bool failed = !popup.isEmpty() && !popup.first().startsWith(QLatin1String("started"));
+        QCOMPARE(f.retried, failed ? QStringList{url} : QStringList{});
+        if (manual && handled)
+            QVERIFY(!f.starts.front().config);
+    }
+
+    // The preset's vault never takes a popup download; the started download
+    // is followed until it ends and the popup hears where the file is.
+    void aStartedDownloadIsFollowedToItsFile()
+    {
+        DirectStartFixture f;
+        f.preset.currentConfig.saveLocation = QString(VaultDownloadDestination::kMarker);
+        f.media.insert(clipUrl, captureMedia(clipUrl, {QStringLiteral("720p")}));
+        QVERIFY(f.run(clipUrl));
+        QCOMPARE(f.starts.size(), size_t(1));
+        QVERIFY(!f.starts.front().saveLocation);
+        QVERIFY(f.starts.front().config);
+        const DownloadEntity running = f.row;
+        DownloadEntity done = f.row;
+        done.status = DownloadStatus::completed;
+        f.coordinator->handleDownloadsStateChange({}, {running});
+        QCOMPARE(f.popup->results.size(), size_t(1));
+        f.coordinator->handleDownloadsStateChange({running}, {done});
+        QCOMPARE(capturePopupLines(f.popup->results),
+                 (QStringList{QStringLiteral("started Clip.mp4"), QStringLiteral("completed Clip.mp4")}));
+        QCOMPARE(f.popup->results.back().savedPath, QStringLiteral("/media/saved/Clip.mp4"));
+        QCOMPARE(f.popup->results.back().operationId, std::optional<QString>(QStringLiteral("op")));
+    }
+
+    // A cached extraction is used without the extractor; a fresh one is
+    // kept for the home flow to reuse.
+    void anExtractionIsRunOnce()
+    {
+        DirectStartFixture f;
+        f.media.insert(clipUrl, captureMedia(clipUrl, {QStringLiteral("720p")}));
+        QVERIFY(f.run(clipUrl));
+        QCOMPARE(f.extracted, QStringList{clipUrl});
+        QVERIFY(f.cache.contains(clipUrl));
+        QVERIFY(f.run(clipUrl));
+        QCOMPARE(f.extracted, QStringList{clipUrl});
+        QCOMPARE(f.starts.size(), size_t(2));
+    }
+
+    // The format taken without asking, from the preset or the site's saved
+    // choice; "none" when the user must choose.
+    void theFormatIsTakenOnlyWhenItIsSettled_data()
+    {
+        QTest::addColumn<int>("maxResolution");
+        QTest::addColumn<bool>("blockFallback");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<bool>("savedChoice");
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("the preset's height") << 720 << false << QString() << false << QStringLiteral("720p preset");
+        QTest::newRow("a missing height blocks") << 480 << true << QString() << true << QStringLiteral("none");
+        QTest::newRow("another site's preset gives way to the saved choice")
+            << 720 << false << QStringLiteral("vimeo") << true << QStringLiteral("1080p saved");
+        QTest::newRow("no saved choice asks") << 720 << false << QStringLiteral("vimeo") << false << QStringLiteral("none");
+    }
+    void theFormatIsTakenOnlyWhenItIsSettled()
+    {
+        QFETCH(int, maxResolution);
+        QFETCH(bool, blockFallback);
+        QFETCH(QString, scope);
+        QFETCH(bool, savedChoice);
+        QFETCH(QString, taken);
+        DirectStartFixture f;
+        FormatPresetExtended preset = f.preset.currentConfig;
+        preset.maxResolution = maxResolution;
+        preset.fallbackBehavior = blockFallback ? FormatPresetFallback::block : FormatPresetFallback::nearest;
+        if (!scope.isEmpty())
+            preset.platformScope = scope;
+        if (savedChoice) {
+            PlatformQualityPreference choice;
+            choice.qualityText = QStringLiteral("1080p");
+            choice.mediaType = MediaType::video;
+            choice.maxResolution = 1080;
+            f.saved = choice;
+        }
+        const VideoInfo info = captureMedia(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"),
+                                            {QStringLiteral("1080p"), QStringLiteral("720p")});
+        const std::optional<CaptureSelection> selection =
+            f.coordinator->selectDownload(info, CapturePresetSnapshot{std::make_shared<const FormatPresetExtended>(preset), false});
+        QString described = QStringLiteral("none");
+        if (selection)
+            described = selection->quality.qualityText
+                + (selection->config && selection->config->formatFallback ? QStringLiteral(" preset") : QStringLiteral(" saved"));
+        QCOMPARE(described, taken);
+    }
+
+    // The audio track a preset's language policy settles on; "blocked" when
+    // the home flow must decide.
+    void theAudioLanguageFollowsThePolicy_data()
+    {
+        QTest::addColumn<bool>("preferred");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("fallback");
+        QTest::addColumn<QString>("chosen");
+        const int original = int(AudioTrackFallback::original);
+        const int any = int(AudioTrackFallback::any);
+        const int block = int(AudioTrackFallback::block);
+        QTest::newRow("a regional track matches its language") << true << QStringLiteral("pt") << block << QStringLiteral("pt-BR");
+        QTest::newRow("case and blanks do not matter") << true << QStringLiteral(" EN ") << block << QStringLiteral("en");
+        QTest::newRow("missing, the original") << true << QStringLiteral("de") << original << QStringLiteral("ja");
+        QTest::newRow("missing, any track") << true << QStringLiteral("de") << any << QStringLiteral("-");
+        QTest::newRow("missing, blocked") << true << QStringLiteral("de") << block << QStringLiteral("blocked");
+        QTest::newRow("no wanted language") << true << QString() << block << QStringLiteral("blocked");
+        QTest::newRow("the source's own") << false << QStringLiteral("pt") << block << QStringLiteral("-");
+    }
+    void theAudioLanguageFollowsThePolicy()
+    {
+        QFETCH(bool, preferred);
+        QFETCH(QString, language);
+        QFETCH(int, fallback);
+        QFETCH(QString, chosen);
+        VideoInfo info = captureMedia(clipUrl, {QStringLiteral("720p")});
+        info.availableAudioTracks = {AudioTrack{QStringLiteral("en"), false, {}},
+                                     AudioTrack{QStringLiteral("pt-BR"), false, {}},
+                                     AudioTrack{QStringLiteral("ja"), true, {}}};
+        DownloadConfig config;
+        config.audioLanguagePolicy =
+            preferred ? LanguagePreferencePolicy::preferredIfAvailable : LanguagePreferencePolicy::sourceDefault;
+        config.preferredAudioLanguage = language;
+        config.audioLanguage = QStringLiteral("stale");
+        config.audioTrackFallback = AudioTrackFallback(fallback);
+        const std::optional<CaptureSelection> resolved =
+            resolveCaptureAudioPolicy(info, CaptureSelection{info.availableQualities.first(), config, std::nullopt});
+        QCOMPARE(resolved ? resolved->config->audioLanguage.value_or(QStringLiteral("-")) : QStringLiteral("blocked"),
+                 chosen);
+    }
+
+    // From the popup's request to the file: real yt-dlp extracts a clip that
+    // ffmpeg made and a loopback server serves, the home flow's start writes
+    // the row into a database file, and the popup hears started, then
+    // completed with the file's path; an address that fails is reported.
+    void aPopupDownloadReachesItsFileWithoutTheHomeScreen()
+    {
+        QHash<QString, VideoInfo> remembered;
+        HomeRoad road([&remembered](HomeDownloadServices& services) {
+            services.cachedExtraction = [&remembered](QString url) {
+                return remembered.contains(url) ? std::optional(remembered.value(url)) : std::nullopt;
+            };
+            services.rememberExtraction = [&remembered](QString url, VideoInfo info) { remembered.insert(url, info); };
+        });
+        road.settings.autoStartDownloads = false;
+        auto popup = std::make_shared<CapturePopupRecorder>();
+        QStringList retried;
+        CaptureDownloadCoordinator::Services services;
+        services.activePreset = [] { return defaultPreset(); };
+        services.window = [popup] { return std::static_pointer_cast<FloatingWindow>(popup); };
+        services.allowRetry = [&retried](const QString& url) { retried << url; };
+        const std::shared_ptr<HomeDownloadController> controller = road.controller;
+        bindCaptureDirectStart(services, [controller] { return controller; });
+        CaptureDownloadCoordinator coordinator(std::move(services));
+        QList<DownloadEntity> seen = road.rows();
+        QObject::connect(road.downloads.get(), &DownloadsNotifier::stateChanged, &coordinator, [&] {
+            const QList<DownloadEntity> previous = std::exchange(seen, road.rows());
+            coordinator.handleDownloadsStateChange(previous, seen);
+        });
+
+        const QString url = m_server.baseUrl() + QStringLiteral("/clip.mp4");
+        QVERIFY(waitTask(coordinator.tryStartDirectDownload(directRequest(url, QStringLiteral("op-1")), {})));
+        QVERIFY2(remembered.contains(url), qPrintable(capturePopupLines(popup->results).join(u'\n')));
+        QTRY_VERIFY_WITH_TIMEOUT(popup->results.size() == 2, 180000);
+        QCOMPARE(popup->results.front().kind, PopupActionResult::Kind::started);
+        const PopupActionResult done = popup->results.back();
+        QVERIFY2(done.kind == PopupActionResult::Kind::completed, qPrintable(done.message));
+        QCOMPARE(done.operationId, std::optional<QString>(QStringLiteral("op-1")));
+        QCOMPARE(done.sourceUrl, std::optional<QString>(url));
+        QVERIFY2(QFileInfo(done.savedPath).isFile(), qPrintable(done.savedPath));
+        QCOMPARE(QFileInfo(done.savedPath).absolutePath(), QDir(road.downloadFolder).absolutePath());
+        // Started although automatic starts are off, and the home screen was never asked.
+        QCOMPARE(road.prompter->sheetsOpened, 0);
+        QVERIFY(retried.isEmpty());
+
+        const QString missing = m_server.baseUrl() + QStringLiteral("/missing.mp4");
+        QVERIFY(waitTask(coordinator.tryStartDirectDownload(directRequest(missing, QStringLiteral("op-2")), {})));
+        QTRY_COMPARE(popup->results.size(), size_t(3));
+        QCOMPARE(popup->results.back().kind, PopupActionResult::Kind::failed);
+        QCOMPARE(popup->results.back().operationId, std::optional<QString>(QStringLiteral("op-2")));
+        QCOMPARE(retried, QStringList{missing});
+    }
+};
+
+KORVEL_TEST_CLASS(TstCaptureDirectStart);
+#include "tst_capture_direct_start.moc"

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/platform/monotonic_clock.h"
+#include "core/platform/timer_source.h"
+#include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "extraction_fakes.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/downloads/data/orchestration/ytdlp_run_engine.h"
+#include "features/downloads/data/ytdlp_extraction/ytdlp_extraction_source.h"
+#include "features/downloads/domain/runtime/dispatch_policies.h"
+#include "features/downloads/domain/runtime/download_slot_admission_service.h"
+#include "features/downloads/domain/usecases/extract_video_info_use_case.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/repository_queue_store.h"
+#include "features/settings/domain/builtin_presets.h"
+#include "features/url_intake/presentation/home_download_controller.h"
+#include "recording_prompter.h"
+#include "run_fixture.h"
+#include "ytdlp_fixture.h"
+
+#include <QDir>
+
+namespace korvel::test {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Rows are started only by the start use case here; the queue never needs a launcher.
+class NoLauncher final : public DownloadLauncher {
+public:
+    QCoro::Task<Result<QString>> launchQueued(DownloadEntity) override { co_return refused(); }
+    QCoro::Task<Result<QString>> retry(DownloadEntity, RetryLaunch) override { co_return refused(); }
+
+private:
+    static Result<QString> refused() { return Result<QString>::failure(AppException::download(u"no launcher"_s)); }
+};
+
+inline ActivePresetState defaultPreset() {
+    ActivePresetState state;
+    state.activePreset = defaultBuiltinPreset();
+    state.activePresetId = state.activePreset.id;
+    state.currentConfig = state.activePreset;
+    return state;
+}
+
+// The whole home road on real parts: yt-dlp, the download store on a
+// database file, the downloads state and the controller.
+struct HomeRoad {
+    YtDlpFixture ytdlp;
+    std::shared_ptr<YtDlpDataSource> source{std::move(ytdlp.source)};
+    RunFixture run{std::make_shared<YtDlpDataSourceRunEngine>(source), std::make_shared<SystemClock>(),
+                   std::make_shared<QtTimerSource>()};
+    std::shared_ptr<QtTimerSource> timers = std::make_shared<QtTimerSource>();
+    std::shared_ptr<ExtractVideoInfoUseCase> extractor;
+    std::shared_ptr<DownloadsNotifier> downloads;
+    std::shared_ptr<RecordingPrompter> prompter = std::make_shared<RecordingPrompter>();
+    std::shared_ptr<HomeDownloadController> controller;
+    SettingsState settings;
+    QString downloadFolder;
+
+    // `adjust` binds further services before the controller is built.
+    explicit HomeRoad(const std::function<void(HomeDownloadServices&)>& adjust = {}) {
+        downloadFolder = QDir(run.dir.path()).filePath(u"Downloads"_s);
+        settings.downloadPath = downloadFolder;
+        settings.usePlatformSubfolders = false;
+
+        auto gallery = std::make_shared<FakeGalleryDl>(nullptr);
+        gallery->available = false;
+        ExtractVideoInfoUseCase::Dependencies extraction;
+        extraction.ytdlp = std::make_shared<YtDlpExtractionSource>(source);
+        extraction.galleryDl = gallery;
+        extraction.timers = timers;
+        extractor = ExtractVideoInfoUseCase::create(extraction);
+
+        const auto queue = std::make_shared<RepositoryQueueStore>(run.store);
+        DownloadsNotifierDeps deps;
+        deps.store = queue;
+        deps.launcher = std::make_shared<NoLauncher>();
+        deps.effects = std::make_shared<DownloadTransitionEffects>();
+        deps.slotAdmission = run.services.slotAdmission;
+        deps.progressRegistry = run.registry;
+        deps.gate = run.gate;
+        deps.breaker = std::make_shared<CircuitBreakerService>(std::make_shared<SteadyMonotonicClock>());
+        deps.dispatchGuard = std::make_shared<DownloadDispatchGuard>([] { return false; },
+                                                                     []() -> QCoro::Task<bool> { co_return true; });
+        deps.timers = timers;
+        deps.clock = std::make_shared<SystemClock>();
+        deps.random = [](int) { return 0; };
+        deps.settings = [this] { return settings; };
+        downloads = std::make_shared<DownloadsNotifier>(std::move(deps));
+
+        HomeDownloadServices services;
+        const auto useCase = run.useCase();
+        services.startDownload = [useCase](StartDownloadRequest request) { return useCase->call(std::move(request)); };
+        services.extractVideoInfo = [this](ExtractionRequest request) { return extractor->call(std::move(request)); };
+        services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers,
+                                                                   std::make_shared<SystemClock>());
+        services.downloads = downloads;
+        services.createDownloadRow = [store = run.store](NewDownload row) { return store->createDownload(std::move(row)); };
+        services.settings = [this] { return settings; };
+        services.activePreset = [] { return defaultPreset(); };
+        services.breaker = deps.breaker;
+        services.timers = timers;
+        if (adjust) {
+            adjust(services);
+        }
+        controller = std::make_shared<HomeDownloadController>(std::move(services), prompter);
+    }
+
+    QList<DownloadEntity> rows() const { return downloads->state().downloads; }
+    std::optional<DownloadEntity> rowFor(const QString& url) const {
+        for (const auto& row : rows()) {
+            if (row.url == url) {
+                return row;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace korvel::test
