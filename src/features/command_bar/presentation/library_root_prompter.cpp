@@ -9,10 +9,10 @@ namespace korvel {
 
 namespace {
 
-const QString kPrimary = QStringLiteral("primary");
-const QString kSecondary = QStringLiteral("secondary");
+const QString kRootAnswerPrimary = QStringLiteral("primary");
+const QString kRootAnswerSecondary = QStringLiteral("secondary");
 
-QString libraryText(const char* key) {
+QString libraryExplorerText(const char* key) {
     return appText(QStringLiteral("libraryExplorer.") + QLatin1String(key));
 }
 
@@ -45,6 +45,15 @@ QCoro::Task<std::optional<QString>> askRootQuestion(QPointer<QObject> view, Root
     co_return answer;
 }
 
+template <class T>
+std::optional<T> rootAnswerAs(const std::optional<QString>& answer, T primary, T secondary) {
+    if (answer == kRootAnswerPrimary)
+        return primary;
+    if (answer == kRootAnswerSecondary)
+        return secondary;
+    return std::nullopt;
+}
+
 } // namespace
 
 QmlLibraryRootPrompter::QmlLibraryRootPrompter(Deps deps)
@@ -53,37 +62,33 @@ QmlLibraryRootPrompter::QmlLibraryRootPrompter(Deps deps)
 QCoro::Task<bool> QmlLibraryRootPrompter::askUseLibraryAfterDownload() {
     RootQuestion question;
     question.name = QStringLiteral("library-post-download-dialog");
-    question.title = libraryText("postDownloadOrganizationTitle");
-    question.body = libraryText("postDownloadOrganizationBody");
-    question.primaryLabel = libraryText("useLibrary");
+    question.title = libraryExplorerText("postDownloadOrganizationTitle");
+    question.body = libraryExplorerText("postDownloadOrganizationBody");
+    question.primaryLabel = libraryExplorerText("useLibrary");
     auto asking = askRootQuestion(m_deps.view(), std::move(question));
     const std::optional<QString> answer = co_await std::move(asking);
-    co_return answer == kPrimary;
+    co_return answer == kRootAnswerPrimary;
 }
 
 QCoro::Task<std::optional<LibraryRootAction>> QmlLibraryRootPrompter::askConfirmRoot(QString candidate) {
     RootQuestion question;
     question.name = QStringLiteral("library-root-confirm-dialog");
-    question.title = libraryText("confirmLibraryRoot");
-    question.body = libraryText("libraryRootRealFoldersBody");
+    question.title = libraryExplorerText("confirmLibraryRoot");
+    question.body = libraryExplorerText("libraryRootRealFoldersBody");
     question.path = candidate;
     question.secondaryLabel = appText(QStringLiteral("configDialog.changeFolder"));
     question.secondaryIcon = QStringLiteral("folder_open");
-    question.primaryLabel = libraryText("useThisFolder");
+    question.primaryLabel = libraryExplorerText("useThisFolder");
     auto asking = askRootQuestion(m_deps.view(), std::move(question));
     const std::optional<QString> answer = co_await std::move(asking);
-    if (answer == kPrimary)
-        co_return LibraryRootAction::confirm;
-    if (answer == kSecondary)
-        co_return LibraryRootAction::change;
-    co_return std::nullopt;
+    co_return rootAnswerAs(answer, LibraryRootAction::confirm, LibraryRootAction::change);
 }
 
 QCoro::Task<std::optional<QString>> QmlLibraryRootPrompter::pickRootFolder(QString startFolder) {
     const std::shared_ptr<AppFilePicker> files = m_deps.files;
     if (!files)
         co_return std::nullopt;
-    const QString title = libraryText("chooseLibraryRoot");
+    const QString title = libraryExplorerText("chooseLibraryRoot");
     auto open = [files, title](std::optional<QString> start) {
         return files->getDirectoryPath(title, std::move(start));
     };
@@ -94,18 +99,14 @@ QCoro::Task<std::optional<QString>> QmlLibraryRootPrompter::pickRootFolder(QStri
 QCoro::Task<std::optional<LibraryRootChangeMode>> QmlLibraryRootPrompter::askChangeMode() {
     RootQuestion question;
     question.name = QStringLiteral("library-root-change-dialog");
-    question.title = libraryText("changeLibraryRoot");
-    question.body = libraryText("changeRootBody");
-    question.secondaryLabel = libraryText("startEmpty");
-    question.primaryLabel = libraryText("moveLibrary");
+    question.title = libraryExplorerText("changeLibraryRoot");
+    question.body = libraryExplorerText("changeRootBody");
+    question.secondaryLabel = libraryExplorerText("startEmpty");
+    question.primaryLabel = libraryExplorerText("moveLibrary");
     question.closesOnOutsideClick = true;
     auto asking = askRootQuestion(m_deps.view(), std::move(question));
     const std::optional<QString> answer = co_await std::move(asking);
-    if (answer == kPrimary)
-        co_return LibraryRootChangeMode::copy;
-    if (answer == kSecondary)
-        co_return LibraryRootChangeMode::useNewFolder;
-    co_return std::nullopt;
+    co_return rootAnswerAs(answer, LibraryRootChangeMode::copy, LibraryRootChangeMode::useNewFolder);
 }
 
 void QmlLibraryRootPrompter::showMessage(QString text) {

@@ -157,7 +157,6 @@ public:
 
     // What the intake flows call.
     void revealDownloadHistoryForRequest();
-    QCoro::Task<> synchronizeDownloadHistoryForHandoff();
     void requestUrlInputAttention();
 
     // Awaitable forms for tests.

@@ -1,4 +1,6 @@
 #include "core/platform/timer_source.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
 #include "core/platform/monotonic_clock.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "extraction_fakes.h"
@@ -8,6 +10,7 @@
 #include "features/downloads/domain/runtime/dispatch_policies.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/repository_queue_store.h"
 #include "features/settings/domain/builtin_presets.h"
@@ -21,6 +24,7 @@
 #include "ytdlp_fixture.h"
 
 #include <QJsonArray>
+#include <QMutex>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -65,9 +69,21 @@ struct HomeRoad {
     std::shared_ptr<HomeDownloadController> controller;
     SettingsState settings;
     QString downloadFolder;
+    QString leaseFolder;
+    std::unique_ptr<ProviderContainer> leases;
 
-    HomeRoad() {
+    // `cookies`: the web view's answer for every URL, none when it has none.
+    explicit HomeRoad(std::optional<QString> cookies = std::nullopt) {
         downloadFolder = QDir(run.dir.path()).filePath(u"Downloads"_s);
+        leaseFolder = QDir(run.dir.path()).filePath(u"cookie_leases"_s);
+        leases = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            cookieLeaseDirectoryProvider.overrideWithValue(leaseFolder),
+            cookieSnapshotForUrlProvider.overrideWithValue(
+                CookieSnapshotForUrl([cookies](QString) -> QCoro::Task<std::optional<QString>> {
+                    std::optional<QString> answer = cookies;
+                    co_return answer;
+                })),
+        });
         settings.downloadPath = downloadFolder;
         settings.usePlatformSubfolders = false;
 
@@ -108,9 +124,11 @@ struct HomeRoad {
         services.activePreset = [] { return defaultPreset(); };
         services.breaker = deps.breaker;
         services.timers = timers;
+        services.cookiesFileForUrl = [this](QString url) { return takeCookieLease(*leases, std::move(url)); };
         controller = std::make_shared<HomeDownloadController>(std::move(services), prompter);
     }
 
+    QStringList leaseFiles() const { return QDir(leaseFolder).entryList(QDir::Files | QDir::Hidden); }
     QList<DownloadEntity> rows() const { return downloads->state().downloads; }
     std::optional<DownloadEntity> rowFor(const QString& url) const {
         for (const auto& row : rows()) {
@@ -120,6 +138,12 @@ struct HomeRoad {
         }
         return std::nullopt;
     }
+};
+
+// What the server saw of one request for the cookie clip.
+struct CookieHit {
+    QString cookieHeader;
+    int leaseFiles = 0;
 };
 
 struct Probe {
@@ -151,7 +175,15 @@ private:
     QByteArray m_clip;
     LocalHttpServer m_server;
 
+    QString m_leaseFolderSeen;
+    QMutex m_hitsLock;
+    QList<CookieHit> m_cookieHits;
+
     QString url(const char* path) const { return m_server.baseUrl() + QString::fromLatin1(path); }
+    QList<CookieHit> cookieHits() {
+        QMutexLocker locker(&m_hitsLock);
+        return m_cookieHits;
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -168,6 +200,15 @@ private Q_SLOTS:
                 res.set_content(*clip, "video/mp4");
             });
         }
+        // Notes what each request carried and whether a lease was on disk then.
+        m_server.server().Get("/cookie-clip.mp4", [this, clip](const httplib::Request& req, httplib::Response& res) {
+            QMutexLocker locker(&m_hitsLock);
+            CookieHit hit;
+            hit.cookieHeader = QString::fromStdString(req.get_header_value("Cookie"));
+            hit.leaseFiles = int(QDir(m_leaseFolderSeen).entryList(QDir::Files | QDir::Hidden).size());
+            m_cookieHits.append(hit);
+            res.set_content(*clip, "video/mp4");
+        });
         m_server.server().Get("/missing.mp4", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("gone", "text/plain");
@@ -203,6 +244,45 @@ private Q_SLOTS:
         // The field is emptied once its URL has started.
         QVERIFY(road.controller->urlText().isEmpty());
         QVERIFY(!road.controller->isBusy());
+    }
+
+    void theCookieLeaseLivesForTheRun_data() {
+        QTest::addColumn<QString>("cookies");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("signed in") << u"# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t4102444800\tsession\tabc\n"_s
+                                   << u"session=abc"_s;
+        QTest::newRow("blank") << u"  \n "_s << QString();
+    }
+
+    // The web view's cookies reach the extraction and the download through
+    // one lease file each, on disk while yt-dlp asks and gone once the run
+    // has ended; blank cookies make no file and send no cookie.
+    void theCookieLeaseLivesForTheRun() {
+        QFETCH(QString, cookies);
+        QFETCH(QString, header);
+        HomeRoad road(cookies);
+        {
+            QMutexLocker locker(&m_hitsLock);
+            m_cookieHits.clear();
+            m_leaseFolderSeen = road.leaseFolder;
+        }
+        const QString clip = url("/cookie-clip.mp4");
+        road.controller->setUrlText(clip);
+        waitTask(road.controller->startDownloadFromHeader());
+        const auto settled = [&road, &clip] {
+            const auto row = road.rowFor(clip);
+            return row && (row->status == DownloadStatus::completed || row->status == DownloadStatus::failed);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 180000);
+        const DownloadEntity done = *road.rowFor(clip);
+        QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));
+        const QList<CookieHit> hits = cookieHits();
+        QVERIFY(!hits.isEmpty());
+        for (const CookieHit& hit : hits) {
+            QCOMPARE(hit.cookieHeader, header);
+            QCOMPARE(hit.leaseFiles > 0, !header.isEmpty());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(road.leaseFiles().isEmpty(), 30000);
     }
 
     // A link that answers 404 leaves a failed row named from the URL.
