@@ -54,6 +54,7 @@
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/home/presentation/batch_selection_notifier.h"
+#include "features/home/presentation/download_history_handoff.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_proxy_snapshot.h"
@@ -96,6 +97,9 @@
 #include "features/home/presentation/home_screen_state.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/library/presentation/library_providers.h"
+#include "features/command_bar/presentation/library_root_prompter.h"
+#include "core/ui/app_file_picker_provider.h"
 #include "features/support/presentation/messages_panel_model.h"
 #include "core/auth/native_cookie_extractor.h"
 #include "core/auth/site_domains.h"
@@ -157,6 +161,12 @@ AppSnackBar* windowSnackBar(QQmlEngine* engine)
         return nullptr;
     const int type = qmlTypeId("Korvel.Ui.Core", 1, 0, "AppSnackBar");
     return type < 0 ? nullptr : engine->singletonInstance<AppSnackBar*>(type);
+}
+
+QCoro::Task<> synchronizeDownloadHistoryWith(std::shared_ptr<DownloadHistoryHandoffService> handoff)
+{
+    auto syncing = handoff->synchronize();
+    co_await std::move(syncing);
 }
 
 // Where the tools go when there is no support folder: a folder made for this
@@ -469,6 +479,24 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
     }));
     overrides.push_back(homeDownloadPrompterProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<HomeDownloadPrompter>(ref.readShared(homeScreenPrompterProvider));
+    }));
+    overrides.push_back(downloadHistoryHandoffProvider.overrideWith([](ProviderRef& ref) {
+        ProviderContainer& container = ref.container();
+        auto handoff = std::make_shared<DownloadHistoryHandoffService>(
+            ref.readShared(filterProvider), [&container] { return container.readShared(downloadHistoryControllerProvider); },
+            BrandConfig::current().brand());
+        return std::make_shared<DownloadHistoryHandoff>([handoff] { return synchronizeDownloadHistoryWith(handoff); });
+    }));
+    // The Library Root questions are asked over the main window.
+    overrides.push_back(libraryRootPrompterProvider.overrideWith([this](ProviderRef& ref) {
+        QmlLibraryRootPrompter::Deps deps;
+        deps.view = [this]() -> QPointer<QObject> { return m_engine ? rootWindow() : nullptr; };
+        deps.files = ref.readShared(appFilePickerProvider);
+        deps.showMessage = [this](const QString& text) {
+            if (AppSnackBar* bar = windowSnackBar(m_engine.get()))
+                bar->show(AppSnackBar::Warning, text);
+        };
+        return std::shared_ptr<LibraryRootPrompter>(std::make_shared<QmlLibraryRootPrompter>(std::move(deps)));
     }));
     overrides.push_back(errorReporterServiceProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<ErrorReporterService>(makeBackendErrorReporter(ref.readShared(telemetryConsentProvider)));

@@ -17,10 +17,11 @@ public:
     QString resolveFirstLaunchDefault() const;
     // The folder picker's start folder; the branded sub-folder is not created.
     QString resolvePickerDefault() const;
+    // The system's Downloads folder, else Documents when Downloads cannot
+    // be determined, else the home folder.
+    QString platformDefaultFolder() const;
 
 private:
-    // Downloads, else Documents.
-    QString platformDefaultFolder() const;
     QString ensureSubfolder(const QString& parent, const QString& name) const;
 
     const BrandConfig& m_brand;

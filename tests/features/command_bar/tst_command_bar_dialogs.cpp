@@ -6,6 +6,7 @@
 #include "features/command_bar/presentation/batch_import_dialog_model.h"
 #include "features/command_bar/presentation/confirm_choice_dialogs.h"
 #include "features/command_bar/presentation/language_picker_model.h"
+#include "features/command_bar/presentation/library_root_prompter.h"
 #include "features/command_bar/presentation/line_number_gutter.h"
 #include "features/command_bar/presentation/option_picker_model.h"
 #include "features/command_bar/presentation/preset_chip_model.h"
@@ -271,6 +272,57 @@ private Q_SLOTS:
         QVERIFY(openedDialog(*view, QStringLiteral("missing-save-folder-dialog")));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QCOMPARE(waitTask(std::move(dismissed)), std::nullopt);
+    }
+
+    void libraryRootQuestionsAnswerThroughTheirButtons_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    // The confirmation shows the folder and answers change or confirm, the
+    // change question answers move or start empty, the post-download
+    // question answers use the library; cancel and Escape answer nothing.
+    void libraryRootQuestionsAnswerThroughTheirButtons()
+    {
+        QFETCH(bool, dark);
+        auto view = host(dark);
+        QVERIFY(view);
+        const QPointer<QObject> root(view->rootObject());
+        QmlLibraryRootPrompter prompter({[root] { return root; }, nullptr, {}});
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const auto shoot = [&view, &theme](const char* name) {
+            return saveWindowShot(*view, QStringLiteral("/tmp/intake26-%1-%2.png").arg(QLatin1String(name), theme));
+        };
+
+        auto confirming = prompter.askConfirmRoot(QStringLiteral("/home/me/Videos/Media library"));
+        QObject* confirm = openedDialog(*view, QStringLiteral("library-root-confirm-dialog"));
+        QVERIFY(confirm);
+        QVERIFY(findAnywhere(*view, QStringLiteral("library-root-confirm-dialog-path"))->property("visible").toBool());
+        QVERIFY(shoot("library-root-confirm"));
+        click(findAnywhere(*view, QStringLiteral("library-root-confirm-dialog-secondary")));
+        QCOMPARE(waitTask(std::move(confirming)), std::optional(LibraryRootAction::change));
+        auto confirmingAgain = prompter.askConfirmRoot(QStringLiteral("/home/me/Library"));
+        QVERIFY(openedDialog(*view, QStringLiteral("library-root-confirm-dialog")));
+        click(findAnywhere(*view, QStringLiteral("library-root-confirm-dialog-primary")));
+        QCOMPARE(waitTask(std::move(confirmingAgain)), std::optional(LibraryRootAction::confirm));
+
+        auto changing = prompter.askChangeMode();
+        QVERIFY(openedDialog(*view, QStringLiteral("library-root-change-dialog")));
+        QVERIFY(shoot("library-root-change"));
+        click(findAnywhere(*view, QStringLiteral("library-root-change-dialog-primary")));
+        QCOMPARE(waitTask(std::move(changing)), std::optional(LibraryRootChangeMode::copy));
+        auto escaping = prompter.askChangeMode();
+        QVERIFY(openedDialog(*view, QStringLiteral("library-root-change-dialog")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(waitTask(std::move(escaping)), std::nullopt);
+
+        auto keeping = prompter.askUseLibraryAfterDownload();
+        QVERIFY(openedDialog(*view, QStringLiteral("library-post-download-dialog")));
+        QVERIFY(shoot("library-post-download"));
+        click(findAnywhere(*view, QStringLiteral("library-post-download-dialog-cancel")));
+        QVERIFY(!waitTask(std::move(keeping)));
     }
 
     void enterOnTheClearDialogKeepsTheFiles()

@@ -25,6 +25,7 @@
 #include "features/downloads/domain/runtime/download_list_filters.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/downloads/presentation/repository_queue_store.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_proxy_snapshot.h"
 
@@ -65,6 +66,7 @@
 #include "core/services/network/platform_network_monitor.h"
 #include "core/services/notifications/notification_center_service.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "core/storage/preferences/preference_store.h"
 #include "features/downloads/presentation/rating_trigger.h"
 #include "features/downloads/presentation/sorting_rules_notifier.h"
 
@@ -270,7 +272,20 @@ QString downloadText(const QString& key, const QMap<QString, QString>& arguments
     return AppLocalizations::tr(key, {}, named);
 }
 
+const Provider<bool> qualityFallbackEnabledProvider(QStringLiteral("qualityFallbackEnabledProvider"), [](ProviderRef& ref) {
+    std::shared_ptr<PreferenceStore> store;
+    try {
+        store = ref.watchShared(sharedPreferencesProvider);
+    } catch (const std::logic_error&) {
+        // Never set up: the switch keeps its default.
+    }
+    const std::optional<bool> stored = store ? store->getBool(Settings::qualityFallbackEnabled.key) : std::nullopt;
+    return std::make_shared<bool>(stored.value_or(Settings::qualityFallbackEnabled.absent));
+});
+
 void bindRunServices(ProviderRef& ref, YtDlpRunServices& run) {
+    ProviderContainer& container = ref.container();
+    run.isQualityFallbackEnabled = [&container] { return container.read(qualityFallbackEnabledProvider); };
     run.clock = ref.readShared(clockProvider);
     run.timers = ref.readShared(timerSourceProvider);
     run.progressRegistry = ref.readShared(downloadProgressRegistryProvider);

@@ -110,6 +110,9 @@ void bindRunServices(ProviderRef& ref, YtDlpRunServices& run);
 // case rebuilds it, idle.
 extern const Provider<ExtractionNotifier> extractionProvider;
 
+// The quality fallback switch as stored now; whoever writes it invalidates this.
+extern const Provider<bool> qualityFallbackEnabledProvider;
+
 extern const Provider<FilterPersistenceService> filterPersistenceServiceProvider;
 extern const Provider<FilterNotifier> filterProvider;
 extern const Provider<FilteredDownloads> filteredDownloadsProvider;

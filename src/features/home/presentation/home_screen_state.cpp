@@ -754,21 +754,6 @@ void HomeScreenState::resetDownloadManagerNavigation()
 
 void HomeScreenState::revealDownloadHistoryForRequest() { m_manager->showHistoryView(); }
 
-QCoro::Task<> HomeScreenState::synchronizeDownloadHistoryForHandoff()
-{
-    if (!m_filter->state().searchQuery.isEmpty())
-        m_filter->updateSearchQuery(QString());
-    if (m_filter->state().selectedTab != FilterTab::all)
-        m_filter->selectTab(int(FilterTab::all));
-    if (m_filter->state().hasActiveFilters())
-        m_filter->clearAllFilters();
-    if (BrandConfig::current().brand() != Brand::dunvale)
-        co_return;
-    const auto history = m_container.readShared(downloadHistoryControllerProvider);
-    auto refreshing = history->refresh();
-    co_await std::move(refreshing);
-}
-
 void HomeScreenState::requestUrlInputAttention()
 {
     Q_EMIT urlFocusRequested();

@@ -158,7 +158,6 @@ public:
 
     // What the intake flows call.
     void revealDownloadHistoryForRequest();
-    QCoro::Task<> synchronizeDownloadHistoryForHandoff();
     void requestUrlInputAttention();
 
     // Awaitable forms for tests.

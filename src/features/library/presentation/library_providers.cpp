@@ -2,17 +2,32 @@
 
 #include "core/database/database_provider.h"
 #include "core/l10n/translation_lookups.h"
+#include "core/logging/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/library/data/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/data/library_root_service.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
+#include "features/library/presentation/library_root_confirmation.h"
 #include "features/settings/presentation/settings_providers.h"
 
 #include <QDir>
 
 namespace korvel {
+
+namespace {
+
+class DismissingLibraryRootPrompter final : public LibraryRootPrompter {
+public:
+    QCoro::Task<bool> askUseLibraryAfterDownload() override { co_return false; }
+    QCoro::Task<std::optional<LibraryRootAction>> askConfirmRoot(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> pickRootFolder(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<LibraryRootChangeMode>> askChangeMode() override { co_return std::nullopt; }
+    void showMessage(QString text) override { appLogger().warning(QStringLiteral("[Library] ") + text); }
+};
+
+} // namespace
 
 const Provider<QString> libraryRootProvider(QStringLiteral("libraryRootProvider"), [](ProviderRef& ref) {
     return ref.watch(downloadPathProvider);
@@ -44,5 +59,10 @@ const Provider<DownloadCollectionDestinationNotifier> downloadCollectionDestinat
         deps.tr = l10n::translationLookup();
         return std::make_shared<DownloadCollectionDestinationNotifier>(std::move(deps));
     });
+
+const Provider<LibraryRootPrompter> libraryRootPrompterProvider(QStringLiteral("libraryRootPrompterProvider"),
+                                                                 [](ProviderRef&) -> std::shared_ptr<LibraryRootPrompter> {
+                                                                     return std::make_shared<DismissingLibraryRootPrompter>();
+                                                                 });
 
 } // namespace korvel

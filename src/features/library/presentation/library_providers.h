@@ -9,6 +9,7 @@ namespace korvel {
 class DownloadCollectionDestinationNotifier;
 class LibraryDestinationResolver;
 class LibraryRepository;
+class LibraryRootPrompter;
 class LibraryRootService;
 
 // The Library Root: the configured download folder.
@@ -18,5 +19,8 @@ extern const Provider<LibraryRootService> libraryRootServiceProvider;
 extern const Provider<LibraryDestinationResolver> libraryDestinationResolverProvider;
 // The default download collection, its label and its commit.
 extern const Provider<DownloadCollectionDestinationNotifier> downloadCollectionDestinationProvider;
+// The dialogs of the Library Root confirmation; the window binds its own.
+// Without a window every question is answered as dismissed.
+extern const Provider<LibraryRootPrompter> libraryRootPrompterProvider;
 
 } // namespace korvel

@@ -360,6 +360,9 @@ inline const QString formatPresets = u"format_presets"_s;
 inline const QString activePresetId = u"active_preset_id"_s;
 inline const QString currentConfig = u"current_config"_s;
 inline const QString useManualMode = u"use_manual_mode"_s;
+// The quality fallback switch: its settings section writes and resets it on
+// its own, and every reader reads it again after such a write.
+inline const Setting<bool> qualityFallbackEnabled{.key = u"quality_fallback_enabled"_s, .absent = true};
 
 // The settings key list, in order.
 const std::vector<SettingRow>& keyList();

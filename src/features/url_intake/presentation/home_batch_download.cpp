@@ -1,5 +1,6 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 
+#include "core/auth/cookie_lease_file.h"
 #include "core/platform/timer_source.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/url/platform_detector.h"
@@ -214,13 +215,11 @@ QCoro::Task<HomeDownloadController::BatchExtraction> HomeDownloadController::ext
     extraction.proxyRoute = (m_services.proxyResolver ? captureProxyRoute(m_services.proxyResolver) : ProxyRouteSnapshot{});
     ExtractionRequest request;
     request.url = url;
-    try {
-        if (m_services.cookiesFileForUrl) {
-            auto reading = m_services.cookiesFileForUrl(url, false);
-            request.cookiesFile = co_await std::move(reading);
-        }
-    } catch (...) {
-        log(LogLevel::debug, u"🍪 [Batch] No cookies for URL: "_s + url);
+    auto leasing = leaseCookiesFor(url, LogLevel::debug, u"🍪 [Batch] No cookies for URL: "_s + url + u": "_s);
+    const CookieLease cookies = co_await std::move(leasing);
+    if (cookies) {
+        request.cookiesFile = cookies->path();
+        request.cookiesFileLease = cookies;
     }
     request.engine = settings.downloadEngine;
     if (m_services.cookiesFromBrowser) {

@@ -1,5 +1,6 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 
+#include "core/auth/cookie_lease_file.h"
 #include "core/config/brand_config.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
@@ -211,18 +212,24 @@ QCoro::Task<> HomeDownloadController::acceptHeroSubmission(SourceBrowseDownloadS
     if (UrlNormalizer::same(m_urlText, Validators::normalizeDownloadableInput(submitted.trimmed()))) {
         setUrlText(QString());
     }
+    auto syncing = synchronizeHistoryForHandoff(u"Hero history refresh failed: "_s);
+    co_await std::move(syncing);
+}
+
+QCoro::Task<> HomeDownloadController::synchronizeHistoryForHandoff(QString failure) {
     if (!m_services.synchronizeHistoryForHandoff) {
         co_return;
     }
-    QString failure;
+    QPointer<HomeDownloadController> self(this);
+    QString error;
     try {
         auto syncing = m_services.synchronizeHistoryForHandoff();
         co_await std::move(syncing);
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        error = errorText(std::current_exception());
     }
-    if (self && !failure.isNull()) {
-        log(LogLevel::warning, u"Hero history refresh failed: "_s + failure);
+    if (self && !error.isNull()) {
+        log(LogLevel::warning, failure + error);
     }
 }
 
@@ -340,11 +347,8 @@ QCoro::Task<> HomeDownloadController::runExtractionPath(QString url, StartDownlo
             cached = m_services.cachedExtraction(url);
         }
         if (!cached) {
-            std::optional<QString> cookiesFile;
-            if (m_services.cookiesFileForUrl) {
-                auto reading = m_services.cookiesFileForUrl(url, false);
-                cookiesFile = co_await std::move(reading);
-            }
+            auto leasing = leaseCookiesFor(url, LogLevel::debug, u"🍪 [Cookies] No cookies available for this URL: "_s);
+            const CookieLease cookies = co_await std::move(leasing);
             if (!self || m_disposed || !m_extraction->isRequestActive(url)) {
                 if (self) {
                     m_extraction->finishRequest(url);
@@ -356,8 +360,11 @@ QCoro::Task<> HomeDownloadController::runExtractionPath(QString url, StartDownlo
             log(LogLevel::info, u"⚙️ [Settings] Engine: "_s + toString(settings.downloadEngine));
             ExtractionRequest request;
             request.url = url;
-            request.cookiesFile = cookiesFile;
-            if (!cookiesFile && m_services.cookiesFromBrowser) {
+            if (cookies) {
+                log(LogLevel::info, u"🍪 [Cookies] Found cookies for URL, using: "_s + cookies->path());
+                request.cookiesFile = cookies->path();
+                request.cookiesFileLease = cookies;
+            } else if (m_services.cookiesFromBrowser) {
                 request.cookiesFromBrowser = m_services.cookiesFromBrowser();
             }
             if (m_services.cookiesFromBrowserFallbackChain) {
@@ -365,7 +372,7 @@ QCoro::Task<> HomeDownloadController::runExtractionPath(QString url, StartDownlo
             }
             request.engine = settings.downloadEngine;
             request.proxyUrl = route.proxyUrl;
-            request.stopOnLoginRequired = PlatformDetector::detectPlatform(url) == VideoPlatform::youtube && !cookiesFile
+            request.stopOnLoginRequired = PlatformDetector::detectPlatform(url) == VideoPlatform::youtube && !cookies
                                           && !request.cookiesFromBrowser;
             if (options.onBackgroundExtraction) {
                 options.onBackgroundExtraction();
@@ -406,6 +413,13 @@ QCoro::Task<bool> HomeDownloadController::decideCachedResult(QString url, VideoI
     const bool started = co_await std::move(deciding);
     if (!self) {
         co_return started;
+    }
+    if (started) {
+        auto syncing = synchronizeHistoryForHandoff(u"History refresh for a cached start failed: "_s);
+        co_await std::move(syncing);
+        if (!self) {
+            co_return started;
+        }
     }
     reportDecision(url, started);
     completeExternalDownloadAdmission(url, started);
@@ -613,6 +627,13 @@ QCoro::Task<> HomeDownloadController::showPendingResultDialog(VideoInfo info, Pr
         co_return;
     }
     m_resultDialogActive = false;
+    if (started) {
+        auto syncing = synchronizeHistoryForHandoff(u"History refresh for a started result failed: "_s);
+        co_await std::move(syncing);
+        if (!self) {
+            co_return;
+        }
+    }
     reportDecision(requestKey, started);
     if (m_queuedResult && !m_disposed) {
         decideQueuedResultLater();
@@ -708,6 +729,10 @@ QCoro::Task<std::optional<DownloadEntity>> HomeDownloadController::recordDownloa
         } else {
             log(LogLevel::warning, u"Failed to record the extraction failure of "_s + requestUrl);
         }
+    }
+    if (self && row) {
+        auto syncing = synchronizeHistoryForHandoff(u"History refresh for a failure row failed: "_s);
+        co_await std::move(syncing);
     }
     // Only the request of the extraction state hands off to its failure row;
     // a batch item's failure leaves a running single request alone.

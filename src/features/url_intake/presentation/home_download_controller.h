@@ -309,10 +309,16 @@ private:
     StartDownloadRequest startRequestFor(const VideoInfo& info, const Quality& quality,
                                          const std::optional<DownloadConfig>& config, const SettingsState& settings,
                                          const QString& saveFolder, const ProxyRouteSnapshot& route,
-                                         const std::optional<QString>& cookiesFile, bool startDeferred) const;
+                                         const CookieLease& cookies, bool startDeferred) const;
     int adaptiveSegments(const SettingsState& settings) const;
     QString downloadStartFailureMessage(const std::exception_ptr& error) const;
-    QCoro::Task<std::optional<QString>> readFreshCookiesFileForUrl(QString url);
+    // The URL's cookie lease; a failed read is logged at `level` after
+    // `failure` and gives none.
+    QCoro::Task<CookieLease> leaseCookiesFor(QString url, LogLevel level, QString failure);
+    QCoro::Task<CookieLease> readFreshCookiesFileForUrl(QString url);
+    // Shows the whole download history for a row handed over to it; a
+    // failure is logged after `failure`, never passed on.
+    QCoro::Task<> synchronizeHistoryForHandoff(QString failure);
     QCoro::Task<> showLoginAndRetryDownloads(QString url, qint64 downloadId);
     void retryFailedDownloadsAfterLogin(const QString& url, const QSet<qint64>& ids);
     QList<DownloadEntity> currentRows() const;

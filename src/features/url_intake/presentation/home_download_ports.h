@@ -13,6 +13,7 @@
 #include "features/downloads/domain/orchestration/start_download_request.h"
 #include "features/downloads/domain/runtime/runtime_log.h"
 #include "features/downloads/domain/usecases/extraction_request.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/settings/domain/platform_quality_preference.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/settings/presentation/active_preset_controller.h"
@@ -33,6 +34,7 @@ namespace korvel {
 
 class CircuitBreakerService;
 class DownloadsNotifier;
+class PathService;
 class ExtractionNotifier;
 class PlaylistContextHolder;
 class PlaylistSheetOpenCount;
@@ -162,8 +164,10 @@ struct HomeDownloadServices {
     // Makes a configuration's format overrides the settings' defaults; false
     // when the settings refused a write.
     std::function<QCoro::Task<bool>(DownloadConfig)> saveFormatDefaults;
-    // A cookie file for the URL; `fresh` drops a cached export first.
-    std::function<QCoro::Task<std::optional<QString>>(QString url, bool fresh)> cookiesFileForUrl;
+    // A fresh lease of the web view's cookies for the URL, none without
+    // cookies; the file lives while the lease is held, so a start or an
+    // extraction hands it on to the run that reads it.
+    std::function<QCoro::Task<CookieLease>(QString url)> cookiesFileForUrl;
     std::function<std::optional<QString>()> cookiesFromBrowser;
     std::function<QStringList()> cookiesFromBrowserFallbackChain;
     ProxyResolver proxyResolver;
@@ -178,7 +182,9 @@ struct HomeDownloadServices {
     std::function<QCoro::Task<std::optional<VideoPreview>>(QString url)> fetchPreview;
     std::function<void(QString event, QVariantMap properties)> track;
     std::function<void(QString type, QString titleKey, QString body)> notify;
-    std::function<QString()> systemDownloadsFolder;
+    // The system's Downloads and Documents folders, the last resorts of a
+    // save folder when the download folder setting is empty.
+    std::shared_ptr<const PathService> paths;
     // The remembered TikTok output profile; none when never chosen.
     std::function<std::optional<TikTokDownloadOptions>()> tiktokDownloadProfile;
     CapturePopupServices capturePopup;

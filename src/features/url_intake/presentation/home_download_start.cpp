@@ -1,8 +1,11 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 
+#include "core/auth/cookie_lease_file.h"
 #include "core/config/brand_config.h"
+#include "core/platform/path_service.h"
 #include "core/providers/async_value.h"
 #include "core/utils/async/detach.h"
+#include "core/storage/brand_download_path_resolver.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/uri.h"
 #include "core/utils/url/url_normalizer.h"
@@ -17,7 +20,6 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QStandardPaths>
 
 namespace korvel {
 
@@ -352,13 +354,10 @@ QString HomeDownloadController::resolveBatchDownloadBasePath() const {
     if (!settings.downloadPath.trimmed().isEmpty() && settings.downloadPath != unresolvedDownloadPath) {
         return settings.downloadPath;
     }
-    const QString downloads = m_services.systemDownloadsFolder
-                                  ? m_services.systemDownloadsFolder()
-                                  : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (!downloads.isEmpty()) {
-        return downloads;
+    if (m_services.paths) {
+        return BrandDownloadPathResolver(BrandConfig::current(), *m_services.paths).platformDefaultFolder();
     }
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return BrandDownloadPathResolver(BrandConfig::current(), PlatformPathService()).platformDefaultFolder();
 }
 
 QString HomeDownloadController::downloadStartFailureMessage(const std::exception_ptr& error) const {
@@ -414,11 +413,26 @@ QCoro::Task<std::optional<QString>> HomeDownloadController::prepareSaveFolder(QS
     co_return std::nullopt;
 }
 
+QCoro::Task<CookieLease> HomeDownloadController::leaseCookiesFor(QString url, LogLevel level, QString failure) {
+    if (!m_services.cookiesFileForUrl) {
+        co_return CookieLease();
+    }
+    QString error;
+    try {
+        auto leasing = m_services.cookiesFileForUrl(std::move(url));
+        co_return co_await std::move(leasing);
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    log(level, failure + error);
+    co_return CookieLease();
+}
+
 StartDownloadRequest HomeDownloadController::startRequestFor(const VideoInfo& info, const Quality& quality,
                                                              const std::optional<DownloadConfig>& config,
                                                              const SettingsState& settings, const QString& saveFolder,
                                                              const ProxyRouteSnapshot& route,
-                                                             const std::optional<QString>& cookiesFile,
+                                                             const CookieLease& cookies,
                                                              bool startDeferred) const {
     StartDownloadRequest request;
     request.videoInfo = info;
@@ -430,8 +444,10 @@ StartDownloadRequest HomeDownloadController::startRequestFor(const VideoInfo& in
     request.geoBypassCountry = settings.geoBypassCountry;
     request.requireProcessTreeContainment = true;
     request.speedLimitBytes = m_services.speedLimitBytes ? m_services.speedLimitBytes() : std::nullopt;
-    request.cookiesFile = cookiesFile;
-    if (!cookiesFile && m_services.cookiesFromBrowser) {
+    if (cookies) {
+        request.cookiesFile = cookies->path();
+        request.cookiesFileLease = cookies;
+    } else if (m_services.cookiesFromBrowser) {
         request.cookiesFromBrowser = m_services.cookiesFromBrowser();
     }
     if (m_services.cookiesFromBrowserFallbackChain) {
@@ -565,20 +581,20 @@ QCoro::Task<DownloadStartResult> HomeDownloadController::startDownloadWithQualit
     if (!canContinueNow(canContinue)) {
         co_return DownloadStartResult::cancellation();
     }
-    std::optional<QString> cookiesFile;
-    if (m_services.cookiesFileForUrl) {
-        auto reading = m_services.cookiesFileForUrl(info.url, false);
-        cookiesFile = co_await std::move(reading);
-        if (!self || m_disposed) {
-            co_return DownloadStartResult::cancellation();
-        }
+    auto leasing = leaseCookiesFor(info.url, LogLevel::debug, u"🍪 [Download] No cookies available: "_s);
+    const CookieLease cookies = co_await std::move(leasing);
+    if (!self || m_disposed) {
+        co_return DownloadStartResult::cancellation();
+    }
+    if (cookies) {
+        log(LogLevel::debug, u"🍪 [Download] Using cookies: "_s + cookies->path());
     }
     if (!canContinueNow(canContinue)) {
         co_return DownloadStartResult::cancellation();
     }
     const auto notice = std::make_shared<std::optional<QString>>();
     StartDownloadRequest request = startRequestFor(info, quality, config, settings, *saveFolder, proxyRoute,
-                                                   cookiesFile, forceStartPaused || !settings.autoStartDownloads);
+                                                   cookies, forceStartPaused || !settings.autoStartDownloads);
     request.onContainerChangeWarning = noticeKeeper(notice);
     request.sourceIdentity = std::move(sourceIdentity);
     request.libraryFiling = std::move(filing);

@@ -35,7 +35,7 @@ QCoro::Task<> HomeDownloadController::handleAutoLogin(QString url, qint64 downlo
         bool retried = false;
         if (!forceFreshSession && !m_freshCookieAttempts.contains(key)) {
             auto reading = readFreshCookiesFileForUrl(url);
-            const std::optional<QString> cookies = co_await std::move(reading);
+            const CookieLease cookies = co_await std::move(reading);
             if (!self || m_disposed) {
                 if (self) {
                     m_autoLoginInFlight.remove(key);
@@ -63,17 +63,11 @@ QCoro::Task<> HomeDownloadController::handleAutoLogin(QString url, qint64 downlo
     }
 }
 
-QCoro::Task<std::optional<QString>> HomeDownloadController::readFreshCookiesFileForUrl(QString url) {
-    if (!m_services.cookiesFileForUrl) {
-        co_return std::nullopt;
-    }
-    try {
-        auto reading = m_services.cookiesFileForUrl(url, true);
-        co_return co_await std::move(reading);
-    } catch (const std::exception& error) {
-        log(LogLevel::warning, u"Cookie export failed, retrying without auth: "_s + QString::fromUtf8(error.what()));
-    }
-    co_return std::nullopt;
+// Every lease is a fresh export; the retry takes one of its own, so this
+// one only tells whether there are cookies to retry with.
+QCoro::Task<CookieLease> HomeDownloadController::readFreshCookiesFileForUrl(QString url) {
+    auto reading = leaseCookiesFor(std::move(url), LogLevel::warning, u"Cookie export failed, retrying without auth: "_s);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<> HomeDownloadController::showLoginAndRetryDownloads(QString url, qint64 downloadId) {

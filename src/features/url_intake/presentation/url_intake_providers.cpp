@@ -1,6 +1,7 @@
 #include "features/url_intake/presentation/url_intake_providers.h"
 
 #include "core/binaries/tool_availability_providers.h"
+#include "core/config/brand_config.h"
 #include "core/l10n/translation_lookups.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -18,15 +19,15 @@
 #include "features/downloads/data/tiktok/tiktok_catalog_data_source.h"
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
-#include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/downloads/presentation/tiktok_providers.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/data/browser_cookie_import_service.h"
-#include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/speed_limit_resolver.h"
@@ -35,6 +36,7 @@
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/format_defaults_writer.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_intake_bindings.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
 
 #include <stdexcept>
@@ -42,14 +44,6 @@
 namespace korvel {
 
 namespace {
-
-QCoro::Task<void> savePreferenceWith(std::shared_ptr<PlatformPreferencesNotifier> notifier,
-                                     PlatformQualityPreference choice) {
-    if (notifier) {
-        auto saving = notifier->savePreference(std::move(choice));
-        co_await std::move(saving);
-    }
-}
 
 QCoro::Task<bool> saveFormatDefaultsWith(std::shared_ptr<SettingsNotifier> settings, DownloadConfig config) {
     if (!settings) {
@@ -207,9 +201,6 @@ const Provider<HomeDownloadController>
         const std::shared_ptr<StartDownloadUseCase> starter = ref.watchShared(startDownloadUseCaseProvider);
         const std::shared_ptr<ExtractVideoInfoUseCase> extractor = ref.watchShared(extractVideoInfoUseCaseProvider);
         const std::shared_ptr<DownloadRepositoryImpl> repository = ref.watchShared(downloadRepositoryProvider);
-        const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-        const std::weak_ptr<ActivePresetController> preset = ref.readShared(activePresetProvider);
-        const std::weak_ptr<PlatformPreferencesNotifier> preferences = ref.readShared(platformPreferencesProvider);
 
         HomeDownloadServices services;
         services.startDownload = [starter](StartDownloadRequest request) { return starter->call(std::move(request)); };
@@ -225,25 +216,17 @@ const Provider<HomeDownloadController>
             auto writing = repository->updateDownloadMetadata(id, title, thumbnail, uploader);
             co_await std::move(writing);
         };
-        services.settings = [settings] {
-            const auto notifier = settings.lock();
-            return notifier ? notifier->state() : SettingsState{};
-        };
-        services.activePreset = [preset] {
-            const auto controller = preset.lock();
-            return controller ? controller->state() : ActivePresetState{};
-        };
-        services.platformPreference = [preferences](VideoPlatform platform) {
-            const auto notifier = preferences.lock();
-            return notifier ? notifier->getPreference(platform) : std::nullopt;
-        };
-        services.savePlatformPreference = [preferences](PlatformQualityPreference choice) {
-            return savePreferenceWith(preferences.lock(), std::move(choice));
-        };
-        services.proxyResolver = [settings]() -> std::optional<QString> {
-            const auto notifier = settings.lock();
-            return notifier ? notifier->state().proxyUrl : std::nullopt;
-        };
+        ProviderContainer& container = ref.container();
+        bindHomeIntakeSettings(services, container);
+        services.cookiesFileForUrl = [&container](QString url) { return takeCookieLease(container, std::move(url)); };
+        const std::shared_ptr<DownloadHistoryHandoff> handoff = ref.readShared(downloadHistoryHandoffProvider);
+        if (*handoff) {
+            services.synchronizeHistoryForHandoff = *handoff;
+        }
+        const auto mounted = std::make_shared<bool>(true);
+        if (BrandConfig::current().offersLibraryDestinations()) {
+            services.library = homeLibraryServicesFor(container, mounted);
+        }
         services.breaker = ref.readShared(circuitBreakerProvider);
         services.timers = ref.readShared(timerSourceProvider);
         services.urlFieldError = ref.watchShared(urlFieldErrorProvider);
@@ -259,9 +242,17 @@ const Provider<HomeDownloadController>
         auto controller = std::make_shared<HomeDownloadController>(std::move(services),
                                                                    ref.watchShared(homeDownloadPrompterProvider));
         HomeDownloadController* raw = controller.get();
-        ref.onDispose([raw] { raw->dispose(); });
+        ref.onDispose([raw, mounted] {
+            *mounted = false;
+            raw->dispose();
+        });
         return controller;
     });
+
+const Provider<DownloadHistoryHandoff> downloadHistoryHandoffProvider(QStringLiteral("downloadHistoryHandoffProvider"),
+                                                                      [](ProviderRef&) {
+                                                                          return std::make_shared<DownloadHistoryHandoff>();
+                                                                      });
 
 const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider(QStringLiteral("urlFieldErrorProvider"),
                                                              [](ProviderRef&) {

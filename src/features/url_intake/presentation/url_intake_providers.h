@@ -2,6 +2,9 @@
 
 #include "core/providers/provider.h"
 
+#include <QCoroTask>
+#include <functional>
+
 namespace korvel {
 
 class ClipboardMonitorService;
@@ -18,6 +21,10 @@ class UrlFieldErrorNotifier;
 extern const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider;
 // The home screen's download flows; lives as long as the container.
 extern const Provider<HomeDownloadController> homeDownloadControllerProvider;
+// Brings the download history up to date for a start handed over to it;
+// the home screen binds its own, and without one there is nothing to do.
+using DownloadHistoryHandoff = std::function<QCoro::Task<void>()>;
+extern const Provider<DownloadHistoryHandoff> downloadHistoryHandoffProvider;
 // The message under the URL field.
 extern const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider;
 

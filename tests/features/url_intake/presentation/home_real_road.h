@@ -2,6 +2,7 @@
 
 #include "core/platform/monotonic_clock.h"
 #include "core/platform/timer_source.h"
+#include "core/providers/provider_container.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "extraction_fakes.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
@@ -10,6 +11,7 @@
 #include "features/downloads/domain/runtime/dispatch_policies.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/repository_queue_store.h"
 #include "features/settings/domain/builtin_presets.h"
@@ -56,10 +58,23 @@ struct HomeRoad {
     std::shared_ptr<HomeDownloadController> controller;
     SettingsState settings;
     QString downloadFolder;
+    QString leaseFolder;
+    std::unique_ptr<ProviderContainer> leases;
 
-    // `adjust` binds further services before the controller is built.
-    explicit HomeRoad(const std::function<void(HomeDownloadServices&)>& adjust = {}) {
+    // `adjust` binds further services before the controller is built;
+    // `cookies` is the web view's answer for every URL, none when it has none.
+    explicit HomeRoad(const std::function<void(HomeDownloadServices&)>& adjust = {},
+                      std::optional<QString> cookies = std::nullopt) {
         downloadFolder = QDir(run.dir.path()).filePath(u"Downloads"_s);
+        leaseFolder = QDir(run.dir.path()).filePath(u"cookie_leases"_s);
+        leases = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            cookieLeaseDirectoryProvider.overrideWithValue(leaseFolder),
+            cookieSnapshotForUrlProvider.overrideWithValue(
+                CookieSnapshotForUrl([cookies](QString) -> QCoro::Task<std::optional<QString>> {
+                    std::optional<QString> answer = cookies;
+                    co_return answer;
+                })),
+        });
         settings.downloadPath = downloadFolder;
         settings.usePlatformSubfolders = false;
 
@@ -100,12 +115,14 @@ struct HomeRoad {
         services.activePreset = [] { return defaultPreset(); };
         services.breaker = deps.breaker;
         services.timers = timers;
+        services.cookiesFileForUrl = [this](QString url) { return takeCookieLease(*leases, std::move(url)); };
         if (adjust) {
             adjust(services);
         }
         controller = std::make_shared<HomeDownloadController>(std::move(services), prompter);
     }
 
+    QStringList leaseFiles() const { return QDir(leaseFolder).entryList(QDir::Files | QDir::Hidden); }
     QList<DownloadEntity> rows() const { return downloads->state().downloads; }
     std::optional<DownloadEntity> rowFor(const QString& url) const {
         for (const auto& row : rows()) {

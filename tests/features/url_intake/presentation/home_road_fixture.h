@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/cookie_lease_file.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "notifier_fixture.h"
@@ -7,6 +8,7 @@
 #include "support/task_wait.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
@@ -41,7 +43,9 @@ struct FakeRoad {
     QList<QPair<QString, Instant>> extractions;
     QList<StartDownloadRequest> starts;
     ActivePresetState preset;
-    std::optional<QString> freshCookies;
+    // The web view's cookies: each read leases them into a new file here.
+    std::optional<QString> cookies;
+    QTemporaryDir leaseDir;
     qint64 nextId = 100;
 
     // `adjust` binds further services before the controller is built.
@@ -77,8 +81,11 @@ struct FakeRoad {
         services.downloads = downloads;
         services.settings = [this] { return fixture.settings; };
         services.activePreset = [this] { return preset; };
-        services.cookiesFileForUrl = [this](QString, bool fresh) -> QCoro::Task<std::optional<QString>> {
-            co_return fresh ? freshCookies : std::nullopt;
+        services.cookiesFileForUrl = [this](QString) -> QCoro::Task<CookieLease> {
+            CookieLease lease;
+            if (cookies)
+                lease = CookieLeaseFile::create(leaseDir.filePath(u"leases"_s), *cookies);
+            co_return lease;
         };
         services.breaker = fixture.breaker;
         services.timers = fixture.timers;
@@ -86,6 +93,13 @@ struct FakeRoad {
             adjust(services);
         }
         controller = std::make_shared<HomeDownloadController>(std::move(services), prompter);
+    }
+
+    // Puts the URL into the field and runs the header's start until it is idle.
+    void startFromHeader(const QString& url) {
+        controller->setUrlText(url);
+        waitTask(controller->startDownloadFromHeader());
+        QTRY_VERIFY(!controller->isBusy());
     }
 
     QCoro::Task<Result<VideoInfo>> extract(QString url) {

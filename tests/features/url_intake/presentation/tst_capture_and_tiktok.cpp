@@ -282,6 +282,19 @@ private Q_SLOTS:
         QCOMPARE(accepted.size(), 1);
     }
 
+    // Until an execution service is bound, the header's automatic start of
+    // single media takes the ordinary road: extraction, then the start.
+    void withoutExecutionsTheHeaderStartDownloads() {
+        FakeRoad road;
+        const QString url = u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s;
+        road.media.insert(url, media(url, {quality(u"720p"_s)}));
+        road.controller->setUrlText(url);
+        waitTask(road.controller->startDownloadFromHeader());
+        QTRY_COMPARE(road.starts.size(), 1);
+        QCOMPARE(road.extractions.size(), 1);
+        QCOMPARE(road.starts.first().videoInfo.url, url);
+    }
+
     // A sheet choice marked "remember" becomes the platform's saved choice.
     void rememberedChoiceIsSavedForThePlatform() {
         QList<PlatformQualityPreference> saved;

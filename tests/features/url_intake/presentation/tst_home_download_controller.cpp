@@ -310,7 +310,7 @@ private Q_SLOTS:
 
     void freshCookiesRetryWithoutADialog() {
         FakeRoad road;
-        road.freshCookies = u"/private/cookies.txt"_s;
+        road.cookies = u"# Netscape HTTP Cookie File\n"_s;
         const auto row = road.addRow(u"https://www.youtube.com/watch?v=aaaaaaaaaaa"_s, u"a.mp4"_s,
                                      DownloadStatus::failed,
                                      DownloadErrorCodeX::toStoredMessage(DownloadErrorCode::cookieDbLocked, u"x"_s));
@@ -318,6 +318,81 @@ private Q_SLOTS:
         waitTask(road.controller->handleAutoLogin(row.url, row.id));
         QTRY_COMPARE(road.fixture.launcher->retried.size(), 1);
         QCOMPARE(road.prompter->signInDialogs, 0);
+    }
+
+    void aStartHoldsItsCookieLease_data() {
+        QTest::addColumn<bool>("cookies");
+        QTest::newRow("cookies") << true;
+        QTest::newRow("none") << false;
+    }
+
+    // The start hands its lease on with the request: the file is there
+    // while the request is held and goes with it; without cookies the
+    // browser's are read instead and no file is named.
+    void aStartHoldsItsCookieLease() {
+        QFETCH(bool, cookies);
+        FakeRoad road([](HomeDownloadServices& services) {
+            services.cookiesFromBrowser = [] { return std::optional<QString>(u"firefox"_s); };
+        });
+        if (cookies)
+            road.cookies = u"# Netscape HTTP Cookie File\n"_s;
+        const QString url = u"https://example.com/clip.mp4"_s;
+        road.media.insert(url, media(url, {quality(u"720p"_s)}));
+        road.controller->setUrlText(url);
+        waitTask(road.controller->startDownloadFromHeader());
+        QTRY_COMPARE(road.starts.size(), 1);
+        const StartDownloadRequest& request = road.starts.first();
+        QCOMPARE(request.cookiesFile.has_value(), cookies);
+        QCOMPARE(bool(request.cookiesFileLease), cookies);
+        QCOMPARE(request.cookiesFromBrowser, cookies ? std::nullopt : std::optional<QString>(u"firefox"_s));
+        if (!cookies)
+            return;
+        const QString file = *request.cookiesFile;
+        QVERIFY(QFileInfo::exists(file));
+        road.starts.clear();
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
+    void aHandedOffRowIsShownInTheHistory_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("synchronized");
+        QTest::newRow("extracted and started") << u"extracted"_s << 1;
+        QTest::newRow("cached and started") << u"cached"_s << 1;
+        QTest::newRow("failed with a row") << u"failed"_s << 1;
+        QTest::newRow("sheet dismissed") << u"dismissed"_s << 0;
+    }
+
+    // A start or a failure row handed to the history brings it up to date
+    // once; a request that started nothing leaves it alone.
+    void aHandedOffRowIsShownInTheHistory() {
+        QFETCH(QString, road);
+        QFETCH(int, synchronized);
+        const QString url = u"https://example.com/clip.mp4"_s;
+        const VideoInfo info = media(url, {quality(u"720p"_s), quality(u"1080p"_s)});
+        int synced = 0;
+        FakeRoad f([&](HomeDownloadServices& services) {
+            services.synchronizeHistoryForHandoff = [&synced]() -> QCoro::Task<void> {
+                ++synced;
+                co_return;
+            };
+            if (road == u"cached"_s)
+                services.cachedExtraction = [info](QString) { return std::optional<VideoInfo>(info); };
+        });
+        if (road != u"failed"_s)
+            f.media.insert(url, info);
+        if (road == u"dismissed"_s)
+            f.preset.useManualMode = true;
+        else
+            f.prompter->chooser = [](const VideoInfo& chosen) {
+                DownloadConfig config;
+                config.selectedQualities = {chosen.availableQualities.first()};
+                return std::optional(config);
+            };
+        f.controller->setUrlText(url);
+        waitTask(f.controller->startDownloadFromHeader());
+        QTRY_VERIFY(!f.controller->isBusy());
+        QTRY_COMPARE(synced, synchronized);
+        QCOMPARE(f.starts.size(), road == u"failed"_s || road == u"dismissed"_s ? 0 : 1);
     }
 
     void buildsConfigFromPresets() {

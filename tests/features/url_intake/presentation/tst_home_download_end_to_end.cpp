@@ -1,3 +1,4 @@
+#include "core/providers/app/app_providers.h"
 #include "home_real_road.h"
 #include "notifier_fixture.h"
 #include "support/local_http_server.h"
@@ -5,6 +6,7 @@
 #include "support/test_registry.h"
 
 #include <QJsonArray>
+#include <QMutex>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -16,6 +18,12 @@ using namespace korvel::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// What the server saw of one request for the cookie clip.
+struct CookieHit {
+    QString cookieHeader;
+    int leaseFiles = 0;
+};
 
 struct Probe {
     double seconds = 0;
@@ -46,7 +54,15 @@ private:
     QByteArray m_clip;
     LocalHttpServer m_server;
 
+    QString m_leaseFolderSeen;
+    QMutex m_hitsLock;
+    QList<CookieHit> m_cookieHits;
+
     QString url(const char* path) const { return m_server.baseUrl() + QString::fromLatin1(path); }
+    QList<CookieHit> cookieHits() {
+        QMutexLocker locker(&m_hitsLock);
+        return m_cookieHits;
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -63,6 +79,15 @@ private Q_SLOTS:
                 res.set_content(*clip, "video/mp4");
             });
         }
+        // Notes what each request carried and whether a lease was on disk then.
+        m_server.server().Get("/cookie-clip.mp4", [this, clip](const httplib::Request& req, httplib::Response& res) {
+            QMutexLocker locker(&m_hitsLock);
+            CookieHit hit;
+            hit.cookieHeader = QString::fromStdString(req.get_header_value("Cookie"));
+            hit.leaseFiles = int(QDir(m_leaseFolderSeen).entryList(QDir::Files | QDir::Hidden).size());
+            m_cookieHits.append(hit);
+            res.set_content(*clip, "video/mp4");
+        });
         m_server.server().Get("/missing.mp4", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("gone", "text/plain");
@@ -98,6 +123,45 @@ private Q_SLOTS:
         // The field is emptied once its URL has started.
         QVERIFY(road.controller->urlText().isEmpty());
         QVERIFY(!road.controller->isBusy());
+    }
+
+    void theCookieLeaseLivesForTheRun_data() {
+        QTest::addColumn<QString>("cookies");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("signed in") << u"# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t4102444800\tsession\tabc\n"_s
+                                   << u"session=abc"_s;
+        QTest::newRow("blank") << u"  \n "_s << QString();
+    }
+
+    // The web view's cookies reach the extraction and the download through
+    // one lease file each, on disk while yt-dlp asks and gone once the run
+    // has ended; blank cookies make no file and send no cookie.
+    void theCookieLeaseLivesForTheRun() {
+        QFETCH(QString, cookies);
+        QFETCH(QString, header);
+        HomeRoad road({}, cookies);
+        {
+            QMutexLocker locker(&m_hitsLock);
+            m_cookieHits.clear();
+            m_leaseFolderSeen = road.leaseFolder;
+        }
+        const QString clip = url("/cookie-clip.mp4");
+        road.controller->setUrlText(clip);
+        waitTask(road.controller->startDownloadFromHeader());
+        const auto settled = [&road, &clip] {
+            const auto row = road.rowFor(clip);
+            return row && (row->status == DownloadStatus::completed || row->status == DownloadStatus::failed);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 180000);
+        const DownloadEntity done = *road.rowFor(clip);
+        QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));
+        const QList<CookieHit> hits = cookieHits();
+        QVERIFY(!hits.isEmpty());
+        for (const CookieHit& hit : hits) {
+            QCOMPARE(hit.cookieHeader, header);
+            QCOMPARE(hit.leaseFiles > 0, !header.isEmpty());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(road.leaseFiles().isEmpty(), 30000);
     }
 
     // A link that answers 404 leaves a failed row named from the URL.

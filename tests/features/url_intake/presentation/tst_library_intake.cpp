@@ -79,12 +79,7 @@ struct LibraryRoad {
         return waitTask(countLibraryCollections(db));
     }
 
-    void startFromHeader(const QString& url)
-    {
-        road->controller->setUrlText(url);
-        waitTask(road->controller->startDownloadFromHeader());
-        QTRY_VERIFY(!road->controller->isBusy());
-    }
+    void startFromHeader(const QString& url) { road->startFromHeader(url); }
 
 private:
     static QCoro::Task<qint64> countLibraryCollections(std::shared_ptr<AppDatabase> db)

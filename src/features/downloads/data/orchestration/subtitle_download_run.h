@@ -23,6 +23,8 @@ public:
         QString subtitleFormat;
         bool vault = false;
         YtDlpDownloadRequest engineRequest;
+        // Keeps the leased cookie file of the engine request for the run.
+        std::shared_ptr<const void> cookiesFileLease;
     };
 
     SubtitleDownloadRun(YtDlpRunServices services, Job job);

@@ -165,6 +165,7 @@ QCoro::Task<Result<DownloadEntity>> SubtitleStartRoute::createAndStart(StartDown
     engine.outputFolder = request.savePath;
     engine.outputTemplate = YtdlpOutputNaming::outputTemplateFor(stem + QLatin1Char('.') + format);
     engine.cookiesFile = request.cookiesFile;
+    job.cookiesFileLease = request.cookiesFileLease;
     engine.cookiesFromBrowser = cookies.browser;
     engine.contentBlind = vault;
     engine.requireProcessTreeContainment = request.requireProcessTreeContainment;

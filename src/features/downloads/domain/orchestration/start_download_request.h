@@ -43,6 +43,9 @@ struct StartDownloadRequest {
     std::optional<QString> browserIntentId;
     ContainerFormatPreference containerFormatPreference = ContainerFormatPreference::mp4;
     std::optional<QString> cookiesFile;
+    // Keeps a leased cookie file (`cookiesFile`) on disk while the run that
+    // reads it holds the request; the file goes with the last holder.
+    std::shared_ptr<const void> cookiesFileLease;
     std::optional<QString> cookiesFromBrowser;
     QStringList cookiesFromBrowserFallbackChain;
     std::optional<QString> cookiesNetscapeContent;

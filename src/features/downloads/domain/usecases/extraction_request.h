@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace korvel {
@@ -12,6 +13,9 @@ namespace korvel {
 struct ExtractionRequest {
     QString url;
     std::optional<QString> cookiesFile;
+    // Keeps a leased cookie file (`cookiesFile`) on disk until the
+    // extraction that was handed the request ends.
+    std::shared_ptr<const void> cookiesFileLease;
     std::optional<QString> cookiesFromBrowser;
     std::optional<QString> cookiesFromBrowserFallback;
     std::optional<QStringList> cookiesFromBrowserFallbackChain;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+namespace korvel {
+
+class ProviderContainer;
+struct HomeDownloadServices;
+struct HomeLibraryServices;
+
+// What the home flows read of the settings: the settings and the active
+// preset, the platform choices, the proxy of each operation (the next of a
+// configured rotation, else the single proxy setting), the quality fallback
+// switch and the system's folders. Every answer is read when asked.
+void bindHomeIntakeSettings(HomeDownloadServices& services, ProviderContainer& container);
+
+// The media library of a brand whose downloads are filed into it. Every
+// answer reads the container again, so a new root, default collection or
+// preset is seen at the next start; the Library Root questions end once
+// `mounted` turns false.
+std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& container,
+                                                            std::shared_ptr<const bool> mounted);
+
+} // namespace korvel

@@ -1,0 +1,162 @@
+#include "features/library/data/library_root_service.h"
+#include "features/library/presentation/library_root_confirmation.h"
+#include "library_fixture.h"
+#include "support/test_registry.h"
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+// Answers each question from its script and notes what was asked.
+class ScriptedPrompter final : public LibraryRootPrompter {
+public:
+    QStringList asked;
+    QList<std::optional<LibraryRootAction>> rootAnswers;
+    QList<std::optional<QString>> picks;
+    std::optional<LibraryRootChangeMode> changeMode;
+    bool useLibrary = true;
+    QStringList messages;
+
+    QCoro::Task<bool> askUseLibraryAfterDownload() override {
+        asked << QStringLiteral("postDownload");
+        co_return useLibrary;
+    }
+    QCoro::Task<std::optional<LibraryRootAction>> askConfirmRoot(QString candidate) override {
+        asked << QStringLiteral("confirm ") + candidate;
+        std::optional<LibraryRootAction> answer;
+        if (!rootAnswers.isEmpty())
+            answer = rootAnswers.takeFirst();
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> pickRootFolder(QString start) override {
+        asked << QStringLiteral("pick ") + start;
+        std::optional<QString> answer;
+        if (!picks.isEmpty())
+            answer = picks.takeFirst();
+        co_return answer;
+    }
+    QCoro::Task<std::optional<LibraryRootChangeMode>> askChangeMode() override {
+        asked << QStringLiteral("change");
+        std::optional<LibraryRootChangeMode> answer = changeMode;
+        co_return answer;
+    }
+    void showMessage(QString text) override { messages << text; }
+};
+
+// The confirmation over a real root service, with the settings in memory.
+struct Confirmation {
+    LibraryFixture library;
+    std::shared_ptr<LibraryRootService> roots =
+        std::make_shared<LibraryRootService>(library.db, std::nullopt);
+    std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
+    QString downloadPath = library.root;
+    PostDownloadAction action = PostDownloadAction::none;
+    QStringList savedPaths;
+
+    Confirmation() { QDir().mkpath(library.root); }
+
+    bool run(std::optional<QString> candidate = {}) {
+        LibraryRootConfirmationDeps deps;
+        deps.rootService = roots;
+        deps.prompter = prompter;
+        deps.downloadPath = [this] { return downloadPath; };
+        deps.postDownloadAction = [this] { return action; };
+        deps.updateDownloadPath = [this](QString path) -> QCoro::Task<bool> {
+            savedPaths << path;
+            downloadPath = path;
+            co_return true;
+        };
+        deps.updatePostDownloadAction = [this](PostDownloadAction next) -> QCoro::Task<> {
+            action = next;
+            co_return;
+        };
+        deps.mounted = [] { return true; };
+        deps.tr = [](const QString& key) { return key; };
+        return waitTask(ensureLibraryRootConfirmed(std::move(deps), std::move(candidate)));
+    }
+};
+
+} // namespace
+
+class LibraryRootConfirmationTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A first confirmation asks once and never offers to move a library;
+    // afterwards the confirmed root passes without a question or a write.
+    void aFirstConfirmationAsksOnceOnly() {
+        Confirmation c;
+        c.prompter->rootAnswers = {LibraryRootAction::confirm};
+        QVERIFY(c.run());
+        QCOMPARE(c.prompter->asked, QStringList{QStringLiteral("confirm ") + c.library.root});
+        QVERIFY(waitTask(c.roots->isConfirmed(c.library.root)));
+        QVERIFY(c.run());
+        QCOMPARE(c.prompter->asked.size(), 1);
+        QVERIFY(c.savedPaths.isEmpty());
+    }
+
+    // Cancelling the picker asks about the same folder again; a picked
+    // folder is asked about next and becomes the download folder.
+    void changingTheFolderAsksAboutThePickedOne() {
+        Confirmation c;
+        const QString other = c.library.dir.filePath(QStringLiteral("Other"));
+        QDir().mkpath(other);
+        c.prompter->rootAnswers = {LibraryRootAction::change, LibraryRootAction::change,
+                                   LibraryRootAction::confirm};
+        c.prompter->picks = {std::nullopt, other};
+        QVERIFY(c.run());
+        const QString parent = QDir(c.library.root).absolutePath().section(QLatin1Char('/'), 0, -2);
+        QCOMPARE(c.prompter->asked,
+                 (QStringList{QStringLiteral("confirm ") + c.library.root, QStringLiteral("pick ") + parent,
+                              QStringLiteral("confirm ") + c.library.root, QStringLiteral("pick ") + parent,
+                              QStringLiteral("confirm ") + other}));
+        QCOMPARE(c.savedPaths, QStringList{other});
+    }
+
+    // Another confirmed root asks whether to move the library or start empty;
+    // dismissing that question confirms nothing.
+    void anotherRootAsksHowToChange() {
+        Confirmation c;
+        c.prompter->rootAnswers = {LibraryRootAction::confirm};
+        QVERIFY(c.run());
+        const QString next = c.library.dir.filePath(QStringLiteral("Next"));
+        QDir().mkpath(next);
+        c.prompter->asked.clear();
+        c.prompter->rootAnswers = {LibraryRootAction::confirm};
+        QVERIFY(!c.run(next));
+        QCOMPARE(c.prompter->asked,
+                 (QStringList{QStringLiteral("confirm ") + next, QStringLiteral("change")}));
+        QVERIFY(!waitTask(c.roots->isConfirmed(next)));
+
+        c.prompter->asked.clear();
+        c.prompter->rootAnswers = {LibraryRootAction::confirm};
+        c.prompter->changeMode = LibraryRootChangeMode::useNewFolder;
+        QVERIFY(c.run(next));
+        QVERIFY(waitTask(c.roots->isConfirmed(next)));
+        QCOMPARE(c.savedPaths, QStringList{next});
+    }
+
+    void aMoveAfterDownloadIsAskedAboutFirst_data() {
+        QTest::addColumn<bool>("useLibrary");
+        QTest::newRow("keeps downloads in the library") << true;
+        QTest::newRow("declined") << false;
+    }
+
+    // Moving finished downloads away would empty the library: the user is
+    // asked before anything else, and agreeing turns the move off.
+    void aMoveAfterDownloadIsAskedAboutFirst() {
+        QFETCH(bool, useLibrary);
+        Confirmation c;
+        c.action = PostDownloadAction::moveToFolder;
+        c.prompter->useLibrary = useLibrary;
+        c.prompter->rootAnswers = {LibraryRootAction::confirm};
+        QCOMPARE(c.run(), useLibrary);
+        QCOMPARE(c.prompter->asked.first(), QStringLiteral("postDownload"));
+        QCOMPARE(c.prompter->asked.size(), useLibrary ? 2 : 1);
+        QVERIFY(c.action == (useLibrary ? PostDownloadAction::none : PostDownloadAction::moveToFolder));
+    }
+};
+
+KORVEL_TEST_CLASS(LibraryRootConfirmationTest);
+#include "tst_library_root_confirmation.moc"

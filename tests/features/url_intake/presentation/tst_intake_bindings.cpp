@@ -1,0 +1,210 @@
+#include "../../../core/storage/preferences/memory_store_fixture.h"
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/platform/path_service.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/library/data/library_root_service.h"
+#include "features/library/presentation/library_providers.h"
+#include "features/library/presentation/library_root_confirmation.h"
+#include "features/settings/domain/settings_catalog.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/url_intake/presentation/home_intake_bindings.h"
+#include "home_road_fixture.h"
+#include "support/test_registry.h"
+
+#include <QCoroFuture>
+#include <QTemporaryDir>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The system's folders as a test wants them; none is "cannot be determined".
+class StubPaths final : public PathService {
+public:
+    QString base;
+    std::optional<QString> downloads;
+    std::optional<QString> documents;
+    QString applicationSupportDirectory() const override { return ensureDirectory(base + u"/support"_s); }
+    QString applicationCacheDirectory() const override { return ensureDirectory(base + u"/cache"_s); }
+    std::optional<QString> downloadsDirectory() const override { return downloads; }
+    std::optional<QString> documentsDirectory() const override { return documents; }
+};
+
+// The Library Root questions answered from a script: confirm or dismiss.
+class ScriptedRootPrompter final : public LibraryRootPrompter {
+public:
+    bool confirm = true;
+    QStringList asked;
+    QCoro::Task<bool> askUseLibraryAfterDownload() override { co_return true; }
+    QCoro::Task<std::optional<LibraryRootAction>> askConfirmRoot(QString candidate) override {
+        asked << candidate;
+        std::optional<LibraryRootAction> answer;
+        if (confirm)
+            answer = LibraryRootAction::confirm;
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> pickRootFolder(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<LibraryRootChangeMode>> askChangeMode() override { co_return std::nullopt; }
+    void showMessage(QString) override {}
+};
+
+// The real settings, presets and library providers over a preference store
+// in memory and a database file, for the bindings the app makes.
+struct BoundContainer {
+    QTemporaryDir dir;
+    MemoryStore preferences = makeMemoryStore();
+    QString root = dir.filePath(u"Library"_s);
+    std::shared_ptr<StubPaths> paths = std::make_shared<StubPaths>();
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.filePath(u"korvel.db"_s));
+    std::shared_ptr<ScriptedRootPrompter> prompter = std::make_shared<ScriptedRootPrompter>();
+    std::unique_ptr<ProviderContainer> container;
+
+    BoundContainer() {
+        QDir().mkpath(root);
+        paths->base = dir.path();
+        const QString folder = root;
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            sharedPreferencesProvider.overrideWithShared(preferences.store),
+            firstLaunchFolderProvider.overrideWithValue([folder] { return folder; }),
+            pathServiceProvider.overrideWithShared(std::shared_ptr<PathService>(paths)),
+            databaseProvider.overrideWithShared(db),
+            libraryRootPrompterProvider.overrideWithShared(std::shared_ptr<LibraryRootPrompter>(prompter)),
+        });
+        SettingsNotifier& notifier = settings();
+        QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(notifier.initialized()));
+    }
+    ~BoundContainer() {
+        container.reset();
+        QCoro::waitFor(db->close());
+    }
+    SettingsNotifier& settings() { return container->read(settingsProvider); }
+};
+
+} // namespace
+
+class IntakeBindingsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eachStartTakesTheNextProxy_data() {
+        QTest::addColumn<QStringList>("rotation");
+        QTest::addColumn<QString>("single");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("rotation") << QStringList{u"http://127.0.0.1:8001"_s, u"http://127.0.0.1:8002"_s}
+                                  << u"http://127.0.0.1:9000"_s
+                                  << QStringList{u"http://127.0.0.1:8001"_s, u"http://127.0.0.1:8002"_s};
+        QTest::newRow("single proxy") << QStringList{} << u"http://127.0.0.1:9000"_s
+                                      << QStringList{u"http://127.0.0.1:9000"_s, u"http://127.0.0.1:9000"_s};
+    }
+
+    // A configured rotation list gives each operation its next proxy; without
+    // one every operation takes the single proxy setting.
+    void eachStartTakesTheNextProxy() {
+        QFETCH(QStringList, rotation);
+        QFETCH(QString, single);
+        QFETCH(QStringList, expected);
+        BoundContainer bound;
+        waitTask(bound.settings().updateProxyUrl(single));
+        if (!rotation.isEmpty())
+            waitTask(bound.settings().updateProxyList(rotation));
+        FakeRoad road(
+            [&bound](HomeDownloadServices& services) { bindHomeIntakeSettings(services, *bound.container); });
+        const QStringList urls{u"https://example.com/a.mp4"_s, u"https://example.com/b.mp4"_s};
+        for (const QString& url : urls) {
+            road.media.insert(url, media(url, {quality(u"720p"_s)}));
+            road.startFromHeader(url);
+        }
+        QCOMPARE(road.starts.size(), 2);
+        QStringList used;
+        for (const StartDownloadRequest& request : road.starts)
+            used << request.proxyUrl.value_or(QString());
+        QCOMPARE(used, expected);
+    }
+
+    // The switch is read from the store when asked, on while unset, and a
+    // write is seen once its writer has invalidated the provider.
+    void theQualityFallbackSwitchIsReadWhenAsked() {
+        BoundContainer bound;
+        HomeDownloadServices services;
+        bindHomeIntakeSettings(services, *bound.container);
+        QVERIFY(services.qualityFallbackEnabled());
+        QVERIFY(waitTask(bound.preferences.store->setBool(Settings::qualityFallbackEnabled.key, false)));
+        bound.container->invalidate(qualityFallbackEnabledProvider);
+        QVERIFY(!services.qualityFallbackEnabled());
+        QCOMPARE(services.paths.get(), bound.paths.get());
+    }
+
+    void anEmptyDownloadFolderFallsBackToTheSystemFolders_data() {
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<bool>("downloads");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the setting") << true << true << u"Chosen"_s;
+        QTest::newRow("the Downloads folder") << false << true << u"Downloads"_s;
+        QTest::newRow("Documents without Downloads") << false << false << u"Documents"_s;
+    }
+
+    // The download folder setting, else the system's Downloads folder, else
+    // Documents when Downloads cannot be determined.
+    void anEmptyDownloadFolderFallsBackToTheSystemFolders() {
+        QFETCH(bool, setting);
+        QFETCH(bool, downloads);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        auto paths = std::make_shared<StubPaths>();
+        paths->base = dir.path();
+        if (downloads)
+            paths->downloads = dir.filePath(u"Downloads"_s);
+        paths->documents = dir.filePath(u"Documents"_s);
+        FakeRoad road([paths](HomeDownloadServices& services) { services.paths = paths; });
+        road.fixture.settings.downloadPath = setting ? dir.filePath(u"Chosen"_s) : QString();
+        const QString url = u"https://example.com/clip.mp4"_s;
+        road.media.insert(url, media(url, {quality(u"720p"_s)}));
+        road.controller->setUrlText(url);
+        waitTask(road.controller->startDownloadFromHeader());
+        QTRY_COMPARE(road.starts.size(), 1);
+        QCOMPARE(road.starts.first().savePath, dir.filePath(expected));
+        QVERIFY(QFileInfo(dir.filePath(expected)).isDir());
+    }
+
+    void theLibraryRootIsConfirmedBeforeAStart_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("declined") << false;
+    }
+
+    // The library binding asks the window's prompter to confirm the Library
+    // Root once; a confirmed root takes the start, a declined one starts nothing.
+    void theLibraryRootIsConfirmedBeforeAStart() {
+        QFETCH(bool, confirm);
+        BoundContainer bound;
+        bound.prompter->confirm = confirm;
+        const auto mounted = std::make_shared<bool>(true);
+        FakeRoad road([&bound, mounted](HomeDownloadServices& services) {
+            services.library = homeLibraryServicesFor(*bound.container, mounted);
+        });
+        road.fixture.settings.downloadPath = bound.root;
+        const QStringList urls{u"https://example.com/a.mp4"_s, u"https://example.com/b.mp4"_s};
+        for (const QString& url : urls) {
+            road.media.insert(url, media(url, {quality(u"720p"_s)}));
+            road.startFromHeader(url);
+        }
+        QCOMPARE(bound.prompter->asked,
+                 (confirm ? QStringList{bound.root} : QStringList{bound.root, bound.root}));
+        QCOMPARE(waitTask(bound.container->read(libraryRootServiceProvider).isConfirmed(bound.root)),
+                 confirm);
+        QCOMPARE(road.starts.size(), confirm ? 2 : 0);
+        for (const StartDownloadRequest& request : road.starts) {
+            QCOMPARE(request.savePath, bound.root);
+            QVERIFY(request.libraryFiling);
+        }
+    }
+};
+
+KORVEL_TEST_CLASS(IntakeBindingsTest);
+#include "tst_intake_bindings.moc"
