@@ -22,7 +22,7 @@ Rectangle {
     required property bool dark
     required property real scale
     color: Theme.roles.background
-    Component.onCompleted: { Theme.dark = dark; Theme.animationsDisabled = true; }
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
     AutomationRow {
         objectName: "row"
         x: 24; y: 24; width: page.width - 48

@@ -25,7 +25,7 @@ import Korvel.Theme
 Rectangle {
     required property bool dark
     color: Theme.roles.background
-    Component.onCompleted: { Theme.dark = dark; Theme.animationsDisabled = true; }
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
 }
 )";
 
@@ -429,7 +429,7 @@ Rectangle {
     required property PresetChipModel chip
     required property bool dark
     color: Theme.roles.background
-    Component.onCompleted: { Theme.dark = dark; Theme.animationsDisabled = true; }
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
     PresetChip { x: 24; y: 24; model: parent.chip }
 }
 )",

@@ -30,7 +30,7 @@ Rectangle {
     required property PresetChipModel chip
     required property bool dark
     color: Theme.roles.background
-    Component.onCompleted: { Theme.dark = dark; Theme.animationsDisabled = true; }
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
     Column {
         x: 24; y: 24; width: page.width - 48; spacing: 16
         CommandBarHeader { objectName: "header"; width: parent.width; model: page.header; automation: page.automation }
