@@ -32,7 +32,7 @@ Rectangle {
 }
 )";
 
-bool itemShown(QQuickView& view, const QString& name)
+bool automationRowItemShown(QQuickView& view, const QString& name)
 {
     auto* item = findNamed<QQuickItem>(view, name);
     return item && item->isVisible() && item->width() > 0;
@@ -157,10 +157,10 @@ private Q_SLOTS:
                               {QStringLiteral("scale"), scale}},
                              QSize(1100, 260));
         QVERIFY(view);
-        QTRY_VERIFY(itemShown(*view, QStringLiteral("home-inline-options-row")));
+        QTRY_VERIFY(automationRowItemShown(*view, QStringLiteral("home-inline-options-row")));
         const bool large = scale >= 1.5;
-        QTRY_COMPARE(itemShown(*view, QStringLiteral("home-basic-media-supporting-label")), !large);
-        QCOMPARE(itemShown(*view, QStringLiteral("home-basic-location-supporting-label")), !large);
+        QTRY_COMPARE(automationRowItemShown(*view, QStringLiteral("home-basic-media-supporting-label")), !large);
+        QCOMPARE(automationRowItemShown(*view, QStringLiteral("home-basic-location-supporting-label")), !large);
         auto* location = findNamed<QQuickItem>(*view, QStringLiteral("home-basic-location"));
         auto* advanced = findNamed<QQuickItem>(*view, QStringLiteral("home-basic-advanced"));
         QVERIFY(location && advanced);
@@ -172,8 +172,8 @@ private Q_SLOTS:
         QVERIFY(saveWindowShot(*view, QStringLiteral("/tmp/bar28-dunvale-row-auto-") + tag + QStringLiteral(".png")));
 
         row.setAutoDownload(false);
-        QTRY_VERIFY(itemShown(*view, QStringLiteral("home-auto-download-disabled-guidance")));
-        QVERIFY(!itemShown(*view, QStringLiteral("home-inline-options-row")));
+        QTRY_VERIFY(automationRowItemShown(*view, QStringLiteral("home-auto-download-disabled-guidance")));
+        QVERIFY(!automationRowItemShown(*view, QStringLiteral("home-inline-options-row")));
         auto* guidance = findNamed<QQuickItem>(*view, QStringLiteral("home-auto-download-disabled-guidance"));
         auto* control = findNamed<QQuickItem>(*view, QStringLiteral("home-auto-download-control"));
         QCOMPARE(guidance->property("maximumLineCount").toInt(), large ? 6 : 4);
