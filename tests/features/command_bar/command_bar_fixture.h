@@ -87,10 +87,13 @@ struct CommandBarFixture {
     QStringList errors;
     QList<std::optional<QString>> wantedFolders;
 
-    explicit CommandBarFixture(PreferenceEntries initial = {})
+    // The English texts stay installed for the rest of the program: a
+    // program whose other tests read bare keys passes false.
+    explicit CommandBarFixture(PreferenceEntries initial = {}, bool english = true)
         : data(std::move(initial)), repository(std::make_shared<SettingsRepositoryImpl>(data.datasource, brand))
     {
-        installEnglish();
+        if (english)
+            installEnglish();
         const QString folder = downloads.path();
         settings = std::make_shared<SettingsNotifier>(repository, [folder] { return folder; },
                                                       [](const std::optional<QString>&) {});

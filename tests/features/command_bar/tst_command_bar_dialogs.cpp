@@ -26,7 +26,7 @@ import Korvel.Theme
 Rectangle {
     required property bool dark
     color: Theme.roles.background
-    Component.onCompleted: { Theme.dark = dark; Theme.animationsDisabled = true; }
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
 }
 )";
 
@@ -83,8 +83,16 @@ private Q_SLOTS:
     void init() { m_fx = std::make_unique<CommandBarFixture>(); }
     void cleanup() { m_fx.reset(); }
 
+    // The confirm button and Ctrl+Enter in the editor both return the URLs.
+    void batchDialogParsesAndReturnsTheUrls_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("confirm button") << false;
+        QTest::newRow("ctrl+enter") << true;
+    }
     void batchDialogParsesAndReturnsTheUrls()
     {
+        QFETCH(bool, byKeyboard);
         auto view = host();
         QVERIFY(view);
         QStringList drafts;
@@ -98,8 +106,13 @@ private Q_SLOTS:
         QCOMPARE(model->statusTone(), QStringLiteral("warning"));
         QVERIFY(model->statusLine().contains(QStringLiteral("2 valid, 1 invalid")));
         QVERIFY(model->duplicatesLine().startsWith(QStringLiteral("1 ")));
-        QVERIFY(saveShot(*view, QStringLiteral("batch-dialog-light")));
-        click(findAnywhere(*view, QStringLiteral("batch-url-import-confirm")));
+        if (byKeyboard) {
+            QTRY_VERIFY(findAnywhere(*view, QStringLiteral("batch-url-import-field"))->property("activeFocus").toBool());
+            QTest::keyClick(view.get(), Qt::Key_Return, Qt::ControlModifier);
+        } else {
+            QVERIFY(saveShot(*view, QStringLiteral("batch-dialog-light")));
+            click(findAnywhere(*view, QStringLiteral("batch-url-import-confirm")));
+        }
         const auto urls = waitTask(std::move(shown));
         QCOMPARE(urls, std::optional<QStringList>({QStringLiteral("https://a.example/1"), QStringLiteral("https://b.example/2")}));
     }
@@ -481,7 +494,7 @@ Rectangle {
     required property PresetChipModel chip
     required property bool dark
     color: Theme.roles.background
-    Component.onCompleted: { Theme.dark = dark; Theme.animationsDisabled = true; }
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
     PresetChip { x: 24; y: 24; model: parent.chip }
 }
 )",

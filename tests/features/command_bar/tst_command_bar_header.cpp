@@ -30,7 +30,7 @@ Rectangle {
     required property PresetChipModel chip
     required property bool dark
     color: Theme.roles.background
-    Component.onCompleted: { Theme.dark = dark; Theme.animationsDisabled = true; }
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
     Column {
         x: 24; y: 24; width: page.width - 48; spacing: 16
         CommandBarHeader { objectName: "header"; width: parent.width; model: page.header; automation: page.automation }
@@ -273,7 +273,14 @@ private Q_SLOTS:
                               {QStringLiteral("dark"), dark}},
                              QSize(1180, 560));
         QVERIFY(view);
-        QVERIFY(saveShot(*view, QStringLiteral("header-idle-") + tag));
+        auto* ctaLabel = findNamed<QQuickItem>(*view, QStringLiteral("home-download-primary-label"));
+        QVERIFY(ctaLabel);
+        // A new label fades in; the shots wait until it stands.
+        const auto settledShot = [&](const QString& name) {
+            QTRY_COMPARE(ctaLabel->opacity(), 1.0);
+            QVERIFY(saveShot(*view, name + tag));
+        };
+        settledShot(QStringLiteral("header-idle-"));
 
         // Tab reaches the paste pill; Enter pastes.
         QSignalSpy paste(m_header.get(), &CommandBarHeaderModel::pasteRequested);
@@ -293,18 +300,18 @@ private Q_SLOTS:
         m_header->setAutoPasteActive(true);
         field->forceActiveFocus();
         QTRY_VERIFY(findNamed<QQuickItem>(*view, QStringLiteral("home-url-clear"))->isVisible());
-        QVERIFY(saveShot(*view, QStringLiteral("header-pasted-") + tag));
+        settledShot(QStringLiteral("header-pasted-"));
         QTest::keyClick(view.get(), Qt::Key_Return);
         QCOMPARE(download.size(), 1);
 
         m_header->setBusy(true);
         m_header->setBusyLabel(QStringLiteral("Fetching video info…"));
-        QVERIFY(saveShot(*view, QStringLiteral("header-busy-") + tag));
+        settledShot(QStringLiteral("header-busy-"));
         m_header->setBusy(false);
         m_header->setBusyLabel(QString());
         m_header->setUrlText(QString());
         m_header->setClipboardText(QStringLiteral("https://youtu.be/abc"));
-        QVERIFY(saveShot(*view, QStringLiteral("header-after-start-") + tag));
+        settledShot(QStringLiteral("header-after-start-"));
 
         typeText(QStringLiteral("lofi"));
         field->forceActiveFocus();

@@ -192,6 +192,92 @@ private Q_SLOTS:
         QCOMPARE(w.advanced, 40.0);
     }
 
+    // The four controls share W - 72 in 38 : 40 : 40 : 48, so with the
+    // advanced control and five 8 px gaps the row fills W exactly.
+    void flexWidths_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("media");
+        QTest::addColumn<double>("location");
+        QTest::newRow("480, the narrowest wide row") << 480.0 << 408.0 * 38 / 166 << 408.0 * 48 / 166;
+        QTest::newRow("1000") << 1000.0 << 928.0 * 38 / 166 << 928.0 * 48 / 166;
+        QTest::newRow("narrower than its fixed parts") << 50.0 << 0.0 << 0.0;
+    }
+    void flexWidths()
+    {
+        QFETCH(double, width);
+        QFETCH(double, media);
+        QFETCH(double, location);
+        const auto w = P::flexInlineWidths(width);
+        QCOMPARE(w.media, media);
+        QCOMPARE(w.location, location);
+        QCOMPARE(w.format, w.quality);
+        QCOMPARE(w.advanced, 40.0);
+        if (width >= 72)
+            QCOMPARE(w.media + w.format + w.quality + w.location + w.advanced + 4 * 8, width);
+        QCOMPARE(P::inlineGap(P::InlineMode::wide, true), 8.0);
+        QCOMPARE(P::inlineGap(P::InlineMode::compact, true), 6.0);
+        QCOMPARE(P::inlineGap(P::InlineMode::wide, false), 6.0);
+    }
+
+    // Caption, 8 px, value and reserve must fit in every control.
+    void supportingLabelsFit_data()
+    {
+        QTest::addColumn<double>("locationRoom");
+        QTest::addColumn<double>("mediaCaption");
+        QTest::addColumn<bool>("fits");
+        // The other entries have room to spare; location: 30 + 8 + 60 + 38 = 136.
+        QTest::newRow("everything fits") << 200.0 << 30.0 << true;
+        QTest::newRow("location exactly full") << 136.0 << 30.0 << true;
+        QTest::newRow("location a fraction short hides all") << 135.9 << 30.0 << false;
+        // Media: 62 + 8 + 40 + 40 = 150 against its 149.
+        QTest::newRow("one long caption hides all") << 200.0 << 62.0 << false;
+    }
+    void supportingLabelsFit()
+    {
+        QFETCH(double, locationRoom);
+        QFETCH(double, mediaCaption);
+        const std::array<P::SupportingLabelEntry, 4> entries{{{149, P::kSupportingLabelReserve[0], mediaCaption, 40},
+                                                              {149, P::kSupportingLabelReserve[1], 40, 40},
+                                                              {149, P::kSupportingLabelReserve[2], 40, 40},
+                                                              {locationRoom, P::kSupportingLabelReserve[3], 30, 60}}};
+        QTEST(P::supportingLabelsFit(entries), "fits");
+    }
+
+    // The automation row's brand data: Korvel, Murello and Ostrane share one
+    // column, Dunvale has its own.
+    void automationBrandData_data()
+    {
+        QTest::addColumn<int>("brand");
+        QTest::addColumn<QString>("switchLabel");
+        QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<QString>("guidance");
+        QTest::addColumn<bool>("dunvaleColumn");
+        for (const Brand b : {Brand::korvel, Brand::murello, Brand::ostrane})
+            QTest::newRow(qPrintable(brandName(b)))
+                << int(b) << "home.automaticDownload" << "home.automaticDownload" << QString() << false;
+        QTest::newRow("dunvale") << int(Brand::dunvale) << "home.autoStart" << "home.automaticDownloadOnDescription"
+                                 << "home.automaticDownloadOffDescription" << true;
+    }
+    void automationBrandData()
+    {
+        QFETCH(int, brand);
+        QFETCH(bool, dunvaleColumn);
+        const HeaderBrandLayout l = HeaderBrandLayout::forBrand(Brand(brand));
+        QTEST(l.switchLabelKey, "switchLabel");
+        QTEST(l.switchTooltipKey, "tooltip");
+        QTEST(l.manualGuidanceKey, "guidance");
+        QCOMPARE(l.sectionTopRule, !dunvaleColumn);
+        QCOMPARE(l.separatorRule, !dunvaleColumn);
+        QCOMPARE(l.separatorLeadingGap, dunvaleColumn ? 16.0 : 12.0);
+        QCOMPARE(l.separatorTrailingGap, dunvaleColumn ? 0.0 : 4.0);
+        QCOMPARE(l.supportingLabels, dunvaleColumn);
+        QCOMPARE(l.flexOptionsRow, dunvaleColumn);
+        QCOMPARE(l.libraryLocation, dunvaleColumn);
+        QCOMPARE(l.advancedIcon, dunvaleColumn ? QStringLiteral("tune") : QStringLiteral("settings"));
+        QCOMPARE(l.advancedIconSize, dunvaleColumn ? 22 : 18);
+    }
+
     void videoQualityValues()
     {
         QCOMPARE(P::videoQualityValues(1080), (QList<int>{0, 4320, 2160, 1440, 1080, 720, 480, 360, 240, 144}));

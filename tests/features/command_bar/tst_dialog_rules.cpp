@@ -1,3 +1,4 @@
+#include "core/platform/desktop_location.h"
 #include "core/platform/locale_name_catalogue.h"
 #include "features/command_bar/domain/advanced_defaults_rules.h"
 #include "features/command_bar/domain/batch_import_rules.h"
@@ -6,6 +7,9 @@
 #include "key_translate.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korvel;
@@ -202,6 +206,46 @@ private Q_SLOTS:
         c.saveLocation = QStringLiteral("/home/me");
         SettingsState s;
         QCOMPARE(A::locationChoice(c, s, std::nullopt), QStringLiteral("previous"));
+    }
+
+    // The desktop choice follows the platform's desktop folder: none when it
+    // does not exist or is the home folder itself.
+    void desktopComesFromThePlatformLocation_data()
+    {
+        QTest::addColumn<QString>("userDirs");
+        QTest::addColumn<QString>("created");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the default folder, missing") << QString() << QString() << QString();
+        QTest::newRow("the default folder") << QString() << "Desktop" << "Desktop";
+        QTest::newRow("a folder the user named") << R"(XDG_DESKTOP_DIR="$HOME/Bureau")" << "Bureau" << "Bureau";
+        QTest::newRow("the home folder itself") << R"(XDG_DESKTOP_DIR="$HOME/")" << "Desktop" << "";
+    }
+    void desktopComesFromThePlatformLocation()
+    {
+        QFETCH(QString, userDirs);
+        QFETCH(QString, created);
+        QFETCH(QString, expected);
+        QTemporaryDir home;
+        const QDir dir(home.path());
+        if (!userDirs.isEmpty()) {
+            QVERIFY(dir.mkpath(QStringLiteral("config")));
+            QFile file(dir.filePath(QStringLiteral("config/user-dirs.dirs")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(userDirs.toUtf8() + '\n');
+        }
+        if (!created.isEmpty())
+            QVERIFY(dir.mkpath(created));
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        const std::optional<QString> desktop = desktopLocation();
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        QCOMPARE(desktop, expected.isEmpty() ? std::nullopt : std::optional(dir.filePath(expected)));
     }
 
     void summaries()

@@ -17,7 +17,7 @@ import Korvel.Theme
 Rectangle {
     required property bool dark
     color: Theme.roles.background
-    Component.onCompleted: { Theme.dark = dark; Theme.animationsDisabled = true; }
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
 }
 )";
 

@@ -53,8 +53,15 @@ HeaderBrandLayout HeaderBrandLayout::forBrand(Brand brand)
         l.switchLabelKey = QStringLiteral("home.autoStart");
         l.switchTooltipKey = QStringLiteral("home.automaticDownloadOnDescription");
         l.manualGuidanceKey = QStringLiteral("home.automaticDownloadOffDescription");
+        l.sectionTopRule = false;
+        l.separatorLeadingGap = 16;
         l.separatorRule = false;
+        l.separatorTrailingGap = 0;
         l.supportingLabels = true;
+        l.flexOptionsRow = true;
+        l.libraryLocation = true;
+        l.advancedIcon = QStringLiteral("tune");
+        l.advancedIconSize = 22;
         l.popoverRadius = 12;
         break;
     }

@@ -31,8 +31,18 @@ struct HeaderBrandLayout {
     QString switchLabelKey;
     QString switchTooltipKey;
     QString manualGuidanceKey;
+    bool sectionTopRule = true;
+    // Before the inline options: a gap, the optional 1 x 40 rule, a gap.
+    double separatorLeadingGap = 12;
     bool separatorRule = true;
+    double separatorTrailingGap = 4;
     bool supportingLabels = false;
+    // The wide options row shares its width among the first four controls.
+    bool flexOptionsRow = false;
+    // The location control shows and picks the library destination.
+    bool libraryLocation = false;
+    QString advancedIcon = QStringLiteral("settings");
+    int advancedIconSize = 18;
     double popoverRadius = 3;
 
     static HeaderBrandLayout forBrand(Brand brand);

@@ -117,6 +117,30 @@ InlineWidths inlineWidths(InlineMode mode, double w, const InlineTextWidths& tex
     return out;
 }
 
+InlineWidths flexInlineWidths(double w)
+{
+    const double total = kInlineFlex[0] + kInlineFlex[1] + kInlineFlex[2] + kInlineFlex[3];
+    const double shared = std::max(0.0, w - 72);
+    InlineWidths out;
+    out.media = shared * kInlineFlex[0] / total;
+    out.format = shared * kInlineFlex[1] / total;
+    out.quality = shared * kInlineFlex[2] / total;
+    out.location = shared * kInlineFlex[3] / total;
+    return out;
+}
+
+double inlineGap(InlineMode mode, bool flexRow)
+{
+    return mode == InlineMode::wide && flexRow ? 8 : 6;
+}
+
+bool supportingLabelsFit(const std::array<SupportingLabelEntry, 4>& entries)
+{
+    return std::all_of(entries.cbegin(), entries.cend(), [](const SupportingLabelEntry& e) {
+        return e.captionWidth + 8 + e.valueWidth + e.reserve <= e.room;
+    });
+}
+
 QList<PickerOption> formatPickerOptions(const FormatPresetExtended& config, const Translate& tr)
 {
     const auto option = [](const char* value, QString label, const char* description, const char* icon,

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 
 namespace korvel {
 
@@ -42,6 +43,26 @@ struct InlineWidths {
 };
 double inlineControlWidth(double textWidth, double extra, double maximum, double minimum);
 InlineWidths inlineWidths(InlineMode mode, double availableWidth, const InlineTextWidths& text);
+// The weights of media, format, quality and location in a flex row.
+inline constexpr std::array<double, 4> kInlineFlex{38, 40, 40, 48};
+// A wide flex row: the four controls share what the advanced control and
+// four 8 px gaps leave of the width.
+InlineWidths flexInlineWidths(double availableWidth);
+// Between the controls and between their runs.
+double inlineGap(InlineMode mode, bool flexRow);
+
+// A caption before a control's value: caption, an 8 px gap, the value and
+// the control's reserve must fit in the control's width.
+struct SupportingLabelEntry {
+    double room = 0;
+    double reserve = 0;
+    double captionWidth = 0;
+    double valueWidth = 0;
+};
+// The reserves of media, format, quality and location.
+inline constexpr std::array<double, 4> kSupportingLabelReserve{40, 40, 40, 38};
+// One entry that does not fit hides every caption.
+bool supportingLabelsFit(const std::array<SupportingLabelEntry, 4>& entries);
 
 // One entry of the format or quality picker.
 struct PickerOption {

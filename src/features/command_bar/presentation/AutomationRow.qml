@@ -13,10 +13,12 @@ Item {
     property real textScale: 1
     readonly property bool largeText: textScale >= 1.5
     readonly property bool auto: model.autoDownload
+    readonly property bool guided: !auto && model.guidance !== ""
+    readonly property real belowSwitch: largeText ? (auto ? 12 + options.height : guided ? 12 + guidance.height : 0) : 0
+    readonly property real besideSwitch: largeText ? 0 : auto ? options.height : guided ? guidance.height : 0
 
     objectName: "home-automation-section"
-    implicitHeight: topRule.height + 12 + (largeText && auto ? switchGroup.height + 12 + options.height
-                                                              : Math.max(switchGroup.height, auto ? options.height : 0))
+    implicitHeight: switchGroup.y + Math.max(switchGroup.height, besideSwitch) + belowSwitch
     Binding {
         target: root.model
         property: "textScale"
@@ -25,8 +27,9 @@ Item {
 
     Rectangle {
         id: topRule
+        visible: root.model.topRule
         width: parent.width
-        height: 1
+        height: visible ? 1 : 0
         color: Theme.tone.border
     }
 
@@ -76,11 +79,28 @@ Item {
     Rectangle {
         id: separator
         visible: root.auto && !root.largeText && root.model.separatorRule
-        x: switchGroup.width + 12
+        x: switchGroup.width + root.model.separatorLeadingGap
         y: switchGroup.y + (switchGroup.height - height) / 2
         width: 1
         height: 40
         color: Theme.tone.border
+    }
+
+    Text {
+        id: guidance
+        objectName: "home-auto-download-disabled-guidance"
+        visible: root.guided
+        x: root.largeText ? 0 : switchGroup.width + 20
+        y: root.largeText ? switchGroup.y + switchGroup.height + 12
+                          : switchGroup.y + Math.max(0, (switchGroup.height - height) / 2)
+        width: root.width - x
+        text: root.model.guidance
+        wrapMode: Text.Wrap
+        maximumLineCount: root.largeText ? 6 : 4
+        elide: Text.ElideRight
+        color: Theme.roles.textSecondary
+        font.family: Theme.fontFamily
+        font.pixelSize: 13 * root.textScale
     }
 
     Flow {
@@ -88,17 +108,27 @@ Item {
         objectName: "home-inline-options-row"
         visible: root.auto
         readonly property bool flowing: root.model.mode !== "wide"
-        x: root.largeText ? 0 : separator.x + 1 + 4
+        readonly property real room: root.width - x
+        readonly property var captions: root.model.captions
+        x: root.largeText ? 0 : switchGroup.width + root.model.separatorLeadingGap + (root.model.separatorRule ? 1 : 0)
+                                + root.model.separatorTrailingGap
         y: root.largeText ? switchGroup.y + switchGroup.height + 12 : switchGroup.y
-        width: root.width - x
-        spacing: 6
-        onWidthChanged: root.model.availableWidth = width
-        Component.onCompleted: root.model.availableWidth = width
+        // A wide row's widths add up to the room; the slack keeps rounding
+        // from wrapping its last control.
+        width: room + (flowing ? 0 : 1)
+        spacing: root.model.spacing
+        Binding {
+            target: root.model
+            property: "availableWidth"
+            value: options.room
+        }
 
         InlineDropdown {
             objectName: "home-basic-media-control"
             width: root.model.widths["media"]
             choice: root.model.media
+            caption: options.captions["media"] ?? ""
+            captionKey: "home-basic-media-supporting-label"
             tooltip: root.model.media["label"]
             textScale: root.textScale
             onChosen: value => root.model.chooseMedia(value)
@@ -107,6 +137,8 @@ Item {
             objectName: "home-basic-format"
             width: root.model.widths["format"]
             choice: root.model.format
+            caption: options.captions["format"] ?? ""
+            captionKey: "home-basic-format-supporting-label"
             tooltip: L10n.tr.text("home.preset.format")
             textScale: root.textScale
             onChosen: value => root.model.chooseFormat(value)
@@ -115,6 +147,8 @@ Item {
             objectName: "home-basic-quality"
             width: root.model.widths["quality"]
             choice: root.model.quality
+            caption: options.captions["quality"] ?? ""
+            captionKey: "home-basic-quality-supporting-label"
             tooltip: L10n.tr.text("home.preset.quality")
             textScale: root.textScale
             onChosen: value => root.model.chooseQuality(value)
@@ -127,6 +161,7 @@ Item {
             radius: Theme.radius.input
             activeFocusOnTab: true
             readonly property bool missing: root.model.locationMissing
+            readonly property string caption: options.captions["location"] ?? ""
             readonly property color tone: missing ? Theme.tone.warning : Theme.roles.text
             readonly property bool focusHighlighted: activeFocus && FocusVisible.value
             // The control's rectangle in the window, for a popover opened under it.
@@ -149,24 +184,40 @@ Item {
                 x: 10
                 width: parent.width - 20
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
+                spacing: location.caption === "" ? 4 : 8
                 CommandBarIcon {
+                    id: folderMark
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: location.caption === ""
                     name: location.missing ? "warning" : "folder"
                     size: 16
                     color: location.missing ? Theme.tone.warning : Theme.roles.textSecondary
                 }
                 Text {
-                    width: parent.width - 20 - (expandMark.visible ? expandMark.width + 4 : 0)
+                    id: locationCaption
+                    anchors.verticalCenter: parent.verticalCenter
+                    objectName: "home-basic-location-supporting-label"
+                    visible: location.caption !== ""
+                    text: location.caption
+                    color: Theme.roles.textSecondary
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14 * root.textScale
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - (folderMark.visible ? folderMark.width : locationCaption.width) - parent.spacing
+                           - (expandMark.visible ? expandMark.width + parent.spacing : 0)
                     text: root.model.locationLabel
                     elide: Text.ElideRight
                     color: location.tone
                     font.family: Theme.fontFamily
                     font.pixelSize: 14 * root.textScale
-                    font.weight: Font.DemiBold
+                    font.weight: location.caption === "" ? Font.DemiBold : Font.Medium
                 }
                 CommandBarIcon {
                     id: expandMark
-                    visible: root.model.libraryDestination
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.model.libraryLocation
                     name: "expand_more"
                     size: 16
                     color: Theme.roles.textSecondary
@@ -191,8 +242,8 @@ Item {
             width: 40
             height: 40
             contentItem: CommandBarIcon {
-                name: "settings"
-                size: 18
+                name: root.model.advancedIcon
+                size: root.model.advancedIconSize
             }
             Accessible.name: L10n.tr.text("home.advancedDefaults.advancedShort")
             onClicked: root.model.pressAdvanced(advanced, root.urlText)

@@ -19,7 +19,7 @@ Rectangle {
          : mouse.containsMouse ? Qt.darker(Theme.roles.accent, 1.12) : Theme.roles.accent
     border.width: focusHighlighted ? 2 : 1
     border.color: focusHighlighted ? "#F5F7FA" : Theme.palette.brandLight
-    Behavior on color { ColorAnimation { duration: 150 } }
+    Behavior on color { enabled: !Theme.animationsDisabled; ColorAnimation { duration: 150 } }
 
     Accessible.role: Accessible.Button
     Accessible.name: root.model.ctaLabel

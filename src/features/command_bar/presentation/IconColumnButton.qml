@@ -23,7 +23,7 @@ Rectangle {
     border.width: focusHighlighted ? 2 : 1
     border.color: focusHighlighted ? Theme.roles.focus
                   : hovered ? Theme.tone.border : Theme.withAlpha(Theme.tone.border, Theme.dark ? 0.82 : 1)
-    Behavior on color { ColorAnimation { duration: 150 } }
+    Behavior on color { enabled: !Theme.animationsDisabled; ColorAnimation { duration: 150 } }
 
     Accessible.role: Accessible.Button
     Accessible.name: label

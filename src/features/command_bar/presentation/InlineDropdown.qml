@@ -10,6 +10,9 @@ Rectangle {
     property var choice: ({})
     property string tooltip
     property real textScale: 1
+    // A short caption before the value, and its object name.
+    property string caption
+    property string captionKey
     readonly property bool focusHighlighted: activeFocus && FocusVisible.value
     signal chosen(string value)
 
@@ -29,16 +32,31 @@ Rectangle {
         }
     }
 
-    Text {
+    Row {
         x: 10
         width: parent.width - 30
         anchors.verticalCenter: parent.verticalCenter
-        text: root.choice.label ?? ""
-        elide: Text.ElideRight
-        color: Theme.roles.text
-        font.family: Theme.fontFamily
-        font.pixelSize: 14 * root.textScale
-        font.weight: Font.DemiBold
+        spacing: 8
+        Text {
+            id: captionText
+            anchors.verticalCenter: parent.verticalCenter
+            objectName: root.captionKey
+            visible: root.caption !== ""
+            text: root.caption
+            color: Theme.roles.textSecondary
+            font.family: Theme.fontFamily
+            font.pixelSize: 14 * root.textScale
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - (captionText.visible ? captionText.width + parent.spacing : 0)
+            text: root.choice.label ?? ""
+            elide: Text.ElideRight
+            color: Theme.roles.text
+            font.family: Theme.fontFamily
+            font.pixelSize: 14 * root.textScale
+            font.weight: root.caption === "" ? Font.DemiBold : Font.Medium
+        }
     }
     CommandBarIcon {
         x: parent.width - width - 8

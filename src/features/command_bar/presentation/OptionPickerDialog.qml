@@ -86,7 +86,7 @@ CommandBarDialog {
             color: selected ? Theme.withAlpha(tone, 0.10) : mouse.containsMouse ? Theme.withAlpha(Theme.roles.accent, 0.05) : "transparent"
             border.width: selected ? 1 : 0
             border.color: tone
-            Behavior on color { ColorAnimation { duration: 120 } }
+            Behavior on color { enabled: !Theme.animationsDisabled; ColorAnimation { duration: 120 } }
             Accessible.role: Accessible.RadioButton
             Accessible.name: modelData.label
             Accessible.checked: selected

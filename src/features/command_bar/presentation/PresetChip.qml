@@ -21,7 +21,7 @@ Rectangle {
     color: hovered || focusHighlighted ? Theme.withAlpha(Theme.roles.accent, 0.08) : Theme.tone.surfaceLowest
     border.width: focusHighlighted ? 2 : 1
     border.color: focusHighlighted ? Theme.roles.focus : Theme.roles.outline
-    Behavior on color { ColorAnimation { duration: 120 } }
+    Behavior on color { enabled: !Theme.animationsDisabled; ColorAnimation { duration: 120 } }
 
     Accessible.role: Accessible.Button
     Accessible.name: L10n.tr.text("home.downloadDefaultsLabel")

@@ -99,7 +99,7 @@ CommandBarDialog {
                              : mouse.containsMouse ? Theme.withAlpha(Theme.roles.accent, 0.05) : "transparent"
                         border.width: selected ? 1.4 : 0
                         border.color: Theme.roles.accent
-                        Behavior on color { ColorAnimation { duration: 150 } }
+                        Behavior on color { enabled: !Theme.animationsDisabled; ColorAnimation { duration: 150 } }
                         Accessible.role: Accessible.RadioButton
                         Accessible.name: modelData.label
                         Accessible.checked: selected

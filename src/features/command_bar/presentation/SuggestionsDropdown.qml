@@ -115,7 +115,7 @@ T.Popup {
                 height: 40 * popup.textScale
                 radius: Theme.radius.input
                 color: highlighted ? Theme.withAlpha(Theme.roles.accent, 0.12) : "transparent"
-                Behavior on color { ColorAnimation { duration: 110 } }
+                Behavior on color { enabled: !Theme.animationsDisabled; ColorAnimation { duration: 110 } }
                 Rectangle {
                     visible: row.highlighted
                     width: 2

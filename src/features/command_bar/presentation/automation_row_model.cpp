@@ -10,6 +10,7 @@
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
 
+#include <array>
 #include <chrono>
 
 namespace korvel {
@@ -81,9 +82,21 @@ void AutomationRowModel::setTextScale(double scale)
     Q_EMIT changed();
 }
 
+QString AutomationRowModel::guidance() const
+{
+    if (autoDownload() || m_brand.manualGuidanceKey.isEmpty())
+        return {};
+    return appText(m_brand.manualGuidanceKey);
+}
+
+P::InlineMode AutomationRowModel::inlineMode() const
+{
+    return P::inlineMode(CommandBarRules::isLargeText(m_textScale), m_width);
+}
+
 QString AutomationRowModel::mode() const
 {
-    switch (P::inlineMode(CommandBarRules::isLargeText(m_textScale), m_width)) {
+    switch (inlineMode()) {
     case P::InlineMode::largeText:
         return QStringLiteral("largeText");
     case P::InlineMode::compact:
@@ -94,21 +107,60 @@ QString AutomationRowModel::mode() const
     return QStringLiteral("wide");
 }
 
-QVariantMap AutomationRowModel::widths() const
+P::InlineWidths AutomationRowModel::controlWidths() const
 {
-    const bool large = CommandBarRules::isLargeText(m_textScale);
+    const P::InlineMode mode = inlineMode();
+    if (mode == P::InlineMode::wide && m_brand.flexOptionsRow)
+        return P::flexInlineWidths(m_width);
     P::InlineTextWidths text;
     // Text is measured only where the widths depend on it.
-    if (large) {
+    if (mode == P::InlineMode::largeText) {
         const auto measure = [this](const QString& label) { return singleLineTextWidth(label, 14, 600, m_textScale); };
         text = {measure(media().value(QStringLiteral("label")).toString()),
                 measure(format().value(QStringLiteral("label")).toString()),
                 measure(quality().value(QStringLiteral("label")).toString()), measure(locationLabel())};
     }
-    const auto w = P::inlineWidths(P::inlineMode(large, m_width), m_width, text);
+    return P::inlineWidths(mode, m_width, text);
+}
+
+QVariantMap AutomationRowModel::widths() const
+{
+    const P::InlineWidths w = controlWidths();
     return {{QStringLiteral("media"), w.media},       {QStringLiteral("format"), w.format},
             {QStringLiteral("quality"), w.quality},   {QStringLiteral("location"), w.location},
             {QStringLiteral("advanced"), w.advanced}};
+}
+
+double AutomationRowModel::spacing() const
+{
+    return P::inlineGap(inlineMode(), m_brand.flexOptionsRow);
+}
+
+QVariantMap AutomationRowModel::captions() const
+{
+    if (!m_brand.supportingLabels || CommandBarRules::isLargeText(m_textScale))
+        return {};
+    const P::InlineWidths w = controlWidths();
+    const std::array<double, 4> rooms{w.media, w.format, w.quality, w.location};
+    const std::array<QString, 4> names{QStringLiteral("media"), QStringLiteral("format"), QStringLiteral("quality"),
+                                       QStringLiteral("location")};
+    const std::array<QString, 4> texts{appText(QStringLiteral("libraryExplorer.type")),
+                                       appText(QStringLiteral("home.formatLabel")),
+                                       appText(QStringLiteral("home.qualityLabel")),
+                                       appText(QStringLiteral("home.advancedDefaults.saveAt"))};
+    const std::array<QString, 4> values{media().value(QStringLiteral("label")).toString(),
+                                        format().value(QStringLiteral("label")).toString(),
+                                        quality().value(QStringLiteral("label")).toString(), locationLabel()};
+    std::array<P::SupportingLabelEntry, 4> entries;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = {rooms[i], P::kSupportingLabelReserve[i], singleLineTextWidth(texts[i], 14, 400, m_textScale),
+                      singleLineTextWidth(values[i], 14, 500, m_textScale)};
+    if (!P::supportingLabelsFit(entries))
+        return {};
+    QVariantMap shown;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        shown.insert(names[i], texts[i]);
+    return shown;
 }
 
 QVariantMap AutomationRowModel::media() const

@@ -16,6 +16,10 @@
 namespace korvel {
 
 class PresetEditService;
+namespace PresetOptionRules {
+enum class InlineMode;
+struct InlineWidths;
+} // namespace PresetOptionRules
 
 // The header's automation row: the automatic-download switch and, while it
 // is on, the inline options that edit the active configuration in place.
@@ -27,11 +31,21 @@ class AutomationRowModel final : public QObject {
     Q_PROPERTY(bool autoDownload READ autoDownload NOTIFY changed)
     Q_PROPERTY(QString switchLabel READ switchLabel NOTIFY changed)
     Q_PROPERTY(QString switchTooltip READ switchTooltip NOTIFY changed)
+    Q_PROPERTY(bool topRule READ topRule CONSTANT)
+    Q_PROPERTY(double separatorLeadingGap READ separatorLeadingGap CONSTANT)
     Q_PROPERTY(bool separatorRule READ separatorRule CONSTANT)
+    Q_PROPERTY(double separatorTrailingGap READ separatorTrailingGap CONSTANT)
+    Q_PROPERTY(QString guidance READ guidance NOTIFY changed)
+    Q_PROPERTY(QString advancedIcon READ advancedIcon CONSTANT)
+    Q_PROPERTY(int advancedIconSize READ advancedIconSize CONSTANT)
+    Q_PROPERTY(bool libraryLocation READ libraryLocation CONSTANT)
     Q_PROPERTY(double availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY changed)
     Q_PROPERTY(double textScale READ textScale WRITE setTextScale NOTIFY changed)
     Q_PROPERTY(QString mode READ mode NOTIFY changed)
     Q_PROPERTY(QVariant widths READ widthsValue NOTIFY changed)
+    Q_PROPERTY(double spacing READ spacing NOTIFY changed)
+    // The captions before the values, by control; empty when they are hidden.
+    Q_PROPERTY(QVariant captions READ captionsValue NOTIFY changed)
     Q_PROPERTY(QVariant media READ mediaValue NOTIFY changed)
     Q_PROPERTY(QVariant format READ formatValue NOTIFY changed)
     Q_PROPERTY(QVariant quality READ qualityValue NOTIFY changed)
@@ -46,18 +60,30 @@ public:
     bool autoDownload() const;
     QString switchLabel() const;
     QString switchTooltip() const;
+    bool topRule() const { return m_brand.sectionTopRule; }
+    double separatorLeadingGap() const { return m_brand.separatorLeadingGap; }
     bool separatorRule() const { return m_brand.separatorRule; }
+    double separatorTrailingGap() const { return m_brand.separatorTrailingGap; }
+    // The text under or beside the switch while manual mode is on; empty
+    // for a brand without one.
+    QString guidance() const;
+    QString advancedIcon() const { return m_brand.advancedIcon; }
+    int advancedIconSize() const { return m_brand.advancedIconSize; }
+    bool libraryLocation() const { return m_brand.libraryLocation; }
     double availableWidth() const { return m_width; }
     void setAvailableWidth(double width);
     double textScale() const { return m_textScale; }
     void setTextScale(double scale);
     QString mode() const;
     QVariantMap widths() const;
+    double spacing() const;
+    QVariantMap captions() const;
     QVariantMap media() const;
     QVariantMap format() const;
     QVariantMap quality() const;
     // For QML, whose views read the entries by name.
     QVariant widthsValue() const { return widths(); }
+    QVariant captionsValue() const { return captions(); }
     QVariant mediaValue() const { return media(); }
     QVariant formatValue() const { return format(); }
     QVariant qualityValue() const { return quality(); }
@@ -86,6 +112,8 @@ Q_SIGNALS:
     void tiktokProfileRequested(const QString& url);
 
 private:
+    PresetOptionRules::InlineMode inlineMode() const;
+    PresetOptionRules::InlineWidths controlWidths() const;
     void scheduleSaveLocationCheck();
     QCoro::Task<> chooseLibraryLocation(QPointer<QObject> view, std::optional<QRectF> anchor);
     QCoro::Task<> clearConfigurationFolder();

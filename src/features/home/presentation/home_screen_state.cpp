@@ -61,6 +61,7 @@
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"
 #include "features/home/presentation/home_header_field_services.h"
+#include "features/home/presentation/home_header_library_binding.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
 #include "features/downloads/presentation/extraction_history_providers.h"
@@ -68,6 +69,8 @@
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/website_download_preset.h"
+#include "features/library/data/library_root_service.h"
+#include "features/library/presentation/library_providers.h"
 #include "features/playback_types/playback_queue_notifier.h"
 #include "features/player/data/watch_progress_service.h"
 #include "features/playlists/data/playlist_execution_repository.h"
@@ -149,6 +152,18 @@ PresetEditService::Hooks presetHooks(HomeScreenPrompter::SnackBarSource snackBar
     return hooks;
 }
 
+// The header's popover opens over a root the user has already confirmed;
+// until the confirmation dialogs are bound here it asks nothing and an
+// unconfirmed root opens nothing.
+QCoro::Task<bool> libraryRootAlreadyConfirmed(std::shared_ptr<LibraryRootService> roots, QString root)
+{
+    auto checking = roots->isConfirmed(std::move(root));
+    const bool confirmed = co_await std::move(checking);
+    if (!confirmed)
+        appLogger().warning(QStringLiteral("[Library] The Library Root is not confirmed; the destination popover stays closed"));
+    co_return confirmed;
+}
+
 // Signs in to the site of an execution's source and retries it: nothing
 // without a sign-in page for the site or once the view is gone; a failure
 // of the dialog is shown with its message.
@@ -215,6 +230,14 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
                                                   presetHooks(m_prompter->snackBarSource(), files));
     m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);
     m_presetChip = std::make_unique<PresetChipModel>(m_edits);
+    HomeHeaderLibraryBinding::Deps headerLibrary;
+    headerLibrary.ensureRootConfirmed = [&container](QPointer<QObject>) {
+        return libraryRootAlreadyConfirmed(container.readShared(libraryRootServiceProvider),
+                                           container.read(libraryRootProvider));
+    };
+    headerLibrary.showError = presetHooks(m_prompter->snackBarSource(), files).showError;
+    m_headerLibrary = HomeHeaderLibraryBinding::bind(BrandConfig::current(), container, *m_automation,
+                                                     std::move(headerLibrary));
 
     const auto target = std::make_shared<NotifierCommandTarget>(m_downloads);
     const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };

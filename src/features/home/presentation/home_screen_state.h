@@ -38,6 +38,7 @@ class DownloadsNotifier;
 class FilterNotifier;
 class HomeDownloadController;
 class HomeHeaderFieldServices;
+class HomeHeaderLibraryBinding;
 class HomeExecutionOpener;
 struct HomeExecutionDialogSources;
 class HomeFollowingIntake;
@@ -214,6 +215,7 @@ private:
     std::unique_ptr<HomeManagerModel> m_manager;
     std::unique_ptr<CommandBarHeaderModel> m_header;
     std::unique_ptr<AutomationRowModel> m_automation;
+    std::unique_ptr<HomeHeaderLibraryBinding> m_headerLibrary;
     std::unique_ptr<PresetChipModel> m_presetChip;
     std::shared_ptr<GroupCommands> m_groups;
     std::unique_ptr<DownloadListController> m_list;

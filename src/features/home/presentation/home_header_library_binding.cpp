@@ -1,0 +1,67 @@
+#include "features/home/presentation/home_header_library_binding.h"
+
+#include "core/config/brand_config.h"
+#include "core/providers/provider_container.h"
+#include "features/command_bar/presentation/automation_row_model.h"
+#include "features/command_bar/presentation/library_destination_dialog_model.h"
+#include "features/library/data/library_repository.h"
+#include "features/library/presentation/download_collection_destination_notifier.h"
+#include "features/library/presentation/library_providers.h"
+
+namespace korvel {
+
+std::unique_ptr<HomeHeaderLibraryBinding> HomeHeaderLibraryBinding::bind(const BrandConfig& brand,
+                                                                         ProviderContainer& container,
+                                                                         AutomationRowModel& row, Deps deps)
+{
+    if (!brand.offersLibraryDestinations())
+        return nullptr;
+    HeaderLibraryDestination library;
+    library.collectionId = [&container] { return container.read(downloadCollectionDestinationProvider).collectionId(); };
+    library.label = [&container] { return container.read(downloadCollectionDestinationProvider).label(); };
+    library.commit = [&container](std::optional<QString> collectionId) {
+        return container.read(downloadCollectionDestinationProvider).commit(std::move(collectionId));
+    };
+    library.choose = [&container, confirm = deps.ensureRootConfirmed](QPointer<QObject> view, bool hasOwnFolder,
+                                                                      std::optional<QString> collectionId,
+                                                                      std::optional<QRectF> anchor) {
+        LibraryDestinationDialogDeps dialog;
+        dialog.ensureRootConfirmed = [confirm, view] { return confirm(view); };
+        const std::shared_ptr<LibraryRepository> repository = container.readShared(libraryRepositoryProvider);
+        dialog.collections = [repository] { return repository->getCollections(); };
+        dialog.rootLabel = DownloadCollectionDestinationNotifier::rootLabel(container.read(libraryRootProvider));
+        return showLibraryDestinationDialog(std::move(view), std::move(dialog), hasOwnFolder, std::move(collectionId),
+                                            true, anchor);
+    };
+    library.showError = std::move(deps.showError);
+    row.setLibraryDestination(std::move(library));
+    return std::unique_ptr<HomeHeaderLibraryBinding>(new HomeHeaderLibraryBinding(container, row));
+}
+
+HomeHeaderLibraryBinding::HomeHeaderLibraryBinding(ProviderContainer& container, AutomationRowModel& row)
+    : m_container(container), m_row(&row)
+{
+    m_listener = m_container.listen(downloadCollectionDestinationProvider, [this] {
+        // Read the new destination after the old one has gone, never inside its drop.
+        QMetaObject::invokeMethod(this, &HomeHeaderLibraryBinding::follow, Qt::QueuedConnection);
+    });
+    follow();
+}
+
+HomeHeaderLibraryBinding::~HomeHeaderLibraryBinding()
+{
+    m_container.unlisten(m_listener);
+}
+
+void HomeHeaderLibraryBinding::follow()
+{
+    disconnect(m_labelChanges);
+    if (!m_row)
+        return;
+    DownloadCollectionDestinationNotifier& destination = m_container.read(downloadCollectionDestinationProvider);
+    m_labelChanges = connect(&destination, &DownloadCollectionDestinationNotifier::changed, m_row.get(),
+                             &AutomationRowModel::libraryDestinationChanged);
+    m_row->libraryDestinationChanged();
+}
+
+} // namespace korvel
