@@ -64,7 +64,7 @@ DownloadListItemModel::DownloadListItemModel(std::shared_ptr<DownloadProgressReg
         m_progressListener = m_progress->addListener([this] { onProgress(); });
     // Rows take their texts when they are built: a new language builds them again.
     if (const auto translations = AppLocalizations::service())
-        connect(translations.get(), &l10n::TranslationService::languageChanged, this, [this] { apply(m_items, true); });
+        connect(translations.get(), &l10n::TranslationService::languageChanged, this, [this] { redrawAll(); });
 }
 
 DownloadListItemModel::~DownloadListItemModel() {
@@ -112,7 +112,7 @@ void DownloadListItemModel::setStallRestartSupported(qint64 id, std::optional<bo
 }
 
 void DownloadListItemModel::refreshStallLine(qint64 id) {
-    const int r = m_singleRowById.value(id, -1);
+    const int r = singleRow(id);
     if (r < 0)
         return;
     const auto* single = std::get_if<SingleItem>(&m_items[r]);
@@ -143,7 +143,7 @@ void DownloadListItemModel::setRecoveryAttempts(const QMap<qint64, int>& attempt
     }
     m_recoveryAttempts = attempts;
     for (const qint64 id : std::as_const(touched)) {
-        const int r = m_singleRowById.value(id, -1);
+        const int r = singleRow(id);
         const auto* single = r < 0 ? nullptr : std::get_if<SingleItem>(&m_items[r]);
         if (!single)
             continue;
@@ -168,31 +168,29 @@ void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, con
         m_groupMissing.missingChanged();
     m_waitingForSlot = waitingForSlotIds;
     m_fileMissing = fileMissingIds;
-    m_records.begin(input.recordRevision);
-    QList<DownloadListItem> items = DownloadListAssembly::assemble(input, &m_records);
-    m_records.sweep();
-    apply(std::move(items), flagsMoved);
+    DownloadListAssembler::Assembled assembled = m_assembler.assemble(input);
+    apply(std::move(assembled.items), assembled.identities, flagsMoved);
 }
 
 void DownloadListItemModel::setSignInSuppressed(const QSet<qint64>& ids) {
     if (m_signInSuppressed == ids)
         return;
     m_signInSuppressed = ids;
-    apply(m_items, true);
+    redrawAll();
 }
 
 void DownloadListItemModel::setCompact(bool compact) {
     if (m_compact == compact)
         return;
     m_compact = compact;
-    apply(m_items, true);
+    redrawAll();
 }
 
 void DownloadListItemModel::setDark(bool dark) {
     if (m_palette.dark == dark)
         return;
     m_palette = DownloadListPalette::of(m_brand, dark);
-    apply(m_items, true);
+    redrawAll();
     Q_EMIT darkChanged();
 }
 
@@ -363,42 +361,98 @@ bool DownloadListItemModel::sameRow(const Row& a, const Row& b) {
            a.recoveryLabel == b.recoveryLabel;
 }
 
-void DownloadListItemModel::reindex(QHash<QString, int> byIdentity, QHash<qint64, int> singleById) {
-    m_indexByIdentity = std::move(byIdentity);
-    m_singleRowById = std::move(singleById);
-    m_liveRowById.clear();
-    for (int i = 0; i < m_rows.size(); ++i) {
-        for (const qint64 id : m_rows[i]->liveIds)
-            m_liveRowById.insert(id, i);
-    }
-    m_groupMissing.keepOnly(m_indexByIdentity);
+int DownloadListItemModel::indexOfIdentity(const QString& identity) const {
+    const Row* row = m_rowByIdentity.value(identity, nullptr);
+    return row ? row->at : -1;
 }
 
-void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw) {
+int DownloadListItemModel::singleRow(qint64 id) const {
+    const Row* row = m_singleRowById.value(id, nullptr);
+    return row ? row->at : -1;
+}
+
+void DownloadListItemModel::forget(const Row& row) {
+    m_rowByIdentity.remove(row.identity);
+    if (row.kind == QStringLiteral("single"))
+        m_singleRowById.remove(row.downloadId);
+}
+
+void DownloadListItemModel::remember(Row& row) {
+    if (m_rowByIdentity.contains(row.identity))
+        m_identitiesUnique = false;
+    m_rowByIdentity.insert(row.identity, &row);
+    if (row.kind == QStringLiteral("single"))
+        m_singleRowById.insert(row.downloadId, &row);
+}
+
+void DownloadListItemModel::reindex() {
+    m_liveRowById.clear();
+    for (int i = 0; i < m_rows.size(); ++i) {
+        Row& row = *m_rows[i];
+        row.at = i;
+        for (const qint64 id : row.liveIds)
+            m_liveRowById.insert(id, i);
+    }
+    // Rows that shared an identity may have gone: look at every row again.
+    if (!m_identitiesUnique) {
+        m_rowByIdentity.clear();
+        m_singleRowById.clear();
+        m_identitiesUnique = true;
+        for (const RowPointer& row : std::as_const(m_rows))
+            remember(*row);
+    }
+    m_groupMissing.keepOnly(m_rowByIdentity);
+}
+
+QList<int> DownloadListItemModel::keptOrder(const QList<QString>& identities) const {
+    // Where each current row goes, -1 for rows that go away.
+    QList<int> kept(m_rows.size(), -1);
+    if (m_identitiesUnique) {
+        // The rows mostly keep their order: follow them, and look an identity
+        // up only where the two lists part.
+        qsizetype next = 0;
+        bool unique = true;
+        for (qsizetype i = 0; i < identities.size() && unique; ++i) {
+            while (next < m_rows.size() && kept[next] >= 0)
+                ++next;
+            if (next < m_rows.size() && m_rows[next]->identity == identities[i]) {
+                kept[next++] = int(i);
+                continue;
+            }
+            const Row* row = m_rowByIdentity.value(identities[i], nullptr);
+            if (!row)
+                continue;
+            unique = kept[row->at] < 0;
+            kept[row->at] = int(i);
+            if (row->at >= next)
+                next = row->at + 1;
+        }
+        if (unique)
+            return kept;
+    }
+    // Some identity is listed twice: the last place listed counts.
+    QHash<QString, int> places;
+    places.reserve(identities.size());
+    for (int i = 0; i < identities.size(); ++i)
+        places.insert(identities[i], i);
+    for (int i = 0; i < m_rows.size(); ++i)
+        kept[i] = places.value(m_rows[i]->identity, -1);
+    return kept;
+}
+
+void DownloadListItemModel::redrawAll() {
+    QList<QString> identities;
+    identities.reserve(m_rows.size());
+    for (const RowPointer& row : std::as_const(m_rows))
+        identities.append(row->identity);
+    apply(m_items, identities, true);
+}
+
+void DownloadListItemModel::apply(QList<DownloadListItem> newItems, const QList<QString>& identities, bool redraw) {
     // Read only: the model's items share this list once it is applied.
     const QList<DownloadListItem>& items = newItems;
     const int before = int(m_rows.size());
-    // Each new item's identity, made once.
-    QList<QString> identities;
-    identities.reserve(items.size());
-    // Once the rows are in place these are the model's indexes.
-    QHash<QString, int> next;
-    next.reserve(items.size());
-    QHash<qint64, int> singleById;
-    singleById.reserve(items.size());
-    for (int i = 0; i < items.size(); ++i) {
-        const auto* single = std::get_if<SingleItem>(&items[i]);
-        const std::optional<QString> known = single ? m_records.identityOf(single->download->id) : std::nullopt;
-        identities.append(known ? *known : DownloadListItems::identity(items[i]));
-        next.insert(identities.last(), i);
-        if (single)
-            singleById.insert(single->download->id, i);
-    }
-    // Where each current row goes, -1 for rows that go away.
-    QList<int> keptOrder;
-    keptOrder.reserve(m_rows.size());
-    for (const RowPointer& row : m_rows)
-        keptOrder.append(next.value(row->identity, -1));
+    QList<int> keptOrder = this->keptOrder(identities);
 
     // Removals, from the end so earlier indexes stay valid.
     for (int i = int(m_rows.size()) - 1; i >= 0;) {
@@ -410,6 +464,8 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
         while (first > 0 && keptOrder[first - 1] < 0)
             --first;
         beginRemoveRows({}, first, i);
+        for (int r = first; r <= i; ++r)
+            forget(*m_rows[r]);
         m_rows.remove(first, i - first + 1);
         m_items.remove(first, i - first + 1);
         keptOrder.remove(first, i - first + 1);
@@ -421,9 +477,16 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
     if (!std::is_sorted(keptOrder.cbegin(), keptOrder.cend())) {
         Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         const QModelIndexList persistent = persistentIndexList();
-        std::vector<int> order(size_t(m_rows.size()));
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keptOrder[a] < keptOrder[b]; });
+        // The new places are distinct: laying the rows out by them sorts them.
+        std::vector<int> byPlace(size_t(items.size()), -1);
+        for (int i = 0; i < keptOrder.size(); ++i)
+            byPlace[size_t(keptOrder[i])] = i;
+        std::vector<int> order;
+        order.reserve(size_t(m_rows.size()));
+        for (const int row : byPlace) {
+            if (row >= 0)
+                order.push_back(row);
+        }
         QList<int> newIndexOf(m_rows.size());
         for (size_t i = 0; i < order.size(); ++i)
             newIndexOf[order[i]] = int(i);
@@ -476,8 +539,10 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
         // The rows before the first insertion point stay where they are.
         QList<RowPointer> run;
         run.reserve(last - i + 1);
-        for (int j = i; j <= last; ++j)
+        for (int j = i; j <= last; ++j) {
             run.append(std::make_shared<Row>(rowFor(items[j])));
+            remember(*run.last());
+        }
         beginInsertRows({}, i, last);
         m_rows.insert(i, run.size(), nullptr);
         std::move(run.begin(), run.end(), m_rows.begin() + i);
@@ -486,7 +551,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
         i = last + 1;
     }
     flushChanged(int(m_rows.size()) - 1);
-    reindex(std::move(next), std::move(singleById));
+    reindex();
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();
