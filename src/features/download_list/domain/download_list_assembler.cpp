@@ -113,7 +113,6 @@ DownloadListAssembler::Assembled DownloadListAssembler::assemble(const DownloadL
         // downloads are not listed last.
         const int unlisted = int(order.size());
         std::vector<int>& keys = built.firstPositions;
-        const qsizetype builderCount = built.items.size();
         QHash<QString, ExecutionDownloads> shownDownloads;
         for (const PlaylistExecutionSession& s : std::as_const(selected)) {
             const QString groupId = s.downloadGroupId();
@@ -134,18 +133,15 @@ DownloadListAssembler::Assembled DownloadListAssembler::assemble(const DownloadL
         }
         m_executionDownloads = std::move(shownDownloads);
         if (!std::is_sorted(keys.cbegin(), keys.cend())) {
+            // Keys are places in the list (or one of the two ends): counting
+            // them sorts the items in one pass, ties in the order they came.
+            std::vector<int> starts(size_t(unlisted) + 3, 0);
+            for (const int key : keys)
+                ++starts[size_t(key) + 2];
+            std::partial_sum(starts.begin(), starts.end(), starts.begin());
             std::vector<int> sorted(keys.size());
-            std::iota(sorted.begin(), sorted.end(), 0);
-            const auto byKey = [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; };
-            const auto executionsStart = sorted.begin() + builderCount;
-            // The builder's items mostly come in list order already: the
-            // execution rows are merged in.
-            if (std::is_sorted(keys.cbegin(), keys.cbegin() + builderCount)) {
-                std::stable_sort(executionsStart, sorted.end(), byKey);
-                std::inplace_merge(sorted.begin(), executionsStart, sorted.end(), byKey);
-            } else {
-                std::stable_sort(sorted.begin(), sorted.end(), byKey);
-            }
+            for (size_t i = 0; i < keys.size(); ++i)
+                sorted[size_t(starts[size_t(keys[i]) + 1]++)] = int(i);
             reorderInPlace(built.items, sorted);
             reorderInPlace(built.identities, sorted);
         }

@@ -185,7 +185,7 @@ DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCach
         }
         GroupedItem group;
         group.downloads = g.downloads;
-        group.title = g.downloads.first().title;
+        group.title = g.downloads.constFirst().title;
         group.groupId = g.key;
         group.kind = GroupedItemKind::tiktokPost;
         addGroup(g, std::move(group), g.identity);
@@ -245,7 +245,7 @@ DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCach
                 GroupedItem group;
                 group.downloads = g.downloads;
                 group.title = sessionMatches ? std::optional<QString>(activeSession->title)
-                                             : g.downloads.first().playlistTitle;
+                                             : g.downloads.constFirst().playlistTitle;
                 group.groupId = g.key;
                 group.kind = DownloadListItems::sourceGroupKind(*d.playlistId);
                 if (sessionMatches)

@@ -10,6 +10,7 @@
 #include "features/download_list/domain/list_order.h"
 
 #include <QVariantList>
+#include <numeric>
 #include <set>
 
 namespace korvel {
@@ -36,6 +37,11 @@ void DownloadListItemModel::addLive(Row& row, const DownloadEntity& download) {
 }
 
 namespace {
+
+// Identities mostly share their text with the row's: equal at the pointer.
+bool identityTextsEqual(const QString& a, const QString& b) {
+    return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
+}
 
 QVariant optionalText(const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(QString()); }
 
@@ -246,11 +252,11 @@ DownloadListItem DownloadListItemModel::withLiveProgress(DownloadListItem item) 
     return item;
 }
 
-DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem& source) const {
+DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem& source, const QString& identity) const {
     using namespace DownloadListHelpers;
     const DownloadListItem item = withLiveProgress(source);
     Row row;
-    row.identity = DownloadListItems::identity(item);
+    row.identity = identity;
     const CardMaps::Context cards{m_palette, m_compact, &localDateTime};
     const auto groupRow = [&](const QList<DownloadEntity>& downloads, const GroupedItem& group) {
         QList<qint64> memberIds;
@@ -390,7 +396,7 @@ void DownloadListItemModel::reindex() {
     for (int i = 0; i < m_rows.size(); ++i) {
         Row& row = *m_rows[i];
         row.at = i;
-        for (const qint64 id : row.liveIds)
+        for (const qint64 id : std::as_const(row.liveIds))
             m_liveRowById.insert(id, i);
     }
     // Rows that shared an identity may have gone: look at every row again.
@@ -415,7 +421,7 @@ QList<int> DownloadListItemModel::keptOrder(const QList<QString>& identities) co
         for (qsizetype i = 0; i < identities.size() && unique; ++i) {
             while (next < m_rows.size() && kept[next] >= 0)
                 ++next;
-            if (next < m_rows.size() && m_rows[next]->identity == identities[i]) {
+            if (next < m_rows.size() && identityTextsEqual(m_rows[next]->identity, identities[i])) {
                 kept[next++] = int(i);
                 continue;
             }
@@ -453,6 +459,10 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, const QList<
     const QList<DownloadListItem>& items = newItems;
     const int before = int(m_rows.size());
     QList<int> keptOrder = this->keptOrder(identities);
+    // The current item of each row as rows go and move; the items
+    // themselves stay where they are until the new ones replace them.
+    std::vector<int> itemOf(size_t(m_rows.size()));
+    std::iota(itemOf.begin(), itemOf.end(), 0);
 
     // Removals, from the end so earlier indexes stay valid.
     for (int i = int(m_rows.size()) - 1; i >= 0;) {
@@ -467,7 +477,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, const QList<
         for (int r = first; r <= i; ++r)
             forget(*m_rows[r]);
         m_rows.remove(first, i - first + 1);
-        m_items.remove(first, i - first + 1);
+        itemOf.erase(itemOf.begin() + first, itemOf.begin() + i + 1);
         keptOrder.remove(first, i - first + 1);
         endRemoveRows();
         i = first - 1;
@@ -491,7 +501,10 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, const QList<
         for (size_t i = 0; i < order.size(); ++i)
             newIndexOf[order[i]] = int(i);
         reorderInPlace(m_rows, order);
-        reorderInPlace(m_items, order);
+        std::vector<int> movedItems(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            movedItems[i] = itemOf[size_t(order[i])];
+        itemOf = std::move(movedItems);
         QModelIndexList moved;
         for (const QModelIndex& index : persistent)
             moved.append(index.isValid() ? createIndex(newIndexOf[index.row()], index.column()) : index);
@@ -501,7 +514,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, const QList<
 
     // Insertions in ascending order, runs at a time; kept rows change in
     // place. The new items become the model's as a whole (a shared copy),
-    // and the kept ones are compared where they were.
+    // and the kept ones are compared with the items they had.
     const QList<DownloadListItem> kept = std::exchange(m_items, items);
     int inserted = 0;
     int changedFirst = -1;
@@ -512,10 +525,10 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, const QList<
     };
     for (int i = 0; i < items.size();) {
         const QString& identity = identities[i];
-        if (i < m_rows.size() && m_rows[i]->identity == identity) {
+        if (i < m_rows.size() && identityTextsEqual(m_rows[i]->identity, identity)) {
             // An unchanged item draws the same row, unless the theme or a flag moved.
-            if (!(items[i] == kept[i - inserted]) || redraw) {
-                Row row = rowFor(items[i]);
+            if (!(items[i] == kept[itemOf[size_t(i - inserted)]]) || redraw) {
+                Row row = rowFor(items[i], identity);
                 if (!sameRow(row, *m_rows[i]) || row.liveIds != m_rows[i]->liveIds) {
                     if (changedFirst < 0)
                         changedFirst = i;
@@ -534,13 +547,13 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, const QList<
         const bool hasNextKept = i < m_rows.size();
         const QString nextKept = hasNextKept ? m_rows[i]->identity : QString();
         int last = i;
-        while (last + 1 < items.size() && (!hasNextKept || identities[last + 1] != nextKept))
+        while (last + 1 < items.size() && (!hasNextKept || !identityTextsEqual(identities[last + 1], nextKept)))
             ++last;
         // The rows before the first insertion point stay where they are.
         QList<RowPointer> run;
         run.reserve(last - i + 1);
         for (int j = i; j <= last; ++j) {
-            run.append(std::make_shared<Row>(rowFor(items[j])));
+            run.append(std::make_shared<Row>(rowFor(items[j], identities[j])));
             remember(*run.last());
         }
         beginInsertRows({}, i, last);
@@ -569,7 +582,7 @@ void DownloadListItemModel::onProgress() {
             stale.insert(it.value());
     }
     for (const int r : stale) {
-        *m_rows[r] = rowFor(m_items[r]);
+        *m_rows[r] = rowFor(m_items[r], m_rows[r]->identity);
         Q_EMIT dataChanged(index(r), index(r), progressRoles());
     }
 }

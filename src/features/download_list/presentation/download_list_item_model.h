@@ -151,7 +151,7 @@ private:
     // `identities` holds each item's identity.
     void apply(QList<DownloadListItem> items, const QList<QString>& identities, bool redraw = false);
     void redrawAll();
-    Row rowFor(const DownloadListItem& item) const;
+    Row rowFor(const DownloadListItem& item, const QString& identity) const;
     static bool sameRow(const Row& a, const Row& b);
     QList<int> keptOrder(const QList<QString>& identities) const;
     void forget(const Row& row);
