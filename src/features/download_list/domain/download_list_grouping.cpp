@@ -164,7 +164,7 @@ DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCach
             return;
         p.emitted = m_build;
         const DownloadRecordCache::Entry& entry = records.entry(slot);
-        out.items.append(SingleItem{entry.record});
+        out.items.emplaceBack(std::in_place_type<SingleItem>, entry.record);
         out.identities.append(entry.identity);
         out.firstPositions.push_back(entry.position);
     };

@@ -430,7 +430,11 @@ QList<int> DownloadListItemModel::keptOrder(const QList<QString>& identities) co
                 continue;
             unique = kept[row->at] < 0;
             kept[row->at] = int(i);
-            if (row->at >= next)
+            // Either the rows up to it went, or it moved up alone: then the
+            // next identity is the row the walk stands at.
+            const bool movedUp = i + 1 < identities.size() && next < m_rows.size() &&
+                                 identityTextsEqual(m_rows[next]->identity, identities[i + 1]);
+            if (row->at >= next && !movedUp)
                 next = row->at + 1;
         }
         if (unique)
