@@ -36,8 +36,55 @@ QList<DownloadEntity> revisionLibrary()
     const QString gallery = QStringLiteral("https://g/1");
     return {tiktokPart(download(1), post), tiktokPart(download(2), post), download(3),
             inPlaylist(download(4), QStringLiteral("batch_7"), 1), inPlaylist(download(5), QStringLiteral("batch_7"), 2),
-            galleryImage(6, gallery, QStringLiteral("6.jpg")), galleryImage(7, gallery, QStringLiteral("7.jpg")),
-            download(8)};
+            // Two images of one name, which keep their order in the list.
+            galleryImage(6, gallery, QStringLiteral("6.jpg")), galleryImage(7, gallery, QStringLiteral("6.jpg")),
+            download(8),
+            // Two selections of one YouTube playlist, a group execution's
+            // download, an item execution's download and a plain row.
+            inPlaylist(download(9), QStringLiteral("yt_PLx__sel_0123456789abcdef"), 2),
+            inPlaylist(download(10), QStringLiteral("yt_PLx__sel_fedcba9876543210"), 1),
+            inPlaylist(download(11), QStringLiteral("batch_run"), 1), inPlaylist(download(12), QStringLiteral("batch_solo"), 1),
+            download(13)};
+}
+
+PlaylistExecutionSession revisionExecution(const QString& id, const QString& projection, PlaylistExecutionState state)
+{
+    PlaylistExecutionSession session;
+    session.id = id;
+    session.title = id;
+    session.historyProjection = projection;
+    session.state = state;
+    return session;
+}
+
+// What the list is given besides the downloads, by the name of a shape.
+void shapeInput(DownloadListAssemblyInput& input, const QString& shape, const DownloadsState& state)
+{
+    if (shape == QLatin1String("ungrouped")) {
+        input.groupSourcePlaylists = false;
+    } else if (shape == QLatin1String("executions")) {
+        input.includePlaylistExecutions = true;
+        input.executions = {revisionExecution(QStringLiteral("run"), QStringLiteral("group"), PlaylistExecutionState::active),
+                            revisionExecution(QStringLiteral("solo"), QStringLiteral("item"), PlaylistExecutionState::queueing),
+                            revisionExecution(QStringLiteral("empty"), QStringLiteral("item"), PlaylistExecutionState::active),
+                            revisionExecution(QStringLiteral("done"), QStringLiteral("group"), PlaylistExecutionState::completed)};
+        PlaylistExecutionHistorySummary checking;
+        checking.checkingLiveCount = 1;
+        input.executionSummaries.insert(QStringLiteral("solo"), checking);
+        input.allDownloads = state.downloads;
+    } else if (shape == QLatin1String("playlists")) {
+        input.groupSourcePlaylists = false;
+        input.groupUserPlaylists = true;
+        input.memberships = {{13, QStringLiteral("p1"), QStringLiteral("One"), 1}, {3, QStringLiteral("p1"), QStringLiteral("One"), 0},
+                             {5, QStringLiteral("p2"), QStringLiteral("Two"), 0}, {8, QStringLiteral("p2"), QStringLiteral("Two"), 1}};
+    } else if (shape == QLatin1String("session")) {
+        input.includeProvisionalWork = true;
+        PlaylistSession session = PlaylistSession::start(QStringLiteral("s"), QStringLiteral("Batch"), QStringLiteral("batch_7"), 4);
+        session.phase = PlaylistSessionPhase::queueing;
+        input.activeSession = session;
+    } else if (shape == QLatin1String("deleting")) {
+        input.pendingDeletionIds = {5, 9};
+    }
 }
 
 // Every role of every row, in order.
@@ -301,10 +348,13 @@ private Q_SLOTS:
     }
 
     // A list given the revision of its records, which trusts the records of
-    // downloads the state did not change, shows what a list given the same
-    // records afresh shows.
+    // downloads the state did not change and regroups only what a change
+    // touches, shows what a list given the same records afresh shows: for
+    // every change, with groups, without, with executions, user playlists,
+    // a running batch and staged deletions.
     void updateFromARevisionEqualsAFreshList_data()
     {
+        QTest::addColumn<QString>("shape");
         QTest::addColumn<QList<DownloadEntity>>("next");
         QTest::addColumn<QList<qint64>>("changed");
         QTest::addColumn<bool>("skipsARevision");
@@ -320,28 +370,69 @@ private Q_SLOTS:
         swapped.swapItemsAt(2, 7);
         QList<DownloadEntity> withoutFour = base;
         withoutFour.removeAt(3);
+        QList<DownloadEntity> reversed(base.crbegin(), base.crend());
+        QList<DownloadEntity> movedUp = base;
+        movedUp.move(11, 0);
+        QList<DownloadEntity> withoutGroup = base;
+        withoutGroup.removeAt(4);
+        withoutGroup.removeAt(3);
+        QList<DownloadEntity> listedTwice = base;
+        listedTwice.insert(5, base[0]);
+        DownloadEntity renumbered = base[8];
+        renumbered.playlistIndex = 0;
+        DownloadEntity ownedFails = base[10];
+        ownedFails.status = DownloadStatus::failed;
 
-        QTest::newRow("status of a plain row") << with(2, download(3, DownloadStatus::failed)) << QList<qint64>{3} << false;
-        QTest::newRow("title of a batch member") << with(4, retitled) << QList<qint64>{5} << false;
-        QTest::newRow("new row on top") << (QList<DownloadEntity>{download(9)} + base) << QList<qint64>{9} << false;
-        QTest::newRow("row removed") << withoutFour << QList<qint64>{} << false;
-        QTest::newRow("rows swap") << swapped << QList<qint64>{} << false;
-        QTest::newRow("joins a post") << with(2, tiktokPart(download(3), QStringLiteral("tiktok_post_a")))
-                                      << QList<qint64>{3} << false;
-        QTest::newRow("leaves a carousel") << with(6, galleryImage(7, QStringLiteral("https://g/1"), QStringLiteral("7.mp4")))
-                                           << QList<qint64>{7} << false;
-        QTest::newRow("unchanged copy") << base << QList<qint64>{} << false;
-        // The list missed the revision that made the change: the state's
-        // changed downloads no longer tell it what differs from its records.
-        QTest::newRow("missed revision") << with(2, download(3, DownloadStatus::failed)) << QList<qint64>{} << true;
+        struct Change {
+            const char* name;
+            QList<DownloadEntity> next;
+            QList<qint64> changed;
+            bool skipsARevision = false;
+        };
+        const QList<Change> changes{
+            {"status of a plain row", with(2, download(3, DownloadStatus::failed)), {3}},
+            {"title of a batch member", with(4, retitled), {5}},
+            {"new row on top", QList<DownloadEntity>{download(20)} + base, {20}},
+            {"new batch member on top", QList<DownloadEntity>{inPlaylist(download(20), QStringLiteral("batch_7"), 0)} + base, {20}},
+            {"new execution download on top", QList<DownloadEntity>{inPlaylist(download(20), QStringLiteral("batch_run"), 2)} + base, {20}},
+            {"row removed", withoutFour, {}},
+            {"group removed", withoutGroup, {}},
+            {"rows swap", swapped, {}},
+            {"rows reversed", reversed, {}},
+            {"a row moves up alone", movedUp, {}},
+            {"joins a post", with(2, tiktokPart(download(3), QStringLiteral("tiktok_post_a"))), {3}},
+            {"leaves a carousel", with(6, galleryImage(7, QStringLiteral("https://g/1"), QStringLiteral("7.mp4"))), {7}},
+            {"joins a playlist selection", with(2, inPlaylist(download(3), QStringLiteral("yt_PLx__sel_0123456789abcdef"), 3)), {3}},
+            {"moves within its playlist", with(8, renumbered), {9}},
+            {"leaves an execution", with(10, download(11)), {11}},
+            {"an execution's download fails", with(10, ownedFails), {11}},
+            {"listed twice", listedTwice, {}},
+            {"unchanged copy", base, {}},
+            // The list missed the revision that made the change: the state's
+            // changed downloads no longer tell it what differs from its records.
+            {"missed revision", with(2, download(3, DownloadStatus::failed)), {}, true},
+        };
+        const QStringList shapes{"grouped", "ungrouped", "executions", "playlists", "session", "deleting"};
+        for (const QString& shape : shapes) {
+            for (const Change& change : changes) {
+                QTest::addRow("%s, %s", qPrintable(shape), change.name)
+                    << shape << change.next << change.changed << change.skipsARevision;
+            }
+        }
     }
     void updateFromARevisionEqualsAFreshList()
     {
+        QFETCH(QString, shape);
         QFETCH(QList<DownloadEntity>, next);
         QFETCH(QList<qint64>, changed);
         QFETCH(bool, skipsARevision);
+        const auto shaped = [&shape](const DownloadsState& state, bool withRevision) {
+            DownloadListAssemblyInput input = withRevision ? inputAtRevision(state) : inputOf(state.downloads);
+            shapeInput(input, shape, state);
+            return input;
+        };
         DownloadsState state = DownloadsState().copyWith({.downloads = revisionLibrary()});
-        m_model->setInput(inputAtRevision(state), {}, {});
+        m_model->setInput(shaped(state, true), {}, {});
         if (skipsARevision)
             state = state.copyWith({.downloads = next});
         QList<DownloadEntity> copy = next;
@@ -350,13 +441,15 @@ private Q_SLOTS:
         QList<qint64> named(state.changedDownloadIds.cbegin(), state.changedDownloadIds.cend());
         std::sort(named.begin(), named.end());
         QCOMPARE(named, changed);
-        m_model->setInput(inputAtRevision(state), {}, {});
+        m_model->setInput(shaped(state, true), {}, {});
 
         DownloadListItemModel fresh(m_registry);
-        fresh.setInput(inputOf(next), {}, {});
+        fresh.setInput(shaped(state, false), {}, {});
         QCOMPARE(identities(*m_model), identities(fresh));
         QVERIFY(m_model->items() == fresh.items());
         QCOMPARE(rowValues(*m_model), rowValues(fresh));
+        for (int row = 0; row < fresh.rowCount(); ++row)
+            QCOMPARE(m_model->indexOfIdentity(fresh.identityAt(row)), row);
     }
 
     void pendingDeletionsAreHidden()

@@ -28,7 +28,8 @@ struct ExtractionProvisionalSource {
 
 struct DownloadListAssemblyInput {
     QList<DownloadEntity> downloads; // the visible downloads in display order
-    // The downloads state's revision these records are of; none when unknown.
+    // The downloads state's revision that the records of `downloads` and
+    // `allDownloads` are of; none when unknown.
     std::optional<DownloadRecordRevision> recordRevision;
     std::optional<QList<DownloadListItem>> items; // precomputed history items
     bool includeProvisionalWork = false;
@@ -49,14 +50,13 @@ struct DownloadListAssemblyInput {
 
 namespace DownloadListAssembly {
 
-// The ordered items the downloads list shows for one set of inputs; with a
-// record cache, downloads unchanged since its last assembly keep their records.
-QList<DownloadListItem> assemble(const DownloadListAssemblyInput& input, DownloadRecordCache* records = nullptr);
+// The ordered items the downloads list shows for one set of inputs, made
+// afresh; a list that is kept holds a `DownloadListAssembler` instead.
+QList<DownloadListItem> assemble(const DownloadListAssemblyInput& input);
 
 bool matchesExecutionSearch(const QString& query, const PlaylistExecutionSession& session,
                             const PlaylistExecutionHistorySummary* summary, bool hasVisibleDownloads);
 void sortExecutions(QList<PlaylistExecutionSession>& sessions, SortOption option);
-void sortByVisibleDownloadOrder(QList<DownloadListItem>& items, const QList<DownloadEntity>& visible);
 
 } // namespace DownloadListAssembly
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/download_list/domain/download_list_item.h"
-#include "features/download_list/domain/download_record_cache.h"
 #include "core/database/query_records.h"
 #include "features/downloads/domain/entities/tiktok_catalog.h"
 
@@ -10,15 +9,13 @@
 namespace korvel {
 
 // Pure builders from downloads, memberships, the running session and history
-// pages to list items; none keeps state or reads a provider. A record cache,
-// when given, lends unchanged downloads the records they had.
+// pages to list items; none keeps state or reads a provider.
 namespace DownloadListBuilders {
 
 QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& downloads,
                                                const std::optional<PlaylistSession>& activeSession,
                                                bool groupSourcePlaylists,
-                                               const QList<UserPlaylistMembership>& memberships,
-                                               DownloadRecordCache* records = nullptr);
+                                               const QList<UserPlaylistMembership>& memberships);
 QList<DownloadListItem> buildPagedDownloadListItems(const QList<DownloadHistoryEntry>& entries);
 QList<PlaylistExecutionListItem> buildPendingExecutionItems(const QList<PlaylistExecutionSession>& executions,
                                                             const QList<DownloadEntity>& pageDownloads,

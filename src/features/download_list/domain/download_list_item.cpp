@@ -136,28 +136,25 @@ GroupedItem PlaylistSessionItem::asGroup() const {
     return group;
 }
 
-GroupedItemKind PlaylistSessionItem::kind() const {
-    return groupId().startsWith(QStringLiteral("batch_")) ? GroupedItemKind::batch
-                                                           : GroupedItemKind::ytSourcePlaylist;
-}
+GroupedItemKind PlaylistSessionItem::kind() const { return DownloadListItems::sourceGroupKind(groupId()); }
 
 namespace DownloadListItems {
 
 QString identity(const DownloadListItem& item) {
     struct Visitor {
         QString operator()(const SingleItem& i) const { return QStringLiteral("download_") + QString::number(i.download->id); }
-        QString operator()(const GroupedItem& i) const {
-            return QStringLiteral("group_") + toString(i.kind) + QLatin1Char('_') + i.groupId;
-        }
-        QString operator()(const PlaylistSessionItem& i) const {
-            return QStringLiteral("group_") + toString(i.kind()) + QLatin1Char('_') + i.groupId();
-        }
+        QString operator()(const GroupedItem& i) const { return groupIdentity(i.kind, i.groupId); }
+        QString operator()(const PlaylistSessionItem& i) const { return groupIdentity(i.kind(), i.groupId()); }
         QString operator()(const ExtractionProvisionalItem& i) const { return QStringLiteral("extraction_") + i.url; }
         QString operator()(const PlaylistExecutionListItem& i) const {
             return QStringLiteral("execution_") + i.session.id;
         }
     };
     return std::visit(Visitor{}, item);
+}
+
+QString groupIdentity(GroupedItemKind kind, const QString& groupId) {
+    return QStringLiteral("group_") + toString(kind) + QLatin1Char('_') + groupId;
 }
 
 QList<DownloadEntity> downloadsFor(const DownloadListItem& item) {
@@ -192,6 +189,11 @@ QString sourceGroupId(const QString& playlistId) {
     if (trimmed.startsWith(QStringLiteral("batch_")))
         return trimmed;
     return DownloadGroupIds::canonicalYouTubeSourcePlaylistId(trimmed);
+}
+
+GroupedItemKind sourceGroupKind(const QString& playlistId) {
+    return playlistId.trimmed().startsWith(QStringLiteral("batch_")) ? GroupedItemKind::batch
+                                                                     : GroupedItemKind::ytSourcePlaylist;
 }
 
 std::optional<QString> sourceGroupOf(const DownloadEntity& download) {

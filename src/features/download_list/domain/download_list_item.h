@@ -86,6 +86,7 @@ namespace DownloadListItems {
 // "extraction_" or "execution_" followed by what the item stands for. A
 // session item and the group that later replaces it share their identity.
 QString identity(const DownloadListItem& item);
+QString groupIdentity(GroupedItemKind kind, const QString& groupId);
 // The downloads an item stands for.
 QList<DownloadEntity> downloadsFor(const DownloadListItem& item);
 // Calls `visit` with each download an item stands for, without copying them.
@@ -109,6 +110,8 @@ std::optional<QString> playlistKey(const DownloadListItem& item);
 // The group id a source playlist id stands for: selections of one YouTube
 // playlist share it; batch ids stay as they are.
 QString sourceGroupId(const QString& playlistId);
+// The kind of the source group a playlist id puts a download in.
+GroupedItemKind sourceGroupKind(const QString& playlistId);
 // The source group of a download, none when it lies in none.
 std::optional<QString> sourceGroupOf(const DownloadEntity& download);
 std::optional<QString> tiktokPostGroupId(const DownloadEntity& download);

@@ -5,77 +5,107 @@
 
 namespace korvel {
 
-namespace {
-
-DownloadRecordCache::Entry derivedRecordEntry(const DownloadEntity& download) {
-    DownloadRecordCache::Entry entry;
-    entry.record = SharedRecord<DownloadEntity>(download);
-    entry.tiktokPost = DownloadListItems::tiktokPostGroupId(download);
-    entry.sourceGroup = DownloadListItems::sourceGroupOf(download);
-    entry.galleryImage =
+void DownloadRecordCache::derive(Slot& slot, const DownloadEntity& download) {
+    slot.record = SharedRecord<DownloadEntity>(download);
+    slot.tiktokPost = DownloadListItems::tiktokPostGroupId(download);
+    slot.sourceGroup = DownloadListItems::sourceGroupOf(download);
+    slot.galleryImage =
         download.downloadMethod == DownloadMethod::galleryDl && FileUtils::isImageFile(download.filename);
-    entry.identity = DownloadListItems::identity(SingleItem{entry.record});
-    return entry;
+    slot.identity = DownloadListItems::identity(SingleItem{slot.record});
 }
 
-} // namespace
-
-void DownloadRecordCache::begin(std::optional<DownloadRecordRevision> revision) {
-    m_revision = std::move(revision);
-}
-
-bool DownloadRecordCache::keptIsCurrent(qint64 id) const {
-    if (!m_revision || !m_previousRevision)
-        return false;
-    return m_revision->number == *m_previousRevision ||
-           (m_revision->number == *m_previousRevision + 1 && !m_revision->changedIds.contains(id));
-}
-
-const DownloadRecordCache::Entry& DownloadRecordCache::share(const DownloadEntity& download) {
-    if (const auto now = m_current.find(download.id); now != m_current.end()) {
-        if (*now->second.record == download)
-            return now->second;
-        // Two versions of one download in one assembly: the first keeps the
-        // id's place, and entries already handed out stay as they are.
-        return m_conflicts.emplace_back(derivedRecordEntry(download));
+int DownloadRecordCache::addEntry(const DownloadEntity& download) {
+    int slot;
+    if (!m_free.empty()) {
+        slot = m_free.back();
+        m_free.pop_back();
+    } else {
+        slot = int(m_entries.size());
+        m_entries.emplace_back();
     }
-    const auto before = m_previous.find(download.id);
-    if (before != m_previous.end() && (keptIsCurrent(download.id) || *before->second.record == download))
-        return m_current.emplace(download.id, before->second).first->second;
-    return m_current.emplace(download.id, derivedRecordEntry(download)).first->second;
+    derive(m_entries[size_t(slot)], download);
+    m_slotById.insert(download.id, slot);
+    return slot;
 }
 
-QList<DownloadEntity> DownloadRecordCache::groupMembers(const QString& group,
-                                                        const QList<SharedRecord<DownloadEntity>>& records) {
-    const auto before = m_previousGroups.constFind(group);
-    if (before != m_previousGroups.cend() &&
-        std::equal(records.cbegin(), records.cend(), before->records.cbegin(), before->records.cend(),
-                   [](const auto& a, const auto& b) { return a.isSameRecord(b); })) {
-        m_currentGroups.insert(group, *before);
-        return before->members;
+bool DownloadRecordCache::unchangedSinceBefore(qint64 id) const {
+    if (m_sameRevision)
+        return true;
+    return m_nextRevision && !m_changedIds.contains(id);
+}
+
+const DownloadRecordCache::Update& DownloadRecordCache::update(const QList<DownloadEntity>& downloads,
+                                                               const std::optional<DownloadRecordRevision>& revision) {
+    // Entries that left at the last update are free from now on.
+    for (const int slot : m_update.removed) {
+        m_entries[size_t(slot)] = Slot();
+        m_free.push_back(slot);
     }
-    QList<DownloadEntity> members;
-    members.reserve(records.size());
-    for (const SharedRecord<DownloadEntity>& record : records)
-        members.append(*record);
-    m_currentGroups.insert(group, {records, members});
-    return members;
-}
+    m_update = {};
+    ++m_stamp;
+    m_sameRevision = revision && m_revision && revision->number == *m_revision;
+    m_nextRevision = revision && m_revision && revision->number == *m_revision + 1;
+    m_changedIds = revision ? revision->changedIds : QSet<qint64>();
+    m_revision = revision ? std::optional<quint64>(revision->number) : std::nullopt;
+    if (m_nextRevision) {
+        for (const qint64 id : m_changedIds) {
+            if (const int slot = slotOf(id); slot >= 0)
+                m_entries[size_t(slot)].changed = m_stamp;
+        }
+    }
 
-void DownloadRecordCache::sweep() {
-    m_previousGroups = std::move(m_currentGroups);
-    m_currentGroups = {};
-    m_previousRevision = m_revision ? std::optional<quint64>(m_revision->number) : std::nullopt;
-    m_revision.reset();
-    m_previous = std::move(m_current);
-    m_current = {};
-    m_conflicts.clear();
-    m_current.reserve(m_previous.size());
-}
-
-std::optional<QString> DownloadRecordCache::identityOf(qint64 id) const {
-    const auto entry = m_previous.find(id);
-    return entry == m_previous.end() ? std::nullopt : std::optional<QString>(entry->second.identity);
+    std::vector<int> order;
+    order.reserve(size_t(downloads.size()));
+    std::vector<qint64> ids;
+    ids.reserve(size_t(downloads.size()));
+    // The kept downloads are met in the order they had, most often: the
+    // walk follows the last list and looks an id up only where they part.
+    size_t before = 0;
+    int lastKept = -1;
+    for (const DownloadEntity& download : downloads) {
+        while (before < m_order.size() && m_entries[size_t(m_order[before])].listed == m_stamp)
+            ++before;
+        int slot;
+        if (before < m_order.size() && m_ids[before] == download.id) {
+            slot = m_order[before++];
+        } else {
+            slot = slotOf(download.id);
+            if (slot < 0) {
+                slot = addEntry(download);
+                Slot& added = m_entries[size_t(slot)];
+                added.listed = m_stamp;
+                added.position = int(order.size());
+                m_update.derived.push_back(slot);
+                order.push_back(slot);
+                ids.push_back(download.id);
+                continue;
+            }
+            if (m_entries[size_t(slot)].listed == m_stamp)
+                continue;
+        }
+        Slot& kept = m_entries[size_t(slot)];
+        kept.listed = m_stamp;
+        if (kept.position < lastKept)
+            m_update.reordered = true;
+        lastKept = kept.position;
+        const bool current = m_sameRevision || (m_nextRevision && kept.changed != m_stamp) || *kept.record == download;
+        if (!current) {
+            derive(kept, download);
+            m_update.derived.push_back(slot);
+        }
+        kept.position = int(order.size());
+        order.push_back(slot);
+        ids.push_back(download.id);
+    }
+    for (size_t i = 0; i < m_order.size(); ++i) {
+        if (m_entries[size_t(m_order[i])].listed != m_stamp) {
+            m_update.removed.push_back(m_order[i]);
+            m_slotById.remove(m_ids[i]);
+        }
+    }
+    m_order = std::move(order);
+    m_ids = std::move(ids);
+    return m_update;
 }
 
 } // namespace korvel

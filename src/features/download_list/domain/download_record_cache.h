@@ -4,10 +4,10 @@
 #include "features/downloads/domain/entities/download_entity.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
-#include <deque>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 namespace korvel {
 
@@ -18,11 +18,12 @@ struct DownloadRecordRevision {
     QSet<qint64> changedIds;
 };
 
-// The download records a list handed out at its last assembly, by id, with
-// what the list derives from each record alone. An unchanged download gets
-// the record it had, so the next comparison with the shown items ends at the
-// pointer, and keeps its group keys and identity instead of working them out
-// again. A changed download is derived afresh.
+// The downloads a list is made of, kept from one assembly to the next by id,
+// with what the list derives from each record alone. An unchanged download
+// keeps its entry: its record (so the next comparison with the shown items
+// ends at the pointer), its group keys and its identity. A changed download
+// is derived afresh. Entries live in numbered slots that stay put while
+// others come and go, so what is built on them can be kept by number.
 class DownloadRecordCache final {
 public:
     struct Entry {
@@ -31,40 +32,55 @@ public:
         std::optional<QString> sourceGroup;
         bool galleryImage = false;
         QString identity; // of the download's single row
+        int position = -1; // in the list of the last update
     };
 
-    // Starts an assembly of records of `revision`; none when their revision
-    // is unknown, and every record is compared with the one kept.
-    void begin(std::optional<DownloadRecordRevision> revision);
-    // The entry stays where it is until the next `sweep`.
-    const Entry& share(const DownloadEntity& download);
-    // Ends an assembly: records not handed out during it are let go.
-    void sweep();
-    // The single row identity of a download handed out at the last assembly.
-    std::optional<QString> identityOf(qint64 id) const;
-    // The downloads of one group, of records handed out during this
-    // assembly: a group whose members all kept their records since the last
-    // assembly gets the list it had, so copying and comparing it cost a pointer.
-    QList<DownloadEntity> groupMembers(const QString& group, const QList<SharedRecord<DownloadEntity>>& records);
+    // What the last update changed.
+    struct Update {
+        // Kept downloads changed their order among themselves.
+        bool reordered = false;
+        // Entries derived afresh: downloads that came and changed records.
+        std::vector<int> derived;
+        // Entries of downloads that left the list; read until the next update.
+        std::vector<int> removed;
+    };
+
+    // Brings the cache to `downloads`, records of `revision`; without a
+    // revision every kept record is compared with the one given. A download
+    // listed twice keeps its first place only.
+    const Update& update(const QList<DownloadEntity>& downloads, const std::optional<DownloadRecordRevision>& revision);
+    const Update& lastUpdate() const { return m_update; }
+    // Whether a record of the last update is, by its revision, the one the
+    // update before it was given.
+    bool unchangedSinceBefore(qint64 id) const;
+    // The slots of the listed downloads, in list order.
+    const std::vector<int>& order() const { return m_order; }
+    const Entry& entry(int slot) const { return m_entries[size_t(slot)]; }
+    // The slot of a listed download, -1 when it is not listed.
+    int slotOf(qint64 id) const { return m_slotById.value(id, -1); }
+    // Slots are numbered below this.
+    int slotCount() const { return int(m_entries.size()); }
 
 private:
-    // Node based, so an entry handed out stays put while others are added.
-    using Entries = std::unordered_map<qint64, Entry>;
-    // Whether the kept record of `id` is the one the assembly is given,
-    // known from the revisions without comparing the records.
-    bool keptIsCurrent(qint64 id) const;
-
-    Entries m_previous;
-    Entries m_current;
-    struct Group {
-        QList<SharedRecord<DownloadEntity>> records;
-        QList<DownloadEntity> members;
+    struct Slot : Entry {
+        quint64 listed = 0;  // the update that last listed it
+        quint64 changed = 0; // the update whose revision names it as changed
     };
-    QHash<QString, Group> m_previousGroups;
-    QHash<QString, Group> m_currentGroups;
-    std::optional<quint64> m_previousRevision;
-    std::optional<DownloadRecordRevision> m_revision;
-    std::deque<Entry> m_conflicts;
+    int addEntry(const DownloadEntity& download);
+    void derive(Slot& slot, const DownloadEntity& download);
+
+    std::vector<Slot> m_entries;
+    std::vector<int> m_free;
+    QHash<qint64, int> m_slotById;
+    std::vector<int> m_order;
+    std::vector<qint64> m_ids; // the id of each slot of `m_order`
+    Update m_update;
+    quint64 m_stamp = 0;
+    std::optional<quint64> m_revision;
+    QSet<qint64> m_changedIds;
+    // How the revision of the last update stands to the one before it.
+    bool m_sameRevision = false;
+    bool m_nextRevision = false;
 };
 
 } // namespace korvel

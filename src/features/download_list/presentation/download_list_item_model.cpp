@@ -10,6 +10,7 @@
 #include "features/download_list/domain/list_order.h"
 
 #include <QVariantList>
+#include <numeric>
 #include <set>
 
 namespace korvel {
@@ -36,6 +37,11 @@ void DownloadListItemModel::addLive(Row& row, const DownloadEntity& download) {
 }
 
 namespace {
+
+// Identities mostly share their text with the row's: equal at the pointer.
+bool identityTextsEqual(const QString& a, const QString& b) {
+    return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
+}
 
 QVariant optionalText(const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(QString()); }
 
@@ -64,7 +70,7 @@ DownloadListItemModel::DownloadListItemModel(std::shared_ptr<DownloadProgressReg
         m_progressListener = m_progress->addListener([this] { onProgress(); });
     // Rows take their texts when they are built: a new language builds them again.
     if (const auto translations = AppLocalizations::service())
-        connect(translations.get(), &l10n::TranslationService::languageChanged, this, [this] { apply(m_items, true); });
+        connect(translations.get(), &l10n::TranslationService::languageChanged, this, [this] { redrawAll(); });
 }
 
 DownloadListItemModel::~DownloadListItemModel() {
@@ -112,7 +118,7 @@ void DownloadListItemModel::setStallRestartSupported(qint64 id, std::optional<bo
 }
 
 void DownloadListItemModel::refreshStallLine(qint64 id) {
-    const int r = m_singleRowById.value(id, -1);
+    const int r = singleRow(id);
     if (r < 0)
         return;
     const auto* single = std::get_if<SingleItem>(&m_items[r]);
@@ -143,7 +149,7 @@ void DownloadListItemModel::setRecoveryAttempts(const QMap<qint64, int>& attempt
     }
     m_recoveryAttempts = attempts;
     for (const qint64 id : std::as_const(touched)) {
-        const int r = m_singleRowById.value(id, -1);
+        const int r = singleRow(id);
         const auto* single = r < 0 ? nullptr : std::get_if<SingleItem>(&m_items[r]);
         if (!single)
             continue;
@@ -168,31 +174,29 @@ void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, con
         m_groupMissing.missingChanged();
     m_waitingForSlot = waitingForSlotIds;
     m_fileMissing = fileMissingIds;
-    m_records.begin(input.recordRevision);
-    QList<DownloadListItem> items = DownloadListAssembly::assemble(input, &m_records);
-    m_records.sweep();
-    apply(std::move(items), flagsMoved);
+    DownloadListAssembler::Assembled assembled = m_assembler.assemble(input);
+    apply(std::move(assembled.items), assembled.identities, flagsMoved);
 }
 
 void DownloadListItemModel::setSignInSuppressed(const QSet<qint64>& ids) {
     if (m_signInSuppressed == ids)
         return;
     m_signInSuppressed = ids;
-    apply(m_items, true);
+    redrawAll();
 }
 
 void DownloadListItemModel::setCompact(bool compact) {
     if (m_compact == compact)
         return;
     m_compact = compact;
-    apply(m_items, true);
+    redrawAll();
 }
 
 void DownloadListItemModel::setDark(bool dark) {
     if (m_palette.dark == dark)
         return;
     m_palette = DownloadListPalette::of(m_brand, dark);
-    apply(m_items, true);
+    redrawAll();
     Q_EMIT darkChanged();
 }
 
@@ -248,11 +252,11 @@ DownloadListItem DownloadListItemModel::withLiveProgress(DownloadListItem item) 
     return item;
 }
 
-DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem& source) const {
+DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem& source, const QString& identity) const {
     using namespace DownloadListHelpers;
     const DownloadListItem item = withLiveProgress(source);
     Row row;
-    row.identity = DownloadListItems::identity(item);
+    row.identity = identity;
     const CardMaps::Context cards{m_palette, m_compact, &localDateTime};
     const auto groupRow = [&](const QList<DownloadEntity>& downloads, const GroupedItem& group) {
         QList<qint64> memberIds;
@@ -363,42 +367,106 @@ bool DownloadListItemModel::sameRow(const Row& a, const Row& b) {
            a.recoveryLabel == b.recoveryLabel;
 }
 
-void DownloadListItemModel::reindex(QHash<QString, int> byIdentity, QHash<qint64, int> singleById) {
-    m_indexByIdentity = std::move(byIdentity);
-    m_singleRowById = std::move(singleById);
-    m_liveRowById.clear();
-    for (int i = 0; i < m_rows.size(); ++i) {
-        for (const qint64 id : m_rows[i]->liveIds)
-            m_liveRowById.insert(id, i);
-    }
-    m_groupMissing.keepOnly(m_indexByIdentity);
+int DownloadListItemModel::indexOfIdentity(const QString& identity) const {
+    const Row* row = m_rowByIdentity.value(identity, nullptr);
+    return row ? row->at : -1;
 }
 
-void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw) {
+int DownloadListItemModel::singleRow(qint64 id) const {
+    const Row* row = m_singleRowById.value(id, nullptr);
+    return row ? row->at : -1;
+}
+
+void DownloadListItemModel::forget(const Row& row) {
+    m_rowByIdentity.remove(row.identity);
+    if (row.kind == QStringLiteral("single"))
+        m_singleRowById.remove(row.downloadId);
+}
+
+void DownloadListItemModel::remember(Row& row) {
+    if (m_rowByIdentity.contains(row.identity))
+        m_identitiesUnique = false;
+    m_rowByIdentity.insert(row.identity, &row);
+    if (row.kind == QStringLiteral("single"))
+        m_singleRowById.insert(row.downloadId, &row);
+}
+
+void DownloadListItemModel::reindex() {
+    m_liveRowById.clear();
+    for (int i = 0; i < m_rows.size(); ++i) {
+        Row& row = *m_rows[i];
+        row.at = i;
+        for (const qint64 id : std::as_const(row.liveIds))
+            m_liveRowById.insert(id, i);
+    }
+    // Rows that shared an identity may have gone: look at every row again.
+    if (!m_identitiesUnique) {
+        m_rowByIdentity.clear();
+        m_singleRowById.clear();
+        m_identitiesUnique = true;
+        for (const RowPointer& row : std::as_const(m_rows))
+            remember(*row);
+    }
+    m_groupMissing.keepOnly(m_rowByIdentity);
+}
+
+QList<int> DownloadListItemModel::keptOrder(const QList<QString>& identities) const {
+    // Where each current row goes, -1 for rows that go away.
+    QList<int> kept(m_rows.size(), -1);
+    if (m_identitiesUnique) {
+        // The rows mostly keep their order: follow them, and look an identity
+        // up only where the two lists part.
+        qsizetype next = 0;
+        bool unique = true;
+        for (qsizetype i = 0; i < identities.size() && unique; ++i) {
+            while (next < m_rows.size() && kept[next] >= 0)
+                ++next;
+            if (next < m_rows.size() && identityTextsEqual(m_rows[next]->identity, identities[i])) {
+                kept[next++] = int(i);
+                continue;
+            }
+            const Row* row = m_rowByIdentity.value(identities[i], nullptr);
+            if (!row)
+                continue;
+            unique = kept[row->at] < 0;
+            kept[row->at] = int(i);
+            // Either the rows up to it went, or it moved up alone: then the
+            // next identity is the row the walk stands at.
+            const bool movedUp = i + 1 < identities.size() && next < m_rows.size() &&
+                                 identityTextsEqual(m_rows[next]->identity, identities[i + 1]);
+            if (row->at >= next && !movedUp)
+                next = row->at + 1;
+        }
+        if (unique)
+            return kept;
+    }
+    // Some identity is listed twice: the last place listed counts.
+    QHash<QString, int> places;
+    places.reserve(identities.size());
+    for (int i = 0; i < identities.size(); ++i)
+        places.insert(identities[i], i);
+    for (int i = 0; i < m_rows.size(); ++i)
+        kept[i] = places.value(m_rows[i]->identity, -1);
+    return kept;
+}
+
+void DownloadListItemModel::redrawAll() {
+    QList<QString> identities;
+    identities.reserve(m_rows.size());
+    for (const RowPointer& row : std::as_const(m_rows))
+        identities.append(row->identity);
+    apply(m_items, identities, true);
+}
+
+void DownloadListItemModel::apply(QList<DownloadListItem> newItems, const QList<QString>& identities, bool redraw) {
     // Read only: the model's items share this list once it is applied.
     const QList<DownloadListItem>& items = newItems;
     const int before = int(m_rows.size());
-    // Each new item's identity, made once.
-    QList<QString> identities;
-    identities.reserve(items.size());
-    // Once the rows are in place these are the model's indexes.
-    QHash<QString, int> next;
-    next.reserve(items.size());
-    QHash<qint64, int> singleById;
-    singleById.reserve(items.size());
-    for (int i = 0; i < items.size(); ++i) {
-        const auto* single = std::get_if<SingleItem>(&items[i]);
-        const std::optional<QString> known = single ? m_records.identityOf(single->download->id) : std::nullopt;
-        identities.append(known ? *known : DownloadListItems::identity(items[i]));
-        next.insert(identities.last(), i);
-        if (single)
-            singleById.insert(single->download->id, i);
-    }
-    // Where each current row goes, -1 for rows that go away.
-    QList<int> keptOrder;
-    keptOrder.reserve(m_rows.size());
-    for (const RowPointer& row : m_rows)
-        keptOrder.append(next.value(row->identity, -1));
+    QList<int> keptOrder = this->keptOrder(identities);
+    // The current item of each row as rows go and move; the items
+    // themselves stay where they are until the new ones replace them.
+    std::vector<int> itemOf(size_t(m_rows.size()));
+    std::iota(itemOf.begin(), itemOf.end(), 0);
 
     // Removals, from the end so earlier indexes stay valid.
     for (int i = int(m_rows.size()) - 1; i >= 0;) {
@@ -410,8 +478,10 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
         while (first > 0 && keptOrder[first - 1] < 0)
             --first;
         beginRemoveRows({}, first, i);
+        for (int r = first; r <= i; ++r)
+            forget(*m_rows[r]);
         m_rows.remove(first, i - first + 1);
-        m_items.remove(first, i - first + 1);
+        itemOf.erase(itemOf.begin() + first, itemOf.begin() + i + 1);
         keptOrder.remove(first, i - first + 1);
         endRemoveRows();
         i = first - 1;
@@ -421,14 +491,24 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
     if (!std::is_sorted(keptOrder.cbegin(), keptOrder.cend())) {
         Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         const QModelIndexList persistent = persistentIndexList();
-        std::vector<int> order(size_t(m_rows.size()));
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keptOrder[a] < keptOrder[b]; });
+        // The new places are distinct: laying the rows out by them sorts them.
+        std::vector<int> byPlace(size_t(items.size()), -1);
+        for (int i = 0; i < keptOrder.size(); ++i)
+            byPlace[size_t(keptOrder[i])] = i;
+        std::vector<int> order;
+        order.reserve(size_t(m_rows.size()));
+        for (const int row : byPlace) {
+            if (row >= 0)
+                order.push_back(row);
+        }
         QList<int> newIndexOf(m_rows.size());
         for (size_t i = 0; i < order.size(); ++i)
             newIndexOf[order[i]] = int(i);
         reorderInPlace(m_rows, order);
-        reorderInPlace(m_items, order);
+        std::vector<int> movedItems(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            movedItems[i] = itemOf[size_t(order[i])];
+        itemOf = std::move(movedItems);
         QModelIndexList moved;
         for (const QModelIndex& index : persistent)
             moved.append(index.isValid() ? createIndex(newIndexOf[index.row()], index.column()) : index);
@@ -438,7 +518,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
 
     // Insertions in ascending order, runs at a time; kept rows change in
     // place. The new items become the model's as a whole (a shared copy),
-    // and the kept ones are compared where they were.
+    // and the kept ones are compared with the items they had.
     const QList<DownloadListItem> kept = std::exchange(m_items, items);
     int inserted = 0;
     int changedFirst = -1;
@@ -449,10 +529,10 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
     };
     for (int i = 0; i < items.size();) {
         const QString& identity = identities[i];
-        if (i < m_rows.size() && m_rows[i]->identity == identity) {
+        if (i < m_rows.size() && identityTextsEqual(m_rows[i]->identity, identity)) {
             // An unchanged item draws the same row, unless the theme or a flag moved.
-            if (!(items[i] == kept[i - inserted]) || redraw) {
-                Row row = rowFor(items[i]);
+            if (!(items[i] == kept[itemOf[size_t(i - inserted)]]) || redraw) {
+                Row row = rowFor(items[i], identity);
                 if (!sameRow(row, *m_rows[i]) || row.liveIds != m_rows[i]->liveIds) {
                     if (changedFirst < 0)
                         changedFirst = i;
@@ -471,13 +551,15 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
         const bool hasNextKept = i < m_rows.size();
         const QString nextKept = hasNextKept ? m_rows[i]->identity : QString();
         int last = i;
-        while (last + 1 < items.size() && (!hasNextKept || identities[last + 1] != nextKept))
+        while (last + 1 < items.size() && (!hasNextKept || !identityTextsEqual(identities[last + 1], nextKept)))
             ++last;
         // The rows before the first insertion point stay where they are.
         QList<RowPointer> run;
         run.reserve(last - i + 1);
-        for (int j = i; j <= last; ++j)
-            run.append(std::make_shared<Row>(rowFor(items[j])));
+        for (int j = i; j <= last; ++j) {
+            run.append(std::make_shared<Row>(rowFor(items[j], identities[j])));
+            remember(*run.last());
+        }
         beginInsertRows({}, i, last);
         m_rows.insert(i, run.size(), nullptr);
         std::move(run.begin(), run.end(), m_rows.begin() + i);
@@ -486,7 +568,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, bool redraw)
         i = last + 1;
     }
     flushChanged(int(m_rows.size()) - 1);
-    reindex(std::move(next), std::move(singleById));
+    reindex();
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();
@@ -504,7 +586,7 @@ void DownloadListItemModel::onProgress() {
             stale.insert(it.value());
     }
     for (const int r : stale) {
-        *m_rows[r] = rowFor(m_items[r]);
+        *m_rows[r] = rowFor(m_items[r], m_rows[r]->identity);
         Q_EMIT dataChanged(index(r), index(r), progressRoles());
     }
 }

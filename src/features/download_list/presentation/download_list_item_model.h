@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_list/domain/download_list_assembly.h"
+#include "features/download_list/domain/download_list_assembler.h"
 #include "features/download_list/domain/download_row_presenter.h"
 #include "features/download_list/domain/download_stall_line.h"
 #include "features/download_list/domain/member_file_missing.h"
@@ -91,7 +91,7 @@ public:
 
     int count() const { return int(m_rows.size()); }
     const QList<DownloadListItem>& items() const { return m_items; }
-    Q_INVOKABLE int indexOfIdentity(const QString& identity) const { return m_indexByIdentity.value(identity, -1); }
+    Q_INVOKABLE int indexOfIdentity(const QString& identity) const;
     Q_INVOKABLE QString identityAt(int row) const;
     // The first download a row stands for, none for provisional rows.
     std::optional<DownloadEntity> downloadAt(int row) const;
@@ -144,13 +144,20 @@ private:
         QList<DownloadProgressSnapshot> liveShown; // what it shows of them
         std::optional<DownloadStallLineView> stall;
         QString recoveryLabel;
+        int at = -1; // the row's index, kept once rows are in place
     };
 
     static void addLive(Row& row, const DownloadEntity& download);
-    void apply(QList<DownloadListItem> items, bool redraw = false);
-    Row rowFor(const DownloadListItem& item) const;
+    // `identities` holds each item's identity.
+    void apply(QList<DownloadListItem> items, const QList<QString>& identities, bool redraw = false);
+    void redrawAll();
+    Row rowFor(const DownloadListItem& item, const QString& identity) const;
     static bool sameRow(const Row& a, const Row& b);
-    void reindex(QHash<QString, int> byIdentity, QHash<qint64, int> singleById);
+    QList<int> keptOrder(const QList<QString>& identities) const;
+    void forget(const Row& row);
+    void remember(Row& row);
+    void reindex();
+    int singleRow(qint64 id) const;
     void onProgress();
     DownloadListItem withLiveProgress(DownloadListItem item) const;
     std::optional<DownloadStallLineView> stallLineFor(const DownloadEntity& download) const;
@@ -166,17 +173,22 @@ private:
     QSet<qint64> m_fileMissing;
     QSet<qint64> m_signInSuppressed;
     mutable MemberFileMissing m_groupMissing;
-    // Unchanged downloads keep their records from one assembly to the next.
-    DownloadRecordCache m_records;
+    // Unchanged downloads keep their records, and groups their members,
+    // from one assembly to the next.
+    DownloadListAssembler m_assembler;
     QList<DownloadListItem> m_items;
     // Rows are large: held by pointer, a reorder or an insertion near the
     // top moves pointers, not thousands of rows.
     using RowPointer = std::shared_ptr<Row>;
     QList<RowPointer> m_rows;
-    QHash<QString, int> m_indexByIdentity;
+    // Kept as rows come and go, so an update with a few new rows looks a
+    // few identities up, not every one.
+    QHash<QString, Row*> m_rowByIdentity;
+    QHash<qint64, Row*> m_singleRowById;
+    // Whether no two rows share an identity, which the lookups rely on.
+    bool m_identitiesUnique = true;
     // Rows that show live progress, by download id.
     QHash<qint64, int> m_liveRowById;
-    QHash<qint64, int> m_singleRowById;
     std::map<qint64, DownloadStall> m_stalls;
     QHash<qint64, bool> m_stallRestartSupported;
     QMap<qint64, int> m_recoveryAttempts;

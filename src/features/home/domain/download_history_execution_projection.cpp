@@ -1,66 +1,86 @@
 #include "features/home/domain/download_history_execution_projection.h"
 
-#include <QHash>
+namespace korvel {
 
-namespace korvel::DownloadHistoryExecutionProjectionPolicy {
+DownloadHistoryExecutionIndex::DownloadHistoryExecutionIndex(const QList<PlaylistExecutionSession>& executions,
+                                                             const QSet<QString>& executionOwnedItemRowIds)
+    : m_executions(executions)
+    , m_owned(executionOwnedItemRowIds)
+{
+    m_hides.reserve(size_t(executions.size()));
+    for (qsizetype i = 0; i < executions.size(); ++i) {
+        m_byGroupId.insert(executions[i].downloadGroupId(), i);
+        m_hides.push_back(executions[i].projectsAsHistoryGroup() || m_owned.contains(executions[i].id));
+    }
+}
+
+qsizetype DownloadHistoryExecutionIndex::executionOf(const DownloadEntity& download) const
+{
+    if (!download.playlistId || m_byGroupId.isEmpty())
+        return -1;
+    return m_byGroupId.value(*download.playlistId, -1);
+}
+
+bool DownloadHistoryExecutionIndex::showsRow(qsizetype execution, qsizetype downloadCount) const
+{
+    const PlaylistExecutionSession& session = m_executions[execution];
+    return session.projectsAsHistoryGroup() ||
+           (session.projectsAsHistoryItem() && (downloadCount == 0 || m_owned.contains(session.id)));
+}
+
+namespace DownloadHistoryExecutionProjectionPolicy {
 
 DownloadHistoryExecutionProjection project(const QList<DownloadEntity>& downloads,
                                            const QList<PlaylistExecutionSession>& executions,
                                            const QSet<QString>& executionOwnedItemRowIds,
                                            const QSet<qint64>& pendingDeletionIds)
 {
-    QHash<QString, qsizetype> byGroupId;
-    for (qsizetype i = 0; i < executions.size(); ++i)
-        byGroupId.insert(executions[i].downloadGroupId(), i);
-
-    QHash<QString, QList<DownloadEntity>> all;
-    QHash<QString, QList<DownloadEntity>> shown;
+    const DownloadHistoryExecutionIndex index(executions, executionOwnedItemRowIds);
+    std::vector<qsizetype> all(size_t(executions.size()), 0);
+    std::vector<QList<DownloadEntity>> shown(size_t(executions.size()));
+    std::vector<qsizetype> executionOfDownload;
+    executionOfDownload.reserve(size_t(downloads.size()));
     for (const DownloadEntity& download : downloads) {
-        if (!download.playlistId)
+        const qsizetype execution = index.executionOf(download);
+        executionOfDownload.push_back(execution);
+        if (execution < 0)
             continue;
-        const auto it = byGroupId.constFind(*download.playlistId);
-        if (it == byGroupId.cend())
-            continue;
-        const QString& executionId = executions[*it].id;
-        all[executionId].append(download);
+        ++all[size_t(execution)];
         if (!pendingDeletionIds.contains(download.id))
-            shown[executionId].append(download);
+            shown[size_t(execution)].append(download);
     }
 
     DownloadHistoryExecutionProjection projection;
-    QSet<qint64> hidden;
-    for (const PlaylistExecutionSession& execution : executions) {
-        if (execution.projectsAsHistoryGroup())
-            projection.groupSessions.append(execution);
-        if (execution.projectsAsHistoryGroup() || executionOwnedItemRowIds.contains(execution.id))
-            for (const DownloadEntity& download : shown.value(execution.id))
-                hidden.insert(download.id);
-        if (execution.projectsAsHistoryItem()
-            && (all.value(execution.id).isEmpty() || executionOwnedItemRowIds.contains(execution.id)))
-            projection.itemSessions.append(execution);
-        const QList<DownloadEntity> own = shown.value(execution.id);
-        if (!own.isEmpty())
-            projection.downloadsByExecutionId.insert(execution.id, own);
+    for (qsizetype e = 0; e < executions.size(); ++e) {
+        if (executions[e].projectsAsHistoryGroup())
+            projection.groupSessions.append(executions[e]);
+        if (executions[e].projectsAsHistoryItem() && index.showsRow(e, all[size_t(e)]))
+            projection.itemSessions.append(executions[e]);
+        if (!shown[size_t(e)].isEmpty())
+            projection.downloadsByExecutionId.insert(executions[e].id, shown[size_t(e)]);
     }
     // The visible downloads are the given list itself until one is left out,
     // so the common case copies no row.
-    qsizetype keptSoFar = 0;
-    bool leftOut = false;
-    for (const DownloadEntity& download : downloads) {
-        const bool keep = !pendingDeletionIds.contains(download.id) && !hidden.contains(download.id);
-        if (keep && leftOut) {
-            projection.visibleDownloads.append(download);
-        } else if (keep) {
-            ++keptSoFar;
-        } else if (!leftOut) {
-            leftOut = true;
-            projection.visibleDownloads.reserve(downloads.size());
-            projection.visibleDownloads.append(downloads.first(keptSoFar));
-        }
-    }
-    if (!leftOut)
+    const auto keep = [&](qsizetype i) {
+        const qsizetype execution = executionOfDownload[size_t(i)];
+        return !pendingDeletionIds.contains(downloads[i].id) && (execution < 0 || !index.hidesDownloads(execution));
+    };
+    qsizetype kept = 0;
+    while (kept < downloads.size() && keep(kept))
+        ++kept;
+    if (kept == downloads.size()) {
         projection.visibleDownloads = downloads;
+        return projection;
+    }
+    projection.visibleDownloads.reserve(downloads.size());
+    projection.visibleDownloads.append(downloads.first(kept));
+    for (qsizetype i = kept + 1; i < downloads.size(); ++i) {
+        if (keep(i))
+            projection.visibleDownloads.append(downloads[i]);
+    }
     return projection;
 }
 
-} // namespace korvel::DownloadHistoryExecutionProjectionPolicy
+} // namespace DownloadHistoryExecutionProjectionPolicy
+
+} // namespace korvel

@@ -3,9 +3,11 @@
 #include "features/downloads/domain/entities/download_entity.h"
 #include "features/home/domain/playlist_execution_session.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <vector>
 
 namespace korvel {
 
@@ -15,6 +17,31 @@ struct DownloadHistoryExecutionProjection {
     QList<PlaylistExecutionSession> groupSessions;
     QList<PlaylistExecutionSession> itemSessions;
     QMap<QString, QList<DownloadEntity>> downloadsByExecutionId;
+};
+
+// The grouping rule by execution index, copying no download: a list kept
+// from one change to the next asks it about each download in place.
+class DownloadHistoryExecutionIndex final {
+public:
+    // `executionOwnedItemRowIds`: item executions whose downloads fold under
+    // their own row.
+    DownloadHistoryExecutionIndex(const QList<PlaylistExecutionSession>& executions,
+                                  const QSet<QString>& executionOwnedItemRowIds);
+
+    bool isEmpty() const { return m_executions.isEmpty(); }
+    // The execution a download belongs to: the one whose download group id
+    // is its playlist id (the last such one); -1 for none.
+    qsizetype executionOf(const DownloadEntity& download) const;
+    // Whether the downloads of an execution leave the list for its row.
+    bool hidesDownloads(qsizetype execution) const { return m_hides[size_t(execution)]; }
+    // Whether an execution shows a row, given how many downloads belong to it.
+    bool showsRow(qsizetype execution, qsizetype downloadCount) const;
+
+private:
+    QList<PlaylistExecutionSession> m_executions;
+    QSet<QString> m_owned;
+    QHash<QString, qsizetype> m_byGroupId;
+    std::vector<bool> m_hides;
 };
 
 // The in-memory form of the history's grouping rule, for lists built from the
