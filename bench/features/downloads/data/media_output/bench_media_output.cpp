@@ -1,5 +1,6 @@
 // Journal reads and the overhead of the service over a bare ffmpeg remux.
 #include "core/platform/timer_source.h"
+#include "features/downloads/data/media_output/checkpoint_history_cache.h"
 #include "features/downloads/data/media_output/checkpoint_journal_files.h"
 #include "features/downloads/data/media_output/engine_step_stats.h"
 #include "features/downloads/data/media_output/h264_hardware_encoder.h"
@@ -85,6 +86,17 @@ void BM_ValidateJournalOf256Revisions(benchmark::State& state) {
     const QString folder = QDir(workspace).filePath(MediaOutputCheckpoint::kStateFolder);
     for (auto _ : state)
         benchmark::DoNotOptimize(CheckpointJournalFiles::readLatest(folder, 1, workspace));
+}
+
+// The first read of a journal in a process, as after a restart: every
+// revision is parsed and checked.
+void BM_ValidateUnseenJournalOf256Revisions(benchmark::State& state) {
+    const QString workspace = QFileInfo(journalled().path()).canonicalFilePath();
+    const QString folder = QDir(workspace).filePath(MediaOutputCheckpoint::kStateFolder);
+    for (auto _ : state) {
+        CheckpointHistoryCache::instance().remember({folder, 1, workspace}, {});
+        benchmark::DoNotOptimize(CheckpointJournalFiles::readLatest(folder, 1, workspace));
+    }
 }
 
 // Separate video and audio of about KORVEL_BENCH_REMUX_MB megabytes (1024 by default).
@@ -220,6 +232,10 @@ BENCHMARK(BM_ReadJournalOf256Revisions)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ValidateJournalOf256Revisions)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ValidateUnseenJournalOf256Revisions)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
