@@ -186,8 +186,9 @@ template <class F> Cost measured(F step) {
 Cost bareRemux(const RemuxSources& sources) {
     QTemporaryDir out;
     ::sync();
-    return measured(
-        [&] { runFfmpeg(bareRemuxArguments(sources, QDir(out.path()).filePath(QStringLiteral("video.mkv")))); });
+    return measured([&] {
+        runFfmpeg(bareRemuxArguments(sources, QDir(out.path()).filePath(QStringLiteral("video.mkv"))));
+    });
 }
 
 // The service's remux of the same sources, probes and verification
