@@ -1,4 +1,5 @@
 #include "core/utils/files/file_system_exception.h"
+#include "features/downloads/data/media_output/checkpoint_journal_files.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
 #include "features/downloads/data/media_output/media_output_retention.h"
 #include "support/manual_clock.h"
@@ -429,6 +430,62 @@ private Q_SLOTS:
             },
             id);
         QCOMPARE(message, QStringLiteral("Foreign checkpoint"));
+    }
+
+    // What a revision file may be written as: the numbers past 255 are kept
+    // for retiring or settling a journal at its limit, nothing is written
+    // over, and a staging name that is not a plain file is left alone.
+    void revisionsAreWrittenWithinTheirLimits_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QByteArray>("revision");
+        QTest::addColumn<QString>("inTheWay");
+        QTest::addColumn<QString>("expected");
+        const QByteArray plain("{'stage': 'processing'}");
+        QTest::newRow("255 of any kind") << 255 << plain << QString() << QString();
+        QTest::newRow("256 of any kind") << 256 << plain << QString() << QStringLiteral("Checkpoint limit exceeded");
+        QTest::newRow("256 retiring") << 256 << QByteArray("{'stage': 'delivered', 'retired': true}")
+                                      << QString() << QString();
+        QTest::newRow("257 settling writers")
+            << 257 << QByteArray("{'stage': 'outputVerified', 'writersStopped': true}") << QString() << QString();
+        QTest::newRow("257 settled at source ready")
+            << 257 << QByteArray("{'stage': 'sourceReady', 'writersStopped': true}") << QString()
+            << QStringLiteral("Checkpoint limit exceeded");
+        QTest::newRow("258 retiring") << 258 << QByteArray("{'stage': 'delivered', 'retired': true}")
+                                      << QString() << QStringLiteral("Checkpoint limit exceeded");
+        QTest::newRow("over 256 KiB") << 3 << QByteArray("{'pad': '" + QByteArray(262'144, 'x') + "'}")
+                                      << QString() << QStringLiteral("Checkpoint limit exceeded");
+        QTest::newRow("revision there") << 3 << plain << QStringLiteral("0003.json")
+                                        << QStringLiteral("Checkpoint revision exists");
+        QTest::newRow("staging name is a folder")
+            << 3 << plain << QStringLiteral("0003.write/") << QStringLiteral("Invalid staging artifact");
+        QTest::newRow("leftover staging file") << 3 << plain << QStringLiteral("0003.write") << QString();
+    }
+
+    void revisionsAreWrittenWithinTheirLimits() {
+        QFETCH(int, number);
+        QFETCH(QByteArray, revision);
+        QFETCH(QString, inTheWay);
+        QFETCH(QString, expected);
+        QTemporaryDir state;
+        const QString name = QStringLiteral("%1.json").arg(number, 4, 10, QLatin1Char('0'));
+        if (inTheWay.endsWith(QLatin1Char('/')))
+            QVERIFY(QDir(state.path()).mkdir(inTheWay.chopped(1)));
+        else if (!inTheWay.isEmpty())
+            writeFile(QDir(state.path()).filePath(inTheWay), "earlier");
+        const Json json = Json::parse(revision.replace('\'', '"').toStdString());
+        QCOMPARE(failure<StateError>([&] { CheckpointJournalFiles::writeRevision(state.path(), number, json); }),
+                 expected);
+        const QString written = QDir(state.path()).filePath(name);
+        if (expected.isEmpty()) {
+            QCOMPARE(readFile(written), QByteArray::fromStdString(json.dump()));
+            QVERIFY(!QFileInfo::exists(QDir(state.path()).filePath(name.chopped(5) + QStringLiteral(".write"))));
+        } else if (inTheWay == name) {
+            QCOMPARE(readFile(written), QByteArray("earlier"));
+        } else {
+            QVERIFY(!QFileInfo::exists(written));
+        }
+        if (inTheWay.endsWith(QLatin1Char('/')))
+            QVERIFY(QFileInfo(QDir(state.path()).filePath(inTheWay)).isDir());
     }
 
     void aLeftoverStagingFileIsReplaced() {
