@@ -442,11 +442,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QByteArray plain("{'stage': 'processing'}");
         QTest::newRow("255 of any kind") << 255 << plain << QString() << QString();
-        QTest::newRow("256 of any kind") << 256 << plain << QString() << QStringLiteral("Checkpoint limit exceeded");
-        QTest::newRow("256 retiring") << 256 << QByteArray("{'stage': 'delivered', 'retired': true}")
-                                      << QString() << QString();
+        QTest::newRow("256 of any kind")
+            << 256 << plain << QString() << QStringLiteral("Checkpoint limit exceeded");
+        QTest::newRow("256 retiring")
+            << 256 << QByteArray("{'stage': 'delivered', 'retired': true}") << QString() << QString();
         QTest::newRow("257 settling writers")
-            << 257 << QByteArray("{'stage': 'outputVerified', 'writersStopped': true}") << QString() << QString();
+            << 257 << QByteArray("{'stage': 'outputVerified', 'writersStopped': true}") << QString()
+            << QString();
         QTest::newRow("257 settled at source ready")
             << 257 << QByteArray("{'stage': 'sourceReady', 'writersStopped': true}") << QString()
             << QStringLiteral("Checkpoint limit exceeded");
@@ -454,8 +456,8 @@ private Q_SLOTS:
                                       << QString() << QStringLiteral("Checkpoint limit exceeded");
         QTest::newRow("over 256 KiB") << 3 << QByteArray("{'pad': '" + QByteArray(262'144, 'x') + "'}")
                                       << QString() << QStringLiteral("Checkpoint limit exceeded");
-        QTest::newRow("revision there") << 3 << plain << QStringLiteral("0003.json")
-                                        << QStringLiteral("Checkpoint revision exists");
+        QTest::newRow("revision there")
+            << 3 << plain << QStringLiteral("0003.json") << QStringLiteral("Checkpoint revision exists");
         QTest::newRow("staging name is a folder")
             << 3 << plain << QStringLiteral("0003.write/") << QStringLiteral("Invalid staging artifact");
         QTest::newRow("leftover staging file") << 3 << plain << QStringLiteral("0003.write") << QString();
@@ -473,12 +475,14 @@ private Q_SLOTS:
         else if (!inTheWay.isEmpty())
             writeFile(QDir(state.path()).filePath(inTheWay), "earlier");
         const Json json = Json::parse(revision.replace('\'', '"').toStdString());
-        QCOMPARE(failure<StateError>([&] { CheckpointJournalFiles::writeRevision(state.path(), number, json); }),
-                 expected);
+        QCOMPARE(
+            failure<StateError>([&] { CheckpointJournalFiles::writeRevision(state.path(), number, json); }),
+            expected);
         const QString written = QDir(state.path()).filePath(name);
         if (expected.isEmpty()) {
             QCOMPARE(readFile(written), QByteArray::fromStdString(json.dump()));
-            QVERIFY(!QFileInfo::exists(QDir(state.path()).filePath(name.chopped(5) + QStringLiteral(".write"))));
+            QVERIFY(
+                !QFileInfo::exists(QDir(state.path()).filePath(name.chopped(5) + QStringLiteral(".write"))));
         } else if (inTheWay == name) {
             QCOMPARE(readFile(written), QByteArray("earlier"));
         } else {
