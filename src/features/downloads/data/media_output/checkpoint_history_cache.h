@@ -31,6 +31,7 @@ public:
     // The digests of the validated history of `identity`, oldest first;
     // empty when none is known.
     std::vector<QByteArray> validated(const Identity& identity);
+    // Replaces what is kept for `identity`; an empty history forgets it.
     void remember(const Identity& identity, std::vector<QByteArray> digests);
 
 private:
