@@ -1,5 +1,6 @@
 // Journal reads and the overhead of the service over a bare ffmpeg remux.
 #include "core/platform/timer_source.h"
+#include "features/downloads/data/media_output/checkpoint_history_cache.h"
 #include "features/downloads/data/media_output/checkpoint_journal_files.h"
 #include "features/downloads/data/media_output/engine_step_stats.h"
 #include "features/downloads/data/media_output/h264_hardware_encoder.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <qcorotask.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -87,6 +89,17 @@ void BM_ValidateJournalOf256Revisions(benchmark::State& state) {
         benchmark::DoNotOptimize(CheckpointJournalFiles::readLatest(folder, 1, workspace));
 }
 
+// The first read of a journal in a process, as after a restart: every
+// revision is parsed and checked.
+void BM_ValidateUnseenJournalOf256Revisions(benchmark::State& state) {
+    const QString workspace = QFileInfo(journalled().path()).canonicalFilePath();
+    const QString folder = QDir(workspace).filePath(MediaOutputCheckpoint::kStateFolder);
+    for (auto _ : state) {
+        CheckpointHistoryCache::instance().remember({folder, 1, workspace}, {});
+        benchmark::DoNotOptimize(CheckpointJournalFiles::readLatest(folder, 1, workspace));
+    }
+}
+
 // Separate video and audio of about KORVEL_BENCH_REMUX_MB megabytes (1024 by default).
 struct RemuxSources {
     QTemporaryDir folder;
@@ -139,21 +152,50 @@ QStringList bareRemuxArguments(const RemuxSources& sources, const QString& outpu
             output};
 }
 
-// Seconds of one bare ffmpeg remux into a fresh folder.
-double bareRemux(const RemuxSources& sources) {
-    QTemporaryDir out;
-    ::sync();
-    QElapsedTimer timer;
-    timer.start();
-    runFfmpeg(bareRemuxArguments(sources, QDir(out.path()).filePath(QStringLiteral("video.mkv"))));
-    return double(timer.nsecsElapsed()) / 1e9;
+// Wall and CPU seconds of one timed step. The CPU time is this process's
+// and that of the child processes it reaped meanwhile (ffmpeg, ffprobe);
+// `own` is this process's alone.
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+    double own = 0;
+};
+
+double timevalSeconds(const timeval& t) {
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
 }
 
-// Seconds of the service's remux of the same sources, probes and
-// verification included. With `handedOver`, the sources were probed before,
-// as the download engine probes what it hands over, and the service reuses
-// those probes.
-double serviceRemux(const RemuxSources& sources, bool handedOver) {
+double cpuSecondsOf(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return timevalSeconds(usage.ru_utime) + timevalSeconds(usage.ru_stime);
+}
+
+template <class F> Cost measured(F step) {
+    const double ownBefore = cpuSecondsOf(RUSAGE_SELF);
+    const double childrenBefore = cpuSecondsOf(RUSAGE_CHILDREN);
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    const double wall = double(timer.nsecsElapsed()) / 1e9;
+    const double own = cpuSecondsOf(RUSAGE_SELF) - ownBefore;
+    return {wall, own + cpuSecondsOf(RUSAGE_CHILDREN) - childrenBefore, own};
+}
+
+// One bare ffmpeg remux into a fresh folder.
+Cost bareRemux(const RemuxSources& sources) {
+    QTemporaryDir out;
+    ::sync();
+    return measured([&] {
+        runFfmpeg(bareRemuxArguments(sources, QDir(out.path()).filePath(QStringLiteral("video.mkv"))));
+    });
+}
+
+// The service's remux of the same sources, probes and verification
+// included. With `handedOver`, the sources were probed before, as the
+// download engine probes what it hands over, and the service reuses those
+// probes.
+Cost serviceRemux(const RemuxSources& sources, bool handedOver) {
     QTemporaryDir work;
     const QString video = QDir(work.path()).filePath(QStringLiteral("video.mkv"));
     const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.mka"));
@@ -177,10 +219,7 @@ double serviceRemux(const RemuxSources& sources, bool handedOver) {
             benchmark::DoNotOptimize(wait(engineProbe->probe(input)));
     }
     ::sync();
-    QElapsedTimer timer;
-    timer.start();
-    benchmark::DoNotOptimize(wait(service->process(inputs, request)));
-    return double(timer.nsecsElapsed()) / 1e9;
+    return measured([&] { benchmark::DoNotOptimize(wait(service->process(inputs, request))); });
 }
 
 double median(std::vector<double> values) {
@@ -192,13 +231,17 @@ double median(std::vector<double> values) {
 // The service's remux against the same bare ffmpeg command, both in each
 // iteration, taking turns at going first, with the disk flushed before each
 // so that both meet the same cache and writeback. The time is the
-// service's; "ratio" is the median service time over the median bare time.
+// service's. "ratio" and "cpu_ratio" are the medians, over the iterations,
+// of the service's wall and CPU time over the bare command's in the same
+// iteration: pairs taken side by side cancel most of what a loaded machine
+// adds. "own_cpu_s" is the CPU time of this process alone during the
+// service's run.
 // Argument 1: the sources come probed from the download engine.
 void BM_ServiceRemuxAgainstBareFfmpeg(benchmark::State& state) {
     const RemuxSources& sources = remuxSources();
     const bool handedOver = state.range(0) == 1;
-    std::vector<double> bare;
-    std::vector<double> service;
+    std::vector<Cost> bare;
+    std::vector<Cost> service;
     for (auto _ : state) {
         const bool bareFirst = bare.size() % 2 == 0;
         if (bareFirst)
@@ -206,11 +249,18 @@ void BM_ServiceRemuxAgainstBareFfmpeg(benchmark::State& state) {
         service.push_back(serviceRemux(sources, handedOver));
         if (!bareFirst)
             bare.push_back(bareRemux(sources));
-        state.SetIterationTime(service.back());
+        state.SetIterationTime(service.back().wall);
     }
-    state.counters["bare_median_s"] = median(bare);
-    state.counters["service_median_s"] = median(service);
-    state.counters["ratio"] = median(service) / median(bare);
+    const auto medianOf = [&](const auto& value) {
+        std::vector<double> values;
+        for (size_t i = 0; i < service.size(); ++i)
+            values.push_back(value(bare[i], service[i]));
+        return median(values);
+    };
+    state.counters["bare_s"] = medianOf([](const Cost& b, const Cost&) { return b.wall; });
+    state.counters["ratio"] = medianOf([](const Cost& b, const Cost& s) { return s.wall / b.wall; });
+    state.counters["cpu_ratio"] = medianOf([](const Cost& b, const Cost& s) { return s.cpu / b.cpu; });
+    state.counters["own_cpu_s"] = medianOf([](const Cost&, const Cost& s) { return s.own; });
 }
 
 } // namespace
@@ -220,6 +270,10 @@ BENCHMARK(BM_ReadJournalOf256Revisions)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ValidateJournalOf256Revisions)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ValidateUnseenJournalOf256Revisions)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);

@@ -2,6 +2,7 @@
 
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
+#include "features/downloads/data/media_output/checkpoint_history_cache.h"
 #include "features/downloads/data/media_output/checkpoint_revision_rules.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
 
@@ -34,8 +35,9 @@ QString numbered(int number, const char* suffix) {
 // A revision file of the state folder, opened relative to the folder and
 // never through a link, read into `buffer` (kept from file to file). One
 // byte more than a revision may hold is read so that an oversized file shows.
-QByteArray readNoFollow(int folder, const QByteArray& name, const QString& path, QByteArray& buffer) {
-    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+QByteArray readNoFollow(int folder, const QString& stateDirectory, const QString& name, QByteArray& buffer) {
+    const QString path = stateDirectory + QLatin1Char('/') + name;
+    const int fd = ::openat(folder, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         failSystem(QStringLiteral("open"), path);
     buffer.resize(MediaOutputCheckpoint::kMaxRevisionBytes + 1);
@@ -69,6 +71,13 @@ bool isPlainFile(int folder, const dirent& entry, const QString& stateDirectory)
     return S_ISREG(st.st_mode);
 }
 
+Json parseRevision(const QByteArray& bytes) {
+    Json revision = parseJsonLenient(bytes);
+    if (revision.is_discarded() || !revision.is_object())
+        throw JsonFieldTypeError(QStringLiteral("A checkpoint revision must be a JSON object"));
+    return revision;
+}
+
 } // namespace
 
 std::optional<Json> readLatest(const QString& stateDirectory, qint64 downloadId, const QString& workspace) {
@@ -95,21 +104,42 @@ std::optional<Json> readLatest(const QString& stateDirectory, qint64 downloadId,
         revisions << name;
     }
     std::sort(revisions.begin(), revisions.end());
+    // Revisions that hash as a validated history of this lease's identity
+    // need no second parse and check; from the first one that differs on,
+    // each is checked against its predecessor as ever.
+    const CheckpointHistoryCache::Identity identity{stateDirectory, downloadId, workspace};
+    CheckpointHistoryCache& history = CheckpointHistoryCache::instance();
+    const std::vector<QByteArray> known = history.validated(identity);
+    std::vector<QByteArray> digests;
+    digests.reserve(size_t(revisions.size()));
     std::optional<Json> previous;
+    // Two buffers in turn, so the bytes of the revision before stay readable.
     QByteArray buffer;
+    QByteArray spare;
+    QByteArray previousBytes;
+    bool matching = true;
     for (int i = 0; i < revisions.size(); ++i) {
         if (revisions[i] != numbered(i, ".json"))
             throw FormatError(QStringLiteral("Invalid checkpoint sequence"));
-        const QByteArray bytes = readNoFollow(::dirfd(dir.get()), QFile::encodeName(revisions[i]),
-                                              QDir(stateDirectory).filePath(revisions[i]), buffer);
+        const QByteArray bytes = readNoFollow(::dirfd(dir.get()), stateDirectory, revisions[i], buffer);
         if (bytes.size() > MediaOutputCheckpoint::kMaxRevisionBytes)
             throw FormatError(QStringLiteral("Invalid checkpoint sequence"));
-        Json revision = parseJsonLenient(bytes);
-        if (revision.is_discarded() || !revision.is_object())
-            throw JsonFieldTypeError(QStringLiteral("A checkpoint revision must be a JSON object"));
+        digests.push_back(CheckpointHistoryCache::digestOf(bytes));
+        if (matching && size_t(i) < known.size() && known[size_t(i)] == digests.back()) {
+            previousBytes = bytes;
+            buffer.swap(spare);
+            continue;
+        }
+        if (matching && i > 0)
+            previous = parseRevision(previousBytes);
+        matching = false;
+        Json revision = parseRevision(bytes);
         CheckpointRevisionRules::validate(revision, i, previous, downloadId, workspace);
         previous = std::move(revision);
     }
+    if (matching && !revisions.isEmpty())
+        previous = parseRevision(previousBytes);
+    history.remember(identity, std::move(digests));
     return previous;
 }
 

@@ -19,9 +19,10 @@ H264HardwareEncoder::H264HardwareEncoder(Environment environment)
 
 H264HardwareEncoder::~H264HardwareEncoder() = default;
 
+// The hardware H.264 encoders that Debian's ffmpeg is built with; AMF is
+// not among them, so testing it would only cost a failing run.
 const QStringList& H264HardwareEncoder::candidates() {
-    static const QStringList names{QStringLiteral("h264_nvenc"), QStringLiteral("h264_qsv"),
-                                   QStringLiteral("h264_amf")};
+    static const QStringList names{QStringLiteral("h264_nvenc"), QStringLiteral("h264_qsv")};
     return names;
 }
 

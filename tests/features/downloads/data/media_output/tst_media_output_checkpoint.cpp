@@ -1,4 +1,5 @@
 #include "core/utils/files/file_system_exception.h"
+#include "features/downloads/data/media_output/checkpoint_journal_files.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
 #include "features/downloads/data/media_output/media_output_retention.h"
 #include "support/manual_clock.h"
@@ -52,7 +53,9 @@ MediaCheckpointOutcome mp4Outcome(const QString& name = QStringLiteral("out/vide
     return {name, QStringLiteral("mp4"), std::nullopt, std::nullopt};
 }
 
-// Runs the journal of a plain download up to verified outputs.
+// Runs the journal of a plain download up to verified outputs, then reads
+// it whole, so that later reads in this process meet a history that was
+// validated before.
 void verified(const QString& workspace) {
     writeFile(QDir(workspace).filePath(QStringLiteral("out/video.mp4")), QByteArray(500, 'o'));
     leased(workspace, [workspace](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
@@ -60,6 +63,7 @@ void verified(const QString& workspace) {
         co_await c->beginProcessing();
         QStringList names{QStringLiteral("out/video.mp4")};
         co_await c->recordVerifiedOutputs(names, mp4Outcome());
+        co_await c->read();
     });
 }
 
@@ -235,6 +239,8 @@ private Q_SLOTS:
         QTest::newRow("gap") << QStringLiteral("gap") << QStringLiteral("Invalid checkpoint sequence");
         QTest::newRow("torn") << QStringLiteral("torn") << QStringLiteral("<type>");
         QTest::newRow("edited") << QStringLiteral("edited") << QStringLiteral("Missing verified outputs");
+        QTest::newRow("last one edited")
+            << QStringLiteral("last edited") << QStringLiteral("Invalid delivery intent");
         QTest::newRow("foreign file")
             << QStringLiteral("foreign") << QStringLiteral("Unknown checkpoint artifact");
         QTest::newRow("too many revisions")
@@ -252,6 +258,13 @@ private Q_SLOTS:
         QTemporaryDir destination;
         verified(workspace.path());
         const QString second = stateFile(workspace.path(), QStringLiteral("0001.json"));
+        const auto rewrite = [&workspace](const QString& name, const char* from, const char* to) {
+            const QString path = stateFile(workspace.path(), name);
+            QByteArray text = readFile(path);
+            text.replace(from, to);
+            QFile::remove(path);
+            writeFile(path, text);
+        };
         if (damage == QStringLiteral("gap")) {
             QVERIFY(QFile::rename(second, stateFile(workspace.path(), QStringLiteral("0005.json"))));
         } else if (damage == QStringLiteral("torn")) {
@@ -259,13 +272,9 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadWrite));
             file.resize(file.size() / 2);
         } else if (damage == QStringLiteral("edited")) {
-            QFile file(second);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QByteArray text = file.readAll();
-            file.close();
-            text.replace("\"processing\"", "\"delivered\"");
-            QFile::remove(second);
-            writeFile(second, text);
+            rewrite(QStringLiteral("0001.json"), "\"processing\"", "\"delivered\"");
+        } else if (damage == QStringLiteral("last edited")) {
+            rewrite(QStringLiteral("0002.json"), "\"outputVerified\"", "\"delivered\"");
         } else if (damage == QStringLiteral("revisions")) {
             // 259 revision files, one more than a journal may hold.
             for (int i = 3; i < 259; ++i)
@@ -384,6 +393,103 @@ private Q_SLOTS:
         });
         QCOMPARE(message, expected);
         QCOMPARE(toString(recovery(workspace.path(), destination.path())), QStringLiteral("invalid"));
+    }
+
+    // A journal this process validated whole is still foreign to a lease of
+    // another download, and to another workspace it was copied into.
+    void aValidatedJournalIsForeignToAnotherLease_data() {
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("another download") << false << kDownload + 1;
+        QTest::newRow("another workspace") << true << kDownload;
+    }
+
+    void aValidatedJournalIsForeignToAnotherLease() {
+        QFETCH(bool, copied);
+        QFETCH(qint64, id);
+        QTemporaryDir workspace;
+        QTemporaryDir elsewhere;
+        verified(workspace.path());
+        QString leasedPath = workspace.path();
+        if (copied) {
+            const QDir state(QDir(workspace.path()).filePath(MediaOutputCheckpoint::kStateFolder));
+            QVERIFY(QDir(elsewhere.path()).mkdir(MediaOutputCheckpoint::kStateFolder));
+            for (const QString& name : state.entryList(QDir::Files | QDir::Hidden))
+                QVERIFY(QFile::copy(state.filePath(name), stateFile(elsewhere.path(), name)));
+            leasedPath = elsewhere.path();
+        }
+        QString message;
+        leased(
+            leasedPath,
+            [&message](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                try {
+                    co_await c->read();
+                } catch (const DomainError& e) {
+                    message = e.message();
+                }
+            },
+            id);
+        QCOMPARE(message, QStringLiteral("Foreign checkpoint"));
+    }
+
+    // What a revision file may be written as: the numbers past 255 are kept
+    // for retiring or settling a journal at its limit, nothing is written
+    // over, and a staging name that is not a plain file is left alone.
+    void revisionsAreWrittenWithinTheirLimits_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QByteArray>("revision");
+        QTest::addColumn<QString>("inTheWay");
+        QTest::addColumn<QString>("expected");
+        const QByteArray plain("{'stage': 'processing'}");
+        QTest::newRow("255 of any kind") << 255 << plain << QString() << QString();
+        QTest::newRow("256 of any kind")
+            << 256 << plain << QString() << QStringLiteral("Checkpoint limit exceeded");
+        QTest::newRow("256 retiring")
+            << 256 << QByteArray("{'stage': 'delivered', 'retired': true}") << QString() << QString();
+        QTest::newRow("257 settling writers")
+            << 257 << QByteArray("{'stage': 'outputVerified', 'writersStopped': true}") << QString()
+            << QString();
+        QTest::newRow("257 settled at source ready")
+            << 257 << QByteArray("{'stage': 'sourceReady', 'writersStopped': true}") << QString()
+            << QStringLiteral("Checkpoint limit exceeded");
+        QTest::newRow("258 retiring") << 258 << QByteArray("{'stage': 'delivered', 'retired': true}")
+                                      << QString() << QStringLiteral("Checkpoint limit exceeded");
+        QTest::newRow("over 256 KiB") << 3 << QByteArray("{'pad': '" + QByteArray(262'144, 'x') + "'}")
+                                      << QString() << QStringLiteral("Checkpoint limit exceeded");
+        QTest::newRow("revision there")
+            << 3 << plain << QStringLiteral("0003.json") << QStringLiteral("Checkpoint revision exists");
+        QTest::newRow("staging name is a folder")
+            << 3 << plain << QStringLiteral("0003.write/") << QStringLiteral("Invalid staging artifact");
+        QTest::newRow("leftover staging file") << 3 << plain << QStringLiteral("0003.write") << QString();
+    }
+
+    void revisionsAreWrittenWithinTheirLimits() {
+        QFETCH(int, number);
+        QFETCH(QByteArray, revision);
+        QFETCH(QString, inTheWay);
+        QFETCH(QString, expected);
+        QTemporaryDir state;
+        const QString name = QStringLiteral("%1.json").arg(number, 4, 10, QLatin1Char('0'));
+        if (inTheWay.endsWith(QLatin1Char('/')))
+            QVERIFY(QDir(state.path()).mkdir(inTheWay.chopped(1)));
+        else if (!inTheWay.isEmpty())
+            writeFile(QDir(state.path()).filePath(inTheWay), "earlier");
+        const Json json = Json::parse(revision.replace('\'', '"').toStdString());
+        QCOMPARE(
+            failure<StateError>([&] { CheckpointJournalFiles::writeRevision(state.path(), number, json); }),
+            expected);
+        const QString written = QDir(state.path()).filePath(name);
+        if (expected.isEmpty()) {
+            QCOMPARE(readFile(written), QByteArray::fromStdString(json.dump()));
+            QVERIFY(
+                !QFileInfo::exists(QDir(state.path()).filePath(name.chopped(5) + QStringLiteral(".write"))));
+        } else if (inTheWay == name) {
+            QCOMPARE(readFile(written), QByteArray("earlier"));
+        } else {
+            QVERIFY(!QFileInfo::exists(written));
+        }
+        if (inTheWay.endsWith(QLatin1Char('/')))
+            QVERIFY(QFileInfo(QDir(state.path()).filePath(inTheWay)).isDir());
     }
 
     void aLeftoverStagingFileIsReplaced() {

@@ -175,8 +175,7 @@ private Q_SLOTS:
         encoder.recordFailure(QStringLiteral("h264_qsv"));
         QCOMPARE(waitTask(encoder.resolve(ffmpeg)).value_or(QString()), QStringLiteral("h264_qsv"));
         encoder.retire(QStringLiteral("h264_qsv"));
-        QVERIFY(waitTask(encoder.resolve(ffmpeg)).value_or(QStringLiteral("h264_amf")) ==
-                QStringLiteral("h264_amf"));
+        QVERIFY(!waitTask(encoder.resolve(ffmpeg)));
         encoder.applySwitch(true);
         QVERIFY(!waitTask(encoder.resolve(ffmpeg)));
         QVERIFY(
