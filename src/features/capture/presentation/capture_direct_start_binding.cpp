@@ -30,11 +30,11 @@ void bindCaptureDirectStart(CaptureDownloadCoordinator::Services& services,
         if (controller && controller->services().rememberExtraction)
             controller->services().rememberExtraction(std::move(url), std::move(info));
     };
-    services.cookiesFileForUrl = [home](QString url) -> QCoro::Task<std::optional<QString>> {
+    services.cookiesFileForUrl = [home](QString url) -> QCoro::Task<std::shared_ptr<const CookieLeaseFile>> {
         const std::shared_ptr<HomeDownloadController> controller = home();
         if (!controller || !controller->services().cookiesFileForUrl)
-            co_return std::nullopt;
-        auto reading = controller->services().cookiesFileForUrl(std::move(url), false);
+            co_return std::shared_ptr<const CookieLeaseFile>();
+        auto reading = controller->services().cookiesFileForUrl(std::move(url));
         co_return co_await std::move(reading);
     };
     services.cookiesFromBrowser = [home, ask] {

@@ -1,5 +1,6 @@
 #include "features/capture/presentation/capture_download_coordinator.h"
 
+#include "core/auth/cookie_lease_file.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_lookups.h"
@@ -119,23 +120,25 @@ QCoro::Task<Result<VideoInfo>> CaptureDownloadCoordinator::resolveVideoInfo(QStr
         appLogger().info(QStringLiteral("[Capture] using cached extraction for: ") + cached->title);
         co_return Result<VideoInfo>::success(*cached);
     }
-    std::optional<QString> cookiesFile;
+    std::shared_ptr<const CookieLeaseFile> cookies;
     if (m_services.cookiesFileForUrl) {
         bool unreadable = false;
         try {
             auto reading = m_services.cookiesFileForUrl(url);
-            cookiesFile = co_await std::move(reading);
+            cookies = co_await std::move(reading);
         } catch (...) {
             unreadable = true;
         }
         if (!self)
             co_return Result<VideoInfo>::failure(AppException::download(QStringLiteral("capture closed")));
         if (unreadable)
-            cookiesFile = std::nullopt;
+            cookies.reset();
     }
+    const std::optional<QString> cookiesFile = cookies ? std::optional<QString>(cookies->path()) : std::nullopt;
     ExtractionRequest request;
     request.url = url;
     request.cookiesFile = cookiesFile;
+    request.cookiesFileLease = cookies;
     request.engine = m_services.settings ? m_services.settings().downloadEngine : DownloadEngine::ytdlpOnly;
     if (!cookiesFile && m_services.cookiesFromBrowser)
         request.cookiesFromBrowser = m_services.cookiesFromBrowser();

@@ -19,6 +19,7 @@
 namespace korvel {
 
 struct ActivePresetState;
+class CookieLeaseFile;
 class FloatingWindow;
 
 // The snapshot a popup request carries from the moment the main window took it.
@@ -38,12 +39,13 @@ public:
         // A failed download that will still be retried by itself.
         std::function<bool(qint64 downloadId)> willRetry;
 
-        // The extraction, shared with the home flow: its cache, the cookies
-        // of a URL (none), the browsers to read cookies from, the extractor.
+        // The extraction, shared with the home flow: its cache, the cookie
+        // file of a URL (a lease held for the run; none without cookies), the
+        // browsers to read cookies from, the extractor.
         std::function<SettingsState()> settings;
         std::function<std::optional<VideoInfo>(QString url)> cachedExtraction;
         std::function<void(QString url, VideoInfo info)> rememberExtraction;
-        std::function<QCoro::Task<std::optional<QString>>(QString url)> cookiesFileForUrl;
+        std::function<QCoro::Task<std::shared_ptr<const CookieLeaseFile>>(QString url)> cookiesFileForUrl;
         std::function<std::optional<QString>()> cookiesFromBrowser;
         std::function<QStringList()> cookiesFromBrowserFallbackChain;
         std::function<QCoro::Task<Result<VideoInfo>>(ExtractionRequest request)> extractVideoInfo;
