@@ -25,14 +25,23 @@ set(KORVEL_PCH_HEADERS
   <chrono> <functional> <map> <memory> <optional> <string> <vector>
   <nlohmann/json.hpp>)
 
-set(KORVEL_PCH_SOURCE ${CMAKE_BINARY_DIR}/korvel_pch.cpp)
-file(WRITE ${KORVEL_PCH_SOURCE} "// Carries the shared precompiled header.\n")
-add_library(korvel_pch STATIC ${KORVEL_PCH_SOURCE})
-target_link_libraries(korvel_pch PUBLIC Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
-set_target_properties(korvel_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_compile_options(korvel_pch PRIVATE ${KORVEL_COMMON_OPTIONS})
-target_compile_definitions(korvel_pch PRIVATE QT_NO_KEYWORDS)
-target_precompile_headers(korvel_pch PRIVATE ${KORVEL_PCH_HEADERS})
+# korvel_shared_pch(<target> [LIBS ...] HEADERS ...) compiles HEADERS once
+# into a precompiled header that targets reuse (KORVEL_PCH_TARGET names the
+# one a folder's targets take).
+function(korvel_shared_pch target)
+  cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
+  file(WRITE ${source} "// Carries a shared precompiled header.\n")
+  add_library(${target} STATIC ${source})
+  target_link_libraries(${target} PUBLIC Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(${target} PRIVATE ${KORVEL_COMMON_OPTIONS})
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+  target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+korvel_shared_pch(korvel_pch HEADERS ${KORVEL_PCH_HEADERS})
+set(KORVEL_PCH_TARGET korvel_pch)
 
 # Unity builds: each library and test program compiles as a few large units,
 # so the headers and templates they share are read and instantiated once per
@@ -98,7 +107,7 @@ function(korvel_apply_defaults target)
   target_compile_options(${target} PRIVATE ${KORVEL_COMMON_OPTIONS})
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_precompile_headers(${target} REUSE_FROM korvel_pch)
+  target_precompile_headers(${target} REUSE_FROM ${KORVEL_PCH_TARGET})
   korvel_skip_pch_for_empty_mocs(${target})
   korvel_apply_unity(${target})
 endfunction()
