@@ -49,6 +49,26 @@ QString translated(const QString& key, const QStringList& positional = {})
     return AppLocalizations::tr(key, positional, {{QStringLiteral("appName"), AppLocalizations::appName()}});
 }
 
+// Sends what analytics still holds and closes the database before the
+// installer replaces the program; each step is best effort.
+QCoro::Task<> settleBeforeInstallExit(std::weak_ptr<AnalyticsService> analytics, ProviderContainer* container)
+{
+    try {
+        if (const auto service = analytics.lock()) {
+            auto flushing = service->flush();
+            co_await std::move(flushing);
+        }
+    } catch (...) {
+    }
+    try {
+        if (container->exists(databaseProvider)) {
+            auto closing = container->read(databaseProvider).close();
+            co_await std::move(closing);
+        }
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 DesktopIntegration::DesktopIntegration(Options options, QObject* parent)
@@ -98,22 +118,7 @@ void DesktopIntegration::createUpdateNotifier()
         return held ? held->tryAcquireInstall() : AdmissionLease();
     };
     ProviderContainer* containerPointer = m_options.container;
-    auto beforeExit = [analytics, containerPointer]() -> QCoro::Task<> {
-        try {
-            if (const auto service = analytics.lock()) {
-                auto flushing = service->flush();
-                co_await std::move(flushing);
-            }
-        } catch (...) {
-        }
-        try {
-            if (containerPointer->exists(databaseProvider)) {
-                auto closing = containerPointer->read(databaseProvider).close();
-                co_await std::move(closing);
-            }
-        } catch (...) {
-        }
-    };
+    auto beforeExit = [analytics, containerPointer] { return settleBeforeInstallExit(analytics, containerPointer); };
     options.handoff = std::make_shared<UpdateInstallHandoff>(linuxUpdateInstallPlatform(
         beforeExit, [](const QString& reason) { SessionMarker::instance().stampEnded(reason); }, [] { hardExit(0); },
         brand.websiteUrl()));

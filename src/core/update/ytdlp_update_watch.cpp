@@ -123,6 +123,7 @@ QCoro::Task<Done> YtdlpUpdateWatch::attempt(QString trigger, bool urgent)
 
 QCoro::Task<void> YtdlpUpdateWatch::reportVersions()
 {
+    QPointer<YtdlpUpdateWatch> self(this);
     QVariantMap properties;
     try {
         properties.insert(QStringLiteral("auto_update"), m_collaborators.autoUpdateEnabled());
@@ -139,6 +140,8 @@ QCoro::Task<void> YtdlpUpdateWatch::reportVersions()
         } catch (...) {
             probed = false;
         }
+        if (!self)
+            co_return;
         properties.insert(key, probed ? probe.version.value_or(QStringLiteral("unknown")) : QStringLiteral("unknown"));
         properties.insert(key + QStringLiteral("_location"), probed ? toString(probe.location) : QStringLiteral("missing"));
     }

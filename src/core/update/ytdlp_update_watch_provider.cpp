@@ -17,6 +17,16 @@ bool liesInside(const QString& path, const QString& folder)
     const QString prefix = QDir::cleanPath(folder) + QLatin1Char('/');
     return QDir::cleanPath(path).startsWith(prefix);
 }
+
+// The watch may drop its collaborators while a probe runs: the manager travels
+// in this frame, not in the caller's closure.
+QCoro::Task<ToolProbe> probeWhileManagerLives(QPointer<BinaryManager> manager, BinaryType type)
+{
+    if (!manager)
+        throw std::runtime_error("The tool manager was disposed");
+    auto probe = probeManagedTool(*manager, type);
+    co_return co_await std::move(probe);
+}
 } // namespace
 
 QCoro::Task<ToolProbe> probeManagedTool(BinaryManager& manager, BinaryType type)
@@ -57,12 +67,7 @@ const Provider<YtdlpUpdateWatch> ytdlpUpdateWatchProvider(QStringLiteral("ytdlpU
     collaborators.readUpdateHistory = [history] { return history->getHistoryForType(BinaryType::ytDlp); };
     collaborators.hasActiveDownloads = activity.anyRunning;
     collaborators.autoUpdateEnabled = environment.autoUpdateYtdlp ? environment.autoUpdateYtdlp : [] { return true; };
-    collaborators.probeTool = [manager](BinaryType type) -> QCoro::Task<ToolProbe> {
-        if (!manager)
-            throw std::runtime_error("The tool manager was disposed");
-        auto probe = probeManagedTool(*manager, type);
-        co_return co_await std::move(probe);
-    };
+    collaborators.probeTool = [manager](BinaryType type) { return probeWhileManagerLives(manager, type); };
     collaborators.trackEvent = environment.track ? environment.track : [](const QString&, const QVariantMap&) {};
     auto watch = std::make_shared<YtdlpUpdateWatch>(std::move(collaborators), environment.clock, environment.timers);
     ref.onDispose([raw = watch.get()] { raw->dispose(); });

@@ -92,6 +92,37 @@ private Q_SLOTS:
         waitTask(watch.periodic());
         QCOMPARE(events.size(), 1);
     }
+
+    // Invalidating the tools while the report waits on a tool's version drops
+    // the watch; the report must end without touching it again.
+    void aReportOutlivingItsWatchEndsQuietly()
+    {
+        QList<QString> events;
+        ToolsEnvironment environment;
+        environment.clock = m_bed->clock;
+        environment.timers = m_bed->timers;
+        environment.preferences = m_bed->preferences;
+        environment.track = [&events](const QString& name, const QVariantMap&) { events.append(name); };
+        // A legacy ffmpeg with no version note: its version comes from running it.
+        const QDir legacy(legacyFolder());
+        writeExecutable(legacy.filePath(executableName(BinaryType::ffmpeg)),
+                        fakeToolFor(BinaryType::ffmpeg, QStringLiteral("ffmpeg version 6.1")));
+        writeExecutable(legacy.filePath(ffprobeExecutableName()),
+                        fakeTool(QStringLiteral("ffprobe version 6.1"), ffprobeMinimumBytes()));
+        m_manager = m_bed->manager(supportFolder(), m_bed->catalog(true, supportFolder() + QStringLiteral("/bin")),
+                                   legacyFolder());
+        auto container = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{toolsEnvironmentProvider.overrideWithValue(environment),
+                                          binaryManagerProvider.overrideWithShared(m_manager)});
+
+        auto report = container->read(ytdlpUpdateWatchProvider).reportVersions();
+        QVERIFY(!report.isReady());
+        container.reset();
+        waitTask(std::move(report));
+        QVERIFY(events.isEmpty());
+        QCOMPARE(waitTask(probeManagedTool(*m_manager, BinaryType::ffmpeg)).version.value_or(QString()),
+                 QStringLiteral("6.1"));
+    }
 };
 
 KORVEL_TEST_CLASS(UpdateWatchProviderTest);

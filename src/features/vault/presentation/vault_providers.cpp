@@ -23,6 +23,14 @@ QString vaultDownloadWorkspaceRoot(ProviderRef& ref) {
     return QDir(ref.watch(pathServiceProvider).temporaryDirectory())
         .filePath(brandName(BrandConfig::current().brand()) + QStringLiteral("_downloads"));
 }
+
+QCoro::Task<> prepareVaultFolders(std::shared_ptr<const VaultPathResolver> paths,
+                                  std::shared_ptr<VaultReconciliationService> reconciliation) {
+    auto laying = paths->ensureLayout();
+    co_await std::move(laying);
+    auto reconciling = reconciliation->runStartupReconciliation();
+    co_await std::move(reconciling);
+}
 } // namespace
 
 const Provider<VaultPathResolver> vaultPathsProvider(QStringLiteral("vaultPathsProvider"), [](ProviderRef& ref) {
@@ -86,10 +94,7 @@ const Provider<VaultNotifier> vaultNotifierProvider(QStringLiteral("vaultNotifie
     // The folders exist and the journals agree with them before anything can be unlocked or moved.
     const std::shared_ptr<const VaultPathResolver> paths = deps.paths;
     const std::shared_ptr<VaultReconciliationService> reconciliation = ref.watchShared(vaultReconciliationServiceProvider);
-    deps.maintenance = [paths, reconciliation]() -> QCoro::Task<> {
-        co_await paths->ensureLayout();
-        co_await reconciliation->runStartupReconciliation();
-    };
+    deps.maintenance = [paths, reconciliation] { return prepareVaultFolders(paths, reconciliation); };
     return std::make_shared<VaultNotifier>(std::move(deps));
 });
 

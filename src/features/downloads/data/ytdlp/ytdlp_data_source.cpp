@@ -174,6 +174,29 @@ QCoro::Task<> writePromotionReceipt(QString prepared, QString name, QString save
         throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("youtube_promotion_receipt_write_failed"));
     }
 }
+
+// Where one run's finished output goes; copied into the publishing coroutine
+// so that it outlives the handoff that asked for it.
+struct WorkspacePublication {
+    QString workspace;
+    QString saveFolder;
+    qint64 downloadId = 0;
+    bool youtube = false;
+    bool usedHlsFallback = false;
+};
+
+QCoro::Task<QString> publishFromWorkspace(WorkspacePublication where, QString output, QString name) {
+    if (!isInsideFolder(output, where.workspace)) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The packaged output is outside its workspace"));
+    }
+    if (where.youtube) {
+        auto journaling = writePromotionReceipt(output, name, where.saveFolder, where.workspace, where.downloadId,
+                                                where.usedHlsFallback);
+        co_await std::move(journaling);
+    }
+    auto publishing = publishIntoSaveFolder(output, where.saveFolder, name);
+    co_return co_await std::move(publishing);
+}
 } // namespace
 
 struct YtDlpDataSource::Run {
@@ -787,17 +810,9 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
         }
     };
     const QString saveFolder = request.outputFolder;
-    const QString workspace = run->workspace;
-    const qint64 id = run->downloadId;
-    handoff.publish = [workspace, saveFolder, id, youtube, usedHlsFallback](QString output, QString name) -> QCoro::Task<QString> {
-        if (!isInsideFolder(output, workspace)) {
-            throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The packaged output is outside its workspace"));
-        }
-        if (youtube) {
-            auto journaling = writePromotionReceipt(output, name, saveFolder, workspace, id, usedHlsFallback);
-            co_await std::move(journaling);
-        }
-        co_return co_await publishIntoSaveFolder(output, saveFolder, name);
+    const WorkspacePublication where{run->workspace, saveFolder, run->downloadId, youtube, usedHlsFallback};
+    handoff.publish = [where](QString output, QString name) {
+        return publishFromWorkspace(where, std::move(output), std::move(name));
     };
     auto making = makeOutput(produced, mediaOutputRequestFor(request.options), saveFolder, std::move(handoff));
     const QString published = co_await std::move(making);
