@@ -15,7 +15,7 @@ using namespace korvel::test;
 
 namespace {
 
-using State = PlaylistExecutionState;
+using SessionState = PlaylistExecutionState;
 
 QSet<QString> keySet(const QStringList& keys)
 {

@@ -4,7 +4,7 @@
 
 namespace korvel::PlaylistExecutionDetailRules {
 
-using ItemState = PlaylistExecutionItemState;
+using RuleItemState = PlaylistExecutionItemState;
 
 QList<int> pageSizes()
 {
@@ -32,22 +32,22 @@ QList<qint64> downloadIdsFor(const PlaylistExecutionItem& item)
 bool isPlaceholderDeletable(const PlaylistExecutionItem& item)
 {
     switch (item.state) {
-    case ItemState::failed:
-    case ItemState::needsAttention:
-    case ItemState::missed:
-    case ItemState::cancelled: return true;
+    case RuleItemState::failed:
+    case RuleItemState::needsAttention:
+    case RuleItemState::missed:
+    case RuleItemState::cancelled: return true;
     default: return false;
     }
 }
 
 bool offersItemRetry(const PlaylistExecutionItem& item)
 {
-    return item.state == ItemState::failed || item.state == ItemState::needsAttention || item.state == ItemState::missed;
+    return item.state == RuleItemState::failed || item.state == RuleItemState::needsAttention || item.state == RuleItemState::missed;
 }
 
 bool showsItemProgress(const PlaylistExecutionItem& item)
 {
-    return item.state == ItemState::enriching || item.state == ItemState::extracting;
+    return item.state == RuleItemState::enriching || item.state == RuleItemState::extracting;
 }
 
 namespace {
@@ -73,19 +73,19 @@ QString trimmedOrEmpty(const std::optional<QString>& text)
 ItemLabel itemLabel(const PlaylistExecutionItem& item)
 {
     switch (item.state) {
-    case ItemState::skeleton: return skeletonLabel(item);
-    case ItemState::enriching: return {QStringLiteral("playlistExecution.loadingDetails")};
-    case ItemState::extracting: return {QStringLiteral("downloadStatus.extracting")};
-    case ItemState::queued: return {QStringLiteral("downloadStatus.queued")};
-    case ItemState::downloading: return {QStringLiteral("downloadStatus.active")};
-    case ItemState::postProcessing: return {QStringLiteral("downloadStatus.postProcessing")};
-    case ItemState::completed: return {QStringLiteral("downloadStatus.completed")};
-    case ItemState::failed:
-    case ItemState::needsAttention: return {QStringLiteral("downloadStatus.failed")};
-    case ItemState::missed: return {QStringLiteral("playlistExecution.missed")};
-    case ItemState::skipped: return {QStringLiteral("playlistExecution.skipped")};
-    case ItemState::cancelled: return {QStringLiteral("downloadStatus.cancelled")};
-    case ItemState::awaitingChoice: return {QStringLiteral("downloadStatus.awaitingChoice")};
+    case RuleItemState::skeleton: return skeletonLabel(item);
+    case RuleItemState::enriching: return {QStringLiteral("playlistExecution.loadingDetails")};
+    case RuleItemState::extracting: return {QStringLiteral("downloadStatus.extracting")};
+    case RuleItemState::queued: return {QStringLiteral("downloadStatus.queued")};
+    case RuleItemState::downloading: return {QStringLiteral("downloadStatus.active")};
+    case RuleItemState::postProcessing: return {QStringLiteral("downloadStatus.postProcessing")};
+    case RuleItemState::completed: return {QStringLiteral("downloadStatus.completed")};
+    case RuleItemState::failed:
+    case RuleItemState::needsAttention: return {QStringLiteral("downloadStatus.failed")};
+    case RuleItemState::missed: return {QStringLiteral("playlistExecution.missed")};
+    case RuleItemState::skipped: return {QStringLiteral("playlistExecution.skipped")};
+    case RuleItemState::cancelled: return {QStringLiteral("downloadStatus.cancelled")};
+    case RuleItemState::awaitingChoice: return {QStringLiteral("downloadStatus.awaitingChoice")};
     }
     return {QStringLiteral("downloadStatus.failed")};
 }
