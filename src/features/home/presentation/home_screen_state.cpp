@@ -69,8 +69,6 @@
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/website_download_preset.h"
-#include "features/library/data/library_root_service.h"
-#include "features/library/presentation/library_providers.h"
 #include "features/playback_types/playback_queue_notifier.h"
 #include "features/player/data/watch_progress_service.h"
 #include "features/playlists/data/playlist_execution_repository.h"
@@ -152,16 +150,15 @@ PresetEditService::Hooks presetHooks(HomeScreenPrompter::SnackBarSource snackBar
     return hooks;
 }
 
-// The header's popover opens over a root the user has already confirmed;
-// until the confirmation dialogs are bound here it asks nothing and an
-// unconfirmed root opens nothing.
-QCoro::Task<bool> libraryRootAlreadyConfirmed(std::shared_ptr<LibraryRootService> roots, QString root)
+// The header's popover opens over a confirmed Library Root: the same
+// confirmation, with its dialogs, that a download into the library asks for.
+QCoro::Task<bool> confirmLibraryRootForHeader(std::shared_ptr<HomeDownloadController> controller)
 {
-    auto checking = roots->isConfirmed(std::move(root));
-    const bool confirmed = co_await std::move(checking);
-    if (!confirmed)
-        appLogger().warning(QStringLiteral("[Library] The Library Root is not confirmed; the destination popover stays closed"));
-    co_return confirmed;
+    const std::shared_ptr<HomeLibraryServices> library = controller ? controller->services().library : nullptr;
+    if (!library || !library->ensureRootConfirmed)
+        co_return false;
+    auto confirming = library->ensureRootConfirmed();
+    co_return co_await std::move(confirming);
 }
 
 // Signs in to the site of an execution's source and retries it: nothing
@@ -231,10 +228,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);
     m_presetChip = std::make_unique<PresetChipModel>(m_edits);
     HomeHeaderLibraryBinding::Deps headerLibrary;
-    headerLibrary.ensureRootConfirmed = [&container](QPointer<QObject>) {
-        return libraryRootAlreadyConfirmed(container.readShared(libraryRootServiceProvider),
-                                           container.read(libraryRootProvider));
-    };
+    headerLibrary.ensureRootConfirmed = [controller = std::weak_ptr<HomeDownloadController>(m_controller)](
+                                            QPointer<QObject>) { return confirmLibraryRootForHeader(controller.lock()); };
     headerLibrary.showError = presetHooks(m_prompter->snackBarSource(), files).showError;
     m_headerLibrary = HomeHeaderLibraryBinding::bind(BrandConfig::current(), container, *m_automation,
                                                      std::move(headerLibrary));
