@@ -22,11 +22,13 @@ int osErrorCode(int errnoValue) {
     case EXDEV:
         return kErrorNotSameDevice;
     case ENOENT:
+    case ENOTDIR:
         return kErrorFileNotFound;
     case EACCES:
     case EPERM:
         return kErrorAccessDenied;
     case ENOSPC:
+    case EDQUOT:
         return kErrorDiskFull;
     case EBUSY:
     case ETXTBSY:

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 using namespace korvel;
 
 namespace {
@@ -195,6 +197,26 @@ private Q_SLOTS:
         QVERIFY(!test::waitTask(FileUtils::getAvailableBytes(dir.filePath(QStringLiteral("missing")))));
         QVERIFY(test::waitTask(FileUtils::hasEnoughSpace(1, dir.path())));
         QVERIFY(!test::waitTask(FileUtils::hasEnoughSpace(*available + (qint64(1) << 50), dir.path())));
+    }
+
+    // The codes the rest of the system matches: a missing file or folder,
+    // a full disk or quota, a taken name, another volume.
+    void errnoMapsToTheCodeThatMeansTheSame_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("code");
+        QTest::newRow("no such file") << ENOENT << kErrorFileNotFound;
+        QTest::newRow("a file where a folder was") << ENOTDIR << kErrorFileNotFound;
+        QTest::newRow("disk full") << ENOSPC << kErrorDiskFull;
+        QTest::newRow("quota reached") << EDQUOT << kErrorDiskFull;
+        QTest::newRow("name taken") << EEXIST << kErrorFileExists;
+        QTest::newRow("other volume") << EXDEV << kErrorNotSameDevice;
+        QTest::newRow("refused") << EACCES << kErrorAccessDenied;
+        QTest::newRow("anything else") << EIO << EIO;
+    }
+    void errnoMapsToTheCodeThatMeansTheSame() {
+        QFETCH(int, error);
+        QFETCH(int, code);
+        QCOMPARE(osErrorCode(error), code);
     }
 };
 
