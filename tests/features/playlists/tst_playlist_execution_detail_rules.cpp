@@ -1,4 +1,5 @@
 #include "features/playlists/domain/playlist_execution_detail_rules.h"
+#include "playlist_test_metatypes.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -9,7 +10,6 @@ using ItemState = PlaylistExecutionItemState;
 
 Q_DECLARE_METATYPE(ItemState)
 Q_DECLARE_METATYPE(Rules::ItemCardKind)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 // What the execution detail dialog derives from an execution and its items.
 class PlaylistExecutionDetailRulesTest : public QObject {

@@ -2,6 +2,7 @@
 #include "features/playlists/data/playlist_execution_item_rows.h"
 #include "features/playlists/data/playlist_execution_store.h"
 #include "features/playlists/domain/playlist_execution_cancel_question.h"
+#include "playlist_test_metatypes.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -10,8 +11,6 @@ using namespace korvel;
 
 using State = PlaylistExecutionState;
 using ItemState = PlaylistExecutionItemState;
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class PlaylistExecutionModelTest : public QObject {
     Q_OBJECT
