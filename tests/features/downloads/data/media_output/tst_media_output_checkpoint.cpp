@@ -623,6 +623,8 @@ private Q_SLOTS:
             << QStringLiteral("swapped") << QStringLiteral("Unowned scratch path");
         QTest::newRow("clean-up without a journal")
             << QStringLiteral("no journal") << QStringLiteral("No owned media checkpoint");
+        QTest::newRow("an owned source swapped for a link")
+            << QStringLiteral("source link") << QStringLiteral("Cleanup does not follow links");
     }
     void scratchThatIsNotOwnedIsRefused() {
         QFETCH(QString, kind);
@@ -658,6 +660,10 @@ private Q_SLOTS:
                 if (kind == QStringLiteral("swapped")) {
                     QDir().rmdir(scratch);
                     QFile::link(target, scratch);
+                }
+                if (kind == QStringLiteral("source link")) {
+                    QFile::remove(ws.filePath(QStringLiteral("video.mp4")));
+                    QFile::link(target, ws.filePath(QStringLiteral("video.mp4")));
                 }
                 co_await c->cleanupRetention(false);
             });
