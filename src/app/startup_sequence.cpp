@@ -659,8 +659,10 @@ void StartupSequence::loadRootView()
             window->hide();
         co_return;
     };
-    services.reportInstalledToolVersions = [this] { auto report = m_container->read(ytdlpUpdateWatchProvider).reportVersions(); };
-    services.launchUpdateWatch = [this] { auto launch = m_container->read(ytdlpUpdateWatchProvider).launch(); };
+    services.reportInstalledToolVersions = [this] {
+        detach(m_container->read(ytdlpUpdateWatchProvider).reportVersions(), m_gate);
+    };
+    services.launchUpdateWatch = [this] { detach(m_container->read(ytdlpUpdateWatchProvider).launch(), m_gate); };
     services.openExternalUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     services.closeSetupTelemetry = [this] { return m_container->read(binarySetupTelemetryProvider).closed(); };
     m_gate = new AppEntryGate(m_bridgeFailure, std::move(services), *m_profiler, *m_options.timers);
