@@ -124,12 +124,15 @@ function(korvel_area target)
   korvel_apply_defaults(${target})
 endfunction()
 
-# korvel_test(<name> [DEPS ...] [TIMEOUT s] [NOT_SANITIZED])
+# korvel_test(<name> [DEPS ...] [TIMEOUT s] [COST s] [NOT_SANITIZED])
 # Builds tests/<area>/tst_*.cpp into one executable run by CTest; every test
 # class registers itself with KORVEL_TEST_CLASS and runs in turn.
 # NOT_SANITIZED keeps a core or engine test out of the sanitizer builds.
+# COST is roughly how long the program runs: a fresh build folder has no
+# timings of its own, and CTest starts the costliest programs first, so the
+# longest one does not run alone at the end while the other cores wait.
 function(korvel_test name)
-  cmake_parse_arguments(ARG "NOT_SANITIZED" "TIMEOUT" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "NOT_SANITIZED" "TIMEOUT;COST" "DEPS;EXTRA_SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(exe tst_${name})
   add_executable(${exe} ${sources} ${ARG_EXTRA_SOURCES})
@@ -147,6 +150,9 @@ function(korvel_test name)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
+  endif()
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
