@@ -47,6 +47,8 @@ private Q_SLOTS:
     // Each automatic retry waits its back-off (1, 2, then 4 s of virtual
     // time) before yt-dlp runs again; past the budget of 3 the row fails for
     // good, and a retry the user asks for starts over with a fresh budget.
+    // yt-dlp runs for real, so the waits allow a loaded machine more than
+    // Qt's default 5 s.
     void automaticRetriesFollowTheBackoffUpToTheBudget() {
         EndToEnd e;
         auto timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
@@ -58,7 +60,7 @@ private Q_SLOTS:
         const auto plan = RetryDownloadPlan::tryFromJsonString(e.run.row(id).executionPlanJson);
         for (int attempt = 0; attempt < 3; ++attempt) {
             auto retrying = control->retryDownload(id, true, true, plan);
-            QTRY_COMPARE(timers->pendingCount(), size_t(1));
+            QTRY_COMPARE_WITH_TIMEOUT(timers->pendingCount(), size_t(1), 30000);
             const auto backoff = std::chrono::seconds(1 << attempt);
             timers->advance(backoff - std::chrono::milliseconds(1));
             QCoreApplication::processEvents();
@@ -66,7 +68,7 @@ private Q_SLOTS:
             KORVEL_COMPARE_ENUM(e.run.row(id).status, DownloadStatus::failed);
             timers->advance(std::chrono::milliseconds(1));
             QVERIFY(waitTask(std::move(retrying)).isSuccess());
-            QTRY_VERIFY(e.run.row(id).status == DownloadStatus::failed && !e.source->ownsDownloadWork(id));
+            QTRY_VERIFY_WITH_TIMEOUT(e.run.row(id).status == DownloadStatus::failed && !e.source->ownsDownloadWork(id), 30000);
             QCOMPARE(e.run.row(id).retryCount, attempt + 1);
         }
         // The budget is spent: the next automatic retry fails the row without a run.
