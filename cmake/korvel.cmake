@@ -48,11 +48,14 @@ set(KORVEL_PCH_TARGET korvel_pch)
 # unit rather than once per file. A file that cannot share a unit (names that
 # clash with a neighbour's) sets SKIP_UNITY_BUILD_INCLUSION. Off by default so
 # a file's compile errors point at the file; `make` turns it on, and checks
-# the units with tools/unity_clashes.py before it builds.
+# the units with tools/unity_clashes.py before it builds. Batches of 48 keep
+# most targets whole: the largest compile in a fifth less CPU time as one unit
+# than as four of 12, and two cores have no use for more, smaller units.
 option(KORVEL_UNITY_BUILD "Compile every target in batches of its sources" OFF)
-set(KORVEL_UNITY_BATCH 12 CACHE STRING "Sources per unity unit")
+set(KORVEL_UNITY_BATCH 48 CACHE STRING "Sources per unity unit")
 
 include(${CMAKE_CURRENT_LIST_DIR}/unity_exclusions.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/speed_critical.cmake)
 
 function(korvel_apply_unity target)
   if(NOT KORVEL_UNITY_BUILD)
@@ -121,6 +124,9 @@ function(korvel_area target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  if(NOT target IN_LIST KORVEL_SPEED_CRITICAL)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  endif()
   korvel_apply_defaults(${target})
 endfunction()
 

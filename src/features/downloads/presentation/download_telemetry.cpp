@@ -51,7 +51,7 @@ QString phaseOf(Code code) {
 
 // What the breadcrumb and the error event say of the failure: the message
 // with personal data scrubbed away.
-QString errorText(const DownloadEntity& row, const TextScrubber& scrub) {
+QString telemetryErrorText(const DownloadEntity& row, const TextScrubber& scrub) {
     const QString message = row.errorMessage.value_or(QStringLiteral("unknown"));
     return scrub ? scrub(message) : message;
 }
@@ -114,7 +114,7 @@ QString truncateForTelemetry(const QString& text) {
 QVariantMap buildDownloadErrorEvent(const DownloadEntity& row, bool terminal, const TextScrubber& scrub) {
     const DownloadErrorCode code = resolveTelemetryErrorCode(row);
     return {{QStringLiteral("method"), row.downloadMethod},
-            {QStringLiteral("error"), truncateForTelemetry(errorText(row, scrub))},
+            {QStringLiteral("error"), truncateForTelemetry(telemetryErrorText(row, scrub))},
             {QStringLiteral("error_code"), toString(code)},
             {QStringLiteral("error_phase"), classifyDownloadErrorPhase(row, code)},
             {QStringLiteral("platform"), row.platform},
@@ -264,7 +264,7 @@ void DownloadTelemetry::downloadFailed(const DownloadEntity& row, const Download
     takeEngineFacts(row.id);
     const DownloadErrorCode code = resolveTelemetryErrorCode(row);
     breadcrumb(QStringLiteral("Download failed"),
-               Json{{"error", errorText(row, m_sinks.scrub).toStdString()},
+               Json{{"error", telemetryErrorText(row, m_sinks.scrub).toStdString()},
                     {"method", row.downloadMethod.toStdString()}});
     track(QStringLiteral("download_error"), buildDownloadErrorEvent(row, !recovering, m_sinks.scrub));
     // What is downloaded into the vault is private: its failures are not reported.
