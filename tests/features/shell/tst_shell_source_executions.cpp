@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(f.executions.item(QStringLiteral("abnormal_death_count"), QStringLiteral("v-e1")), QStringLiteral("1"));
     }
 
-    void theFirstTickLeavesThisProcesssClaimsAlone()
+    void theFirstTickLeavesClaimsOfThisProcessAlone()
     {
         ExecutionShell f;
         f.executions.addSession(QStringLiteral("e1"));

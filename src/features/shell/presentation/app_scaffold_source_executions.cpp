@@ -9,6 +9,8 @@
 #include "features/source_execution/data/source_live_watch_processor.h"
 #include "features/source_execution/presentation/source_execution_providers.h"
 
+#include <stdexcept>
+
 namespace korvel {
 
 namespace {
