@@ -148,6 +148,27 @@ private Q_SLOTS:
         QCOMPARE(f.executions.item(QStringLiteral("abnormal_death_count"), QStringLiteral("v-e1")), QStringLiteral("1"));
     }
 
+    void dueWorkWaitsForTheStartupRecovery()
+    {
+        ExecutionShell f;
+        f.addAbandonedPreparation(QStringLiteral("e1"));
+        auto release = std::make_shared<std::promise<void>>();
+        auto busy = occupyDatabase(f.executions.db, release->get_future().share());
+        f.start();
+        for (int i = 0; i < 5; ++i) {
+            f.timers->advance(Microseconds(0));
+            QCoreApplication::processEvents();
+        }
+        // The first pass has its lease and waits; nothing due has run.
+        QVERIFY(f.shell->dueWorkRunning());
+        QCOMPARE(f.ticks, 0);
+        release->set_value();
+        waitTask(std::move(busy));
+        QVERIFY(f.driveDueWorkUntil([&f] { return f.ticks >= 1; }));
+        QVERIFY(f.shell->sourceExecutionRecoveryEnded());
+        QCOMPARE(f.executions.item(QStringLiteral("state"), QStringLiteral("v-e1")), QStringLiteral("skeleton"));
+    }
+
     void theFirstTickLeavesClaimsOfThisProcessAlone()
     {
         ExecutionShell f;
