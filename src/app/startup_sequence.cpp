@@ -88,7 +88,6 @@
 #include "core/platform/session_end_signals.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/shell_status_banners_binding.h"
-#include "features/source_execution/data/source_execution_repository.h"
 #include "features/shell/presentation/live_downloads_query.h"
 #include "core/platform/desktop/desktop_files.h"
 #include "core/ui/app_snack_bar.h"
@@ -736,10 +735,6 @@ void StartupSequence::createShell()
             co_return;
         auto closing = m_container->read(databaseProvider).close();
         co_await std::move(closing);
-    };
-    services.recoverAbandonedSourcePreparation = [this]() -> QCoro::Task<> {
-        auto recovering = m_container->read(sourceExecutionRepositoryProvider).recoverAbandonedPreparation();
-        co_await std::move(recovering);
     };
     services.readLiveDownloads = [this]() -> QCoro::Task<QList<DownloadEntity>> {
         auto reading = readLiveDownloads(m_container->read(databaseProvider));

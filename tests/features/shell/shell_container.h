@@ -1,25 +1,38 @@
 #pragma once
 
+#include "core/database/database_provider.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/source_execution/data/ytdlp_live_metadata_probe.h"
+#include "features/source_execution/presentation/source_execution_providers.h"
+#include "features/shell/presentation/app_scaffold_state.h"
+#include "features/source_execution/execution_tables.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
 #include "notifier_fixture.h"
 
+#include <QTest>
+
 namespace korvel::test {
 
-// A provider container with the downloads table in memory, virtual time and
-// preferences in memory: what a shell runs over in the tests.
+// A provider container with the downloads list in memory, the application
+// database in a temporary file, virtual time and preferences in memory: what a
+// shell runs over in the tests. Watched streams are live; every one asked is
+// on the air, and execution notifications are kept as toasts.
 struct ShellContainer {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
     std::shared_ptr<FakeQueueStore> store = std::make_shared<FakeQueueStore>();
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>(store);
+    ExecutionTables executions{clock};
     MemoryStore preferences;
+    QStringList liveProbes;
+    QStringList executionToasts;
     std::unique_ptr<ProviderContainer> container;
 
     explicit ShellContainer(QList<DownloadEntity> rows = {}, PreferenceEntries settings = {})
@@ -34,9 +47,52 @@ struct ShellContainer {
             downloadQueueStoreProvider.overrideWithShared(store),
             downloadLauncherProvider.overrideWithShared(launcher),
             homeDownloadControllerProvider.overrideWith([this](ProviderRef&) { return offlineHomeFlow(); }),
+            databaseProvider.overrideWithShared(executions.db),
+            sourceLiveMetadataProbeProvider.overrideWith([this](ProviderRef&) {
+                return std::make_shared<YtDlpLiveMetadataProbe>([this](QString url, int) -> QCoro::Task<YtDlpVideoInfo> {
+                    liveProbes << url;
+                    YtDlpVideoInfo info;
+                    info.id = url.section(QStringLiteral("v="), 1);
+                    info.liveStatus = QStringLiteral("is_live");
+                    co_return info;
+                });
+            }),
+            sourceExecutionDesktopProvider.overrideWith([this](ProviderRef&) {
+                SourceExecutionDesktop desktop;
+                desktop.isFocused = []() -> QCoro::Task<bool> { co_return false; };
+                desktop.showToast = [this](QString id, QString, QString, std::function<void()>) -> QCoro::Task<bool> {
+                    executionToasts << id;
+                    co_return true;
+                };
+                desktop.openExecution = [](const QString&) {};
+                return desktop;
+            }),
         });
     }
     ~ShellContainer() { container->dispose(); }
+
+    // Fires what is due now and lets the loop run, until `done` holds.
+    bool driveDueWorkUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 4000; ++i) {
+            timers->advance(Microseconds(0));
+            if (done())
+                return true;
+            QTest::qWait(5);
+        }
+        return done();
+    }
+    // Waits until the database has answered what was asked of it so far and
+    // the shell's due work is idle with nothing due now.
+    bool settleDueWork(const AppScaffoldState& shell)
+    {
+        executions.scalar(QStringLiteral("SELECT 1"));
+        const auto idle = [&shell] { return !shell.dueWorkRunning(); };
+        if (!driveDueWorkUntil(idle))
+            return false;
+        QCoreApplication::processEvents();
+        return driveDueWorkUntil(idle);
+    }
 
     // Nothing here reaches beyond the machine: every address extracts to media
     // with no format to take, so a popup's direct request goes to the home screen.

@@ -57,9 +57,6 @@ struct Recorded {
     std::shared_ptr<Latch> databaseClose;
     std::shared_ptr<Latch> dueWork;
     int ticks = 0;
-    std::shared_ptr<Latch> recovery;
-    bool recoveryFails = false;
-    int recoveries = 0;
 };
 
 ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
@@ -99,13 +96,6 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
         ++r->ticks;
         if (r->dueWork)
             co_await r->dueWork->wait();
-    };
-    s.recoverAbandonedSourcePreparation = [r]() -> QCoro::Task<> {
-        ++r->recoveries;
-        if (r->recovery)
-            co_await r->recovery->wait();
-        if (r->recoveryFails)
-            throw std::runtime_error("database is locked");
     };
     s.stampSessionEnded = [r](const QString& reason) { r->stamps << reason; };
     s.hardExit = [r] { ++r->exits; };
@@ -505,52 +495,22 @@ private Q_SLOTS:
     void wakesDuringATickCoalesceIntoOneMoreTick()
     {
         ShellFixture f;
-        // The first tick runs on the loop's next turn.
-        f.timers->advance(Microseconds(0));
-        QTRY_COMPARE(f.recorded->ticks, 1);
+        QVERIFY(f.settleDueWork(*f.shell));
+        const int before = f.recorded->ticks;
+        QVERIFY(before >= 1);
         f.recorded->dueWork = std::make_shared<Latch>();
         f.shell->onApplicationResumed();
-        f.timers->advance(Microseconds(0));
-        QTRY_COMPARE(f.recorded->ticks, 2);
+        QVERIFY(f.driveDueWorkUntil([&f, before] { return f.recorded->ticks == before + 1; }));
         for (int i = 0; i < 50; ++i)
             f.shell->onApplicationResumed();
         auto running = f.recorded->dueWork;
         f.recorded->dueWork.reset();
         running->open();
-        for (int i = 0; i < 5; ++i) {
-            f.timers->advance(Microseconds(0));
-            QCoreApplication::processEvents();
-        }
-        QTRY_COMPARE(f.recorded->ticks, 3);
+        QVERIFY(f.settleDueWork(*f.shell));
+        QCOMPARE(f.recorded->ticks, before + 2);
         f.timers->advance(std::chrono::seconds(1));
-        QCoreApplication::processEvents();
-        QCOMPARE(f.recorded->ticks, 3);
-    }
-
-    void dueWorkWaitsForTheSourceExecutionRecovery_data()
-    {
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("recovered") << false;
-        QTest::newRow("recovery failed") << true;
-    }
-    void dueWorkWaitsForTheSourceExecutionRecovery()
-    {
-        QFETCH(bool, fails);
-        auto recorded = std::make_shared<Recorded>();
-        recorded->recovery = std::make_shared<Latch>();
-        recorded->recoveryFails = fails;
-        ShellFixture f({}, {}, recorded);
-        for (int i = 0; i < 5; ++i) {
-            f.timers->advance(Microseconds(0));
-            QCoreApplication::processEvents();
-        }
-        QCOMPARE(recorded->recoveries, 1);
-        QCOMPARE(recorded->ticks, 0);
-        recorded->recovery->open();
-        f.timers->advance(Microseconds(0));
-        // A failed recovery leaves due work running.
-        QTRY_COMPARE(recorded->ticks, 1);
-        QCOMPARE(recorded->recoveries, 1);
+        QVERIFY(f.settleDueWork(*f.shell));
+        QCOMPARE(f.recorded->ticks, before + 2);
     }
 
     void progressTicksRunNoListenerOverTheList()

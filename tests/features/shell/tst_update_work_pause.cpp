@@ -5,6 +5,7 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <stdexcept>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -29,7 +30,18 @@ struct Fixture {
     QStringList surfaces;
     bool notificationShows = true;
     int installs = 0;
+    QMap<QString, SourceExecutionControlIntent> intents;
+    QSet<QString> stuckExecutions;
+    int queueWakes = 0;
     std::unique_ptr<UpdateWorkPause> pause;
+
+    QStringList intentNames() const
+    {
+        QStringList names;
+        for (auto it = intents.begin(); it != intents.end(); ++it)
+            names << it.key() + QLatin1Char(' ') + toString(it.value());
+        return names;
+    }
 
     explicit Fixture(PreferenceEntries initial = {})
         : preferences(makeMemoryStore(std::move(initial)))
@@ -71,6 +83,20 @@ struct Fixture {
             resumed << id;
             co_return true;
         };
+        s.activeExecutionIds = [this]() -> QCoro::Task<QSet<QString>> {
+            QSet<QString> running;
+            for (auto it = intents.begin(); it != intents.end(); ++it)
+                if (it.value() == SourceExecutionControlIntent::run)
+                    running.insert(it.key());
+            co_return running;
+        };
+        s.setExecutionControlIntent = [this](QString id, SourceExecutionControlIntent intent) -> QCoro::Task<> {
+            if (stuckExecutions.contains(id))
+                throw std::runtime_error("database is locked");
+            intents[id] = intent;
+            co_return;
+        };
+        s.wakeDownloadQueue = [this] { ++queueWakes; };
         s.trayUpdateReadyAction = [this](bool enabled, bool visible) {
             surfaces << QStringLiteral("tray %1 %2").arg(enabled).arg(visible);
         };
@@ -166,6 +192,33 @@ private Q_SLOTS:
         QCOMPARE(f.resumed, (QList<qint64>{1, 2}));
         QCOMPARE(f.preferences.store->getString(journalKey).value_or(QString()),
                  QStringLiteral(R"({"execution_ids":[],"download_ids":[4]})"));
+    }
+
+    void executionsAreHeldForTheInstallAndResumedOrKeptOwed()
+    {
+        Fixture f;
+        f.intents = {{QStringLiteral("b"), SourceExecutionControlIntent::run},
+                     {QStringLiteral("a"), SourceExecutionControlIntent::run}};
+        ActiveWorkActivity running;
+        running.sourceExecutions = 2;
+        f.measurements = {running, ActiveWorkActivity{}};
+        AdmissionLease lease = waitTask(f.pause->admission());
+        QVERIFY(lease);
+        QCOMPARE(f.intentNames(), QStringList({"a pause", "b pause"}));
+        QCOMPARE(f.preferences.store->getString(journalKey).value_or(QString()),
+                 QStringLiteral(R"({"execution_ids":["a","b"],"download_ids":[]})"));
+        lease->release();
+        // One cannot be set back to run: it stays owed, the other runs and the queue looks again.
+        f.stuckExecutions = {QStringLiteral("b")};
+        waitTask(f.pause->resumeWorkPausedForUpdate());
+        QCOMPARE(f.intentNames(), QStringList({"a run", "b pause"}));
+        QCOMPARE(f.queueWakes, 1);
+        QCOMPARE(f.preferences.store->getString(journalKey).value_or(QString()),
+                 QStringLiteral(R"({"execution_ids":["b"],"download_ids":[]})"));
+        f.stuckExecutions.clear();
+        waitTask(f.pause->resumeWorkPausedForUpdate());
+        QCOMPARE(f.intentNames(), QStringList({"a run", "b run"}));
+        QVERIFY(!f.preferences.store->getString(journalKey));
     }
 
     void theReadyUpdateIsAnnouncedOnce()

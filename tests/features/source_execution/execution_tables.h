@@ -22,8 +22,8 @@ class ExecutionTables final {
     QTemporaryDir m_dir;
 
 public:
-    ExecutionTables()
-        : clock(std::make_shared<ManualClock>())
+    explicit ExecutionTables(std::shared_ptr<ManualClock> givenClock = std::make_shared<ManualClock>())
+        : clock(std::move(givenClock))
     {
         const QString file = QDir(m_dir.path()).filePath(QStringLiteral("executions.db"));
         db = std::make_shared<AppDatabase>([file] { return file; }, clock);

@@ -27,6 +27,8 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "features/shell/domain/shell_destinations.h"
 #include "features/shell/presentation/update_work_pause.h"
+#include "features/source_execution/data/source_execution_repository.h"
+#include "features/source_execution/data/source_live_watch_processor.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -123,6 +125,9 @@ AppScaffoldState::~AppScaffoldState()
     withdrawFollowingAutoAdmission();
     if (m_scheduler)
         m_scheduler->stop();
+    m_liveWorkWatch.reset();
+    m_activeExecutionCountWatch.reset();
+    withdrawSourceLiveAdmission();
     // Waiting questions end unanswered, so no caller waits on a gone shell.
     const auto questions = std::exchange(m_questions, {});
     for (const auto& [id, latch] : questions)
@@ -144,7 +149,15 @@ void AppScaffoldState::start()
     auto settings = m_container.readShared(settingsProvider);
     connect(settings.get(), &SettingsNotifier::stateChanged, this, &AppScaffoldState::darkThemeChanged);
     m_downloads = m_container.readShared(downloadsNotifierProvider);
+    bindSourceExecutions();
+    m_sourceExecutionRecovery = std::make_shared<Latch>();
+    detach(recoverSourceExecutionsOnStartup(), this);
     QPointer<AppScaffoldState> self(this);
+    if (!m_services.update.wakeDownloadQueue)
+        m_services.update.wakeDownloadQueue = [self] {
+            if (self)
+                self->m_downloads->wakeQueue();
+        };
     m_updatePause = std::make_unique<UpdateWorkPause>(
         m_container.readShared(sharedPreferencesProvider), *workGate(), BrandConfig::current().id(),
         m_services.update, [self](bool authoritative) {
@@ -152,8 +165,6 @@ void AppScaffoldState::start()
         });
     // Work paused for an install that did not happen is owed first.
     detach(m_updatePause->resumeWorkPausedForUpdate(), this);
-    m_sourceExecutionRecovery = std::make_shared<Latch>();
-    detach(recoverSourceExecutionsOnStartup(), this);
     startDownloadScheduler();
     setupDownloadTrayStatus();
     setupCaptureDownloadListeners();
@@ -572,12 +583,13 @@ ProcessWorkAdmissionGate* AppScaffoldState::workGate() { return &m_container.rea
 QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requireAuthoritative)
 {
     QPointer<AppScaffoldState> self(this);
+    const int lastExecutions = m_lastActiveExecutionCount;
     QList<DownloadEntity> rows;
     if (requireAuthoritative && m_services.readLiveDownloads) {
         auto reading = m_services.readLiveDownloads();
         rows = co_await std::move(reading);
         if (!self)
-            co_return summarizeActiveWork(0, {}, 0, 0, 0, {});
+            co_return summarizeActiveWork(0, {}, lastExecutions, 0, 0, {});
     } else if (m_downloads) {
         rows = m_downloads->state().downloads;
     }
@@ -606,10 +618,31 @@ QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requir
                                 + errorText(probeFailure));
     }
     if (!self)
-        co_return summarizeActiveWork(0, liveIds, 0, 0, native, {});
+        co_return summarizeActiveWork(0, liveIds, lastExecutions, 0, native, {});
     const int conversions = m_services.activeConversions ? m_services.activeConversions() : 0;
-    // No durable source executions run in this build: the last count stands.
-    co_return summarizeActiveWork(conversions, liveIds, m_lastActiveExecutionCount, 0, native, {}, unpausable);
+    const std::shared_ptr<SourceExecutionRepository> executions = m_sourceExecutions;
+    if (!executions)
+        co_return summarizeActiveWork(conversions, liveIds, m_lastActiveExecutionCount, 0, native, {}, unpausable);
+    SourceExecutionActivitySnapshot snapshot;
+    std::exception_ptr snapshotFailure;
+    try {
+        auto reading = boundedActivityProbe(executions->getActivitySnapshot(liveIds), requireAuthoritative, m_timers);
+        snapshot = co_await std::move(reading);
+    } catch (...) {
+        snapshotFailure = std::current_exception();
+    }
+    if (snapshotFailure && requireAuthoritative)
+        std::rethrow_exception(snapshotFailure);
+    if (snapshotFailure) {
+        appLogger().warning(QStringLiteral("Could not read durable active-work snapshot: ") + errorText(snapshotFailure));
+        co_return summarizeActiveWork(conversions, liveIds, self ? m_lastActiveExecutionCount : lastExecutions, 0, native,
+                                      {});
+    }
+    if (self)
+        m_lastActiveExecutionCount = int(snapshot.activeExecutionCount);
+    co_return summarizeActiveWork(conversions, liveIds, int(snapshot.activeExecutionCount),
+                                  int(snapshot.waitingLiveExecutionCount), native, snapshot.ownedActiveDownloadIds,
+                                  unpausable);
 }
 
 void AppScaffoldState::startDownloadScheduler()
@@ -621,49 +654,98 @@ void AppScaffoldState::startDownloadScheduler()
     });
     QPointer<AppScaffoldState> self(this);
     m_scheduler->start([self]() { return self ? self->schedulerTick() : noDueWork(); });
-}
-
-QCoro::Task<> AppScaffoldState::recoverSourceExecutionsOnStartup()
-{
-    const std::shared_ptr<Latch> recovered = m_sourceExecutionRecovery;
-    if (m_services.recoverAbandonedSourcePreparation) {
-        std::exception_ptr failure;
-        try {
-            auto recovering = m_services.recoverAbandonedSourcePreparation();
-            co_await std::move(recovering);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            appLogger().error(QStringLiteral("Durable source startup recovery failed; due work remains enabled"),
-                              LogError(failure));
-    }
-    recovered->open();
+    const std::weak_ptr<DownloadSchedulerService> scheduler = m_scheduler;
+    m_liveWorkWatch = m_sourceExecutions->watchLiveWorkRevision(
+        [scheduler](const qint64&) {
+            if (const auto running = scheduler.lock())
+                running->wake();
+        },
+        [](std::exception_ptr error) {
+            appLogger().warning(QStringLiteral("Durable live-work change stream failed: ") + errorText(error));
+        });
 }
 
 QCoro::Task<std::optional<Instant>> AppScaffoldState::schedulerTick()
 {
     QPointer<AppScaffoldState> self(this);
+    m_dueWorkRunning = true;
+    std::optional<Instant> next;
+    std::exception_ptr failure;
+    try {
+        auto running = runDueWork();
+        next = co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        m_dueWorkRunning = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return next;
+}
+
+QCoro::Task<std::optional<Instant>> AppScaffoldState::runDueWork()
+{
+    QPointer<AppScaffoldState> self(this);
+    // Closed for an update install or a quit: nothing runs, the next try is 30 s away.
+    AdmissionLease lease = workGate()->tryAcquireWork();
+    if (!lease)
+        co_return m_clock->now() + DownloadSchedulerService::fallbackDelay;
     if (const std::shared_ptr<Latch> recovery = m_sourceExecutionRecovery; recovery && !recovery->isOpen()) {
         auto waiting = recovery->wait();
         co_await std::move(waiting);
         if (!self)
             co_return std::nullopt;
     }
-    AdmissionLease lease = workGate()->tryAcquireWork();
-    if (!lease)
-        co_return m_clock->now() + DownloadSchedulerService::fallbackDelay;
+    if (!m_startupRecoveryPassDone) {
+        m_startupRecoveryPassDone = true;
+        // Repeated only when the start-up run failed: once it has resumed
+        // executions, their claims belong to this process, and a second
+        // repair would take them for a dead one's.
+        if (m_startupRecoveryFailed) {
+            auto recovering = runSourceExecutionRecovery();
+            co_await std::move(recovering);
+            if (!self)
+                co_return std::nullopt;
+        }
+    }
     if (m_services.startDueScheduledDownloads) {
         auto starting = m_services.startDueScheduledDownloads();
         co_await std::move(starting);
+        if (!self)
+            co_return std::nullopt;
     }
+    const std::shared_ptr<SourceLiveWatchProcessor> liveWatch = m_sourceLiveWatch;
+    auto processing = liveWatch->processOneDue();
+    const SourceLiveWatchProcessResult processed = co_await std::move(processing);
     if (!self)
         co_return std::nullopt;
-    const std::optional<qint64> earliest =
-        m_services.earliestScheduledDownloadAt ? m_services.earliestScheduledDownloadAt() : std::nullopt;
-    if (!earliest)
+    const bool didWork = processed.outcome != SourceLiveWatchProcessOutcome::noWork;
+    if (didWork) {
+        auto publishing = publishPendingExecutionNotifications();
+        co_await std::move(publishing);
+        if (!self)
+            co_return std::nullopt;
+    }
+    const std::shared_ptr<SourceExecutionRepository> executions = m_sourceExecutions;
+    auto reading = executions->earliestNextLiveProbeAt();
+    const std::optional<QDateTime> nextProbe = co_await std::move(reading);
+    if (!self)
         co_return std::nullopt;
-    co_return Instant(std::chrono::duration_cast<Microseconds>(std::chrono::milliseconds(*earliest)));
+    std::optional<Instant> next;
+    if (nextProbe) {
+        next = fromDateTime(*nextProbe);
+        // The next probe is due already: it runs right after this tick.
+        if (didWork && *next <= m_clock->now())
+            m_scheduler->wake();
+    }
+    if (const std::optional<qint64> downloadAt =
+            m_services.earliestScheduledDownloadAt ? m_services.earliestScheduledDownloadAt() : std::nullopt) {
+        const Instant at(std::chrono::duration_cast<Microseconds>(std::chrono::milliseconds(*downloadAt)));
+        if (!next || at < *next)
+            next = at;
+    }
+    co_return next;
 }
 
 void AppScaffoldState::setupDownloadTrayStatus()
@@ -690,6 +772,17 @@ void AppScaffoldState::setupDownloadTrayStatus()
     };
     connect(m_downloads.get(), &DownloadsNotifier::stateChanged, this, onDownloads);
     onDownloads();
+    QPointer<AppScaffoldState> self(this);
+    m_activeExecutionCountWatch = m_sourceExecutions->watchActiveExecutionCount(
+        [self](const qint64& count) {
+            if (!self)
+                return;
+            self->m_lastActiveExecutionCount = int(count);
+            detach(self->refreshTrayStatus(), self);
+        },
+        [](std::exception_ptr error) {
+            appLogger().warning(QStringLiteral("Durable active-work change stream failed: ") + errorText(error));
+        });
 }
 
 QCoro::Task<> AppScaffoldState::refreshTrayStatus()

@@ -26,6 +26,7 @@ namespace korvel {
 
 class AppDatabase;
 class Clock;
+class DatabaseWatchBase;
 class DownloadSchedulerService;
 class DownloadsNotifier;
 class Latch;
@@ -33,6 +34,8 @@ class NavigationNotifier;
 class PreferenceStore;
 class ProcessWorkAdmissionGate;
 class ProviderContainer;
+class SourceExecutionRepository;
+class SourceLiveWatchProcessor;
 class TimerSource;
 class UpdateWorkPause;
 
@@ -168,6 +171,13 @@ public:
     QCoro::Task<std::optional<qint64>> admitFollowingDownloadAutomatically(QString url,
                                                                            SubscriptionAutoDownloadConfig config);
 
+    // Durable source executions reach the home screen, now or after the next
+    // frame: one a live probe admitted, or those start-up recovery left to run.
+    void resumeAdmittedSourceExecution(const QString& executionId);
+    void resumeRecoveredSourceExecutions();
+    // Whether start-up recovery of source executions has ended; due work waits for it.
+    bool sourceExecutionRecoveryEnded() const;
+
     // Drops: the dropped items' paths or link texts, in drop order.
     Q_INVOKABLE void handleDrop(const QStringList& items);
 
@@ -191,6 +201,8 @@ public:
 
     // Counters for the performance checks: how often each download listener ran.
     int trayDownloadListenerRuns() const { return m_trayListenerRuns; }
+    // Whether a pass of the durable due work is running now.
+    bool dueWorkRunning() const { return m_dueWorkRunning; }
     bool quitting() const { return m_quitting; }
 
 Q_SIGNALS:
@@ -233,8 +245,19 @@ private:
     void withdrawFollowingAutoAdmission();
     void startDownloadScheduler();
     QCoro::Task<std::optional<Instant>> schedulerTick();
+    QCoro::Task<std::optional<Instant>> runDueWork();
+    // The repository and the live watch over the application database; the
+    // watch hands admitted executions to this shell.
+    void bindSourceExecutions();
+    void withdrawSourceLiveAdmission();
     // Never fails: a failed recovery is logged and due work goes on.
     QCoro::Task<> recoverSourceExecutionsOnStartup();
+    // Repair, then the outbox, then the resume; failures reach the caller.
+    QCoro::Task<> runSourceExecutionRecovery();
+    QCoro::Task<> publishPendingExecutionNotifications();
+    // Runs the action on the home screen now, or after the next frame if the
+    // shell and the home screen are there then.
+    void onHomeScreenNowOrAfterFrame(std::function<void(QObject* home)> action);
     void setupDownloadTrayStatus();
     QCoro::Task<> refreshTrayStatus();
     QCoro::Task<QuitWorkCounts> measureQuitWork(bool admissionClosed);
@@ -257,6 +280,13 @@ private:
     std::shared_ptr<DownloadSchedulerService> m_scheduler;
     // Opens once start-up recovery of source executions has run.
     std::shared_ptr<Latch> m_sourceExecutionRecovery;
+    std::shared_ptr<SourceExecutionRepository> m_sourceExecutions;
+    std::shared_ptr<SourceLiveWatchProcessor> m_sourceLiveWatch;
+    std::shared_ptr<DatabaseWatchBase> m_liveWorkWatch;
+    std::shared_ptr<DatabaseWatchBase> m_activeExecutionCountWatch;
+    // The first tick with a work lease has passed its one-time recovery step.
+    bool m_startupRecoveryPassDone = false;
+    bool m_startupRecoveryFailed = false;
     std::unique_ptr<QuitWorkHandoff> m_quitWorkHandoff;
     std::unique_ptr<UpdateWorkPause> m_updatePause;
     std::unique_ptr<ShellStatusBanners> m_statusBanners;
@@ -283,6 +313,7 @@ private:
     std::optional<qint64> m_lastEarliestScheduled;
     bool m_earliestScheduledRead = false;
     int m_trayListenerRuns = 0;
+    bool m_dueWorkRunning = false;
     int m_nextQuestion = 1;
     std::map<int, std::shared_ptr<std::optional<bool>>> m_answers;
     std::map<int, std::shared_ptr<Latch>> m_questions;

@@ -4,6 +4,7 @@
 #include "core/services/work_admission/recovery_scope.h"
 #include "features/capture/domain/capture_download_request.h"
 #include "features/downloads/domain/entities/download_entity.h"
+#include "features/source_execution/domain/source_execution_control.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -35,6 +36,12 @@ struct UpdateWorkServices {
     std::function<QCoro::Task<std::optional<DownloadStatus>>(qint64 id)> downloadStatus;
     // The running downloads that can be paused for an install.
     std::function<QList<qint64>()> pausableDownloadIds;
+    // The download queue looks for work again.
+    std::function<void()> wakeDownloadQueue;
+    // Source executions set to run whose downloads still run, and the
+    // switch between running and held.
+    std::function<QCoro::Task<QSet<QString>>()> activeExecutionIds;
+    std::function<QCoro::Task<>(QString executionId, SourceExecutionControlIntent intent)> setExecutionControlIntent;
     // The update-ready surfaces: the tray entry and the system notification
     // (true when it was shown).
     std::function<void(bool enabled, bool visible)> trayUpdateReadyAction;
@@ -83,9 +90,6 @@ struct ShellServices {
     // Due scheduled downloads are started; the earliest scheduled time in ms since the epoch.
     std::function<QCoro::Task<>()> startDueScheduledDownloads;
     std::function<std::optional<qint64>()> earliestScheduledDownloadAt;
-    // Start-up repair of the durable source executions that an ended process
-    // left half prepared; the scheduler's passes wait for it.
-    std::function<QCoro::Task<>()> recoverAbandonedSourcePreparation;
 
     // The batch import's reading of dropped text: its valid links and whether it
     // is one clean link; the shell's own reading when unset.
@@ -104,6 +108,10 @@ struct ShellServices {
     std::function<QCoro::Task<>(QObject* home, CaptureDownloadRequest request, ProxyRouteSnapshot route)>
         homeCaptureDownload;
     std::function<QCoro::Task<>(QObject* home, QString url)> homeCapturePlaylistOpen;
+    // The home screen runs one durable source execution, or resumes those
+    // start-up recovery left runnable; the shell does not wait for either.
+    std::function<void(QObject* home, QString executionId)> homeRunPlaylistExecution;
+    std::function<void(QObject* home)> homeResumePlaylistExecutions;
     // The home list's batch selection empties.
     std::function<void()> clearBatchSelection;
     // Playlist sheets open now (0).

@@ -5,6 +5,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/storage/preferences/preference_store.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace korvel {
@@ -124,6 +125,17 @@ QCoro::Task<UpdateInstallWorkPause> UpdateWorkPause::pauseWorkForMandatoryInstal
             auto pausing = m_services.pauseDownloads(running);
             pause.downloadIds = co_await std::move(pausing);
         }
+        if (m_services.activeExecutionIds && m_services.setExecutionControlIntent) {
+            auto reading = m_services.activeExecutionIds();
+            const QSet<QString> executions = co_await std::move(reading);
+            QStringList ids(executions.begin(), executions.end());
+            ids.sort();
+            for (const QString& id : ids) {
+                auto holding = m_services.setExecutionControlIntent(id, SourceExecutionControlIntent::pause);
+                co_await std::move(holding);
+                pause.executionIds.insert(id);
+            }
+        }
     } catch (...) {
         appLogger().warning(QStringLiteral("Pausing for a required update failed: ")
                             + errorText(std::current_exception()));
@@ -183,7 +195,34 @@ QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstall
         co_return true;
     }
     UpdateInstallWorkPause owed;
-    owed.executionIds = pause.executionIds;
+    QStringList executions(pause.executionIds.begin(), pause.executionIds.end());
+    executions.sort();
+    bool executionResumed = false;
+    for (const QString& id : executions) {
+        if (!self)
+            co_return false;
+        if (!m_services.setExecutionControlIntent) {
+            owed.executionIds.insert(id);
+            continue;
+        }
+        std::exception_ptr failure;
+        try {
+            auto resuming = m_services.setExecutionControlIntent(id, SourceExecutionControlIntent::run);
+            co_await std::move(resuming);
+            executionResumed = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            appLogger().warning(QStringLiteral("Could not resume execution ") + id + QStringLiteral(": ")
+                                + errorText(failure));
+            owed.executionIds.insert(id);
+        }
+    }
+    if (!self)
+        co_return false;
+    if (executionResumed && m_services.wakeDownloadQueue)
+        m_services.wakeDownloadQueue();
     QList<qint64> ids(pause.downloadIds.begin(), pause.downloadIds.end());
     std::sort(ids.begin(), ids.end());
     for (qint64 id : ids) {

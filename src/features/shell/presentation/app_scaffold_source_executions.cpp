@@ -1,0 +1,143 @@
+#include "features/shell/presentation/app_scaffold_state.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/process/latch.h"
+#include "features/source_execution/data/source_execution_notification_delivery_service.h"
+#include "features/source_execution/data/source_execution_repository.h"
+#include "features/source_execution/data/source_live_watch_processor.h"
+#include "features/source_execution/presentation/source_execution_providers.h"
+
+#include <stdexcept>
+
+namespace korvel {
+
+namespace {
+
+// The live watch's admission as this shell installs it: a named type, so the
+// shell can tell at its end whether the slot still holds its own entry.
+struct ShellSourceLiveAdmission {
+    QPointer<AppScaffoldState> shell;
+    const AppScaffoldState* owner = nullptr;
+    void operator()(const QString& executionId) const
+    {
+        if (shell)
+            shell->resumeAdmittedSourceExecution(executionId);
+    }
+};
+
+} // namespace
+
+void AppScaffoldState::bindSourceExecutions()
+{
+    m_sourceExecutions = m_container.readShared(sourceExecutionRepositoryProvider);
+    m_sourceLiveWatch = m_container.readShared(sourceLiveWatchProcessorProvider);
+    m_container.read(sourceLiveAdmissionProvider).admit = ShellSourceLiveAdmission{this, this};
+    const std::weak_ptr<SourceExecutionRepository> executions = m_sourceExecutions;
+    if (!m_services.update.activeExecutionIds)
+        m_services.update.activeExecutionIds = [executions]() -> QCoro::Task<QSet<QString>> {
+            const auto repository = executions.lock();
+            if (!repository)
+                co_return QSet<QString>();
+            auto reading = repository->activeExecutionIds();
+            co_return co_await std::move(reading);
+        };
+    if (!m_services.update.setExecutionControlIntent)
+        m_services.update.setExecutionControlIntent = [executions](QString id,
+                                                                   SourceExecutionControlIntent intent) -> QCoro::Task<> {
+            const auto repository = executions.lock();
+            if (!repository)
+                throw std::runtime_error("the source executions are gone");
+            auto writing = repository->setControlIntent(std::move(id), intent);
+            co_await std::move(writing);
+        };
+}
+
+void AppScaffoldState::withdrawSourceLiveAdmission()
+{
+    if (!m_sourceLiveWatch || !m_container.exists(sourceLiveAdmissionProvider))
+        return;
+    // A newer shell may have put its own entry in; that one stays.
+    auto& slot = m_container.read(sourceLiveAdmissionProvider);
+    if (const auto* mine = slot.admit.target<ShellSourceLiveAdmission>(); mine && mine->owner == this)
+        slot.admit = {};
+}
+
+bool AppScaffoldState::sourceExecutionRecoveryEnded() const
+{
+    return m_sourceExecutionRecovery && m_sourceExecutionRecovery->isOpen();
+}
+
+QCoro::Task<> AppScaffoldState::recoverSourceExecutionsOnStartup()
+{
+    const std::shared_ptr<Latch> recovered = m_sourceExecutionRecovery;
+    QPointer<AppScaffoldState> self(this);
+    std::exception_ptr failure;
+    try {
+        auto recovering = runSourceExecutionRecovery();
+        co_await std::move(recovering);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        appLogger().error(QStringLiteral("Durable source startup recovery failed; due work remains enabled"),
+                          LogError(failure));
+        if (self)
+            m_startupRecoveryFailed = true;
+    }
+    recovered->open();
+}
+
+QCoro::Task<> AppScaffoldState::runSourceExecutionRecovery()
+{
+    QPointer<AppScaffoldState> self(this);
+    const std::shared_ptr<SourceExecutionRepository> executions = m_sourceExecutions;
+    auto recovering = executions->recoverAbandonedPreparation();
+    co_await std::move(recovering);
+    if (!self)
+        co_return;
+    auto publishing = publishPendingExecutionNotifications();
+    co_await std::move(publishing);
+    if (self)
+        resumeRecoveredSourceExecutions();
+}
+
+QCoro::Task<> AppScaffoldState::publishPendingExecutionNotifications()
+{
+    const std::shared_ptr<SourceExecutionNotificationDeliveryService> delivery =
+        m_container.readShared(sourceExecutionNotificationDeliveryProvider);
+    auto publishing = delivery->publishPending();
+    co_await std::move(publishing);
+}
+
+void AppScaffoldState::onHomeScreenNowOrAfterFrame(std::function<void(QObject* home)> action)
+{
+    if (m_homeScreen) {
+        action(m_homeScreen);
+        return;
+    }
+    QPointer<AppScaffoldState> self(this);
+    scheduleAfterFrame([self, action] {
+        if (self && self->m_homeScreen)
+            action(self->m_homeScreen);
+    });
+}
+
+void AppScaffoldState::resumeAdmittedSourceExecution(const QString& executionId)
+{
+    const auto run = m_services.homeRunPlaylistExecution;
+    if (!run)
+        return;
+    onHomeScreenNowOrAfterFrame([run, executionId](QObject* home) { run(home, executionId); });
+}
+
+void AppScaffoldState::resumeRecoveredSourceExecutions()
+{
+    const auto resume = m_services.homeResumePlaylistExecutions;
+    if (!resume)
+        return;
+    onHomeScreenNowOrAfterFrame([resume](QObject* home) { resume(home); });
+}
+
+} // namespace korvel

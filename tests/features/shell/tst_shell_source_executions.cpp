@@ -1,0 +1,375 @@
+#include "core/database/database_session.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/services/providers/application_service_providers.h"
+#include "features/shell/presentation/app_scaffold_state.h"
+#include "shell_container.h"
+#include "shell_translations.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <future>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+const QString pauseJournalKey = QStringLiteral("app_update_install_paused_work_korvel_v1");
+
+// A shell over a real database file whose home screen only records what
+// the shell hands it. The shell starts when the test says, once its rows
+// are in place.
+struct ExecutionShell : ShellContainer {
+    QObject home;
+    QStringList homeCalls;
+    QStringList tray;
+    int ticks = 0;
+    int queueWakes = 0;
+    int nativeDownloads = -1;
+    std::optional<qint64> downloadDueAtMs;
+    std::unique_ptr<AppScaffoldState> shell;
+
+    explicit ExecutionShell(QList<DownloadEntity> rows = {}) : ShellContainer(std::move(rows)) {}
+    ~ExecutionShell() { shell.reset(); }
+
+    ShellServices services()
+    {
+        ShellServices s;
+        s.showWindow = []() -> QCoro::Task<> { co_return; };
+        s.startDueScheduledDownloads = [this]() -> QCoro::Task<> {
+            ++ticks;
+            co_return;
+        };
+        s.earliestScheduledDownloadAt = [this] { return downloadDueAtMs; };
+        if (nativeDownloads >= 0)
+            s.activeNativeDownloads = [this]() -> QCoro::Task<int> { co_return nativeDownloads; };
+        s.trayUpdateDownloadStatus = [this](int tasks, int conversions) -> QCoro::Task<> {
+            tray << QStringLiteral("%1 %2").arg(tasks).arg(conversions);
+            co_return;
+        };
+        s.homeRunPlaylistExecution = [this](QObject* on, QString id) {
+            QCOMPARE(on, &home);
+            homeCalls << QStringLiteral("run ") + id;
+        };
+        s.homeResumePlaylistExecutions = [this](QObject* on) {
+            QCOMPARE(on, &home);
+            homeCalls << QStringLiteral("resume");
+        };
+        s.update.hasInstallAuthority = [] { return true; };
+        s.update.offerMandatory = [] { return true; };
+        s.update.wakeDownloadQueue = [this] { ++queueWakes; };
+        return s;
+    }
+    void start(bool withHome = true)
+    {
+        shell = std::make_unique<AppScaffoldState>(*container, services());
+        if (withHome)
+            shell->setHomeScreen(&home);
+        shell->start();
+    }
+    bool settle() { return settleDueWork(*shell); }
+    void waitForRecovery()
+    {
+        // Polled tightly: what recovery put off until the next frame must not run first.
+        for (int i = 0; i < 10000 && !shell->sourceExecutionRecoveryEnded(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QVERIFY(shell->sourceExecutionRecoveryEnded());
+    }
+    // An item a dead process was preparing when it ended.
+    void addAbandonedPreparation(const QString& execution, const QString& owner = QStringLiteral("app-dead"))
+    {
+        executions.addSession(execution, QStringLiteral("active"), {{QStringLiteral("runtime_owner_id"), owner}});
+        executions.addItem(execution, QStringLiteral("v-") + execution, 0, QStringLiteral("extracting"),
+                           {{QStringLiteral("runtime_owner_id"), owner}});
+    }
+    // A live stream waiting for its probe, due `inSeconds` from now.
+    void addLiveWatch(const QString& execution, qint64 inSeconds = 0)
+    {
+        executions.addSession(execution);
+        executions.addItem(execution, QStringLiteral("s-") + execution, 0, QStringLiteral("skeleton"),
+                           {{QStringLiteral("trigger_kind"), QStringLiteral("liveWatch")},
+                            {QStringLiteral("canonical_media_id"), QStringLiteral("s-") + execution},
+                            {QStringLiteral("next_probe_at"), executions.now().addSecs(inSeconds)}});
+    }
+    void advance(std::chrono::seconds by)
+    {
+        timers->advance(by);
+        QCoreApplication::processEvents();
+    }
+};
+
+// Keeps the database thread on one job until `released` is set.
+QCoro::Task<int> occupyDatabase(std::shared_ptr<AppDatabase> db, std::shared_future<void> released)
+{
+    auto call = db->run([released](DatabaseSession&) {
+        released.wait();
+        return 0;
+    });
+    co_return co_await std::move(call);
+}
+
+} // namespace
+
+class ShellSourceExecutionsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { installTranslations(); }
+    void cleanupTestCase() { AppLocalizations::install(nullptr); }
+
+    void startupRecoveryRepairsAnnouncesAndResumes_data()
+    {
+        QTest::addColumn<bool>("homeAtStart");
+        QTest::newRow("home screen there") << true;
+        QTest::newRow("home screen one frame late") << false;
+    }
+    void startupRecoveryRepairsAnnouncesAndResumes()
+    {
+        QFETCH(bool, homeAtStart);
+        ExecutionShell f;
+        f.addAbandonedPreparation(QStringLiteral("e1"));
+        f.executions.addSession(QStringLiteral("done"), QStringLiteral("completed"));
+        f.executions.addItem(QStringLiteral("done"), QStringLiteral("w1"), 0, QStringLiteral("completed"));
+        f.start(homeAtStart);
+        f.waitForRecovery();
+        QCOMPARE(f.executions.item(QStringLiteral("state"), QStringLiteral("v-e1")), QStringLiteral("skeleton"));
+        QCOMPARE(f.executions.item(QStringLiteral("abnormal_death_count"), QStringLiteral("v-e1")), QStringLiteral("1"));
+        QCOMPARE(f.executionToasts, QStringList{"source-execution-done"});
+        if (!homeAtStart) {
+            QVERIFY(f.homeCalls.isEmpty());
+            f.shell->setHomeScreen(&f.home);
+        }
+        QTRY_COMPARE(f.homeCalls, QStringList{"resume"});
+        // The first tick does not repeat what start-up did.
+        QVERIFY(f.driveDueWorkUntil([&f] { return f.ticks >= 1; }));
+        QVERIFY(f.settle());
+        QCOMPARE(f.homeCalls, QStringList{"resume"});
+        QCOMPARE(f.executions.item(QStringLiteral("abnormal_death_count"), QStringLiteral("v-e1")), QStringLiteral("1"));
+    }
+
+    void dueWorkWaitsForTheStartupRecovery()
+    {
+        ExecutionShell f;
+        f.addAbandonedPreparation(QStringLiteral("e1"));
+        auto release = std::make_shared<std::promise<void>>();
+        auto busy = occupyDatabase(f.executions.db, release->get_future().share());
+        f.start();
+        for (int i = 0; i < 5; ++i) {
+            f.timers->advance(Microseconds(0));
+            QCoreApplication::processEvents();
+        }
+        // The first pass has its lease and waits; nothing due has run.
+        QVERIFY(f.shell->dueWorkRunning());
+        QCOMPARE(f.ticks, 0);
+        release->set_value();
+        waitTask(std::move(busy));
+        QVERIFY(f.driveDueWorkUntil([&f] { return f.ticks >= 1; }));
+        QVERIFY(f.shell->sourceExecutionRecoveryEnded());
+        QCOMPARE(f.executions.item(QStringLiteral("state"), QStringLiteral("v-e1")), QStringLiteral("skeleton"));
+    }
+
+    void theFirstTickLeavesClaimsOfThisProcessAlone()
+    {
+        ExecutionShell f;
+        f.executions.addSession(QStringLiteral("e1"));
+        f.executions.addItem(QStringLiteral("e1"), QStringLiteral("v1"), 0, QStringLiteral("skeleton"));
+        f.start();
+        f.waitForRecovery();
+        // The resumed execution is being prepared by this very process.
+        f.executions.write(QStringLiteral("playlist_execution_items"),
+                           QStringLiteral("UPDATE playlist_execution_items SET state = 'extracting',"
+                                          " runtime_owner_id = 'app-this' WHERE video_id = 'v1'"));
+        QVERIFY(f.driveDueWorkUntil([&f] { return f.ticks >= 1; }));
+        QVERIFY(f.settle());
+        QCOMPARE(f.executions.item(QStringLiteral("state"), QStringLiteral("v1")), QStringLiteral("extracting"));
+        QCOMPARE(f.executions.item(QStringLiteral("runtime_owner_id"), QStringLiteral("v1")), QStringLiteral("app-this"));
+    }
+
+    void aFailedStartupRecoveryIsRetriedByTheFirstTick()
+    {
+        ExecutionShell f;
+        f.addAbandonedPreparation(QStringLiteral("e1"));
+        f.executions.sql(QStringLiteral("CREATE TRIGGER refuse_recovery BEFORE UPDATE ON playlist_execution_sessions"
+                                        " BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
+        f.start();
+        f.waitForRecovery();
+        QCOMPARE(f.executions.item(QStringLiteral("state"), QStringLiteral("v-e1")), QStringLiteral("extracting"));
+        QVERIFY(f.homeCalls.isEmpty());
+        f.executions.sql(QStringLiteral("DROP TRIGGER refuse_recovery"));
+        // Due work was not switched off, and its first pass repairs what start-up could not.
+        QVERIFY(f.driveDueWorkUntil([&f] { return f.ticks >= 1; }));
+        QVERIFY(f.settle());
+        QCOMPARE(f.executions.item(QStringLiteral("state"), QStringLiteral("v-e1")), QStringLiteral("skeleton"));
+        QCOMPARE(f.homeCalls, QStringList{"resume"});
+    }
+
+    void dueLiveProbesHandTheirExecutionsToTheHomeScreen()
+    {
+        ExecutionShell f;
+        f.addLiveWatch(QStringLiteral("e1"));
+        f.addLiveWatch(QStringLiteral("e2"));
+        f.start();
+        // Both run without time moving: a probe that leaves another due runs the next at once.
+        QVERIFY(f.driveDueWorkUntil([&f] { return f.liveProbes.size() == 2; }));
+        QVERIFY(f.settle());
+        QCOMPARE(f.homeCalls.filter(QStringLiteral("run ")), (QStringList{"run e1", "run e2"}));
+    }
+
+    void aNewLiveItemWakesTheScheduler()
+    {
+        ExecutionShell f;
+        f.start();
+        QVERIFY(f.settle());
+        QVERIFY(f.ticks >= 1);
+        QVERIFY(f.liveProbes.isEmpty());
+        f.addLiveWatch(QStringLiteral("e1"));
+        QVERIFY(f.driveDueWorkUntil([&f] { return f.liveProbes.size() == 1; }));
+        QVERIFY(f.settle());
+        QCOMPARE(f.homeCalls.filter(QStringLiteral("run ")), QStringList{"run e1"});
+    }
+
+    void theSchedulerSleepsUntilTheEarlierDueTime_data()
+    {
+        QTest::addColumn<int>("probeIn");
+        QTest::addColumn<int>("downloadIn");
+        QTest::addColumn<int>("wakesAfter");
+        QTest::newRow("probe first") << 60 << 120 << 60;
+        QTest::newRow("download first") << 120 << 45 << 45;
+        QTest::newRow("probe only") << 90 << -1 << 90;
+        QTest::newRow("download only") << -1 << 30 << 30;
+    }
+    void theSchedulerSleepsUntilTheEarlierDueTime()
+    {
+        QFETCH(int, probeIn);
+        QFETCH(int, downloadIn);
+        QFETCH(int, wakesAfter);
+        ExecutionShell f;
+        if (probeIn >= 0)
+            f.addLiveWatch(QStringLiteral("e1"), probeIn);
+        if (downloadIn >= 0)
+            f.downloadDueAtMs = toMillisecondsSinceEpoch(f.clock->now()) + downloadIn * 1000;
+        f.start();
+        QVERIFY(f.settle());
+        const int before = f.ticks;
+        QVERIFY(before >= 1);
+        f.advance(std::chrono::seconds(wakesAfter - 1));
+        QVERIFY(f.settle());
+        QCOMPARE(f.ticks, before);
+        f.advance(std::chrono::seconds(1));
+        QVERIFY(f.settle());
+        QVERIFY(f.ticks > before);
+    }
+
+    void aClosedWorkGateHoldsTheTickFor30Seconds()
+    {
+        ExecutionShell f;
+        f.addLiveWatch(QStringLiteral("e1"));
+        AdmissionLease install = f.container->read(processWorkAdmissionGateProvider).tryAcquireInstall();
+        QVERIFY(install);
+        f.start();
+        f.waitForRecovery();
+        QVERIFY(f.settle());
+        f.advance(std::chrono::seconds(29));
+        QVERIFY(f.settle());
+        QCOMPARE(f.ticks, 0);
+        QVERIFY(f.liveProbes.isEmpty());
+        install->release();
+        f.advance(std::chrono::seconds(1));
+        QVERIFY(f.driveDueWorkUntil([&f] { return f.liveProbes.size() == 1; }));
+        QVERIFY(f.ticks >= 1);
+    }
+
+    // Three live downloads, two of them an active execution's, four in the
+    // engine: one execution and 3 - 2 + (4 - 3) downloads.
+    void executionsCountOnceAmongTheRunningWork()
+    {
+        ExecutionShell f({makeRow(1, DownloadStatus::downloading), makeRow(2, DownloadStatus::downloading),
+                          makeRow(3, DownloadStatus::downloading)});
+        const qint64 first = f.executions.addDownload(QStringLiteral("downloading"));
+        const qint64 second = f.executions.addDownload(QStringLiteral("downloading"));
+        QCOMPARE((QList<qint64>{first, second}), (QList<qint64>{1, 2}));
+        f.executions.addSession(QStringLiteral("e1"));
+        f.executions.addItem(QStringLiteral("e1"), QStringLiteral("v1"), 0, QStringLiteral("downloading"),
+                             {{QStringLiteral("download_id"), first}});
+        f.executions.addItem(QStringLiteral("e1"), QStringLiteral("v2"), 1, QStringLiteral("downloading"),
+                             {{QStringLiteral("download_id"), second}});
+        f.nativeDownloads = 4;
+        f.start();
+        const ActiveWorkActivity activity = waitTask(f.shell->activeWorkActivity());
+        QCOMPARE(activity.sourceExecutions, 1);
+        QCOMPARE(activity.downloads, 2);
+        QCOMPARE(activity.unpausableDownloads, 1);
+        const ActiveWorkActivity authoritative = waitTask(f.shell->activeWorkActivity(true));
+        QCOMPARE(authoritative, activity);
+        QTRY_VERIFY(!f.tray.isEmpty() && f.tray.last() == QStringLiteral("3 0"));
+    }
+
+    void aRunningExecutionAloneIsAskedAboutBeforeQuitting()
+    {
+        ExecutionShell f;
+        f.executions.addSession(QStringLiteral("e1"));
+        f.executions.addItem(QStringLiteral("e1"), QStringLiteral("v1"), 0, QStringLiteral("skeleton"));
+        f.start();
+        QSignalSpy questions(f.shell.get(), &AppScaffoldState::confirmationRequested);
+        f.shell->quitNow(QStringLiteral("tray menu"));
+        QTRY_COMPARE(questions.count(), 1);
+        QVERIFY(questions.at(0).at(2).toString().startsWith(QStringLiteral("1 ")));
+        f.shell->answerConfirmation(questions.at(0).at(0).toInt(), false);
+        QVERIFY(!f.shell->quitting());
+    }
+
+    void aSlowSnapshotLeavesTheTrayWithTheLastKnownCount()
+    {
+        ExecutionShell f({makeRow(5, DownloadStatus::paused)});
+        f.executions.addSession(QStringLiteral("e1"));
+        f.executions.addItem(QStringLiteral("e1"), QStringLiteral("v1"), 0, QStringLiteral("skeleton"));
+        f.start();
+        QTRY_VERIFY(!f.tray.isEmpty() && f.tray.last() == QStringLiteral("1 0"));
+        // The database thread is busy; a download starts meanwhile.
+        auto release = std::make_shared<std::promise<void>>();
+        std::shared_future<void> released = release->get_future().share();
+        auto busy = occupyDatabase(f.executions.db, released);
+        f.store->setStatus(5, DownloadStatus::downloading);
+        QCoreApplication::processEvents();
+        f.advance(std::chrono::seconds(2));
+        QTRY_COMPARE(f.tray.last(), QStringLiteral("2 0"));
+        release->set_value();
+        waitTask(std::move(busy));
+    }
+
+    void aMandatoryInstallHoldsRunningExecutionsUntilTheNextStart()
+    {
+        ExecutionShell f;
+        f.executions.addSession(QStringLiteral("e1"));
+        f.executions.addItem(QStringLiteral("e1"), QStringLiteral("v1"), 0, QStringLiteral("skeleton"));
+        f.start();
+        AdmissionLease lease = waitTask(f.shell->updateInstallAdmission());
+        QVERIFY(lease);
+        QCOMPARE(f.executions.session(QStringLiteral("control_intent")), QStringLiteral("pause"));
+        QCOMPARE(f.preferences.store->getString(pauseJournalKey).value_or(QString()),
+                 QStringLiteral(R"({"execution_ids":["e1"],"download_ids":[]})"));
+        // The install did not end this process; the next shell resumes what the journal owes.
+        lease->release();
+        f.shell.reset();
+        f.start();
+        QTRY_COMPARE(f.executions.session(QStringLiteral("control_intent")), QStringLiteral("run"));
+        QTRY_VERIFY(!f.preferences.store->getString(pauseJournalKey));
+        QCOMPARE(f.queueWakes, 1);
+    }
+
+    void theLiveAdmissionIsTakenBackOnlyFromItsOwner()
+    {
+        ExecutionShell f;
+        f.start();
+        auto older = std::move(f.shell);
+        f.start();
+        older.reset();
+        QVERIFY(bool(f.container->read(sourceLiveAdmissionProvider).admit));
+        f.shell.reset();
+        QVERIFY(!f.container->read(sourceLiveAdmissionProvider).admit);
+    }
+};
+
+KORVEL_TEST_CLASS(ShellSourceExecutionsTest);
+#include "tst_shell_source_executions.moc"
