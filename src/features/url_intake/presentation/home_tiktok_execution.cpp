@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
+#include "features/library/domain/library_organization_scope.h"
 #include "features/url_intake/presentation/tiktok_catalog_outputs.h"
 
 #include <QPointer>
@@ -54,6 +55,10 @@ HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem ite
     if (!session.createFolder && stored->preset) {
         basePath = stored->preset->saveLocation;
     }
+    // The execution's collection and folder; a post's outputs join no player playlist.
+    const auto library = std::make_shared<LibraryOrganizationScope>(
+        session.resolvedCollectionId, session.createFolder ? std::nullopt : session.destinationPath, std::nullopt,
+        std::nullopt);
     QList<qint64> started;
     std::optional<PlaylistMaterializationResult> answer;
     std::exception_ptr error;
@@ -84,7 +89,7 @@ HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem ite
             const DownloadConfig config =
                 stored->preset ? buildConfigFromPreset(*stored->preset, quality) : plainOutputConfig(quality);
             auto starting = startDownloadWithQuality(info, quality, config, proxyRoute, settings, basePath,
-                                                     stillMounted, false, post);
+                                                     stillMounted, false, post, library);
             const DownloadStartResult result = co_await std::move(starting);
             if (result.cancelled) {
                 answer = PlaylistMaterializationResult::cancelled();
