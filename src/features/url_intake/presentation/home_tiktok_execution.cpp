@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
 #include "features/library/domain/library_organization_scope.h"
+#include "features/url_intake/domain/tiktok_execution_options_resolver.h"
 #include "features/url_intake/presentation/tiktok_catalog_outputs.h"
 
 #include <QPointer>
@@ -33,10 +34,11 @@ HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem ite
                                                        ProxyRouteSnapshot proxyRoute, PlaylistMaterializationSession session,
                                                        SettingsState settings) {
     QPointer<HomeDownloadController> self(this);
-    std::optional<TikTokExecutionOptions> stored =
-        item.requestedPresetJson ? resolveTikTokExecutionOptions(*item.requestedPresetJson) : std::nullopt;
+    std::optional<TikTokExecutionOptionsResolution> stored =
+        item.requestedPresetJson ? TikTokExecutionOptionsResolver::tryResolve(*item.requestedPresetJson)
+                                 : std::nullopt;
     if (!stored) {
-        stored = resolveTikTokExecutionOptions(session.defaultPresetJson);
+        stored = TikTokExecutionOptionsResolver::tryResolve(session.defaultPresetJson);
     }
     if (!stored) {
         co_return PlaylistMaterializationResult::failed(
