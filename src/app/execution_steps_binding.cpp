@@ -9,8 +9,7 @@
 
 namespace korvel {
 
-ProviderOverride executionStepsOverride(std::function<HomeScreenState*()> home)
-{
+ProviderOverride executionStepsOverride(std::function<HomeScreenState*()> home) {
     return sourcePreparationStepsProvider.overrideWith(
         [home = std::move(home)](ProviderRef&) -> std::shared_ptr<SourcePreparationSteps> {
             HomeScreenState* screen = home ? home() : nullptr;

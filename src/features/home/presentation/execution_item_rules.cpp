@@ -11,10 +11,11 @@ namespace {
 
 const QString kUnknownPlatform = QStringLiteral("unknown");
 
-QString trimmedOrEmpty(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
+QString trimmedOrEmpty(const std::optional<QString>& text) {
+    return text ? text->trimmed() : QString();
+}
 
-QString lastPathSegment(const QString& url)
-{
+QString lastPathSegment(const QString& url) {
     const QUrl parsed(url);
     if (!parsed.isValid())
         return {};
@@ -23,8 +24,7 @@ QString lastPathSegment(const QString& url)
 }
 
 // Titles an extractor makes up when a page names nothing.
-bool isPlaceholderTitle(const QString& title, const QString& url, const VideoInfo& info)
-{
+bool isPlaceholderTitle(const QString& title, const QString& url, const VideoInfo& info) {
     if (title.isEmpty())
         return true;
     const QString segment = lastPathSegment(url);
@@ -37,26 +37,26 @@ bool isPlaceholderTitle(const QString& title, const QString& url, const VideoInf
     }
     const std::optional<QDate> uploaded =
         info.uploadDate ? std::optional<QDate>(info.uploadDate->date()) : std::nullopt;
-    const QString generated = DownloadOutputMetadataPolicy::resolveTitle(
-        MediaType::video, info.platform.value_or(QString()), std::nullopt, std::nullopt, info.uploader, uploaded);
+    const QString generated =
+        DownloadOutputMetadataPolicy::resolveTitle(MediaType::video, info.platform.value_or(QString()),
+                                                   std::nullopt, std::nullopt, info.uploader, uploaded);
     return title == generated || DownloadOutputMetadataPolicy::isGenericTitle(title);
 }
 
 } // namespace
 
-QString resolvedAudioFormat(const FormatPresetExtended& preset)
-{
+QString resolvedAudioFormat(const FormatPresetExtended& preset) {
     const QString container = preset.containerFormat.trimmed().toLower();
     return container.isEmpty() || container == QStringLiteral("auto") ? QStringLiteral("mp3") : container;
 }
 
-Quality audioOnlyQuality(const FormatPresetExtended& preset)
-{
+Quality audioOnlyQuality(const FormatPresetExtended& preset) {
     const QString format = resolvedAudioFormat(preset);
     Quality quality;
     quality.qualityText = format.toUpper();
     if (preset.audioBitrate)
-        quality.qualityText += QStringLiteral(" · ") + QString::number(*preset.audioBitrate) + QStringLiteral("kbps");
+        quality.qualityText +=
+            QStringLiteral(" · ") + QString::number(*preset.audioBitrate) + QStringLiteral("kbps");
     quality.encryptedUrl = QStringLiteral("ytdlp:audio:") + format;
     quality.mediaType = MediaType::audio;
     quality.isVideoOnly = false;
@@ -69,8 +69,7 @@ Quality audioOnlyQuality(const FormatPresetExtended& preset)
 VideoInfo videoInfoWithSelectedEntryMetadata(VideoInfo info, const std::optional<QString>& author,
                                              const QString& url, const QString& sourcePlatform,
                                              const std::optional<QString>& thumbnail,
-                                             const std::optional<QString>& title)
-{
+                                             const std::optional<QString>& title) {
     if (sourcePlatform != kUnknownPlatform)
         return info;
     const QString entryTitle = trimmedOrEmpty(title);
@@ -87,12 +86,12 @@ VideoInfo videoInfoWithSelectedEntryMetadata(VideoInfo info, const std::optional
 }
 
 std::optional<QString> structuredArticleSourcePageUrl(const std::optional<QString>& canonicalMediaId,
-                                                      const QString& url, const std::optional<QString>& rawUrl,
-                                                      const QString& sourcePlatform)
-{
+                                                      const QString& url,
+                                                      const std::optional<QString>& rawUrl,
+                                                      const QString& sourcePlatform) {
     const QString page = trimmedOrEmpty(rawUrl);
-    if (sourcePlatform != kUnknownPlatform || !canonicalMediaId
-        || !canonicalMediaId->startsWith(QStringLiteral("structured:")) || page.isEmpty() || page == url)
+    if (sourcePlatform != kUnknownPlatform || !canonicalMediaId ||
+        !canonicalMediaId->startsWith(QStringLiteral("structured:")) || page.isEmpty() || page == url)
         return std::nullopt;
     return page;
 }

@@ -26,7 +26,8 @@ VideoInfo videoInfoWithSelectedEntryMetadata(VideoInfo info, const std::optional
                                              const std::optional<QString>& title);
 // The page that holds a structured article's media, when it is not the item's own URL.
 std::optional<QString> structuredArticleSourcePageUrl(const std::optional<QString>& canonicalMediaId,
-                                                      const QString& url, const std::optional<QString>& rawUrl,
+                                                      const QString& url,
+                                                      const std::optional<QString>& rawUrl,
                                                       const QString& sourcePlatform);
 
 } // namespace ExecutionItemRules

@@ -26,15 +26,13 @@ using Outcome = PlaylistMaterializationOutcome;
 const QString kTikTok = QStringLiteral("tiktok");
 const QString kIsLive = QStringLiteral("is_live");
 
-PlaylistMaterializationResult answerOf(Outcome outcome)
-{
+PlaylistMaterializationResult answerOf(Outcome outcome) {
     PlaylistMaterializationResult result;
     result.outcome = outcome;
     return result;
 }
 
-PlaylistMaterializationSession materializationSessionOf(const PlaylistExecutionSession& session)
-{
+PlaylistMaterializationSession materializationSessionOf(const PlaylistExecutionSession& session) {
     PlaylistMaterializationSession out;
     out.id = session.id;
     out.title = session.title;
@@ -48,9 +46,9 @@ PlaylistMaterializationSession materializationSessionOf(const PlaylistExecutionS
 
 // The extraction of one item, with the cookie lease of its URL held for the run.
 QCoro::Task<Result<VideoInfo>> extractExecutionItem(std::shared_ptr<HomeDownloadController> controller,
-                                                    QString url, PlaylistExecutionItem item, VideoPreview preview,
-                                                    ProxyRouteSnapshot route, SettingsState settings, bool article)
-{
+                                                    QString url, PlaylistExecutionItem item,
+                                                    VideoPreview preview, ProxyRouteSnapshot route,
+                                                    SettingsState settings, bool article) {
     const HomeDownloadServices& services = controller->services();
     ExtractionRequest request;
     request.url = url;
@@ -71,12 +69,8 @@ QCoro::Task<Result<VideoInfo>> extractExecutionItem(std::shared_ptr<HomeDownload
     request.engine = settings.downloadEngine;
     if (services.cookiesFromBrowser)
         request.cookiesFromBrowser = services.cookiesFromBrowser();
-    if (services.cookiesFromBrowserFallbackChain) {
-        const QStringList chain = services.cookiesFromBrowserFallbackChain();
-        request.cookiesFromBrowserFallbackChain = chain;
-        if (!chain.isEmpty())
-            request.cookiesFromBrowserFallback = chain.first();
-    }
+    if (services.cookiesFromBrowserFallbackChain)
+        request.cookiesFromBrowserFallbackChain = services.cookiesFromBrowserFallbackChain();
     request.proxyUrl = route.proxyUrl;
     request.sourcePageTitle = item.title ? item.title : preview.title;
     request.sourcePageThumbnail = item.thumbnail ? item.thumbnail : preview.thumbnailUrl;
@@ -90,19 +84,15 @@ QCoro::Task<Result<VideoInfo>> extractExecutionItem(std::shared_ptr<HomeDownload
 } // namespace
 
 HomeExecutionMaterializer::HomeExecutionMaterializer(Services services)
-    : m_services(std::move(services))
-{
-}
+    : m_services(std::move(services)) {}
 
-bool HomeExecutionMaterializer::mounted() const
-{
-    return (!m_services.mounted || m_services.mounted()) && m_services.controller
-        && !m_services.controller->isDisposed();
+bool HomeExecutionMaterializer::mounted() const {
+    return (!m_services.mounted || m_services.mounted()) && m_services.controller &&
+           !m_services.controller->isDisposed();
 }
 
 QCoro::Task<PlaylistMaterializationResult> HomeExecutionMaterializer::materializePlaylistExecutionItem(
-    PlaylistExecutionSession session, PlaylistExecutionItem item, VideoPreview preview)
-{
+    PlaylistExecutionSession session, PlaylistExecutionItem item, VideoPreview preview) {
     const auto self = shared_from_this();
     if (!mounted())
         co_return PlaylistMaterializationResult::cancelled();
@@ -117,11 +107,11 @@ QCoro::Task<PlaylistMaterializationResult> HomeExecutionMaterializer::materializ
     const std::shared_ptr<HomeDownloadController> controller = m_services.controller;
     const HomeDownloadServices& services = controller->services();
     const SettingsState settings = services.settings ? services.settings() : SettingsState{};
-    const ProxyRouteSnapshot route = services.proxyResolver ? captureProxyRoute(services.proxyResolver)
-                                                            : ProxyRouteSnapshot{};
+    const ProxyRouteSnapshot route =
+        services.proxyResolver ? captureProxyRoute(services.proxyResolver) : ProxyRouteSnapshot{};
     if (organized.sourcePlatform == kTikTok || item.sourcePlatform == kTikTok) {
-        auto materializing = controller->materializeTikTokExecutionItem(item, preview, route,
-                                                                        materializationSessionOf(organized), settings);
+        auto materializing = controller->materializeTikTokExecutionItem(
+            item, preview, route, materializationSessionOf(organized), settings);
         const PlaylistMaterializationResult tiktok = co_await std::move(materializing);
         if (tiktok.outcome == Outcome::queued) {
             auto settling = settleProvisionalCollection(organized);
@@ -145,8 +135,8 @@ QCoro::Task<PlaylistMaterializationResult> HomeExecutionMaterializer::materializ
         const bool clear = co_await std::move(waiting);
         if (!clear || !mounted())
             co_return PlaylistMaterializationResult::cancelled();
-        auto extracting =
-            extractExecutionItem(controller, extractionUrl, item, preview, route, settings, articlePage.has_value());
+        auto extracting = extractExecutionItem(controller, extractionUrl, item, preview, route, settings,
+                                               articlePage.has_value());
         const Result<VideoInfo> result = co_await std::move(extracting);
         if (!mounted())
             co_return PlaylistMaterializationResult::cancelled();
@@ -186,9 +176,9 @@ QCoro::Task<PlaylistMaterializationResult> HomeExecutionMaterializer::materializ
     if (hero && plan.outcome == BatchDownloadPlanOutcome::noMatch) {
         if (m_services.heroChoices)
             m_services.heroChoices->put(organized.id, PendingHeroChoice{info, std::nullopt, preset});
-        auto previewing = m_services.repository->updatePreview(organized.id, item.videoId, info.title, info.thumbnail,
-                                                               std::nullopt, item.runtimeOwnerId,
-                                                               item.runtimeAttemptId);
+        auto previewing =
+            m_services.repository->updatePreview(organized.id, item.videoId, info.title, info.thumbnail,
+                                                 std::nullopt, item.runtimeOwnerId, item.runtimeAttemptId);
         co_await std::move(previewing);
         co_return answerOf(Outcome::awaitingChoice);
     }
@@ -198,7 +188,8 @@ QCoro::Task<PlaylistMaterializationResult> HomeExecutionMaterializer::materializ
     case BatchDownloadPlanOutcome::skipped:
         co_return PlaylistMaterializationResult::skipped();
     case BatchDownloadPlanOutcome::noMatch:
-        co_return PlaylistMaterializationResult::failed(QStringLiteral("playlist_preset_has_no_matching_format"));
+        co_return PlaylistMaterializationResult::failed(
+            QStringLiteral("playlist_preset_has_no_matching_format"));
     case BatchDownloadPlanOutcome::ready:
         break;
     }
@@ -206,8 +197,7 @@ QCoro::Task<PlaylistMaterializationResult> HomeExecutionMaterializer::materializ
     co_return co_await std::move(starting);
 }
 
-QCoro::Task<PlaylistMaterializationResult> HomeExecutionMaterializer::resumeDeferredLive(qint64 downloadId)
-{
+QCoro::Task<PlaylistMaterializationResult> HomeExecutionMaterializer::resumeDeferredLive(qint64 downloadId) {
     const auto self = shared_from_this();
     if (m_services.resumeDeferredLiveDownload) {
         auto resuming = m_services.resumeDeferredLiveDownload(downloadId);
@@ -221,12 +211,10 @@ QCoro::Task<PlaylistMaterializationResult> HomeExecutionMaterializer::resumeDefe
     co_return PlaylistMaterializationResult::failed(QStringLiteral("live_download_resume_failed"));
 }
 
-QCoro::Task<PlaylistMaterializationResult> HomeExecutionMaterializer::startReady(PlaylistExecutionSession session,
-                                                                                PlaylistExecutionItem item,
-                                                                                VideoInfo info, BatchDownloadPlan plan,
-                                                                                ProxyRouteSnapshot route,
-                                                                                SettingsState settings)
-{
+QCoro::Task<PlaylistMaterializationResult>
+HomeExecutionMaterializer::startReady(PlaylistExecutionSession session, PlaylistExecutionItem item,
+                                      VideoInfo info, BatchDownloadPlan plan, ProxyRouteSnapshot route,
+                                      SettingsState settings) {
     const auto self = shared_from_this();
     const std::shared_ptr<HomeDownloadController> controller = m_services.controller;
     const std::shared_ptr<PlaylistContextHolder> contexts = controller->services().playlistContext;
@@ -238,13 +226,13 @@ QCoro::Task<PlaylistMaterializationResult> HomeExecutionMaterializer::startReady
         contexts->stampBatch(targets, groupId, positions, session.title);
     }
     const auto library = std::make_shared<LibraryOrganizationScope>(
-        session.resolvedCollectionId, session.createFolder ? std::nullopt : session.destinationPath, std::nullopt,
-        session.resolvedPlayerPlaylistId);
+        session.resolvedCollectionId, session.createFolder ? std::nullopt : session.destinationPath,
+        std::nullopt, session.resolvedPlayerPlaylistId);
     std::optional<PlaylistMaterializationResult> answer;
     std::exception_ptr error;
     try {
-        auto executing = controller->executeBatchDownloadPlan(info, plan, [self] { return self->mounted(); }, route,
-                                                              settings, library);
+        auto executing = controller->executeBatchDownloadPlan(
+            info, plan, [self] { return self->mounted(); }, route, settings, library);
         const BatchDownloadDecision decision = co_await std::move(executing);
         const QList<qint64> linked = decision.linkedDownloadIds();
         if (decision.outcome != BatchDownloadOutcome::started && linked.isEmpty()) {
@@ -259,7 +247,8 @@ QCoro::Task<PlaylistMaterializationResult> HomeExecutionMaterializer::startReady
             if (m_services.heroChoices)
                 m_services.heroChoices->remove(session.id);
             if (linked.isEmpty()) {
-                answer = PlaylistMaterializationResult::failed(QStringLiteral("download_row_not_found_after_start"));
+                answer = PlaylistMaterializationResult::failed(
+                    QStringLiteral("download_row_not_found_after_start"));
             } else {
                 auto settling = settleProvisionalCollection(session);
                 co_await std::move(settling);
@@ -277,10 +266,9 @@ QCoro::Task<PlaylistMaterializationResult> HomeExecutionMaterializer::startReady
     co_return *answer;
 }
 
-QCoro::Task<BatchDownloadPlan> HomeExecutionMaterializer::planPlaylistPresetDownload(std::function<bool()> stillMounted,
-                                                                                     FormatPresetExtended preset,
-                                                                                     VideoInfo info)
-{
+QCoro::Task<BatchDownloadPlan>
+HomeExecutionMaterializer::planPlaylistPresetDownload(std::function<bool()> stillMounted,
+                                                      FormatPresetExtended preset, VideoInfo info) {
     if (stillMounted && !stillMounted())
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
     Quality quality;
@@ -289,11 +277,12 @@ QCoro::Task<BatchDownloadPlan> HomeExecutionMaterializer::planPlaylistPresetDown
     } else if (!HomeDownloadController::canApplySavedChoice(info)) {
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::noMatch);
     } else if (!preset.audioOnly) {
-        const PresetMatchOutcome match =
-            PresetQualityMatcher::match(info.availableQualities, preset, PlatformDetector::detectPlatform(info.url));
+        const PresetMatchOutcome match = PresetQualityMatcher::match(
+            info.availableQualities, preset, PlatformDetector::detectPlatform(info.url));
         if (match.kind != PresetMatchOutcome::Kind::matched || !match.quality) {
-            appLogger().info(QStringLiteral("[Playlist] Preset \"") + preset.name + QStringLiteral("\" could not auto-match ")
-                             + info.title + QStringLiteral("; falling back to picker"));
+            appLogger().info(QStringLiteral("[Playlist] Preset \"") + preset.name +
+                             QStringLiteral("\" could not auto-match ") + info.title +
+                             QStringLiteral("; falling back to picker"));
             co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::noMatch);
         }
         quality = *match.quality;
@@ -305,24 +294,23 @@ QCoro::Task<BatchDownloadPlan> HomeExecutionMaterializer::planPlaylistPresetDown
     co_return BatchDownloadPlan::forQuality(config, quality, preset.saveLocation);
 }
 
-QCoro::Task<BatchDownloadPlan> HomeExecutionMaterializer::planHeroPresetDownload(VideoInfo info,
-                                                                                 FormatPresetExtended preset)
-{
+QCoro::Task<BatchDownloadPlan>
+HomeExecutionMaterializer::planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset) {
     const auto self = shared_from_this();
     auto planning = m_services.controller->planBatchDownloadDecision(
-        std::move(info), [self] { return self->mounted(); }, 0, false, ActivePresetState::automaticFor(preset));
+        std::move(info), [self] { return self->mounted(); }, 0, false,
+        ActivePresetState::automaticFor(preset));
     co_return co_await std::move(planning);
 }
 
-QCoro::Task<> HomeExecutionMaterializer::settleProvisionalCollection(PlaylistExecutionSession session)
-{
+QCoro::Task<> HomeExecutionMaterializer::settleProvisionalCollection(PlaylistExecutionSession session) {
     const std::shared_ptr<HomeLibraryServices> library = m_services.controller->services().library;
-    if (!session.createFolder || !session.resolvedCollectionId || !library || !library->repository
-        || !library->libraryRoot)
+    if (!session.createFolder || !session.resolvedCollectionId || !library || !library->repository ||
+        !library->libraryRoot)
         co_return;
     // A collection that holds a download only loses its provisional mark; the answer is not needed.
     auto settling = library->repository->discardProvisionalCollection(*session.resolvedCollectionId,
-                                                                       library->libraryRoot());
+                                                                      library->libraryRoot());
     co_await std::move(settling);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/downloads/domain/entities/video_info.h"
 #include "core/network/proxy_url.h"
+#include "features/downloads/domain/entities/video_info.h"
 #include "features/downloads/domain/entities/video_preview.h"
 #include "features/home/domain/playlist_execution_session.h"
 #include "features/playlists/domain/playlist_execution_item.h"
@@ -52,7 +52,8 @@ public:
     explicit HomeExecutionMaterializer(Services services);
 
     QCoro::Task<PlaylistMaterializationResult>
-    materializePlaylistExecutionItem(PlaylistExecutionSession session, PlaylistExecutionItem item, VideoPreview preview);
+    materializePlaylistExecutionItem(PlaylistExecutionSession session, PlaylistExecutionItem item,
+                                     VideoPreview preview);
 
     // The item's plan from its preset, never asking the user: all images of
     // a gallery, the preset's matching quality, the audio-only quality, else noMatch.
@@ -62,9 +63,10 @@ public:
 private:
     bool mounted() const;
     QCoro::Task<PlaylistMaterializationResult> resumeDeferredLive(qint64 downloadId);
-    QCoro::Task<PlaylistMaterializationResult> startReady(PlaylistExecutionSession session, PlaylistExecutionItem item,
-                                                          VideoInfo info, BatchDownloadPlan plan,
-                                                          ProxyRouteSnapshot route, SettingsState settings);
+    QCoro::Task<PlaylistMaterializationResult> startReady(PlaylistExecutionSession session,
+                                                          PlaylistExecutionItem item, VideoInfo info,
+                                                          BatchDownloadPlan plan, ProxyRouteSnapshot route,
+                                                          SettingsState settings);
     // An automatic single start's plan: the preset as the active one, no dialog.
     QCoro::Task<BatchDownloadPlan> planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset);
     // The execution's provisional collection stays once a download was filed into it.

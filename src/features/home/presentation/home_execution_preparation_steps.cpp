@@ -5,22 +5,19 @@
 
 namespace korvel {
 
-HomeExecutionPreparationSteps::HomeExecutionPreparationSteps(std::shared_ptr<PlaylistExecutionCoordinator> coordinator,
-                                                             std::shared_ptr<PlaylistExecutionRepository> repository)
+HomeExecutionPreparationSteps::HomeExecutionPreparationSteps(
+    std::shared_ptr<PlaylistExecutionCoordinator> coordinator,
+    std::shared_ptr<PlaylistExecutionRepository> repository)
     : m_coordinator(std::move(coordinator))
-    , m_repository(std::move(repository))
-{
-}
+    , m_repository(std::move(repository)) {}
 
-QCoro::Task<SourcePreparationStepOutcome> HomeExecutionPreparationSteps::prepareOne(QString executionId)
-{
+QCoro::Task<SourcePreparationStepOutcome> HomeExecutionPreparationSteps::prepareOne(QString executionId) {
     const std::shared_ptr<PlaylistExecutionCoordinator> coordinator = m_coordinator;
     auto preparing = coordinator->prepareOne(std::move(executionId));
     co_return co_await std::move(preparing);
 }
 
-QCoro::Task<QStringList> HomeExecutionPreparationSteps::recoverableExecutionIds()
-{
+QCoro::Task<QStringList> HomeExecutionPreparationSteps::recoverableExecutionIds() {
     const std::shared_ptr<PlaylistExecutionRepository> repository = m_repository;
     auto reading = repository->getRecoverableSessions();
     const QList<PlaylistExecutionSession> sessions = co_await std::move(reading);

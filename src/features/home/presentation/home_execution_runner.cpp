@@ -29,16 +29,20 @@ constexpr int kInFlightParallelCap = 10;
 // The live watch prompt stays long enough to reach its settings action.
 constexpr std::chrono::milliseconds kLiveWatchPromptDuration{8000};
 
-QString newExecutionUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newExecutionUuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
-QString presetJsonText(const FormatPresetExtended& preset) { return toQString(preset.toJson().dump()); }
+QString presetJsonText(const FormatPresetExtended& preset) {
+    return toQString(preset.toJson().dump());
+}
 
 // The organisation step of an execution that asks for no library folder and
 // no player playlist: claimed, then completed with what the session holds.
-QCoro::Task<PlaylistExecutionSession> organizeExecutionAsItStands(std::shared_ptr<PlaylistExecutionRepository> repository,
-                                                                  std::shared_ptr<SourceExecutionRepository> sources,
-                                                                  PlaylistExecutionSession session)
-{
+QCoro::Task<PlaylistExecutionSession>
+organizeExecutionAsItStands(std::shared_ptr<PlaylistExecutionRepository> repository,
+                            std::shared_ptr<SourceExecutionRepository> sources,
+                            PlaylistExecutionSession session) {
     auto reading = repository->getSession(session.id);
     const std::optional<PlaylistExecutionSession> stored = co_await std::move(reading);
     if (!stored)
@@ -53,8 +57,9 @@ QCoro::Task<PlaylistExecutionSession> organizeExecutionAsItStands(std::shared_pt
             co_return *again;
         throw std::logic_error("organization_preparation_not_claimable");
     }
-    auto completing = sources->completeOrganizationPreparation(
-        stored->id, stored->resolvedCollectionId, stored->resolvedCollectionPath, stored->resolvedPlayerPlaylistId);
+    auto completing = sources->completeOrganizationPreparation(stored->id, stored->resolvedCollectionId,
+                                                               stored->resolvedCollectionPath,
+                                                               stored->resolvedPlayerPlaylistId);
     if (!co_await std::move(completing))
         throw std::logic_error("organization_preparation_commit_rejected");
     auto organized = repository->getSession(stored->id);
@@ -65,8 +70,7 @@ QCoro::Task<PlaylistExecutionSession> organizeExecutionAsItStands(std::shared_pt
 }
 
 // Disposes the coordinator once it exists; a failed creation left nothing to dispose.
-QCoro::Task<> disposeOnceCreated(AsyncValue<std::shared_ptr<SourcePreparationCoordinator>> value)
-{
+QCoro::Task<> disposeOnceCreated(AsyncValue<std::shared_ptr<SourcePreparationCoordinator>> value) {
     std::shared_ptr<SourcePreparationCoordinator> coordinator;
     try {
         auto waiting = value.future();
@@ -83,13 +87,13 @@ QCoro::Task<> disposeOnceCreated(AsyncValue<std::shared_ptr<SourcePreparationCoo
 HomeExecutionRunner::HomeExecutionRunner(Deps deps, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
-    , m_heroChoices(std::make_shared<PendingHeroChoices>())
-{
+    , m_heroChoices(std::make_shared<PendingHeroChoices>()) {
     if (!m_deps.ensurePlaylistExecutionOrganization) {
-        m_deps.ensurePlaylistExecutionOrganization = [repository = m_deps.repository,
-                                                      sources = m_deps.sourceRepository](PlaylistExecutionSession session) {
-            return organizeExecutionAsItStands(repository, sources, std::move(session));
-        };
+        m_deps.ensurePlaylistExecutionOrganization =
+            [repository = m_deps.repository,
+             sources = m_deps.sourceRepository](PlaylistExecutionSession session) {
+                return organizeExecutionAsItStands(repository, sources, std::move(session));
+            };
     }
     const QPointer<HomeExecutionRunner> self(this);
     HomeExecutionMaterializer::Services materialization;
@@ -105,13 +109,13 @@ HomeExecutionRunner::HomeExecutionRunner(Deps deps, QObject* parent)
     m_materializer = std::make_shared<HomeExecutionMaterializer>(std::move(materialization));
 }
 
-HomeExecutionRunner::~HomeExecutionRunner() { disposeSourcePreparationCoordinator(); }
+HomeExecutionRunner::~HomeExecutionRunner() {
+    disposeSourcePreparationCoordinator();
+}
 
-PlaylistExecutionCommand HomeExecutionRunner::playlistExecutionCommand(const PlaylistExecutionSubmission& submission,
-                                                                      QString executionId,
-                                                                      std::optional<QString> resolvedCollectionId,
-                                                                      std::optional<QString> destinationPath)
-{
+PlaylistExecutionCommand HomeExecutionRunner::playlistExecutionCommand(
+    const PlaylistExecutionSubmission& submission, QString executionId,
+    std::optional<QString> resolvedCollectionId, std::optional<QString> destinationPath) {
     PlaylistExecutionCommand command;
     command.executionId = std::move(executionId);
     command.sourcePlaylistId = submission.sourcePlaylistId;
@@ -141,19 +145,10 @@ PlaylistExecutionCommand HomeExecutionRunner::playlistExecutionCommand(const Pla
     return command;
 }
 
-QCoro::Task<bool> HomeExecutionRunner::acceptPlaylistExecution(PlaylistExecutionSubmission submission)
-{
+QCoro::Task<bool> HomeExecutionRunner::acceptPlaylistExecution(PlaylistExecutionSubmission submission) {
     const QPointer<HomeExecutionRunner> self(this);
-    if (!mounted())
-        co_return false;
-    const bool needsRoot = submission.createFolder || presetNeedsLibraryRoot();
-    if (needsRoot) {
-        auto confirming = confirmLibraryRoot();
-        const bool confirmed = co_await std::move(confirming);
-        if (!self || !confirmed)
-            co_return false;
-    }
-    if (!mounted())
+    auto admitting = admitsAcceptance(submission.createFolder);
+    if (!co_await std::move(admitting) || !self)
         co_return false;
     const QString executionId = newExecutionUuid();
     std::optional<QString> failure;
@@ -169,8 +164,8 @@ QCoro::Task<bool> HomeExecutionRunner::acceptPlaylistExecution(PlaylistExecution
         }
         if (!self)
             co_return false;
-        auto storing =
-            m_deps.repository->accept(playlistExecutionCommand(submission, executionId, collectionId, destination));
+        auto storing = m_deps.repository->accept(
+            playlistExecutionCommand(submission, executionId, collectionId, destination));
         co_await std::move(storing);
         if (!self)
             co_return false;
@@ -190,22 +185,17 @@ QCoro::Task<bool> HomeExecutionRunner::acceptPlaylistExecution(PlaylistExecution
 }
 
 QCoro::Task<bool> HomeExecutionRunner::acceptSourceBrowseExecution(SourceBrowseDownloadSubmission submission,
-                                                                   bool clearInputOnAccept)
-{
+                                                                   bool clearInputOnAccept) {
     const QPointer<HomeExecutionRunner> self(this);
-    if (!mounted() || submission.selection.isEmpty())
+    if (submission.selection.isEmpty())
         co_return false;
-    if (submission.createFolder || presetNeedsLibraryRoot()) {
-        auto confirming = confirmLibraryRoot();
-        const bool confirmed = co_await std::move(confirming);
-        if (!self || !confirmed)
-            co_return false;
-    }
-    if (!mounted())
+    auto admitting = admitsAcceptance(submission.createFolder);
+    if (!co_await std::move(admitting) || !self)
         co_return false;
     const QList<SourceSelectedEntry> accepted = dedupedSourceSelection(submission.selection);
     const bool heroSingle = !clearInputOnAccept && submission.result.kind == SourceKind::singleMedia;
-    const QString executionId = heroSingle ? QStringLiteral("hero-") + newExecutionUuid() : newExecutionUuid();
+    const QString executionId =
+        heroSingle ? QStringLiteral("hero-") + newExecutionUuid() : newExecutionUuid();
     bool failed = false;
     SourceExecutionRequestedAction action = SourceExecutionRequestedAction::run;
     bool launchesAtLogin = false;
@@ -216,16 +206,17 @@ QCoro::Task<bool> HomeExecutionRunner::acceptSourceBrowseExecution(SourceBrowseD
             co_return false;
         if (!m_deps.acceptDurableSourceExecution)
             throw std::logic_error("No source execution service is bound");
-        auto accepting = m_deps.acceptDurableSourceExecution(submission.downloadOptionsJson(), executionId,
-                                                             organization, accepted, submission.result,
-                                                             newExecutionUuid());
+        auto accepting =
+            m_deps.acceptDurableSourceExecution(submission.downloadOptionsJson(), executionId, organization,
+                                                accepted, submission.result, newExecutionUuid());
         action = co_await std::move(accepting);
         if (action == SourceExecutionRequestedAction::watchLive && m_deps.launchAtLoginEnabled) {
             auto refreshing = m_deps.launchAtLoginEnabled();
             launchesAtLogin = co_await std::move(refreshing);
         }
     } catch (...) {
-        appLogger().error(QStringLiteral("[Source picker] Acceptance failed"), LogError(std::current_exception()));
+        appLogger().error(QStringLiteral("[Source picker] Acceptance failed"),
+                          LogError(std::current_exception()));
         failed = true;
     }
     if (!self)
@@ -242,8 +233,8 @@ QCoro::Task<bool> HomeExecutionRunner::acceptSourceBrowseExecution(SourceBrowseD
     if (action == SourceExecutionRequestedAction::watchLive && !launchesAtLogin) {
         m_deps.prompter->actionToast(ToastKind::info, QStringLiteral("floatingCapture.liveWatchNeedsRunning"),
                                      {{QStringLiteral("appName"), m_deps.productName}},
-                                     QStringLiteral("floatingCapture.openSettings"), m_deps.openStartupSettings,
-                                     kLiveWatchPromptDuration);
+                                     QStringLiteral("floatingCapture.openSettings"),
+                                     m_deps.openStartupSettings, kLiveWatchPromptDuration);
     } else {
         m_deps.prompter->toast(ToastKind::success, QStringLiteral("mixedBatch.addedToHistory"),
                                {{QStringLiteral("count"), QString::number(accepted.size())}});
@@ -252,8 +243,7 @@ QCoro::Task<bool> HomeExecutionRunner::acceptSourceBrowseExecution(SourceBrowseD
 }
 
 QCoro::Task<SourceExecutionOrganizationRequest>
-HomeExecutionRunner::sourceOrganizationRequest(SourceBrowseDownloadSubmission submission)
-{
+HomeExecutionRunner::sourceOrganizationRequest(SourceBrowseDownloadSubmission submission) {
     const QString saveLocation = submission.preset.saveLocation.value_or(QString()).trimmed();
     QString destination = saveLocation;
     if (destination.isEmpty() && m_deps.controller->services().settings)
@@ -275,8 +265,7 @@ HomeExecutionRunner::sourceOrganizationRequest(SourceBrowseDownloadSubmission su
     co_return organization;
 }
 
-QCoro::Task<> HomeExecutionRunner::runPlaylistExecution(QString executionId)
-{
+QCoro::Task<> HomeExecutionRunner::runPlaylistExecution(QString executionId) {
     const QPointer<HomeExecutionRunner> self(this);
     if (m_disposed)
         co_return;
@@ -300,8 +289,7 @@ QCoro::Task<> HomeExecutionRunner::runPlaylistExecution(QString executionId)
     co_await std::move(publishing);
 }
 
-QCoro::Task<> HomeExecutionRunner::resumePlaylistExecutions()
-{
+QCoro::Task<> HomeExecutionRunner::resumePlaylistExecutions() {
     const QPointer<HomeExecutionRunner> self(this);
     if (m_disposed)
         co_return;
@@ -317,8 +305,7 @@ QCoro::Task<> HomeExecutionRunner::resumePlaylistExecutions()
     co_await std::move(requeueing);
 }
 
-void HomeExecutionRunner::disposeSourcePreparationCoordinator()
-{
+void HomeExecutionRunner::disposeSourcePreparationCoordinator() {
     m_disposed = true;
     m_heroChoices->clear();
     if (!m_sourceCoordinator)
@@ -330,44 +317,43 @@ void HomeExecutionRunner::disposeSourcePreparationCoordinator()
     detach(disposeOnceCreated(*m_sourceCoordinator), nullptr);
 }
 
-std::shared_ptr<HomeExecutionPreparationSteps> HomeExecutionRunner::preparationSteps() const
-{
+std::shared_ptr<HomeExecutionPreparationSteps> HomeExecutionRunner::preparationSteps() const {
     if (!m_steps)
         throw std::logic_error("The playlist execution coordinator of the home screen does not exist yet");
     return m_steps;
 }
 
-QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>> HomeExecutionRunner::sourcePreparationCoordinator()
-{
-    if (!m_sourceCoordinator)
+QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
+HomeExecutionRunner::sourcePreparationCoordinator() {
+    // A creation that failed (the tools were not ready) is tried again by the next caller.
+    if (!m_sourceCoordinator || m_sourceCoordinator->error())
         m_sourceCoordinator.emplace(buildSourcePreparationCoordinator(QPointer<HomeExecutionRunner>(this)));
     return m_sourceCoordinator->future();
 }
 
-QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>> HomeExecutionRunner::playlistExecutionCoordinator()
-{
-    if (!m_playlistCoordinator)
+QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
+HomeExecutionRunner::playlistExecutionCoordinator() {
+    if (!m_playlistCoordinator || m_playlistCoordinator->error())
         m_playlistCoordinator.emplace(buildPlaylistExecutionCoordinator(QPointer<HomeExecutionRunner>(this)));
     return m_playlistCoordinator->future();
 }
 
 QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
-HomeExecutionRunner::buildSourcePreparationCoordinator(QPointer<HomeExecutionRunner> self)
-{
+HomeExecutionRunner::buildSourcePreparationCoordinator(QPointer<HomeExecutionRunner> self) {
     auto waiting = self->playlistExecutionCoordinator();
     const std::shared_ptr<PlaylistExecutionCoordinator> playlists = co_await std::move(waiting);
     if (!self)
         throw std::logic_error("The home screen went away");
     self->m_steps = std::make_shared<HomeExecutionPreparationSteps>(playlists, self->m_deps.repository);
-    std::shared_ptr<SourcePreparationCoordinator> coordinator = self->m_deps.createSourcePreparationCoordinator();
+    std::shared_ptr<SourcePreparationCoordinator> coordinator =
+        self->m_deps.createSourcePreparationCoordinator();
     if (self->m_disposed)
         coordinator->dispose();
     co_return coordinator;
 }
 
 QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
-HomeExecutionRunner::buildPlaylistExecutionCoordinator(QPointer<HomeExecutionRunner> self)
-{
+HomeExecutionRunner::buildPlaylistExecutionCoordinator(QPointer<HomeExecutionRunner> self) {
     auto enumerating = self->m_deps.createEnumerator();
     const std::shared_ptr<const PlaylistExecutionEnumerator> enumerator = co_await std::move(enumerating);
     if (!self)
@@ -384,7 +370,8 @@ HomeExecutionRunner::buildPlaylistExecutionCoordinator(QPointer<HomeExecutionRun
     const std::shared_ptr<HomeExecutionMaterializer> materializer = self->m_materializer;
     coordinator.materializeItem = [materializer](PlaylistExecutionSession session, PlaylistExecutionItem item,
                                                  VideoPreview preview) {
-        return materializer->materializePlaylistExecutionItem(std::move(session), std::move(item), std::move(preview));
+        return materializer->materializePlaylistExecutionItem(std::move(session), std::move(item),
+                                                              std::move(preview));
     };
     coordinator.prepareOrganization = [self](PlaylistExecutionSession session) -> QCoro::Task<bool> {
         if (!self)
@@ -404,8 +391,8 @@ HomeExecutionRunner::buildPlaylistExecutionCoordinator(QPointer<HomeExecutionRun
     co_return std::make_shared<PlaylistExecutionCoordinator>(std::move(coordinator));
 }
 
-QCoro::Task<bool> HomeExecutionRunner::preparePlaylistExecutionOrganization(PlaylistExecutionSession session)
-{
+QCoro::Task<bool>
+HomeExecutionRunner::preparePlaylistExecutionOrganization(PlaylistExecutionSession session) {
     const QPointer<HomeExecutionRunner> self(this);
     const std::shared_ptr<SourceExecutionRepository> sources = m_deps.sourceRepository;
     const QString executionId = session.id;
@@ -420,12 +407,12 @@ QCoro::Task<bool> HomeExecutionRunner::preparePlaylistExecutionOrganization(Play
         co_return true;
     auto failing = sources->failOrganizationPreparation(executionId);
     co_await std::move(failing);
-    appLogger().error(QStringLiteral("[Source organization] ") + executionId + QStringLiteral(" failed"), LogError(error));
+    appLogger().error(QStringLiteral("[Source organization] ") + executionId + QStringLiteral(" failed"),
+                      LogError(error));
     co_return false;
 }
 
-QCoro::Task<> HomeExecutionRunner::chooseHeroDownloadOptionsLogged(QString executionId)
-{
+QCoro::Task<> HomeExecutionRunner::chooseHeroDownloadOptionsLogged(QString executionId) {
     std::exception_ptr error;
     try {
         auto choosing = m_deps.chooseHeroDownloadOptions(executionId);
@@ -437,8 +424,7 @@ QCoro::Task<> HomeExecutionRunner::chooseHeroDownloadOptionsLogged(QString execu
         appLogger().error(QStringLiteral("[Hero choice] ") + executionId, LogError(error));
 }
 
-QCoro::Task<std::pair<std::optional<QString>, QString>> HomeExecutionRunner::libraryDestination()
-{
+QCoro::Task<std::pair<std::optional<QString>, QString>> HomeExecutionRunner::libraryDestination() {
     const std::shared_ptr<HomeLibraryServices> library = m_deps.controller->services().library;
     if (!library || !library->libraryRoot || !library->repository)
         throw std::logic_error("No Library Root is available");
@@ -452,8 +438,20 @@ QCoro::Task<std::pair<std::optional<QString>, QString>> HomeExecutionRunner::lib
     co_return std::pair<std::optional<QString>, QString>{collectionId, path.dataOrThrow()};
 }
 
-QCoro::Task<bool> HomeExecutionRunner::confirmLibraryRoot()
-{
+QCoro::Task<bool> HomeExecutionRunner::admitsAcceptance(bool asksForLibraryFolder) {
+    const QPointer<HomeExecutionRunner> self(this);
+    if (!mounted())
+        co_return false;
+    if (asksForLibraryFolder || presetNeedsLibraryRoot()) {
+        auto confirming = confirmLibraryRoot();
+        const bool confirmed = co_await std::move(confirming);
+        if (!self || !confirmed)
+            co_return false;
+    }
+    co_return mounted();
+}
+
+QCoro::Task<bool> HomeExecutionRunner::confirmLibraryRoot() {
     const std::shared_ptr<HomeLibraryServices> library = m_deps.controller->services().library;
     if (!library || !library->ensureRootConfirmed) {
         appLogger().warning(QStringLiteral("[Playlist execution] No Library Root to confirm"));
@@ -463,10 +461,10 @@ QCoro::Task<bool> HomeExecutionRunner::confirmLibraryRoot()
     co_return co_await std::move(confirming);
 }
 
-void HomeExecutionRunner::showError(const QString& message) const
-{
+void HomeExecutionRunner::showError(const QString& message) const {
     if (m_deps.prompter)
-        m_deps.prompter->toast(ToastKind::error, QStringLiteral("common.error"), {{QStringLiteral("message"), message}});
+        m_deps.prompter->toast(ToastKind::error, QStringLiteral("common.error"),
+                               {{QStringLiteral("message"), message}});
 }
 
 } // namespace korvel

@@ -136,6 +136,9 @@ private:
     sourceOrganizationRequest(SourceBrowseDownloadSubmission submission);
     // The Library Root and, under it, the folder of the destination collection.
     QCoro::Task<std::pair<std::optional<QString>, QString>> libraryDestination();
+    // Still mounted and, where a library folder or the brand needs it, the
+    // Library Root confirmed.
+    QCoro::Task<bool> admitsAcceptance(bool asksForLibraryFolder);
     QCoro::Task<bool> confirmLibraryRoot();
     void showError(const QString& message) const;
 

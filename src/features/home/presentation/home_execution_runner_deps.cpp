@@ -27,17 +27,15 @@ namespace korvel {
 namespace {
 
 QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>>
-enumeratorOver(std::shared_ptr<AsyncValue<YouTubePlaylistRepository>> listings)
-{
+enumeratorOver(std::shared_ptr<AsyncValue<YouTubePlaylistRepository>> listings) {
     auto waiting = listings->future();
     const YouTubePlaylistRepository repository = co_await std::move(waiting);
-    co_return std::make_shared<const PlaylistExecutionEnumerator>(
-        PlaylistExecutionEnumerator::fromRepository(std::make_shared<const YouTubePlaylistRepository>(repository)));
+    co_return std::make_shared<const PlaylistExecutionEnumerator>(PlaylistExecutionEnumerator::fromRepository(
+        std::make_shared<const YouTubePlaylistRepository>(repository)));
 }
 
 // A preview that fetched nothing fails, so the coordinator falls back to the listing.
-QCoro::Task<VideoPreview> previewOrFail(std::weak_ptr<HomeDownloadController> controller, QString url)
-{
+QCoro::Task<VideoPreview> previewOrFail(std::weak_ptr<HomeDownloadController> controller, QString url) {
     const std::shared_ptr<HomeDownloadController> owner = controller.lock();
     if (!owner || !owner->services().fetchPreview)
         throw std::runtime_error("No preview service");
@@ -48,28 +46,44 @@ QCoro::Task<VideoPreview> previewOrFail(std::weak_ptr<HomeDownloadController> co
     co_return *preview;
 }
 
-QCoro::Task<std::optional<bool>> commandAnswer(QCoro::Task<bool> command)
-{
-    const bool accepted = co_await std::move(command);
-    co_return accepted;
+using DownloadCall = std::function<QCoro::Task<bool>(qint64 downloadId)>;
+
+// A command of the downloads state; false once the state is gone.
+DownloadCall notifierCall(std::weak_ptr<DownloadsNotifier> downloads,
+                          QCoro::Task<bool> (DownloadsNotifier::*command)(qint64)) {
+    return [downloads, command](qint64 id) -> QCoro::Task<bool> {
+        const auto notifier = downloads.lock();
+        if (!notifier)
+            co_return false;
+        auto running = ((*notifier).*command)(id);
+        co_return co_await std::move(running);
+    };
 }
 
-QCoro::Task<void> publishWith(std::shared_ptr<SourceExecutionNotificationDeliveryService> delivery)
-{
+PlaylistExecutionCoordinator::DownloadCommand optionalAnswer(DownloadCall call) {
+    return [call](qint64 id) -> QCoro::Task<std::optional<bool>> {
+        auto running = call(id);
+        const bool accepted = co_await std::move(running);
+        co_return accepted;
+    };
+}
+
+QCoro::Task<void> publishWith(std::shared_ptr<SourceExecutionNotificationDeliveryService> delivery) {
     auto publishing = delivery->publishPending();
     co_await std::move(publishing);
 }
 
 } // namespace
 
-HomeExecutionRunner::Deps HomeExecutionRunner::depsFrom(ProviderContainer& container)
-{
+HomeExecutionRunner::Deps HomeExecutionRunner::depsFrom(ProviderContainer& container) {
     Deps deps;
     deps.repository = container.readShared(playlistExecutionRepositoryProvider);
     deps.sourceRepository = container.readShared(sourceExecutionRepositoryProvider);
     deps.gate = container.readShared(processWorkAdmissionGateProvider);
     ProviderContainer* owner = &container;
-    deps.createSourcePreparationCoordinator = [owner] { return ::korvel::createSourcePreparationCoordinator(*owner); };
+    deps.createSourcePreparationCoordinator = [owner] {
+        return ::korvel::createSourcePreparationCoordinator(*owner);
+    };
     deps.createEnumerator = [owner] {
         return enumeratorOver(owner->readShared(youtubePlaylistRepositoryProvider));
     };
@@ -80,34 +94,10 @@ HomeExecutionRunner::Deps HomeExecutionRunner::depsFrom(ProviderContainer& conta
     deps.prompter = container.readShared(homeScreenPrompterProvider);
     deps.clock = container.readShared(clockProvider);
     const std::weak_ptr<DownloadsNotifier> downloads = container.readShared(downloadsNotifierProvider);
-    deps.cancelDownload = [downloads](qint64 id) -> QCoro::Task<bool> {
-        const auto notifier = downloads.lock();
-        if (!notifier)
-            co_return false;
-        auto cancelling = notifier->cancelDownload(id);
-        co_return co_await std::move(cancelling);
-    };
-    deps.pauseDownload = [downloads](qint64 id) -> QCoro::Task<std::optional<bool>> {
-        const auto notifier = downloads.lock();
-        if (!notifier)
-            co_return std::nullopt;
-        auto pausing = commandAnswer(notifier->pauseDownload(id));
-        co_return co_await std::move(pausing);
-    };
-    deps.resumeDownload = [downloads](qint64 id) -> QCoro::Task<std::optional<bool>> {
-        const auto notifier = downloads.lock();
-        if (!notifier)
-            co_return std::nullopt;
-        auto resuming = commandAnswer(notifier->resumeDownload(id));
-        co_return co_await std::move(resuming);
-    };
-    deps.resumeDeferredLiveDownload = [downloads](qint64 id) -> QCoro::Task<bool> {
-        const auto notifier = downloads.lock();
-        if (!notifier)
-            co_return false;
-        auto resuming = notifier->resumeDeferredLiveDownload(id);
-        co_return co_await std::move(resuming);
-    };
+    deps.cancelDownload = notifierCall(downloads, &DownloadsNotifier::cancelDownload);
+    deps.pauseDownload = optionalAnswer(notifierCall(downloads, &DownloadsNotifier::pauseDownload));
+    deps.resumeDownload = optionalAnswer(notifierCall(downloads, &DownloadsNotifier::resumeDownload));
+    deps.resumeDeferredLiveDownload = notifierCall(downloads, &DownloadsNotifier::resumeDeferredLiveDownload);
     const std::weak_ptr<HomeDownloadController> controller = deps.controller;
     deps.fetchPreview = [controller](QString url) { return previewOrFail(controller, std::move(url)); };
     const std::weak_ptr<ExtractionHistoryNotifier> history = container.readShared(extractionHistoryProvider);

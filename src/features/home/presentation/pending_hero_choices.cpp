@@ -2,21 +2,18 @@
 
 namespace korvel {
 
-std::optional<PendingHeroChoice> PendingHeroChoices::find(const QString& executionId) const
-{
+std::optional<PendingHeroChoice> PendingHeroChoices::find(const QString& executionId) const {
     const auto found = m_choices.constFind(executionId);
     if (found == m_choices.cend())
         return std::nullopt;
     return *found;
 }
 
-void PendingHeroChoices::put(const QString& executionId, PendingHeroChoice choice)
-{
+void PendingHeroChoices::put(const QString& executionId, PendingHeroChoice choice) {
     m_choices.insert(executionId, std::move(choice));
 }
 
-bool PendingHeroChoices::choosePlan(const QString& executionId, BatchDownloadPlan plan)
-{
+bool PendingHeroChoices::choosePlan(const QString& executionId, BatchDownloadPlan plan) {
     const auto found = m_choices.find(executionId);
     if (found == m_choices.end())
         return false;
@@ -24,8 +21,12 @@ bool PendingHeroChoices::choosePlan(const QString& executionId, BatchDownloadPla
     return true;
 }
 
-void PendingHeroChoices::remove(const QString& executionId) { m_choices.remove(executionId); }
+void PendingHeroChoices::remove(const QString& executionId) {
+    m_choices.remove(executionId);
+}
 
-void PendingHeroChoices::clear() { m_choices.clear(); }
+void PendingHeroChoices::clear() {
+    m_choices.clear();
+}
 
 } // namespace korvel

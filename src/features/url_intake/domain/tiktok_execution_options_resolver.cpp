@@ -6,17 +6,18 @@
 
 namespace korvel::TikTokExecutionOptionsResolver {
 
-std::optional<TikTokExecutionOptionsResolution> tryResolve(const QString& text)
-{
+std::optional<TikTokExecutionOptionsResolution> tryResolve(const QString& text) {
     const Json value = parseJsonLenient(text.toUtf8());
     if (!value.is_object())
         return std::nullopt;
     try {
         if (const auto options = TikTokDownloadOptions::tryFromJson(value))
-            return TikTokExecutionOptionsResolution{*options, TikTokDownloadOptions::advancedPresetFromJson(value)};
+            return TikTokExecutionOptionsResolution{*options,
+                                                    TikTokDownloadOptions::advancedPresetFromJson(value)};
         const auto resolution = value.find("maxResolution");
         if (resolution != value.end() && resolution->is_number())
-            return TikTokExecutionOptionsResolution{TikTokDownloadOptions{}, FormatPresetExtended::fromJson(value)};
+            return TikTokExecutionOptionsResolution{TikTokDownloadOptions{},
+                                                    FormatPresetExtended::fromJson(value)};
     } catch (const Json::type_error&) {
         // A value of the wrong type makes the stored options unreadable.
         return std::nullopt;

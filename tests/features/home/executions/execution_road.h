@@ -47,8 +47,7 @@ struct ExecutionRoad {
     std::unique_ptr<HomeExecutionRunner> runner;
 
     explicit ExecutionRoad(const std::function<void(HomeExecutionRunner::Deps&)>& adjust = {},
-                           const std::function<void(HomeDownloadServices&)>& services = {})
-    {
+                           const std::function<void(HomeDownloadServices&)>& services = {}) {
         road = std::make_unique<HomeRoad>([this, services](HomeDownloadServices& s) {
             const auto real = s.extractVideoInfo;
             s.extractVideoInfo = [this, real](ExtractionRequest request) -> QCoro::Task<Result<VideoInfo>> {
@@ -58,7 +57,8 @@ struct ExecutionRoad {
                     co_await std::move(during);
                 }
                 if (failures.contains(request.url))
-                    co_return Result<VideoInfo>::failure(AppException::download(failures.value(request.url), request.url));
+                    co_return Result<VideoInfo>::failure(
+                        AppException::download(failures.value(request.url), request.url));
                 if (scripted.contains(request.url))
                     co_return Result<VideoInfo>::success(scripted.value(request.url));
                 auto extracting = real(std::move(request));
@@ -79,7 +79,9 @@ struct ExecutionRoad {
         deps.createSourcePreparationCoordinator = [this] {
             const std::shared_ptr<HomeExecutionPreparationSteps> steps = runner->preparationSteps();
             SourcePreparationCoordinator::Dependencies coordinator;
-            coordinator.errorSink = [this](const QString& label, std::exception_ptr) { preparationErrors << label; };
+            coordinator.errorSink = [this](const QString& label, std::exception_ptr) {
+                preparationErrors << label;
+            };
             coordinator.permitPool = std::make_shared<SourcePreparationPermitPool>(2);
             coordinator.step = [steps](QString id) { return steps->prepareOne(std::move(id)); };
             coordinator.recoveryLoader = [steps] { return steps->recoverableExecutionIds(); };
@@ -93,7 +95,8 @@ struct ExecutionRoad {
                         auto during = whileListing();
                         co_await std::move(during);
                     }
-                    co_return Result<PlaylistListing>::failure(PlainException(u"Playlist fetch failed: 410"_s));
+                    co_return Result<PlaylistListing>::failure(
+                        PlainException(u"Playlist fetch failed: 410"_s));
                 });
         };
         deps.publishPendingNotifications = [this]() -> QCoro::Task<void> {
@@ -116,32 +119,31 @@ struct ExecutionRoad {
         runner = std::make_unique<HomeExecutionRunner>(std::move(deps));
     }
 
-    SqlValue scalar(const QString& statement, const SqlArgs& args = {})
-    {
-        return runDatabaseJob(*road->run.database,
-                              [statement, args](DatabaseSession& s) { return s.connection().scalar(statement, args); });
+    SqlValue scalar(const QString& statement, const SqlArgs& args = {}) {
+        return runDatabaseJob(*road->run.database, [statement, args](DatabaseSession& s) {
+            return s.connection().scalar(statement, args);
+        });
     }
-    void sql(const QString& statement, const SqlArgs& args = {})
-    {
+    void sql(const QString& statement, const SqlArgs& args = {}) {
         runDatabaseJob(*road->run.database, [statement, args](DatabaseSession& s) {
             s.connection().execute(statement, args);
             return 0;
         });
     }
-    QString session(const QString& column, const QString& id)
-    {
-        return scalar(u"SELECT %1 FROM playlist_execution_sessions WHERE id = ?"_s.arg(column), {id}).toText();
+    QString session(const QString& column, const QString& id) {
+        return scalar(u"SELECT %1 FROM playlist_execution_sessions WHERE id = ?"_s.arg(column), {id})
+            .toText();
     }
-    QString item(const QString& column, const QString& id, const QString& videoId)
-    {
-        return scalar(u"SELECT %1 FROM playlist_execution_items WHERE execution_id = ? AND video_id = ?"_s.arg(column),
-                      {id, videoId})
+    QString item(const QString& column, const QString& id, const QString& videoId) {
+        return scalar(
+                   u"SELECT %1 FROM playlist_execution_items WHERE execution_id = ? AND video_id = ?"_s.arg(
+                       column),
+                   {id, videoId})
             .toText();
     }
     // An execution past enumeration whose items are the given URLs (video ids "v0", "v1", ...).
     void prepared(const QString& id, const QStringList& urls, const FormatPresetExtended& preset,
-                  const QString& sourceKind = u"playlist"_s, const QString& platform = u"youtube"_s)
-    {
+                  const QString& sourceKind = u"playlist"_s, const QString& platform = u"youtube"_s) {
         PlaylistExecutionCommand command;
         command.executionId = id;
         command.sourceUrl = u"https://www.youtube.com/playlist?list=PL1"_s;
@@ -156,15 +158,14 @@ struct ExecutionRoad {
         QVERIFY(waitTask(repo->materializeItems(id, seeds, 0)));
         sql(u"UPDATE playlist_execution_sessions SET source_kind = ?, source_platform = ? WHERE id = ?"_s,
             {sourceKind, platform, id});
-        sql(u"UPDATE playlist_execution_items SET source_platform = ? WHERE execution_id = ?"_s, {platform, id});
+        sql(u"UPDATE playlist_execution_items SET source_platform = ? WHERE execution_id = ?"_s,
+            {platform, id});
     }
-    PlaylistExecutionSession sessionOf(const QString& id)
-    {
+    PlaylistExecutionSession sessionOf(const QString& id) {
         const std::optional<PlaylistExecutionSession> found = waitTask(repo->getSession(id));
         return found.value_or(PlaylistExecutionSession{});
     }
-    PlaylistExecutionItem itemOf(const QString& id, int position = 0)
-    {
+    PlaylistExecutionItem itemOf(const QString& id, int position = 0) {
         return waitTask(repo->getItemsPage(id, 100, 0)).value(position);
     }
 };

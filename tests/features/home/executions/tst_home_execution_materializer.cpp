@@ -21,8 +21,7 @@ using Outcome = PlaylistMaterializationOutcome;
 // Loopback addresses nothing listens on: scripted extraction answers for them.
 const QString kItemUrl = u"http://127.0.0.1:9/item.mp4"_s;
 
-FormatPresetExtended videoPreset(int height = 1080)
-{
+FormatPresetExtended videoPreset(int height = 1080) {
     FormatPresetExtended preset;
     preset.id = u"p%1"_s.arg(height);
     preset.name = u"Video %1"_s.arg(height);
@@ -30,8 +29,7 @@ FormatPresetExtended videoPreset(int height = 1080)
     return preset;
 }
 
-Quality offer(const QString& text, const QString& locator, MediaType type = MediaType::video)
-{
+Quality offer(const QString& text, const QString& locator, MediaType type = MediaType::video) {
     Quality q;
     q.qualityText = text;
     q.encryptedUrl = locator;
@@ -39,8 +37,7 @@ Quality offer(const QString& text, const QString& locator, MediaType type = Medi
     return q;
 }
 
-VideoInfo mediaOffering(QList<Quality> qualities, const QString& url = kItemUrl)
-{
+VideoInfo mediaOffering(QList<Quality> qualities, const QString& url = kItemUrl) {
     VideoInfo info;
     info.url = url;
     info.title = u"Extracted title"_s;
@@ -50,8 +47,7 @@ VideoInfo mediaOffering(QList<Quality> qualities, const QString& url = kItemUrl)
 }
 
 // Two audio formats: a video preset matches neither, and there is no single choice.
-VideoInfo audioOnlyMedia()
-{
+VideoInfo audioOnlyMedia() {
     return mediaOffering({offer(u"M4A 128k"_s, u"ytdlp:audio:m4a"_s, MediaType::audio),
                           offer(u"OPUS 160k"_s, u"ytdlp:audio:opus"_s, MediaType::audio)});
 }
@@ -65,9 +61,8 @@ class HomeExecutionMaterializerTest : public QObject {
     QTemporaryDir m_media;
     LocalHttpServer m_server;
 
-    static std::shared_ptr<HomeExecutionMaterializer> materializerOver(ExecutionRoad& road,
-                                                                      std::shared_ptr<PendingHeroChoices> choices)
-    {
+    static std::shared_ptr<HomeExecutionMaterializer>
+    materializerOver(ExecutionRoad& road, std::shared_ptr<PendingHeroChoices> choices) {
         HomeExecutionMaterializer::Services services;
         services.controller = road.road->controller;
         services.repository = road.repo;
@@ -75,7 +70,9 @@ class HomeExecutionMaterializerTest : public QObject {
         services.clock = std::make_shared<SystemClock>();
         services.heroChoices = std::move(choices);
         services.ensurePlaylistExecutionOrganization =
-            [](PlaylistExecutionSession session) -> QCoro::Task<PlaylistExecutionSession> { co_return session; };
+            [](PlaylistExecutionSession session) -> QCoro::Task<PlaylistExecutionSession> {
+            co_return session;
+        };
         services.resumeDeferredLiveDownload = [&road](qint64 id) -> QCoro::Task<bool> {
             road.resumedLive << id;
             co_return road.liveResumes;
@@ -83,21 +80,20 @@ class HomeExecutionMaterializerTest : public QObject {
         return std::make_shared<HomeExecutionMaterializer>(std::move(services));
     }
     // The first item of the execution as the coordinator hands it over: claimed by this runtime.
-    static PlaylistExecutionItem claimed(ExecutionRoad& road, const QString& id)
-    {
+    static PlaylistExecutionItem claimed(ExecutionRoad& road, const QString& id) {
         const std::optional<PlaylistExecutionItem> item =
             waitTask(road.repo->claimNextForPreparation(id, u"attempt-1"_s, u"playlist-test"_s));
         return item.value_or(PlaylistExecutionItem{});
     }
-    static PlaylistMaterializationResult materialize(ExecutionRoad& road, HomeExecutionMaterializer& materializer,
-                                                     const QString& id, const PlaylistExecutionItem& item)
-    {
-        return waitTask(materializer.materializePlaylistExecutionItem(road.sessionOf(id), item, VideoPreview{}));
+    static PlaylistMaterializationResult materialize(ExecutionRoad& road,
+                                                     HomeExecutionMaterializer& materializer,
+                                                     const QString& id, const PlaylistExecutionItem& item) {
+        return waitTask(
+            materializer.materializePlaylistExecutionItem(road.sessionOf(id), item, VideoPreview{}));
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOWNLOAD_DIR"}) {
             const QString folder = m_xdg.filePath(QString::fromLatin1(name));
             QDir().mkpath(folder);
@@ -112,18 +108,18 @@ private Q_SLOTS:
         m_server.start();
     }
 
-    void aDeferredLiveDownloadRestartsWithoutExtracting_data()
-    {
+    void aDeferredLiveDownloadRestartsWithoutExtracting_data() {
         QTest::addColumn<bool>("resumes");
         QTest::addColumn<PlaylistMaterializationOutcome>("outcome");
         QTest::addColumn<QList<qint64>>("linked");
         QTest::addColumn<std::optional<QString>>("error");
-        QTest::newRow("restarted") << true << Outcome::queued << QList<qint64>{42} << std::optional<QString>();
+        QTest::newRow("restarted") << true << Outcome::queued << QList<qint64>{42}
+                                   << std::optional<QString>();
         QTest::newRow("neither restarted nor requeued")
-            << false << Outcome::failed << QList<qint64>{} << std::optional<QString>(u"live_download_resume_failed"_s);
+            << false << Outcome::failed << QList<qint64>{}
+            << std::optional<QString>(u"live_download_resume_failed"_s);
     }
-    void aDeferredLiveDownloadRestartsWithoutExtracting()
-    {
+    void aDeferredLiveDownloadRestartsWithoutExtracting() {
         QFETCH(bool, resumes);
         QFETCH(PlaylistMaterializationOutcome, outcome);
         QFETCH(QList<qint64>, linked);
@@ -144,16 +140,14 @@ private Q_SLOTS:
         QVERIFY(road.extracted.isEmpty());
     }
 
-    void anExecutionControlledDuringExtractionStartsNothing_data()
-    {
+    void anExecutionControlledDuringExtractionStartsNothing_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<PlaylistMaterializationOutcome>("outcome");
         QTest::newRow("paused") << u"pause"_s << Outcome::paused;
         QTest::newRow("cancelled") << u"cancel"_s << Outcome::cancelled;
         QTest::newRow("deleted") << u"delete"_s << Outcome::cancelled;
     }
-    void anExecutionControlledDuringExtractionStartsNothing()
-    {
+    void anExecutionControlledDuringExtractionStartsNothing() {
         QFETCH(QString, control);
         QFETCH(PlaylistMaterializationOutcome, outcome);
         ExecutionRoad road;
@@ -174,7 +168,8 @@ private Q_SLOTS:
         };
         const auto materializer = materializerOver(road, std::make_shared<PendingHeroChoices>());
 
-        const PlaylistMaterializationResult result = materialize(road, *materializer, u"e1"_s, claimed(road, u"e1"_s));
+        const PlaylistMaterializationResult result =
+            materialize(road, *materializer, u"e1"_s, claimed(road, u"e1"_s));
         QCOMPARE(result.outcome, outcome);
         QVERIFY(road.road->rows().isEmpty());
     }
@@ -182,8 +177,7 @@ private Q_SLOTS:
     // An automatic single start whose preset matches nothing waits for the
     // user's choice with what was extracted; the next preparation takes the
     // stored media and the chosen plan without extracting again.
-    void aHeroRequestWithoutAMatchWaitsForTheChoice()
-    {
+    void aHeroRequestWithoutAMatchWaitsForTheChoice() {
         ExecutionRoad road;
         road.prepared(u"hero-1"_s, {kItemUrl}, videoPreset(), u"single_media"_s);
         road.scripted.insert(kItemUrl, audioOnlyMedia());
@@ -207,27 +201,28 @@ private Q_SLOTS:
         QCOMPARE(road.extracted, QStringList{kItemUrl});
     }
 
-    void anExtractionFailureAnswersItsReadableText()
-    {
+    void anExtractionFailureAnswersItsReadableText() {
         ExecutionRoad road;
         road.prepared(u"e1"_s, {kItemUrl}, videoPreset());
         road.failures.insert(kItemUrl, u"ERROR: HTTP Error 404: Not Found"_s);
         const auto materializer = materializerOver(road, std::make_shared<PendingHeroChoices>());
 
-        const PlaylistMaterializationResult result = materialize(road, *materializer, u"e1"_s, claimed(road, u"e1"_s));
+        const PlaylistMaterializationResult result =
+            materialize(road, *materializer, u"e1"_s, claimed(road, u"e1"_s));
         QCOMPARE(result.outcome, Outcome::failed);
         const QString expected = AppExceptionX::readableMessage(
-            std::make_exception_ptr(AppException::download(u"ERROR: HTTP Error 404: Not Found"_s, kItemUrl)), {});
+            std::make_exception_ptr(AppException::download(u"ERROR: HTTP Error 404: Not Found"_s, kItemUrl)),
+            {});
         QCOMPARE(result.errorMessage, std::optional<QString>(expected));
     }
 
     // A structured article is extracted from its page, other items from their own URL.
-    void aStructuredArticleIsExtractedFromItsPage()
-    {
+    void aStructuredArticleIsExtractedFromItsPage() {
         ExecutionRoad road;
         const QString page = u"http://127.0.0.1:9/article.html"_s;
         road.prepared(u"e1"_s, {kItemUrl}, videoPreset(), u"playlist"_s, u"unknown"_s);
-        road.sql(u"UPDATE playlist_execution_items SET canonical_media_id = 'structured:a1', raw_url = ?"_s, {page});
+        road.sql(u"UPDATE playlist_execution_items SET canonical_media_id = 'structured:a1', raw_url = ?"_s,
+                 {page});
         road.failures.insert(page, u"ERROR: nothing here"_s);
         const auto materializer = materializerOver(road, std::make_shared<PendingHeroChoices>());
 
@@ -235,8 +230,35 @@ private Q_SLOTS:
         QCOMPARE(road.extracted, QStringList{page});
     }
 
-    void planningFromThePreset_data()
-    {
+    void aTikTokItemStartsItsChosenOutputs_data() {
+        QTest::addColumn<QString>("sessionPlatform");
+        QTest::addColumn<QString>("itemPlatform");
+        QTest::newRow("a TikTok source") << u"tiktok"_s << u"unknown"_s;
+        QTest::newRow("a TikTok item of another source") << u"unknown"_s << u"tiktok"_s;
+    }
+    // A TikTok item never goes through the preset and yt-dlp road: here its
+    // stored options are unreadable, so it fails before anything is resolved.
+    void aTikTokItemStartsItsChosenOutputs() {
+        QFETCH(QString, sessionPlatform);
+        QFETCH(QString, itemPlatform);
+        ExecutionRoad road;
+        road.prepared(u"e1"_s, {kItemUrl}, videoPreset());
+        road.sql(u"UPDATE playlist_execution_sessions SET source_platform = ?, default_preset_json = '[]'"_s,
+                 {sessionPlatform});
+        road.sql(u"UPDATE playlist_execution_items SET source_platform = ?"_s, {itemPlatform});
+        road.scripted.insert(kItemUrl, mediaOffering({offer(u"1080p"_s, u"ytdlp:1080:mp4"_s)}));
+        const auto materializer = materializerOver(road, std::make_shared<PendingHeroChoices>());
+
+        const PlaylistMaterializationResult result =
+            materialize(road, *materializer, u"e1"_s, claimed(road, u"e1"_s));
+        QCOMPARE(result.outcome, Outcome::failed);
+        QCOMPARE(result.errorMessage,
+                 std::optional<QString>(
+                     u"TikTok download options are unavailable. Please try this item again."_s));
+        QVERIFY(road.extracted.isEmpty());
+    }
+
+    void planningFromThePreset_data() {
         QTest::addColumn<FormatPresetExtended>("preset");
         QTest::addColumn<QList<Quality>>("offered");
         QTest::addColumn<BatchDownloadPlanOutcome>("outcome");
@@ -251,28 +273,32 @@ private Q_SLOTS:
         bare.audioBitrate = std::nullopt;
         FormatPresetExtended m4a = audio;
         m4a.containerFormat = u" M4A "_s;
-        const QList<Quality> video{offer(u"720p"_s, u"ytdlp:720:mp4"_s), offer(u"1080p"_s, u"ytdlp:1080:mp4"_s)};
-        QTest::newRow("audio, auto container, 192 kbps") << audio << video << BatchDownloadPlanOutcome::ready
-                                                         << u"ytdlp:audio:mp3"_s << u"MP3 · 192kbps"_s
-                                                         << std::optional<double>(192);
+        const QList<Quality> video{offer(u"720p"_s, u"ytdlp:720:mp4"_s),
+                                   offer(u"1080p"_s, u"ytdlp:1080:mp4"_s)};
+        QTest::newRow("audio, auto container, 192 kbps")
+            << audio << video << BatchDownloadPlanOutcome::ready << u"ytdlp:audio:mp3"_s << u"MP3 · 192kbps"_s
+            << std::optional<double>(192);
         QTest::newRow("audio without bitrate") << bare << video << BatchDownloadPlanOutcome::ready
                                                << u"ytdlp:audio:mp3"_s << u"MP3"_s << std::optional<double>();
-        QTest::newRow("audio in m4a") << m4a << video << BatchDownloadPlanOutcome::ready << u"ytdlp:audio:m4a"_s
-                                      << u"M4A · 192kbps"_s << std::optional<double>(192);
+        QTest::newRow("audio in m4a")
+            << m4a << video << BatchDownloadPlanOutcome::ready << u"ytdlp:audio:m4a"_s << u"M4A · 192kbps"_s
+            << std::optional<double>(192);
         QTest::newRow("video match") << videoPreset() << video << BatchDownloadPlanOutcome::ready
                                      << u"ytdlp:1080:mp4"_s << u"1080p"_s << std::optional<double>();
         QTest::newRow("gallery, whatever the preset")
             << videoPreset() << QList<Quality>{offer(u"All images"_s, u"gallerydl:all:3"_s, MediaType::image)}
-            << BatchDownloadPlanOutcome::ready << u"gallerydl:all:3"_s << u"All images"_s << std::optional<double>();
-        QTest::newRow("video preset over audio") << videoPreset() << audioOnlyMedia().availableQualities
-                                                 << BatchDownloadPlanOutcome::noMatch << QString() << QString()
-                                                 << std::optional<double>();
+            << BatchDownloadPlanOutcome::ready << u"gallerydl:all:3"_s << u"All images"_s
+            << std::optional<double>();
+        QTest::newRow("video preset over audio")
+            << videoPreset() << audioOnlyMedia().availableQualities << BatchDownloadPlanOutcome::noMatch
+            << QString() << QString() << std::optional<double>();
         QTest::newRow("images beside video")
-            << audio << QList<Quality>{offer(u"1080p"_s, u"ytdlp:1080:mp4"_s), offer(u"Photo"_s, u"p1"_s, MediaType::image)}
+            << audio
+            << QList<Quality>{offer(u"1080p"_s, u"ytdlp:1080:mp4"_s),
+                              offer(u"Photo"_s, u"p1"_s, MediaType::image)}
             << BatchDownloadPlanOutcome::noMatch << QString() << QString() << std::optional<double>();
     }
-    void planningFromThePreset()
-    {
+    void planningFromThePreset() {
         QFETCH(FormatPresetExtended, preset);
         QFETCH(QList<Quality>, offered);
         QFETCH(BatchDownloadPlanOutcome, outcome);
@@ -283,8 +309,8 @@ private Q_SLOTS:
         preset.saveLocation = u"/media/picked"_s;
         const auto materializer = materializerOver(road, std::make_shared<PendingHeroChoices>());
 
-        const BatchDownloadPlan plan =
-            waitTask(materializer->planPlaylistPresetDownload([] { return true; }, preset, mediaOffering(offered)));
+        const BatchDownloadPlan plan = waitTask(
+            materializer->planPlaylistPresetDownload([] { return true; }, preset, mediaOffering(offered)));
         QCOMPARE(plan.outcome, outcome);
         if (outcome != BatchDownloadPlanOutcome::ready)
             return;
@@ -297,13 +323,12 @@ private Q_SLOTS:
         QVERIFY(plan.config->requireProcessTreeContainment);
         QCOMPARE(plan.basePathOverride, std::optional<QString>(u"/media/picked"_s));
 
-        const BatchDownloadPlan gone =
-            waitTask(materializer->planPlaylistPresetDownload([] { return false; }, preset, mediaOffering(offered)));
+        const BatchDownloadPlan gone = waitTask(
+            materializer->planPlaylistPresetDownload([] { return false; }, preset, mediaOffering(offered)));
         QCOMPARE(gone.outcome, BatchDownloadPlanOutcome::cancelled);
     }
 
-    void entryMetadataForUnknownSites_data()
-    {
+    void entryMetadataForUnknownSites_data() {
         QTest::addColumn<QString>("platform");
         QTest::addColumn<QString>("extractedTitle");
         QTest::addColumn<QString>("title");
@@ -313,8 +338,7 @@ private Q_SLOTS:
         QTest::newRow("a real title") << u"unknown"_s << u"A real talk"_s << u"A real talk"_s;
         QTest::newRow("a known site keeps its extraction") << u"vimeo"_s << u"talk"_s << u"talk"_s;
     }
-    void entryMetadataForUnknownSites()
-    {
+    void entryMetadataForUnknownSites() {
         QFETCH(QString, platform);
         QFETCH(QString, extractedTitle);
         QFETCH(QString, title);
@@ -322,8 +346,8 @@ private Q_SLOTS:
         info.title = extractedTitle;
         info.thumbnail = u" "_s;
         const VideoInfo merged = ExecutionItemRules::videoInfoWithSelectedEntryMetadata(
-            info, u" Author "_s, u"https://example.com/talks/talk.mp4"_s, platform, u" https://example.com/t.jpg "_s,
-            u" Entry title "_s);
+            info, u" Author "_s, u"https://example.com/talks/talk.mp4"_s, platform,
+            u" https://example.com/t.jpg "_s, u" Entry title "_s);
         QCOMPARE(merged.title, title);
         if (platform == u"unknown"_s) {
             QCOMPARE(merged.thumbnail, std::optional<QString>(u"https://example.com/t.jpg"_s));
@@ -333,8 +357,7 @@ private Q_SLOTS:
         }
     }
 
-    void structuredArticlePage_data()
-    {
+    void structuredArticlePage_data() {
         QTest::addColumn<QString>("platform");
         QTest::addColumn<QString>("mediaId");
         QTest::addColumn<QString>("rawUrl");
@@ -342,29 +365,29 @@ private Q_SLOTS:
         const QString url = u"https://example.com/media.mp4"_s;
         QTest::newRow("article") << u"unknown"_s << u"structured:1"_s << u" https://example.com/a "_s
                                  << std::optional<QString>(u"https://example.com/a"_s);
-        QTest::newRow("raw URL is the item's") << u"unknown"_s << u"structured:1"_s << url << std::optional<QString>();
-        QTest::newRow("not structured") << u"unknown"_s << u"url:1"_s << u"https://example.com/a"_s
-                                        << std::optional<QString>();
+        QTest::newRow("raw URL is the item's")
+            << u"unknown"_s << u"structured:1"_s << url << std::optional<QString>();
+        QTest::newRow("not structured")
+            << u"unknown"_s << u"url:1"_s << u"https://example.com/a"_s << std::optional<QString>();
         QTest::newRow("known site") << u"youtube"_s << u"structured:1"_s << u"https://example.com/a"_s
                                     << std::optional<QString>();
-        QTest::newRow("blank raw URL") << u"unknown"_s << u"structured:1"_s << u"  "_s << std::optional<QString>();
+        QTest::newRow("blank raw URL")
+            << u"unknown"_s << u"structured:1"_s << u"  "_s << std::optional<QString>();
     }
-    void structuredArticlePage()
-    {
+    void structuredArticlePage() {
         QFETCH(QString, platform);
         QFETCH(QString, mediaId);
         QFETCH(QString, rawUrl);
         QFETCH(std::optional<QString>, page);
-        QCOMPARE(ExecutionItemRules::structuredArticleSourcePageUrl(mediaId, u"https://example.com/media.mp4"_s, rawUrl,
-                                                                    platform),
+        QCOMPARE(ExecutionItemRules::structuredArticleSourcePageUrl(
+                     mediaId, u"https://example.com/media.mp4"_s, rawUrl, platform),
                  page);
     }
 
     // From an accepted execution to a file: the run prepares the item, the
     // real yt-dlp extracts and downloads it from the loopback server, and the
     // download is linked to the item inside the execution's group.
-    void aPlaylistItemBecomesAFileOfItsGroup()
-    {
+    void aPlaylistItemBecomesAFileOfItsGroup() {
         ExecutionRoad road;
         const QString url = m_server.baseUrl() + u"/clip.mp4"_s;
         FormatPresetExtended preset = videoPreset(0);
@@ -380,7 +403,8 @@ private Q_SLOTS:
             [&] {
                 const auto row = road.road->rowFor(url);
                 done = row.value_or(DownloadEntity{});
-                return row && (row->status == DownloadStatus::completed || row->status == DownloadStatus::failed);
+                return row &&
+                       (row->status == DownloadStatus::completed || row->status == DownloadStatus::failed);
             }(),
             180000);
         QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));

@@ -3,8 +3,8 @@
 #include "support/test_registry.h"
 
 #include <QDir>
-#include <QUuid>
 #include <QTemporaryDir>
+#include <QUuid>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -18,8 +18,7 @@ const QString kPlaylistUrl = u"https://www.youtube.com/playlist?list=PL1"_s;
 
 // A video preset that the scripted media below never matches, so a run
 // fails its items without starting a download.
-FormatPresetExtended videoPreset(int height = 1080)
-{
+FormatPresetExtended videoPreset(int height = 1080) {
     FormatPresetExtended preset;
     preset.id = u"p%1"_s.arg(height);
     preset.name = u"Video %1"_s.arg(height);
@@ -27,8 +26,7 @@ FormatPresetExtended videoPreset(int height = 1080)
     return preset;
 }
 
-VideoInfo audioOnlyMedia(const QString& url)
-{
+VideoInfo audioOnlyMedia(const QString& url) {
     VideoInfo info;
     info.url = url;
     info.title = u"Only audio"_s;
@@ -40,10 +38,11 @@ VideoInfo audioOnlyMedia(const QString& url)
     return info;
 }
 
-QString watchUrl(const QString& id) { return u"https://www.youtube.com/watch?v="_s + id; }
+QString watchUrl(const QString& id) {
+    return u"https://www.youtube.com/watch?v="_s + id;
+}
 
-PlaylistExecutionSubmission submission(const QStringList& ids)
-{
+PlaylistExecutionSubmission submission(const QStringList& ids) {
     PlaylistExecutionSubmission s;
     s.sourcePlaylistId = u"PL1"_s;
     s.sourceUrl = kPlaylistUrl;
@@ -66,8 +65,7 @@ struct LibraryStandIn {
     int confirmations = 0;
     std::optional<QString> destination;
 
-    LibraryStandIn()
-    {
+    LibraryStandIn() {
         services->libraryRoot = [this] { return root.path(); };
         services->ensureRootConfirmed = [this]() -> QCoro::Task<bool> {
             ++confirmations;
@@ -92,11 +90,11 @@ struct SourceSide {
     bool refuses = false;
     bool launchesAtLogin = true;
 
-    void bind(HomeExecutionRunner::Deps& deps)
-    {
-        deps.acceptDurableSourceExecution = [this](QString options, QString id, SourceExecutionOrganizationRequest org,
-                                                   QList<SourceSelectedEntry> selection, SourceBrowseResult,
-                                                   QString submissionId) -> QCoro::Task<SourceExecutionRequestedAction> {
+    void bind(HomeExecutionRunner::Deps& deps) {
+        deps.acceptDurableSourceExecution =
+            [this](QString options, QString id, SourceExecutionOrganizationRequest org,
+                   QList<SourceSelectedEntry> selection, SourceBrowseResult,
+                   QString submissionId) -> QCoro::Task<SourceExecutionRequestedAction> {
             if (refuses)
                 throw std::runtime_error("source_execution_destination:destination_not_writable");
             accepted.append({options, id, org, selection, submissionId});
@@ -107,8 +105,7 @@ struct SourceSide {
     }
 };
 
-SourceSelectedEntry pickedEntry(const QString& id)
-{
+SourceSelectedEntry pickedEntry(const QString& id) {
     SourceSelectedEntry entry;
     entry.key = {VideoPlatform::youtube, id};
     entry.url = watchUrl(id);
@@ -117,8 +114,7 @@ SourceSelectedEntry pickedEntry(const QString& id)
     return entry;
 }
 
-SourceBrowseDownloadSubmission picked(SourceKind kind, const QStringList& ids)
-{
+SourceBrowseDownloadSubmission picked(SourceKind kind, const QStringList& ids) {
     SourceBrowseDownloadSubmission s;
     s.result.platform = VideoPlatform::youtube;
     s.result.kind = kind;
@@ -136,29 +132,26 @@ class HomeExecutionRunnerTest : public QObject {
     Q_OBJECT
 
     // Scripts the watch URLs of the ids as media the video preset does not match.
-    static void unmatched(ExecutionRoad& road, const QStringList& ids)
-    {
+    static void unmatched(ExecutionRoad& road, const QStringList& ids) {
         for (const QString& id : ids)
             road.scripted.insert(watchUrl(id), audioOnlyMedia(watchUrl(id)));
     }
-    static QString onlyExecution(ExecutionRoad& road)
-    {
+    static QString onlyExecution(ExecutionRoad& road) {
         return road.scalar(u"SELECT id FROM playlist_execution_sessions"_s).toText();
     }
 
 private Q_SLOTS:
-    void acceptingAPlaylistStoresItAndRunsIt_data()
-    {
+    void acceptingAPlaylistStoresItAndRunsIt_data() {
         QTest::addColumn<bool>("perVideo");
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("fieldCleared");
         QTest::newRow("one preset, field holds the playlist") << false << kPlaylistUrl << true;
-        QTest::newRow("a preset per video, field holds another URL") << true << u"https://example.com/x"_s << false;
+        QTest::newRow("a preset per video, field holds another URL")
+            << true << u"https://example.com/x"_s << false;
     }
     // The stored session carries the submission; the run enumerates the
     // picked ids and prepares each item once.
-    void acceptingAPlaylistStoresItAndRunsIt()
-    {
+    void acceptingAPlaylistStoresItAndRunsIt() {
         QFETCH(bool, perVideo);
         QFETCH(QString, field);
         QFETCH(bool, fieldCleared);
@@ -184,7 +177,8 @@ private Q_SLOTS:
                              " FROM playlist_execution_sessions"_s)
                      .toInt(),
                  1);
-        const SqlValue byVideo = road.scalar(u"SELECT preset_by_video_id_json FROM playlist_execution_sessions"_s);
+        const SqlValue byVideo =
+            road.scalar(u"SELECT preset_by_video_id_json FROM playlist_execution_sessions"_s);
         if (perVideo) {
             const Json stored = Json::parse(byVideo.toText().toStdString());
             QCOMPARE(stored.size(), size_t(1));
@@ -196,15 +190,15 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(road.item(u"state"_s, id, u"bbbbbbbbbbb"_s), u"failed"_s, 20000);
         QTRY_COMPARE(road.item(u"state"_s, id, u"aaaaaaaaaaa"_s), u"failed"_s);
-        QCOMPARE(road.item(u"error_message"_s, id, u"aaaaaaaaaaa"_s), u"playlist_preset_has_no_matching_format"_s);
+        QCOMPARE(road.item(u"error_message"_s, id, u"aaaaaaaaaaa"_s),
+                 u"playlist_preset_has_no_matching_format"_s);
         QCOMPARE(road.extracted.count(watchUrl(u"aaaaaaaaaaa"_s)), 1);
         QCOMPARE(road.extracted.count(watchUrl(u"bbbbbbbbbbb"_s)), 1);
         QTRY_VERIFY(road.published > 0);
         QCOMPARE(road.road->run.gate->workLeaseCount(), 0);
     }
 
-    void aLibraryFolderNeedsAConfirmedRoot_data()
-    {
+    void aLibraryFolderNeedsAConfirmedRoot_data() {
         QTest::addColumn<bool>("confirms");
         QTest::addColumn<QString>("collection");
         QTest::addColumn<bool>("accepted");
@@ -215,8 +209,7 @@ private Q_SLOTS:
     }
     // A library folder is made under the Library Root or the destination
     // collection's folder, never in a collection chosen beforehand.
-    void aLibraryFolderNeedsAConfirmedRoot()
-    {
+    void aLibraryFolderNeedsAConfirmedRoot() {
         QFETCH(bool, confirms);
         QFETCH(QString, collection);
         QFETCH(bool, accepted);
@@ -227,8 +220,8 @@ private Q_SLOTS:
         library.services->repository = std::make_shared<LibraryRepositoryImpl>(road.road->run.database);
         QString expected = library.root.path();
         if (collection == u"Music"_s) {
-            const Result<LibraryCollection> made =
-                waitTask(library.services->repository->createCollection(library.root.path(), collection, std::nullopt));
+            const Result<LibraryCollection> made = waitTask(library.services->repository->createCollection(
+                library.root.path(), collection, std::nullopt));
             library.destination = made.dataOrThrow().id;
             expected = waitTask(library.services->repository->resolveCollectionPath(library.destination,
                                                                                     library.root.path()))
@@ -255,8 +248,7 @@ private Q_SLOTS:
 
     // While the gate grants no lease nothing is prepared; a run holds its
     // lease from before the coordinator wakes until it is idle.
-    void runsWorkUnderALeaseOfTheGate()
-    {
+    void runsWorkUnderALeaseOfTheGate() {
         ExecutionRoad road;
         PlaylistExecutionSubmission s = submission({});
         s.selectionMode = u"entire_playlist"_s;
@@ -286,12 +278,12 @@ private Q_SLOTS:
 
     // A run asked for while the execution is being prepared waits for the
     // same coordinator; every item is still prepared once.
-    void concurrentRunsShareOneCoordinator()
-    {
+    void concurrentRunsShareOneCoordinator() {
         ExecutionRoad road;
         unmatched(road, {u"aaaaaaaaaaa"_s, u"bbbbbbbbbbb"_s, u"ccccccccccc"_s});
         waitTask(road.repo->accept(HomeExecutionRunner::playlistExecutionCommand(
-            submission({u"aaaaaaaaaaa"_s, u"bbbbbbbbbbb"_s, u"ccccccccccc"_s}), u"e1"_s, std::nullopt, std::nullopt)));
+            submission({u"aaaaaaaaaaa"_s, u"bbbbbbbbbbb"_s, u"ccccccccccc"_s}), u"e1"_s, std::nullopt,
+            std::nullopt)));
         int finished = 0;
         const auto run = [&]() -> QCoro::Task<> {
             auto running = road.runner->runPlaylistExecution(u"e1"_s);
@@ -308,9 +300,33 @@ private Q_SLOTS:
         QVERIFY(road.preparationErrors.isEmpty());
     }
 
-    // Items the previous run left half prepared go back and are prepared again.
-    void startUpRecoveryPreparesInterruptedItems()
+    // Coordinators that could not be made (the tools were not ready yet) are
+    // made again by the next run instead of failing every run after.
+    void aFailedStartOfTheCoordinatorsIsTriedAgain()
     {
+        int attempts = 0;
+        ExecutionRoad road([&attempts](HomeExecutionRunner::Deps& deps) {
+            const auto made = deps.createEnumerator;
+            deps.createEnumerator = [made, &attempts]() -> QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> {
+                if (++attempts == 1)
+                    throw PlainException(u"yt-dlp binary not found"_s);
+                auto making = made();
+                co_return co_await std::move(making);
+            };
+        });
+        unmatched(road, {u"aaaaaaaaaaa"_s});
+        waitTask(road.repo->accept(HomeExecutionRunner::playlistExecutionCommand(
+            submission({u"aaaaaaaaaaa"_s}), u"e1"_s, std::nullopt, std::nullopt)));
+
+        QVERIFY(failureOf(road.runner->runPlaylistExecution(u"e1"_s)));
+        QCOMPARE(road.road->run.gate->workLeaseCount(), 0);
+        waitTask(road.runner->runPlaylistExecution(u"e1"_s));
+        QCOMPARE(attempts, 2);
+        QCOMPARE(road.item(u"state"_s, u"e1"_s, u"aaaaaaaaaaa"_s), u"failed"_s);
+    }
+
+    // Items the previous run left half prepared go back and are prepared again.
+    void startUpRecoveryPreparesInterruptedItems() {
         ExecutionRoad road;
         unmatched(road, {u"v0"_s});
         const QString url = watchUrl(u"v0"_s);
@@ -322,8 +338,7 @@ private Q_SLOTS:
         QCOMPARE(road.extracted, QStringList{url});
     }
 
-    void acceptingAPickedSource_data()
-    {
+    void acceptingAPickedSource_data() {
         QTest::addColumn<bool>("clearInput");
         QTest::addColumn<SourceKind>("kind");
         QTest::addColumn<bool>("hero");
@@ -335,8 +350,7 @@ private Q_SLOTS:
     // The selection reaches the executions deduplicated with a fresh
     // submission id; only the header's single media is a hero request, and
     // only a dialog's acceptance empties the field.
-    void acceptingAPickedSource()
-    {
+    void acceptingAPickedSource() {
         QFETCH(bool, clearInput);
         QFETCH(SourceKind, kind);
         QFETCH(bool, hero);
@@ -363,27 +377,26 @@ private Q_SLOTS:
         QCOMPARE(road.road->prompter->toasts.first().arguments.value(u"count"_s), u"2"_s);
     }
 
-    void organisingAPickedSource_data()
-    {
+    void organisingAPickedSource_data() {
         QTest::addColumn<VideoPlatform>("platform");
         QTest::addColumn<SourceKind>("kind");
         QTest::addColumn<QString>("folderName");
         QTest::addColumn<std::optional<QString>>("collection");
         QTest::addColumn<std::optional<QString>>("playerPlaylist");
-        QTest::newRow("named folder and playlist") << VideoPlatform::youtube << SourceKind::channel << u" Talks "_s
-                                                   << std::optional<QString>(u"Talks"_s)
-                                                   << std::optional<QString>(u"Talks"_s);
+        QTest::newRow("named folder and playlist")
+            << VideoPlatform::youtube << SourceKind::channel << u" Talks "_s
+            << std::optional<QString>(u"Talks"_s) << std::optional<QString>(u"Talks"_s);
         QTest::newRow("blank names take the source title")
             << VideoPlatform::youtube << SourceKind::channel << u"  "_s
-            << std::optional<QString>(u"Someone's channel"_s) << std::optional<QString>(u"Someone's channel"_s);
+            << std::optional<QString>(u"Someone's channel"_s)
+            << std::optional<QString>(u"Someone's channel"_s);
         QTest::newRow("a TikTok creator gets no player playlist")
             << VideoPlatform::tiktok << SourceKind::author << u"Clips"_s << std::optional<QString>(u"Clips"_s)
             << std::optional<QString>();
     }
     // A library folder goes under the Library Root, named after the folder
     // name or the source; the player playlist likewise.
-    void organisingAPickedSource()
-    {
+    void organisingAPickedSource() {
         QFETCH(VideoPlatform, platform);
         QFETCH(SourceKind, kind);
         QFETCH(QString, folderName);
@@ -411,15 +424,13 @@ private Q_SLOTS:
         QCOMPARE(options.contains("advancedPreset"), platform == VideoPlatform::tiktok);
     }
 
-    void aLiveSourceAsksToKeepTheAppRunning_data()
-    {
+    void aLiveSourceAsksToKeepTheAppRunning_data() {
         QTest::addColumn<bool>("launchesAtLogin");
         QTest::addColumn<QString>("toast");
         QTest::newRow("launch at login off") << false << u"floatingCapture.liveWatchNeedsRunning"_s;
         QTest::newRow("launch at login on") << true << u"mixedBatch.addedToHistory"_s;
     }
-    void aLiveSourceAsksToKeepTheAppRunning()
-    {
+    void aLiveSourceAsksToKeepTheAppRunning() {
         QFETCH(bool, launchesAtLogin);
         QFETCH(QString, toast);
         SourceSide side;
@@ -435,14 +446,12 @@ private Q_SLOTS:
         }
     }
 
-    void aFailedSourceAcceptanceStartsNothing_data()
-    {
+    void aFailedSourceAcceptanceStartsNothing_data() {
         QTest::addColumn<bool>("bound");
         QTest::newRow("refused") << true;
         QTest::newRow("no source executions") << false;
     }
-    void aFailedSourceAcceptanceStartsNothing()
-    {
+    void aFailedSourceAcceptanceStartsNothing() {
         QFETCH(bool, bound);
         SourceSide side;
         side.refuses = true;
@@ -459,15 +468,15 @@ private Q_SLOTS:
     }
 
     // Once disposed, nothing is accepted or run and the pending choices are gone.
-    void disposalStopsExecutionControl()
-    {
+    void disposalStopsExecutionControl() {
         ExecutionRoad road;
         unmatched(road, {u"aaaaaaaaaaa"_s});
         waitTask(road.repo->accept(HomeExecutionRunner::playlistExecutionCommand(
             submission({u"aaaaaaaaaaa"_s}), u"e1"_s, std::nullopt, std::nullopt)));
         // A first run makes the coordinators, which disposal then stops.
         waitTask(road.runner->runPlaylistExecution(u"e0"_s));
-        road.runner->pendingHeroChoices()->put(u"hero-1"_s, PendingHeroChoice{audioOnlyMedia(u"x"_s), {}, videoPreset()});
+        road.runner->pendingHeroChoices()->put(u"hero-1"_s,
+                                               PendingHeroChoice{audioOnlyMedia(u"x"_s), {}, videoPreset()});
 
         road.runner->disposeSourcePreparationCoordinator();
         QCOMPARE(road.runner->pendingHeroChoices()->size(), 0);
