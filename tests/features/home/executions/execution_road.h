@@ -25,6 +25,32 @@ namespace korvel::test {
 
 using namespace Qt::Literals::StringLiterals;
 
+// A video preset; audio-only media never match it.
+inline FormatPresetExtended videoPreset(int height = 1080) {
+    FormatPresetExtended preset;
+    preset.id = u"p%1"_s.arg(height);
+    preset.name = u"Video %1"_s.arg(height);
+    preset.maxResolution = height;
+    return preset;
+}
+
+// Two audio formats: a video preset matches neither, and there is no single choice.
+inline VideoInfo audioOnlyMedia(const QString& url) {
+    VideoInfo info;
+    info.url = url;
+    info.title = u"Extracted title"_s;
+    info.thumbnail = u"https://example.com/extracted.jpg"_s;
+    for (const auto& [text, locator] :
+         {std::pair{u"M4A 128k"_s, u"ytdlp:audio:m4a"_s}, std::pair{u"OPUS 160k"_s, u"ytdlp:audio:opus"_s}}) {
+        Quality audio;
+        audio.qualityText = text;
+        audio.encryptedUrl = locator;
+        audio.mediaType = MediaType::audio;
+        info.availableQualities << audio;
+    }
+    return info;
+}
+
 // The home road on real parts with the execution runner over the same
 // database file. Extraction answers from `scripted` when a URL is listed
 // there; any other URL goes to the real yt-dlp.

@@ -21,15 +21,7 @@ using Outcome = PlaylistMaterializationOutcome;
 // Loopback addresses nothing listens on: scripted extraction answers for them.
 const QString kItemUrl = u"http://127.0.0.1:9/item.mp4"_s;
 
-FormatPresetExtended videoPreset(int height = 1080) {
-    FormatPresetExtended preset;
-    preset.id = u"p%1"_s.arg(height);
-    preset.name = u"Video %1"_s.arg(height);
-    preset.maxResolution = height;
-    return preset;
-}
-
-Quality offer(const QString& text, const QString& locator, MediaType type = MediaType::video) {
+Quality offeredQuality(const QString& text, const QString& locator, MediaType type = MediaType::video) {
     Quality q;
     q.qualityText = text;
     q.encryptedUrl = locator;
@@ -44,12 +36,6 @@ VideoInfo mediaOffering(QList<Quality> qualities, const QString& url = kItemUrl)
     info.thumbnail = u"https://example.com/extracted.jpg"_s;
     info.availableQualities = std::move(qualities);
     return info;
-}
-
-// Two audio formats: a video preset matches neither, and there is no single choice.
-VideoInfo audioOnlyMedia() {
-    return mediaOffering({offer(u"M4A 128k"_s, u"ytdlp:audio:m4a"_s, MediaType::audio),
-                          offer(u"OPUS 160k"_s, u"ytdlp:audio:opus"_s, MediaType::audio)});
 }
 
 } // namespace
@@ -152,7 +138,7 @@ private Q_SLOTS:
         QFETCH(PlaylistMaterializationOutcome, outcome);
         ExecutionRoad road;
         road.prepared(u"e1"_s, {kItemUrl}, videoPreset());
-        road.scripted.insert(kItemUrl, mediaOffering({offer(u"1080p"_s, u"ytdlp:1080:mp4"_s)}));
+        road.scripted.insert(kItemUrl, mediaOffering({offeredQuality(u"1080p"_s, u"ytdlp:1080:mp4"_s)}));
         const std::shared_ptr<PlaylistExecutionRepository> repository = road.repo;
         road.duringExtraction = [repository, control]() -> QCoro::Task<> {
             if (control == u"pause"_s) {
@@ -180,7 +166,7 @@ private Q_SLOTS:
     void aHeroRequestWithoutAMatchWaitsForTheChoice() {
         ExecutionRoad road;
         road.prepared(u"hero-1"_s, {kItemUrl}, videoPreset(), u"single_media"_s);
-        road.scripted.insert(kItemUrl, audioOnlyMedia());
+        road.scripted.insert(kItemUrl, audioOnlyMedia(kItemUrl));
         const auto choices = std::make_shared<PendingHeroChoices>();
         const auto materializer = materializerOver(road, choices);
         const PlaylistExecutionItem item = claimed(road, u"hero-1"_s);
@@ -246,7 +232,7 @@ private Q_SLOTS:
         road.sql(u"UPDATE playlist_execution_sessions SET source_platform = ?, default_preset_json = '[]'"_s,
                  {sessionPlatform});
         road.sql(u"UPDATE playlist_execution_items SET source_platform = ?"_s, {itemPlatform});
-        road.scripted.insert(kItemUrl, mediaOffering({offer(u"1080p"_s, u"ytdlp:1080:mp4"_s)}));
+        road.scripted.insert(kItemUrl, mediaOffering({offeredQuality(u"1080p"_s, u"ytdlp:1080:mp4"_s)}));
         const auto materializer = materializerOver(road, std::make_shared<PendingHeroChoices>());
 
         const PlaylistMaterializationResult result =
@@ -273,8 +259,8 @@ private Q_SLOTS:
         bare.audioBitrate = std::nullopt;
         FormatPresetExtended m4a = audio;
         m4a.containerFormat = u" M4A "_s;
-        const QList<Quality> video{offer(u"720p"_s, u"ytdlp:720:mp4"_s),
-                                   offer(u"1080p"_s, u"ytdlp:1080:mp4"_s)};
+        const QList<Quality> video{offeredQuality(u"720p"_s, u"ytdlp:720:mp4"_s),
+                                   offeredQuality(u"1080p"_s, u"ytdlp:1080:mp4"_s)};
         QTest::newRow("audio, auto container, 192 kbps")
             << audio << video << BatchDownloadPlanOutcome::ready << u"ytdlp:audio:mp3"_s << u"MP3 · 192kbps"_s
             << std::optional<double>(192);
@@ -286,16 +272,17 @@ private Q_SLOTS:
         QTest::newRow("video match") << videoPreset() << video << BatchDownloadPlanOutcome::ready
                                      << u"ytdlp:1080:mp4"_s << u"1080p"_s << std::optional<double>();
         QTest::newRow("gallery, whatever the preset")
-            << videoPreset() << QList<Quality>{offer(u"All images"_s, u"gallerydl:all:3"_s, MediaType::image)}
+            << videoPreset()
+            << QList<Quality>{offeredQuality(u"All images"_s, u"gallerydl:all:3"_s, MediaType::image)}
             << BatchDownloadPlanOutcome::ready << u"gallerydl:all:3"_s << u"All images"_s
             << std::optional<double>();
         QTest::newRow("video preset over audio")
-            << videoPreset() << audioOnlyMedia().availableQualities << BatchDownloadPlanOutcome::noMatch
-            << QString() << QString() << std::optional<double>();
+            << videoPreset() << audioOnlyMedia(kItemUrl).availableQualities
+            << BatchDownloadPlanOutcome::noMatch << QString() << QString() << std::optional<double>();
         QTest::newRow("images beside video")
             << audio
-            << QList<Quality>{offer(u"1080p"_s, u"ytdlp:1080:mp4"_s),
-                              offer(u"Photo"_s, u"p1"_s, MediaType::image)}
+            << QList<Quality>{offeredQuality(u"1080p"_s, u"ytdlp:1080:mp4"_s),
+                              offeredQuality(u"Photo"_s, u"p1"_s, MediaType::image)}
             << BatchDownloadPlanOutcome::noMatch << QString() << QString() << std::optional<double>();
     }
     void planningFromThePreset() {

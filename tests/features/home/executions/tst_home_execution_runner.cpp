@@ -16,28 +16,6 @@ namespace {
 
 const QString kPlaylistUrl = u"https://www.youtube.com/playlist?list=PL1"_s;
 
-// A video preset that the scripted media below never matches, so a run
-// fails its items without starting a download.
-FormatPresetExtended videoPreset(int height = 1080) {
-    FormatPresetExtended preset;
-    preset.id = u"p%1"_s.arg(height);
-    preset.name = u"Video %1"_s.arg(height);
-    preset.maxResolution = height;
-    return preset;
-}
-
-VideoInfo audioOnlyMedia(const QString& url) {
-    VideoInfo info;
-    info.url = url;
-    info.title = u"Only audio"_s;
-    Quality audio;
-    audio.qualityText = u"M4A 128k"_s;
-    audio.encryptedUrl = u"ytdlp:audio:m4a"_s;
-    audio.mediaType = MediaType::audio;
-    info.availableQualities = {audio};
-    return info;
-}
-
 QString watchUrl(const QString& id) {
     return u"https://www.youtube.com/watch?v="_s + id;
 }
@@ -302,12 +280,12 @@ private Q_SLOTS:
 
     // Coordinators that could not be made (the tools were not ready yet) are
     // made again by the next run instead of failing every run after.
-    void aFailedStartOfTheCoordinatorsIsTriedAgain()
-    {
+    void aFailedStartOfTheCoordinatorsIsTriedAgain() {
         int attempts = 0;
         ExecutionRoad road([&attempts](HomeExecutionRunner::Deps& deps) {
             const auto made = deps.createEnumerator;
-            deps.createEnumerator = [made, &attempts]() -> QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> {
+            deps.createEnumerator =
+                [made, &attempts]() -> QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> {
                 if (++attempts == 1)
                     throw PlainException(u"yt-dlp binary not found"_s);
                 auto making = made();
