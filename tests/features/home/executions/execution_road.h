@@ -6,6 +6,8 @@
 #include "features/home/presentation/home_execution_preparation_steps.h"
 #include "features/home/presentation/home_execution_runner.h"
 #include "features/home/presentation/pending_hero_choices.h"
+#include "features/library/data/library_destination_resolver.h"
+#include "features/library/data/library_repository.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/playlists/data/playlist_execution_repository.h"
 #include "features/playlists/domain/playlist_execution_command.h"
@@ -16,6 +18,7 @@
 #include "support/database_job.h"
 #include "support/task_wait.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 // Shared by the test files of this program, which may be compiled as one unit.
@@ -50,6 +53,31 @@ inline VideoInfo audioOnlyMedia(const QString& url) {
     }
     return info;
 }
+
+// The library of a brand that keeps downloads in a confirmed Library Root;
+// its repository is bound once the road's database exists.
+struct LibraryStandIn {
+    std::shared_ptr<HomeLibraryServices> services = std::make_shared<HomeLibraryServices>();
+    QTemporaryDir root;
+    bool confirms = true;
+    int confirmations = 0;
+    std::optional<QString> destination;
+
+    LibraryStandIn() {
+        services->libraryRoot = [this] { return root.path(); };
+        services->ensureRootConfirmed = [this]() -> QCoro::Task<bool> {
+            ++confirmations;
+            co_return confirms;
+        };
+        services->isRootConfirmed = [this]() -> QCoro::Task<bool> { co_return confirms; };
+        services->defaultCollectionId = [this] { return destination; };
+    }
+    // The collections live in the road's database.
+    void bind(const std::shared_ptr<AppDatabase>& database) {
+        services->repository = std::make_shared<LibraryRepositoryImpl>(database);
+        services->resolver = std::make_shared<LibraryDestinationResolver>(services->repository);
+    }
+};
 
 // The home road on real parts with the execution runner over the same
 // database file. Extraction answers from `scripted` when a URL is listed

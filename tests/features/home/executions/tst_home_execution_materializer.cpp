@@ -399,6 +399,53 @@ private Q_SLOTS:
         QCOMPARE(done.playlistId, std::optional<QString>(road.sessionOf(u"e1"_s).downloadGroupId()));
         QVERIFY(QFileInfo::exists(QDir(done.savePath).filePath(done.filename)));
     }
+
+    // In a brand that keeps downloads in the library, the item is saved in the
+    // execution's collection, which then stays and is no longer provisional.
+    void aStartKeepsTheExecutionsProvisionalCollection() {
+        LibraryStandIn library;
+        ExecutionRoad road({}, [&library](HomeDownloadServices& s) { s.library = library.services; });
+        library.bind(road.road->run.database);
+        const std::shared_ptr<LibraryRepository> collections = library.services->repository;
+        const LibraryCollection made =
+            waitTask(collections->createProvisionalCollection(u"col_exec_e1"_s, library.root.path(), u"Mix"_s,
+                                                              std::nullopt))
+                .dataOrThrow();
+        const QString folder =
+            waitTask(collections->resolveCollectionPath(made.id, library.root.path())).dataOrThrow();
+        const auto provisionalMarks = [&road] {
+            return road
+                .scalar(u"SELECT COUNT(*) FROM library_file_operations WHERE collection_id = 'col_exec_e1'"_s)
+                .toInt();
+        };
+        QCOMPARE(provisionalMarks(), 1);
+        const QString url = m_server.baseUrl() + u"/clip.mp4"_s;
+        FormatPresetExtended preset = videoPreset(0);
+        preset.containerFormat = u"auto"_s;
+        road.prepared(u"e1"_s, {url}, preset, u"playlist"_s, u"unknown"_s);
+        road.sql(u"UPDATE playlist_execution_sessions SET create_folder = 1, resolved_collection_id = ?,"
+                 " resolved_collection_path = ?, destination_path = ?, organization_state = 'ready'"_s,
+                 {made.id, folder, library.root.path()});
+
+        waitTask(road.runner->runPlaylistExecution(u"e1"_s));
+        QVERIFY2(!road.item(u"download_id"_s, u"e1"_s, u"v0"_s).isEmpty(),
+                 qPrintable(road.item(u"error_message"_s, u"e1"_s, u"v0"_s)));
+        QCOMPARE(provisionalMarks(), 0);
+        const QList<LibraryCollection> kept = waitTask(collections->getCollections()).dataOrThrow();
+        QVERIFY(std::any_of(kept.cbegin(), kept.cend(),
+                            [](const LibraryCollection& c) { return c.id == u"col_exec_e1"_s; }));
+        DownloadEntity done;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto row = road.road->rowFor(url);
+                done = row.value_or(DownloadEntity{});
+                return row &&
+                       (row->status == DownloadStatus::completed || row->status == DownloadStatus::failed);
+            }(),
+            180000);
+        QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));
+        QCOMPARE(QDir::cleanPath(done.savePath), QDir::cleanPath(folder));
+    }
 };
 
 KORVEL_TEST_CLASS(HomeExecutionMaterializerTest);

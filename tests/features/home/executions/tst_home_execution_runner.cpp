@@ -34,25 +34,6 @@ PlaylistExecutionSubmission submission(const QStringList& ids) {
     return s;
 }
 
-// The library of a brand that keeps downloads in a confirmed Library Root;
-// its repository is bound once the road's database exists.
-struct LibraryStandIn {
-    std::shared_ptr<HomeLibraryServices> services = std::make_shared<HomeLibraryServices>();
-    QTemporaryDir root;
-    bool confirms = true;
-    int confirmations = 0;
-    std::optional<QString> destination;
-
-    LibraryStandIn() {
-        services->libraryRoot = [this] { return root.path(); };
-        services->ensureRootConfirmed = [this]() -> QCoro::Task<bool> {
-            ++confirmations;
-            co_return confirms;
-        };
-        services->defaultCollectionId = [this] { return destination; };
-    }
-};
-
 // What the durable source executions were handed.
 struct SourceAcceptance {
     QString optionsJson;
@@ -195,7 +176,7 @@ private Q_SLOTS:
         library.confirms = confirms;
         ExecutionRoad road({}, [&library](HomeDownloadServices& s) { s.library = library.services; });
         unmatched(road, {u"aaaaaaaaaaa"_s});
-        library.services->repository = std::make_shared<LibraryRepositoryImpl>(road.road->run.database);
+        library.bind(road.road->run.database);
         QString expected = library.root.path();
         if (collection == u"Music"_s) {
             const Result<LibraryCollection> made = waitTask(library.services->repository->createCollection(
@@ -384,7 +365,7 @@ private Q_SLOTS:
         LibraryStandIn library;
         ExecutionRoad road([&side](HomeExecutionRunner::Deps& deps) { side.bind(deps); },
                            [&library](HomeDownloadServices& s) { s.library = library.services; });
-        library.services->repository = std::make_shared<LibraryRepositoryImpl>(road.road->run.database);
+        library.bind(road.road->run.database);
         SourceBrowseDownloadSubmission s = picked(kind, {u"a"_s});
         s.result.platform = platform;
         s.createFolder = true;
