@@ -215,6 +215,17 @@ struct ExecutionRoad {
         sql(u"UPDATE playlist_execution_items SET source_platform = ? WHERE execution_id = ?"_s,
             {platform, id});
     }
+    // Waits until the row of the URL has completed or failed, and gives it.
+    void waitUntilFinished(const QString& url, DownloadEntity& finished) {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto row = road->rowFor(url);
+                finished = row.value_or(DownloadEntity{});
+                return row &&
+                       (row->status == DownloadStatus::completed || row->status == DownloadStatus::failed);
+            }(),
+            180000);
+    }
     PlaylistExecutionSession sessionOf(const QString& id) {
         const std::optional<PlaylistExecutionSession> found = waitTask(repo->getSession(id));
         return found.value_or(PlaylistExecutionSession{});

@@ -386,14 +386,7 @@ private Q_SLOTS:
         const QString linked = road.item(u"download_id"_s, u"e1"_s, u"v0"_s);
         QVERIFY2(!linked.isEmpty(), qPrintable(road.item(u"error_message"_s, u"e1"_s, u"v0"_s)));
         DownloadEntity done;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const auto row = road.road->rowFor(url);
-                done = row.value_or(DownloadEntity{});
-                return row &&
-                       (row->status == DownloadStatus::completed || row->status == DownloadStatus::failed);
-            }(),
-            180000);
+        road.waitUntilFinished(url, done);
         QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));
         QCOMPARE(QString::number(done.id), linked);
         QCOMPARE(done.playlistId, std::optional<QString>(road.sessionOf(u"e1"_s).downloadGroupId()));
@@ -435,14 +428,7 @@ private Q_SLOTS:
         QVERIFY(std::any_of(kept.cbegin(), kept.cend(),
                             [](const LibraryCollection& c) { return c.id == u"col_exec_e1"_s; }));
         DownloadEntity done;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const auto row = road.road->rowFor(url);
-                done = row.value_or(DownloadEntity{});
-                return row &&
-                       (row->status == DownloadStatus::completed || row->status == DownloadStatus::failed);
-            }(),
-            180000);
+        road.waitUntilFinished(url, done);
         QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));
         QCOMPARE(QDir::cleanPath(done.savePath), QDir::cleanPath(folder));
     }
