@@ -6,6 +6,7 @@
 #include "app/in_app_browser_cookies_binding.h"
 #include "app/playback_surface_binding.h"
 #include "app/app_startup_service.h"
+#include "app/execution_steps_binding.h"
 #include "app/following_binding.h"
 #include "app/app_link_intake.h"
 #include "core/services/uri_scheme/pending_website_download_deep_link.h"
@@ -422,6 +423,7 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
         overrides.push_back(std::move(vault));
     overrides.push_back(inAppBrowserCookiesOverride());
     overrides.push_back(cookieSnapshotForUrlOverride());
+    overrides.push_back(executionStepsOverride([this] { return m_home; }));
     overrides.push_back(appProxyApplierProvider.overrideWithValue(
         [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
     const QString toolsFolder = supportFolder ? *supportFolder : privateToolsFallbackFolder(*m_paths);

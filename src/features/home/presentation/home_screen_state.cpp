@@ -60,6 +60,7 @@
 #include "features/home/presentation/execution_cancel_dialog.h"
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"
+#include "features/home/presentation/home_execution_runner.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_header_library_binding.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
@@ -207,6 +208,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     const auto timers = container.readShared(timerSourceProvider);
     const auto files = container.readShared(appFilePickerProvider);
     m_followingIntake = std::make_unique<HomeFollowingIntake>(m_controller, container.readShared(databaseProvider), timers);
+    m_executionRunner = std::make_unique<HomeExecutionRunner>(HomeExecutionRunner::depsFrom(container));
 
     HomeManagerModel::Sources sources;
     sources.downloads = m_downloads;

@@ -40,6 +40,7 @@ class HomeDownloadController;
 class HomeHeaderFieldServices;
 class HomeHeaderLibraryBinding;
 class HomeExecutionOpener;
+class HomeExecutionRunner;
 struct HomeExecutionDialogSources;
 class HomeFollowingIntake;
 class HomeHistoryDrawerActions;
@@ -115,6 +116,8 @@ public:
     QString viewMode() const;
     GroupCommands& groups() const { return *m_groups; }
     HomeDownloadController& controller() const { return *m_controller; }
+    // Accepts and runs the durable playlist and source executions.
+    HomeExecutionRunner& executionRunner() const { return *m_executionRunner; }
     // The capture popup's download request: the URL goes into the field and
     // starts with the popup's preset; completes once its admission ended.
     QCoro::Task<> handleCaptureDownloadRequest(CaptureDownloadRequest request, ProxyRouteSnapshot route);
@@ -236,6 +239,7 @@ private:
     std::unique_ptr<HomeFailedDownloadRepairs> m_repairs;
     std::unique_ptr<HomeHistoryDrawerActions> m_drawerActions;
     std::shared_ptr<HomeExecutionOpener> m_executions;
+    std::unique_ptr<HomeExecutionRunner> m_executionRunner;
     std::unique_ptr<ExtractionHistoryDrawerModel> m_historyDrawer;
     std::unique_ptr<HomeFollowingIntake> m_followingIntake;
     QPointer<QObject> m_view;

@@ -67,6 +67,15 @@ struct SourceBrowseDownloadSubmission {
     SourceInputScope scope = SourceInputScope::defaultScope;
     TikTokDownloadOptions tiktokOptions;
     bool operator==(const SourceBrowseDownloadSubmission&) const = default;
+
+    // A TikTok or Instagram creator gets no player playlist.
+    bool effectiveCreatePlayerPlaylist() const;
+    // The options stored with the selection: the preset, or for TikTok the
+    // outputs with the preset as "advancedPreset".
+    QString downloadOptionsJson() const;
 };
+
+// The entries in order, the first of each selection key kept.
+QList<SourceSelectedEntry> dedupedSourceSelection(const QList<SourceSelectedEntry>& entries);
 
 } // namespace korvel

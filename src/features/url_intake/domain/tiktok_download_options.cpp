@@ -165,28 +165,6 @@ std::optional<FormatPresetExtended> TikTokDownloadOptions::advancedPresetFromJso
     }
 }
 
-std::optional<TikTokExecutionOptions> resolveTikTokExecutionOptions(const QString& text) {
-    const Json value = parseJsonLenient(text.toUtf8());
-    if (!value.is_object()) {
-        return std::nullopt;
-    }
-    try {
-        if (const auto options = TikTokDownloadOptions::tryFromJson(value)) {
-            return TikTokExecutionOptions{*options, TikTokDownloadOptions::advancedPresetFromJson(value)};
-        }
-        const auto resolution = value.find("maxResolution");
-        if (resolution != value.end() && resolution->is_number()) {
-            return TikTokExecutionOptions{TikTokDownloadOptions{}, FormatPresetExtended::fromJson(value)};
-        }
-    } catch (const Json::type_error&) {
-        // A value of the wrong type makes the stored options unreadable.
-        return std::nullopt;
-    } catch (const std::invalid_argument&) {
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 QList<Quality> selectTikTokProfileQualities(const VideoInfo& info, const TikTokDownloadOptions& options) {
     const QList<Quality>& qualities = info.availableQualities;
     QList<Quality> chosen;

@@ -33,15 +33,6 @@ struct TikTokDownloadOptions {
     static std::optional<FormatPresetExtended> advancedPresetFromJson(const Json& value);
 };
 
-// A TikTok execution item's stored options: the TikTok outputs with their
-// optional format preset, or a plain format preset with the default outputs.
-struct TikTokExecutionOptions {
-    TikTokDownloadOptions options;
-    std::optional<FormatPresetExtended> preset;
-};
-// None for text that is no JSON object, or one that reads as neither.
-std::optional<TikTokExecutionOptions> resolveTikTokExecutionOptions(const QString& text);
-
 // The qualities of an extracted TikTok post to download for the chosen
 // outputs: the direct matches in list order, then the best clean video, any
 // video, the best audio and the numbered photos where a choice found none.

@@ -101,11 +101,9 @@ std::optional<DownloadConfig> HomeDownloadController::presetConfigFor(const std:
     return preset ? std::optional<DownloadConfig>(buildConfigFromPreset(*preset, quality)) : std::nullopt;
 }
 
-QCoro::Task<BatchDownloadDecision> HomeDownloadController::executeBatchDownloadPlan(VideoInfo info,
-                                                                                    BatchDownloadPlan plan,
-                                                                                    ContinueTest canContinue,
-                                                                                    ProxyRouteSnapshot proxyRoute,
-                                                                                    SettingsState settings) {
+QCoro::Task<BatchDownloadDecision> HomeDownloadController::executeBatchDownloadPlan(
+    VideoInfo info, BatchDownloadPlan plan, ContinueTest canContinue, ProxyRouteSnapshot proxyRoute,
+    SettingsState settings, std::shared_ptr<LibraryOrganizationScope> libraryScope) {
     QPointer<HomeDownloadController> self(this);
     switch (plan.outcome) {
     case BatchDownloadPlanOutcome::skipped:
@@ -123,14 +121,15 @@ QCoro::Task<BatchDownloadDecision> HomeDownloadController::executeBatchDownloadP
     const std::optional<QString> basePath = plan.effectiveBasePath();
     if (!plan.usesConfigSelection && plan.quality) {
         auto starting = startDownloadWithQuality(info, *plan.quality, plan.config, proxyRoute, settings, basePath,
-                                                 canContinue);
+                                                 canContinue, false, std::nullopt, libraryScope);
         const DownloadStartResult result = co_await std::move(starting);
         co_return BatchDownloadDecision::fromStartResult(result, basePath, plan.config, plan.quality);
     }
     const auto tally = std::make_shared<OutputTally>();
     auto counter = outputCounter(tally);
     auto starting = startDownloadWithConfig(info, plan.config.value_or(DownloadConfig{}), std::move(counter),
-                                            proxyRoute, settings, canContinue, basePath);
+                                            proxyRoute, settings, canContinue, basePath, false, std::nullopt,
+                                            libraryScope);
     const bool reported = co_await std::move(starting);
     const bool present = self && !m_disposed && canContinueNow(canContinue);
     if (!present && tally->startedIds.isEmpty()) {

@@ -148,9 +148,11 @@ public:
     QCoro::Task<BatchDownloadPlan> planBatchDownloadDecision(VideoInfo info, ContinueTest canContinue,
                                                              int remainingCount, bool allowInteractive = true,
                                                              std::optional<ActivePresetState> presetOverride = {});
-    QCoro::Task<BatchDownloadDecision> executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan,
-                                                                ContinueTest canContinue,
-                                                                ProxyRouteSnapshot proxyRoute, SettingsState settings);
+    // `libraryScope`: the library collection, folder and player playlist the
+    // rows of the plan are filed into (an execution's organisation).
+    QCoro::Task<BatchDownloadDecision> executeBatchDownloadPlan(
+        VideoInfo info, BatchDownloadPlan plan, ContinueTest canContinue, ProxyRouteSnapshot proxyRoute,
+        SettingsState settings, std::shared_ptr<LibraryOrganizationScope> libraryScope = {});
     QString resolveBatchDownloadBasePath() const;
 
     // A list of URLs as one batch.

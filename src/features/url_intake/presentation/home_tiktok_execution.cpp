@@ -2,6 +2,8 @@
 
 #include "core/errors/app_exception.h"
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
+#include "features/library/domain/library_organization_scope.h"
+#include "features/url_intake/domain/tiktok_execution_options_resolver.h"
 #include "features/url_intake/presentation/tiktok_catalog_outputs.h"
 
 #include <QPointer>
@@ -32,10 +34,11 @@ HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem ite
                                                        ProxyRouteSnapshot proxyRoute, PlaylistMaterializationSession session,
                                                        SettingsState settings) {
     QPointer<HomeDownloadController> self(this);
-    std::optional<TikTokExecutionOptions> stored =
-        item.requestedPresetJson ? resolveTikTokExecutionOptions(*item.requestedPresetJson) : std::nullopt;
+    std::optional<TikTokExecutionOptionsResolution> stored =
+        item.requestedPresetJson ? TikTokExecutionOptionsResolver::tryResolve(*item.requestedPresetJson)
+                                 : std::nullopt;
     if (!stored) {
-        stored = resolveTikTokExecutionOptions(session.defaultPresetJson);
+        stored = TikTokExecutionOptionsResolver::tryResolve(session.defaultPresetJson);
     }
     if (!stored) {
         co_return PlaylistMaterializationResult::failed(
@@ -54,6 +57,10 @@ HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem ite
     if (!session.createFolder && stored->preset) {
         basePath = stored->preset->saveLocation;
     }
+    // The execution's collection and folder; a post's outputs join no player playlist.
+    const auto library = std::make_shared<LibraryOrganizationScope>(
+        session.resolvedCollectionId, session.createFolder ? std::nullopt : session.destinationPath, std::nullopt,
+        std::nullopt);
     QList<qint64> started;
     std::optional<PlaylistMaterializationResult> answer;
     std::exception_ptr error;
@@ -84,7 +91,7 @@ HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem ite
             const DownloadConfig config =
                 stored->preset ? buildConfigFromPreset(*stored->preset, quality) : plainOutputConfig(quality);
             auto starting = startDownloadWithQuality(info, quality, config, proxyRoute, settings, basePath,
-                                                     stillMounted, false, post);
+                                                     stillMounted, false, post, library);
             const DownloadStartResult result = co_await std::move(starting);
             if (result.cancelled) {
                 answer = PlaylistMaterializationResult::cancelled();

@@ -1,4 +1,5 @@
 #include "features/url_intake/domain/tiktok_download_options.h"
+#include "features/url_intake/domain/tiktok_execution_options_resolver.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -82,24 +83,24 @@ private Q_SLOTS:
     }
 
     void resolvesExecutionOptions() {
-        QVERIFY(!resolveTikTokExecutionOptions(u"[]"_s));
-        QVERIFY(!resolveTikTokExecutionOptions(u"not json"_s));
-        QVERIFY(!resolveTikTokExecutionOptions(uR"({"name":"no resolution"})"_s));
-        QVERIFY(!resolveTikTokExecutionOptions(
+        QVERIFY(!TikTokExecutionOptionsResolver::tryResolve(u"[]"_s));
+        QVERIFY(!TikTokExecutionOptionsResolver::tryResolve(u"not json"_s));
+        QVERIFY(!TikTokExecutionOptionsResolver::tryResolve(uR"({"name":"no resolution"})"_s));
+        QVERIFY(!TikTokExecutionOptionsResolver::tryResolve(
             uR"({"kind":"tiktok_outputs","hdVideo":true,"mp3Audio":false,"photos":false,"createLibraryFolder":1})"_s));
 
-        const auto plain = resolveTikTokExecutionOptions(uR"({"name":"Full HD","maxResolution":1080})"_s);
+        const auto plain = TikTokExecutionOptionsResolver::tryResolve(uR"({"name":"Full HD","maxResolution":1080})"_s);
         QVERIFY(plain);
         QCOMPARE(plain->options, TikTokDownloadOptions{});
         QVERIFY(plain->preset);
         QCOMPARE(plain->preset->maxResolution, 1080);
 
         const QString outputs = uR"({"kind":"tiktok_outputs","hdVideo":false,"mp3Audio":true,"photos":false)"_s;
-        const auto bare = resolveTikTokExecutionOptions(outputs + u"}"_s);
+        const auto bare = TikTokExecutionOptionsResolver::tryResolve(outputs + u"}"_s);
         QVERIFY(bare && bare->options.mp3Audio && !bare->options.hdVideo);
         QVERIFY(!bare->preset);
         const auto withPreset =
-            resolveTikTokExecutionOptions(outputs + uR"(,"advancedPreset":{"name":"Audio","maxResolution":0}})"_s);
+            TikTokExecutionOptionsResolver::tryResolve(outputs + uR"(,"advancedPreset":{"name":"Audio","maxResolution":0}})"_s);
         QVERIFY(withPreset && withPreset->preset);
         QCOMPARE(withPreset->preset->name, u"Audio"_s);
     }

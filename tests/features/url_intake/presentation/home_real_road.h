@@ -116,6 +116,7 @@ struct HomeRoad {
         services.breaker = deps.breaker;
         services.timers = timers;
         services.cookiesFileForUrl = [this](QString url) { return takeCookieLease(*leases, std::move(url)); };
+        services.playlistContext = run.playlistContext;
         if (adjust) {
             adjust(services);
         }

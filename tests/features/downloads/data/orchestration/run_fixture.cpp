@@ -32,6 +32,7 @@ RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_pt
     deps.refererHolder = std::make_shared<DownloadRefererHolder>();
     deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
     deps.progressRegistry = registry;
+    deps.playlistContextHolder = playlistContext;
     deps.log = log;
     store = std::make_shared<DownloadRepositoryImpl>(std::move(deps));
     repository = std::make_shared<RecordingRepository>(store, clock);

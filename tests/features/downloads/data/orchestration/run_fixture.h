@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/downloads/data/orchestration/start_download_use_case.h"
+#include "features/downloads/domain/runtime/playlist_context_holder.h"
 #include "recording_repository.h"
 
 #include <QStringList>
@@ -23,6 +24,8 @@ struct RunFixture {
     QString saveFolder;
     std::shared_ptr<AppDatabase> database;
     std::shared_ptr<DownloadRepositoryImpl> store;
+    // The group notes that batch and execution starts leave for the rows the store creates.
+    std::shared_ptr<PlaylistContextHolder> playlistContext = std::make_shared<PlaylistContextHolder>();
     std::shared_ptr<RecordingRepository> repository;
     std::shared_ptr<DownloadProgressRegistry> registry;
     std::shared_ptr<ProcessWorkAdmissionGate> gate;

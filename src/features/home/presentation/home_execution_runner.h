@@ -1,0 +1,154 @@
+#pragma once
+
+#include "core/providers/async_value.h"
+#include "features/downloads/domain/entities/video_preview.h"
+#include "features/home/domain/playlist_execution_session.h"
+#include "features/home/presentation/home_execution_materializer.h"
+#include "features/playlists/data/playlist_execution_coordinator.h"
+#include "features/source_execution/domain/source_execution_organization_request.h"
+#include "features/url_intake/domain/source_browse_submission.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class HomeDownloadController;
+class HomeDownloadPrompter;
+class HomeExecutionPreparationSteps;
+class PendingHeroChoices;
+class PlaylistExecutionEnumerator;
+class PlaylistExecutionRepository;
+class ProcessWorkAdmissionGate;
+class ProviderContainer;
+class SourceExecutionRepository;
+class SourcePreparationCoordinator;
+struct PlaylistExecutionCommand;
+struct PlaylistExecutionSubmission;
+
+// The home screen's side of durable executions: it accepts playlist
+// submissions, runs executions under work leases of the process gate, and
+// holds the one preparation coordinator and the one playlist execution
+// coordinator of the screen with what they keep in memory (the pending hero
+// choices). Owned by the home screen state; once disposed, runs stop before
+// their next step and nothing new starts.
+class HomeExecutionRunner final : public QObject {
+    Q_OBJECT
+public:
+    using EnsureOrganization = HomeExecutionMaterializer::EnsureOrganization;
+    using ChooseHeroDownloadOptions = std::function<QCoro::Task<void>(QString executionId)>;
+    // Freezes a picked selection into a durable source execution and wakes
+    // it; answers the action it was accepted with, or fails.
+    using AcceptDurableSourceExecution = std::function<QCoro::Task<SourceExecutionRequestedAction>(
+        QString optionsJson, QString executionId, SourceExecutionOrganizationRequest organization,
+        QList<SourceSelectedEntry> selection, SourceBrowseResult browse, QString submissionId)>;
+
+    struct Deps {
+        std::shared_ptr<PlaylistExecutionRepository> repository;
+        std::shared_ptr<SourceExecutionRepository> sourceRepository;
+        // None admits every run.
+        std::shared_ptr<ProcessWorkAdmissionGate> gate;
+        // The one preparation coordinator, over the steps this runner binds.
+        std::function<std::shared_ptr<SourcePreparationCoordinator>()> createSourcePreparationCoordinator;
+        std::function<QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>>()> createEnumerator;
+        std::function<QCoro::Task<void>()> publishPendingNotifications;
+        // The URL field, the download flows and the library of the brand.
+        std::shared_ptr<HomeDownloadController> controller;
+        std::shared_ptr<HomeDownloadPrompter> prompter;
+        std::shared_ptr<const Clock> clock;
+        std::function<QCoro::Task<bool>(qint64 downloadId)> cancelDownload;
+        PlaylistExecutionCoordinator::DownloadCommand pauseDownload;
+        PlaylistExecutionCoordinator::DownloadCommand resumeDownload;
+        std::function<QCoro::Task<bool>(qint64 downloadId)> resumeDeferredLiveDownload;
+        // A light preview of an item; a failure falls back to what the listing stored.
+        std::function<QCoro::Task<VideoPreview>(QString url)> fetchPreview;
+        std::function<QCoro::Task<void>(QString url, VideoInfo info)> addExtraction;
+        std::function<int()> maxConcurrentDownloads;
+        // The brand keeps every download in a confirmed Library Root.
+        bool requiresLibraryRoot = false;
+        // The organisation step; by default an execution without a library
+        // folder or player playlist is claimed and completed as it stands.
+        EnsureOrganization ensurePlaylistExecutionOrganization;
+        // Lets the user choose the format of an automatic single start that
+        // waits for it; none leaves the execution waiting.
+        ChooseHeroDownloadOptions chooseHeroDownloadOptions;
+        // None refuses every picked source (logged and shown as a failed start).
+        AcceptDurableSourceExecution acceptDurableSourceExecution;
+        // Whether the app starts at login, read fresh; none counts as off.
+        std::function<QCoro::Task<bool>()> launchAtLoginEnabled;
+        std::function<void()> openStartupSettings;
+        QString productName;
+    };
+
+    explicit HomeExecutionRunner(Deps deps, QObject* parent = nullptr);
+    ~HomeExecutionRunner() override;
+
+    // The parts of the container the runner works over.
+    static Deps depsFrom(ProviderContainer& container);
+
+    // A playlist sheet's submission becomes a stored execution that starts
+    // running; false when the Library Root was not confirmed, the screen
+    // went away or storing failed (shown to the user).
+    QCoro::Task<bool> acceptPlaylistExecution(PlaylistExecutionSubmission submission);
+    // A source picker's or the header's automatic selection becomes a durable
+    // source execution; the header keeps its own field (`clearInputOnAccept`
+    // false) and its single media get an id beginning "hero-".
+    QCoro::Task<bool> acceptSourceBrowseExecution(SourceBrowseDownloadSubmission submission,
+                                                  bool clearInputOnAccept = true);
+    // Completes once the preparation coordinator is idle; does nothing once
+    // disposed or while the work admission gate grants no lease.
+    QCoro::Task<> runPlaylistExecution(QString executionId);
+    // Start-up: items left in preparation by the previous run go back to be
+    // prepared, and every unfinished execution is queued again.
+    QCoro::Task<> resumePlaylistExecutions();
+    void disposeSourcePreparationCoordinator();
+    bool isDisposed() const { return m_disposed; }
+
+    // The pending choices of automatic single starts, by execution id.
+    const std::shared_ptr<PendingHeroChoices>& pendingHeroChoices() const { return m_heroChoices; }
+    // The steps the preparation coordinator runs; throws std::logic_error
+    // until the playlist execution coordinator exists.
+    std::shared_ptr<HomeExecutionPreparationSteps> preparationSteps() const;
+    // Builds the command stored for a playlist submission.
+    static PlaylistExecutionCommand playlistExecutionCommand(const PlaylistExecutionSubmission& submission,
+                                                             QString executionId,
+                                                             std::optional<QString> resolvedCollectionId,
+                                                             std::optional<QString> destinationPath);
+
+private:
+    using CoordinatorValue = AsyncValue<std::shared_ptr<SourcePreparationCoordinator>>;
+    using PlaylistCoordinatorValue = AsyncValue<std::shared_ptr<PlaylistExecutionCoordinator>>;
+
+    bool mounted() const { return !m_disposed; }
+    bool presetNeedsLibraryRoot() const { return m_deps.requiresLibraryRoot; }
+    QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>> sourcePreparationCoordinator();
+    QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>> playlistExecutionCoordinator();
+    static QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
+    buildSourcePreparationCoordinator(QPointer<HomeExecutionRunner> self);
+    static QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
+    buildPlaylistExecutionCoordinator(QPointer<HomeExecutionRunner> self);
+    QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession session);
+    QCoro::Task<> chooseHeroDownloadOptionsLogged(QString executionId);
+    QCoro::Task<SourceExecutionOrganizationRequest>
+    sourceOrganizationRequest(SourceBrowseDownloadSubmission submission);
+    // The Library Root and, under it, the folder of the destination collection.
+    QCoro::Task<std::pair<std::optional<QString>, QString>> libraryDestination();
+    // Still mounted and, where a library folder or the brand needs it, the
+    // Library Root confirmed.
+    QCoro::Task<bool> admitsAcceptance(bool asksForLibraryFolder);
+    QCoro::Task<bool> confirmLibraryRoot();
+    void showError(const QString& message) const;
+
+    Deps m_deps;
+    std::shared_ptr<PendingHeroChoices> m_heroChoices;
+    std::shared_ptr<HomeExecutionMaterializer> m_materializer;
+    std::optional<CoordinatorValue> m_sourceCoordinator;
+    std::optional<PlaylistCoordinatorValue> m_playlistCoordinator;
+    std::shared_ptr<HomeExecutionPreparationSteps> m_steps;
+    bool m_disposed = false;
+};
+
+} // namespace korvel
