@@ -94,6 +94,7 @@
 #include "core/ui/app_snack_bar.h"
 #include "features/crash_signals/presentation/crash_signal_hooks.h"
 #include "features/home/presentation/home_screen_prompter.h"
+#include "features/home/presentation/home_execution_runner.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
@@ -763,7 +764,8 @@ void StartupSequence::createShell()
     });
 }
 
-// The capture popup's requests reach the home screen and the players.
+// The capture popup's requests and the durable executions the shell resumes
+// reach the home screen and the players.
 void StartupSequence::bindCaptureIntake(ShellServices& services)
 {
     services.homeCaptureDownload = [](QObject* home, CaptureDownloadRequest request,
@@ -778,6 +780,14 @@ void StartupSequence::bindCaptureIntake(ShellServices& services)
             auto opening = screen->handleCapturePlaylistOpen(std::move(url));
             co_await std::move(opening);
         }
+    };
+    services.homeRunPlaylistExecution = [](QObject* home, QString executionId) {
+        if (auto* screen = qobject_cast<HomeScreenState*>(home))
+            detach(screen->executionRunner().runPlaylistExecution(std::move(executionId)), screen);
+    };
+    services.homeResumePlaylistExecutions = [](QObject* home) {
+        if (auto* screen = qobject_cast<HomeScreenState*>(home))
+            detach(screen->executionRunner().resumePlaylistExecutions(), screen);
     };
     services.clearBatchSelection = [this] { m_container->read(batchSelectionProvider).clear(); };
     const std::shared_ptr<PlaylistSheetOpenCount> sheets = m_container->readShared(playlistSheetOpenCountProvider);
