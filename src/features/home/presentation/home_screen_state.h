@@ -40,6 +40,7 @@ class HomeDownloadController;
 class HomeHeaderFieldServices;
 class HomeHeaderLibraryBinding;
 class HomeExecutionOpener;
+struct HomeExecutionBindings;
 struct HomeExecutionDialogSources;
 class HomeFollowingIntake;
 class HomeHistoryDrawerActions;
@@ -235,6 +236,7 @@ private:
     std::unique_ptr<DownloadHistoryCsvExporter> m_historyExporter;
     std::unique_ptr<HomeFailedDownloadRepairs> m_repairs;
     std::unique_ptr<HomeHistoryDrawerActions> m_drawerActions;
+    std::unique_ptr<HomeExecutionBindings> m_executionControl;
     std::shared_ptr<HomeExecutionOpener> m_executions;
     std::unique_ptr<ExtractionHistoryDrawerModel> m_historyDrawer;
     std::unique_ptr<HomeFollowingIntake> m_followingIntake;
