@@ -316,7 +316,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     // Until the execution runner is bound here, an execution set going
     // waits in its stored state for the next run of the coordinators.
     control.runPlaylistExecution = [](const QString& id) {
-        appLogger().warning(QStringLiteral("[Playlist execution] No runner to set ") + id + QStringLiteral(" going"));
+        appLogger().info(QStringLiteral("[Playlist execution] No runner to set ") + id + QStringLiteral(" going"));
     };
     m_executionControl = std::make_unique<HomeExecutionBindings>(HomeExecutionBindings::bind(std::move(control)));
     ExecutionActions::Deps executions;

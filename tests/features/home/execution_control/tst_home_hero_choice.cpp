@@ -89,6 +89,38 @@ private:
 class HomeHeroChoiceTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The item is planned against its own preset, as the active one with
+    // manual mode off, never asking and with nothing after it.
+    void planningTakesThePresetAlone()
+    {
+        std::optional<ActivePresetState> planned;
+        int remaining = -1;
+        bool asks = true;
+        HomeHeroChoice::Deps deps;
+        deps.mounted = [] { return true; };
+        deps.planBatchDownloadDecision = [&](VideoInfo, HomeHeroChoice::ContinueTest canContinue, int count,
+                                             bool allowInteractive, ActivePresetState preset) -> QCoro::Task<BatchDownloadPlan> {
+            planned = preset;
+            remaining = count;
+            asks = allowInteractive;
+            co_return BatchDownloadPlan::of(canContinue() ? BatchDownloadPlanOutcome::noMatch
+                                                          : BatchDownloadPlanOutcome::cancelled);
+        };
+        const auto hero = std::make_shared<HomeHeroChoice>(deps);
+        FormatPresetExtended preset;
+        preset.id = QStringLiteral("p1");
+        preset.name = QStringLiteral("Phone");
+        const BatchDownloadPlan plan = waitTask(hero->planHeroPresetDownload(VideoInfo{}, preset));
+        QCOMPARE(plan.outcome, BatchDownloadPlanOutcome::noMatch);
+        QVERIFY(planned);
+        QCOMPARE(planned->activePresetId, QStringLiteral("p1"));
+        QCOMPARE(planned->activePreset.name, QStringLiteral("Phone"));
+        QCOMPARE(planned->currentConfig.name, QStringLiteral("Phone"));
+        QVERIFY(!planned->useManualMode);
+        QCOMPARE(remaining, 0);
+        QVERIFY(!asks);
+    }
+
     // Sheets open one after the other in the order asked, and a second
     // request for an execution whose sheet is open opens none.
     void sheetsOpenOneAtATimeInCallOrder()

@@ -9,14 +9,14 @@
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/pending_hero_choices.h"
 #include "features/home/presentation/home_execution_dialog.h"
+#include "features/home/presentation/home_execution_opener.h"
 #include "features/library/data/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
-#include "features/source_execution/data/source_execution_repository.h"
-#include "features/url_intake/presentation/home_library_ports.h"
-#include "features/home/presentation/home_execution_opener.h"
 #include "features/playlists/data/playlist_execution_repository.h"
 #include "features/playlists/data/playlist_execution_sessions.h"
 #include "features/shell/presentation/right_panel_notifier.h"
+#include "features/source_execution/data/source_execution_repository.h"
+#include "features/url_intake/presentation/home_library_ports.h"
 #include "support/database_job.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
@@ -48,6 +48,36 @@ QCoro::Task<bool> noDialogFile(DownloadEntity)
 {
     co_return false;
 }
+
+// What the dialog borrows from the manager, over fake downloads: the list's
+// commands, a deletion flow that asks nothing, and an opener of executions.
+struct ManagerParts {
+    std::shared_ptr<FakeCommandTarget> fake = std::make_shared<FakeCommandTarget>();
+    DownloadListController::Deps list = fakeListDeps(std::make_shared<DownloadListItemModel>(), fake);
+    std::shared_ptr<DownloadDeletionService> deletion;
+    std::shared_ptr<HomeExecutionOpener> opener;
+
+    ManagerParts(std::shared_ptr<TimerSource> timers, std::shared_ptr<PlaylistExecutionSessions> sessions,
+                 std::shared_ptr<DownloadsNotifier> notifier, QPointer<QObject>& shown,
+                 std::function<void(QString)> openDialog = {})
+    {
+        DownloadDeletionService::Deps deletionDeps;
+        deletionDeps.target = [target = fake] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
+        deletionDeps.timers = std::move(timers);
+        deletionDeps.dialogs = std::make_shared<SilentDeleteDialogs>();
+        deletionDeps.fileExists = &noDialogFile;
+        deletion = std::make_shared<DownloadDeletionService>(deletionDeps);
+        HomeExecutionOpener::Deps opening;
+        opening.sessions = [sessions] { return sessions->sessions(); };
+        opening.downloads = [notifier] { return notifier->state().downloads; };
+        opening.actions = list.executionActions;
+        opening.rightPanel = std::make_shared<RightPanelNotifier>();
+        opening.clearSelection = [] {};
+        opening.shownView = [&shown] { return shown; };
+        opening.openDialog = std::move(openDialog);
+        opener = std::make_shared<HomeExecutionOpener>(std::move(opening));
+    }
+};
 
 } // namespace
 
@@ -90,33 +120,18 @@ private Q_SLOTS:
         downloads.create();
         downloads.settle();
         const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
-        auto fake = std::make_shared<FakeCommandTarget>();
-        const DownloadListController::Deps list = fakeListDeps(std::make_shared<DownloadListItemModel>(), fake);
-        DownloadDeletionService::Deps deletionDeps;
-        deletionDeps.target = [fake] { return std::static_pointer_cast<DownloadCommandTarget>(fake); };
-        deletionDeps.timers = downloads.timers;
-        deletionDeps.dialogs = std::make_shared<SilentDeleteDialogs>();
-        deletionDeps.fileExists = &noDialogFile;
-        auto deletion = std::make_shared<DownloadDeletionService>(deletionDeps);
-
         const auto view = makeView("import QtQuick\nRectangle { color: \"#f4f4f4\" }", {}, QSize(1280, 800));
         QVERIFY(view);
         QPointer<QObject> shown(view->rootObject());
         QStringList opened;
-        HomeExecutionOpener::Deps opening;
-        opening.sessions = [sessions] { return sessions->sessions(); };
-        opening.downloads = [notifier] { return notifier->state().downloads; };
-        opening.actions = list.executionActions;
-        opening.rightPanel = std::make_shared<RightPanelNotifier>();
-        opening.clearSelection = [] {};
-        opening.shownView = [&shown] { return shown; };
-        opening.openDialog = [&opened](const QString& id) { opened << id; };
-        auto opener = std::make_shared<HomeExecutionOpener>(std::move(opening));
-        opener->open(QStringLiteral("e1"));
+        const ManagerParts manager(downloads.timers, sessions, notifier, shown,
+                                   [&opened](const QString& id) { opened << id; });
+        manager.opener->open(QStringLiteral("e1"));
         QCOMPARE(opened, QStringList{QStringLiteral("e1")});
 
         const auto panel = std::make_shared<RightPanelNotifier>();
-        HomeExecutionDialogSources sources{&container, list, notifier, deletion, opener, panel, DownloadFeedback()};
+        HomeExecutionDialogSources sources{&container, manager.list, notifier, manager.deletion, manager.opener, panel,
+                                           DownloadFeedback()};
         const auto show = [](QPointer<QObject> at, HomeExecutionDialogSources with, bool* done) -> QCoro::Task<> {
             auto showing = runHomeExecutionDialog(std::move(at), QStringLiteral("e1"), std::move(with));
             co_await std::move(showing);
@@ -175,17 +190,10 @@ private Q_SLOTS:
         downloads.create();
         downloads.settle();
         const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
-        auto fake = std::make_shared<FakeCommandTarget>();
-        const DownloadListController::Deps list = fakeListDeps(std::make_shared<DownloadListItemModel>(), fake);
-        DownloadDeletionService::Deps deletionDeps;
-        deletionDeps.target = [fake] { return std::static_pointer_cast<DownloadCommandTarget>(fake); };
-        deletionDeps.timers = downloads.timers;
-        deletionDeps.dialogs = std::make_shared<SilentDeleteDialogs>();
-        deletionDeps.fileExists = &noDialogFile;
-        auto deletion = std::make_shared<DownloadDeletionService>(deletionDeps);
         const auto view = makeView("import QtQuick\nRectangle { color: \"#f4f4f4\" }", {}, QSize(1280, 800));
         QVERIFY(view);
         QPointer<QObject> shown(view->rootObject());
+        const ManagerParts manager(downloads.timers, sessions, notifier, shown);
 
         QTemporaryDir root;
         auto library = std::make_shared<HomeLibraryServices>();
@@ -205,15 +213,7 @@ private Q_SLOTS:
             -> QCoro::Task<std::optional<LibraryDestinationChoice>> { co_return LibraryDestinationChoice{}; };
         const auto control = std::make_shared<HomeExecutionControl>(controlDeps);
 
-        HomeExecutionOpener::Deps opening;
-        opening.sessions = [sessions] { return sessions->sessions(); };
-        opening.downloads = [notifier] { return notifier->state().downloads; };
-        opening.actions = list.executionActions;
-        opening.rightPanel = std::make_shared<RightPanelNotifier>();
-        opening.clearSelection = [] {};
-        opening.shownView = [&shown] { return shown; };
-        auto opener = std::make_shared<HomeExecutionOpener>(std::move(opening));
-        HomeExecutionDialogSources sources{&container, list, notifier, deletion, opener,
+        HomeExecutionDialogSources sources{&container, manager.list, notifier, manager.deletion, manager.opener,
                                            std::make_shared<RightPanelNotifier>(), DownloadFeedback(), control};
         bool closed = false;
         const auto show = [](QPointer<QObject> at, HomeExecutionDialogSources with, bool* done) -> QCoro::Task<> {

@@ -133,6 +133,13 @@ HomeExecutionControl::ItemState HomeExecutionControl::playlistExecutionItemState
     return ItemState::queued;
 }
 
+QCoro::Task<bool> HomeExecutionControl::isPausedAndUnfinished(QString executionId)
+{
+    auto reading = m_deps.executions->getSession(executionId);
+    const std::optional<PlaylistExecutionSession> session = co_await std::move(reading);
+    co_return session && !isTerminal(session->state) && session->controlIntent == Intent::pause;
+}
+
 QCoro::Task<> HomeExecutionControl::pausePlaylistExecution(QString executionId)
 {
     const auto self = shared_from_this();
@@ -141,9 +148,8 @@ QCoro::Task<> HomeExecutionControl::pausePlaylistExecution(QString executionId)
     auto pausing = executions->pauseExecution(executionId);
     if (!co_await std::move(pausing)) {
         // An execution paused already pauses its downloads again.
-        auto reading = executions->getSession(executionId);
-        const std::optional<PlaylistExecutionSession> session = co_await std::move(reading);
-        if (!session || isTerminal(session->state) || session->controlIntent != Intent::pause)
+        auto checking = isPausedAndUnfinished(executionId);
+        if (!co_await std::move(checking))
             co_return;
     }
     auto linking = executions->getLinkedDownloadIds(executionId);
@@ -171,9 +177,8 @@ QCoro::Task<> HomeExecutionControl::resumePlaylistExecution(QString executionId)
     const auto self = shared_from_this();
     const auto executions = m_deps.executions;
     const auto downloads = m_deps.downloads;
-    auto reading = executions->getSession(executionId);
-    const std::optional<PlaylistExecutionSession> session = co_await std::move(reading);
-    if (!session || isTerminal(session->state) || session->controlIntent != Intent::pause)
+    auto checking = isPausedAndUnfinished(executionId);
+    if (!co_await std::move(checking))
         co_return;
     auto linking = executions->getLinkedDownloadIds(executionId);
     const QList<qint64> kept = co_await std::move(linking);

@@ -91,6 +91,7 @@ private:
         std::optional<QSet<ItemState>> retryStates;
         std::optional<QSet<QString>> videoIds;
     };
+    QCoro::Task<bool> isPausedAndUnfinished(QString executionId);
     QCoro::Task<bool> cancelCounted(qint64 downloadId);
     QCoro::Task<> retryItemsInStates(QString executionId, QSet<ItemState> states);
     QCoro::Task<bool> resumeLinkedMeanwhile(QString executionId, QList<qint64> kept, qint64 succeeded);
