@@ -14,7 +14,6 @@ using namespace korvel::test;
 
 namespace {
 
-using ItemState = PlaylistExecutionItemState;
 using Status = DownloadStatus;
 
 // The library of a brand that files into it: a root folder on disk, the
@@ -53,26 +52,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<Status>("status");
         QTest::addColumn<bool>("recovering");
-        QTest::addColumn<ItemState>("item");
-        QTest::newRow("completed") << Status::completed << false << ItemState::completed;
-        QTest::newRow("failed for good") << Status::failed << false << ItemState::failed;
-        QTest::newRow("failed, recovery pending") << Status::failed << true << ItemState::queued;
-        QTest::newRow("cancelled") << Status::cancelled << false << ItemState::cancelled;
-        QTest::newRow("postProcessing") << Status::postProcessing << false << ItemState::postProcessing;
-        QTest::newRow("merging") << Status::merging << false << ItemState::postProcessing;
-        QTest::newRow("remuxing") << Status::remuxing << false << ItemState::postProcessing;
-        QTest::newRow("converting") << Status::converting << false << ItemState::postProcessing;
-        QTest::newRow("downloading") << Status::downloading << false << ItemState::downloading;
-        QTest::newRow("paused") << Status::paused << false << ItemState::downloading;
-        QTest::newRow("pending") << Status::pending << false << ItemState::queued;
-        QTest::newRow("queued") << Status::queued << false << ItemState::queued;
-        QTest::newRow("waitingForNetwork") << Status::waitingForNetwork << false << ItemState::queued;
+        QTest::addColumn<PlaylistExecutionItemState>("item");
+        QTest::newRow("completed") << Status::completed << false << PlaylistExecutionItemState::completed;
+        QTest::newRow("failed for good") << Status::failed << false << PlaylistExecutionItemState::failed;
+        QTest::newRow("failed, recovery pending") << Status::failed << true << PlaylistExecutionItemState::queued;
+        QTest::newRow("cancelled") << Status::cancelled << false << PlaylistExecutionItemState::cancelled;
+        QTest::newRow("postProcessing") << Status::postProcessing << false << PlaylistExecutionItemState::postProcessing;
+        QTest::newRow("merging") << Status::merging << false << PlaylistExecutionItemState::postProcessing;
+        QTest::newRow("remuxing") << Status::remuxing << false << PlaylistExecutionItemState::postProcessing;
+        QTest::newRow("converting") << Status::converting << false << PlaylistExecutionItemState::postProcessing;
+        QTest::newRow("downloading") << Status::downloading << false << PlaylistExecutionItemState::downloading;
+        QTest::newRow("paused") << Status::paused << false << PlaylistExecutionItemState::downloading;
+        QTest::newRow("pending") << Status::pending << false << PlaylistExecutionItemState::queued;
+        QTest::newRow("queued") << Status::queued << false << PlaylistExecutionItemState::queued;
+        QTest::newRow("waitingForNetwork") << Status::waitingForNetwork << false << PlaylistExecutionItemState::queued;
     }
     void itemStateFollowsTheDownload()
     {
         QFETCH(Status, status);
         QFETCH(bool, recovering);
-        QFETCH(ItemState, item);
+        QFETCH(PlaylistExecutionItemState, item);
         QCOMPARE(HomeExecutionControl::playlistExecutionItemStateForDownloadStatus(status, recovering), item);
     }
 
@@ -81,7 +80,7 @@ private Q_SLOTS:
     void pauseStopsTheLinkedDownloadsWhileTheExecutionRuns()
     {
         ExecutionsFixture f;
-        f.tables.prepared({ItemState::downloading, ItemState::downloading});
+        f.tables.prepared({PlaylistExecutionItemState::downloading, PlaylistExecutionItemState::downloading});
         const qint64 first = f.addDownload(QStringLiteral("v0"), Status::downloading);
         const qint64 second = f.addDownload(QStringLiteral("v1"), Status::downloading);
         const auto control = f.control();
@@ -109,7 +108,7 @@ private Q_SLOTS:
     void aRefusedPauseIsKeptAndReported()
     {
         ExecutionsFixture f;
-        f.tables.prepared({ItemState::downloading, ItemState::downloading, ItemState::queued});
+        f.tables.prepared({PlaylistExecutionItemState::downloading, PlaylistExecutionItemState::downloading, PlaylistExecutionItemState::queued});
         const qint64 paused = f.addDownload(QStringLiteral("v0"), Status::downloading);
         const qint64 refusing = f.addDownload(QStringLiteral("v1"), Status::downloading);
         f.addDownload(QStringLiteral("v2"), Status::queued);
@@ -129,7 +128,7 @@ private Q_SLOTS:
     void aRefusedResumeLeavesTheExecutionPaused()
     {
         ExecutionsFixture f;
-        f.tables.prepared({ItemState::downloading, ItemState::downloading});
+        f.tables.prepared({PlaylistExecutionItemState::downloading, PlaylistExecutionItemState::downloading});
         f.addDownload(QStringLiteral("v0"), Status::paused);
         const qint64 refusing = f.addDownload(QStringLiteral("v1"), Status::paused);
         QVERIFY(waitTask(f.tables.repo->pauseExecution(QStringLiteral("e1"))));
@@ -146,7 +145,7 @@ private Q_SLOTS:
     void aResumeRunsTheExecutionAgain()
     {
         ExecutionsFixture f;
-        f.tables.prepared({ItemState::downloading, ItemState::awaitingChoice});
+        f.tables.prepared({PlaylistExecutionItemState::downloading, PlaylistExecutionItemState::awaitingChoice});
         f.tables.setSessionState(PlaylistExecutionState::awaitingChoice);
         const qint64 download = f.addDownload(QStringLiteral("v0"), Status::paused);
         QVERIFY(waitTask(f.tables.repo->pauseExecution(QStringLiteral("e1"))));
@@ -164,7 +163,7 @@ private Q_SLOTS:
     void aCancelAcceptedByEveryDownloadEndsTheExecution()
     {
         ExecutionsFixture f;
-        f.tables.prepared({ItemState::downloading, ItemState::completed, ItemState::queued});
+        f.tables.prepared({PlaylistExecutionItemState::downloading, PlaylistExecutionItemState::completed, PlaylistExecutionItemState::queued});
         const qint64 running = f.addDownload(QStringLiteral("v0"), Status::downloading);
         const qint64 done = f.addDownload(QStringLiteral("v1"), Status::completed);
         f.heroChoices->set(QStringLiteral("e1"), PendingHeroChoice{});
@@ -180,7 +179,7 @@ private Q_SLOTS:
     void aCancelRefusedInItsFirstSweepKeepsTheExecutionPaused()
     {
         ExecutionsFixture f;
-        f.tables.prepared({ItemState::downloading, ItemState::downloading});
+        f.tables.prepared({PlaylistExecutionItemState::downloading, PlaylistExecutionItemState::downloading});
         f.addDownload(QStringLiteral("v0"), Status::downloading);
         const qint64 refusing = f.addDownload(QStringLiteral("v1"), Status::downloading);
         f.downloads.commands->throwsFor.insert(refusing);
@@ -198,7 +197,7 @@ private Q_SLOTS:
     void removalTakesTheLinkedDownloadsWithIt()
     {
         ExecutionsFixture f;
-        f.tables.prepared({ItemState::downloading, ItemState::completed});
+        f.tables.prepared({PlaylistExecutionItemState::downloading, PlaylistExecutionItemState::completed});
         f.addDownload(QStringLiteral("v0"), Status::downloading);
         f.addDownload(QStringLiteral("v1"), Status::completed);
         f.heroChoices->set(QStringLiteral("e1"), PendingHeroChoice{});
@@ -223,7 +222,7 @@ private Q_SLOTS:
     void aFailedItemsRetryWithNothingToTakeUpRunsTheWholeExecution()
     {
         ExecutionsFixture f;
-        f.tables.prepared({ItemState::completed, ItemState::completed});
+        f.tables.prepared({PlaylistExecutionItemState::completed, PlaylistExecutionItemState::completed});
         f.tables.setSessionState(PlaylistExecutionState::failed);
 
         waitTask(f.control()->retryPlaylistExecutionFailedItems(QStringLiteral("e1")));
@@ -236,7 +235,7 @@ private Q_SLOTS:
     void anItemWhoseDownloadCannotRetryFailsAgain()
     {
         ExecutionsFixture f;
-        f.tables.prepared({ItemState::failed, ItemState::completed});
+        f.tables.prepared({PlaylistExecutionItemState::failed, PlaylistExecutionItemState::completed});
         f.tables.setSessionState(PlaylistExecutionState::completedWithErrors);
         f.addDownload(QStringLiteral("v0"), Status::failed);
         f.downloads.launcher->failure = [](const DownloadEntity&) {
@@ -255,20 +254,20 @@ private Q_SLOTS:
     {
         ExecutionsFixture f;
         const auto control = f.control();
-        f.tables.prepared({ItemState::awaitingChoice}, QStringLiteral("waits"));
+        f.tables.prepared({PlaylistExecutionItemState::awaitingChoice}, QStringLiteral("waits"));
         f.tables.setSessionState(PlaylistExecutionState::awaitingChoice, QStringLiteral("waits"));
         waitTask(control->retryPlaylistExecutionForCurrentState(QStringLiteral("waits")));
         QCOMPARE(f.choices, QStringList{QStringLiteral("waits")});
         QVERIFY(f.runs.isEmpty());
 
-        f.tables.prepared({ItemState::skeleton}, QStringLiteral("org"));
+        f.tables.prepared({PlaylistExecutionItemState::skeleton}, QStringLiteral("org"));
         f.tables.sql(QStringLiteral("UPDATE playlist_execution_sessions SET state = 'needs_attention',"
                                     " organization_state = 'needs_attention', create_folder = 1 WHERE id = 'org'"));
         waitTask(control->retryPlaylistExecutionForCurrentState(QStringLiteral("org")));
         QCOMPARE(f.organization(QStringLiteral("org")), QStringLiteral("pending"));
         QCOMPARE(f.state(QStringLiteral("org")), QStringLiteral("preparing"));
 
-        f.tables.prepared({ItemState::cancelled, ItemState::completed}, QStringLiteral("gone"));
+        f.tables.prepared({PlaylistExecutionItemState::cancelled, PlaylistExecutionItemState::completed}, QStringLiteral("gone"));
         f.tables.setSessionState(PlaylistExecutionState::cancelled, QStringLiteral("gone"));
         waitTask(control->retryPlaylistExecutionForCurrentState(QStringLiteral("gone")));
         QCOMPARE(f.tables.itemState(QStringLiteral("v0"), QStringLiteral("gone")), QStringLiteral("skeleton"));
@@ -281,7 +280,7 @@ private Q_SLOTS:
     void itemsFollowTheirDownloads()
     {
         ExecutionsFixture f;
-        f.tables.prepared({ItemState::queued, ItemState::queued});
+        f.tables.prepared({PlaylistExecutionItemState::queued, PlaylistExecutionItemState::queued});
         f.tables.setSessionState(PlaylistExecutionState::active);
         const qint64 first = f.addDownload(QStringLiteral("v0"), Status::completed);
         const qint64 second = f.addDownload(QStringLiteral("v1"), Status::downloading);
@@ -331,7 +330,7 @@ private Q_SLOTS:
         QFETCH(int, questions);
         QFETCH(bool, retried);
         ExecutionsFixture f;
-        f.tables.prepared({ItemState::failed, ItemState::completed});
+        f.tables.prepared({PlaylistExecutionItemState::failed, PlaylistExecutionItemState::completed});
         f.tables.setSessionState(PlaylistExecutionState::completedWithErrors);
         FakeLibrary library;
         library.confirmed = confirmed;
@@ -351,7 +350,7 @@ private Q_SLOTS:
     void aRetryIsDroppedWhenTheExecutionChangedWhileAsking()
     {
         ExecutionsFixture f;
-        f.tables.prepared({ItemState::failed});
+        f.tables.prepared({PlaylistExecutionItemState::failed});
         f.tables.setSessionState(PlaylistExecutionState::completedWithErrors);
         FakeLibrary library;
         library.whileAsking = [&f] {
@@ -390,7 +389,7 @@ private Q_SLOTS:
         QFETCH(bool, writable);
         QFETCH(QString, toast);
         ExecutionsFixture f;
-        f.tables.prepared({ItemState::skeleton});
+        f.tables.prepared({PlaylistExecutionItemState::skeleton});
         f.tables.sql(QStringLiteral("UPDATE playlist_execution_sessions SET state = 'needs_attention',"
                                     " organization_state = 'needs_attention', create_folder = 1,"
                                     " destination_path = '/gone/elsewhere' WHERE id = 'e1'"));

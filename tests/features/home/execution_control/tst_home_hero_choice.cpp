@@ -12,7 +12,6 @@ using namespace korvel::test;
 
 namespace {
 
-using ItemState = PlaylistExecutionItemState;
 
 // The quick download sheet: each opening is recorded by the media's title
 // and stays open until the test answers it.
@@ -70,7 +69,7 @@ struct HeroFixture {
     // (titled after the execution) unless `pending` is false.
     void waiting(const QString& id, bool pending = true)
     {
-        tables.prepared({ItemState::awaitingChoice}, id);
+        tables.prepared({PlaylistExecutionItemState::awaitingChoice}, id);
         tables.setSessionState(PlaylistExecutionState::awaitingChoice, id);
         if (!pending)
             return;
