@@ -30,7 +30,9 @@ class ExecutionActionsTest : public QObject {
     int m_contextClears = 0;
     bool m_cancelConfirmed = true;
 
-    ExecutionActions actions()
+    ExecutionActions actions() { return ExecutionActions(actionDeps()); }
+
+    ExecutionActions::Deps actionDeps()
     {
         const auto target = [this] { return std::static_pointer_cast<DownloadCommandTarget>(m_f.target); };
         const DownloadFeedback feedback([this] { return m_f.bar.get(); });
@@ -77,7 +79,7 @@ class ExecutionActionsTest : public QObject {
         };
         deps.steering.confirmCancel = [this](ExecutionActions::View, QString) -> QCoro::Task<bool> { co_return m_cancelConfirmed; };
         deps.clearPlaylistContext = [this] { ++m_contextClears; };
-        return ExecutionActions(deps);
+        return deps;
     }
 
     // An execution of a playlist selection; another selection of the same
@@ -140,6 +142,51 @@ private Q_SLOTS:
             at = next;
         }
         QVERIFY(m_f.target->calls.filter(QStringLiteral(" 9")).isEmpty());
+    }
+
+    // Bound, the execution's own control carries out what changes the
+    // execution, after the cancel question; the group commands are not asked.
+    void aBoundControlCarriesOutTheExecutionsChanges_data()
+    {
+        QTest::addColumn<PlaylistExecutionAction>("action");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QStringList>("calls");
+        const QString id = QStringLiteral("0123456789abcdef-run");
+        QTest::newRow("pause") << PlaylistExecutionAction::pause << true << QStringList{"pause " + id};
+        QTest::newRow("resume") << PlaylistExecutionAction::resume << true << QStringList{"resume " + id};
+        QTest::newRow("cancel") << PlaylistExecutionAction::cancel << true << QStringList{"cancel " + id};
+        QTest::newRow("cancel declined") << PlaylistExecutionAction::cancel << false << QStringList{};
+        QTest::newRow("retry") << PlaylistExecutionAction::retryFailed << true << QStringList{"retry " + id};
+        QTest::newRow("remove record") << PlaylistExecutionAction::removeRecord << true << QStringList{"remove " + id + " kept"};
+    }
+    void aBoundControlCarriesOutTheExecutionsChanges()
+    {
+        QFETCH(PlaylistExecutionAction, action);
+        QFETCH(bool, confirmed);
+        QFETCH(QStringList, calls);
+        m_cancelConfirmed = confirmed;
+        QStringList asked;
+        const auto record = [&asked](const char* name) {
+            return [&asked, name](QString id) -> QCoro::Task<> {
+                asked << QLatin1String(name) + QLatin1Char(' ') + id;
+                co_return;
+            };
+        };
+        ExecutionActions::Control control;
+        control.pause = record("pause");
+        control.resume = record("resume");
+        control.cancel = record("cancel");
+        control.retryForCurrentState = record("retry");
+        control.remove = [&asked](QString id, bool deleteFiles) -> QCoro::Task<> {
+            asked << QStringLiteral("remove ") + id + (deleteFiles ? QStringLiteral(" deleted") : QStringLiteral(" kept"));
+            co_return;
+        };
+        ExecutionActions::Deps deps = actionDeps();
+        deps.control = control;
+        waitTask(ExecutionActions(deps).run(m_f.view.get(), execution(), action));
+        QCOMPARE(asked, calls);
+        QVERIFY2(m_f.target->calls.isEmpty(), qPrintable(m_f.target->calls.join(QLatin1String("; "))));
+        QVERIFY(m_removed.isEmpty());
     }
 
     void aDeclinedCancelStopsNothing()

@@ -60,6 +60,59 @@ QCoro::Task<> steerExecution(Steering steering, std::shared_ptr<GroupCommands> g
     }
 }
 
+// The execution's own control: the group commands are not asked, the
+// deletion of files still goes through the list's deletion flow.
+QCoro::Task<> controlExecution(ExecutionActions::Control control, Steering steering,
+                               std::shared_ptr<GroupCommands> groups, ExecutionActions::View view, QString id,
+                               GroupedItem group, PlaylistExecutionAction action) {
+    using A = PlaylistExecutionAction;
+    switch (action) {
+    case A::pause: {
+        auto pausing = control.pause(id);
+        co_await std::move(pausing);
+        break;
+    }
+    case A::resume: {
+        auto resuming = control.resume(id);
+        co_await std::move(resuming);
+        break;
+    }
+    case A::cancel: {
+        if (steering.confirmCancel) {
+            auto asking = steering.confirmCancel(view, id);
+            if (!co_await std::move(asking))
+                co_return;
+        }
+        auto cancelling = control.cancel(id);
+        co_await std::move(cancelling);
+        break;
+    }
+    case A::retryFailed: {
+        auto retrying = control.retryForCurrentState(id);
+        co_await std::move(retrying);
+        break;
+    }
+    case A::removeRecord: {
+        auto removing = control.remove(id, false);
+        co_await std::move(removing);
+        break;
+    }
+    case A::deleteFilesAndRecord: {
+        const auto remove = [remove = control.remove, id](QSet<qint64>) { return remove(id, true); };
+        auto deleting = groups->deleteAll(view, group, remove);
+        co_await std::move(deleting);
+        break;
+    }
+    default: break;
+    }
+}
+
+bool isControlledExecutionAction(PlaylistExecutionAction action) {
+    using A = PlaylistExecutionAction;
+    return action == A::pause || action == A::resume || action == A::cancel || action == A::retryFailed
+        || action == A::removeRecord || action == A::deleteFilesAndRecord;
+}
+
 } // namespace
 
 GroupedItem ExecutionActions::asGroup(const PlaylistExecutionListItem& execution) {
@@ -75,6 +128,9 @@ QCoro::Task<> ExecutionActions::run(View view, PlaylistExecutionListItem executi
     using A = PlaylistExecutionAction;
     GroupCommands& groups = *m_deps.groups;
     const QString url = SourceExecutionItemView{execution.session, execution.summary}.sourceUrl().trimmed();
+    if (m_deps.control && isControlledExecutionAction(action))
+        return controlExecution(*m_deps.control, Steering(m_deps.steering), std::shared_ptr<GroupCommands>(m_deps.groups),
+                                view, execution.session.id, asGroup(execution), action);
     switch (action) {
     case A::pause:
     case A::resume:

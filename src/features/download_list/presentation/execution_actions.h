@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace korvel {
 
@@ -31,6 +32,17 @@ public:
         // Asked before a cancel; false leaves the execution as it is.
         std::function<QCoro::Task<bool>(View view, QString executionId)> confirmCancel;
     };
+    // The home screen's own control of executions. Bound, it carries out
+    // pause, resume, cancel (after `Steering::confirmCancel`), the retry of
+    // the execution's state and the removal of its record, in place of the
+    // group commands and `removeRecord`.
+    struct Control {
+        std::function<QCoro::Task<>(QString executionId)> pause;
+        std::function<QCoro::Task<>(QString executionId)> resume;
+        std::function<QCoro::Task<>(QString executionId)> cancel;
+        std::function<QCoro::Task<>(QString executionId)> retryForCurrentState;
+        std::function<QCoro::Task<>(QString executionId, bool deleteFiles)> remove;
+    };
     struct Deps {
         std::shared_ptr<GroupCommands> groups;
         std::shared_ptr<DownloadCommands> commands;
@@ -39,6 +51,7 @@ public:
         // Deletes the execution's record; false when that failed.
         std::function<QCoro::Task<bool>(QString executionId)> removeRecord;
         Steering steering;
+        std::optional<Control> control;
         // Playing an execution plays its own downloads, outside any playlist.
         std::function<void()> clearPlaylistContext;
     };

@@ -9,6 +9,7 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
+#include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/home_execution_opener.h"
 #include "features/playlists/data/playlist_execution_item_pages.h"
 #include "features/playlists/data/playlist_execution_repository.h"
@@ -103,6 +104,21 @@ DetailModel::Deps executionDialogDeps(const HomeExecutionDialogSources& sources,
     };
     deps.callbacks.onAction = [act](QPointer<QObject>, PlaylistExecutionAction action) { return act(action); };
     deps.callbacks.onRetry = [act](QPointer<QObject>) { return act(PlaylistExecutionAction::retryFailed); };
+    if (const std::weak_ptr<HomeExecutionControl> control = sources.control; !control.expired()) {
+        const auto none = []() -> QCoro::Task<> { co_return; };
+        deps.callbacks.onRetry = [control, executionId, none](QPointer<QObject>) {
+            const auto live = control.lock();
+            return live ? live->retryPlaylistExecutionForCurrentState(executionId) : none();
+        };
+        deps.callbacks.onRetryItem = [control, executionId, none](QPointer<QObject>, QString videoId) {
+            const auto live = control.lock();
+            return live ? live->retryPlaylistExecutionItem(executionId, std::move(videoId)) : none();
+        };
+        deps.callbacks.onChangeDestination = [control, executionId, none](QPointer<QObject>) {
+            const auto live = control.lock();
+            return live ? live->changePlaylistExecutionDestination(executionId) : none();
+        };
+    }
     return deps;
 }
 

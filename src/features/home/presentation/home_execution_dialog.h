@@ -11,6 +11,7 @@ namespace korvel {
 
 class DownloadDeletionService;
 class DownloadsNotifier;
+class HomeExecutionControl;
 class HomeExecutionOpener;
 class ProviderContainer;
 class RightPanelNotifier;
@@ -26,6 +27,8 @@ struct HomeExecutionDialogSources {
     // A card that opens its download there leaves the dialog.
     std::shared_ptr<RightPanelNotifier> rightPanel;
     DownloadFeedback feedback;
+    // Retries and the new destination; none leaves them unavailable.
+    std::shared_ptr<HomeExecutionControl> control;
 };
 
 // Shows a group execution in its detail dialog until it closes. The dialog

@@ -8,7 +8,7 @@
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
 #include "features/downloads/domain/services/preset_quality_matcher.h"
 #include "features/home/presentation/execution_item_rules.h"
-#include "features/home/presentation/pending_hero_choices.h"
+#include "features/home/presentation/execution_control/pending_hero_choices.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/domain/library_organization_scope.h"
 #include "features/playlists/data/playlist_execution_repository.h"

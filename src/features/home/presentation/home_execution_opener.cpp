@@ -40,15 +40,16 @@ void HomeExecutionOpener::open(const QString& executionId)
     if (!item)
         return;
     m_deps.clearSelection();
-    // Choosing options belongs to the execution runner, which the
-    // application does not have yet.
     switch (sourceExecutionOpenTarget(item->session)) {
     case SourceExecutionOpenTarget::rightPanel: showSingleExecutionPanel(item->session); break;
     case SourceExecutionOpenTarget::executionDialog:
         if (m_deps.openDialog)
             m_deps.openDialog(executionId);
         break;
-    case SourceExecutionOpenTarget::chooseOptions: break;
+    case SourceExecutionOpenTarget::chooseOptions:
+        if (m_deps.chooseOptions)
+            m_deps.chooseOptions(executionId);
+        break;
     }
 }
 
@@ -78,6 +79,13 @@ void HomeExecutionOpener::showSingleExecutionPanel(const PlaylistExecutionSessio
     actions->cancel = command(PlaylistExecutionAction::cancel);
     actions->removeKeepingFiles = command(PlaylistExecutionAction::removeRecord);
     actions->retryFailedItems = command(PlaylistExecutionAction::retryFailed);
+    if (m_deps.retryFailedItems)
+        actions->retryFailedItems = [weak, id, retry = m_deps.retryFailedItems]() -> QCoro::Task<> {
+            const auto self = weak.lock();
+            if (!self || !self->m_deps.shownView())
+                return []() -> QCoro::Task<> { co_return; }();
+            return retry(id);
+        };
     const SourceExecutionItemView shown{execution, std::nullopt};
     m_deps.rightPanel->showExecutionDetail(RightPanelExecution{id, shown.title()}, std::move(actions));
 }

@@ -31,6 +31,11 @@ public:
         std::function<View()> shownView;
         // Opens a group execution's detail dialog; none opens nothing.
         std::function<void(QString executionId)> openDialog;
+        // Asks for the format of an execution that waits for the user's choice.
+        std::function<void(QString executionId)> chooseOptions;
+        // The right panel's retry of failed items; none retries through the
+        // execution's retry action.
+        std::function<QCoro::Task<>(QString executionId)> retryFailedItems;
     };
 
     explicit HomeExecutionOpener(Deps deps)

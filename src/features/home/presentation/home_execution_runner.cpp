@@ -6,7 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/json.h"
 #include "features/home/presentation/home_execution_preparation_steps.h"
-#include "features/home/presentation/pending_hero_choices.h"
+#include "features/home/presentation/execution_control/pending_hero_choices.h"
 #include "features/library/data/library_repository.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/playlists/data/playlist_execution_repository.h"

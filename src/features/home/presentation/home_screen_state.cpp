@@ -58,6 +58,10 @@
 #include "features/home/presentation/home_following_intake.h"
 #include "core/database/database_provider.h"
 #include "features/home/presentation/execution_cancel_dialog.h"
+#include "features/home/presentation/execution_control/home_execution_control.h"
+#include "features/home/presentation/execution_control/home_hero_choice.h"
+#include "features/home/presentation/execution_control/pending_hero_choices.h"
+#include "features/home/presentation/home_execution_bindings.h"
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"
 #include "features/home/presentation/home_execution_runner.h"
@@ -208,7 +212,18 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     const auto timers = container.readShared(timerSourceProvider);
     const auto files = container.readShared(appFilePickerProvider);
     m_followingIntake = std::make_unique<HomeFollowingIntake>(m_controller, container.readShared(databaseProvider), timers);
-    m_executionRunner = std::make_unique<HomeExecutionRunner>(HomeExecutionRunner::depsFrom(container));
+    HomeExecutionRunner::Deps runner = HomeExecutionRunner::depsFrom(container);
+    m_executionOrganizer = std::make_shared<HomeExecutionOrganizer>(homeExecutionOrganizerDeps(container, *m_controller));
+    runner.ensurePlaylistExecutionOrganization = [organizer = m_executionOrganizer](PlaylistExecutionSession session) {
+        return organizer->ensurePlaylistExecutionOrganization(std::move(session));
+    };
+    // The choice sheet belongs to the execution bindings made further down.
+    runner.chooseHeroDownloadOptions = [self = QPointer<HomeScreenState>(this)](QString executionId) {
+        if (!self || !self->m_executionControl)
+            return []() -> QCoro::Task<> { co_return; }();
+        return self->m_executionControl->heroChoice->chooseHeroDownloadOptions(std::move(executionId));
+    };
+    m_executionRunner = std::make_unique<HomeExecutionRunner>(std::move(runner));
 
     HomeManagerModel::Sources sources;
     sources.downloads = m_downloads;
@@ -304,24 +319,30 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     groups.opener = list.opener;
     m_groups = std::make_shared<GroupCommands>(groups);
     list.groups = m_groups;
+    HomeExecutionBindings::Sources control;
+    control.container = &container;
+    control.controller = m_controller;
+    control.prompter = m_prompter;
+    control.downloads = m_downloads;
+    control.feedback = feedback;
+    control.shownView = [self] { return self ? self->m_view : QPointer<QObject>(); };
+    control.runPlaylistExecution = [self](const QString& id) {
+        if (self && self->m_executionRunner)
+            detach(self->m_executionRunner->runPlaylistExecution(id), self.data());
+    };
+    control.heroChoices = m_executionRunner->pendingHeroChoices();
+    m_executionControl = std::make_unique<HomeExecutionBindings>(HomeExecutionBindings::bind(std::move(control)));
     ExecutionActions::Deps executions;
     executions.groups = m_groups;
     executions.commands = list.commands;
     executions.opener = list.opener;
     executions.feedback = feedback;
-    executions.removeRecord = [sessions = container.readShared(playlistExecutionSessionsProvider)](QString id) {
-        return sessions->remove(std::move(id));
+    executions.control = m_executionControl->actions();
+    executions.steering.confirmCancel = [repository = container.readShared(playlistExecutionRepositoryProvider)](
+                                            QPointer<QObject> view, QString id) {
+        return confirmPlaylistExecutionCancel(std::shared_ptr<PlaylistExecutionRepository>(repository), std::move(view),
+                                              std::move(id));
     };
-    {
-        const auto repository = container.readShared(playlistExecutionRepositoryProvider);
-        executions.steering.pause = [repository](QString id) { return repository->pauseExecution(std::move(id)); };
-        executions.steering.resume = [repository](QString id) { return repository->resumeExecution(std::move(id)); };
-        executions.steering.cancel = [repository](QString id) { return repository->cancelExecution(std::move(id)); };
-        executions.steering.confirmCancel = [repository](QPointer<QObject> view, QString id) {
-            return confirmPlaylistExecutionCancel(std::shared_ptr<PlaylistExecutionRepository>(repository), std::move(view),
-                                                  std::move(id));
-        };
-    }
     executions.clearPlaylistContext = [activePlaylist] { activePlaylist->set(std::nullopt); };
     list.executionActions = std::make_shared<ExecutionActions>(executions);
     list.signIn = std::make_shared<ExecutionSignIn>(
@@ -363,8 +384,16 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
             return;
         HomeExecutionDialogSources dialog{&self->m_container, list, self->m_downloads, self->m_deletion,
                                           self->m_executions, self->m_container.readShared(rightPanelProvider),
-                                          feedback};
+                                          feedback, self->m_executionControl->control};
         detach(self->runExecutionDialog(std::move(id), std::move(dialog)), self.data());
+    };
+    opening.chooseOptions = [self](QString id) {
+        if (self)
+            detach(self->m_executionControl->heroChoice->chooseHeroDownloadOptions(std::move(id)), self.data());
+    };
+    opening.retryFailedItems = [weak = std::weak_ptr<HomeExecutionControl>(m_executionControl->control)](QString id) {
+        const auto live = weak.lock();
+        return live ? live->retryPlaylistExecutionFailedItems(std::move(id)) : []() -> QCoro::Task<> { co_return; }();
     };
     m_executions = std::make_shared<HomeExecutionOpener>(std::move(opening));
     connect(m_list.get(), &DownloadListController::openExecutionRequested, this,
@@ -469,7 +498,10 @@ void HomeScreenState::downloadClipboardHistoryItems(const QList<VideoInfo>& entr
     m_drawerActions->downloadItems(entries);
 }
 
-HomeScreenState::~HomeScreenState() = default;
+HomeScreenState::~HomeScreenState()
+{
+    m_executionControl->control->dispose();
+}
 
 namespace {
 
@@ -730,6 +762,7 @@ void HomeScreenState::start()
         checkClipboardLater(std::nullopt);
     m_controller->checkPendingExtraction();
     detach(m_controller->backfillFailedDownloadMetadata(m_downloads->state().downloads), this);
+    m_executionControl->control->followDownloads();
 }
 
 void HomeScreenState::syncRadar()

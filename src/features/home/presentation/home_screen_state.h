@@ -40,6 +40,8 @@ class HomeDownloadController;
 class HomeHeaderFieldServices;
 class HomeHeaderLibraryBinding;
 class HomeExecutionOpener;
+struct HomeExecutionBindings;
+class HomeExecutionOrganizer;
 class HomeExecutionRunner;
 struct HomeExecutionDialogSources;
 class HomeFollowingIntake;
@@ -238,7 +240,9 @@ private:
     std::unique_ptr<DownloadHistoryCsvExporter> m_historyExporter;
     std::unique_ptr<HomeFailedDownloadRepairs> m_repairs;
     std::unique_ptr<HomeHistoryDrawerActions> m_drawerActions;
+    std::unique_ptr<HomeExecutionBindings> m_executionControl;
     std::shared_ptr<HomeExecutionOpener> m_executions;
+    std::shared_ptr<HomeExecutionOrganizer> m_executionOrganizer;
     std::unique_ptr<HomeExecutionRunner> m_executionRunner;
     std::unique_ptr<ExtractionHistoryDrawerModel> m_historyDrawer;
     std::unique_ptr<HomeFollowingIntake> m_followingIntake;

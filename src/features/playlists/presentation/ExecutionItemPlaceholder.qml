@@ -101,6 +101,7 @@ Rectangle {
         }
         AppIconButton {
             id: retryButton
+            objectName: "playlist-execution-item-retry-" + row.itemKey
             visible: row.retryable
             iconName: "refresh"
             text: L10n.tr.text("common.retry")

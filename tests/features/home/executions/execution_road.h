@@ -5,7 +5,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/home/presentation/home_execution_preparation_steps.h"
 #include "features/home/presentation/home_execution_runner.h"
-#include "features/home/presentation/pending_hero_choices.h"
+#include "features/home/presentation/execution_control/pending_hero_choices.h"
 #include "features/library/data/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"

@@ -6,11 +6,17 @@
 #include "core/providers/provider_container.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_list_item_model.h"
+#include "features/home/presentation/execution_control/home_execution_control.h"
+#include "features/home/presentation/execution_control/pending_hero_choices.h"
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"
+#include "features/library/data/library_destination_resolver.h"
+#include "features/library/data/library_repository.h"
 #include "features/playlists/data/playlist_execution_repository.h"
 #include "features/playlists/data/playlist_execution_sessions.h"
 #include "features/shell/presentation/right_panel_notifier.h"
+#include "features/source_execution/data/source_execution_repository.h"
+#include "features/url_intake/presentation/home_library_ports.h"
 #include "support/database_job.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
@@ -42,6 +48,36 @@ QCoro::Task<bool> noDialogFile(DownloadEntity)
 {
     co_return false;
 }
+
+// What the dialog borrows from the manager, over fake downloads: the list's
+// commands, a deletion flow that asks nothing, and an opener of executions.
+struct ManagerParts {
+    std::shared_ptr<FakeCommandTarget> fake = std::make_shared<FakeCommandTarget>();
+    DownloadListController::Deps list = fakeListDeps(std::make_shared<DownloadListItemModel>(), fake);
+    std::shared_ptr<DownloadDeletionService> deletion;
+    std::shared_ptr<HomeExecutionOpener> opener;
+
+    ManagerParts(std::shared_ptr<TimerSource> timers, std::shared_ptr<PlaylistExecutionSessions> sessions,
+                 std::shared_ptr<DownloadsNotifier> notifier, QPointer<QObject>& shown,
+                 std::function<void(QString)> openDialog = {})
+    {
+        DownloadDeletionService::Deps deletionDeps;
+        deletionDeps.target = [target = fake] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
+        deletionDeps.timers = std::move(timers);
+        deletionDeps.dialogs = std::make_shared<SilentDeleteDialogs>();
+        deletionDeps.fileExists = &noDialogFile;
+        deletion = std::make_shared<DownloadDeletionService>(deletionDeps);
+        HomeExecutionOpener::Deps opening;
+        opening.sessions = [sessions] { return sessions->sessions(); };
+        opening.downloads = [notifier] { return notifier->state().downloads; };
+        opening.actions = list.executionActions;
+        opening.rightPanel = std::make_shared<RightPanelNotifier>();
+        opening.clearSelection = [] {};
+        opening.shownView = [&shown] { return shown; };
+        opening.openDialog = std::move(openDialog);
+        opener = std::make_shared<HomeExecutionOpener>(std::move(opening));
+    }
+};
 
 } // namespace
 
@@ -84,33 +120,18 @@ private Q_SLOTS:
         downloads.create();
         downloads.settle();
         const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
-        auto fake = std::make_shared<FakeCommandTarget>();
-        const DownloadListController::Deps list = fakeListDeps(std::make_shared<DownloadListItemModel>(), fake);
-        DownloadDeletionService::Deps deletionDeps;
-        deletionDeps.target = [fake] { return std::static_pointer_cast<DownloadCommandTarget>(fake); };
-        deletionDeps.timers = downloads.timers;
-        deletionDeps.dialogs = std::make_shared<SilentDeleteDialogs>();
-        deletionDeps.fileExists = &noDialogFile;
-        auto deletion = std::make_shared<DownloadDeletionService>(deletionDeps);
-
         const auto view = makeView("import QtQuick\nRectangle { color: \"#f4f4f4\" }", {}, QSize(1280, 800));
         QVERIFY(view);
         QPointer<QObject> shown(view->rootObject());
         QStringList opened;
-        HomeExecutionOpener::Deps opening;
-        opening.sessions = [sessions] { return sessions->sessions(); };
-        opening.downloads = [notifier] { return notifier->state().downloads; };
-        opening.actions = list.executionActions;
-        opening.rightPanel = std::make_shared<RightPanelNotifier>();
-        opening.clearSelection = [] {};
-        opening.shownView = [&shown] { return shown; };
-        opening.openDialog = [&opened](const QString& id) { opened << id; };
-        auto opener = std::make_shared<HomeExecutionOpener>(std::move(opening));
-        opener->open(QStringLiteral("e1"));
+        const ManagerParts manager(downloads.timers, sessions, notifier, shown,
+                                   [&opened](const QString& id) { opened << id; });
+        manager.opener->open(QStringLiteral("e1"));
         QCOMPARE(opened, QStringList{QStringLiteral("e1")});
 
         const auto panel = std::make_shared<RightPanelNotifier>();
-        HomeExecutionDialogSources sources{&container, list, notifier, deletion, opener, panel, DownloadFeedback()};
+        HomeExecutionDialogSources sources{&container, manager.list, notifier, manager.deletion, manager.opener, panel,
+                                           DownloadFeedback()};
         const auto show = [](QPointer<QObject> at, HomeExecutionDialogSources with, bool* done) -> QCoro::Task<> {
             auto showing = runHomeExecutionDialog(std::move(at), QStringLiteral("e1"), std::move(with));
             co_await std::move(showing);
@@ -139,6 +160,99 @@ private Q_SLOTS:
         QVERIFY(waitTask(sessions->remove(QStringLiteral("e1"))));
         QTRY_VERIFY(closed);
         waitTask(std::move(second));
+        QCoro::waitFor(db->close());
+    }
+
+    // The dialog's retry of one item and its new destination reach the
+    // execution control: the item is prepared again, and the organisation
+    // starts over in the folder the user picked.
+    void theDialogsRetriesReachTheExecutionControl()
+    {
+        auto db = std::make_shared<AppDatabase>(QDir(m_dir.path()).filePath(QStringLiteral("home-retry.db")));
+        ProviderContainer container({databaseProvider.overrideWithShared(db)});
+        const auto repository = container.readShared(playlistExecutionRepositoryProvider);
+        PlaylistExecutionCommand command;
+        command.executionId = QStringLiteral("e1");
+        command.sourceUrl = QStringLiteral("https://www.youtube.com/playlist?list=PL1");
+        command.title = QStringLiteral("Road trip");
+        command.createFolder = true;
+        waitTask(repository->accept(command));
+        const QList<PlaylistExecutionItemSeed> seeds{
+            {QStringLiteral("v0"), QStringLiteral("https://example.com/0"), 0, QStringLiteral("Stop 1")},
+            {QStringLiteral("v1"), QStringLiteral("https://example.com/1"), 1, QStringLiteral("Stop 2")}};
+        QVERIFY(waitTask(repository->materializeItems(QStringLiteral("e1"), seeds, 0)));
+        runSql(*db, QStringLiteral("UPDATE playlist_execution_items SET state = CASE video_id WHEN 'v0' THEN 'completed'"
+                                   " ELSE 'failed' END"));
+        runSql(*db, QStringLiteral("UPDATE playlist_execution_sessions SET state = 'completed_with_errors'"));
+        const auto sessions = container.readShared(playlistExecutionSessionsProvider);
+        QTRY_VERIFY(!sessions->sessions().isEmpty());
+        NotifierFixture downloads;
+        downloads.create();
+        downloads.settle();
+        const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
+        const auto view = makeView("import QtQuick\nRectangle { color: \"#f4f4f4\" }", {}, QSize(1280, 800));
+        QVERIFY(view);
+        QPointer<QObject> shown(view->rootObject());
+        const ManagerParts manager(downloads.timers, sessions, notifier, shown);
+
+        QTemporaryDir root;
+        auto library = std::make_shared<HomeLibraryServices>();
+        library->libraryRoot = [&root] { return root.path(); };
+        library->repository = std::make_shared<LibraryRepositoryImpl>(db);
+        library->resolver = std::make_shared<LibraryDestinationResolver>(library->repository);
+        QStringList runs;
+        HomeExecutionControl::Deps controlDeps;
+        controlDeps.executions = repository;
+        controlDeps.sources = std::make_shared<SourceExecutionRepository>(db);
+        controlDeps.downloads = notifier;
+        controlDeps.heroChoices = std::make_shared<PendingHeroChoices>();
+        controlDeps.runPlaylistExecution = [&runs](const QString& id) { runs << id; };
+        controlDeps.shownView = [&shown] { return shown; };
+        controlDeps.library = library;
+        controlDeps.chooseLibraryDestination = [](QPointer<QObject>, std::optional<QString>)
+            -> QCoro::Task<std::optional<LibraryDestinationChoice>> { co_return LibraryDestinationChoice{}; };
+        const auto control = std::make_shared<HomeExecutionControl>(controlDeps);
+
+        HomeExecutionDialogSources sources{&container, manager.list, notifier, manager.deletion, manager.opener,
+                                           std::make_shared<RightPanelNotifier>(), DownloadFeedback(), control};
+        bool closed = false;
+        const auto show = [](QPointer<QObject> at, HomeExecutionDialogSources with, bool* done) -> QCoro::Task<> {
+            auto showing = runHomeExecutionDialog(std::move(at), QStringLiteral("e1"), std::move(with));
+            co_await std::move(showing);
+            *done = true;
+        };
+        auto showing = show(view->rootObject(), sources, &closed);
+
+        QQuickItem* retry = nullptr;
+        QTRY_VERIFY((retry = findItem(view->contentItem(), QStringLiteral("playlist-execution-item-retry-v1"))));
+        QTRY_VERIFY(retry->isVisible());
+        click(retry);
+        QTRY_COMPARE(runs, QStringList{QStringLiteral("e1")});
+        QCOMPARE(runScalar(*db, QStringLiteral("SELECT state FROM playlist_execution_items WHERE video_id = 'v1'")).toText(),
+                 QStringLiteral("skeleton"));
+
+        runDatabaseJob(*db, [](DatabaseSession& s) {
+            s.connection().execute(QStringLiteral("UPDATE playlist_execution_sessions SET state = 'needs_attention',"
+                                                  " organization_state = 'needs_attention'"));
+            s.connection().announce(QStringLiteral("playlist_execution_sessions"), TableChange::update);
+            return 0;
+        });
+        QQuickItem* change = nullptr;
+        QTRY_VERIFY((change = findItem(view->contentItem(), QStringLiteral("playlist-execution-change-destination")))
+                    && change->isVisible());
+        click(change);
+        QTRY_COMPARE(runs.size(), 2);
+        const auto sessionColumn = [&db](const QString& column) {
+            return runScalar(*db, QStringLiteral("SELECT %1 FROM playlist_execution_sessions WHERE id = 'e1'").arg(column))
+                .toText();
+        };
+        QCOMPARE(sessionColumn(QStringLiteral("organization_state")), QStringLiteral("pending"));
+        QCOMPARE(sessionColumn(QStringLiteral("destination_path")), root.path());
+
+        QVERIFY(waitTask(sessions->remove(QStringLiteral("e1"))));
+        QTRY_VERIFY(closed);
+        waitTask(std::move(showing));
+        downloads.notifier->dispose();
         QCoro::waitFor(db->close());
     }
 };

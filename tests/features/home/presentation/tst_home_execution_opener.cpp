@@ -94,8 +94,8 @@ private Q_SLOTS:
         QCOMPARE(fake->calls.size(), 1);
     }
 
-    // A group run opens its detail dialog; one awaiting a choice opens
-    // nothing yet. The dialog's actions act on the run as it stands, and
+    // A group run opens its detail dialog; one awaiting a choice asks for
+    // its format. The dialog's actions act on the run as it stands, and
     // nothing once the run is gone or the home screen is no longer shown.
     void aGroupRunOpensItsDetailDialog()
     {
@@ -120,11 +120,14 @@ private Q_SLOTS:
         deps.clearSelection = [&cleared] { ++cleared; };
         deps.shownView = [&shown] { return shown; };
         deps.openDialog = [&dialogs](const QString& id) { dialogs << id; };
+        QStringList choices;
+        deps.chooseOptions = [&choices](QString id) { choices << id; };
         auto opener = std::make_shared<HomeExecutionOpener>(std::move(deps));
 
         opener->open(QStringLiteral("e3"));
         opener->open(QStringLiteral("e2"));
         QCOMPARE(dialogs, QStringList{QStringLiteral("e2")});
+        QCOMPARE(choices, QStringList{QStringLiteral("e3")});
         QCOMPARE(cleared, 2);
         QVERIFY(!panel->isDetail());
 

@@ -1,4 +1,4 @@
-#include "features/home/presentation/pending_hero_choices.h"
+#include "features/home/presentation/execution_control/pending_hero_choices.h"
 
 namespace korvel {
 

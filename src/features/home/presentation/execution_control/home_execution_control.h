@@ -1,0 +1,119 @@
+#pragma once
+
+#include "features/downloads/domain/entities/download_status.h"
+#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_list/presentation/download_feedback.h"
+#include "features/library/domain/library_destination_choice.h"
+#include "features/playlists/domain/playlist_execution_item.h"
+#include "features/playlists/domain/playlist_execution_retry_batch.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class DownloadsNotifier;
+class PendingHeroChoices;
+class PlaylistExecutionRepository;
+class SourceExecutionRepository;
+struct DownloadEntity;
+struct HomeLibraryServices;
+
+// The home screen's control of durable executions: pause, resume, cancel,
+// removal and the retries the user asks for from an execution's row, panel
+// or detail dialog, a new destination for one whose library folder could
+// not be made, and the items kept in step with their downloads. Downloads
+// that refuse a control are counted, kept on the execution and reported.
+// Whatever sets an execution going again hands it to the runner.
+class HomeExecutionControl final : public std::enable_shared_from_this<HomeExecutionControl> {
+public:
+    using View = QPointer<QObject>;
+    using ItemState = PlaylistExecutionItemState;
+    struct Deps {
+        std::shared_ptr<PlaylistExecutionRepository> executions;
+        std::shared_ptr<SourceExecutionRepository> sources;
+        std::shared_ptr<DownloadsNotifier> downloads;
+        std::shared_ptr<PendingHeroChoices> heroChoices;
+        // Sets the execution going; the runner waits for its own work.
+        std::function<void(const QString& executionId)> runPlaylistExecution;
+        // The choice sheet of an execution that waits for the user's format.
+        std::function<QCoro::Task<>(QString executionId)> chooseHeroDownloadOptions;
+        // Shows the execution notifications waiting in the outbox.
+        std::function<QCoro::Task<>()> publishPendingNotifications;
+        // The home screen while it is shown, else none.
+        std::function<View()> shownView;
+        DownloadFeedback feedback;
+        // The brand files downloads into a library whose root must be
+        // confirmed; `library` is then bound.
+        bool requiresLibraryRoot = false;
+        std::shared_ptr<HomeLibraryServices> library;
+        // The library destination dialog without the computer folder
+        // choice, opened on the given collection; none when dismissed.
+        std::function<QCoro::Task<std::optional<LibraryDestinationChoice>>(View, std::optional<QString> initial)>
+            chooseLibraryDestination;
+        // The history's refresh after a deletion while its controller lives.
+        std::function<std::function<QCoro::Task<>()>()> historyRefreshAfterDeletion;
+        RuntimeLog log;
+    };
+
+    explicit HomeExecutionControl(Deps deps);
+    ~HomeExecutionControl();
+
+    QCoro::Task<> pausePlaylistExecution(QString executionId);
+    QCoro::Task<> resumePlaylistExecution(QString executionId);
+    // The home screen asks for confirmation before.
+    QCoro::Task<> cancelPlaylistExecution(QString executionId);
+    QCoro::Task<> removePlaylistExecution(QString executionId, bool deleteFiles);
+    QCoro::Task<> retryPlaylistExecutionForCurrentState(QString executionId);
+    QCoro::Task<> retryPlaylistExecution(QString executionId);
+    QCoro::Task<> retryPlaylistExecutionCancelledItems(QString executionId);
+    QCoro::Task<> retryPlaylistExecutionFailedItems(QString executionId);
+    QCoro::Task<> retryPlaylistExecutionItem(QString executionId, QString videoId);
+    QCoro::Task<> changePlaylistExecutionDestination(QString executionId);
+    QCoro::Task<> reconcilePlaylistExecutions(QList<DownloadEntity> downloads);
+
+    static ItemState playlistExecutionItemStateForDownloadStatus(DownloadStatus status, bool recoveryPending);
+
+    // Reconciles now and after every change of the downloads list, one
+    // pass at a time with the latest list, until disposed.
+    void followDownloads();
+    // Nothing is set going, reconciled or shown any more.
+    void dispose();
+
+private:
+    struct Preflight {
+        std::optional<QSet<ItemState>> retryStates;
+        std::optional<QSet<QString>> videoIds;
+    };
+    QCoro::Task<bool> isPausedAndUnfinished(QString executionId);
+    QCoro::Task<bool> cancelCounted(qint64 downloadId);
+    QCoro::Task<> retryItemsInStates(QString executionId, QSet<ItemState> states);
+    QCoro::Task<bool> resumeLinkedMeanwhile(QString executionId, QList<qint64> kept, qint64 succeeded);
+    QCoro::Task<> dispatchPlaylistExecutionRetry(QString executionId, PlaylistExecutionRetryBatch batch);
+    QCoro::Task<bool> preflightExecutionLibraryRoot(QString executionId, Preflight filters);
+    QCoro::Task<bool> anItemNeedsLibraryRoot(QString executionId, Preflight filters);
+    QCoro::Task<QString> destinationFolderFor(LibraryDestinationChoice choice, QString root);
+    QCoro::Task<> changeDestinationOrThrow(QString executionId);
+    QCoro::Task<> drainReconciliation();
+    void onDownloadsChanged();
+    void reportPlaylistControlRefusals(qint64 succeeded, qint64 failed) const;
+    void run(const QString& executionId) const;
+    bool mounted() const;
+    View view() const;
+    void log(LogLevel level, const QString& line) const;
+
+    Deps m_deps;
+    bool m_disposed = false;
+    QMetaObject::Connection m_downloadsChanged;
+    bool m_reconciling = false;
+    bool m_reconcileAgain = false;
+    std::optional<QList<DownloadEntity>> m_reconciledList;
+};
+
+} // namespace korvel

@@ -1,0 +1,118 @@
+#include "features/home/presentation/execution_control/home_hero_choice.h"
+
+#include "core/errors/app_exception.h"
+#include "core/utils/process/latch.h"
+#include "core/utils/url/platform_detector.h"
+#include "features/downloads/domain/entities/video_info.h"
+#include "features/home/presentation/execution_control/pending_hero_choices.h"
+#include "features/playlists/data/playlist_execution_repository.h"
+
+namespace korvel {
+
+HomeHeroChoice::HomeHeroChoice(Deps deps)
+    : m_deps(std::move(deps))
+    , m_tail(std::make_shared<Latch>())
+{
+    m_tail->open();
+}
+
+HomeHeroChoice::~HomeHeroChoice() = default;
+
+QCoro::Task<BatchDownloadPlan> HomeHeroChoice::planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset)
+{
+    const auto self = shared_from_this();
+    const std::weak_ptr<HomeHeroChoice> weak = self;
+    const ContinueTest stillMounted = [weak] {
+        const auto live = weak.lock();
+        return live && live->mounted();
+    };
+    auto planning =
+        m_deps.planBatchDownloadDecision(std::move(info), stillMounted, 0, false, ActivePresetState::automaticFor(preset));
+    co_return co_await std::move(planning);
+}
+
+QCoro::Task<> HomeHeroChoice::chooseHeroDownloadOptions(QString executionId)
+{
+    const auto self = shared_from_this();
+    if (m_inProgress.contains(executionId))
+        co_return;
+    m_inProgress.insert(executionId);
+    const std::shared_ptr<Latch> previous = m_tail;
+    const auto mine = std::make_shared<Latch>();
+    m_tail = mine;
+    auto waiting = previous->wait();
+    co_await std::move(waiting);
+    std::exception_ptr failure;
+    try {
+        auto handling = handleChoice(executionId);
+        co_await std::move(handling);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_inProgress.remove(executionId);
+    mine->open();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> HomeHeroChoice::handleChoice(QString executionId)
+{
+    if (!mounted())
+        co_return;
+    auto reading = m_deps.executions->getSession(executionId);
+    const std::optional<PlaylistExecutionSession> session = co_await std::move(reading);
+    if (!mounted())
+        co_return;
+    if (!session || isTerminal(session->state)) {
+        m_deps.choices->remove(executionId);
+        co_return;
+    }
+    if (session->state != PlaylistExecutionState::awaitingChoice
+        || session->controlIntent != PlaylistExecutionControlIntent::run)
+        co_return;
+    std::optional<PendingHeroChoice> pending = m_deps.choices->find(executionId);
+    if (!pending) {
+        // The home screen was built again since the item waited: its
+        // preparation plans it again and asks anew.
+        auto returning = m_deps.executions->resumeAwaitingChoice(executionId);
+        if (co_await std::move(returning))
+            wakeHeroChoice(executionId);
+        co_return;
+    }
+    auto showing = m_deps.chooseDownloadConfig(pending->info, PlatformDetector::detectPlatform(session->sourceUrl),
+                                               pending->preset);
+    const std::optional<DownloadConfig> config = co_await std::move(showing);
+    if (!mounted() || !config || config->selectedQualities.isEmpty())
+        co_return;
+    pending->plan = BatchDownloadPlan::forConfig(*config);
+    m_deps.choices->put(executionId, *pending);
+    auto returning = m_deps.executions->resumeAwaitingChoice(executionId);
+    if (co_await std::move(returning)) {
+        wakeHeroChoice(executionId);
+        co_return;
+    }
+    auto dropping = dropChoiceOfEndedExecution(executionId);
+    co_await std::move(dropping);
+}
+
+QCoro::Task<> HomeHeroChoice::dropChoiceOfEndedExecution(QString executionId)
+{
+    auto reading = m_deps.executions->getSession(executionId);
+    const std::optional<PlaylistExecutionSession> session = co_await std::move(reading);
+    if (!session || isTerminal(session->state))
+        m_deps.choices->remove(executionId);
+}
+
+void HomeHeroChoice::wakeHeroChoice(const QString& executionId) const
+{
+    try {
+        if (m_deps.runPlaylistExecution)
+            m_deps.runPlaylistExecution(executionId);
+    } catch (...) {
+        if (m_deps.log)
+            m_deps.log(LogLevel::error, QStringLiteral("[Hero choice] Resume failed for ") + executionId
+                                            + QStringLiteral(": ") + errorText(std::current_exception()));
+    }
+}
+
+} // namespace korvel

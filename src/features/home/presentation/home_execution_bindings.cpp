@@ -1,0 +1,162 @@
+#include "features/home/presentation/home_execution_bindings.h"
+
+#include "core/config/brand_config.h"
+#include "core/database/database_provider.h"
+#include "core/logging/app_logger.h"
+#include "core/providers/provider_container.h"
+#include "features/command_bar/presentation/library_destination_dialog_model.h"
+#include "features/home/presentation/download_history_providers.h"
+#include "features/home/presentation/execution_control/home_execution_control.h"
+#include "features/home/presentation/execution_control/home_hero_choice.h"
+#include "features/home/presentation/execution_control/pending_hero_choices.h"
+#include "features/home/presentation/history/download_history_controller.h"
+#include "features/library/data/library_repository.h"
+#include "features/library/data/library_destination_resolver.h"
+#include "features/library/presentation/library_providers.h"
+#include "features/library/presentation/download_collection_destination_notifier.h"
+#include "features/playlists/data/playlist_execution_repository.h"
+#include "features/source_execution/data/source_execution_notification_delivery_service.h"
+#include "features/source_execution/data/source_execution_repository.h"
+#include "features/source_execution/presentation/source_execution_providers.h"
+#include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_download_ports.h"
+#include "features/url_intake/presentation/home_library_ports.h"
+
+namespace korvel {
+
+namespace {
+
+void logExecutionLine(LogLevel level, const QString& line)
+{
+    if (level == LogLevel::error)
+        appLogger().error(line);
+    else if (level == LogLevel::warning)
+        appLogger().warning(line);
+    else
+        appLogger().info(line);
+}
+
+// The notification service is read when it is needed: it is made with the
+// notification centre, which a home screen does not need before.
+QCoro::Task<> publishPendingExecutionNotifications(ProviderContainer* container)
+{
+    auto publishing = container->readShared(sourceExecutionNotificationDeliveryProvider)->publishPending();
+    co_await std::move(publishing);
+}
+
+QCoro::Task<std::optional<LibraryDestinationChoice>>
+chooseExecutionLibraryDestination(std::shared_ptr<HomeLibraryServices> library, QPointer<QObject> view,
+                                  std::optional<QString> initial)
+{
+    LibraryDestinationDialogDeps dialog;
+    dialog.ensureRootConfirmed = library->ensureRootConfirmed;
+    dialog.collections = [repository = library->repository] { return repository->getCollections(); };
+    dialog.rootLabel = DownloadCollectionDestinationNotifier::rootLabel(library->libraryRoot());
+    auto showing = showLibraryDestinationDialog(std::move(view), std::move(dialog), false, std::move(initial), false);
+    co_return co_await std::move(showing);
+}
+
+} // namespace
+
+HomeExecutionBindings HomeExecutionBindings::bind(Sources sources)
+{
+    ProviderContainer* container = sources.container;
+    HomeExecutionBindings bound;
+    bound.heroChoices = sources.heroChoices;
+    const std::shared_ptr<PlaylistExecutionRepository> executions =
+        container->readShared(playlistExecutionRepositoryProvider);
+    const std::weak_ptr<HomeDownloadController> controller = sources.controller;
+
+    HomeHeroChoice::Deps hero;
+    hero.executions = executions;
+    hero.choices = bound.heroChoices;
+    hero.mounted = [shown = sources.shownView] { return !shown().isNull(); };
+    hero.chooseDownloadConfig = [prompter = sources.prompter](VideoInfo info, VideoPlatform platform,
+                                                              FormatPresetExtended preset) {
+        return prompter->chooseDownloadConfig(std::move(info), platform, std::move(preset), 0);
+    };
+    hero.planBatchDownloadDecision = [controller](VideoInfo info, HomeHeroChoice::ContinueTest canContinue,
+                                                  int remaining, bool allowInteractive, ActivePresetState preset) {
+        const auto live = controller.lock();
+        if (!live)
+            return []() -> QCoro::Task<BatchDownloadPlan> {
+                co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
+            }();
+        return live->planBatchDownloadDecision(std::move(info), std::move(canContinue), remaining, allowInteractive,
+                                               std::move(preset));
+    };
+    hero.runPlaylistExecution = sources.runPlaylistExecution;
+    hero.log = &logExecutionLine;
+    bound.heroChoice = std::make_shared<HomeHeroChoice>(std::move(hero));
+
+    HomeExecutionControl::Deps control;
+    control.executions = executions;
+    control.sources = container->readShared(sourceExecutionRepositoryProvider);
+    control.downloads = sources.downloads;
+    control.heroChoices = bound.heroChoices;
+    control.runPlaylistExecution = sources.runPlaylistExecution;
+    control.chooseHeroDownloadOptions = [weak = std::weak_ptr<HomeHeroChoice>(bound.heroChoice)](QString id) {
+        const auto live = weak.lock();
+        return live ? live->chooseHeroDownloadOptions(std::move(id)) : []() -> QCoro::Task<> { co_return; }();
+    };
+    control.publishPendingNotifications = [container] { return publishPendingExecutionNotifications(container); };
+    control.shownView = sources.shownView;
+    control.feedback = sources.feedback;
+    control.requiresLibraryRoot = BrandConfig::current().offersLibraryDestinations();
+    control.library = sources.controller->services().library;
+    if (control.library)
+        control.chooseLibraryDestination = [library = control.library](QPointer<QObject> view,
+                                                                       std::optional<QString> initial) {
+            return chooseExecutionLibraryDestination(library, std::move(view), std::move(initial));
+        };
+    control.historyRefreshAfterDeletion = [container]() -> std::function<QCoro::Task<>()> {
+        if (!container->exists(downloadHistoryControllerProvider))
+            return nullptr;
+        return [history = container->readShared(downloadHistoryControllerProvider)] {
+            return history->refreshAfterDeletion();
+        };
+    };
+    control.log = &logExecutionLine;
+    bound.control = std::make_shared<HomeExecutionControl>(std::move(control));
+    return bound;
+}
+
+ExecutionActions::Control HomeExecutionBindings::actions() const
+{
+    const std::weak_ptr<HomeExecutionControl> weak = control;
+    const auto none = []() -> QCoro::Task<> { co_return; };
+    using Operation = QCoro::Task<> (HomeExecutionControl::*)(QString);
+    const auto on = [weak, none](Operation operation) {
+        return [weak, none, operation](QString id) {
+            const auto live = weak.lock();
+            return live ? ((*live).*operation)(std::move(id)) : none();
+        };
+    };
+    ExecutionActions::Control actions;
+    actions.pause = on(&HomeExecutionControl::pausePlaylistExecution);
+    actions.resume = on(&HomeExecutionControl::resumePlaylistExecution);
+    actions.cancel = on(&HomeExecutionControl::cancelPlaylistExecution);
+    actions.retryForCurrentState = on(&HomeExecutionControl::retryPlaylistExecutionForCurrentState);
+    actions.remove = [weak, none](QString id, bool deleteFiles) {
+        const auto live = weak.lock();
+        return live ? live->removePlaylistExecution(std::move(id), deleteFiles) : none();
+    };
+    return actions;
+}
+
+HomeExecutionOrganizer::Deps homeExecutionOrganizerDeps(ProviderContainer& container,
+                                                        const HomeDownloadController& controller)
+{
+    HomeExecutionOrganizer::Deps deps;
+    deps.executions = container.readShared(playlistExecutionRepositoryProvider);
+    deps.sources = container.readShared(sourceExecutionRepositoryProvider);
+    deps.library = container.readShared(libraryRepositoryProvider);
+    deps.destinations = std::make_shared<LibraryDestinationResolver>(deps.library);
+    deps.database = container.readShared(databaseProvider);
+    const std::shared_ptr<HomeLibraryServices> library = controller.services().library;
+    deps.libraryRoot = [library] { return library && library->libraryRoot ? library->libraryRoot() : QString(); };
+    deps.log = &logExecutionLine;
+    return deps;
+}
+
+} // namespace korvel
