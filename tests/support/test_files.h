@@ -12,5 +12,8 @@ void writeFile(const QString& path, const QByteArray& bytes);
 void writeExecutable(const QString& path, const QByteArray& bytes);
 // The file's bytes, or empty when it cannot be read.
 QByteArray readFile(const QString& path);
+// Points the XDG data, config, cache and download folders at folders made
+// under `root`, so a test's app paths stay in its own temporary folder.
+void isolateXdgFolders(const QString& root);
 
 } // namespace korvel::test

@@ -7,6 +7,7 @@
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
 #include "home_real_road.h"
+#include "support/test_files.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -158,11 +159,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOWNLOAD_DIR"}) {
-            const QString folder = m_xdg.filePath(QString::fromLatin1(name));
-            QDir().mkpath(folder);
-            qputenv(name, folder.toUtf8());
-        }
+        test::isolateXdgFolders(m_xdg.path());
         const QByteArray clip = makeClip(m_media.path(), 2);
         QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the test clip");
         const auto served = std::make_shared<std::string>(clip.toStdString());

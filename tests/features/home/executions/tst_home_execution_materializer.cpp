@@ -1,6 +1,7 @@
 #include "execution_road.h"
 #include "features/home/presentation/execution_item_rules.h"
 #include "features/home/presentation/home_execution_materializer.h"
+#include "support/test_files.h"
 #include "support/local_http_server.h"
 #include "support/test_registry.h"
 #include "ytdlp_fixture.h"
@@ -80,11 +81,7 @@ class HomeExecutionMaterializerTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOWNLOAD_DIR"}) {
-            const QString folder = m_xdg.filePath(QString::fromLatin1(name));
-            QDir().mkpath(folder);
-            qputenv(name, folder.toUtf8());
-        }
+        test::isolateXdgFolders(m_xdg.path());
         const QByteArray clip = makeClip(m_media.path(), 2);
         QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the test clip");
         const auto bytes = std::make_shared<std::string>(clip.toStdString());

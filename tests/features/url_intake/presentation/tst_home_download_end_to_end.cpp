@@ -1,6 +1,7 @@
 #include "core/providers/app/app_providers.h"
 #include "home_real_road.h"
 #include "notifier_fixture.h"
+#include "support/test_files.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -66,11 +67,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOWNLOAD_DIR"}) {
-            const QString folder = m_xdg.filePath(QString::fromLatin1(name));
-            QDir().mkpath(folder);
-            qputenv(name, folder.toUtf8());
-        }
+        test::isolateXdgFolders(m_xdg.path());
         m_clip = makeClip(m_media.path(), 5);
         QVERIFY2(!m_clip.isEmpty(), "ffmpeg could not make the test clip");
         const auto clip = std::make_shared<std::string>(m_clip.toStdString());
