@@ -86,7 +86,9 @@ public:
         for (auto& entry : self->current.entries) {
             if (auto* source = std::get_if<BatchSourceEntry>(&entry); source && source->id == entryId) {
                 source->needsSelection = false;
-                co_return *source;
+                // A copy: the task's promise moves what it returns.
+                BatchSourceEntry loaded = *source;
+                co_return loaded;
             }
         }
         throw std::runtime_error("batch_source_selection_stale");

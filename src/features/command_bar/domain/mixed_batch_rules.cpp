@@ -3,6 +3,7 @@
 #include "core/utils/json.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace korvel::MixedBatchRules {
 namespace {
@@ -281,6 +282,28 @@ SourceBrowseDownloadSubmission initialSubmission(const BatchSourceEntry& entry, 
     s.scope = resolution ? resolution->scope : entry.hint.scopeOverride;
     s.tiktokOptions = tiktokOptions.value_or(TikTokDownloadOptions{});
     return s;
+}
+
+QString downloadOptionsJson(const SourceBrowseDownloadSubmission& submission)
+{
+    if (submission.result.platform != VideoPlatform::tiktok)
+        return toQString(submission.preset.toJson().dump());
+    Json options = submission.tiktokOptions.toJson();
+    options["advancedPreset"] = submission.preset.toJson();
+    return toQString(options.dump());
+}
+
+bool isPluralKey(const QString& key)
+{
+    static const QSet<QString> plural{QStringLiteral("mixedBatch.footerReady"),
+                                      QStringLiteral("mixedBatch.footerNeedsSelection"),
+                                      QStringLiteral("mixedBatch.footerDuplicates"),
+                                      QStringLiteral("mixedBatch.invalidLinesSkipped"),
+                                      QStringLiteral("mixedBatch.itemsSelected"),
+                                      QStringLiteral("mixedBatch.discardBody"),
+                                      QStringLiteral("mixedBatch.addedItems"),
+                                      QStringLiteral("mixedBatch.addedGroups")};
+    return plural.contains(key);
 }
 
 QString destinationLabel(const std::optional<QString>& computerFolder, const QString& defaultLabel)

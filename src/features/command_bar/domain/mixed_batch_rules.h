@@ -76,6 +76,13 @@ struct PickerStart {
 SourceBrowseDownloadSubmission initialSubmission(const BatchSourceEntry& entry, const SourceBrowseResult& browse,
                                                  const PickerStart& start);
 
+// The options stored with a source's selection: the TikTok outputs with
+// their preset for a TikTok source, else the preset.
+QString downloadOptionsJson(const SourceBrowseDownloadSubmission& submission);
+
+// The dialog's texts that choose their form by their count.
+bool isPluralKey(const QString& key);
+
 // The destination button: the computer folder's last part, else the label
 // of the default destination.
 QString destinationLabel(const std::optional<QString>& computerFolder, const QString& defaultLabel);

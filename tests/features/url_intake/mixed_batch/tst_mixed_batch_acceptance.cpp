@@ -63,7 +63,9 @@ struct AcceptanceHome {
             ++libraryReads;
             if (libraryFails)
                 throw std::runtime_error("collection_not_found");
-            co_return libraryFolder;
+            // A copy: the task's promise moves what it returns.
+            QString folder = libraryFolder;
+            co_return folder;
         };
         p.acceptDurableSourceBatch = [this](BatchAcceptancePlan plan) -> QCoro::Task<QList<SourceExecutionAcceptanceResult>> {
             ++acceptedPlans;
