@@ -535,6 +535,33 @@ private Q_SLOTS:
         waitTask(std::move(shown));
     }
 
+    // A press on the barrier and the close button are close requests; with
+    // typed text they ask first, and keeping the edits keeps the dialog.
+    void pressesOutsideAndTheCloseButtonAskFirst()
+    {
+        auto view = makeView(kMixedHost, {{QStringLiteral("dark"), false}}, QSize(1200, 900));
+        QVERIFY(view);
+        MixedDialogWorld world;
+        world.discardAnswer = false;
+        auto shown = showMixedBatchImportDialog(view->rootObject(), world.deps(), QString(), FormatPresetExtended{});
+        QObject* dialog = nullptr;
+        QTRY_VERIFY((dialog = findAnywhere(*view, QStringLiteral("mixed-batch-dialog"))) &&
+                    dialog->property("opened").toBool());
+        auto* model = dialog->property("model").value<MixedBatchImportDialogModel*>();
+        QTRY_VERIFY(model->draft());
+        model->setText(QStringLiteral("https://a.example/1"));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(8, 8));
+        QTRY_COMPARE(world.discardAsked, 1);
+        click(findAnywhere(*view, QStringLiteral("mixed-batch-close")));
+        QTRY_COMPARE(world.discardAsked, 2);
+        QVERIFY(dialog->property("opened").toBool());
+        QVERIFY(!shown.isReady());
+        world.discardAnswer = true;
+        click(findAnywhere(*view, QStringLiteral("mixed-batch-cancel")));
+        QTRY_VERIFY(shown.isReady());
+        waitTask(std::move(shown));
+    }
+
     // The module's own skipped-links alert, looked at and answered.
     void theSkippedLinksAlert()
     {

@@ -39,10 +39,15 @@ CommandBarDialog {
 
     T.Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.5)
-        MouseArea {
-            objectName: "mixed-batch-barrier"
-            anchors.fill: parent
-            onPressed: dialog.model.requestClose()
+    }
+
+    // A press on the barrier is a close request; while a picker or question
+    // shows above the dialog, that press belongs to it.
+    Connections {
+        target: dialog.opened ? dialog.T.Overlay.overlay : null
+        function onPressed() {
+            if (!dialog.model.questionOpen)
+                dialog.model.requestClose();
         }
     }
 

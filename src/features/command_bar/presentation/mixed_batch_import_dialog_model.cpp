@@ -46,6 +46,32 @@ QString platformIconName(VideoPlatform platform)
     }
 }
 
+} // namespace
+
+// Counts a dialog shown above the mixed batch import while it is open.
+class MixedBatchQuestionScope final {
+public:
+    explicit MixedBatchQuestionScope(MixedBatchImportDialogModel* model) : m_model(model)
+    {
+        ++m_model->m_openQuestions;
+        Q_EMIT m_model->changed();
+    }
+    ~MixedBatchQuestionScope()
+    {
+        if (!m_model)
+            return;
+        --m_model->m_openQuestions;
+        Q_EMIT m_model->changed();
+    }
+    MixedBatchQuestionScope(const MixedBatchQuestionScope&) = delete;
+    MixedBatchQuestionScope& operator=(const MixedBatchQuestionScope&) = delete;
+
+private:
+    QPointer<MixedBatchImportDialogModel> m_model;
+};
+
+namespace {
+
 QCoro::Task<bool> acceptPickerFor(QPointer<MixedBatchImportDialogModel> model, QString entryId,
                                   SourceBrowseDownloadSubmission submission)
 {
@@ -278,6 +304,7 @@ QCoro::Task<bool> MixedBatchImportDialogModel::confirmSkippedEntries(BatchDraftS
     const QStringList skipped = M::skippedInputs(snapshot);
     if (skipped.isEmpty())
         co_return true;
+    const MixedBatchQuestionScope question(this);
     auto asking = m_deps.confirmSkipped(skipped, static_cast<int>(skipped.size()));
     co_return co_await std::move(asking);
 }
@@ -352,6 +379,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runRequestClose()
     bool discard = false;
     std::exception_ptr failure;
     try {
+        const MixedBatchQuestionScope question(this);
         auto asking = m_deps.confirmDiscard(m_snapshot ? m_snapshot->selectedItemCount : 0);
         discard = co_await std::move(asking);
     } catch (...) {
@@ -417,13 +445,14 @@ QCoro::Task<> MixedBatchImportDialogModel::runOpenSource(QString entryId)
         storeSnapshot(controller->snapshot());
     }
     const auto browse = M::sourceBrowseResult(entry);
-    if (!browse)
+    if (!browse || !m_deps.openSourcePicker)
         co_return;
     const SourceBrowseDownloadSubmission initial =
         pickerSubmission(entryId).value_or(M::initialSubmission(entry, *browse, {m_preset, computerFolderSet(), m_deps.tiktokProfile}));
     const PickerAccept accept = [self, entryId](SourceBrowseDownloadSubmission submission) {
         return acceptPickerFor(self, entryId, std::move(submission));
     };
+    const MixedBatchQuestionScope question(this);
     auto opening = m_deps.openSourcePicker(initial, accept);
     co_await std::move(opening);
 }
@@ -483,8 +512,12 @@ QCoro::Task<> MixedBatchImportDialogModel::runEditName(QString entryId, bool isF
     const QString title = isFolder ? tr(QStringLiteral("mixedBatch.folderNameTitle"))
                                    : tr(QStringLiteral("mixedBatch.playlistNameTitle"),
                                         {{QStringLiteral("appName"), m_deps.appName}});
-    auto asking = m_deps.askName(title, isFolder ? stored->folderName : stored->playerPlaylistName);
-    const std::optional<QString> answer = co_await std::move(asking);
+    std::optional<QString> answer;
+    {
+        const MixedBatchQuestionScope question(this);
+        auto asking = m_deps.askName(title, isFolder ? stored->folderName : stored->playerPlaylistName);
+        answer = co_await std::move(asking);
+    }
     if (!self || !answer || answer->trimmed().isEmpty())
         co_return;
     SourceBrowseDownloadSubmission renamed = *stored;
@@ -528,6 +561,7 @@ void MixedBatchImportDialogModel::chooseDestination()
 QCoro::Task<> MixedBatchImportDialogModel::runChooseDestination()
 {
     QPointer<MixedBatchImportDialogModel> self(this);
+    const MixedBatchQuestionScope question(this);
     auto choosing = m_deps.chooseLibraryDestination(m_computerFolder.has_value());
     const std::optional<LibraryDestinationChoice> choice = co_await std::move(choosing);
     if (!self || !choice)
@@ -647,9 +681,16 @@ void MixedBatchImportDialogModel::editAdvancedOptions()
 
 QCoro::Task<> MixedBatchImportDialogModel::runEditPreset(bool advanced)
 {
+    const PresetEdit& edit = advanced ? m_deps.editAdvancedOptions : m_deps.editOptions;
+    if (!edit)
+        co_return;
     QPointer<MixedBatchImportDialogModel> self(this);
-    auto editing = (advanced ? m_deps.editAdvancedOptions : m_deps.editOptions)(m_preset);
-    const std::optional<FormatPresetExtended> edited = co_await std::move(editing);
+    std::optional<FormatPresetExtended> edited;
+    {
+        const MixedBatchQuestionScope question(this);
+        auto editing = edit(m_preset);
+        edited = co_await std::move(editing);
+    }
     if (!self || !edited)
         co_return;
     m_preset = *edited;

@@ -38,6 +38,7 @@ class MixedBatchImportDialogModel final : public korvel::DialogModel {
     Q_PROPERTY(QString optionsSummary READ optionsSummary NOTIFY changed)
     Q_PROPERTY(QString destinationLabel READ destinationLabel NOTIFY changed)
     Q_PROPERTY(bool computerFolderSet READ computerFolderSet NOTIFY changed)
+    Q_PROPERTY(bool questionOpen READ questionOpen NOTIFY changed)
 public:
     using PickerAccept = std::function<QCoro::Task<bool>(SourceBrowseDownloadSubmission submission)>;
     using PresetEdit = std::function<QCoro::Task<std::optional<FormatPresetExtended>>(FormatPresetExtended preset)>;
@@ -62,8 +63,10 @@ public:
         // Stores the application's default download collection; none is the Library Root.
         std::function<QCoro::Task<>(std::optional<QString> collectionId)> commitDefaultCollection;
         std::function<QString()> defaultDestinationLabel;
+        // Unset, Edit and Choose media do nothing.
         std::function<QCoro::Task<>(SourceBrowseDownloadSubmission initial, PickerAccept accept)> openSourcePicker;
         PresetEdit editOptions;
+        // Unset, Advanced options does nothing.
         PresetEdit editAdvancedOptions;
         TikTokDownloadOptions tiktokProfile;
         QString appName;
@@ -91,6 +94,8 @@ public:
     QString optionsSummary() const;
     QString destinationLabel() const;
     bool computerFolderSet() const { return m_computerFolder.has_value(); }
+    // A picker, editor or question of this dialog is showing above it.
+    bool questionOpen() const { return m_openQuestions > 0; }
 
     const std::optional<BatchDraftSessionSnapshot>& snapshot() const { return m_snapshot; }
     const FormatPresetExtended& preset() const { return m_preset; }
@@ -158,6 +163,8 @@ private:
     bool m_starting = false;
     bool m_closing = false;
     bool m_closeConfirmation = false;
+    int m_openQuestions = 0;
+    friend class MixedBatchQuestionScope;
 };
 
 // Shows the mixed batch import over the window of `context` until it closes;
