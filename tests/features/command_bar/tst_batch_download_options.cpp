@@ -12,7 +12,7 @@ namespace B = BatchDownloadOptionsRules;
 
 namespace {
 
-FormatPresetExtended videoPreset(const QString& container, int height,
+FormatPresetExtended batchVideoPreset(const QString& container, int height,
                                  std::optional<PlaybackPlatformTarget> target = std::nullopt)
 {
     FormatPresetExtended p;
@@ -23,7 +23,7 @@ FormatPresetExtended videoPreset(const QString& container, int height,
     return p;
 }
 
-FormatPresetExtended audioPreset(AudioQualityIntent intent, std::optional<int> bitrate)
+FormatPresetExtended batchAudioPreset(AudioQualityIntent intent, std::optional<int> bitrate)
 {
     FormatPresetExtended p;
     p.id = QStringLiteral("batch");
@@ -34,7 +34,7 @@ FormatPresetExtended audioPreset(AudioQualityIntent intent, std::optional<int> b
     return p;
 }
 
-QStringList values(const QList<B::Choice>& choices)
+QStringList batchChoiceValues(const QList<B::Choice>& choices)
 {
     QStringList out;
     for (const auto& c : choices)
@@ -42,7 +42,7 @@ QStringList values(const QList<B::Choice>& choices)
     return out;
 }
 
-QStringList labels(const QList<B::Choice>& choices)
+QStringList batchChoiceLabels(const QList<B::Choice>& choices)
 {
     QStringList out;
     for (const auto& c : choices)
@@ -72,18 +72,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<FormatPresetExtended>("preset");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("mp4 1080") << videoPreset(QStringLiteral("mp4"), 1080)
+        QTest::newRow("mp4 1080") << batchVideoPreset(QStringLiteral("mp4"), 1080)
                                   << "navigation.video - MP4 - 1080p";
         QTest::newRow("target wins over container")
-            << videoPreset(QStringLiteral("mkv"), 720, PlaybackPlatformTarget::ios) << "navigation.video - iOS - 720p";
-        QTest::newRow("auto in any case, best") << videoPreset(QStringLiteral("AUTO"), 0)
+            << batchVideoPreset(QStringLiteral("mkv"), 720, PlaybackPlatformTarget::ios) << "navigation.video - iOS - 720p";
+        QTest::newRow("auto in any case, best") << batchVideoPreset(QStringLiteral("AUTO"), 0)
                                                 << "navigation.video - home.preset.formatAuto - "
                                                    "home.preset.qualityBestAvailable";
-        QTest::newRow("audio explicit") << audioPreset(AudioQualityIntent::explicitBitrate, 192)
+        QTest::newRow("audio explicit") << batchAudioPreset(AudioQualityIntent::explicitBitrate, 192)
                                         << "navigation.audio - MP3 - 192 kbps";
-        QTest::newRow("audio automatic") << audioPreset(AudioQualityIntent::boundedAutomatic, 128)
+        QTest::newRow("audio automatic") << batchAudioPreset(AudioQualityIntent::boundedAutomatic, 128)
                                          << "navigation.audio - MP3 - home.advancedDefaults.automatic";
-        QTest::newRow("audio best") << audioPreset(AudioQualityIntent::bestAvailable, std::nullopt)
+        QTest::newRow("audio best") << batchAudioPreset(AudioQualityIntent::bestAvailable, std::nullopt)
                                     << "navigation.audio - MP3 - home.preset.qualityBestAvailable";
     }
     void summary()
@@ -99,16 +99,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QStringList>("expected");
         const QStringList platforms{"platform:windows", "platform:macos", "platform:ios", "platform:android"};
-        QTest::newRow("video") << videoPreset(QStringLiteral("webm"), 1080) << "webm"
+        QTest::newRow("video") << batchVideoPreset(QStringLiteral("webm"), 1080) << "webm"
                                << QStringList{"auto", "mp4", "webm", "mkv", "avi", "mov", "m4v", "flv"} + platforms;
-        QTest::newRow("ios target selected") << videoPreset(QStringLiteral("mkv"), 1080, PlaybackPlatformTarget::ios)
+        QTest::newRow("ios target selected") << batchVideoPreset(QStringLiteral("mkv"), 1080, PlaybackPlatformTarget::ios)
                                              << "platform:ios"
                                              << QStringList{"auto", "mp4", "webm", "mkv", "avi", "mov", "m4v", "flv"} +
                                                     platforms;
-        QTest::newRow("unknown current goes last") << videoPreset(QStringLiteral("ts"), 1080) << "ts"
+        QTest::newRow("unknown current goes last") << batchVideoPreset(QStringLiteral("ts"), 1080) << "ts"
                                                    << QStringList{"auto", "mp4", "webm", "mkv", "avi", "mov", "m4v",
                                                                   "flv"} + platforms + QStringList{"ts"};
-        QTest::newRow("audio") << audioPreset(AudioQualityIntent::explicitBitrate, 192) << "mp3"
+        QTest::newRow("audio") << batchAudioPreset(AudioQualityIntent::explicitBitrate, 192) << "mp3"
                                << QStringList{"mp3", "m4a", "opus", "wav", "flac"} + platforms;
     }
     void formatChoices()
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QCOMPARE(B::currentFormatValue(preset), current);
         const auto choices = B::formatChoices(preset, keyTranslate());
-        QCOMPARE(values(choices), expected);
+        QCOMPARE(batchChoiceValues(choices), expected);
         QCOMPARE(choices.at(0).label, preset.audioOnly ? QStringLiteral("MP3") : QStringLiteral("home.preset.formatAuto"));
         QCOMPARE(choices.at(expected.indexOf(QStringLiteral("platform:macos"))).label, QStringLiteral("macOS"));
     }
@@ -127,15 +127,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<FormatPresetExtended>("preset");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("standard height") << videoPreset(QStringLiteral("mp4"), 1080)
+        QTest::newRow("standard height") << batchVideoPreset(QStringLiteral("mp4"), 1080)
                                          << QStringList{"4320p", "2160p", "1440p", "1080p", "720p", "480p", "360p",
                                                         "240p", "144p", "home.preset.qualityBestAvailable"};
         QTest::newRow("900 between 1080 and 720")
-            << videoPreset(QStringLiteral("mp4"), 900)
+            << batchVideoPreset(QStringLiteral("mp4"), 900)
             << QStringList{"4320p", "2160p", "1440p", "1080p", "900p", "720p", "480p", "360p", "240p", "144p",
                            "home.preset.qualityBestAvailable"};
         QTest::newRow("112 kbps between 128 and 96")
-            << audioPreset(AudioQualityIntent::explicitBitrate, 112)
+            << batchAudioPreset(AudioQualityIntent::explicitBitrate, 112)
             << QStringList{"home.preset.qualityBestAvailable", "home.advancedDefaults.automatic", "320 kbps",
                            "256 kbps", "192 kbps", "160 kbps", "128 kbps", "112 kbps", "96 kbps", "64 kbps",
                            "48 kbps", "32 kbps"};
@@ -146,8 +146,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         const auto choices = preset.audioOnly ? B::audioQualityChoices(preset, keyTranslate())
                                               : B::videoQualityChoices(preset, keyTranslate());
-        QCOMPARE(labels(choices), expected);
-        QVERIFY(values(choices).contains(B::currentQualityValue(preset)));
+        QCOMPARE(batchChoiceLabels(choices), expected);
+        QVERIFY(batchChoiceValues(choices).contains(B::currentQualityValue(preset)));
     }
 
     // Every field edits the dialog's copy; Apply returns it and the
@@ -158,7 +158,7 @@ private Q_SLOTS:
         const FormatPresetExtended appBefore = fx.presets->state().currentConfig;
         auto view = makeView(kOptionsHost, {{QStringLiteral("dark"), false}}, QSize(900, 700));
         QVERIFY(view);
-        FormatPresetExtended start = videoPreset(QStringLiteral("mp4"), 2160);
+        FormatPresetExtended start = batchVideoPreset(QStringLiteral("mp4"), 2160);
         start.autoUseMkvForHighResolution = true;
         auto shown = showBatchDownloadOptions(view->rootObject(), start);
         QObject* dialog = nullptr;
@@ -208,7 +208,7 @@ private Q_SLOTS:
         CommandBarFixture fx;
         auto view = makeView(kOptionsHost, {{QStringLiteral("dark"), false}}, QSize(900, 700));
         QVERIFY(view);
-        auto shown = showBatchDownloadOptions(view->rootObject(), videoPreset(QStringLiteral("mp4"), 1080));
+        auto shown = showBatchDownloadOptions(view->rootObject(), batchVideoPreset(QStringLiteral("mp4"), 1080));
         QObject* dialog = nullptr;
         QTRY_VERIFY((dialog = findAnywhere(*view, QStringLiteral("batch-options-dialog"))) &&
                     dialog->property("opened").toBool());
@@ -240,8 +240,8 @@ private Q_SLOTS:
         CommandBarFixture fx;
         auto view = makeView(kOptionsHost, {{QStringLiteral("dark"), dark}}, QSize(900, 700));
         QVERIFY(view);
-        const FormatPresetExtended start = audio ? audioPreset(AudioQualityIntent::explicitBitrate, 112)
-                                                 : videoPreset(QStringLiteral("mkv"), 1080, PlaybackPlatformTarget::ios);
+        const FormatPresetExtended start = audio ? batchAudioPreset(AudioQualityIntent::explicitBitrate, 112)
+                                                 : batchVideoPreset(QStringLiteral("mkv"), 1080, PlaybackPlatformTarget::ios);
         auto shown = runDialog(view->rootObject(), QStringLiteral("BatchDownloadOptionsDialog.qml"),
                                new BatchDownloadOptionsModel(start, view.get()),
                                {{QStringLiteral("textScale"), scale}});

@@ -20,7 +20,7 @@ Rectangle {
 
 // Analysis gives every pending media entry its media id, except links of
 // "bad.example", which fail.
-void analyseAll(BatchDraftSessionSnapshot& s)
+void analyseMixedDraft(BatchDraftSessionSnapshot& s)
 {
     for (auto& entry : s.entries) {
         auto* media = std::get_if<BatchDirectMediaEntry>(&entry);
@@ -36,7 +36,7 @@ void analyseAll(BatchDraftSessionSnapshot& s)
 }
 
 template <class T>
-QCoro::Task<T> answerNow(T value)
+QCoro::Task<T> mixedAnswerNow(T value)
 {
     co_return value;
 }
@@ -67,7 +67,7 @@ struct MixedDialogWorld {
     QList<SourceBrowseDownloadSubmission> pickerOpenedWith;
     MixedBatchImportDialogModel::PickerAccept pickerAccept;
 
-    MixedDialogWorld() { draft->onProbeAll = analyseAll; }
+    MixedDialogWorld() { draft->onProbeAll = analyseMixedDraft; }
 
     MixedBatchImportDialogModel::Deps deps()
     {
@@ -88,13 +88,13 @@ struct MixedDialogWorld {
         };
         d.onAccept = [this](MixedBatchDownloadSubmission s) {
             submissions << s;
-            return answerNow(MixedBatchAcceptanceResult{acceptBatch});
+            return mixedAnswerNow(MixedBatchAcceptanceResult{acceptBatch});
         };
         d.onDraftTextChanged = [this](const QString& t) { texts << t; };
         d.showError = [this](const QString& m) { errors << m; };
         d.confirmSkipped = [this](QStringList skipped, int) {
             skippedAsked << skipped;
-            return answerNow(skipAnswer);
+            return mixedAnswerNow(skipAnswer);
         };
         d.confirmDiscard = [this](int) -> QCoro::Task<bool> {
             ++discardAsked;
@@ -106,11 +106,11 @@ struct MixedDialogWorld {
         };
         d.confirmCustomDestination = [this]() {
             ++customAsked;
-            return answerNow(customAnswer);
+            return mixedAnswerNow(customAnswer);
         };
-        d.askName = [this](QString, QString) { return answerNow(nameAnswer); };
-        d.chooseLibraryDestination = [this](bool) { return answerNow(destinationChoice); };
-        d.pickFolder = [this](std::optional<QString>) { return answerNow(pickedFolder); };
+        d.askName = [this](QString, QString) { return mixedAnswerNow(nameAnswer); };
+        d.chooseLibraryDestination = [this](bool) { return mixedAnswerNow(destinationChoice); };
+        d.pickFolder = [this](std::optional<QString>) { return mixedAnswerNow(pickedFolder); };
         d.commitDefaultCollection = [this](std::optional<QString> id) -> QCoro::Task<> {
             committedCollections << id;
             co_return;
@@ -124,9 +124,9 @@ struct MixedDialogWorld {
         };
         d.editOptions = [](FormatPresetExtended p) {
             p.maxResolution = 480;
-            return answerNow(std::optional<FormatPresetExtended>(p));
+            return mixedAnswerNow(std::optional<FormatPresetExtended>(p));
         };
-        d.editAdvancedOptions = [](FormatPresetExtended) { return answerNow(std::optional<FormatPresetExtended>()); };
+        d.editAdvancedOptions = [](FormatPresetExtended) { return mixedAnswerNow(std::optional<FormatPresetExtended>()); };
         d.appName = QStringLiteral("Korvel");
         return d;
     }
@@ -153,7 +153,7 @@ struct MixedDialogWorld {
     }
 };
 
-SourceBrowseDownloadSubmission pickedFrom(const SourceBrowseDownloadSubmission& initial, int items, bool folder)
+SourceBrowseDownloadSubmission pickedFromSource(const SourceBrowseDownloadSubmission& initial, int items, bool folder)
 {
     SourceBrowseDownloadSubmission s = initial;
     s.selection.clear();
@@ -385,7 +385,7 @@ private Q_SLOTS:
         QVERIFY(initial.createFolder && initial.createPlayerPlaylist);
         QCOMPARE(initial.folderName, QStringLiteral("Road trip"));
 
-        QVERIFY(waitTask(world.pickerAccept(pickedFrom(initial, 2, true))));
+        QVERIFY(waitTask(world.pickerAccept(pickedFromSource(initial, 2, true))));
         QCOMPARE(world.draft->calls.filter(QStringLiteral("resolve:")).size(), 1);
         const auto* source = std::get_if<BatchSourceEntry>(&model->snapshot()->entries.first());
         QVERIFY(source && source->resolution);
@@ -419,7 +419,7 @@ private Q_SLOTS:
         QTRY_VERIFY(model->snapshot() && !model->busy());
         model->openSource(QStringLiteral("p"));
         QTRY_VERIFY(world.pickerAccept);
-        QVERIFY(waitTask(world.pickerAccept(pickedFrom(world.pickerOpenedWith.first(), 1, true))));
+        QVERIFY(waitTask(world.pickerAccept(pickedFromSource(world.pickerOpenedWith.first(), 1, true))));
 
         world.destinationChoice = LibraryDestinationChoice{LibraryDestinationChoiceType::computerFolder, {}};
         world.pickedFolder = QStringLiteral(" /home/me/Clips ");
@@ -440,7 +440,7 @@ private Q_SLOTS:
                      .value(QStringLiteral("enabled")).toBool());
 
         // The picker refuses a library folder now, and the toggle ignores it.
-        QVERIFY(!waitTask(world.pickerAccept(pickedFrom(world.pickerOpenedWith.first(), 1, true))));
+        QVERIFY(!waitTask(world.pickerAccept(pickedFromSource(world.pickerOpenedWith.first(), 1, true))));
         QCOMPARE(world.errors.last(), QStringLiteral("Turn off the library folder to save into a folder on this computer."));
         const int updates = static_cast<int>(world.draft->organizationUpdates.size());
         model->toggleOrganization(QStringLiteral("p"), true, true);
@@ -523,7 +523,7 @@ private Q_SLOTS:
         QTRY_VERIFY(model->snapshot() && !model->busy());
         model->openSource(QStringLiteral("p"));
         QTRY_VERIFY(world.pickerAccept);
-        QVERIFY(waitTask(world.pickerAccept(pickedFrom(world.pickerOpenedWith.first(), 3, true))));
+        QVERIFY(waitTask(world.pickerAccept(pickedFromSource(world.pickerOpenedWith.first(), 3, true))));
         QTRY_VERIFY(findAnywhere(*view, QStringLiteral("mixed-batch-organization-p-folder")));
         QVERIFY(saveWindowShot(*view, QStringLiteral("/tmp/batch20-mixed-entries-%1.png").arg(tag)));
 

@@ -13,7 +13,7 @@ namespace {
 
 using Status = BatchDraftEntryStatus;
 
-BatchDraftSessionSnapshot snapshotOf(QList<std::pair<BatchDraftEntry, std::optional<Status>>> rows, int duplicates = 0)
+BatchDraftSessionSnapshot mixedSnapshotOf(QList<std::pair<BatchDraftEntry, std::optional<Status>>> rows, int duplicates = 0)
 {
     BatchDraftSessionSnapshot s;
     for (const auto& [entry, status] : rows) {
@@ -27,7 +27,7 @@ BatchDraftSessionSnapshot snapshotOf(QList<std::pair<BatchDraftEntry, std::optio
     return s;
 }
 
-BatchSourceEntry watchLinkInList()
+BatchSourceEntry watchLinkInAList()
 {
     BatchSourceEntry e = playlistSource(QStringLiteral("w"), QStringLiteral("Mix"), 0);
     e.directTwin = readyMedia(QStringLiteral("w"), QStringLiteral("https://www.youtube.com/watch?v=abc&list=w"),
@@ -35,7 +35,7 @@ BatchSourceEntry watchLinkInList()
     return e;
 }
 
-SourceBrowseResult browseOf(VideoPlatform platform, SourceKind kind, const QString& title)
+SourceBrowseResult mixedBrowseOf(VideoPlatform platform, SourceKind kind, const QString& title)
 {
     SourceBrowseResult r;
     r.platform = platform;
@@ -60,10 +60,10 @@ private Q_SLOTS:
         QTest::addColumn<M::LeftBehind>("left");
         QTest::addColumn<QString>("footer");
         QTest::addColumn<QStringList>("skipped");
-        QTest::newRow("empty draft") << snapshotOf({}) << M::LeftBehind{} << "mixedBatch.footerReady{count=0}"
+        QTest::newRow("empty draft") << mixedSnapshotOf({}) << M::LeftBehind{} << "mixedBatch.footerReady{count=0}"
                                      << QStringList{};
         QTest::newRow("ready, failed and a duplicate")
-            << snapshotOf({{readyMedia("a", "https://x.example/a"), Status::directReady},
+            << mixedSnapshotOf({{readyMedia("a", "https://x.example/a"), Status::directReady},
                            {readyMedia("b", "https://x.example/b"), Status::directReady},
                            {readyMedia("c", "https://x.example/c", QString()), Status::failed}},
                           1)
@@ -72,21 +72,21 @@ private Q_SLOTS:
                "mixedBatch.footerDuplicates{count=1}"
             << QStringList{"https://x.example/c"};
         QTest::newRow("analysed without a media id cannot download")
-            << snapshotOf({{readyMedia("a", "https://x.example/a", QString()), Status::directReady},
+            << mixedSnapshotOf({{readyMedia("a", "https://x.example/a", QString()), Status::directReady},
                            {playlistSource("u", "Nope", 0), Status::unsupported}})
             << M::LeftBehind{0, 0, 2, 0}
             << "mixedBatch.footerReady{count=0}  ·  mixedBatch.footerCannotDownload{count=2}"
             << QStringList{"https://x.example/a", "https://www.youtube.com/playlist?list=u"};
         QTest::newRow("a source still to pick, and one picked")
-            << snapshotOf({{playlistSource("p", "List", 0), Status::requiresSelection},
+            << mixedSnapshotOf({{playlistSource("p", "List", 0), Status::requiresSelection},
                            {playlistSource("q", "Picked", 3), Status::selected}})
             << M::LeftBehind{0, 0, 0, 1}
             << "mixedBatch.footerReady{count=3}  ·  mixedBatch.footerNeedsSelection{count=1}"
             << QStringList{"https://www.youtube.com/playlist?list=p"};
         QTest::newRow("analysing, or no state at all")
-            << snapshotOf({{readyMedia("a", "https://x.example/a", QString()), Status::probing},
+            << mixedSnapshotOf({{readyMedia("a", "https://x.example/a", QString()), Status::probing},
                            {readyMedia("b", "https://x.example/b", QString()), std::nullopt},
-                           {watchLinkInList(), Status::requiresSelection}})
+                           {watchLinkInAList(), Status::requiresSelection}})
             << M::LeftBehind{0, 2, 0, 0} << "mixedBatch.footerReady{count=1}  ·  mixedBatch.footerAnalyzing{count=2}"
             << QStringList{"https://x.example/a", "https://x.example/b"};
     }
@@ -154,7 +154,7 @@ private Q_SLOTS:
 
     void rows()
     {
-        const BatchSourceEntry twin = watchLinkInList();
+        const BatchSourceEntry twin = watchLinkInAList();
         const std::optional<BatchDraftEntryState> needs = BatchDraftEntryState{Status::requiresSelection, {}};
         QCOMPARE(M::sourceSelectionCount(twin), 1);
         QVERIFY(M::sourceCanBePicked(twin, needs));
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QFETCH(QString, expectedFolder);
         QFETCH(QString, expectedPlaylist);
         SourceBrowseDownloadSubmission s;
-        s.result = browseOf(VideoPlatform::tiktok, static_cast<SourceKind>(kind), QStringLiteral(" Road trip "));
+        s.result = mixedBrowseOf(VideoPlatform::tiktok, static_cast<SourceKind>(kind), QStringLiteral(" Road trip "));
         s.createFolder = folder;
         s.createPlayerPlaylist = playlist;
         s.folderName = folderName;
@@ -235,7 +235,7 @@ private Q_SLOTS:
         QFETCH(bool, folder);
         QFETCH(bool, playlist);
         const SourceBrowseResult browse =
-            browseOf(static_cast<VideoPlatform>(platform), static_cast<SourceKind>(kind), QStringLiteral("Road trip"));
+            mixedBrowseOf(static_cast<VideoPlatform>(platform), static_cast<SourceKind>(kind), QStringLiteral("Road trip"));
         BatchSourceEntry entry = playlistSource(QStringLiteral("p"), QStringLiteral("Road trip"), 0);
         entry.browseResult = browse;
         M::PickerStart start;
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(s.playerPlaylistName, QStringLiteral("Drive"));
         QCOMPARE(s.folderName, QStringLiteral("Road trip"));
 
-        const BatchSourceEntry twin = watchLinkInList();
+        const BatchSourceEntry twin = watchLinkInAList();
         const auto t = M::initialSubmission(twin, *twin.browseResult, {});
         QCOMPARE(t.selection.size(), 1);
         QCOMPARE(t.selection.first().key, (SourceSelectionKey{VideoPlatform::youtube, QStringLiteral("abc")}));

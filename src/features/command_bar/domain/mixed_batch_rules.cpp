@@ -10,12 +10,12 @@ namespace {
 
 const QString kFooterSeparator = QStringLiteral("  \u00B7  ");
 
-QString countedText(const Translate& tr, const char* key, int count)
+QString mixedBatchCountedText(const Translate& tr, const char* key, int count)
 {
     return tr(QString::fromLatin1(key), {{QStringLiteral("count"), count}});
 }
 
-std::optional<Json> decodedOptions(const QString& text)
+std::optional<Json> decodedPickerOptions(const QString& text)
 {
     try {
         return Json::parse(text.toStdString());
@@ -70,7 +70,7 @@ LeftBehind leftBehindFor(const std::optional<BatchDraftSessionSnapshot>& snapsho
 
 QString footerSummaryFor(const LeftBehind& left, int duplicates, int ready, const Translate& tr)
 {
-    QStringList parts{countedText(tr, "mixedBatch.footerReady", ready)};
+    QStringList parts{mixedBatchCountedText(tr, "mixedBatch.footerReady", ready)};
     const std::pair<const char*, int> rest[] = {{"mixedBatch.footerAnalyzing", left.analysing},
                                                 {"mixedBatch.footerNeedsSelection", left.needsSelection},
                                                 {"mixedBatch.footerAnalysisFailed", left.failed},
@@ -78,7 +78,7 @@ QString footerSummaryFor(const LeftBehind& left, int duplicates, int ready, cons
                                                 {"mixedBatch.footerDuplicates", duplicates}};
     for (const auto& [key, count] : rest) {
         if (count != 0)
-            parts << countedText(tr, key, count);
+            parts << mixedBatchCountedText(tr, key, count);
     }
     return parts.join(kFooterSeparator);
 }
@@ -225,7 +225,7 @@ SourceBrowseDownloadSubmission initialSubmission(const BatchSourceEntry& entry, 
     const auto& resolution = entry.resolution;
     std::optional<Json> options;
     if (resolution)
-        options = decodedOptions(resolution->defaultPresetJson);
+        options = decodedPickerOptions(resolution->defaultPresetJson);
     std::optional<TikTokDownloadOptions> tiktokOptions;
     std::optional<FormatPresetExtended> advancedPreset;
     if (tiktok) {

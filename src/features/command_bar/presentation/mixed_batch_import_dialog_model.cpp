@@ -26,13 +26,13 @@ QString mixedBatchText(const QString& key, const QVariantMap& args)
     return appText(key, args);
 }
 
-std::optional<BatchDraftEntryState> stateOf(const BatchDraftSessionSnapshot& snapshot, const QString& id)
+std::optional<BatchDraftEntryState> mixedBatchEntryState(const BatchDraftSessionSnapshot& snapshot, const QString& id)
 {
     const auto it = snapshot.entryStates.constFind(id);
     return it == snapshot.entryStates.constEnd() ? std::nullopt : std::optional<BatchDraftEntryState>(*it);
 }
 
-QString platformIconName(VideoPlatform platform)
+QString mixedBatchPlatformIcon(VideoPlatform platform)
 {
     switch (platform) {
     case VideoPlatform::youtube:
@@ -705,7 +705,7 @@ QVariantList MixedBatchImportDialogModel::rows() const
     const QString separator = QStringLiteral("  \u00B7  ");
     for (const auto& entry : m_snapshot->entries) {
         const QString id = BatchDraftRules::entryId(entry);
-        const auto state = stateOf(*m_snapshot, id);
+        const auto state = mixedBatchEntryState(*m_snapshot, id);
         const QString stateLabel = tr(M::stateLabelKey(state));
         QVariantMap row{{QStringLiteral("id"), id}, {QStringLiteral("canRetry"), M::canRetry(state)}};
         if (const auto* media = std::get_if<BatchDirectMediaEntry>(&entry)) {
@@ -713,7 +713,7 @@ QVariantList MixedBatchImportDialogModel::rows() const
             row.insert(QStringLiteral("title"), M::mediaTitle(*media));
             row.insert(QStringLiteral("subtitle"), tr(QStringLiteral("mixedBatch.mediaLink")) + separator + stateLabel);
             row.insert(QStringLiteral("thumbnail"), media->thumbnail.value_or(QString()));
-            row.insert(QStringLiteral("platformIcon"), platformIconName(media->platform));
+            row.insert(QStringLiteral("platformIcon"), mixedBatchPlatformIcon(media->platform));
             out.append(row);
             continue;
         }

@@ -16,7 +16,7 @@ QString mixedBatchPresetJson(const FormatPresetExtended& preset)
     return toQString(preset.toJson().dump());
 }
 
-std::optional<QString> itemPresetJson(const BatchSourceResolution& resolution, const SourceSelectionKey& key)
+std::optional<QString> mixedItemPresetJson(const BatchSourceResolution& resolution, const SourceSelectionKey& key)
 {
     for (const auto& [itemKey, json] : resolution.presetByItem) {
         if (itemKey == key)
@@ -156,7 +156,7 @@ LibraryRootNeeds libraryRootNeeds(const BatchDraftSessionSnapshot& snapshot, con
         }
         const BatchSourceResolution& resolution = *source->resolution;
         for (const auto& item : resolution.selection) {
-            const QString json = itemPresetJson(resolution, item.key).value_or(resolution.defaultPresetJson);
+            const QString json = mixedItemPresetJson(resolution, item.key).value_or(resolution.defaultPresetJson);
             needs.presetNeedsLibraryRoot |= presetNeedsLibraryRoot(json);
         }
     }

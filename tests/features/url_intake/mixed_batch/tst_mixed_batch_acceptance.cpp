@@ -107,7 +107,7 @@ std::shared_ptr<FakeBatchDraftSession> draftOf(QList<BatchDraftEntry> entries)
     return draft;
 }
 
-MixedBatchAcceptanceResult accept(AcceptanceHome& home, std::shared_ptr<FakeBatchDraftSession> draft,
+MixedBatchAcceptanceResult acceptWith(AcceptanceHome& home, std::shared_ptr<FakeBatchDraftSession> draft,
                                   bool computerFolder = false, QString path = QStringLiteral("/picked"))
 {
     MixedBatchDownloadSubmission s;
@@ -135,7 +135,7 @@ private Q_SLOTS:
         AcceptanceHome home;
         home.needsRoot = true;
         auto draft = draftOf({readyMedia("a", "https://x.example/a", QString()), playlistSource("p", "List", 0)});
-        QVERIFY(!accept(home, draft).accepted);
+        QVERIFY(!acceptWith(home, draft).accepted);
         QCOMPARE(home.confirmations, 0);
         QVERIFY(home.errors.isEmpty() && home.successes.isEmpty());
         QVERIFY(!draft->calls.contains(QStringLiteral("plan")));
@@ -147,7 +147,7 @@ private Q_SLOTS:
         home.needsRoot = true;
         home.confirmRoot = false;
         auto draft = draftOf({readyMedia("a", "https://x.example/a")});
-        QVERIFY(!accept(home, draft).accepted);
+        QVERIFY(!acceptWith(home, draft).accepted);
         QCOMPARE(home.confirmations, 1);
         QCOMPARE(home.acceptedPlans, 0);
         QVERIFY(home.errors.isEmpty());
@@ -159,7 +159,7 @@ private Q_SLOTS:
     {
         AcceptanceHome home;
         auto draft = draftOf({playlistSource("p", "List", 2, folderNamed(QStringLiteral("List")))});
-        QVERIFY(!accept(home, draft, true).accepted);
+        QVERIFY(!acceptWith(home, draft, true).accepted);
         QCOMPARE(home.confirmations, 1);
         QCOMPARE(home.errors, QStringList{QStringLiteral("mixedBatch.libraryFolderNeedsLibraryRoot")});
         QCOMPARE(home.acceptedPlans, 0);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         home.needsRoot = true;
         auto draft = draftOf({readyMedia("a", "https://x.example/a")});
         draft->closed = true;
-        QVERIFY(!accept(home, draft).accepted);
+        QVERIFY(!acceptWith(home, draft).accepted);
         QCOMPARE(home.acceptedPlans, 0);
     }
 
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QFETCH(QStringList, keys);
         AcceptanceHome home;
         auto draft = draftOf(entries);
-        QVERIFY(accept(home, draft).accepted);
+        QVERIFY(acceptWith(home, draft).accepted);
         QStringList planned;
         QSet<QString> ids;
         for (const auto& [key, identity] : draft->plannedIdentities) {
@@ -222,7 +222,7 @@ private Q_SLOTS:
             return BatchAcceptancePlan{{acceptance(), acceptance()},
                                        {{QStringLiteral("p"), 2}, {QStringLiteral("a"), 1}}};
         };
-        QVERIFY(accept(home, draft).accepted);
+        QVERIFY(acceptWith(home, draft).accepted);
         QCOMPARE(home.libraryReads, 1);
         QCOMPARE(draft->organizationUpdates.size(), 1);
         QCOMPARE(draft->organizationUpdates.first().second,
@@ -243,7 +243,7 @@ private Q_SLOTS:
     {
         AcceptanceHome home;
         auto draft = draftOf({readyMedia("a", "https://x.example/a")});
-        QVERIFY(accept(home, draft, true, QStringLiteral("/home/me/Clips")).accepted);
+        QVERIFY(acceptWith(home, draft, true, QStringLiteral("/home/me/Clips")).accepted);
         QCOMPARE(home.libraryReads, 0);
         QCOMPARE(draft->plannedOrganization.destinationPath, std::optional<QString>(QStringLiteral("/home/me/Clips")));
     }
@@ -263,7 +263,7 @@ private Q_SLOTS:
         draft->plan = [] {
             return BatchAcceptancePlan{{acceptance(SourceExecutionRequestedAction::watchLive)}, {{"a", 1}}};
         };
-        QVERIFY(accept(home, draft).accepted);
+        QVERIFY(acceptWith(home, draft).accepted);
         QCOMPARE(home.refreshes, 1);
         QCOMPARE(home.prompts.size(), launchAtLogin ? 0 : 1);
         QCOMPARE(home.successes.size(), launchAtLogin ? 1 : 0);
@@ -298,7 +298,7 @@ private Q_SLOTS:
         auto draft = draftOf({readyMedia("a", "https://x.example/a")});
         if (planFails)
             draft->planFailure = std::make_exception_ptr(std::runtime_error("direct_media_requires_authoritative_identity"));
-        QVERIFY(!accept(home, draft).accepted);
+        QVERIFY(!acceptWith(home, draft).accepted);
         QCOMPARE(home.errors, QStringList{message});
         QCOMPARE(home.urlClears, 0);
         QVERIFY(home.successes.isEmpty());
@@ -314,7 +314,7 @@ private Q_SLOTS:
             home.mounted = false;
             return plan();
         };
-        QVERIFY(accept(home, draft).accepted);
+        QVERIFY(acceptWith(home, draft).accepted);
         QCOMPARE(home.urlClears, 0);
         QVERIFY(home.successes.isEmpty() && home.errors.isEmpty());
     }
