@@ -562,6 +562,46 @@ private Q_SLOTS:
         waitTask(std::move(shown));
     }
 
+    // While an editor shows above the dialog, a press outside it is the
+    // editor's own; the failure view offers Retry.
+    void aPressOutsideAnEditorIsTheEditors()
+    {
+        auto view = makeView(kMixedHost, {{QStringLiteral("dark"), true}}, QSize(1200, 900));
+        QVERIFY(view);
+        MixedDialogWorld world;
+        world.draftFails = true;
+        QPromise<void> editorOpen;
+        editorOpen.start();
+        auto deps = world.deps();
+        deps.editOptions = [&editorOpen](FormatPresetExtended) -> QCoro::Task<std::optional<FormatPresetExtended>> {
+            QFuture<void> closed = editorOpen.future();
+            co_await closed;
+            co_return std::nullopt;
+        };
+        auto shown = showMixedBatchImportDialog(view->rootObject(), deps, QStringLiteral("typed"), FormatPresetExtended{});
+        QObject* dialog = nullptr;
+        QTRY_VERIFY((dialog = findAnywhere(*view, QStringLiteral("mixed-batch-dialog"))) &&
+                    dialog->property("opened").toBool());
+        auto* model = dialog->property("model").value<MixedBatchImportDialogModel*>();
+        QTRY_VERIFY(model->bootstrapFailed());
+        QTRY_VERIFY(findAnywhere(*view, QStringLiteral("mixed-batch-bootstrap-failure"))->property("visible").toBool());
+        QVERIFY(saveWindowShot(*view, QStringLiteral("/tmp/batch20-mixed-bootstrap-failed-dark.png")));
+        model->editOptions();
+        QVERIFY(model->questionOpen());
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(8, 8));
+        editorOpen.finish();
+        QTRY_VERIFY(!model->questionOpen());
+        QCOMPARE(world.discardAsked, 0);
+        world.draftFails = false;
+        click(findAnywhere(*view, QStringLiteral("mixed-batch-bootstrap-retry")));
+        QTRY_VERIFY(model->draft());
+        QCOMPARE(world.drafts, 2);
+        model->requestClose();
+        QTRY_COMPARE(world.discardAsked, 1);
+        QTRY_VERIFY(shown.isReady());
+        waitTask(std::move(shown));
+    }
+
     // The module's own skipped-links alert, looked at and answered.
     void theSkippedLinksAlert()
     {
