@@ -11,9 +11,9 @@ namespace M = MixedBatchRules;
 
 namespace {
 
-using Status = BatchDraftEntryStatus;
+using DraftStatus = BatchDraftEntryStatus;
 
-BatchDraftSessionSnapshot mixedSnapshotOf(QList<std::pair<BatchDraftEntry, std::optional<Status>>> rows, int duplicates = 0)
+BatchDraftSessionSnapshot mixedSnapshotOf(QList<std::pair<BatchDraftEntry, std::optional<DraftStatus>>> rows, int duplicates = 0)
 {
     BatchDraftSessionSnapshot s;
     for (const auto& [entry, status] : rows) {
@@ -63,30 +63,30 @@ private Q_SLOTS:
         QTest::newRow("empty draft") << mixedSnapshotOf({}) << M::LeftBehind{} << "mixedBatch.footerReady{count=0}"
                                      << QStringList{};
         QTest::newRow("ready, failed and a duplicate")
-            << mixedSnapshotOf({{readyMedia("a", "https://x.example/a"), Status::directReady},
-                           {readyMedia("b", "https://x.example/b"), Status::directReady},
-                           {readyMedia("c", "https://x.example/c", QString()), Status::failed}},
+            << mixedSnapshotOf({{readyMedia("a", "https://x.example/a"), DraftStatus::directReady},
+                           {readyMedia("b", "https://x.example/b"), DraftStatus::directReady},
+                           {readyMedia("c", "https://x.example/c", QString()), DraftStatus::failed}},
                           1)
             << M::LeftBehind{1, 0, 0, 0}
             << "mixedBatch.footerReady{count=2}  ·  mixedBatch.footerAnalysisFailed{count=1}  ·  "
                "mixedBatch.footerDuplicates{count=1}"
             << QStringList{"https://x.example/c"};
         QTest::newRow("analysed without a media id cannot download")
-            << mixedSnapshotOf({{readyMedia("a", "https://x.example/a", QString()), Status::directReady},
-                           {playlistSource("u", "Nope", 0), Status::unsupported}})
+            << mixedSnapshotOf({{readyMedia("a", "https://x.example/a", QString()), DraftStatus::directReady},
+                           {playlistSource("u", "Nope", 0), DraftStatus::unsupported}})
             << M::LeftBehind{0, 0, 2, 0}
             << "mixedBatch.footerReady{count=0}  ·  mixedBatch.footerCannotDownload{count=2}"
             << QStringList{"https://x.example/a", "https://www.youtube.com/playlist?list=u"};
         QTest::newRow("a source still to pick, and one picked")
-            << mixedSnapshotOf({{playlistSource("p", "List", 0), Status::requiresSelection},
-                           {playlistSource("q", "Picked", 3), Status::selected}})
+            << mixedSnapshotOf({{playlistSource("p", "List", 0), DraftStatus::requiresSelection},
+                           {playlistSource("q", "Picked", 3), DraftStatus::selected}})
             << M::LeftBehind{0, 0, 0, 1}
             << "mixedBatch.footerReady{count=3}  ·  mixedBatch.footerNeedsSelection{count=1}"
             << QStringList{"https://www.youtube.com/playlist?list=p"};
         QTest::newRow("analysing, or no state at all")
-            << mixedSnapshotOf({{readyMedia("a", "https://x.example/a", QString()), Status::probing},
+            << mixedSnapshotOf({{readyMedia("a", "https://x.example/a", QString()), DraftStatus::probing},
                            {readyMedia("b", "https://x.example/b", QString()), std::nullopt},
-                           {watchLinkInAList(), Status::requiresSelection}})
+                           {watchLinkInAList(), DraftStatus::requiresSelection}})
             << M::LeftBehind{0, 2, 0, 0} << "mixedBatch.footerReady{count=1}  ·  mixedBatch.footerAnalyzing{count=2}"
             << QStringList{"https://x.example/a", "https://x.example/b"};
     }
@@ -155,7 +155,7 @@ private Q_SLOTS:
     void rows()
     {
         const BatchSourceEntry twin = watchLinkInAList();
-        const std::optional<BatchDraftEntryState> needs = BatchDraftEntryState{Status::requiresSelection, {}};
+        const std::optional<BatchDraftEntryState> needs = BatchDraftEntryState{DraftStatus::requiresSelection, {}};
         QCOMPARE(M::sourceSelectionCount(twin), 1);
         QVERIFY(M::sourceCanBePicked(twin, needs));
         QVERIFY(!M::sourceCanBePicked(twin, std::nullopt));
@@ -170,9 +170,9 @@ private Q_SLOTS:
         untitled.title = QStringLiteral(" ");
         QCOMPARE(M::mediaTitle(untitled), QStringLiteral("https://x.example/a"));
         QCOMPARE(M::stateLabelKey(std::nullopt), QStringLiteral("playlistExecution.waiting"));
-        QCOMPARE(M::stateLabelKey(BatchDraftEntryState{Status::probing, {}}), QStringLiteral("mixedBatch.stateAnalyzing"));
-        QVERIFY(M::canRetry(BatchDraftEntryState{Status::unsupported, {}}));
-        QVERIFY(!M::canRetry(BatchDraftEntryState{Status::directReady, {}}));
+        QCOMPARE(M::stateLabelKey(BatchDraftEntryState{DraftStatus::probing, {}}), QStringLiteral("mixedBatch.stateAnalyzing"));
+        QVERIFY(M::canRetry(BatchDraftEntryState{DraftStatus::unsupported, {}}));
+        QVERIFY(!M::canRetry(BatchDraftEntryState{DraftStatus::directReady, {}}));
     }
 
     void organization_data()
