@@ -10,6 +10,7 @@
 #include "features/command_bar/presentation/line_number_gutter.h"
 #include "features/command_bar/presentation/option_picker_model.h"
 #include "features/command_bar/presentation/preset_chip_model.h"
+#include "features/command_bar/presentation/rename_pattern_dialog.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -350,6 +351,22 @@ private Q_SLOTS:
         QTRY_VERIFY(findAnywhere(*view, QStringLiteral("clear-downloads-records-only"))->property("activeFocus").toBool());
         QTest::keyClick(view.get(), Qt::Key_Return);
         QCOMPARE(waitTask(std::move(asked)), std::optional(false));
+    }
+
+    // The batch bar's rename question opens from the module and answers
+    // the pattern trimmed.
+    void renamePatternAnswersTrimmed()
+    {
+        auto view = host();
+        QVERIFY(view);
+        auto asked = askRenamePattern(view->rootObject());
+        QObject* dialog = openedDialog(*view, QStringLiteral("rename-pattern-dialog"));
+        QVERIFY(dialog);
+        QObject* field = findAnywhere(*view, QStringLiteral("rename-pattern-field"));
+        QVERIFY(field);
+        field->setProperty("text", QStringLiteral("  {title} - {index}  "));
+        click(findAnywhere(*view, QStringLiteral("rename-pattern-ok")));
+        QCOMPARE(waitTask(std::move(asked)), std::optional<QString>(QStringLiteral("{title} - {index}")));
     }
 
     void saveLocationEdit_data()

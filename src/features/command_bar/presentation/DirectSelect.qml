@@ -9,6 +9,7 @@ Column {
     property string label
     property var select: ({})
     property string leadingIcon
+    property real textScale: 1
     readonly property bool enabledSelect: select.enabled ?? true
     signal chosen(string value)
 
@@ -23,13 +24,13 @@ Column {
         elide: Text.ElideRight
         color: root.enabledSelect ? Theme.roles.textSecondary : Theme.roles.textMuted
         font.family: Theme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: 12 * root.textScale
         font.weight: Font.DemiBold
     }
     Rectangle {
         id: box
         width: parent.width
-        height: 40
+        height: Math.max(40, 26 + 14 * root.textScale)
         radius: Theme.radius.input
         activeFocusOnTab: root.enabledSelect
         opacity: root.enabledSelect ? 1 : 0.55
@@ -67,7 +68,7 @@ Column {
                 elide: Text.ElideRight
                 color: Theme.roles.text
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: 14 * root.textScale
             }
         }
         CommandBarIcon {
@@ -89,6 +90,7 @@ Column {
             id: menu
             options: root.select.options ?? []
             current: root.select.value ?? ""
+            textScale: root.textScale
             onChosen: value => root.chosen(value)
         }
     }

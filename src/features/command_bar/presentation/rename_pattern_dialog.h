@@ -10,7 +10,7 @@ namespace korvel {
 // The question of the batch bar's rename: a file name pattern that may hold
 // "{title}", "{uploader}", "{date}" and "{index}". It ends with the pattern
 // trimmed, or with nothing when cancelled or dismissed.
-class RenamePatternDialogModel : public DialogModel {
+class RenamePatternDialogModel : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through askRenamePattern")

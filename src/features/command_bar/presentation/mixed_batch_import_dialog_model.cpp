@@ -1,0 +1,843 @@
+#include "features/command_bar/presentation/mixed_batch_import_dialog_model.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/async/detach.h"
+#include "features/command_bar/domain/batch_download_options_rules.h"
+#include "features/command_bar/domain/mixed_batch_rules.h"
+#include "features/command_bar/presentation/app_translate.h"
+#include "features/command_bar/presentation/batch_download_options_model.h"
+#include "features/command_bar/presentation/mixed_batch_questions.h"
+#include "features/url_intake/domain/batch_draft_session.h"
+
+namespace korvel {
+namespace M = MixedBatchRules;
+
+namespace {
+
+QString mixedBatchText(const QString& key, const QVariantMap& args)
+{
+    if (M::isPluralKey(key) && args.contains(QStringLiteral("count"))) {
+        AppLocalizations::NamedArgs named;
+        for (auto it = args.cbegin(); it != args.cend(); ++it)
+            named.append({it.key(), it.value().toString()});
+        return AppLocalizations::trPlural(key, args.value(QStringLiteral("count")).toLongLong(), named);
+    }
+    return appText(key, args);
+}
+
+std::optional<BatchDraftEntryState> mixedBatchEntryState(const BatchDraftSessionSnapshot& snapshot, const QString& id)
+{
+    const auto it = snapshot.entryStates.constFind(id);
+    return it == snapshot.entryStates.constEnd() ? std::nullopt : std::optional<BatchDraftEntryState>(*it);
+}
+
+QString mixedBatchPlatformIcon(VideoPlatform platform)
+{
+    switch (platform) {
+    case VideoPlatform::youtube:
+        return QStringLiteral("ondemand_video");
+    case VideoPlatform::tiktok:
+        return QStringLiteral("music_note");
+    case VideoPlatform::instagram:
+        return QStringLiteral("camera_alt");
+    default:
+        return QStringLiteral("link");
+    }
+}
+
+} // namespace
+
+// Counts a dialog shown above the mixed batch import while it is open.
+class MixedBatchQuestionScope final {
+public:
+    explicit MixedBatchQuestionScope(MixedBatchImportDialogModel* model) : m_model(model)
+    {
+        ++m_model->m_openQuestions;
+        Q_EMIT m_model->changed();
+    }
+    ~MixedBatchQuestionScope()
+    {
+        if (!m_model)
+            return;
+        --m_model->m_openQuestions;
+        Q_EMIT m_model->changed();
+    }
+    MixedBatchQuestionScope(const MixedBatchQuestionScope&) = delete;
+    MixedBatchQuestionScope& operator=(const MixedBatchQuestionScope&) = delete;
+
+private:
+    QPointer<MixedBatchImportDialogModel> m_model;
+};
+
+namespace {
+
+QCoro::Task<bool> acceptPickerFor(QPointer<MixedBatchImportDialogModel> model, QString entryId,
+                                  SourceBrowseDownloadSubmission submission)
+{
+    if (!model)
+        co_return false;
+    auto accepting = model->acceptPickerSubmission(std::move(entryId), std::move(submission));
+    co_return co_await std::move(accepting);
+}
+
+} // namespace
+
+MixedBatchImportDialogModel::MixedBatchImportDialogModel(Deps deps, QString initialText, FormatPresetExtended preset,
+                                                         QObject* parent)
+    : DialogModel(parent), m_deps(std::move(deps)), m_initialText(initialText), m_text(std::move(initialText)),
+      m_preset(std::move(preset))
+{
+    if (!m_deps.parseUrls)
+        m_deps.parseUrls = [](const QString& text) { return BatchImportService::parseUrls(text); };
+}
+
+MixedBatchImportDialogModel::~MixedBatchImportDialogModel()
+{
+    if (m_draft)
+        m_draft->close();
+}
+
+void MixedBatchImportDialogModel::begin()
+{
+    detach(initialize(), this);
+}
+
+QString MixedBatchImportDialogModel::tr(const QString& key, const QVariantMap& args) const
+{
+    return mixedBatchText(key, args);
+}
+
+void MixedBatchImportDialogModel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    Q_EMIT textChanged();
+    if (m_deps.onDraftTextChanged)
+        m_deps.onDraftTextChanged(m_text);
+}
+
+bool MixedBatchImportDialogModel::sessionStillCurrent(
+    const std::shared_ptr<BatchDraftSessionController>& controller) const
+{
+    return !isFinished() && controller && controller == m_draft && controller->isOpen();
+}
+
+void MixedBatchImportDialogModel::storeSnapshot(BatchDraftSessionSnapshot snapshot)
+{
+    m_snapshot = std::move(snapshot);
+    Q_EMIT changed();
+}
+
+void MixedBatchImportDialogModel::storeSubmission(const QString& entryId,
+                                                  const SourceBrowseDownloadSubmission& submission)
+{
+    for (auto& [id, stored] : m_pickerSubmissions) {
+        if (id == entryId) {
+            stored = submission;
+            return;
+        }
+    }
+    m_pickerSubmissions.append({entryId, submission});
+}
+
+std::optional<SourceBrowseDownloadSubmission> MixedBatchImportDialogModel::pickerSubmission(const QString& entryId) const
+{
+    for (const auto& [id, stored] : m_pickerSubmissions) {
+        if (id == entryId)
+            return stored;
+    }
+    return std::nullopt;
+}
+
+std::optional<BatchDraftEntry> MixedBatchImportDialogModel::entryById(const QString& entryId) const
+{
+    if (!m_snapshot)
+        return std::nullopt;
+    for (const auto& entry : m_snapshot->entries) {
+        if (BatchDraftRules::entryId(entry) == entryId)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> MixedBatchImportDialogModel::initialize()
+{
+    QPointer<MixedBatchImportDialogModel> self(this);
+    std::shared_ptr<BatchDraftSessionController> created;
+    std::exception_ptr failure;
+    try {
+        auto creating = m_deps.createDraft();
+        created = co_await std::move(creating);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        if (created)
+            created->close();
+        co_return;
+    }
+    if (failure || !created) {
+        appLogger().error(QStringLiteral("[Mixed batch] Could not initialize draft"),
+                          failure ? std::optional<LogError>(LogError(failure)) : std::nullopt);
+        m_bootstrapFailure = failure ? failure : std::make_exception_ptr(std::runtime_error("no draft controller"));
+        Q_EMIT changed();
+        co_return;
+    }
+    if (m_draft)
+        m_draft->close();
+    m_draft = created;
+    m_snapshot.reset();
+    if (m_initialText.trimmed().isEmpty()) {
+        Q_EMIT changed();
+        co_return;
+    }
+    auto adding = addLinksFrom(m_initialText);
+    co_await std::move(adding);
+}
+
+void MixedBatchImportDialogModel::retryInitialize()
+{
+    if (!m_bootstrapFailure)
+        return;
+    m_bootstrapFailure = nullptr;
+    Q_EMIT changed();
+    detach(initialize(), this);
+}
+
+void MixedBatchImportDialogModel::addLinks()
+{
+    detach(addLinksFrom(m_text), this);
+}
+
+QCoro::Task<> MixedBatchImportDialogModel::addLinksFrom(QString text)
+{
+    if (!m_draft || m_busy)
+        co_return;
+    const BatchImportResult parsed = m_deps.parseUrls(text);
+    const auto message = M::inputMessageFor(static_cast<int>(parsed.urls.size()),
+                                            static_cast<int>(parsed.invalidEntries.size()));
+    if (parsed.urls.isEmpty()) {
+        m_inputMessage = tr(message->key);
+        Q_EMIT changed();
+        co_return;
+    }
+    QPointer<MixedBatchImportDialogModel> self(this);
+    const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
+    m_inputMessage = message ? tr(message->key, {{QStringLiteral("count"), *message->count}}) : QString();
+    m_busy = true;
+    std::exception_ptr failure;
+    try {
+        storeSnapshot(m_snapshot ? controller->addInputs(parsed.urls) : controller->open(parsed.urls));
+        setText(QString());
+        auto probing = controller->probeAll([self, controller](const BatchDraftSessionSnapshot& progress) {
+            if (self && self->m_draft == controller)
+                self->storeSnapshot(progress);
+        });
+        BatchDraftSessionSnapshot final = co_await std::move(probing);
+        if (self && self->m_draft == controller)
+            self->storeSnapshot(std::move(final));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        appLogger().error(QStringLiteral("[Mixed batch] Link probing failed"), LogError(failure));
+        m_inputMessage = tr(QStringLiteral("mixedBatch.someLinksFailed"));
+    }
+    if (m_draft == controller)
+        m_busy = false;
+    Q_EMIT changed();
+}
+
+void MixedBatchImportDialogModel::retry(const QString& entryId)
+{
+    detach(runRetry(entryId), this);
+}
+
+QCoro::Task<> MixedBatchImportDialogModel::runRetry(QString entryId)
+{
+    if (!m_draft || m_busy)
+        co_return;
+    QPointer<MixedBatchImportDialogModel> self(this);
+    const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
+    m_busy = true;
+    Q_EMIT changed();
+    std::exception_ptr failure;
+    std::optional<BatchDraftSessionSnapshot> probed;
+    try {
+        auto probing = controller->probeEntry(entryId);
+        probed = co_await std::move(probing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (probed && m_draft == controller)
+        m_snapshot = std::move(probed);
+    m_busy = false;
+    Q_EMIT changed();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void MixedBatchImportDialogModel::remove(const QString& entryId)
+{
+    if (!m_draft || m_busy || !m_draft->remove(entryId))
+        return;
+    m_pickerSubmissions.removeIf([&entryId](const auto& stored) { return stored.first == entryId; });
+    storeSnapshot(m_draft->snapshot());
+}
+
+QCoro::Task<QString> MixedBatchImportDialogModel::destinationPath()
+{
+    if (m_computerFolder && !m_computerFolder->trimmed().isEmpty())
+        co_return m_computerFolder->trimmed();
+    auto resolving = m_deps.libraryDestination();
+    co_return co_await std::move(resolving);
+}
+
+QCoro::Task<bool> MixedBatchImportDialogModel::confirmSkippedEntries(BatchDraftSessionSnapshot snapshot)
+{
+    const QStringList skipped = M::skippedInputs(snapshot);
+    if (skipped.isEmpty())
+        co_return true;
+    const MixedBatchQuestionScope question(this);
+    auto asking = m_deps.confirmSkipped(skipped, static_cast<int>(skipped.size()));
+    co_return co_await std::move(asking);
+}
+
+void MixedBatchImportDialogModel::startBatch()
+{
+    detach(runStart(), this);
+}
+
+QCoro::Task<> MixedBatchImportDialogModel::runStart()
+{
+    if (!m_draft || !m_snapshot || !m_snapshot->canAccept || m_starting)
+        co_return;
+    QPointer<MixedBatchImportDialogModel> self(this);
+    const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
+    m_starting = true;
+    Q_EMIT changed();
+    const std::shared_ptr<BatchDraftSessionController> captured = controller->captureForAcceptance();
+    std::exception_ptr failure;
+    try {
+        auto confirming = confirmSkippedEntries(captured->snapshot());
+        const bool confirmed = co_await std::move(confirming);
+        if (confirmed && self && self->sessionStillCurrent(controller)) {
+            QString destination;
+            std::exception_ptr unavailable;
+            try {
+                auto resolving = destinationPath();
+                destination = co_await std::move(resolving);
+            } catch (...) {
+                unavailable = std::current_exception();
+            }
+            if (self && unavailable) {
+                appLogger().error(QStringLiteral("[Mixed batch] Destination unavailable at start"), LogError(unavailable));
+                m_deps.showError(tr(QStringLiteral("mixedBatch.invalidDestination")));
+            } else if (self && !m_closing && sessionStillCurrent(controller)) {
+                MixedBatchDownloadSubmission submission{captured, m_preset, destination, m_computerFolder.has_value()};
+                auto accepting = m_deps.onAccept(std::move(submission));
+                const MixedBatchAcceptanceResult result = co_await std::move(accepting);
+                if (self && result.accepted) {
+                    controller->close();
+                    finishClose();
+                }
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    captured->close();
+    if (self) {
+        m_starting = false;
+        Q_EMIT changed();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void MixedBatchImportDialogModel::requestClose()
+{
+    detach(runRequestClose(), this);
+}
+
+QCoro::Task<> MixedBatchImportDialogModel::runRequestClose()
+{
+    if (m_closing || m_closeConfirmation || isFinished())
+        co_return;
+    if (m_text.trimmed().isEmpty() && (!m_snapshot || !m_snapshot->isDirty)) {
+        finishClose();
+        co_return;
+    }
+    QPointer<MixedBatchImportDialogModel> self(this);
+    m_closeConfirmation = true;
+    bool discard = false;
+    std::exception_ptr failure;
+    try {
+        const MixedBatchQuestionScope question(this);
+        auto asking = m_deps.confirmDiscard(m_snapshot ? m_snapshot->selectedItemCount : 0);
+        discard = co_await std::move(asking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_closeConfirmation = false;
+    if (discard)
+        finishClose();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void MixedBatchImportDialogModel::finishClose()
+{
+    if (m_closing || isFinished())
+        return;
+    m_closing = true;
+    Q_EMIT changed();
+    finish();
+}
+
+void MixedBatchImportDialogModel::openSource(const QString& entryId)
+{
+    detach(runOpenSource(entryId), this);
+}
+
+QCoro::Task<> MixedBatchImportDialogModel::runOpenSource(QString entryId)
+{
+    if (m_busy)
+        co_return;
+    const auto found = entryById(entryId);
+    if (!found || !std::holds_alternative<BatchSourceEntry>(*found))
+        co_return;
+    BatchSourceEntry entry = std::get<BatchSourceEntry>(*found);
+    QPointer<MixedBatchImportDialogModel> self(this);
+    if (entry.needsSelection) {
+        if (!m_draft)
+            co_return;
+        const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
+        m_busy = true;
+        Q_EMIT changed();
+        std::exception_ptr failure;
+        try {
+            auto loading = controller->loadPlaylistForSelection(entryId);
+            entry = co_await std::move(loading);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        m_busy = false;
+        if (failure) {
+            m_deps.showError(tr(QStringLiteral("mixedBatch.sourceSelectionFailed")));
+            Q_EMIT changed();
+            co_return;
+        }
+        if (m_draft != controller) {
+            Q_EMIT changed();
+            co_return;
+        }
+        storeSnapshot(controller->snapshot());
+    }
+    const auto browse = M::sourceBrowseResult(entry);
+    if (!browse || !m_deps.openSourcePicker)
+        co_return;
+    const SourceBrowseDownloadSubmission initial =
+        pickerSubmission(entryId).value_or(M::initialSubmission(entry, *browse, {m_preset, computerFolderSet(), m_deps.tiktokProfile}));
+    const PickerAccept accept = [self, entryId](SourceBrowseDownloadSubmission submission) {
+        return acceptPickerFor(self, entryId, std::move(submission));
+    };
+    const MixedBatchQuestionScope question(this);
+    auto opening = m_deps.openSourcePicker(initial, accept);
+    co_await std::move(opening);
+}
+
+QCoro::Task<bool> MixedBatchImportDialogModel::acceptPickerSubmission(QString entryId,
+                                                                      SourceBrowseDownloadSubmission submission)
+{
+    if (m_computerFolder && submission.createFolder) {
+        m_deps.showError(tr(QStringLiteral("mixedBatch.turnOffLibraryFolder")));
+        co_return false;
+    }
+    if (!m_draft)
+        co_return false;
+    QPointer<MixedBatchImportDialogModel> self(this);
+    const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
+    std::exception_ptr failure;
+    try {
+        auto resolving = destinationPath();
+        const QString destination = co_await std::move(resolving);
+        if (!self || !self->sessionStillCurrent(controller))
+            co_return false;
+        controller->resolveSourceSelection(entryId, M::downloadOptionsJson(submission),
+                                           M::organizationRequest(destination, submission), submission.scope,
+                                           submission.selection, submission.result);
+        storeSubmission(entryId, submission);
+        storeSnapshot(controller->snapshot());
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appLogger().error(QStringLiteral("[Mixed batch] Source selection failed"), LogError(failure));
+    if (self)
+        m_deps.showError(tr(QStringLiteral("mixedBatch.sourceSelectionFailed")));
+    co_return false;
+}
+
+void MixedBatchImportDialogModel::toggleOrganization(const QString& entryId, bool value, bool isFolder)
+{
+    auto stored = pickerSubmission(entryId);
+    if (!stored || (isFolder && value && m_computerFolder))
+        return;
+    (isFolder ? stored->createFolder : stored->createPlayerPlaylist) = value;
+    detach(applyOrganization(entryId, *stored), this);
+}
+
+void MixedBatchImportDialogModel::editOrganizationName(const QString& entryId, bool isFolder)
+{
+    detach(runEditName(entryId, isFolder), this);
+}
+
+QCoro::Task<> MixedBatchImportDialogModel::runEditName(QString entryId, bool isFolder)
+{
+    const auto stored = pickerSubmission(entryId);
+    if (!stored)
+        co_return;
+    QPointer<MixedBatchImportDialogModel> self(this);
+    const QString title = isFolder ? tr(QStringLiteral("mixedBatch.folderNameTitle"))
+                                   : tr(QStringLiteral("mixedBatch.playlistNameTitle"),
+                                        {{QStringLiteral("appName"), m_deps.appName}});
+    std::optional<QString> answer;
+    {
+        const MixedBatchQuestionScope question(this);
+        auto asking = m_deps.askName(title, isFolder ? stored->folderName : stored->playerPlaylistName);
+        answer = co_await std::move(asking);
+    }
+    if (!self || !answer || answer->trimmed().isEmpty())
+        co_return;
+    SourceBrowseDownloadSubmission renamed = *stored;
+    (isFolder ? renamed.folderName : renamed.playerPlaylistName) = answer->trimmed();
+    auto applying = applyOrganization(entryId, renamed);
+    co_await std::move(applying);
+}
+
+QCoro::Task<> MixedBatchImportDialogModel::applyOrganization(QString entryId, SourceBrowseDownloadSubmission submission)
+{
+    if (!m_draft)
+        co_return;
+    QPointer<MixedBatchImportDialogModel> self(this);
+    const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
+    QString destination;
+    std::exception_ptr failure;
+    try {
+        auto resolving = destinationPath();
+        destination = co_await std::move(resolving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        appLogger().error(QStringLiteral("[Mixed batch] Destination unavailable for organization"), LogError(failure));
+        if (self)
+            m_deps.showError(tr(QStringLiteral("mixedBatch.invalidDestination")));
+        co_return;
+    }
+    if (!self || !sessionStillCurrent(controller))
+        co_return;
+    controller->updateSourceOrganization(entryId, M::organizationRequest(destination, submission));
+    storeSubmission(entryId, submission);
+    storeSnapshot(controller->snapshot());
+}
+
+void MixedBatchImportDialogModel::chooseDestination()
+{
+    detach(runChooseDestination(), this);
+}
+
+QCoro::Task<> MixedBatchImportDialogModel::runChooseDestination()
+{
+    QPointer<MixedBatchImportDialogModel> self(this);
+    const MixedBatchQuestionScope question(this);
+    auto choosing = m_deps.chooseLibraryDestination(m_computerFolder.has_value());
+    const std::optional<LibraryDestinationChoice> choice = co_await std::move(choosing);
+    if (!self || !choice)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        if (choice->type == LibraryDestinationChoiceType::computerFolder) {
+            std::optional<QString> start;
+            std::exception_ptr unavailable;
+            try {
+                auto resolving = destinationPath();
+                start = co_await std::move(resolving);
+            } catch (...) {
+                unavailable = std::current_exception();
+            }
+            if (!self)
+                co_return;
+            if (unavailable) {
+                appLogger().warning(
+                    QStringLiteral("[Mixed batch] Saved destination unavailable; opening the folder picker at its default"),
+                    LogError(unavailable));
+            }
+            std::optional<QString> picked;
+            std::exception_ptr pickFailure;
+            try {
+                auto picking = m_deps.pickFolder(start);
+                picked = co_await std::move(picking);
+            } catch (...) {
+                pickFailure = std::current_exception();
+            }
+            if (pickFailure) {
+                appLogger().warning(QStringLiteral("[Mixed batch] Folder picker failed"), LogError(pickFailure));
+                if (self)
+                    m_deps.showError(tr(QStringLiteral("studio.picker.folderPickerFailed")));
+                co_return;
+            }
+            if (!self || !picked || picked->trimmed().isEmpty())
+                co_return;
+            const bool someWantFolder = std::any_of(m_pickerSubmissions.cbegin(), m_pickerSubmissions.cend(),
+                                                    [](const auto& stored) { return stored.second.createFolder; });
+            if (someWantFolder) {
+                auto asking = m_deps.confirmCustomDestination();
+                const bool confirmed = co_await std::move(asking);
+                if (!self || !confirmed)
+                    co_return;
+            }
+            m_computerFolder = picked->trimmed();
+            auto disabling = disableLibraryFolderOrganization();
+            co_await std::move(disabling);
+        } else {
+            const std::optional<QString> collection =
+                choice->type == LibraryDestinationChoiceType::collection ? choice->collectionId : std::nullopt;
+            auto committing = m_deps.commitDefaultCollection(collection);
+            co_await std::move(committing);
+            if (self)
+                m_computerFolder.reset();
+        }
+        if (!self)
+            co_return;
+        auto syncing = syncResolvedSourceDestinations();
+        co_await std::move(syncing);
+        if (self)
+            Q_EMIT changed();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self)
+        m_deps.showError(tr(QStringLiteral("common.error")));
+}
+
+QCoro::Task<> MixedBatchImportDialogModel::disableLibraryFolderOrganization()
+{
+    QPointer<MixedBatchImportDialogModel> self(this);
+    const auto stored = m_pickerSubmissions;
+    for (const auto& [entryId, submission] : stored) {
+        if (!submission.createFolder)
+            continue;
+        SourceBrowseDownloadSubmission withoutFolder = submission;
+        withoutFolder.createFolder = false;
+        auto applying = applyOrganization(entryId, withoutFolder);
+        co_await std::move(applying);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> MixedBatchImportDialogModel::syncResolvedSourceDestinations()
+{
+    if (!m_draft)
+        co_return;
+    QPointer<MixedBatchImportDialogModel> self(this);
+    const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
+    auto resolving = destinationPath();
+    const QString destination = co_await std::move(resolving);
+    if (!self || !sessionStillCurrent(controller))
+        co_return;
+    for (const auto& entry : controller->snapshot().entries) {
+        const auto* source = std::get_if<BatchSourceEntry>(&entry);
+        if (!source || !source->resolution)
+            continue;
+        const SourceExecutionOrganizationRequest& old = source->resolution->organization;
+        controller->updateSourceOrganization(
+            source->id, {destination, old.requestedCollectionName, old.requestedPlayerPlaylistName});
+    }
+    storeSnapshot(controller->snapshot());
+}
+
+void MixedBatchImportDialogModel::editOptions()
+{
+    detach(runEditPreset(false), this);
+}
+
+void MixedBatchImportDialogModel::editAdvancedOptions()
+{
+    detach(runEditPreset(true), this);
+}
+
+QCoro::Task<> MixedBatchImportDialogModel::runEditPreset(bool advanced)
+{
+    const PresetEdit& edit = advanced ? m_deps.editAdvancedOptions : m_deps.editOptions;
+    if (!edit)
+        co_return;
+    QPointer<MixedBatchImportDialogModel> self(this);
+    std::optional<FormatPresetExtended> edited;
+    {
+        const MixedBatchQuestionScope question(this);
+        auto editing = edit(m_preset);
+        edited = co_await std::move(editing);
+    }
+    if (!self || !edited)
+        co_return;
+    m_preset = *edited;
+    Q_EMIT changed();
+}
+
+QVariantList MixedBatchImportDialogModel::rows() const
+{
+    QVariantList out;
+    if (!m_snapshot)
+        return out;
+    const QString separator = QStringLiteral("  \u00B7  ");
+    for (const auto& entry : m_snapshot->entries) {
+        const QString id = BatchDraftRules::entryId(entry);
+        const auto state = mixedBatchEntryState(*m_snapshot, id);
+        const QString stateLabel = tr(M::stateLabelKey(state));
+        QVariantMap row{{QStringLiteral("id"), id}, {QStringLiteral("canRetry"), M::canRetry(state)}};
+        if (const auto* media = std::get_if<BatchDirectMediaEntry>(&entry)) {
+            row.insert(QStringLiteral("kind"), QStringLiteral("media"));
+            row.insert(QStringLiteral("title"), M::mediaTitle(*media));
+            row.insert(QStringLiteral("subtitle"), tr(QStringLiteral("mixedBatch.mediaLink")) + separator + stateLabel);
+            row.insert(QStringLiteral("thumbnail"), media->thumbnail.value_or(QString()));
+            row.insert(QStringLiteral("platformIcon"), mixedBatchPlatformIcon(media->platform));
+            out.append(row);
+            continue;
+        }
+        const auto& source = std::get<BatchSourceEntry>(entry);
+        const auto browse = M::sourceBrowseResult(source);
+        const int count = M::sourceSelectionCount(source);
+        const auto stored = pickerSubmission(id);
+        row.insert(QStringLiteral("kind"), QStringLiteral("source"));
+        row.insert(QStringLiteral("title"), M::sourceTitle(source));
+        row.insert(QStringLiteral("subtitle"), count == 0 ? stateLabel
+                                                          : tr(QStringLiteral("mixedBatch.itemsSelected"),
+                                                               {{QStringLiteral("count"), count}}));
+        row.insert(QStringLiteral("thumbnail"), source.directTwin && source.directTwin->thumbnail
+                                                    ? *source.directTwin->thumbnail
+                                                    : (browse ? browse->thumbnailUrl.value_or(QString()) : QString()));
+        row.insert(QStringLiteral("selectionCount"), count);
+        row.insert(QStringLiteral("canPick"), M::sourceCanBePicked(source, state));
+        row.insert(QStringLiteral("minimumHeight"), M::sourceRowMinimumHeight(count));
+        QVariantList organization;
+        if (M::showsOrganizationRows(source, stored)) {
+            organization.append(QVariantMap{{QStringLiteral("isFolder"), true},
+                                            {QStringLiteral("ticked"), stored->createFolder},
+                                            {QStringLiteral("label"), tr(QStringLiteral("tiktokDownload.libraryFolder"))},
+                                            {QStringLiteral("name"), stored->folderName},
+                                            {QStringLiteral("enabled"), !m_computerFolder.has_value()}});
+            if (!M::isAuthorProfile(stored->result)) {
+                organization.append(QVariantMap{
+                    {QStringLiteral("isFolder"), false},
+                    {QStringLiteral("ticked"), stored->createPlayerPlaylist},
+                    {QStringLiteral("label"),
+                     tr(QStringLiteral("mixedBatch.playerPlaylist"), {{QStringLiteral("appName"), m_deps.appName}})},
+                    {QStringLiteral("name"), stored->playerPlaylistName},
+                    {QStringLiteral("enabled"), true}});
+            }
+        }
+        row.insert(QStringLiteral("organization"), organization);
+        out.append(row);
+    }
+    return out;
+}
+
+QString MixedBatchImportDialogModel::footerSummary() const
+{
+    const auto left = M::leftBehindFor(m_snapshot);
+    return M::footerSummaryFor(left, m_snapshot ? m_snapshot->skippedInputCount : 0,
+                               m_snapshot ? m_snapshot->selectedItemCount : 0, mixedBatchText);
+}
+
+bool MixedBatchImportDialogModel::startEnabled() const
+{
+    return m_snapshot && m_snapshot->canAccept && !m_starting;
+}
+
+QString MixedBatchImportDialogModel::startTooltip() const
+{
+    const auto reason = M::startBlockedReasonFor(m_starting, m_snapshot && m_snapshot->canAccept,
+                                                 m_snapshot ? static_cast<int>(m_snapshot->entries.size()) : 0,
+                                                 m_snapshot.has_value(), m_busy);
+    return reason ? tr(*reason) : QString();
+}
+
+QString MixedBatchImportDialogModel::optionsSummary() const
+{
+    return batchDownloadOptionsSummary(m_preset, mixedBatchText);
+}
+
+QString MixedBatchImportDialogModel::destinationLabel() const
+{
+    return M::destinationLabel(m_computerFolder, m_deps.defaultDestinationLabel ? m_deps.defaultDestinationLabel()
+                                                                                 : QString());
+}
+
+} // namespace korvel
+
+namespace korvel {
+
+QCoro::Task<> showMixedBatchImportDialog(QPointer<QObject> context, MixedBatchImportDialogModel::Deps deps,
+                                         QString initialText, FormatPresetExtended preset, double textScale)
+{
+    const QString appName = deps.appName;
+    if (!deps.confirmSkipped) {
+        deps.confirmSkipped = [context](QStringList skipped, int skippedCount) {
+            return askMixedBatchQuestion(
+                context, {QStringLiteral("mixed-batch-skip-confirmation"), appText(QStringLiteral("mixedBatch.skippedLinksTitle")),
+                          appText(QStringLiteral("mixedBatch.skippedLinksBody"), {{QStringLiteral("count"), skippedCount}}),
+                          skipped, appText(QStringLiteral("common.cancel")), QStringLiteral("mixed-batch-skip-cancel"),
+                          appText(QStringLiteral("mixedBatch.skipAndStart")), QStringLiteral("mixed-batch-skip-confirm")});
+        };
+    }
+    if (!deps.confirmDiscard) {
+        deps.confirmDiscard = [context](int selected) {
+            return askMixedBatchQuestion(
+                context, {QStringLiteral("mixed-batch-discard-confirmation"), appText(QStringLiteral("mixedBatch.discardTitle")),
+                          mixedBatchText(QStringLiteral("mixedBatch.discardBody"), {{QStringLiteral("count"), selected}}),
+                          {}, appText(QStringLiteral("mixedBatch.keepEditing")), QStringLiteral("mixed-batch-discard-cancel"),
+                          appText(QStringLiteral("mixedBatch.discard")), QStringLiteral("mixed-batch-discard-confirm")});
+        };
+    }
+    if (!deps.confirmCustomDestination) {
+        deps.confirmCustomDestination = [context, appName]() {
+            return askMixedBatchQuestion(
+                context, {QStringLiteral("mixed-batch-external-folder"), appText(QStringLiteral("mixedBatch.useExternalFolderTitle")),
+                          appText(QStringLiteral("mixedBatch.externalFolderBody"), {{QStringLiteral("appName"), appName}}),
+                          {}, appText(QStringLiteral("common.cancel")), QStringLiteral("mixed-batch-external-folder-cancel"),
+                          appText(QStringLiteral("mixedBatch.useComputerFolder")),
+                          QStringLiteral("mixed-batch-external-folder-confirm")});
+        };
+    }
+    if (!deps.askName) {
+        deps.askName = [context](QString title, QString current) {
+            return askMixedBatchName(context, std::move(title), std::move(current));
+        };
+    }
+    if (!deps.editOptions) {
+        deps.editOptions = [context](FormatPresetExtended current) {
+            return showBatchDownloadOptions(context, std::move(current));
+        };
+    }
+    DialogModelPtr<MixedBatchImportDialogModel> model(
+        new MixedBatchImportDialogModel(std::move(deps), std::move(initialText), std::move(preset)));
+    model->begin();
+    auto running = runDialog(context, QStringLiteral("MixedBatchImportDialog.qml"), model.get(),
+                             {{QStringLiteral("textScale"), textScale}});
+    co_await std::move(running);
+}
+
+} // namespace korvel

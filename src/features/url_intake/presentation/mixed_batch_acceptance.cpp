@@ -1,0 +1,185 @@
+#include "features/url_intake/presentation/mixed_batch_acceptance.h"
+
+#include "core/logging/app_logger.h"
+#include "core/utils/json.h"
+#include "features/url_intake/domain/batch_draft_session.h"
+
+#include <QUuid>
+
+namespace korvel {
+namespace R = MixedBatchAcceptanceRules;
+
+namespace {
+
+QString mixedBatchPresetJson(const FormatPresetExtended& preset)
+{
+    return toQString(preset.toJson().dump());
+}
+
+std::optional<QString> mixedItemPresetJson(const BatchSourceResolution& resolution, const SourceSelectionKey& key)
+{
+    for (const auto& [itemKey, json] : resolution.presetByItem) {
+        if (itemKey == key)
+            return json;
+    }
+    return std::nullopt;
+}
+
+bool planAsksToWatchLive(const BatchAcceptancePlan& plan)
+{
+    return std::any_of(plan.acceptances.cbegin(), plan.acceptances.cend(), [](const SourceExecutionAcceptance& a) {
+        return a.requestedAction == SourceExecutionRequestedAction::watchLive;
+    });
+}
+
+QCoro::Task<MixedBatchAcceptanceResult> runMixedBatchAcceptance(MixedBatchAcceptance::Ports p,
+                                                                MixedBatchDownloadSubmission submission)
+{
+    const MixedBatchAcceptanceResult refused{false};
+    const std::shared_ptr<BatchDraftSessionController> draft = submission.draft;
+    if (!p.mounted() || !draft)
+        co_return refused;
+    const BatchDraftSessionSnapshot opening = draft->snapshot();
+    if (!opening.canAccept || opening.selectedItemCount == 0)
+        co_return refused;
+
+    const QString presetJson = mixedBatchPresetJson(submission.preset);
+    const R::LibraryRootNeeds needs = R::libraryRootNeeds(opening, presetJson, p.presetNeedsLibraryRoot);
+    if (needs.libraryFolderRequested || needs.presetNeedsLibraryRoot) {
+        auto confirming = p.ensureLibraryRootConfirmed();
+        const bool confirmed = co_await std::move(confirming);
+        if (!confirmed)
+            co_return refused;
+    }
+    if (!p.mounted() || !draft->isOpen())
+        co_return refused;
+    if (needs.libraryFolderRequested && submission.usesComputerFolder) {
+        p.showError(p.tr(QStringLiteral("mixedBatch.libraryFolderNeedsLibraryRoot"), {}));
+        co_return refused;
+    }
+
+    QString destination = submission.destinationPath;
+    std::exception_ptr failure;
+    if (!submission.usesComputerFolder) {
+        try {
+            auto resolving = p.libraryDestination();
+            destination = co_await std::move(resolving);
+            for (const auto& entry : draft->snapshot().entries) {
+                const auto* source = std::get_if<BatchSourceEntry>(&entry);
+                if (!source || !source->resolution || source->resolution->selection.isEmpty())
+                    continue;
+                const SourceExecutionOrganizationRequest& old = source->resolution->organization;
+                draft->updateSourceOrganization(
+                    source->id, {destination, old.requestedCollectionName, old.requestedPlayerPlaylistName});
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            appLogger().error(QStringLiteral("[Mixed batch] Destination refresh failed"), LogError(failure));
+            p.showError(p.tr(QStringLiteral("mixedBatch.invalidDestination"), {}));
+            co_return refused;
+        }
+    }
+
+    QList<std::pair<QString, BatchExecutionIdentity>> identities;
+    for (const QString& key : R::executionKeys(draft->snapshot()))
+        identities.append({key, BatchExecutionIdentity{p.newUuid(), p.newUuid()}});
+
+    try {
+        const BatchAcceptancePlan plan =
+            draft->buildAcceptancePlan(p.newUuid(), presetJson, SourceExecutionOrganizationRequest{destination, {}, {}},
+                                       identities, p.tr(QStringLiteral("homeBatchDownload.title"), {}));
+        auto accepting = p.acceptDurableSourceBatch(plan);
+        const QList<SourceExecutionAcceptanceResult> results = co_await std::move(accepting);
+        const bool watchLive = planAsksToWatchLive(plan);
+        if (watchLive) {
+            auto refreshing = p.refreshAutoLaunch();
+            co_await std::move(refreshing);
+        }
+        if (!p.mounted())
+            co_return MixedBatchAcceptanceResult{true};
+        p.clearUrlField();
+        if (watchLive && !p.launchAtLoginEnabled()) {
+            p.showPrompt(p.tr(QStringLiteral("floatingCapture.liveWatchNeedsRunning"),
+                              {{QStringLiteral("appName"), p.appName}}),
+                         p.tr(QStringLiteral("floatingCapture.openSettings"), {}), p.openStartupSettings);
+        } else {
+            const QString items =
+                p.tr(QStringLiteral("mixedBatch.addedItems"), {{QStringLiteral("count"), plan.acceptedItemCount()}});
+            const QString groups = p.tr(QStringLiteral("mixedBatch.addedGroups"),
+                                        {{QStringLiteral("count"), static_cast<int>(results.size())}});
+            p.showSuccess(p.tr(QStringLiteral("mixedBatch.addedItemsInGroups"),
+                               {{QStringLiteral("items"), items}, {QStringLiteral("groups"), groups}}));
+        }
+        co_return MixedBatchAcceptanceResult{true};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appLogger().error(QStringLiteral("[Mixed batch] Atomic acceptance failed"), LogError(failure));
+    if (p.mounted())
+        p.showError(p.tr(QStringLiteral("mixedBatch.startFailedDraftPreserved"), {}));
+    co_return refused;
+}
+
+} // namespace
+
+MixedBatchAcceptance::MixedBatchAcceptance(Ports ports) : m_ports(std::move(ports))
+{
+    if (!m_ports.newUuid)
+        m_ports.newUuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+}
+
+QCoro::Task<MixedBatchAcceptanceResult>
+MixedBatchAcceptance::acceptMixedBatchDraft(MixedBatchDownloadSubmission submission) const
+{
+    return runMixedBatchAcceptance(m_ports, std::move(submission));
+}
+
+namespace MixedBatchAcceptanceRules {
+
+LibraryRootNeeds libraryRootNeeds(const BatchDraftSessionSnapshot& snapshot, const QString& submissionPresetJson,
+                                  const std::function<bool(const QString& presetJson)>& presetNeedsLibraryRoot)
+{
+    LibraryRootNeeds needs;
+    for (const auto& entry : snapshot.entries) {
+        const BatchDraftEntry form = BatchDraftRules::acceptanceForm(entry);
+        const bool startable = BatchDraftRules::isStartable(entry);
+        if (!startable && !BatchDraftRules::isStartable(form))
+            continue;
+        const auto* source = std::get_if<BatchSourceEntry>(&entry);
+        if (source && startable)
+            needs.libraryFolderRequested |= source->resolution->organization.wantsLibraryFolder();
+        if (std::holds_alternative<BatchDirectMediaEntry>(form)) {
+            needs.presetNeedsLibraryRoot |= presetNeedsLibraryRoot(submissionPresetJson);
+            continue;
+        }
+        const BatchSourceResolution& resolution = *source->resolution;
+        for (const auto& item : resolution.selection) {
+            const QString json = mixedItemPresetJson(resolution, item.key).value_or(resolution.defaultPresetJson);
+            needs.presetNeedsLibraryRoot |= presetNeedsLibraryRoot(json);
+        }
+    }
+    return needs;
+}
+
+QStringList executionKeys(const BatchDraftSessionSnapshot& snapshot)
+{
+    QStringList keys;
+    bool manual = false;
+    for (const auto& entry : snapshot.entries) {
+        if (const auto* source = std::get_if<BatchSourceEntry>(&entry)) {
+            manual |= source->directSelection().has_value();
+            if (source->resolution && !source->resolution->selection.isEmpty())
+                keys << source->id;
+        } else {
+            manual = true;
+        }
+    }
+    if (manual)
+        keys.prepend(kManualBatchKey);
+    return keys;
+}
+
+} // namespace MixedBatchAcceptanceRules
+} // namespace korvel
