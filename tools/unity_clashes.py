@@ -26,9 +26,14 @@ from collections import defaultdict
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 INCLUDE_ROOTS = [ROOT / "src", ROOT / "tests", ROOT]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# A namespace alias in a source is its own shorthand; two sources of a unit
+# that give one alias different namespaces do not compile together.
+ALIAS = re.compile(r'^\s*namespace\s+(\w+)\s*=\s*([\w:]+)\s*;', re.M)
 # Kinds that name something at namespace level; members and locals live in a
-# scope of their own and meet nothing across files.
-NAMED_KINDS = {"function", "struct", "class", "union", "enum", "enumerator", "variable", "typedef", "macro"}
+# scope of their own and meet nothing across files. A header's prototype
+# counts: a file-local function of the same name hides it from a neighbour's
+# calls.
+NAMED_KINDS = {"function", "prototype", "struct", "class", "union", "enum", "enumerator", "variable", "typedef", "macro"}
 # Test entry points and Qt's generated helpers share a name in every file on
 # purpose, and are declared once per program.
 IGNORED = {"main", "qt_static_plugin"}
@@ -37,7 +42,7 @@ IGNORED = {"main", "qt_static_plugin"}
 def tags(paths):
     """The tags of many files at once, by file: one ctags run is much cheaper than one per file."""
     result = subprocess.run(
-        ["ctags", "--output-format=json", "--fields=+sKz", "--fields-C++=+{properties}", "--kinds-C++=+d",
+        ["ctags", "--output-format=json", "--fields=+sKz", "--fields-C++=+{properties}", "--kinds-C++=+dp",
          "--language-force=C++", "-L", "-", "-o", "-"],
         input="\n".join(str(path) for path in paths), capture_output=True, text=True, check=True)
     by_file = defaultdict(list)
@@ -155,11 +160,14 @@ def main():
             for header in includes.closure(source):
                 visible |= names[header][1]
             seen_by[source] = visible
+        aliases = {source: dict(ALIAS.findall(source.read_text(errors="replace"))) for source in sources}
         for source in sources:
             for other in sources:
                 if other == source or other in kept_out:
                     continue
                 shared = names[source][0] & seen_by[other]
+                shared |= {alias for alias, aliased in aliases[source].items()
+                           if aliases[other].get(alias, aliased) != aliased}
                 if shared:
                     kept_out[source] = (target, other, sorted(shared))
                     break

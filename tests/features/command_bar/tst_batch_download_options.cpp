@@ -8,7 +8,7 @@ Q_DECLARE_METATYPE(korvel::FormatPresetExtended)
 
 using namespace korvel;
 using namespace korvel::test;
-namespace B = BatchDownloadOptionsRules;
+namespace OptionsRules = BatchDownloadOptionsRules;
 
 namespace {
 
@@ -34,7 +34,7 @@ FormatPresetExtended batchAudioPreset(AudioQualityIntent intent, std::optional<i
     return p;
 }
 
-QStringList batchChoiceValues(const QList<B::Choice>& choices)
+QStringList batchChoiceValues(const QList<OptionsRules::Choice>& choices)
 {
     QStringList out;
     for (const auto& c : choices)
@@ -42,7 +42,7 @@ QStringList batchChoiceValues(const QList<B::Choice>& choices)
     return out;
 }
 
-QStringList batchChoiceLabels(const QList<B::Choice>& choices)
+QStringList batchChoiceLabels(const QList<OptionsRules::Choice>& choices)
 {
     QStringList out;
     for (const auto& c : choices)
@@ -116,8 +116,8 @@ private Q_SLOTS:
         QFETCH(FormatPresetExtended, preset);
         QFETCH(QString, current);
         QFETCH(QStringList, expected);
-        QCOMPARE(B::currentFormatValue(preset), current);
-        const auto choices = B::formatChoices(preset, keyTranslate());
+        QCOMPARE(OptionsRules::currentFormatValue(preset), current);
+        const auto choices = OptionsRules::formatChoices(preset, keyTranslate());
         QCOMPARE(batchChoiceValues(choices), expected);
         QCOMPARE(choices.at(0).label, preset.audioOnly ? QStringLiteral("MP3") : QStringLiteral("home.preset.formatAuto"));
         QCOMPARE(choices.at(expected.indexOf(QStringLiteral("platform:macos"))).label, QStringLiteral("macOS"));
@@ -144,10 +144,10 @@ private Q_SLOTS:
     {
         QFETCH(FormatPresetExtended, preset);
         QFETCH(QStringList, expected);
-        const auto choices = preset.audioOnly ? B::audioQualityChoices(preset, keyTranslate())
-                                              : B::videoQualityChoices(preset, keyTranslate());
+        const auto choices = preset.audioOnly ? OptionsRules::audioQualityChoices(preset, keyTranslate())
+                                              : OptionsRules::videoQualityChoices(preset, keyTranslate());
         QCOMPARE(batchChoiceLabels(choices), expected);
-        QVERIFY(batchChoiceValues(choices).contains(B::currentQualityValue(preset)));
+        QVERIFY(batchChoiceValues(choices).contains(OptionsRules::currentQualityValue(preset)));
     }
 
     // Every field edits the dialog's copy; Apply returns it and the

@@ -7,11 +7,11 @@
 #include "features/settings/presentation/active_preset_controller.h"
 
 namespace korvel {
-namespace B = BatchDownloadOptionsRules;
+namespace OptionsRules = BatchDownloadOptionsRules;
 
 namespace {
 
-QVariantMap batchOptionsSelect(const QString& value, const QList<B::Choice>& choices)
+QVariantMap batchOptionsSelect(const QString& value, const QList<OptionsRules::Choice>& choices)
 {
     QVariantList options;
     for (const auto& choice : choices)
@@ -40,14 +40,14 @@ QVariantMap BatchDownloadOptionsModel::form() const
 {
     const FormatPresetExtended& preset = current();
     const Translate tr = appTranslate();
-    const QList<B::Choice> types{{QStringLiteral("video"), tr(QStringLiteral("navigation.video"), {})},
+    const QList<OptionsRules::Choice> types{{QStringLiteral("video"), tr(QStringLiteral("navigation.video"), {})},
                                  {QStringLiteral("audio"), tr(QStringLiteral("navigation.audio"), {})}};
     return {{QStringLiteral("audioOnly"), preset.audioOnly},
             {QStringLiteral("type"), batchOptionsSelect(preset.audioOnly ? QStringLiteral("audio") : QStringLiteral("video"), types)},
-            {QStringLiteral("format"), batchOptionsSelect(B::currentFormatValue(preset), B::formatChoices(preset, tr))},
+            {QStringLiteral("format"), batchOptionsSelect(OptionsRules::currentFormatValue(preset), OptionsRules::formatChoices(preset, tr))},
             {QStringLiteral("quality"),
-             batchOptionsSelect(B::currentQualityValue(preset), preset.audioOnly ? B::audioQualityChoices(preset, tr)
-                                                                                 : B::videoQualityChoices(preset, tr))}};
+             batchOptionsSelect(OptionsRules::currentQualityValue(preset), preset.audioOnly ? OptionsRules::audioQualityChoices(preset, tr)
+                                                                                 : OptionsRules::videoQualityChoices(preset, tr))}};
 }
 
 void BatchDownloadOptionsModel::setMediaType(bool audioOnly)
@@ -58,7 +58,7 @@ void BatchDownloadOptionsModel::setMediaType(bool audioOnly)
 
 void BatchDownloadOptionsModel::setFormat(const QString& value)
 {
-    if (value.isEmpty() || value == B::currentFormatValue(current()))
+    if (value.isEmpty() || value == OptionsRules::currentFormatValue(current()))
         return;
     if (const auto target = playbackTargetFromFormatChoice(value))
         detach(m_controller->setPlaybackTarget(*target), this);
@@ -68,7 +68,7 @@ void BatchDownloadOptionsModel::setFormat(const QString& value)
 
 void BatchDownloadOptionsModel::setQuality(const QString& value)
 {
-    if (value.isEmpty() || value == B::currentQualityValue(current()))
+    if (value.isEmpty() || value == OptionsRules::currentQualityValue(current()))
         return;
     FormatPresetExtended next = current();
     if (next.audioOnly) {

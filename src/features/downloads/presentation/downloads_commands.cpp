@@ -15,7 +15,7 @@ namespace korvel {
 
 namespace {
 
-const UserText heldForUpdate{QStringLiteral("downloads.startHeldForUpdate"),
+const UserText startHeldForUpdate{QStringLiteral("downloads.startHeldForUpdate"),
                              QStringLiteral("Downloads will start after the update finishes."),
                              {}};
 const UserText notOnWifi{
@@ -42,7 +42,7 @@ bool DownloadsNotifier::isParked(qint64 id) const {
 QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool retainWhileBlocked) {
     QPointer<DownloadsNotifier> self(this);
     if (gateClosed() && !retainWhileBlocked)
-        co_return refuseStart(heldForUpdate);
+        co_return refuseStart(startHeldForUpdate);
     const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
     if (!self || m_disposed || read.isFailure())
         co_return StartNowOutcome::accepted;
@@ -96,7 +96,7 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::explainQueuedStart(DownloadEntit
         co_return refuseStart(text);
     }
     if (gateClosed())
-        co_return refuseStart(heldForUpdate);
+        co_return refuseStart(startHeldForUpdate);
     if (m_deps.dispatchGuard) {
         const bool allowed = co_await m_deps.dispatchGuard->allowsDispatch();
         if (!self)

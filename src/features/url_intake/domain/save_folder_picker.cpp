@@ -17,7 +17,7 @@ namespace {
 // The folder picker's "path not found", beside the file-not-found code.
 constexpr int kErrorPathNotFound = 3;
 
-QString normalize(const QString& path) {
+QString normalizeFolderPath(const QString& path) {
     return QDir::cleanPath(QDir(path).absolutePath());
 }
 
@@ -116,7 +116,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QStr
         auto preparing = prepareDefault();
         co_return co_await std::move(preparing);
     }
-    const QString wanted = normalize(folder->trimmed());
+    const QString wanted = normalizeFolderPath(folder->trimmed());
     FileEntityType type = FileEntityType::notFound;
     bool inspected = false;
     try {
@@ -219,7 +219,7 @@ QCoro::Task<QString> SaveFolderPicker::resolveDefault() {
     if (!m_default) {
         auto resolving = m_callbacks.resolveDefault();
         const QString resolved = co_await std::move(resolving);
-        m_default = normalize(resolved);
+        m_default = normalizeFolderPath(resolved);
     }
     // A copy: GCC 12 moves out of a member named in co_return.
     co_return QString(*m_default);

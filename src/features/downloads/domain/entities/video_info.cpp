@@ -11,7 +11,7 @@ namespace {
 constexpr EnumNameTable<UrlType, 7> kUrlTypes{"video", "playlist", "channel", "live", "search", "notUrl", "unknown"};
 
 template <class T>
-QString optionalText(const std::optional<T>& value)
+QString videoInfoOptionalText(const std::optional<T>& value)
 {
     if (!value)
         return QStringLiteral("null");
@@ -34,11 +34,11 @@ QString Quality::toString() const
     return QStringLiteral("Quality(qualityText: %1, size: %2, encryptedUrl: %3, mediaType: MediaType.%4, "
                           "conversionKey: %5, isYouTube: %6, vcodec: %7, acodec: %8, fps: %9, isVideoOnly: %10, "
                           "isAudioOnly: %11, tbr: %12, filesizeBytes: %13)")
-        .arg(qualityText, size, encryptedUrl, korvel::toString(mediaType), optionalText(conversionKey),
-             optionalText(isYouTube), optionalText(vcodec), optionalText(acodec), optionalText(fps))
+        .arg(qualityText, size, encryptedUrl, korvel::toString(mediaType), videoInfoOptionalText(conversionKey),
+             videoInfoOptionalText(isYouTube), videoInfoOptionalText(vcodec), videoInfoOptionalText(acodec), videoInfoOptionalText(fps))
         .arg(isVideoOnly ? QStringLiteral("true") : QStringLiteral("false"),
-             isAudioOnly ? QStringLiteral("true") : QStringLiteral("false"), optionalText(tbr),
-             optionalText(filesizeBytes));
+             isAudioOnly ? QStringLiteral("true") : QStringLiteral("false"), videoInfoOptionalText(tbr),
+             videoInfoOptionalText(filesizeBytes));
 }
 
 size_t qHash(const Quality& q, size_t seed)

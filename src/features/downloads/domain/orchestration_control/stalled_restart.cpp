@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 constexpr auto kOwnershipPoll = 100ms;
 constexpr int kOwnershipPolls = 100;
 
-bool isYouTubeRow(const DownloadEntity& row) {
+bool stalledRowIsYouTube(const DownloadEntity& row) {
     for (const QString& url : {row.url, row.sourceUrl}) {
         if (url.contains(QLatin1String("youtube.com"), Qt::CaseInsensitive) ||
             url.contains(QLatin1String("youtu.be"), Qt::CaseInsensitive)) {
@@ -45,7 +45,7 @@ QCoro::Task<bool> DownloadControlOperations::canRestartStalledDownload(qint64 id
             row.canStopAndSaveLiveRecording()) {
             co_return false;
         }
-        co_return co_await m_deps.ytdlp->stopKeepsProgress(row.tempDirPath, isYouTubeRow(row));
+        co_return co_await m_deps.ytdlp->stopKeepsProgress(row.tempDirPath, stalledRowIsYouTube(row));
     } catch (...) {
         co_return false;
     }

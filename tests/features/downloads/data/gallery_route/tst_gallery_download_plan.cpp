@@ -7,7 +7,7 @@
 using namespace korvel;
 
 namespace {
-QString plan(const QString& body) {
+QString galleryPlanText(const QString& body) {
     return QString::fromUtf8("{\"kind\":\"gallerydl\",\"version\":2,\"outputFilename\":\"x\",\"range\":null,\"expectedItemCount\":1,") + body +
            QLatin1Char('}');
 }
@@ -20,29 +20,29 @@ private Q_SLOTS:
     void reading_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("read");
-        QTest::newRow("speed 0") << plan("\"proxyUrl\":null,\"speedLimitBytes\":0") << "speed=none";
-        QTest::newRow("speed -5") << plan("\"proxyUrl\":null,\"speedLimitBytes\":-5") << "speed=none";
-        QTest::newRow("speed text") << plan("\"proxyUrl\":null,\"speedLimitBytes\":\"9\"") << "speed=none";
-        QTest::newRow("speed kept") << plan("\"proxyUrl\":null,\"speedLimitBytes\":9") << "speed=9";
+        QTest::newRow("speed 0") << galleryPlanText("\"proxyUrl\":null,\"speedLimitBytes\":0") << "speed=none";
+        QTest::newRow("speed -5") << galleryPlanText("\"proxyUrl\":null,\"speedLimitBytes\":-5") << "speed=none";
+        QTest::newRow("speed text") << galleryPlanText("\"proxyUrl\":null,\"speedLimitBytes\":\"9\"") << "speed=none";
+        QTest::newRow("speed kept") << galleryPlanText("\"proxyUrl\":null,\"speedLimitBytes\":9") << "speed=9";
         QTest::newRow("count 0") << QString::fromUtf8("{\"kind\":\"gallerydl\",\"version\":2,\"outputFilename\":\"x\",\"expectedItemCount\":0}")
                                  << "none";
         QTest::newRow("count text") << QString::fromUtf8("{\"kind\":\"gallerydl\",\"version\":2,\"outputFilename\":\"x\",\"expectedItemCount\":\"2\"}")
                                     << "none";
         QTest::newRow("blank name") << QString::fromUtf8("{\"kind\":\"gallerydl\",\"version\":2,\"outputFilename\":\"  \",\"expectedItemCount\":1}")
                                     << "none";
-        QTest::newRow("audio upper") << plan("\"audioFormat\":\"MP3 \"") << "audio=mp3";
-        QTest::newRow("audio aac") << plan("\"audioFormat\":\"aac\"") << "none";
+        QTest::newRow("audio upper") << galleryPlanText("\"audioFormat\":\"MP3 \"") << "audio=mp3";
+        QTest::newRow("audio aac") << galleryPlanText("\"audioFormat\":\"aac\"") << "none";
         QTest::newRow("version 4") << QString::fromUtf8("{\"kind\":\"gallerydl\",\"version\":4,\"outputFilename\":\"x\",\"expectedItemCount\":1}")
                                    << "none";
         QTest::newRow("retry plan") << QString::fromUtf8("{\"version\":1,\"url\":\"x\"}") << "none";
-        QTest::newRow("v2 ignores request") << plan("\"outputSchemaVersion\":6,\"outputRequest\":{\"container\":\"mp4\"}")
+        QTest::newRow("v2 ignores request") << galleryPlanText("\"outputSchemaVersion\":6,\"outputRequest\":{\"container\":\"mp4\"}")
                                             << "request=no";
-        QTest::newRow("receipts") << plan("\"publishedOutputs\":[{\"file\":\"\"},{\"file\":\"a\",\"item\":\"2\"},{\"file\":\"b.jpg\",\"item\":3}]")
+        QTest::newRow("receipts") << galleryPlanText("\"publishedOutputs\":[{\"file\":\"\"},{\"file\":\"a\",\"item\":\"2\"},{\"file\":\"b.jpg\",\"item\":3}]")
                                   << "receipts=b.jpg#3/false";
         QTest::newRow("v1 proxy") << QString::fromUtf8("{\"kind\":\"gallerydl\",\"version\":1,\"outputFilename\":\"x\",\"expectedItemCount\":1,\"proxyUrl\":\"http://p:1\"}")
                                   << "proxy=caller";
-        QTest::newRow("v2 no proxy") << plan("\"proxyUrl\":null") << "proxy=recorded:none";
-        QTest::newRow("wrong type") << plan("\"imageOnly\":\"yes\"") << "none";
+        QTest::newRow("v2 no proxy") << galleryPlanText("\"proxyUrl\":null") << "proxy=recorded:none";
+        QTest::newRow("wrong type") << galleryPlanText("\"imageOnly\":\"yes\"") << "none";
     }
     void reading() {
         QFETCH(QString, json);

@@ -17,7 +17,7 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-void writeFile(const QString& path, qint64 size) {
+void writeSizedFile(const QString& path, qint64 size) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(size, 'x'));
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void discardStaysInsideTheRoot() {
         Workspaces w;
         const QString attempt = w.workspaces.createAttemptFolder(5);
-        writeFile(QDir(attempt).filePath(QStringLiteral("a.mp4.part")), 10);
+        writeSizedFile(QDir(attempt).filePath(QStringLiteral("a.mp4.part")), 10);
         const QString outside = QDir(w.temp.path()).filePath(QStringLiteral("5_outside"));
         QVERIFY(QDir().mkpath(outside));
         QVERIFY(!waitTask(w.workspaces.discardTempDownload(5, outside)));
@@ -99,10 +99,10 @@ private Q_SLOTS:
     void partialAndIntermediateBytes() {
         Workspaces w;
         const QString attempt = w.workspaces.createAttemptFolder(9);
-        writeFile(QDir(attempt).filePath(QStringLiteral("v.mp4.part")), 100);
-        writeFile(QDir(attempt).filePath(QStringLiteral("v.mp4.part-Frag3")), 20);
-        writeFile(QDir(attempt).filePath(QStringLiteral("v.f137.mp4")), 7);
-        writeFile(QDir(attempt).filePath(QStringLiteral("v.mp4")), 1000);
+        writeSizedFile(QDir(attempt).filePath(QStringLiteral("v.mp4.part")), 100);
+        writeSizedFile(QDir(attempt).filePath(QStringLiteral("v.mp4.part-Frag3")), 20);
+        writeSizedFile(QDir(attempt).filePath(QStringLiteral("v.f137.mp4")), 7);
+        writeSizedFile(QDir(attempt).filePath(QStringLiteral("v.mp4")), 1000);
         QCOMPARE(YtDlpWorkspaces::partialBytesInDirectory(attempt), qint64(120));
         QCOMPARE(YtDlpWorkspaces::intermediateBytesInDirectory(attempt), qint64(127));
         QCOMPARE(YtDlpWorkspaces::partialBytesInDirectory(attempt + QStringLiteral("/missing")), qint64(0));
@@ -115,8 +115,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(workspace));
         QVERIFY(QDir().mkpath(save));
         const QString produced = QDir(workspace).filePath(QStringLiteral("clip.mp4"));
-        writeFile(produced, 64);
-        writeFile(QDir(save).filePath(QStringLiteral("clip.mp4")), 3);
+        writeSizedFile(produced, 64);
+        writeSizedFile(QDir(save).filePath(QStringLiteral("clip.mp4")), 3);
         const QString published = waitTask(publishIntoSaveFolder(produced, save));
         QCOMPARE(published, QDir(save).filePath(QStringLiteral("clip (1).mp4")));
         QCOMPARE(QFileInfo(published).size(), qint64(64));
