@@ -66,7 +66,7 @@ AppDialog {
                         objectName: modelData.key
                         width: Math.min(132, implicitWidth)
                         height: Math.max(36, implicitHeight)
-                        text: (modelData.selected ? "✓ " : "") + modelData.label
+                        text: modelData.label
                         checkable: true
                         checked: modelData.selected
                         Accessible.role: Accessible.Button

@@ -9,7 +9,7 @@ Rectangle {
     property string url
     property string duration
     radius: 6
-    color: Theme.tone.surface
+    color: Theme.tone.surface2
     clip: true
 
     AppIcon {

@@ -33,6 +33,7 @@ Rectangle {
     }
     RowLayout {
         anchors.fill: parent
+        anchors.rightMargin: 8
         spacing: 0
         Item {
             Layout.preferredWidth: 52
@@ -47,6 +48,7 @@ Rectangle {
         }
         AppText {
             Layout.preferredWidth: 42
+            Layout.alignment: Qt.AlignVCenter
             visible: !row.pinned
             text: row.entry.position
             color: Theme.roles.textMuted
@@ -86,7 +88,7 @@ Rectangle {
                     implicitWidth: currentLabel.implicitWidth + 12
                     implicitHeight: currentLabel.implicitHeight + 4
                     radius: 4
-                    color: Theme.tone.surface
+                    color: Theme.tone.surface2
                     border.color: Theme.roles.accent
                     AppText {
                         id: currentLabel
@@ -109,6 +111,7 @@ Rectangle {
         AppText {
             Layout.preferredWidth: 180
             Layout.leftMargin: 12
+            Layout.alignment: Qt.AlignVCenter
             text: row.entry.channel
             elide: Text.ElideRight
             maximumLineCount: 1

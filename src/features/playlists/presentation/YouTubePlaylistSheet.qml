@@ -133,14 +133,16 @@ AppDialog {
                     width: parent.width
                     height: 48
                     Row {
+                        id: skeletonRow
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 16
                         x: 16
-                        SkeletonBox { width: 18; height: 18 }
-                        SkeletonBox { width: 24; height: 12 }
-                        SkeletonBox { width: 76; height: 43 }
-                        SkeletonBox { width: 320; height: 12 }
-                        SkeletonBox { width: 140; height: 12 }
+                        SkeletonBox { anchors.verticalCenter: skeletonRow.verticalCenter; width: 18; height: 18 }
+                        SkeletonBox { anchors.verticalCenter: skeletonRow.verticalCenter; width: 24; height: 12 }
+                        SkeletonBox { anchors.verticalCenter: skeletonRow.verticalCenter; width: 76; height: 43 }
+                        SkeletonBox { anchors.verticalCenter: skeletonRow.verticalCenter; width: 320; height: 12 }
+                        SkeletonBox { anchors.verticalCenter: skeletonRow.verticalCenter; width: 140; height: 12 }
+                        SkeletonCircle { anchors.verticalCenter: skeletonRow.verticalCenter; width: 24; height: 24 }
                     }
                 }
             }
@@ -285,13 +287,15 @@ AppDialog {
     Component {
         id: quickMode
         Flickable {
+            id: quickView
             objectName: "playlist_quick"
             contentHeight: quickColumn.implicitHeight + 48
             clip: true
             ColumnLayout {
                 id: quickColumn
                 x: 32
-                y: 16
+                // Short content sits in the middle of the sheet.
+                y: Math.max(16, (quickView.height - quickColumn.implicitHeight) / 2)
                 width: parent.width - 64
                 spacing: 20
                 CloseButton { Layout.alignment: Qt.AlignRight }
@@ -371,7 +375,7 @@ AppDialog {
                     Layout.fillWidth: true
                     implicitHeight: optionsColumn.implicitHeight + 32
                     radius: Theme.radius.card
-                    color: Theme.tone.surface
+                    color: Theme.tone.surface2
                     border.color: Theme.tone.border
                     ColumnLayout {
                         id: optionsColumn
@@ -493,17 +497,22 @@ AppDialog {
                 }
             }
             Rule {}
-            PlaylistVideoRow {
+            Loader {
                 Layout.fillWidth: true
-                visible: sheet.model.pinned.id !== undefined
-                pinned: true
-                entry: sheet.model.pinned.id !== undefined ? sheet.model.pinned : ({ id: "", title: "", selectable: false })
-                onToggled: sheet.model.toggleVideo(entry.id)
-                onPresetAsked: sheet.model.chooseVideoPreset(entry.id, sheet)
+                active: sheet.model.pinned.id !== undefined
+                visible: active
+                sourceComponent: PlaylistVideoRow {
+                    pinned: true
+                    entry: sheet.model.pinned
+                    onToggled: sheet.model.toggleVideo(entry.id)
+                    onPresetAsked: sheet.model.chooseVideoPreset(entry.id, sheet)
+                }
             }
             RowLayout {
                 Layout.fillWidth: true
+                Layout.fillHeight: false
                 Layout.preferredHeight: 40
+                Layout.rightMargin: 8
                 spacing: 0
                 Item {
                     Layout.preferredWidth: 52
@@ -523,7 +532,13 @@ AppDialog {
                         }
                     }
                 }
-                AppText { Layout.preferredWidth: 42; text: "#"; color: Theme.roles.textMuted; textStyle: Theme.type.labelMedium }
+                AppText {
+                    Layout.preferredWidth: 42
+                    Layout.alignment: Qt.AlignVCenter
+                    text: "#"
+                    color: Theme.roles.textMuted
+                    textStyle: Theme.type.labelMedium
+                }
                 AppText {
                     Layout.fillWidth: true
                     Layout.leftMargin: 88
@@ -604,7 +619,7 @@ AppDialog {
                     }
                     AppCheckBox {
                         objectName: "playlist_create_player_playlist"
-                        text: L10n.tr.text("playlistExecution.createPlayerPlaylist")
+                        text: sheet.model.createPlayerPlaylistLabel
                         checked: sheet.model.createPlayerPlaylist
                         focusPolicy: Qt.NoFocus
                         onToggled: sheet.model.createPlayerPlaylist = checked
@@ -615,6 +630,7 @@ AppDialog {
                     spacing: 8
                     RowLayout {
                         Layout.maximumWidth: 360
+                        Layout.fillWidth: false
                         visible: !sheet.model.mix
                         spacing: 4
                         AppIconButton {
@@ -624,7 +640,11 @@ AppDialog {
                             text: L10n.tr.text("playlistExecution.previousPage")
                             onClicked: sheet.model.previousPage()
                         }
-                        AppText { objectName: "playlist_page_label"; text: sheet.model.pagination.label ?? "" }
+                        AppText {
+                            objectName: "playlist_page_label"
+                            Layout.alignment: Qt.AlignVCenter
+                            text: sheet.model.pagination.label ?? ""
+                        }
                         AppBusyIndicator {
                             visible: sheet.model.pagination.busy === true
                             implicitWidth: 20

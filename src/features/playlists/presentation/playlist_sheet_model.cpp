@@ -1,5 +1,6 @@
 #include "features/playlists/presentation/playlist_sheet_model.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
@@ -413,6 +414,11 @@ QVariantMap PlaylistSheetModel::downloadBar() const
             {u"selectedLabel"_s, text(u"youtubePlaylist.downloadSelected"_s, {{u"count"_s, qint64(selected)}})},
             {u"selectedEnabled"_s, selected > 0 && !allBusy && !m_downloadingSelected},
             {u"selectedBusy"_s, m_downloadingSelected}};
+}
+
+QString PlaylistSheetModel::createPlayerPlaylistLabel() const
+{
+    return text(u"playlistExecution.createPlayerPlaylist"_s, {{u"appName"_s, AppLocalizations::appName()}});
 }
 
 void PlaylistSheetModel::setCreateFolder(bool value)

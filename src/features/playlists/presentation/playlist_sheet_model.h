@@ -54,6 +54,7 @@ class PlaylistSheetModel final : public korvel::DialogModel {
     Q_PROPERTY(bool createFolder READ createFolder WRITE setCreateFolder NOTIFY changed)
     Q_PROPERTY(bool createPlayerPlaylist READ createPlayerPlaylist WRITE setCreatePlayerPlaylist NOTIFY changed)
     Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
+    Q_PROPERTY(QString createPlayerPlaylistLabel READ createPlayerPlaylistLabel CONSTANT)
 
 public:
     using View = QPointer<QObject>;
@@ -122,6 +123,7 @@ public:
     bool createFolder() const { return m_options.createFolder; }
     bool createPlayerPlaylist() const { return m_options.createPlayerPlaylist; }
     bool submitting() const { return m_downloadingSelected || m_downloadingAll; }
+    QString createPlayerPlaylistLabel() const;
     void setCreateFolder(bool value);
     void setCreatePlayerPlaylist(bool value);
 
