@@ -10,23 +10,23 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-FormatChoice containerChoice(const QString& prefix, const QString& label, bool audio, const QString& container)
+FormatChoice playlistContainerChoice(const QString& prefix, const QString& label, bool audio, const QString& container)
 {
     return FormatChoice{prefix + container, label, audio, container, std::nullopt};
 }
 
-FormatChoice platformChoice(const QString& label, PlaybackPlatformTarget target)
+FormatChoice playlistPlatformChoice(const QString& label, PlaybackPlatformTarget target)
 {
     return FormatChoice{u"platform:"_s + toString(target), label, false, u"mp4"_s, target};
 }
 
-QString canonicalVideoContainer(const QString& container)
+QString playlistVideoContainer(const QString& container)
 {
     const std::optional<ContainerFormatPreference> known = containerFormatFromExtension(container.trimmed());
     return known ? toString(*known) : u"mp4"_s;
 }
 
-std::optional<FormatChoice> choiceWithValue(const QString& value)
+std::optional<FormatChoice> playlistFormatChoiceWithValue(const QString& value)
 {
     for (const FormatChoice& choice : formatChoices()) {
         if (choice.value == value)
@@ -40,22 +40,22 @@ std::optional<FormatChoice> choiceWithValue(const QString& value)
 const QList<FormatChoice>& formatChoices()
 {
     static const QList<FormatChoice> choices{
-        containerChoice(u"audio:"_s, u"MP3"_s, true, u"mp3"_s),
-        containerChoice(u"audio:"_s, u"M4A"_s, true, u"m4a"_s),
-        containerChoice(u"audio:"_s, u"OPUS"_s, true, u"opus"_s),
-        containerChoice(u"audio:"_s, u"WAV"_s, true, u"wav"_s),
-        containerChoice(u"audio:"_s, u"FLAC"_s, true, u"flac"_s),
-        platformChoice(u"Windows"_s, PlaybackPlatformTarget::windows),
-        platformChoice(u"macOS"_s, PlaybackPlatformTarget::macos),
-        platformChoice(u"iOS"_s, PlaybackPlatformTarget::ios),
-        platformChoice(u"Android"_s, PlaybackPlatformTarget::android),
-        containerChoice(u"video:"_s, u"MP4"_s, false, u"mp4"_s),
-        containerChoice(u"video:"_s, u"MKV"_s, false, u"mkv"_s),
-        containerChoice(u"video:"_s, u"WebM"_s, false, u"webm"_s),
-        containerChoice(u"video:"_s, u"AVI"_s, false, u"avi"_s),
-        containerChoice(u"video:"_s, u"MOV"_s, false, u"mov"_s),
-        containerChoice(u"video:"_s, u"M4V"_s, false, u"m4v"_s),
-        containerChoice(u"video:"_s, u"FLV"_s, false, u"flv"_s),
+        playlistContainerChoice(u"audio:"_s, u"MP3"_s, true, u"mp3"_s),
+        playlistContainerChoice(u"audio:"_s, u"M4A"_s, true, u"m4a"_s),
+        playlistContainerChoice(u"audio:"_s, u"OPUS"_s, true, u"opus"_s),
+        playlistContainerChoice(u"audio:"_s, u"WAV"_s, true, u"wav"_s),
+        playlistContainerChoice(u"audio:"_s, u"FLAC"_s, true, u"flac"_s),
+        playlistPlatformChoice(u"Windows"_s, PlaybackPlatformTarget::windows),
+        playlistPlatformChoice(u"macOS"_s, PlaybackPlatformTarget::macos),
+        playlistPlatformChoice(u"iOS"_s, PlaybackPlatformTarget::ios),
+        playlistPlatformChoice(u"Android"_s, PlaybackPlatformTarget::android),
+        playlistContainerChoice(u"video:"_s, u"MP4"_s, false, u"mp4"_s),
+        playlistContainerChoice(u"video:"_s, u"MKV"_s, false, u"mkv"_s),
+        playlistContainerChoice(u"video:"_s, u"WebM"_s, false, u"webm"_s),
+        playlistContainerChoice(u"video:"_s, u"AVI"_s, false, u"avi"_s),
+        playlistContainerChoice(u"video:"_s, u"MOV"_s, false, u"mov"_s),
+        playlistContainerChoice(u"video:"_s, u"M4V"_s, false, u"m4v"_s),
+        playlistContainerChoice(u"video:"_s, u"FLV"_s, false, u"flv"_s),
     };
     return choices;
 }
@@ -108,7 +108,7 @@ FormatPresetExtended asVideoPreset(const FormatPresetExtended& preset)
 {
     FormatPresetExtended video = preset;
     video.audioOnly = false;
-    video.containerFormat = canonicalVideoContainer(preset.containerFormat);
+    video.containerFormat = playlistVideoContainer(preset.containerFormat);
     if (preset.audioOnly)
         video.playbackTarget.reset();
     return video;
@@ -132,19 +132,19 @@ QString resolvedFormat(const FormatPresetExtended& preset)
         return preset.audioOnly ? u"mp3"_s : u"mp4"_s;
     if (preset.audioOnly)
         return isAudioContainer(container) ? container : u"mp3"_s;
-    return canonicalVideoContainer(container);
+    return playlistVideoContainer(container);
 }
 
 FormatChoice formatChoiceFor(const FormatPresetExtended& preset)
 {
     if (!preset.audioOnly && preset.playbackTarget) {
-        if (const auto platform = choiceWithValue(u"platform:"_s + toString(*preset.playbackTarget)))
+        if (const auto platform = playlistFormatChoiceWithValue(u"platform:"_s + toString(*preset.playbackTarget)))
             return *platform;
     }
     const QString prefix = preset.audioOnly ? u"audio:"_s : u"video:"_s;
-    if (const auto own = choiceWithValue(prefix + resolvedFormat(preset)))
+    if (const auto own = playlistFormatChoiceWithValue(prefix + resolvedFormat(preset)))
         return *own;
-    return *choiceWithValue(preset.audioOnly ? u"audio:mp3"_s : u"video:mp4"_s);
+    return *playlistFormatChoiceWithValue(preset.audioOnly ? u"audio:mp3"_s : u"video:mp4"_s);
 }
 
 QString formatLabel(const FormatPresetExtended& preset)

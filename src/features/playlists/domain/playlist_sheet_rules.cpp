@@ -12,7 +12,7 @@ namespace Links = YouTubePlaylistLinks;
 
 namespace {
 
-constexpr int kPage = Links::kPageSize;
+constexpr int kSheetPageSize = Links::kPageSize;
 
 // The part of a submission that comes from the listing's header.
 PlaylistExecutionSubmission sheetSubmissionFrame(const YouTubePlaylistState& state, const SheetPresets& presets,
@@ -98,9 +98,9 @@ QList<PlaylistVideo> pageVideos(const YouTubePlaylistState& state, int pageIndex
     if (isGeneratedMix(state))
         return state.videos;
     const qsizetype loaded = state.videos.size();
-    const qsizetype skip = state.isPageWindow ? std::max<qsizetype>(0, qsizetype(pageIndex) * kPage - (state.pageStartIndex - 1))
-                                              : std::min<qsizetype>(qsizetype(pageIndex) * kPage, loaded);
-    return state.videos.mid(std::min(skip, loaded), kPage);
+    const qsizetype skip = state.isPageWindow ? std::max<qsizetype>(0, qsizetype(pageIndex) * kSheetPageSize - (state.pageStartIndex - 1))
+                                              : std::min<qsizetype>(qsizetype(pageIndex) * kSheetPageSize, loaded);
+    return state.videos.mid(std::min(skip, loaded), kSheetPageSize);
 }
 
 QList<PlaylistVideo> selectedSelectableVideos(const YouTubePlaylistState& state)
@@ -140,9 +140,9 @@ PaginationBar paginationBar(int pageIndex, bool error, std::optional<qint64> rep
 {
     PaginationBar bar;
     if (reportedTotal && *reportedTotal >= 1)
-        bar.totalPages = int((*reportedTotal + kPage - 1) / kPage);
+        bar.totalPages = int((*reportedTotal + kSheetPageSize - 1) / kSheetPageSize);
     bar.previousEnabled = pageIndex > 0 && !busy;
-    bar.nextEnabled = !busy && (hasMore || (pageIndex + 1) * kPage < lastLoadedPosition)
+    bar.nextEnabled = !busy && (hasMore || (pageIndex + 1) * kSheetPageSize < lastLoadedPosition)
                       && (!bar.totalPages || pageIndex + 1 < *bar.totalPages);
     bar.showsError = error && !busy;
     return bar;

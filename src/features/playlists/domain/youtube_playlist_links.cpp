@@ -8,15 +8,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kYouTubeDomain = u"youtube.com"_s;
-const QString kShortLinkHost = u"youtu.be"_s;
+const QString kPlaylistLinkDomain = u"youtube.com"_s;
+const QString kPlaylistShortLinkHost = u"youtu.be"_s;
 
 std::optional<Uri> parsedPlaylistLink(const QString& url)
 {
     return Uri::tryParse(url.trimmed());
 }
 
-QString safeQueryValue(const Uri& uri, const QString& key)
+QString playlistLinkQueryValue(const Uri& uri, const QString& key)
 {
     for (const auto& [name, value] : SafeUriQuery::safeQueryParameters(uri)) {
         if (name == key)
@@ -25,7 +25,7 @@ QString safeQueryValue(const Uri& uri, const QString& key)
     return {};
 }
 
-bool startsAsMix(const std::optional<QString>& id)
+bool playlistIdStartsAsMix(const std::optional<QString>& id)
 {
     return id && id->size() >= 3 && id->startsWith(u"RD"_s);
 }
@@ -38,10 +38,10 @@ std::optional<QString> embeddedVideoId(const QString& url)
     if (!uri)
         return std::nullopt;
     const QString host = uri->host().toLower();
-    const bool shortLink = host == kShortLinkHost;
-    if (!shortLink && host != kYouTubeDomain && !host.endsWith(u'.' + kYouTubeDomain))
+    const bool shortLink = host == kPlaylistShortLinkHost;
+    if (!shortLink && host != kPlaylistLinkDomain && !host.endsWith(u'.' + kPlaylistLinkDomain))
         return std::nullopt;
-    const QString v = safeQueryValue(*uri, u"v"_s).trimmed();
+    const QString v = playlistLinkQueryValue(*uri, u"v"_s).trimmed();
     if (!v.isEmpty())
         return v;
     const QStringList segments = SafeUriPath::safePathSegments(*uri);
@@ -61,15 +61,15 @@ std::optional<QString> playlistId(const QString& url)
     const std::optional<Uri> uri = parsedPlaylistLink(url);
     if (!uri)
         return std::nullopt;
-    const QString id = safeQueryValue(*uri, u"list"_s).trimmed();
+    const QString id = playlistLinkQueryValue(*uri, u"list"_s).trimmed();
     return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
 
 bool isGeneratedMix(const std::optional<PlaylistInfo>& playlist, const QString& url)
 {
-    if (playlist && startsAsMix(playlist->id.trimmed()))
+    if (playlist && playlistIdStartsAsMix(playlist->id.trimmed()))
         return true;
-    return startsAsMix(playlistId(url));
+    return playlistIdStartsAsMix(playlistId(url));
 }
 
 int initialFetchLimit(const QString& url)

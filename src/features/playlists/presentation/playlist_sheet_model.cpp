@@ -34,7 +34,7 @@ QString sheetModeName(SheetMode mode)
     return u"playlist"_s;
 }
 
-QVariant optionalText(const std::optional<QString>& value)
+QVariant sheetOptionalText(const std::optional<QString>& value)
 {
     return value ? QVariant(*value) : QVariant(QString());
 }
@@ -212,7 +212,7 @@ QVariantList PlaylistSheetModel::stack() const
 {
     QVariantList layers;
     for (const PlaylistVideo& video : listing().videos.mid(0, 3)) {
-        layers.append(QVariantMap{{u"thumbnail"_s, optionalText(video.highQualityThumbnail())},
+        layers.append(QVariantMap{{u"thumbnail"_s, sheetOptionalText(video.highQualityThumbnail())},
                                   {u"duration"_s, formattedPlaylistDuration(video)}});
     }
     return layers;
@@ -300,7 +300,7 @@ QVariantMap PlaylistSheetModel::header() const
         state.playlist ? highQualityPlaylistThumbnail(*state.playlist) : std::optional<QString>();
     return {{u"title"_s, title.isEmpty() ? text(u"youtubePlaylist.title"_s) : title},
             {u"uploader"_s, state.playlist ? state.playlist->uploader.value_or(QString()).trimmed() : QString()},
-            {u"cover"_s, optionalText(cover)},
+            {u"cover"_s, sheetOptionalText(cover)},
             {u"fallbackThumbnail"_s,
              state.videos.isEmpty() ? QString() : state.videos.first().highQualityThumbnail().value_or(QString())},
             {u"summary"_s, count + u" · "_s + selected}};
@@ -313,7 +313,7 @@ QVariantMap PlaylistSheetModel::rowOf(const PlaylistVideo& video, int position) 
             {u"position"_s, position},
             {u"title"_s, video.title},
             {u"channel"_s, video.channel.value_or(QString())},
-            {u"thumbnail"_s, optionalText(video.highQualityThumbnail())},
+            {u"thumbnail"_s, sheetOptionalText(video.highQualityThumbnail())},
             {u"selected"_s, listing().isSelected(video.id)},
             {u"selectable"_s, selectable},
             {u"current"_s, listing().currentVideoId == video.id},

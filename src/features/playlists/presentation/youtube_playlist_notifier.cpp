@@ -16,9 +16,9 @@ namespace Links = YouTubePlaylistLinks;
 
 namespace {
 
-constexpr int kGrowingBatch = 100;
-constexpr int kMixBatch = 20;
-constexpr int kPageWindow = 100;
+constexpr int kPlaylistGrowingBatch = 100;
+constexpr int kPlaylistMixBatch = 20;
+constexpr int kPlaylistPageWindow = 100;
 
 QList<PlaylistVideo> firstOfEachPlaylistId(const QList<PlaylistVideo>& videos)
 {
@@ -49,7 +49,7 @@ PlaylistInfo boundedGeneratedMixInfo(PlaylistInfo info)
     return info;
 }
 
-void setSelectedSnapshot(YouTubePlaylistState& state, const QString& id, const PlaylistVideo& video)
+void setSelectedPlaylistSnapshot(YouTubePlaylistState& state, const QString& id, const PlaylistVideo& video)
 {
     for (auto& entry : state.selectedVideosById) {
         if (entry.first == id) {
@@ -60,13 +60,13 @@ void setSelectedSnapshot(YouTubePlaylistState& state, const QString& id, const P
     state.selectedVideosById.append({id, video});
 }
 
-void removeSelected(YouTubePlaylistState& state, const QString& id)
+void removeSelectedPlaylistVideo(YouTubePlaylistState& state, const QString& id)
 {
     state.selectedVideoIds.removeAll(id);
     state.selectedVideosById.removeIf([&id](const auto& entry) { return entry.first == id; });
 }
 
-QString failureText(const Result<PlaylistListing>& result)
+QString playlistFailureText(const Result<PlaylistListing>& result)
 {
     const std::exception_ptr failure = result.exceptionOrNull();
     return failure ? errorText(failure) : u"Unable to load playlist"_s;
@@ -289,7 +289,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPlaylist(QString url)
             }
         }
         if (result.isFailure()) {
-            failure = failureText(result);
+            failure = playlistFailureText(result);
         } else {
             const PlaylistInfo header = result.dataOrThrow().first;
             const QList<PlaylistVideo> listed = result.dataOrThrow().second;
@@ -396,7 +396,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadMore(bool extendMix)
     const QString url = start.url;
     const int generation = m_requestGeneration;
     const int startIndex = mix ? *start.nextMixIndex : int(start.videos.size()) + 1;
-    const int endIndex = startIndex + (mix ? kMixBatch : kGrowingBatch) - 1;
+    const int endIndex = startIndex + (mix ? kPlaylistMixBatch : kPlaylistGrowingBatch) - 1;
     YouTubePlaylistState loading = start;
     loading.isLoadingMore = true;
     loading.error.reset();
@@ -409,10 +409,10 @@ QCoro::Task<> YouTubePlaylistNotifier::loadMore(bool extendMix)
         if (!self || !result)
             co_return;
         if (result->isFailure()) {
-            failure = failureText(*result);
+            failure = playlistFailureText(*result);
         } else {
             const QList<PlaylistVideo> listed = result->dataOrThrow().second;
-            const QList<PlaylistVideo> added = mix ? listed.mid(0, kMixBatch) : listed;
+            const QList<PlaylistVideo> added = mix ? listed.mid(0, kPlaylistMixBatch) : listed;
             YouTubePlaylistState next = state();
             next.videos = firstOfEachPlaylistId(next.videos + added);
             if (next.currentVideoId) {
@@ -422,7 +422,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadMore(bool extendMix)
                         continue;
                     next.pinnedCurrentVideo.reset();
                     if (next.isSelected(current))
-                        setSelectedSnapshot(next, current, video);
+                        setSelectedPlaylistSnapshot(next, current, video);
                     break;
                 }
             }
@@ -431,7 +431,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadMore(bool extendMix)
             else if (next.playlist->videoCount)
                 next.hasMore = next.videos.size() < *next.playlist->videoCount;
             else
-                next.hasMore = listed.size() >= kGrowingBatch;
+                next.hasMore = listed.size() >= kPlaylistGrowingBatch;
             if (mix) {
                 next.playlist = boundedGeneratedMixInfo(*next.playlist);
                 next.nextMixIndex = added.isEmpty() ? std::nullopt : std::optional<int>(endIndex + 1);
@@ -471,8 +471,8 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPage(int page)
     QPointer<YouTubePlaylistNotifier> self(this);
     const QString url = start.url;
     const int generation = m_requestGeneration;
-    const int windowStart = ((first - 1) / kPageWindow) * kPageWindow + 1;
-    const int windowEnd = windowStart + kPageWindow - 1;
+    const int windowStart = ((first - 1) / kPlaylistPageWindow) * kPlaylistPageWindow + 1;
+    const int windowEnd = windowStart + kPlaylistPageWindow - 1;
     YouTubePlaylistState loading = start;
     loading.isLoadingMore = true;
     setState(std::move(loading));
@@ -484,12 +484,12 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPage(int page)
         if (!self || !result)
             co_return;
         if (result->isFailure()) {
-            failure = failureText(*result);
+            failure = playlistFailureText(*result);
         } else {
             const QList<PlaylistVideo> listed = result->dataOrThrow().second;
             YouTubePlaylistState next = state();
             next.videos = firstOfEachPlaylistId(listed);
-            next.hasMore = total ? windowEnd < *total : listed.size() >= kPageWindow;
+            next.hasMore = total ? windowEnd < *total : listed.size() >= kPlaylistPageWindow;
             next.currentPage = page;
             next.pageStartIndex = windowStart;
             next.isLoadingMore = false;
@@ -508,7 +508,7 @@ void YouTubePlaylistNotifier::toggleSelection(const QString& videoId)
 {
     YouTubePlaylistState next = state();
     if (next.isSelected(videoId)) {
-        removeSelected(next, videoId);
+        removeSelectedPlaylistVideo(next, videoId);
         setState(std::move(next));
         return;
     }
@@ -525,7 +525,7 @@ void YouTubePlaylistNotifier::toggleSelection(const QString& videoId)
         return;
     next.selectedVideoIds.append(videoId);
     if (found)
-        setSelectedSnapshot(next, videoId, *found);
+        setSelectedPlaylistSnapshot(next, videoId, *found);
     setState(std::move(next));
 }
 
@@ -538,9 +538,9 @@ void YouTubePlaylistNotifier::setSelectionForVideos(const QList<PlaylistVideo>& 
         if (selected) {
             if (!next.isSelected(video.id))
                 next.selectedVideoIds.append(video.id);
-            setSelectedSnapshot(next, video.id, video);
+            setSelectedPlaylistSnapshot(next, video.id, video);
         } else {
-            removeSelected(next, video.id);
+            removeSelectedPlaylistVideo(next, video.id);
         }
     }
     setState(std::move(next));
