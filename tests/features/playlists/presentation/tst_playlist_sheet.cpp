@@ -40,6 +40,8 @@ class PlaylistSheetModelTest : public QObject {
     std::optional<QString> m_folderAnswer;
     std::optional<FormatPresetExtended> m_pickAnswer;
     QList<FormatPresetExtended> m_picked;
+    int m_signIns = 0;
+    std::optional<bool> m_signInAnswer;
 
     std::unique_ptr<PlaylistSheetModel, DeleteLater> open(const QString& url, bool defer = false)
     {
@@ -58,6 +60,12 @@ class PlaylistSheetModelTest : public QObject {
             -> QCoro::Task<std::optional<FormatPresetExtended>> {
             m_picked.append(preset);
             co_return m_pickAnswer;
+        };
+        deps.signIn = [this]() -> QCoro::Task<bool> {
+            ++m_signIns;
+            if (!m_signInAnswer)
+                throw std::runtime_error("the sign-in window could not open");
+            co_return *m_signInAnswer;
         };
         deps.tr = &sheetKeyText;
         return std::unique_ptr<PlaylistSheetModel, DeleteLater>(new PlaylistSheetModel(url, defer, std::move(deps)));
@@ -90,6 +98,45 @@ private Q_SLOTS:
         m_folderAnswer.reset();
         m_pickAnswer.reset();
         m_picked.clear();
+        m_signIns = 0;
+        m_signInAnswer.reset();
+    }
+
+    void aSignInWallOffersSignInAndListsAgain_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("offersSignIn");
+        QTest::addColumn<int>("listings");
+        QTest::newRow("signed in") << "Playlist fetch failed: Sign in to confirm you're not a bot" << 1 << true << 2;
+        QTest::newRow("sign-in cancelled") << "Playlist fetch failed: Sign in to confirm you're not a bot" << 0 << true
+                                           << 1;
+        QTest::newRow("sign-in window fails") << "Playlist fetch failed: Sign in to confirm you're not a bot" << -1
+                                              << true << 1;
+        QTest::newRow("another failure") << "Playlist fetch failed: HTTP Error 404" << 1 << false << 2;
+    }
+    void aSignInWallOffersSignInAndListsAgain()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, answer);
+        QFETCH(bool, offersSignIn);
+        QFETCH(int, listings);
+        m_youtube->failure = failure;
+        m_signInAnswer = answer < 0 ? std::nullopt : std::optional<bool>(answer == 1);
+        auto sheet = open(kPlaylistOnly);
+        sheet->begin();
+        QTRY_VERIFY(sheet->failed());
+        QCOMPARE(sheet->mode(), QStringLiteral("search"));
+        QCOMPARE(sheet->authenticationFailure(), offersSignIn);
+        if (offersSignIn)
+            sheet->signInAndRetry();
+        else
+            sheet->retry();
+        QTRY_COMPARE(m_youtube->calls.size(), qsizetype(listings));
+        QTRY_VERIFY(!sheet->signingIn());
+        QCOMPARE(m_signIns, offersSignIn ? 1 : 0);
+        QTRY_VERIFY(!sheet->loading());
+        QVERIFY(sheet->failed());
     }
 
     void theSheetCountsItselfAndDropsItsLoadsWhenItGoes()

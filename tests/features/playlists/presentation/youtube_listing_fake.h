@@ -27,6 +27,7 @@ public:
     QHash<QString, VideoPreview> previews;
     bool held = false;
     int waiting = 0;
+    QString failure = QStringLiteral("Playlist fetch failed: HTTP Error 404");
 
     static PlaylistVideo video(const QString& id, const QString& availability = {})
     {
@@ -95,7 +96,7 @@ private:
         co_await std::move(holding);
         const std::optional<PlaylistListing> answer = listing ? listing(call) : std::nullopt;
         if (!answer)
-            co_return Result<PlaylistListing>::failure(std::runtime_error("Playlist fetch failed: HTTP Error 404"));
+            co_return Result<PlaylistListing>::failure(std::runtime_error(failure.toStdString()));
         co_return Result<PlaylistListing>::success(*answer);
     }
     QCoro::Task<PlaylistVideo> answerExtraction(QString url)
