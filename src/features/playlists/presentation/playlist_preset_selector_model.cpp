@@ -1,8 +1,8 @@
 #include "features/playlists/presentation/playlist_preset_selector_model.h"
 
-#include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
 #include "features/playlists/domain/playlist_preset_choices.h"
+#include "features/playlists/presentation/playlist_sheet_text.h"
 
 namespace korvel {
 
@@ -14,14 +14,6 @@ namespace {
 QString presetChipKey(const QString& prefix, const Choices::FormatChoice& choice)
 {
     return prefix + u"_format_"_s + (choice.target ? u"platform_"_s + toString(*choice.target) : choice.container);
-}
-
-QString presetSelectorText(const QString& key, const QVariantMap& arguments)
-{
-    AppLocalizations::NamedArgs named;
-    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-        named.append({it.key(), it.value().toString()});
-    return AppLocalizations::tr(key, {}, named);
 }
 
 } // namespace
@@ -183,7 +175,7 @@ QCoro::Task<std::optional<FormatPresetExtended>> showPlaylistPresetSelector(QPoi
                                                                                 pickFolder)
 {
     DialogModelPtr<PlaylistPresetSelectorModel> model(new PlaylistPresetSelectorModel(
-        preset, std::move(defaultSaveFolder), &presetSelectorText, std::move(pickFolder)));
+        preset, std::move(defaultSaveFolder), &playlistSheetText, std::move(pickFolder)));
     return runPlaylistPresetSelector(std::move(model), std::move(view));
 }
 

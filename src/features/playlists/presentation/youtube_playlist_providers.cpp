@@ -1,7 +1,6 @@
 #include "features/playlists/presentation/youtube_playlist_providers.h"
 
 #include "core/auth/cookie_lease_file.h"
-#include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
@@ -12,6 +11,7 @@
 #include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/playlists/domain/youtube_watch_url.h"
 #include "features/playlists/presentation/playlist_sheet_model.h"
+#include "features/playlists/presentation/playlist_sheet_text.h"
 #include "features/playlists/presentation/youtube_playlist_notifier.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/active_preset_controller.h"
@@ -94,14 +94,6 @@ QCoro::Task<YouTubePlaylistNotifier::CookieFile> leasePlaylistCookies(ProviderCo
         file.hold = lease;
     }
     co_return file;
-}
-
-QString playlistSheetText(const QString& key, const QVariantMap& arguments)
-{
-    AppLocalizations::NamedArgs named;
-    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-        named.append({it.key(), it.value().toString()});
-    return AppLocalizations::tr(key, {}, named);
 }
 
 } // namespace

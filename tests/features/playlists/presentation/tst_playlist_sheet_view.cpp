@@ -1,6 +1,7 @@
 #include "core/theme/theme.h"
 #include "features/playlists/presentation/playlist_preset_selector_model.h"
 #include "features/playlists/presentation/playlist_sheet_model.h"
+#include "features/playlists/presentation/playlist_sheet_text.h"
 #include "features/playlists/presentation/youtube_playlist_notifier.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
@@ -14,18 +15,6 @@
 
 using namespace korvel;
 using namespace korvel::test;
-
-namespace {
-
-QString englishSheetText(const QString& key, const QVariantMap& arguments)
-{
-    AppLocalizations::NamedArgs named;
-    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-        named.append({it.key(), it.value().toString()});
-    return AppLocalizations::tr(key, {}, named);
-}
-
-} // namespace
 
 // The sheet's QML over its model in a real window, offscreen: what shows in
 // each mode, and the picker over it. Each view is saved as a screenshot.
@@ -58,7 +47,7 @@ class PlaylistSheetViewTest : public QObject {
             m_submissions.append(submission);
             co_return false;
         };
-        deps.tr = &englishSheetText;
+        deps.tr = &playlistSheetText;
         return std::unique_ptr<PlaylistSheetModel, DeleteLater>(new PlaylistSheetModel(url, defer, std::move(deps)));
     }
     QObject* showSheet(QQuickView& view, PlaylistSheetModel& sheet)
@@ -171,7 +160,7 @@ private Q_SLOTS:
         audio.audioBitrate = 224;
         audio.saveLocation = QStringLiteral("/home/ada/Music");
         DialogModelPtr<PlaylistPresetSelectorModel> picker(
-            new PlaylistPresetSelectorModel(audio, QStringLiteral("/home/ada/Videos"), &englishSheetText));
+            new PlaylistPresetSelectorModel(audio, QStringLiteral("/home/ada/Videos"), &playlistSheetText));
         QQmlComponent component(view->engine(),
                                 QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Playlists/PlaylistPresetSelectorDialog.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
