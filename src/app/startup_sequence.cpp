@@ -11,6 +11,7 @@
 #include "app/app_link_intake.h"
 #include "core/services/uri_scheme/pending_website_download_deep_link.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
+#include "features/playlists/presentation/youtube_playlist_providers.h"
 #include "app/desktop_integration.h"
 #include "core/platform/desktop/single_instance.h"
 #include "core/platform/hard_exit.h"
@@ -477,6 +478,15 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
             return openSiteSignIn(m_engine ? rootWindow() : nullptr, std::move(options), std::move(platform),
                                   std::move(loginUrl), explainFirst, std::move(signedIn));
         });
+        const std::weak_ptr<HomeScreenPrompter> weakPrompter = prompter;
+        prompter->setPlaylistSheetOpener(
+            [this, weakPrompter](QString url, bool deferPrimaryAnalysis, HomeDownloadPrompter::PlaylistAccept accept) {
+                YouTubePlaylistSheetHost host;
+                host.accept = std::move(accept);
+                host.signIn = [weakPrompter] { return HomeScreenPrompter::signInToYouTube(weakPrompter); };
+                return runYouTubePlaylistSheet(*m_container, m_engine ? rootWindow() : nullptr, std::move(url),
+                                               deferPrimaryAnalysis, std::move(host));
+            });
         return prompter;
     }));
     overrides.push_back(homeDownloadPrompterProvider.overrideWith([](ProviderRef& ref) {

@@ -1,6 +1,7 @@
 #include "features/home/presentation/home_screen_prompter.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/utils/url/platform_detector.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -76,6 +77,25 @@ void HomeScreenPrompter::completeProgressToast(const QString& id, const QString&
 {
     if (AppSnackBar* bar = snackBar())
         bar->completeProgress(id, text(key, arguments), success);
+}
+
+QCoro::Task<std::optional<PlaylistSingleVideoChoice>>
+HomeScreenPrompter::showPlaylistSheet(QString url, bool deferPrimaryAnalysis, PlaylistAccept accept)
+{
+    if (!m_playlistSheet)
+        co_return std::nullopt;
+    auto showing = m_playlistSheet(std::move(url), deferPrimaryAnalysis, std::move(accept));
+    co_return co_await std::move(showing);
+}
+
+QCoro::Task<bool> HomeScreenPrompter::signInToYouTube(std::weak_ptr<HomeScreenPrompter> prompter)
+{
+    const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(VideoPlatform::youtube);
+    const std::shared_ptr<HomeScreenPrompter> live = prompter.lock();
+    if (!live || !loginUrl)
+        co_return false;
+    auto signingIn = live->showPlatformLoginDialog(VideoPlatform::youtube, *loginUrl, false);
+    co_return co_await std::move(signingIn);
 }
 
 QCoro::Task<bool> HomeScreenPrompter::showPlatformLoginDialog(VideoPlatform platform, QString loginUrl,

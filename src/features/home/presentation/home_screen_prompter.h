@@ -20,6 +20,8 @@ public:
     using ClipboardReader = std::function<QCoro::Task<std::optional<QString>>()>;
     // The site sign-in dialog: platform name, sign-in page, explanation first.
     using LoginDialogOpener = std::function<QCoro::Task<bool>(QString platform, QString loginUrl, bool explainFirst)>;
+    using PlaylistSheetOpener = std::function<QCoro::Task<std::optional<PlaylistSingleVideoChoice>>(
+        QString url, bool deferPrimaryAnalysis, PlaylistAccept accept)>;
 
     HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader clipboard, QObject* parent = nullptr);
 
@@ -37,6 +39,13 @@ public:
     // False without an opener (a window without the sign-in dialog).
     QCoro::Task<bool> showPlatformLoginDialog(VideoPlatform platform, QString loginUrl, bool explainFirst) override;
     void setLoginDialogOpener(LoginDialogOpener opener) { m_loginDialog = std::move(opener); }
+    // None without an opener (a window without the playlist sheet).
+    QCoro::Task<std::optional<PlaylistSingleVideoChoice>> showPlaylistSheet(QString url, bool deferPrimaryAnalysis,
+                                                                            PlaylistAccept accept) override;
+    void setPlaylistSheetOpener(PlaylistSheetOpener opener) { m_playlistSheet = std::move(opener); }
+    // YouTube's sign-in page through the sign-in dialog; false when the
+    // prompter is gone or YouTube has no sign-in page.
+    static QCoro::Task<bool> signInToYouTube(std::weak_ptr<HomeScreenPrompter> prompter);
 
     static QString text(const QString& key, const Arguments& arguments);
     // The application clipboard's text, none when it holds none.
@@ -53,6 +62,7 @@ private:
     SnackBarSource m_snackBar;
     ClipboardReader m_clipboard;
     LoginDialogOpener m_loginDialog;
+    PlaylistSheetOpener m_playlistSheet;
 };
 
 // The window's prompter; the start-up gives it the window's snack bar and

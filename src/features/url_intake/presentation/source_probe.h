@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/playlists/domain/playlist_execution_submission.h"
 #include "features/url_intake/domain/source_browse_submission.h"
 
 #include <QCoroTask>
@@ -26,30 +27,6 @@ public:
     virtual SourceInputHint classify(const QString& url) const = 0;
     virtual bool supportsHint(const SourceInputHint& hint) const = 0;
     virtual std::shared_ptr<SourceProbeCoordinator> create() = 0;
-};
-
-// What a playlist sheet accepts as one execution.
-struct PlaylistExecutionSubmission {
-    QString sourcePlaylistId;
-    QString sourceUrl;
-    QString title;
-    std::optional<QString> thumbnail;
-    std::optional<QString> uploader;
-    std::optional<int> reportedTotal;
-    std::optional<int> resolvedTotal;
-    QString selectionMode;
-    QStringList selectedVideoIds;
-    QStringList excludedIds;
-    FormatPresetExtended defaultPreset;
-    QHash<QString, FormatPresetExtended> perVideoPresets;
-    bool createFolder = false;
-    bool createPlayerPlaylist = false;
-};
-
-// The single video a playlist sheet hands back instead of the playlist.
-struct PlaylistSingleVideoChoice {
-    QString url;
-    FormatPresetExtended preset;
 };
 
 // What the search sheet's user picked.
