@@ -336,8 +336,8 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         row.stacked = true;
         row.card = CardMaps::execution(*execution, cards);
         row.view.title = trimmedOr(execution->summary ? execution->summary->firstTitle : std::nullopt,
-                                   execution->session.title);
-        row.view.thumbnail = execution->session.thumbnail;
+                                   execution->session->title);
+        row.view.thumbnail = execution->session->thumbnail;
         row.view.fileIcon = QStringLiteral("playlist_play");
         row.view.progress = aggregateDeterminateProgress(execution->downloads);
         row.view.showsProgress = row.view.progress.has_value();
