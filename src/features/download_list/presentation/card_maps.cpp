@@ -7,7 +7,6 @@
 
 #include <QSet>
 #include <algorithm>
-#include <climits>
 
 namespace korvel::CardMaps {
 
@@ -78,14 +77,8 @@ QStringList executionThumbnails(const PlaylistExecutionListItem& item, bool unkn
         item.downloads, item.summary ? item.summary->firstThumbnail : std::nullopt));
     if (!unknownPlatform)
         add(item.session->thumbnail);
-    QList<DownloadEntity> ordered = item.downloads;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const DownloadEntity& a, const DownloadEntity& b) {
-        const qint64 ia = a.playlistIndex.value_or(INT_MAX);
-        const qint64 ib = b.playlistIndex.value_or(INT_MAX);
-        return ia != ib ? ia < ib : a.id < b.id;
-    });
-    for (const DownloadEntity& d : ordered)
-        add(d.thumbnail);
+    for (const DownloadEntity* d : DownloadListHelpers::inPlaylistOrder(item.downloads))
+        add(d->thumbnail);
     return addresses;
 }
 
