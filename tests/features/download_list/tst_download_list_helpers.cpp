@@ -147,8 +147,9 @@ private Q_SLOTS:
         QCOMPARE(H::groupedPrimaryActionFor(cancelled, false), GroupedPrimaryAction::delete_);
         GroupedItem session;
         session.downloads = {download(1, DownloadStatus::failed)};
-        session.session = PlaylistSession{};
-        session.session->isActive = true;
+        PlaylistSession active;
+        active.isActive = true;
+        session.session = active;
         QCOMPARE(H::groupedPrimaryActionFor(session, false), GroupedPrimaryAction::cancelSession);
     }
 

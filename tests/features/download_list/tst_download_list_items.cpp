@@ -126,28 +126,34 @@ private Q_SLOTS:
     void summaryAndSessionDecideBeforeMembers()
     {
         GroupedItem group = groupOf({download(1, DownloadStatus::failed)});
-        group.historySummary = DownloadHistoryEntrySummary{};
-        group.historySummary->outputCount = 3;
-        group.historySummary->completedCount = 3;
+        DownloadHistoryEntrySummary summary;
+        summary.outputCount = 3;
+        summary.completedCount = 3;
+        group.historySummary = summary;
         QCOMPARE(int(group.aggregateStatus()), int(DownloadStatus::completed));
-        group.historySummary->completedCount = 2; // falls through to the members
+        summary.completedCount = 2; // falls through to the members
+        group.historySummary = summary;
         QCOMPARE(int(group.aggregateStatus()), int(DownloadStatus::failed));
-        group.session = PlaylistSession{};
-        group.session->isActive = true;
-        group.session->phase = PlaylistSessionPhase::selecting;
+        PlaylistSession session;
+        session.isActive = true;
+        session.phase = PlaylistSessionPhase::selecting;
+        group.session = session;
         QCOMPARE(int(group.aggregateStatus()), int(DownloadStatus::pending));
     }
 
     void countsWithASession()
     {
         GroupedItem group = groupOf({download(7, DownloadStatus::failed), download(9, DownloadStatus::failed)});
-        group.session = PlaylistSession{};
-        group.session->failed = 3;
-        group.session->failureDownloadIds = {7};
+        PlaylistSession session;
+        session.failed = 3;
+        session.failureDownloadIds = {7};
+        group.session = session;
         QCOMPARE(group.failedCount(), 4);
-        group.session->total = 10;
+        session.total = 10;
+        group.session = session;
         QCOMPARE(group.expectedCount(), 10);
-        group.session->skipped = 20;
+        session.skipped = 20;
+        group.session = session;
         QCOMPARE(group.processedCount(), 10); // never above the expected count
     }
 
@@ -194,7 +200,7 @@ private Q_SLOTS:
         const auto items = DownloadListBuilders::buildPendingExecutionItems(sessions, {}, now);
         QStringList ids;
         for (const auto& item : items)
-            ids << item.session.id;
+            ids << item.session->id;
         QCOMPARE(ids, (QStringList{QStringLiteral("fresh-active"), QStringLiteral("queueing")}));
     }
 };

@@ -25,8 +25,10 @@ GroupedItem group(GroupedItemKind kind, const QString& id, QList<DownloadEntity>
 
 PlaylistExecutionListItem execution(const QString& id, QList<DownloadEntity> downloads)
 {
+    PlaylistExecutionSession session;
+    session.id = id;
     PlaylistExecutionListItem item;
-    item.session.id = id;
+    item.session = session;
     item.downloads = std::move(downloads);
     return item;
 }

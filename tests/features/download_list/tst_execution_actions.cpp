@@ -86,12 +86,14 @@ class ExecutionActionsTest : public QObject {
     // playlist runs beside it and must be left alone.
     PlaylistExecutionListItem execution()
     {
+        PlaylistExecutionSession session;
+        session.id = QStringLiteral("0123456789abcdef-run");
+        session.sourcePlaylistId = QStringLiteral("PL1");
+        session.sourceUrl = QStringLiteral("https://www.youtube.com/playlist?list=PL1");
+        session.canonicalSourceUrl = QStringLiteral("https://youtube.com/playlist?list=PL1");
         PlaylistExecutionListItem item;
-        item.session.id = QStringLiteral("0123456789abcdef-run");
-        item.session.sourcePlaylistId = QStringLiteral("PL1");
-        item.session.sourceUrl = QStringLiteral("https://www.youtube.com/playlist?list=PL1");
-        item.session.canonicalSourceUrl = QStringLiteral("https://youtube.com/playlist?list=PL1");
-        const QString group = item.session.downloadGroupId();
+        item.session = session;
+        const QString group = session.downloadGroupId();
         item.downloads = {inPlaylist(download(1, DownloadStatus::downloading), group, 1),
                           inPlaylist(download(2, DownloadStatus::paused), group, 2),
                           inPlaylist(download(3, DownloadStatus::failed), group, 3),
@@ -219,8 +221,10 @@ private Q_SLOTS:
 
         // Only a web page goes to the browser.
         PlaylistExecutionListItem local = execution();
-        local.session.canonicalSourceUrl.reset();
-        local.session.sourceUrl = QStringLiteral("file:///etc/passwd");
+        PlaylistExecutionSession localSession = local.session;
+        localSession.canonicalSourceUrl.reset();
+        localSession.sourceUrl = QStringLiteral("file:///etc/passwd");
+        local.session = localSession;
         waitTask(actions().run(m_f.view.get(), local, PlaylistExecutionAction::openInBrowser));
         QCOMPARE(m_browsed.size(), 1);
         QCOMPARE(m_f.toast(), QStringLiteral("The source page address isn't available."));
@@ -236,10 +240,12 @@ private Q_SLOTS:
     {
         QFETCH(bool, loginRequired);
         PlaylistExecutionListItem item = execution();
-        item.session.historyProjection = QStringLiteral("item");
-        item.session.state = PlaylistExecutionState::failed;
-        item.session.errorSummary = DownloadErrorCodeX::toStoredMessage(
+        PlaylistExecutionSession failed = item.session;
+        failed.historyProjection = QStringLiteral("item");
+        failed.state = PlaylistExecutionState::failed;
+        failed.errorSummary = DownloadErrorCodeX::toStoredMessage(
             loginRequired ? DownloadErrorCode::loginRequired : DownloadErrorCode::serverError, {});
+        item.session = failed;
         auto model = std::make_shared<DownloadListItemModel>(std::make_shared<DownloadProgressRegistry>());
         DownloadListAssemblyInput input;
         input.items = QList<DownloadListItem>{item};

@@ -152,9 +152,10 @@ private Q_SLOTS:
         QVERIFY(!row.favicon); // a known site shows its own mark
         // A summary wins over the downloads; a mix of files reads as videos.
         item.downloads.append(download(3, DownloadStatus::completed, QStringLiteral("c.mp4")));
-        item.summary = PlaylistExecutionHistorySummary{};
-        item.summary->itemCount = 12;
-        item.summary->completedCount = 12;
+        PlaylistExecutionHistorySummary summary;
+        summary.itemCount = 12;
+        summary.completedCount = 12;
+        item.summary = summary;
         row = ExecutionRows::playlistExecutionRow(item);
         QCOMPARE(row.mediaLabel, QStringLiteral("12 videos"));
         QVERIFY(!row.canRetry);
@@ -164,7 +165,9 @@ private Q_SLOTS:
             QStringLiteral("1 image"));
         // Nothing downloaded and no collection: nothing to show in a folder.
         item.downloads.clear();
-        item.session.resolvedCollectionPath = QStringLiteral("  ");
+        PlaylistExecutionSession blankCollection = session(State::completed);
+        blankCollection.resolvedCollectionPath = QStringLiteral("  ");
+        item.session = blankCollection;
         QVERIFY(!ExecutionRows::playlistExecutionRow(item).canOpenFolder);
     }
 
@@ -219,10 +222,12 @@ private Q_SLOTS:
         QFETCH(QString, detail);
         QFETCH(bool, detailColumn);
         QFETCH(bool, retry);
-        PlaylistExecutionListItem item{session(State(state)), {}, summaryOf(live, {})};
-        item.session.historyProjection = QStringLiteral("item");
-        if (item.summary)
-            item.summary->nextStartAt = Instant(std::chrono::seconds(1'800'000'000));
+        PlaylistExecutionSession itemSession = session(State(state));
+        itemSession.historyProjection = QStringLiteral("item");
+        std::optional<PlaylistExecutionHistorySummary> summary = summaryOf(live, {});
+        if (summary)
+            summary->nextStartAt = Instant(std::chrono::seconds(1'800'000'000));
+        const PlaylistExecutionListItem item{itemSession, {}, summary};
         const auto row = ExecutionRows::sourceExecutionItemRow(
             item, true, [](const QDateTime&) { return QStringLiteral("at 9:00"); });
         QCOMPARE(int(row.statusIcon), icon);
@@ -235,9 +240,10 @@ private Q_SLOTS:
     }
 
     void itemRowFailureOffersSignInOnlyWithARetry() {
-        PlaylistExecutionListItem item{session(State::failed), {}, std::nullopt};
-        item.session.historyProjection = QStringLiteral("item");
-        item.session.errorSummary = DownloadErrorCodeX::toStoredMessage(DownloadErrorCode::loginRequired, {});
+        PlaylistExecutionSession failed = session(State::failed);
+        failed.historyProjection = QStringLiteral("item");
+        failed.errorSummary = DownloadErrorCodeX::toStoredMessage(DownloadErrorCode::loginRequired, {});
+        PlaylistExecutionListItem item{failed, {}, std::nullopt};
         const auto format = [](const QDateTime&) { return QString(); };
         auto row = ExecutionRows::sourceExecutionItemRow(item, true, format);
         QVERIFY(row.detailIsError);
@@ -249,8 +255,9 @@ private Q_SLOTS:
         QVERIFY(row.canRetry);
         QVERIFY(!ExecutionRows::sourceExecutionItemRow(item, false, format).offersSignIn);
         // A stored partial failure of the last pause reads as such.
-        item.session.state = State::active;
-        item.session.errorSummary = kPartialFailure;
+        failed.state = State::active;
+        failed.errorSummary = kPartialFailure;
+        item.session = failed;
         row = ExecutionRows::sourceExecutionItemRow(item, true, format);
         QCOMPARE(row.statusLabel, QStringLiteral("3 succeeded, 2 failed"));
     }

@@ -52,8 +52,9 @@ GroupedItem historyGroup(qint64 representative) {
     group.groupId = QStringLiteral("yt_PL1");
     group.downloads = {
         inPlaylist(download(representative, DownloadStatus::failed), QStringLiteral("yt_PL1"), 1)};
-    group.historyEntry = DownloadHistoryEntry{};
-    group.historyEntry->kind = DownloadHistoryEntryKind::sourceGroup;
+    DownloadHistoryEntry entry;
+    entry.kind = DownloadHistoryEntryKind::sourceGroup;
+    group.historyEntry = entry;
     return group;
 }
 
@@ -235,9 +236,10 @@ private Q_SLOTS:
             inPlaylist(download(3, DownloadStatus::queued), QStringLiteral("yt_PL1"), 3)};
         waitTask(commands().cancelGroup(m_view.get(), group)); // no session: nothing
         QVERIFY(m_target->calls.isEmpty());
-        group.session = PlaylistSession{};
-        group.session->id = QStringLiteral("s1");
-        group.session->isActive = true;
+        PlaylistSession session;
+        session.id = QStringLiteral("s1");
+        session.isActive = true;
+        group.session = session;
         m_target->answer = false;
         waitTask(commands().cancelGroup(m_view.get(), group));
         QCOMPARE(m_target->calls, (QStringList{QStringLiteral("end s1"), QStringLiteral("cancel 1"),

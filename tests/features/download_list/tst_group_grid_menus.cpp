@@ -41,8 +41,9 @@ private Q_SLOTS:
         QFETCH(bool, hasDownloads);
         QFETCH(QStringList, expected);
         GroupedItem group;
-        group.session = PlaylistSession{};
-        group.session->isActive = activeSession;
+        PlaylistSession session;
+        session.isActive = activeSession;
+        group.session = session;
         const auto menu = GroupGridMenus::groupMenu(group, failed, hasDownloads);
         QCOMPARE(shape(menu), expected);
         QVERIFY(!hasDownloads || menu.last().destructive);

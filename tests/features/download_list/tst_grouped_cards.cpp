@@ -69,8 +69,9 @@ private Q_SLOTS:
             outputs << download(outputs.size() + 1, DownloadStatus::completed, file);
         GroupedItem group = post(outputs);
         if (!summary.isEmpty()) {
-            group.historySummary = DownloadHistoryEntrySummary{};
-            group.historySummary->formatCounts = summary;
+            DownloadHistoryEntrySummary counts;
+            counts.formatCounts = summary;
+            group.historySummary = counts;
         }
         QCOMPARE(GroupedCards::formatCounts(group), expected);
     }
@@ -106,10 +107,11 @@ private Q_SLOTS:
 
     void countChipReadsTheExpectedCount() {
         GroupedItem history = post({download(1)});
-        history.historySummary = DownloadHistoryEntrySummary{};
-        history.historySummary->outputCount = 30;
-        history.historySummary->memberCount = 30;
-        history.historySummary->completedCount = 30;
+        DownloadHistoryEntrySummary summary;
+        summary.outputCount = 30;
+        summary.memberCount = 30;
+        summary.completedCount = 30;
+        history.historySummary = summary;
         QCOMPARE(history.expectedCount(), 30);
         QVERIFY(GroupedCards::usesNeutralDepth(history));
         const GroupedItem single = post({download(1)});

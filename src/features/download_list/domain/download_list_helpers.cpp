@@ -281,25 +281,34 @@ std::optional<QString> effectiveThumbnail(const DownloadEntity& d) {
     return trimmedNonEmpty(d.thumbnail);
 }
 
+std::vector<const DownloadEntity*> inPlaylistOrder(const QList<DownloadEntity>& downloads) {
+    // Records are large and a group can hold thousands: pointers are sorted, not copies.
+    std::vector<const DownloadEntity*> ordered;
+    ordered.reserve(size_t(downloads.size()));
+    for (const DownloadEntity& d : downloads)
+        ordered.push_back(&d);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const DownloadEntity* a, const DownloadEntity* b) {
+        const qint64 ia = a->playlistIndex.value_or(2147483647);
+        const qint64 ib = b->playlistIndex.value_or(2147483647);
+        return ia != ib ? ia < ib : a->id < b->id;
+    });
+    return ordered;
+}
+
 std::optional<QString> playlistRepresentativeThumbnail(const QList<DownloadEntity>& downloads,
                                                        const std::optional<QString>& fallbackUrl, bool preferLocal) {
-    QList<DownloadEntity> ordered = downloads;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const DownloadEntity& a, const DownloadEntity& b) {
-        const qint64 ia = a.playlistIndex.value_or(2147483647);
-        const qint64 ib = b.playlistIndex.value_or(2147483647);
-        return ia != ib ? ia < ib : a.id < b.id;
-    });
+    const std::vector<const DownloadEntity*> ordered = inPlaylistOrder(downloads);
     const auto thumbnailOf = [preferLocal](const DownloadEntity& d) {
         return trimmedNonEmpty(preferLocal ? d.preferredThumbnail() : d.thumbnail);
     };
-    if (ordered.isEmpty())
+    if (ordered.empty())
         return trimmedNonEmpty(fallbackUrl);
-    if (const auto first = thumbnailOf(ordered.first()))
+    if (const auto first = thumbnailOf(*ordered.front()))
         return first;
     if (const auto fallback = trimmedNonEmpty(fallbackUrl))
         return fallback;
-    for (qsizetype i = 1; i < ordered.size(); ++i) {
-        if (const auto thumbnail = thumbnailOf(ordered[i]))
+    for (size_t i = 1; i < ordered.size(); ++i) {
+        if (const auto thumbnail = thumbnailOf(*ordered[i]))
             return thumbnail;
     }
     return std::nullopt;

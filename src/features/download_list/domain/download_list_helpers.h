@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace korvel {
 
@@ -57,6 +58,9 @@ QString extractionSourceLabel(const QString& url);
 QString extractionDisplayUrl(const QString& url);
 
 std::optional<QString> effectiveThumbnail(const DownloadEntity& download);
+// The downloads by playlist index, those without one last, ties by id: the
+// records themselves stay where they are.
+std::vector<const DownloadEntity*> inPlaylistOrder(const QList<DownloadEntity>& downloads);
 std::optional<QString> playlistRepresentativeThumbnail(const QList<DownloadEntity>& downloads,
                                                        const std::optional<QString>& fallbackUrl = std::nullopt,
                                                        bool preferLocal = true);

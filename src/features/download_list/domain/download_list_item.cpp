@@ -147,7 +147,7 @@ QString identity(const DownloadListItem& item) {
         QString operator()(const PlaylistSessionItem& i) const { return groupIdentity(i.kind(), i.groupId()); }
         QString operator()(const ExtractionProvisionalItem& i) const { return QStringLiteral("extraction_") + i.url; }
         QString operator()(const PlaylistExecutionListItem& i) const {
-            return QStringLiteral("execution_") + i.session.id;
+            return QStringLiteral("execution_") + i.session->id;
         }
     };
     return std::visit(Visitor{}, item);

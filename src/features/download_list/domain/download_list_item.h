@@ -33,8 +33,8 @@ struct GroupedItem {
     std::optional<QString> title;
     QString groupId;
     GroupedItemKind kind = GroupedItemKind::ytSourcePlaylist;
-    std::optional<PlaylistSession> session;
-    std::optional<DownloadHistoryEntrySummary> historySummary;
+    SharedOptional<PlaylistSession> session;
+    SharedOptional<DownloadHistoryEntrySummary> historySummary;
     SharedOptional<DownloadHistoryEntry> historyEntry;
 
     bool operator==(const GroupedItem&) const = default;
@@ -72,9 +72,9 @@ struct ExtractionProvisionalItem {
 
 // One durable playlist, channel or source execution.
 struct PlaylistExecutionListItem {
-    PlaylistExecutionSession session;
+    SharedRecord<PlaylistExecutionSession> session;
     QList<DownloadEntity> downloads;
-    std::optional<PlaylistExecutionHistorySummary> summary;
+    SharedOptional<PlaylistExecutionHistorySummary> summary;
     bool operator==(const PlaylistExecutionListItem&) const = default;
 };
 

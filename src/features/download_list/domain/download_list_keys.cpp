@@ -34,7 +34,7 @@ DownloadListKeyDecision decide(DownloadListKey key, const QList<DownloadListItem
     if (key == DownloadListKey::enter) {
         if (const auto* execution = std::get_if<PlaylistExecutionListItem>(&item); execution && opensExecutions) {
             decision.kind = Kind::openExecution;
-            decision.key = execution->session.id;
+            decision.key = execution->session->id;
             return decision;
         }
         if (const auto playlist = DownloadListItems::playlistKey(item); playlist && opensPlaylists) {

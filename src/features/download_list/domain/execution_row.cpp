@@ -112,7 +112,7 @@ bool canPlay(const QList<DownloadEntity>& downloads) {
 
 bool canOpenFolder(const PlaylistExecutionListItem& item) {
     return !item.downloads.isEmpty() ||
-           !item.session.resolvedCollectionPath.value_or(QString()).trimmed().isEmpty();
+           !item.session->resolvedCollectionPath.value_or(QString()).trimmed().isEmpty();
 }
 
 ExecutionCounts countsOf(const PlaylistExecutionListItem& item) {
@@ -127,7 +127,7 @@ ExecutionCounts countsOf(const PlaylistExecutionListItem& item) {
     return counts;
 }
 
-LiveExecutionIcon liveIcon(const std::optional<PlaylistExecutionHistorySummary>& summary) {
+LiveExecutionIcon liveIcon(const SharedOptional<PlaylistExecutionHistorySummary>& summary) {
     if (!summary)
         return LiveExecutionIcon::downloading;
     if (summary->recoveringCount > 0)
@@ -144,7 +144,7 @@ LiveExecutionIcon liveIcon(const std::optional<PlaylistExecutionHistorySummary>&
 } // namespace
 
 QString statusText(const PlaylistExecutionSession& session, const ExecutionCounts& counts,
-                   const std::optional<PlaylistExecutionHistorySummary>& summary) {
+                   const SharedOptional<PlaylistExecutionHistorySummary>& summary) {
     if (const auto failure = session.controlFailure())
         return partialFailureText(*failure);
     if (!isTerminal(session.state) && session.controlIntent == PlaylistExecutionControlIntent::pause)
@@ -225,15 +225,15 @@ PlaylistExecutionRowValues playlistExecutionRow(const PlaylistExecutionListItem&
 SourceExecutionItemRowValues
 sourceExecutionItemRow(const PlaylistExecutionListItem& item, bool canRetryExecution,
                        const std::function<QString(const QDateTime&)>& formatDateTime) {
-    const SourceExecutionItemView view{item.session, item.summary};
-    const bool awaitingChoice = item.session.state == PlaylistExecutionState::awaitingChoice;
+    const SourceExecutionItemView view{item.session, item.summary.toOptional()};
+    const bool awaitingChoice = item.session->state == PlaylistExecutionState::awaitingChoice;
     SourceExecutionItemRowValues row;
     row.title = view.title();
     row.platform = view.platform();
     row.sourceUrl = view.sourceUrl();
     row.thumbnail = view.thumbnail();
     row.favicon = DownloadListHelpers::sourceFaviconUri(row.sourceUrl);
-    if (const auto failure = item.session.controlFailure()) {
+    if (const auto failure = item.session->controlFailure()) {
         row.statusLabel = partialFailureText(*failure);
     } else {
         const TranslatedLabel label = view.statusLabel();

@@ -20,7 +20,7 @@ struct ExecutionCounts {
 
 // The status line of an execution's list row.
 QString statusText(const PlaylistExecutionSession& session, const ExecutionCounts& counts,
-                   const std::optional<PlaylistExecutionHistorySummary>& summary);
+                   const SharedOptional<PlaylistExecutionHistorySummary>& summary);
 // "N videos", or audio files or images when every download is one.
 QString mediaLabel(const QList<DownloadEntity>& downloads, qint64 count);
 

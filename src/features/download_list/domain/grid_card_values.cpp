@@ -191,7 +191,7 @@ void describeSingleVideo(const GroupGridInput& input, GroupGridValues& v) {
     parts << AppLocalizations::tr(QStringLiteral("navigation.video"));
     v.metadata = parts.join(kDot);
     v.statusText = row.statusLabel;
-    v.statusIsError = SourceExecutionItemView{*input.execution, input.executionSummary}.isFailure();
+    v.statusIsError = SourceExecutionItemView{*input.execution, input.executionSummary.toOptional()}.isFailure();
 }
 
 } // namespace

@@ -31,7 +31,7 @@ struct GroupGridInput {
     const GroupedItem* group = nullptr;
     const PlaylistExecutionSession* execution = nullptr;
     QList<DownloadEntity> downloads;
-    std::optional<PlaylistExecutionHistorySummary> executionSummary;
+    SharedOptional<PlaylistExecutionHistorySummary> executionSummary;
 };
 
 struct GroupGridValues {

@@ -85,7 +85,7 @@ QList<DownloadMenuEntry> groupMenu(const GroupedItem& group, int failedCount, bo
 }
 
 bool canRetryExecution(const PlaylistExecutionSession& execution, int failedCount,
-                       const std::optional<PlaylistExecutionHistorySummary>& summary) {
+                       const SharedOptional<PlaylistExecutionHistorySummary>& summary) {
     return execution.shouldOfferRetry(failedCount >= 1 || (summary && summary->missedCount > 0));
 }
 

@@ -43,7 +43,7 @@ struct ExecutionMenuFacts {
 };
 // Retry is offered by the execution's own rule, forced by failed or missed items.
 bool canRetryExecution(const PlaylistExecutionSession& execution, int failedCount,
-                       const std::optional<PlaylistExecutionHistorySummary>& summary);
+                       const SharedOptional<PlaylistExecutionHistorySummary>& summary);
 QList<DownloadMenuEntry> executionMenu(const PlaylistExecutionSession& execution,
                                        const ExecutionMenuFacts& facts);
 

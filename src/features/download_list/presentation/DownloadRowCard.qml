@@ -77,7 +77,6 @@ Rectangle {
     objectName: "download_row_surface_" + downloadId
     implicitHeight: Math.max(rowMinHeight, column.implicitHeight + 16)
     radius: cornerRadius
-    clip: true
     opacity: rowOpacity
     color: selected || focused ? Theme.roles.selectedBackground
          : rowBackground.a > 0 ? rowBackground

@@ -21,7 +21,6 @@ Item {
     required property real cornerRadius
     signal open()
 
-    clip: true
 
     Rectangle {
         anchors.fill: parent

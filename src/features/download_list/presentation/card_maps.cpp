@@ -7,7 +7,6 @@
 
 #include <QSet>
 #include <algorithm>
-#include <climits>
 
 namespace korvel::CardMaps {
 
@@ -77,15 +76,9 @@ QStringList executionThumbnails(const PlaylistExecutionListItem& item, bool unkn
     add(DownloadListHelpers::playlistRepresentativeThumbnail(
         item.downloads, item.summary ? item.summary->firstThumbnail : std::nullopt));
     if (!unknownPlatform)
-        add(item.session.thumbnail);
-    QList<DownloadEntity> ordered = item.downloads;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const DownloadEntity& a, const DownloadEntity& b) {
-        const qint64 ia = a.playlistIndex.value_or(INT_MAX);
-        const qint64 ib = b.playlistIndex.value_or(INT_MAX);
-        return ia != ib ? ia < ib : a.id < b.id;
-    });
-    for (const DownloadEntity& d : ordered)
-        add(d.thumbnail);
+        add(item.session->thumbnail);
+    for (const DownloadEntity* d : DownloadListHelpers::inPlaylistOrder(item.downloads))
+        add(d->thumbnail);
     return addresses;
 }
 
@@ -220,17 +213,17 @@ QVariantMap group(const GroupedItem& g, bool anyFileMissing, const Context& cont
 
 QVariantMap execution(const PlaylistExecutionListItem& item, const Context& context) {
     const auto row = ExecutionRows::playlistExecutionRow(item);
-    QVariantMap map{{QStringLiteral("executionId"), item.session.id},
-                    {QStringLiteral("title"), item.session.title},
+    QVariantMap map{{QStringLiteral("executionId"), item.session->id},
+                    {QStringLiteral("title"), item.session->title},
                     {QStringLiteral("statusText"), row.statusText},
                     {QStringLiteral("mediaLabel"), row.mediaLabel},
                     {QStringLiteral("sourceName"), row.sourceName},
                     {QStringLiteral("favicon"), text(row.favicon)},
-                    {QStringLiteral("platform"), item.session.sourcePlatform},
+                    {QStringLiteral("platform"), item.session->sourcePlatform},
                     {QStringLiteral("canRetry"), row.canRetry},
                     {QStringLiteral("thumbnails"), executionThumbnails(item, row.unknownPlatform)},
-                    {QStringLiteral("itemRow"), item.session.projectsAsHistoryItem()}};
-    if (item.session.projectsAsHistoryItem()) {
+                    {QStringLiteral("itemRow"), item.session->projectsAsHistoryItem()}};
+    if (item.session->projectsAsHistoryItem()) {
         const auto one = ExecutionRows::sourceExecutionItemRow(item, true, context.formatDateTime);
         map.insert({{QStringLiteral("title"), one.title},
                     {QStringLiteral("platform"), one.platform},
@@ -251,7 +244,7 @@ QVariantMap execution(const PlaylistExecutionListItem& item, const Context& cont
                                           {{QStringLiteral("platform"),
                                             DownloadListHelpers::extractionSourceLabel(one.sourceUrl)}})}});
     }
-    addGrid(map, {nullptr, &item.session, item.downloads, item.summary});
+    addGrid(map, {nullptr, &*item.session, item.downloads, item.summary});
     return map;
 }
 

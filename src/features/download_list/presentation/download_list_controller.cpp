@@ -271,8 +271,8 @@ const PlaylistExecutionListItem* DownloadListController::executionById(const QSt
 
 bool DownloadListController::offersSignInFor(const QString& executionId) const {
     const auto* execution = executionById(executionId);
-    return execution && execution->session.projectsAsHistoryItem() &&
-           SourceExecutionItemView{execution->session, execution->summary}.signInResolvesFailure();
+    return execution && execution->session->projectsAsHistoryItem() &&
+           SourceExecutionItemView{execution->session, execution->summary.toOptional()}.signInResolvesFailure();
 }
 
 QCoro::Task<> DownloadListController::retryExecution(QPointer<QObject> view, QString executionId) {
@@ -284,7 +284,7 @@ QCoro::Task<> DownloadListController::retryExecution(QPointer<QObject> view, QSt
 
 void DownloadListController::openExecutionAt(int row) {
     if (const auto* execution = executionAt(row); execution && m_opensExecutions)
-        Q_EMIT openExecutionRequested(execution->session.id);
+        Q_EMIT openExecutionRequested(execution->session->id);
 }
 
 void DownloadListController::openGroup(int row, QObject* view) {
@@ -374,8 +374,8 @@ QVariantList DownloadListController::cardMenu(int row, bool grid) const {
             return d.status == DownloadStatus::completed && PlaybackQueueNotifier::isPlayable(d);
         });
         facts.hasFolder = !execution->downloads.isEmpty() ||
-                          !execution->session.resolvedCollectionPath.value_or(QString()).trimmed().isEmpty();
-        facts.single = execution->session.projectsAsHistoryItem();
+                          !execution->session->resolvedCollectionPath.value_or(QString()).trimmed().isEmpty();
+        facts.single = execution->session->projectsAsHistoryItem();
         return CardMaps::menu(GroupGridMenus::executionMenu(execution->session, facts));
     }
     const auto group = groupAt(row);
@@ -397,7 +397,7 @@ void DownloadListController::runCardMenuEntry(int row, const QString& name, bool
     if (const auto* execution = executionAt(row)) {
         // A retry of a failure that signing in resolves signs in first.
         const bool signIn =
-            name == QLatin1String("retryFailed") && m_deps.signIn && offersSignInFor(execution->session.id);
+            name == QLatin1String("retryFailed") && m_deps.signIn && offersSignInFor(execution->session->id);
         signIn ? signInAndRetry(row, view) : executionAction(row, name, view);
         return;
     }
@@ -430,8 +430,8 @@ void DownloadListController::signInAndRetry(int row, QObject* view) {
     const auto* execution = executionAt(row);
     if (!execution || !m_deps.signIn)
         return;
-    const QString url = SourceExecutionItemView{execution->session, execution->summary}.sourceUrl();
-    detach(m_deps.signIn->signInAndRetry(view, execution->session.id, url), this);
+    const QString url = SourceExecutionItemView{execution->session, execution->summary.toOptional()}.sourceUrl();
+    detach(m_deps.signIn->signInAndRetry(view, execution->session->id, url), this);
 }
 
 } // namespace korvel

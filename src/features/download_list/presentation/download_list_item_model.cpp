@@ -175,7 +175,7 @@ void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, con
     m_waitingForSlot = waitingForSlotIds;
     m_fileMissing = fileMissingIds;
     DownloadListAssembler::Assembled assembled = m_assembler.assemble(input);
-    apply(std::move(assembled.items), assembled.identities, flagsMoved);
+    apply(std::move(assembled.items), std::move(assembled.identities), flagsMoved);
 }
 
 void DownloadListItemModel::setSignInSuppressed(const QSet<qint64>& ids) {
@@ -201,7 +201,7 @@ void DownloadListItemModel::setDark(bool dark) {
 }
 
 QString DownloadListItemModel::identityAt(int row) const {
-    return row >= 0 && row < m_rows.size() ? m_rows[row]->identity : QString();
+    return row >= 0 && row < m_identities.size() ? m_identities[row] : QString();
 }
 
 std::optional<DownloadEntity> DownloadListItemModel::downloadAt(int row) const {
@@ -336,8 +336,8 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         row.stacked = true;
         row.card = CardMaps::execution(*execution, cards);
         row.view.title = trimmedOr(execution->summary ? execution->summary->firstTitle : std::nullopt,
-                                   execution->session.title);
-        row.view.thumbnail = execution->session.thumbnail;
+                                   execution->session->title);
+        row.view.thumbnail = execution->session->thumbnail;
         row.view.fileIcon = QStringLiteral("playlist_play");
         row.view.progress = aggregateDeterminateProgress(execution->downloads);
         row.view.showsProgress = row.view.progress.has_value();
@@ -421,7 +421,7 @@ QList<int> DownloadListItemModel::keptOrder(const QList<QString>& identities) co
         for (qsizetype i = 0; i < identities.size() && unique; ++i) {
             while (next < m_rows.size() && kept[next] >= 0)
                 ++next;
-            if (next < m_rows.size() && identityTextsEqual(m_rows[next]->identity, identities[i])) {
+            if (next < m_rows.size() && identityTextsEqual(m_identities[next], identities[i])) {
                 kept[next++] = int(i);
                 continue;
             }
@@ -433,7 +433,7 @@ QList<int> DownloadListItemModel::keptOrder(const QList<QString>& identities) co
             // Either the rows up to it went, or it moved up alone: then the
             // next identity is the row the walk stands at.
             const bool movedUp = i + 1 < identities.size() && next < m_rows.size() &&
-                                 identityTextsEqual(m_rows[next]->identity, identities[i + 1]);
+                                 identityTextsEqual(m_identities[next], identities[i + 1]);
             if (row->at >= next && !movedUp)
                 next = row->at + 1;
         }
@@ -445,20 +445,16 @@ QList<int> DownloadListItemModel::keptOrder(const QList<QString>& identities) co
     places.reserve(identities.size());
     for (int i = 0; i < identities.size(); ++i)
         places.insert(identities[i], i);
-    for (int i = 0; i < m_rows.size(); ++i)
-        kept[i] = places.value(m_rows[i]->identity, -1);
+    for (int i = 0; i < m_identities.size(); ++i)
+        kept[i] = places.value(m_identities[i], -1);
     return kept;
 }
 
 void DownloadListItemModel::redrawAll() {
-    QList<QString> identities;
-    identities.reserve(m_rows.size());
-    for (const RowPointer& row : std::as_const(m_rows))
-        identities.append(row->identity);
-    apply(m_items, identities, true);
+    apply(m_items, m_identities, true);
 }
 
-void DownloadListItemModel::apply(QList<DownloadListItem> newItems, const QList<QString>& identities, bool redraw) {
+void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QString> identities, bool redraw) {
     // Read only: the model's items share this list once it is applied.
     const QList<DownloadListItem>& items = newItems;
     const int before = int(m_rows.size());
@@ -520,6 +516,11 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, const QList<
     // place. The new items become the model's as a whole (a shared copy),
     // and the kept ones are compared with the items they had.
     const QList<DownloadListItem> kept = std::exchange(m_items, items);
+    const QList<QString> shownIdentities = std::exchange(m_identities, identities);
+    // The identity the row at `i` had, while it is a kept row.
+    const auto shownIdentity = [&](int i, int inserted) -> const QString& {
+        return shownIdentities[itemOf[size_t(i - inserted)]];
+    };
     int inserted = 0;
     int changedFirst = -1;
     const auto flushChanged = [&](int last) {
@@ -529,7 +530,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, const QList<
     };
     for (int i = 0; i < items.size();) {
         const QString& identity = identities[i];
-        if (i < m_rows.size() && identityTextsEqual(m_rows[i]->identity, identity)) {
+        if (i < m_rows.size() && identityTextsEqual(shownIdentity(i, inserted), identity)) {
             // An unchanged item draws the same row, unless the theme or a flag moved.
             if (!(items[i] == kept[itemOf[size_t(i - inserted)]]) || redraw) {
                 Row row = rowFor(items[i], identity);
@@ -549,7 +550,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, const QList<
         flushChanged(i - 1);
         // Every item up to the next kept row is new.
         const bool hasNextKept = i < m_rows.size();
-        const QString nextKept = hasNextKept ? m_rows[i]->identity : QString();
+        const QString nextKept = hasNextKept ? shownIdentity(i, inserted) : QString();
         int last = i;
         while (last + 1 < items.size() && (!hasNextKept || !identityTextsEqual(identities[last + 1], nextKept)))
             ++last;

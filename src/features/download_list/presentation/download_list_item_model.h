@@ -148,8 +148,9 @@ private:
     };
 
     static void addLive(Row& row, const DownloadEntity& download);
-    // `identities` holds each item's identity.
-    void apply(QList<DownloadListItem> items, const QList<QString>& identities, bool redraw = false);
+    // `identities` holds each item's identity; taken by value, as a redraw
+    // hands in the model's own list.
+    void apply(QList<DownloadListItem> items, QList<QString> identities, bool redraw = false);
     void redrawAll();
     Row rowFor(const DownloadListItem& item, const QString& identity) const;
     static bool sameRow(const Row& a, const Row& b);
@@ -181,6 +182,9 @@ private:
     // top moves pointers, not thousands of rows.
     using RowPointer = std::shared_ptr<Row>;
     QList<RowPointer> m_rows;
+    // Each row's identity, in row order: an update walks these and reaches
+    // only the rows that change.
+    QList<QString> m_identities;
     // Kept as rows come and go, so an update with a few new rows looks a
     // few identities up, not every one.
     QHash<QString, Row*> m_rowByIdentity;

@@ -118,8 +118,8 @@ bool isControlledExecutionAction(PlaylistExecutionAction action) {
 GroupedItem ExecutionActions::asGroup(const PlaylistExecutionListItem& execution) {
     GroupedItem group;
     group.kind = GroupedItemKind::userPlaylist; // members by id
-    group.groupId = execution.session.downloadGroupId();
-    group.title = execution.session.title;
+    group.groupId = execution.session->downloadGroupId();
+    group.title = execution.session->title;
     group.downloads = execution.downloads;
     return group;
 }
@@ -127,15 +127,15 @@ GroupedItem ExecutionActions::asGroup(const PlaylistExecutionListItem& execution
 QCoro::Task<> ExecutionActions::run(View view, PlaylistExecutionListItem execution, PlaylistExecutionAction action) {
     using A = PlaylistExecutionAction;
     GroupCommands& groups = *m_deps.groups;
-    const QString url = SourceExecutionItemView{execution.session, execution.summary}.sourceUrl().trimmed();
+    const QString url = SourceExecutionItemView{execution.session, execution.summary.toOptional()}.sourceUrl().trimmed();
     if (m_deps.control && isControlledExecutionAction(action))
         return controlExecution(*m_deps.control, Steering(m_deps.steering), std::shared_ptr<GroupCommands>(m_deps.groups),
-                                view, execution.session.id, asGroup(execution), action);
+                                view, execution.session->id, asGroup(execution), action);
     switch (action) {
     case A::pause:
     case A::resume:
     case A::cancel: return steerExecution(Steering(m_deps.steering), std::shared_ptr<GroupCommands>(m_deps.groups), view,
-                              execution.session.id, asGroup(execution), action);
+                              execution.session->id, asGroup(execution), action);
     case A::retryFailed: return groups.retryFailed(view, asGroup(execution), GroupCommands::RetryReport::refusalsOnly);
     case A::play:
         if (!view || std::none_of(execution.downloads.cbegin(), execution.downloads.cend(), &PlaybackQueueNotifier::isPlayable))
@@ -160,10 +160,10 @@ QCoro::Task<> ExecutionActions::run(View view, PlaylistExecutionListItem executi
         m_deps.commands->copyLink(view, url);
         break;
     case A::openInBrowser: return m_deps.commands->openWebAddress(view, url);
-    case A::removeRecord: return removeRecordOf(m_deps.removeRecord, m_deps.feedback, view, execution.session.id);
+    case A::removeRecord: return removeRecordOf(m_deps.removeRecord, m_deps.feedback, view, execution.session->id);
     case A::deleteFilesAndRecord: {
         const auto remove = [remove = m_deps.removeRecord, feedback = m_deps.feedback, view,
-                             id = execution.session.id](QSet<qint64>) { return removeRecordOf(remove, feedback, view, id); };
+                             id = execution.session->id](QSet<qint64>) { return removeRecordOf(remove, feedback, view, id); };
         return groups.deleteAll(view, asGroup(execution), remove);
     }
     }
