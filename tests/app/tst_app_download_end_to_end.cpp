@@ -6,6 +6,8 @@
 #include "core/providers/provider_container.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/url_intake_providers.h"
 #include "app_fixture.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
@@ -88,6 +90,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(notifier->startupRecovered(), 30000);
         QQuickItem* field = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((field = findItem(window, QStringLiteral("home-url-field"))) != nullptr, 30000);
+        // While the home screen lives, a YouTube playlist opens the playlist
+        // sheet, whose submission its execution runner accepts.
+        QVERIFY(startup.container()->readShared(homeDownloadControllerProvider)->services().acceptPlaylistExecution);
         field->forceActiveFocus();
         QTRY_VERIFY(field->hasActiveFocus());
         const QString url = m_server.baseUrl() + QStringLiteral("/clip.mp4");

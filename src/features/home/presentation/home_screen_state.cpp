@@ -224,6 +224,12 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
         return self->m_executionControl->heroChoice->chooseHeroDownloadOptions(std::move(executionId));
     };
     m_executionRunner = std::make_unique<HomeExecutionRunner>(std::move(runner));
+    m_controller->setAcceptPlaylistExecution(
+        [accepting = QPointer<HomeExecutionRunner>(m_executionRunner.get())](PlaylistExecutionSubmission submission) {
+            if (!accepting)
+                return []() -> QCoro::Task<bool> { co_return false; }();
+            return accepting->acceptPlaylistExecution(std::move(submission));
+        });
 
     HomeManagerModel::Sources sources;
     sources.downloads = m_downloads;
@@ -500,6 +506,7 @@ void HomeScreenState::downloadClipboardHistoryItems(const QList<VideoInfo>& entr
 
 HomeScreenState::~HomeScreenState()
 {
+    m_controller->setAcceptPlaylistExecution({});
     m_executionControl->control->dispose();
 }
 

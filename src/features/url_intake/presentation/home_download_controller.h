@@ -68,6 +68,11 @@ public:
     // The neighbours' services the flows run over, for the capture popup's
     // background start, which extracts and starts the same way.
     const HomeDownloadServices& services() const { return m_services; }
+    // The home screen's execution runner accepts playlist submissions while
+    // the screen lives; an empty function extracts playlists like single media.
+    void setAcceptPlaylistExecution(std::function<QCoro::Task<bool>(PlaylistExecutionSubmission)> accept) {
+        m_services.acceptPlaylistExecution = std::move(accept);
+    }
 
     // The URL field.
     QString urlText() const { return m_urlText; }
