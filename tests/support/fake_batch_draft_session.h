@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/async/copied.h"
 #include "features/url_intake/domain/batch_draft_session.h"
 
 #include <QPromise>
@@ -86,9 +87,7 @@ public:
         for (auto& entry : self->current.entries) {
             if (auto* source = std::get_if<BatchSourceEntry>(&entry); source && source->id == entryId) {
                 source->needsSelection = false;
-                // A copy: the task's promise moves what it returns.
-                BatchSourceEntry loaded = *source;
-                co_return loaded;
+                co_return copied(*source);
             }
         }
         throw std::runtime_error("batch_source_selection_stale");

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/media/playback_preferences.h"
+#include "core/utils/async/copied.h"
 #include "core/utils/json.h"
 #include "core/utils/process/latch.h"
 #include "core/utils/process/process_helper.h"
@@ -119,7 +120,7 @@ QCoro::Task<DevicePlaybackSupport> DevicePlayback::refresh(std::optional<QString
     if (m_inFlight) {
         std::shared_ptr<Latch> running = m_inFlight;
         co_await running->wait();
-        co_return m_current;
+        co_return copied(m_current);
     }
     auto latch = std::make_shared<Latch>();
     m_inFlight = latch;
@@ -134,11 +135,11 @@ QCoro::Task<DevicePlaybackSupport> DevicePlayback::refreshNow(std::optional<QStr
     if (m_keepDeviceCodecOff) {
         m_current = {};
         m_measured = false;
-        co_return m_current;
+        co_return copied(m_current);
     }
     if (ffmpegPath && !ffmpegPath->isEmpty())
         co_await measure(*ffmpegPath);
-    co_return m_current;
+    co_return copied(m_current);
 }
 
 void DevicePlayback::loadSwitch() {

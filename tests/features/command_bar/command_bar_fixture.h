@@ -4,13 +4,14 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_files.h"
 #include "core/l10n/translation_service.h"
+#include "core/utils/async/copied.h"
+#include "fake_intake.h"
 #include "features/command_bar/domain/command_bar_intake.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/settings/data/settings_fixture.h"
 #include "features/settings/data/settings_repository_impl.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
-#include "fake_intake.h"
 #include "support/manual_clock.h"
 #include "support/quick_scene.h"
 #include "support/task_wait.h"
@@ -120,9 +121,7 @@ struct CommandBarFixture {
             QFuture<void> released = holdChooser->future();
             co_await released;
         }
-        // A copy: the task's promise moves what it returns.
-        std::optional<QString> answer = nextFolder;
-        co_return answer;
+        co_return copied(nextFolder);
     }
     QCoro::Task<bool> answerWritable() { co_return writable; }
 

@@ -1,4 +1,5 @@
 #include "command_bar_fixture.h"
+#include "core/utils/async/copied.h"
 #include "features/command_bar/presentation/mixed_batch_import_dialog_model.h"
 #include "support/fake_batch_draft_session.h"
 #include "support/test_registry.h"
@@ -76,9 +77,7 @@ struct MixedDialogWorld {
             ++drafts;
             if (draftFails)
                 throw std::runtime_error("probe adapters unavailable");
-            // A copy: the task's promise moves what it returns.
-            std::shared_ptr<BatchDraftSessionController> made = draft;
-            co_return made;
+            co_return copied(draft);
         };
         d.libraryDestination = [this]() -> QCoro::Task<QString> {
             if (libraryFails)

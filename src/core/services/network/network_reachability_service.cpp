@@ -2,6 +2,8 @@
 
 #include "core/services/network/platform_network_monitor.h"
 #include "core/services/work_admission/active_work_activity.h"
+#include "core/utils/async/copied.h"
+#include "core/utils/async/detach.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -9,7 +11,6 @@
 #include <QPointer>
 #include <QUrlQuery>
 #include <qcorosignal.h>
-#include "core/utils/async/detach.h"
 
 namespace korvel {
 
@@ -91,7 +92,7 @@ NetworkReachabilityService::NetworkReachabilityService(std::shared_ptr<PlatformN
 QCoro::Task<bool> NetworkReachabilityService::isInternetReachable()
 {
     if (m_lastResult && m_elapsed->elapsed() - m_lastResult->first < kResultReuse)
-        co_return m_lastResult->second;
+        co_return copied(m_lastResult->second);
     QPointer<NetworkReachabilityService> self(this);
     auto running = m_inFlight.run([self]() -> QCoro::Task<bool> {
         if (!self)

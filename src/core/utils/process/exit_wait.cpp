@@ -1,5 +1,7 @@
 #include "core/utils/process/exit_wait.h"
 
+#include "core/utils/async/copied.h"
+
 #include <QProcess>
 #include <qcorosignal.h>
 
@@ -19,7 +21,7 @@ ExitWait::ExitWait(QProcess& process, std::chrono::milliseconds wait) {
 QCoro::Task<bool> ExitWait::ended() {
     if (!m_ended)
         co_await qCoro(this, &ExitWait::settled);
-    co_return *m_ended;
+    co_return copied(*m_ended);
 }
 
 void ExitWait::settle(bool ended) {

@@ -1,5 +1,6 @@
 #include "core/utils/process/process_run.h"
 
+#include "core/utils/async/copied.h"
 #include "core/utils/process/process_cancellation.h"
 
 #include <qcorosignal.h>
@@ -40,7 +41,7 @@ ProcessRun::ProcessRun(QProcess* process, Options options)
 QCoro::Task<ProcessRun::Outcome> ProcessRun::outcome() {
     if (m_outcome == Outcome::undecided)
         co_await qCoro(this, &ProcessRun::decided);
-    co_return m_outcome;
+    co_return copied(m_outcome);
 }
 
 QString ProcessRun::stdoutText() const {

@@ -1,5 +1,7 @@
 #include "features/capture/domain/capture_admission.h"
 
+#include "core/utils/async/copied.h"
+
 #include <QCoroSignal>
 #include <QPointer>
 
@@ -45,7 +47,7 @@ QCoro::Task<bool> CaptureAdmission::run(Action action, std::shared_ptr<TimerSour
         if (!self)
             co_return false;
     }
-    co_return *m_value;
+    co_return copied(*m_value);
 }
 
 } // namespace korvel

@@ -520,7 +520,8 @@ AdvancedDefaultsModel::show(QPointer<QObject> context, std::shared_ptr<ActivePre
         new AdvancedDefaultsModel(controller, std::move(settings), ffmpegAvailable, desktopLocation(), {},
                                   std::move(pickFolder)));
     model->setContext(context);
-    co_await runDialog(context, QStringLiteral("AdvancedDefaultsDialog.qml"), model.get());
+    auto showing = runDialog(context, QStringLiteral("AdvancedDefaultsDialog.qml"), model.get());
+    co_await std::move(showing);
     if (!model->committed())
         co_return std::nullopt;
     co_return model->current();

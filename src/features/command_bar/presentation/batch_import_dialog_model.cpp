@@ -150,7 +150,8 @@ QCoro::Task<std::optional<QStringList>> BatchImportDialogModel::show(QPointer<QO
 {
     DialogModelPtr<BatchImportDialogModel> model(new BatchImportDialogModel(
         std::move(intake), std::move(settings), std::move(initialText), std::move(onTextChanged)));
-    co_await runDialog(context, QStringLiteral("BatchUrlImportDialog.qml"), model.get());
+    auto showing = runDialog(context, QStringLiteral("BatchUrlImportDialog.qml"), model.get());
+    co_await std::move(showing);
     co_return model->urls();
 }
 

@@ -24,7 +24,8 @@ QCoro::Task<std::optional<MissingSaveFolderChoice>> showMissingSaveFolderDialog(
     DialogModelPtr<ChoiceDialogModel> model(new ChoiceDialogModel(
         appText(QStringLiteral("saveFolderRecovery.title")), appText(QStringLiteral("saveFolderRecovery.message")),
         path));
-    co_await runDialog(context, QStringLiteral("MissingSaveFolderDialog.qml"), model.get());
+    auto showing = runDialog(context, QStringLiteral("MissingSaveFolderDialog.qml"), model.get());
+    co_await std::move(showing);
     const std::optional<QString> answer = model->answer();
     if (!answer)
         co_return std::nullopt;
@@ -54,7 +55,8 @@ QCoro::Task<std::optional<bool>> askDeleteFiles(QPointer<QObject> context, QStri
     QVariantMap labels;
     labels.insert(QStringLiteral("keepLabel"), keepLabel);
     labels.insert(QStringLiteral("deleteLabel"), deleteLabel);
-    co_await runDialog(context, QStringLiteral("ClearDownloadsDialog.qml"), model.get(), labels);
+    auto showing = runDialog(context, QStringLiteral("ClearDownloadsDialog.qml"), model.get(), labels);
+    co_await std::move(showing);
     const std::optional<QString> answer = model->answer();
     if (!answer || *answer == QLatin1String("cancel"))
         co_return std::nullopt;

@@ -59,7 +59,8 @@ QCoro::Task<std::optional<QString>> LanguagePickerModel::pick(QPointer<QObject> 
 {
     DialogModelPtr<LanguagePickerModel> model(
         new LanguagePickerModel(std::move(title), languages, std::move(currentCode), std::move(defaultText)));
-    co_await runDialog(context, QStringLiteral("LanguageSearchDialog.qml"), model.get());
+    auto showing = runDialog(context, QStringLiteral("LanguageSearchDialog.qml"), model.get());
+    co_await std::move(showing);
     co_return model->result();
 }
 

@@ -40,7 +40,8 @@ QCoro::Task<std::optional<QString>> askRootQuestion(QPointer<QObject> view, Root
     properties.insert(QStringLiteral("secondaryIcon"), question.secondaryIcon);
     properties.insert(QStringLiteral("primaryLabel"), question.primaryLabel);
     properties.insert(QStringLiteral("closesOnOutsideClick"), question.closesOnOutsideClick);
-    co_await runDialog(view, QStringLiteral("LibraryRootDialog.qml"), model.get(), properties);
+    auto showing = runDialog(view, QStringLiteral("LibraryRootDialog.qml"), model.get(), properties);
+    co_await std::move(showing);
     const std::optional<QString> answer = model->answer();
     co_return answer;
 }

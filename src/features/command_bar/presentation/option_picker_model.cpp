@@ -69,7 +69,8 @@ QCoro::Task<std::optional<QVariant>> OptionPickerModel::pick(QPointer<QObject> c
     DialogModelPtr<OptionPickerModel> model(
         new OptionPickerModel(std::move(title), std::move(options), std::move(selected), qualityStyle, radius));
     const QString file = qualityStyle ? QStringLiteral("QualityPickerDialog.qml") : QStringLiteral("OptionPickerDialog.qml");
-    co_await runDialog(context, file, model.get());
+    auto showing = runDialog(context, file, model.get());
+    co_await std::move(showing);
     co_return model->result();
 }
 

@@ -14,7 +14,8 @@ void RenamePatternDialogModel::accept(const QString& text)
 QCoro::Task<std::optional<QString>> askRenamePattern(QPointer<QObject> context)
 {
     DialogModelPtr<RenamePatternDialogModel> model(new RenamePatternDialogModel);
-    co_await runDialog(context, QStringLiteral("RenamePatternDialog.qml"), model.get());
+    auto showing = runDialog(context, QStringLiteral("RenamePatternDialog.qml"), model.get());
+    co_await std::move(showing);
     const std::optional<QString> pattern = model->pattern();
     co_return pattern;
 }

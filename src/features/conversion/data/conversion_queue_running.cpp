@@ -5,6 +5,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/async/copied.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/process/latch.h"
 #include "features/conversion/data/conversion_repository.h"
@@ -92,12 +93,12 @@ QCoro::Task<bool> ConversionQueueNotifier::repairFfmpeg() {
             m_ffmpegRepair.reset();
             m_ffmpegRepairResult.reset();
         }
-        co_return *result;
+        co_return copied(*result);
     }
     const auto latch = m_ffmpegRepair;
     const auto result = m_ffmpegRepairResult;
     co_await latch->wait();
-    co_return *result;
+    co_return copied(*result);
 }
 
 QCoro::Task<> ConversionQueueNotifier::verifyBinaryAndStart(QString jobId) {

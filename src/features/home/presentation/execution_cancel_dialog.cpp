@@ -50,8 +50,10 @@ QCoro::Task<bool> showPlaylistExecutionCancelConfirmation(QPointer<QObject> cont
                                                           PlaylistExecutionCancelQuestion question, bool posts)
 {
     DialogModelPtr<PlaylistExecutionCancelDialogModel> model(new PlaylistExecutionCancelDialogModel(question, posts));
-    co_await runDialogFrom(context, QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Home/PlaylistExecutionCancelDialog.qml")),
-                           model.get());
+    auto showing = runDialogFrom(
+        context, QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Home/PlaylistExecutionCancelDialog.qml")),
+        model.get());
+    co_await std::move(showing);
     const bool confirmed = model->confirmed();
     co_return confirmed;
 }

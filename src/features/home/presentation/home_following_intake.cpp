@@ -1,8 +1,9 @@
 #include "features/home/presentation/home_following_intake.h"
 
 #include "core/database/app_database.h"
-#include "core/utils/url/url_normalizer.h"
 #include "core/utils/async/await_within.h"
+#include "core/utils/async/copied.h"
+#include "core/utils/url/url_normalizer.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 
@@ -16,7 +17,7 @@ struct HomeFollowingIntake::Completion {
 QCoro::Task<bool> HomeFollowingIntake::outcomeOf(std::shared_ptr<Completion> completion)
 {
     co_await completion->done.wait();
-    co_return completion->started;
+    co_return copied(completion->started);
 }
 
 HomeFollowingIntake::HomeFollowingIntake(std::shared_ptr<HomeDownloadController> controller,

@@ -34,14 +34,17 @@ QCoro::Task<std::optional<QString>> askPlaylistName(QPointer<QObject> context, Q
                                                     QString confirmLabel, QString initialText) {
     DialogModelPtr<PlaylistNameDialogModel> model(
         new PlaylistNameDialogModel(std::move(title), std::move(confirmLabel), std::move(initialText)));
-    co_await runDialogFrom(context, homeDialog(QStringLiteral("PlaylistNameDialog.qml")), model.get());
+    auto showing = runDialogFrom(context, homeDialog(QStringLiteral("PlaylistNameDialog.qml")), model.get());
+    co_await std::move(showing);
     const std::optional<QString> name = model->name();
     co_return name;
 }
 
 QCoro::Task<bool> confirmPlaylistDelete(QPointer<QObject> context, QString playlistTitle) {
     DialogModelPtr<PlaylistDeleteDialogModel> model(new PlaylistDeleteDialogModel(std::move(playlistTitle)));
-    co_await runDialogFrom(context, homeDialog(QStringLiteral("PlaylistDeleteDialog.qml")), model.get());
+    auto showing =
+        runDialogFrom(context, homeDialog(QStringLiteral("PlaylistDeleteDialog.qml")), model.get());
+    co_await std::move(showing);
     const bool confirmed = model->confirmed();
     co_return confirmed;
 }

@@ -127,7 +127,8 @@ QCoro::Task<> runPlaylistGroupDialogModel(DialogModelPtr<PlaylistGroupDialogMode
                                           QVariantMap properties)
 {
     const QUrl source(QStringLiteral("qrc:/qt/qml/Korvel/Home/PlaylistGroupDialog.qml"));
-    co_await runDialogFrom(std::move(view), source, model.get(), std::move(properties));
+    auto showing = runDialogFrom(std::move(view), source, model.get(), std::move(properties));
+    co_await std::move(showing);
 }
 
 } // namespace

@@ -91,9 +91,10 @@ AddDownloadsToPlaylistDialog::show(QPointer<QObject> context, std::shared_ptr<Do
             candidates << row;
     DialogModelPtr<AddDownloadsToPlaylistDialogModel> model(new AddDownloadsToPlaylistDialogModel(
         std::move(repository), std::move(playlistId), std::move(playlistTitle), std::move(candidates)));
-    co_await runDialogFrom(
+    auto showing = runDialogFrom(
         context, QUrl(QStringLiteral("qrc:/qt/qml/Korvel/OptionSheets/AddDownloadsToPlaylistDialog.qml")),
         model.get());
+    co_await std::move(showing);
     const std::optional<qint64> added = model->added();
     co_return added;
 }

@@ -86,9 +86,10 @@ AddToPlaylistDialog::show(QPointer<QObject> context, std::shared_ptr<DownloadRep
     DialogModelPtr<AddToPlaylistDialogModel> model(
         new AddToPlaylistDialogModel(std::move(repository), std::move(downloadIds)));
     detach(model->load(), model.get());
-    co_await runDialogFrom(context,
-                           QUrl(QStringLiteral("qrc:/qt/qml/Korvel/OptionSheets/AddToPlaylistDialog.qml")),
-                           model.get());
+    auto showing = runDialogFrom(
+        context, QUrl(QStringLiteral("qrc:/qt/qml/Korvel/OptionSheets/AddToPlaylistDialog.qml")),
+        model.get());
+    co_await std::move(showing);
     const std::optional<UserPlaylistAddition> result = model->result();
     co_return result;
 }

@@ -686,7 +686,8 @@ QCoro::Task<> runPlaylistExecutionDetailModel(DialogModelPtr<PlaylistExecutionDe
                                               QPointer<QObject> view)
 {
     const QUrl source(QStringLiteral("qrc:/qt/qml/Korvel/Playlists/PlaylistExecutionDetailDialog.qml"));
-    co_await runDialogFrom(std::move(view), source, model.get());
+    auto showing = runDialogFrom(std::move(view), source, model.get());
+    co_await std::move(showing);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/services/secret_storage/credential_store.h"
+#include "core/utils/async/copied.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/json.h"
@@ -82,7 +83,7 @@ bool VaultKeyService::isConfigured() const {
 
 QCoro::Task<bool> VaultKeyService::isPinModeAvailable() {
     if (m_pinModeAvailable)
-        co_return *m_pinModeAvailable;
+        co_return copied(*m_pinModeAvailable);
     const auto self = shared_from_this();
     const QString probeKey = QStringLiteral("_kvl_vault_probe");
     bool available = false;

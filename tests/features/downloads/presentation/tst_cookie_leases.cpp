@@ -1,6 +1,7 @@
 #include "core/auth/cookie_lease_file.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/async/copied.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "support/manual_clock.h"
@@ -34,9 +35,7 @@ struct LeaseFixture {
                 asked << url;
                 if (answer == QLatin1String("timeout"))
                     throw CookieSnapshotTimedOut();
-                // A copy: what a coroutine returns is moved out of.
-                QString given = answer;
-                co_return given;
+                co_return copied(answer);
             })),
     }};
 

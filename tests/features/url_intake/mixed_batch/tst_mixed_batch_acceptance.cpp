@@ -1,3 +1,4 @@
+#include "core/utils/async/copied.h"
 #include "features/url_intake/presentation/mixed_batch_acceptance.h"
 #include "support/fake_batch_draft_session.h"
 #include "support/task_wait.h"
@@ -63,9 +64,7 @@ struct AcceptanceHome {
             ++libraryReads;
             if (libraryFails)
                 throw std::runtime_error("collection_not_found");
-            // A copy: the task's promise moves what it returns.
-            QString folder = libraryFolder;
-            co_return folder;
+            co_return copied(libraryFolder);
         };
         p.acceptDurableSourceBatch = [this](BatchAcceptancePlan plan) -> QCoro::Task<QList<SourceExecutionAcceptanceResult>> {
             ++acceptedPlans;

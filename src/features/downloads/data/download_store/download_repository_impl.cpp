@@ -6,6 +6,7 @@
 #include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/async/copied.h"
 #include "core/utils/async/detach.h"
 #include "features/browser/data/browser_session_cookie_vault.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
@@ -140,7 +141,7 @@ QCoro::Task<bool> DownloadRepositoryImpl::internetReachableWithin(int limitMs) {
     detach(askReachability(race, m_deps.isInternetReachable), &race->settled);
     if (!race->reachable)
         co_await qCoro(&race->settled, &FlightSignal::done);
-    co_return *race->reachable;
+    co_return copied(*race->reachable);
 }
 
 std::unique_ptr<TimerSource::Handle>

@@ -1,5 +1,6 @@
 #include "features/downloads/data/media_output/media_output_service.h"
 
+#include "core/utils/async/copied.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
@@ -52,11 +53,8 @@ MediaOutputSource stagedSource(const MediaOutputSource& probed, MediaAssetRole r
 } // namespace
 
 QCoro::Task<QString> MediaOutputService::assetFolder(Run& run) {
-    // A copy: what a coroutine returns is moved out of.
-    if (run.assetFolder) {
-        QString existing = *run.assetFolder;
-        co_return existing;
-    }
+    if (run.assetFolder)
+        co_return copied(*run.assetFolder);
     // The work folders sit beside the first input; the scratch folder is not made yet.
     QString created = createWorkFolder(run.workParent, QStringLiteral(".media-output-assets-"));
     run.assetFolder = created;
