@@ -74,13 +74,10 @@ struct ShellContainer {
     // Fires what is due now and lets the loop run, until `done` holds.
     bool driveDueWorkUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 4000; ++i) {
+        return QTest::qWaitFor([&] {
             timers->advance(Microseconds(0));
-            if (done())
-                return true;
-            QTest::qWait(5);
-        }
-        return done();
+            return done();
+        }, 20000);
     }
     // Waits until the database has answered what was asked of it so far and
     // the shell's due work is idle with nothing due now.
