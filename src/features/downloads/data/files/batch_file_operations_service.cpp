@@ -155,6 +155,32 @@ void fail(BatchResult& result, const QString& line)
     ++result.failed;
 }
 
+// The row a move or rename may act on: none, with the reason recorded, when
+// it can't be read, is gone, belongs to the vault or is still in progress.
+QCoro::Task<std::optional<Row>> readMovableRow(AppDatabase& database, qint64 id, QString prefix, BatchResult& result)
+{
+    std::optional<Row> row;
+    std::exception_ptr error;
+    try {
+        auto reading = readRow(database, id);
+        row = co_await std::move(reading);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        fail(result, prefix + QStringLiteral(": ") + errorText(error));
+    } else if (!row) {
+        fail(result, QStringLiteral("Download #%1 not found").arg(id));
+    } else if (isVaultBound(*row)) {
+        fail(result, prefix + QStringLiteral(": vault_bound_operation_unsupported"));
+        row.reset();
+    } else if (isInProgress(row->status)) {
+        fail(result, prefix + QStringLiteral(": download_in_progress"));
+        row.reset();
+    }
+    co_return row;
+}
+
 } // namespace
 
 QString BatchResult::toString() const
@@ -184,26 +210,10 @@ QCoro::Task<BatchResult> BatchFileOperationsService::moveFiles(QList<qint64> dow
     BatchResult result;
     for (const qint64 id : downloadIds) {
         const QString prefix = QStringLiteral("Move #%1").arg(id);
-        std::optional<Row> row;
-        try {
-            auto reading = readRow(database, id);
-            row = co_await std::move(reading);
-        } catch (...) {
-            fail(result, prefix + QStringLiteral(": ") + errorText(std::current_exception()));
+        auto reading = readMovableRow(database, id, prefix, result);
+        const std::optional<Row> row = co_await std::move(reading);
+        if (!row)
             continue;
-        }
-        if (!row) {
-            fail(result, QStringLiteral("Download #%1 not found").arg(id));
-            continue;
-        }
-        if (isVaultBound(*row)) {
-            fail(result, prefix + QStringLiteral(": vault_bound_operation_unsupported"));
-            continue;
-        }
-        if (isInProgress(row->status)) {
-            fail(result, prefix + QStringLiteral(": download_in_progress"));
-            continue;
-        }
         QString filename = row->filename;
         QString source;
         QString candidate;
@@ -255,26 +265,10 @@ QCoro::Task<BatchResult> BatchFileOperationsService::renameFiles(QList<qint64> d
     for (qsizetype index = 0; index < downloadIds.size(); ++index) {
         const qint64 id = downloadIds[index];
         const QString prefix = QStringLiteral("Rename #%1").arg(id);
-        std::optional<Row> row;
-        try {
-            auto reading = readRow(database, id);
-            row = co_await std::move(reading);
-        } catch (...) {
-            fail(result, prefix + QStringLiteral(": ") + errorText(std::current_exception()));
+        auto reading = readMovableRow(database, id, prefix, result);
+        const std::optional<Row> row = co_await std::move(reading);
+        if (!row)
             continue;
-        }
-        if (!row) {
-            fail(result, QStringLiteral("Download #%1 not found").arg(id));
-            continue;
-        }
-        if (isVaultBound(*row)) {
-            fail(result, prefix + QStringLiteral(": vault_bound_operation_unsupported"));
-            continue;
-        }
-        if (isInProgress(row->status)) {
-            fail(result, prefix + QStringLiteral(": download_in_progress"));
-            continue;
-        }
         const QString stem = cleanStem(applyPattern(pattern, row->filename, int(index + 1), row->title,
                                                     row->uploadDate, row->uploader));
         if (stem.isEmpty()) {
