@@ -23,6 +23,16 @@ void writePem(const QString& path, const std::function<int(FILE*)>& write)
         throw std::runtime_error("cannot encode " + path.toStdString());
 }
 
+// Every answer closes its connection. The server's stop() waits for its
+// workers, and a worker holding an idle kept-alive connection only notices
+// after the keep-alive timeout (5 s), which every test would otherwise pay
+// at teardown.
+std::unique_ptr<httplib::Server> closingEachConnection(std::unique_ptr<httplib::Server> server)
+{
+    server->set_keep_alive_max_count(1);
+    return server;
+}
+
 } // namespace
 
 TestCertificate TestCertificate::create(const QString& folder)
@@ -60,13 +70,13 @@ TestCertificate TestCertificate::create(const QString& folder)
 }
 
 LocalHttpServer::LocalHttpServer()
-    : m_server(std::make_unique<httplib::Server>())
+    : m_server(closingEachConnection(std::make_unique<httplib::Server>()))
 {
 }
 
 LocalHttpServer::LocalHttpServer(const TestCertificate& certificate)
-    : m_server(std::make_unique<httplib::SSLServer>(certificate.certificatePath.toLocal8Bit().constData(),
-                                                    certificate.keyPath.toLocal8Bit().constData()))
+    : m_server(closingEachConnection(std::make_unique<httplib::SSLServer>(
+          certificate.certificatePath.toLocal8Bit().constData(), certificate.keyPath.toLocal8Bit().constData())))
     , m_tls(true)
 {
     if (!m_server->is_valid())
