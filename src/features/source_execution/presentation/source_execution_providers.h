@@ -10,6 +10,7 @@
 namespace korvel {
 
 class ProviderContainer;
+class SourceExecutionCommandService;
 class SourceExecutionNotificationDeliveryService;
 class SourceLiveWatchProcessor;
 class SourcePreparationCoordinator;
@@ -28,6 +29,12 @@ extern const Provider<SourcePreparationSteps> sourcePreparationStepsProvider;
 // One coordinator for one home screen, over the bound steps, the shared
 // permits and the work admission gate; failures are logged.
 std::shared_ptr<SourcePreparationCoordinator> createSourcePreparationCoordinator(ProviderContainer& container);
+
+// A fresh command service over the application database, the process's work
+// admission gate and a destination check that writes a test file; `wake` is
+// called once per stored execution, and its failures are logged.
+std::shared_ptr<SourceExecutionCommandService>
+createSourceExecutionCommandService(ProviderContainer& container, std::function<void(QString executionId)> wake);
 
 // The desktop's part of execution notifications. Unbound: the in-app entry
 // only, and opening an execution goes to the home screen.
