@@ -59,10 +59,12 @@ std::shared_ptr<SourcePreparationCoordinator> createSourcePreparationCoordinator
 }
 
 std::shared_ptr<SourceExecutionCommandService>
-createSourceExecutionCommandService(ProviderContainer& container, std::function<void(QString executionId)> wake)
+createSourceExecutionCommandService(std::shared_ptr<SourceExecutionRepository> repository,
+                                    std::shared_ptr<ProcessWorkAdmissionGate> gate,
+                                    std::function<void(QString executionId)> wake)
 {
     SourceExecutionCommandService::Deps deps;
-    deps.repository = container.readShared(sourceExecutionRepositoryProvider);
+    deps.repository = std::move(repository);
     deps.onCommitted = std::move(wake);
     const auto preflight = std::make_shared<const SourceExecutionDestinationPreflightService>(
         [](QString folder) { return FileUtils::canWriteToDirectory(std::move(folder)); });
@@ -72,8 +74,16 @@ createSourceExecutionCommandService(ProviderContainer& container, std::function<
     deps.onDispatchError = [](QString executionId, std::exception_ptr error) {
         appLogger().error(QStringLiteral("[Source execution] Dispatch failed for ") + executionId, LogError(error));
     };
-    deps.gate = container.readShared(processWorkAdmissionGateProvider);
+    deps.gate = std::move(gate);
     return std::make_shared<SourceExecutionCommandService>(std::move(deps));
+}
+
+std::shared_ptr<SourceExecutionCommandService>
+createSourceExecutionCommandService(ProviderContainer& container, std::function<void(QString executionId)> wake)
+{
+    return createSourceExecutionCommandService(container.readShared(sourceExecutionRepositoryProvider),
+                                               container.readShared(processWorkAdmissionGateProvider),
+                                               std::move(wake));
 }
 
 const Provider<SourceExecutionDesktop> sourceExecutionDesktopProvider(

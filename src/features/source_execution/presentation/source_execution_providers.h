@@ -9,9 +9,11 @@
 
 namespace korvel {
 
+class ProcessWorkAdmissionGate;
 class ProviderContainer;
 class SourceExecutionCommandService;
 class SourceExecutionNotificationDeliveryService;
+class SourceExecutionRepository;
 class SourceLiveWatchProcessor;
 class SourcePreparationCoordinator;
 class SourcePreparationPermitPool;
@@ -35,6 +37,11 @@ std::shared_ptr<SourcePreparationCoordinator> createSourcePreparationCoordinator
 // called once per stored execution, and its failures are logged.
 std::shared_ptr<SourceExecutionCommandService>
 createSourceExecutionCommandService(ProviderContainer& container, std::function<void(QString executionId)> wake);
+// The same over given parts; a null gate admits every call.
+std::shared_ptr<SourceExecutionCommandService>
+createSourceExecutionCommandService(std::shared_ptr<SourceExecutionRepository> repository,
+                                    std::shared_ptr<ProcessWorkAdmissionGate> gate,
+                                    std::function<void(QString executionId)> wake);
 
 // The desktop's part of execution notifications. Unbound: the in-app entry
 // only, and opening an execution goes to the home screen.
