@@ -11,7 +11,9 @@
 #include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/playlists/data/playlist_execution_repository.h"
 #include "features/playlists/domain/playlist_execution_command.h"
+#include "features/source_execution/data/source_execution_command_service.h"
 #include "features/source_execution/data/source_execution_repository.h"
+#include "features/source_execution/domain/source_execution_acceptance_factory.h"
 #include "features/source_execution/domain/source_preparation_coordinator.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 
@@ -204,12 +206,19 @@ QCoro::Task<bool> HomeExecutionRunner::acceptSourceBrowseExecution(SourceBrowseD
         const SourceExecutionOrganizationRequest organization = co_await std::move(organizing);
         if (!self)
             co_return false;
-        if (!m_deps.acceptDurableSourceExecution)
-            throw std::logic_error("No source execution service is bound");
-        auto accepting =
-            m_deps.acceptDurableSourceExecution(submission.downloadOptionsJson(), executionId, organization,
-                                                accepted, submission.result, newExecutionUuid());
-        action = co_await std::move(accepting);
+        SourceExecutionAcceptanceFactory::Input input;
+        input.defaultPresetJson = submission.downloadOptionsJson();
+        input.executionId = executionId;
+        input.organization = organization;
+        input.selection = accepted;
+        input.source = submission.result;
+        input.submissionId = newExecutionUuid();
+        const SourceExecutionAcceptance acceptance = SourceExecutionAcceptanceFactory::build(input);
+        auto accepting = acceptDurableSourceExecution(acceptance);
+        co_await std::move(accepting);
+        if (!self)
+            co_return true;
+        action = acceptance.requestedAction;
         if (action == SourceExecutionRequestedAction::watchLive && m_deps.launchAtLoginEnabled) {
             auto refreshing = m_deps.launchAtLoginEnabled();
             launchesAtLogin = co_await std::move(refreshing);
@@ -240,6 +249,33 @@ QCoro::Task<bool> HomeExecutionRunner::acceptSourceBrowseExecution(SourceBrowseD
                                {{QStringLiteral("count"), QString::number(accepted.size())}});
     }
     co_return true;
+}
+
+QCoro::Task<SourceExecutionAcceptanceResult>
+HomeExecutionRunner::acceptDurableSourceExecution(SourceExecutionAcceptance acceptance) {
+    if (!m_deps.sourceExecutionCommandService)
+        throw std::logic_error("No source execution service is bound");
+    const QPointer<HomeExecutionRunner> self(this);
+    const std::shared_ptr<SourceExecutionCommandService> service =
+        m_deps.sourceExecutionCommandService([self](QString executionId) {
+            if (self)
+                detach(self->wakeAfterCommit(std::move(executionId)), self);
+        });
+    auto accepting = service->accept(std::move(acceptance));
+    co_return co_await std::move(accepting);
+}
+
+QCoro::Task<> HomeExecutionRunner::wakeAfterCommit(QString executionId) {
+    std::exception_ptr error;
+    try {
+        auto running = runPlaylistExecution(executionId);
+        co_await std::move(running);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        appLogger().error(QStringLiteral("[Source execution] Post-commit wake failed for ") + executionId,
+                          LogError(error));
 }
 
 QCoro::Task<SourceExecutionOrganizationRequest>

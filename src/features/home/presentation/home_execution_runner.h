@@ -5,8 +5,8 @@
 #include "features/home/domain/playlist_execution_session.h"
 #include "features/home/presentation/home_execution_materializer.h"
 #include "features/playlists/data/playlist_execution_coordinator.h"
-#include "features/source_execution/domain/source_execution_organization_request.h"
 #include "features/url_intake/domain/source_browse_submission.h"
+#include "features/url_intake/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -24,6 +24,7 @@ class PlaylistExecutionEnumerator;
 class PlaylistExecutionRepository;
 class ProcessWorkAdmissionGate;
 class ProviderContainer;
+class SourceExecutionCommandService;
 class SourceExecutionRepository;
 class SourcePreparationCoordinator;
 struct PlaylistExecutionCommand;
@@ -40,11 +41,10 @@ class HomeExecutionRunner final : public QObject {
 public:
     using EnsureOrganization = HomeExecutionMaterializer::EnsureOrganization;
     using ChooseHeroDownloadOptions = std::function<QCoro::Task<void>(QString executionId)>;
-    // Freezes a picked selection into a durable source execution and wakes
-    // it; answers the action it was accepted with, or fails.
-    using AcceptDurableSourceExecution = std::function<QCoro::Task<SourceExecutionRequestedAction>(
-        QString optionsJson, QString executionId, SourceExecutionOrganizationRequest organization,
-        QList<SourceSelectedEntry> selection, SourceBrowseResult browse, QString submissionId)>;
+    // A fresh command service that stores source executions and calls `wake`
+    // once per stored execution.
+    using CreateSourceExecutionCommandService = std::function<std::shared_ptr<SourceExecutionCommandService>(
+        std::function<void(QString executionId)> wake)>;
 
     struct Deps {
         std::shared_ptr<PlaylistExecutionRepository> repository;
@@ -76,7 +76,7 @@ public:
         // waits for it; none leaves the execution waiting.
         ChooseHeroDownloadOptions chooseHeroDownloadOptions;
         // None refuses every picked source (logged and shown as a failed start).
-        AcceptDurableSourceExecution acceptDurableSourceExecution;
+        CreateSourceExecutionCommandService sourceExecutionCommandService;
         // Whether the app starts at login, read fresh; none counts as off.
         std::function<QCoro::Task<bool>()> launchAtLoginEnabled;
         std::function<void()> openStartupSettings;
@@ -98,6 +98,9 @@ public:
     // false) and its single media get an id beginning "hero-".
     QCoro::Task<bool> acceptSourceBrowseExecution(SourceBrowseDownloadSubmission submission,
                                                   bool clearInputOnAccept = true);
+    // Stores the acceptance through a fresh command service, which wakes this
+    // runner for the stored execution; fails like the service.
+    QCoro::Task<SourceExecutionAcceptanceResult> acceptDurableSourceExecution(SourceExecutionAcceptance acceptance);
     // Completes once the preparation coordinator is idle; does nothing once
     // disposed or while the work admission gate grants no lease.
     QCoro::Task<> runPlaylistExecution(QString executionId);
@@ -132,6 +135,8 @@ private:
     buildPlaylistExecutionCoordinator(QPointer<HomeExecutionRunner> self);
     QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession session);
     QCoro::Task<> chooseHeroDownloadOptionsLogged(QString executionId);
+    // The run after a stored acceptance; its failure is logged, never thrown.
+    QCoro::Task<> wakeAfterCommit(QString executionId);
     QCoro::Task<SourceExecutionOrganizationRequest>
     sourceOrganizationRequest(SourceBrowseDownloadSubmission submission);
     // The Library Root and, under it, the folder of the destination collection.

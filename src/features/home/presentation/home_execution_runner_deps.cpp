@@ -112,6 +112,9 @@ HomeExecutionRunner::Deps HomeExecutionRunner::depsFrom(ProviderContainer& conta
         const auto notifier = settings.lock();
         return notifier ? notifier->state().maxConcurrentDownloads : SettingsState{}.maxConcurrentDownloads;
     };
+    deps.sourceExecutionCommandService = [owner](std::function<void(QString)> wake) {
+        return createSourceExecutionCommandService(*owner, std::move(wake));
+    };
     deps.requiresLibraryRoot = BrandConfig::current().offersLibraryDestinations();
     deps.productName = BrandConfig::current().displayName();
     return deps;

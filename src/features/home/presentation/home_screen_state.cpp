@@ -230,6 +230,13 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
                 return []() -> QCoro::Task<bool> { co_return false; }();
             return accepting->acceptPlaylistExecution(std::move(submission));
         });
+    m_controller->setAcceptSourceBrowseExecution(
+        [accepting = QPointer<HomeExecutionRunner>(m_executionRunner.get())](SourceBrowseDownloadSubmission submission,
+                                                                            bool clearInputOnAccept) {
+            if (!accepting)
+                return []() -> QCoro::Task<bool> { co_return false; }();
+            return accepting->acceptSourceBrowseExecution(std::move(submission), clearInputOnAccept);
+        });
 
     HomeManagerModel::Sources sources;
     sources.downloads = m_downloads;

@@ -6,6 +6,7 @@
 #include "features/source_execution/domain/source_execution_aggregate_notification.h"
 #include "features/source_execution/domain/source_execution_control.h"
 #include "features/source_execution/domain/source_live_probe_claim.h"
+#include "features/url_intake/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -39,6 +40,16 @@ class SourceExecutionRepository final {
 public:
     explicit SourceExecutionRepository(std::shared_ptr<AppDatabase> database)
         : m_database(std::move(database)) {}
+
+    // Acceptance, idempotent per submission id: an identical acceptance under
+    // a known submission id answers the stored execution as replayed and
+    // writes nothing. Refusals are SourceExecutionAcceptanceConflict, thrown
+    // before the database is touched or rolled back with everything else.
+    QCoro::Task<SourceExecutionAcceptanceResult> acceptExplicit(SourceExecutionAcceptance acceptance);
+    // One transaction for all: one result per acceptance, in the given order,
+    // or nothing of the batch stored.
+    QCoro::Task<QList<SourceExecutionAcceptanceResult>>
+    acceptExplicitBatch(QList<SourceExecutionAcceptance> acceptances);
 
     // At start-up, before this process claims anything: every owner on record
     // is a process that ended. Work it left half done goes back to be done

@@ -9,7 +9,7 @@ namespace korvel {
 class SourceExecutionDestinationPreflightException final : public std::runtime_error {
 public:
     explicit SourceExecutionDestinationPreflightException(QString code)
-        : std::runtime_error((QStringLiteral("source_execution_destination_preflight:") + code).toStdString())
+        : std::runtime_error((QStringLiteral("source_execution_destination:") + code).toStdString())
         , m_code(std::move(code))
     {
     }

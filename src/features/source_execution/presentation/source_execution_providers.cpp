@@ -10,10 +10,13 @@
 #include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "core/utils/files/file_utils.h"
+#include "features/source_execution/data/source_execution_command_service.h"
 #include "features/source_execution/data/source_execution_notification_delivery_service.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/source_live_watch_processor.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
+#include "features/source_execution/domain/source_execution_destination_preflight_service.h"
 #include "features/source_execution/domain/source_preparation_coordinator.h"
 #include "features/source_execution/domain/source_preparation_permit_pool.h"
 #include "features/source_execution/domain/source_preparation_steps.h"
@@ -53,6 +56,34 @@ std::shared_ptr<SourcePreparationCoordinator> createSourcePreparationCoordinator
     deps.recoveryLoader = [steps] { return steps->recoverableExecutionIds(); };
     deps.gate = container.readShared(processWorkAdmissionGateProvider);
     return std::make_shared<SourcePreparationCoordinator>(std::move(deps));
+}
+
+std::shared_ptr<SourceExecutionCommandService>
+createSourceExecutionCommandService(std::shared_ptr<SourceExecutionRepository> repository,
+                                    std::shared_ptr<ProcessWorkAdmissionGate> gate,
+                                    std::function<void(QString executionId)> wake)
+{
+    SourceExecutionCommandService::Deps deps;
+    deps.repository = std::move(repository);
+    deps.onCommitted = std::move(wake);
+    const auto preflight = std::make_shared<const SourceExecutionDestinationPreflightService>(
+        [](QString folder) { return FileUtils::canWriteToDirectory(std::move(folder)); });
+    deps.destinationPreflight = [preflight](QList<SourceExecutionAcceptance> acceptances) {
+        return preflight->validate(std::move(acceptances));
+    };
+    deps.onDispatchError = [](QString executionId, std::exception_ptr error) {
+        appLogger().error(QStringLiteral("[Source execution] Dispatch failed for ") + executionId, LogError(error));
+    };
+    deps.gate = std::move(gate);
+    return std::make_shared<SourceExecutionCommandService>(std::move(deps));
+}
+
+std::shared_ptr<SourceExecutionCommandService>
+createSourceExecutionCommandService(ProviderContainer& container, std::function<void(QString executionId)> wake)
+{
+    return createSourceExecutionCommandService(container.readShared(sourceExecutionRepositoryProvider),
+                                               container.readShared(processWorkAdmissionGateProvider),
+                                               std::move(wake));
 }
 
 const Provider<SourceExecutionDesktop> sourceExecutionDesktopProvider(

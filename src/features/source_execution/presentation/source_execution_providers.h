@@ -9,8 +9,11 @@
 
 namespace korvel {
 
+class ProcessWorkAdmissionGate;
 class ProviderContainer;
+class SourceExecutionCommandService;
 class SourceExecutionNotificationDeliveryService;
+class SourceExecutionRepository;
 class SourceLiveWatchProcessor;
 class SourcePreparationCoordinator;
 class SourcePreparationPermitPool;
@@ -28,6 +31,17 @@ extern const Provider<SourcePreparationSteps> sourcePreparationStepsProvider;
 // One coordinator for one home screen, over the bound steps, the shared
 // permits and the work admission gate; failures are logged.
 std::shared_ptr<SourcePreparationCoordinator> createSourcePreparationCoordinator(ProviderContainer& container);
+
+// A fresh command service over the application database, the process's work
+// admission gate and a destination check that writes a test file; `wake` is
+// called once per stored execution, and its failures are logged.
+std::shared_ptr<SourceExecutionCommandService>
+createSourceExecutionCommandService(ProviderContainer& container, std::function<void(QString executionId)> wake);
+// The same over given parts; a null gate admits every call.
+std::shared_ptr<SourceExecutionCommandService>
+createSourceExecutionCommandService(std::shared_ptr<SourceExecutionRepository> repository,
+                                    std::shared_ptr<ProcessWorkAdmissionGate> gate,
+                                    std::function<void(QString executionId)> wake);
 
 // The desktop's part of execution notifications. Unbound: the in-app entry
 // only, and opening an execution goes to the home screen.

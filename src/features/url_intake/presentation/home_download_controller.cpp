@@ -176,7 +176,7 @@ QCoro::Task<> HomeDownloadController::headerStart() {
 }
 
 QCoro::Task<bool> HomeDownloadController::handOverToSourceExecution(std::optional<QString> libraryFolder) {
-    // Until an execution service is bound, single media takes the ordinary download flow.
+    // Without an execution service (a host that binds none), single media takes the ordinary download flow.
     if (!m_services.acceptSourceBrowseExecution) {
         co_return false;
     }
@@ -204,7 +204,7 @@ QCoro::Task<> HomeDownloadController::acceptHeroSubmission(SourceBrowseDownloadS
                                                            QString submitted) {
     QPointer<HomeDownloadController> self(this);
     m_prompter->revealDownloadHistory();
-    auto accepting = m_services.acceptSourceBrowseExecution(std::move(submission));
+    auto accepting = m_services.acceptSourceBrowseExecution(std::move(submission), false);
     const bool accepted = co_await std::move(accepting);
     if (!self || m_disposed || !accepted) {
         co_return;

@@ -73,6 +73,10 @@ public:
     void setAcceptPlaylistExecution(std::function<QCoro::Task<bool>(PlaylistExecutionSubmission)> accept) {
         m_services.acceptPlaylistExecution = std::move(accept);
     }
+    void setAcceptSourceBrowseExecution(
+        std::function<QCoro::Task<bool>(SourceBrowseDownloadSubmission, bool clearInputOnAccept)> accept) {
+        m_services.acceptSourceBrowseExecution = std::move(accept);
+    }
 
     // The URL field.
     QString urlText() const { return m_urlText; }

@@ -188,9 +188,12 @@ struct HomeDownloadServices {
     // The remembered TikTok output profile; none when never chosen.
     std::function<std::optional<TikTokDownloadOptions>()> tiktokDownloadProfile;
     CapturePopupServices capturePopup;
-    // Accepts a source execution; absent while no execution service is
-    // bound, and the header start then takes the ordinary download flow.
-    std::function<QCoro::Task<bool>(SourceBrowseDownloadSubmission)> acceptSourceBrowseExecution;
+    // Accepts a source execution; the source dialogs empty the URL field on
+    // acceptance, the header keeps it (`clearInputOnAccept` false). Absent
+    // while no execution service is bound, and the header start then takes
+    // the ordinary download flow.
+    std::function<QCoro::Task<bool>(SourceBrowseDownloadSubmission, bool clearInputOnAccept)>
+        acceptSourceBrowseExecution;
     // Accepts a playlist execution; while absent a playlist is extracted
     // like single media.
     std::function<QCoro::Task<bool>(PlaylistExecutionSubmission)> acceptPlaylistExecution;

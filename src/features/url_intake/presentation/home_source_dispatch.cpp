@@ -34,7 +34,7 @@ HomeDownloadPrompter::SourceAccept HomeDownloadController::sourceAcceptor() cons
         if (!accept) {
             co_return false;
         }
-        auto accepting = accept(std::move(submission));
+        auto accepting = accept(std::move(submission), true);
         co_return co_await std::move(accepting);
     };
 }

@@ -378,7 +378,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast");
         QTest::newRow("root") << int(LibraryDestinationChoiceType::root) << true << QString();
         QTest::newRow("unwritable root") << int(LibraryDestinationChoiceType::root) << false
-                                         << QStringLiteral("source_execution_destination_preflight:destination_not_writable");
+                                         << QStringLiteral("source_execution_destination:destination_not_writable");
         QTest::newRow("computer folder")
             << int(LibraryDestinationChoiceType::computerFolder) << true
             << QStringLiteral("source_execution_acceptance_conflict:external_destination_not_supported_for_library_folder");

@@ -1,5 +1,7 @@
 #include "execution_road.h"
 #include "features/library/data/library_repository.h"
+#include "features/source_execution/data/source_execution_command_service.h"
+#include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -34,30 +36,26 @@ PlaylistExecutionSubmission submission(const QStringList& ids) {
     return s;
 }
 
-// What the durable source executions were handed.
-struct SourceAcceptance {
-    QString optionsJson;
-    QString executionId;
-    SourceExecutionOrganizationRequest organization;
-    QList<SourceSelectedEntry> selection;
-    QString submissionId;
-};
-
+// Source executions stored through a real command service over the road's
+// database; a stored execution is only recorded, never woken, so nothing
+// here is downloaded.
 struct SourceSide {
-    QList<SourceAcceptance> accepted;
-    SourceExecutionRequestedAction action = SourceExecutionRequestedAction::run;
+    QStringList stored;
     bool refuses = false;
     bool launchesAtLogin = true;
 
     void bind(HomeExecutionRunner::Deps& deps) {
-        deps.acceptDurableSourceExecution =
-            [this](QString options, QString id, SourceExecutionOrganizationRequest org,
-                   QList<SourceSelectedEntry> selection, SourceBrowseResult,
-                   QString submissionId) -> QCoro::Task<SourceExecutionRequestedAction> {
-            if (refuses)
-                throw std::runtime_error("source_execution_destination:destination_not_writable");
-            accepted.append({options, id, org, selection, submissionId});
-            co_return action;
+        const std::shared_ptr<SourceExecutionRepository> repository = deps.sourceRepository;
+        deps.sourceExecutionCommandService = [this, repository](std::function<void(QString)>) {
+            SourceExecutionCommandService::Deps service;
+            service.repository = repository;
+            service.onCommitted = [this](QString executionId) { stored << executionId; };
+            service.destinationPreflight = [this](QList<SourceExecutionAcceptance>) -> QCoro::Task<> {
+                if (refuses)
+                    throw SourceExecutionDestinationPreflightException(u"destination_not_writable"_s);
+                co_return;
+            };
+            return std::make_shared<SourceExecutionCommandService>(std::move(service));
         };
         deps.launchAtLoginEnabled = [this]() -> QCoro::Task<bool> { co_return launchesAtLogin; };
         deps.productName = u"Korvel"_s;
@@ -320,17 +318,17 @@ private Q_SLOTS:
         s.preset.saveLocation = u"  /media/picked  "_s;
 
         QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(s, clearInput)));
-        QCOMPARE(side.accepted.size(), 1);
-        const SourceAcceptance& accepted = side.accepted.first();
-        QCOMPARE(accepted.executionId.startsWith(u"hero-"_s), hero);
-        const QString uuid = hero ? accepted.executionId.mid(5) : accepted.executionId;
+        QCOMPARE(side.stored.size(), 1);
+        const QString id = side.stored.first();
+        QCOMPARE(id.startsWith(u"hero-"_s), hero);
+        const QString uuid = hero ? id.mid(5) : id;
         QCOMPARE(QUuid::fromString(uuid).version(), QUuid::Random);
-        QCOMPARE(QUuid::fromString(accepted.submissionId).version(), QUuid::Random);
-        QCOMPARE(accepted.selection.size(), 2);
-        QCOMPARE(accepted.selection.at(1).key.canonicalMediaId, u"b"_s);
-        QCOMPARE(accepted.organization,
-                 (SourceExecutionOrganizationRequest{u"/media/picked"_s, std::nullopt, std::nullopt}));
-        QCOMPARE(Json::parse(accepted.optionsJson.toStdString())["maxResolution"].get<int>(), 1080);
+        QCOMPARE(QUuid::fromString(road.session(u"submission_id"_s, id)).version(), QUuid::Random);
+        QCOMPARE(road.session(u"selected_video_ids_json"_s, id), u"[\"a\",\"b\"]"_s);
+        QCOMPARE(road.session(u"destination_path"_s, id), u"/media/picked"_s);
+        QVERIFY(road.scalar(u"SELECT requested_collection_name FROM playlist_execution_sessions"_s).isNull());
+        QCOMPARE(Json::parse(road.session(u"default_preset_json"_s, id).toStdString())["maxResolution"].get<int>(),
+                 1080);
         QCOMPARE(road.road->controller->urlText().isEmpty(), clearInput);
         QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"mixedBatch.addedToHistory"_s});
         QCOMPARE(road.road->prompter->toasts.first().arguments.value(u"count"_s), u"2"_s);
@@ -375,11 +373,15 @@ private Q_SLOTS:
 
         QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(s)));
         QCOMPARE(library.confirmations, 1);
-        const SourceExecutionOrganizationRequest organization = side.accepted.value(0).organization;
-        QCOMPARE(organization.destinationPath, std::optional<QString>(library.root.path()));
-        QCOMPARE(organization.requestedCollectionName, collection);
-        QCOMPARE(organization.requestedPlayerPlaylistName, playerPlaylist);
-        const Json options = Json::parse(side.accepted.value(0).optionsJson.toStdString());
+        const QString id = side.stored.value(0);
+        QCOMPARE(road.session(u"destination_path"_s, id), library.root.path());
+        const SqlValue storedCollection =
+            road.scalar(u"SELECT requested_collection_name FROM playlist_execution_sessions"_s);
+        QCOMPARE(storedCollection.optText(), collection);
+        const SqlValue storedPlaylist =
+            road.scalar(u"SELECT requested_player_playlist_name FROM playlist_execution_sessions"_s);
+        QCOMPARE(storedPlaylist.optText(), playerPlaylist);
+        const Json options = Json::parse(road.session(u"default_preset_json"_s, id).toStdString());
         QCOMPARE(options.contains("advancedPreset"), platform == VideoPlatform::tiktok);
     }
 
@@ -393,11 +395,14 @@ private Q_SLOTS:
         QFETCH(bool, launchesAtLogin);
         QFETCH(QString, toast);
         SourceSide side;
-        side.action = SourceExecutionRequestedAction::watchLive;
         side.launchesAtLogin = launchesAtLogin;
         ExecutionRoad road([&side](HomeExecutionRunner::Deps& deps) { side.bind(deps); });
+        SourceBrowseDownloadSubmission live = picked(SourceKind::channel, {u"live"_s});
+        live.selection[0].liveStatus = u"is_upcoming"_s;
+        live.selection[0].hasStableMediaId = true;
 
-        QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(picked(SourceKind::channel, {u"live"_s}))));
+        QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(live)));
+        QCOMPARE(road.session(u"requested_action"_s, side.stored.value(0)), u"watch_live"_s);
         QCOMPARE(road.road->prompter->toastKeys(), QStringList{toast});
         if (!launchesAtLogin) {
             QCOMPARE(road.road->prompter->toasts.first().arguments.value(u"appName"_s), u"Korvel"_s);
@@ -424,6 +429,8 @@ private Q_SLOTS:
         QVERIFY(!waitTask(road.runner->acceptSourceBrowseExecution(picked(SourceKind::channel, {}))));
         QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"mixedBatch.startSelectedFailed"_s});
         QCOMPARE(road.road->controller->urlText(), u"https://www.youtube.com/@someone"_s);
+        QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_sessions"_s).toInt(), 0);
+        QVERIFY(side.stored.isEmpty());
     }
 
     // Once disposed, nothing is accepted or run and the pending choices are gone.

@@ -247,11 +247,14 @@ private Q_SLOTS:
     // Single media in automatic mode goes to a one-item source execution.
     void headerHandsSingleMediaToAnExecution() {
         QList<SourceBrowseDownloadSubmission> accepted;
+        bool clearedByExecution = true;
         bool synced = false;
         FakeRoad road([&](HomeDownloadServices& services) {
             services.acceptSourceBrowseExecution =
-                [&accepted](SourceBrowseDownloadSubmission submission) -> QCoro::Task<bool> {
+                [&accepted, &clearedByExecution](SourceBrowseDownloadSubmission submission,
+                                                 bool clearInputOnAccept) -> QCoro::Task<bool> {
                 accepted.append(submission);
+                clearedByExecution = clearInputOnAccept;
                 co_return true;
             };
             services.synchronizeHistoryForHandoff = [&synced]() -> QCoro::Task<void> {
@@ -269,6 +272,8 @@ private Q_SLOTS:
         QVERIFY(submission.result.kind == SourceKind::singleMedia);
         QCOMPARE(submission.result.total, std::optional<int>(1));
         QCOMPARE(submission.preset.saveLocation, std::optional<QString>(road.fixture.settings.downloadPath));
+        // The header empties its own field, and only while it still holds the started text.
+        QVERIFY(!clearedByExecution);
         QVERIFY(road.controller->urlText().isEmpty());
         QVERIFY(synced);
         QVERIFY(road.extractions.isEmpty());
@@ -282,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(accepted.size(), 1);
     }
 
-    // Until an execution service is bound, the header's automatic start of
+    // Without an execution service, the header's automatic start of
     // single media takes the ordinary road: extraction, then the start.
     void withoutExecutionsTheHeaderStartDownloads() {
         FakeRoad road;

@@ -76,7 +76,7 @@ struct SourceRoad {
                 };
             }
             services.acceptSourceBrowseExecution =
-                [this](SourceBrowseDownloadSubmission submission) -> QCoro::Task<bool> {
+                [this](SourceBrowseDownloadSubmission submission, bool) -> QCoro::Task<bool> {
                 accepted.append(submission);
                 co_return true;
             };
