@@ -16,8 +16,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kArticle = u"https://news.example.org/story"_s;
-const QString kYouTubeVideo = u"https://www.youtube.com/watch?v=abcdefghijk"_s;
+const QString kDirectArticle = u"https://news.example.org/story"_s;
+const QString kDirectYouTubeVideo = u"https://www.youtube.com/watch?v=abcdefghijk"_s;
 
 GalleryDlInfo tiktokPost(const QStringList& fileNames) {
     GalleryDlInfo info;
@@ -77,7 +77,7 @@ QList<StructuredArticleMediaCandidate> structuredVideos(int count) {
     return candidates;
 }
 
-std::optional<SourceBrowseFailureKind> browseFailureKindOf(const std::exception_ptr& error) {
+std::optional<SourceBrowseFailureKind> directFailureKind(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const SourceBrowseException& failure) {
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QTest::newRow("vimeo, page 2")
             << u"https://vimeo.com/12345"_s << 2 << QString() << u"Direct media has no later page"_s;
         QTest::newRow("unlisted youtube video, page 2")
-            << kYouTubeVideo << 2 << QString() << u"Playlist fetch failed: nothing listed"_s;
+            << kDirectYouTubeVideo << 2 << QString() << u"Playlist fetch failed: nothing listed"_s;
     }
     void singleSourcesHaveNoLaterPage() {
         QFETCH(QString, input);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QFETCH(bool, paged);
         DirectRoad road;
         road.article.structuredMedia = structuredVideos(count);
-        const SourceBrowseResult result = road.probe(kArticle, pageNumber).dataOrThrow();
+        const SourceBrowseResult result = road.probe(kDirectArticle, pageNumber).dataOrThrow();
         QCOMPARE(result.page.entries.size(), entries);
         QCOMPARE(toString(result.kind), toString(SourceKind::fixedCollection));
         QCOMPARE(result.page.nextCursor, cursor.isEmpty() ? std::nullopt : std::optional(cursor));
@@ -195,11 +195,11 @@ private Q_SLOTS:
         DirectRoad road;
         road.article.structuredMedia = structuredVideos(1);
         road.article.title = u"The story"_s;
-        const SourceBrowseResult result = road.probe(kArticle).dataOrThrow();
+        const SourceBrowseResult result = road.probe(kDirectArticle).dataOrThrow();
         QCOMPARE(toString(result.kind), toString(SourceKind::singleMedia));
         QCOMPARE(result.page.entries.size(), 1);
         QCOMPARE(result.page.entries.first().canonicalUrl, road.article.structuredMedia.first().contentUrl);
-        QCOMPARE(result.page.entries.first().url, kArticle);
+        QCOMPARE(result.page.entries.first().url, kDirectArticle);
         QCOMPARE(result.page.entries.first().title, u"The story"_s);
     }
 
@@ -217,7 +217,7 @@ private Q_SLOTS:
         road.listing.answer = [videos](const FakeListing::Call&) {
             return PlaylistListingResult::success({PlaylistInfo(), browseVideos(1, videos)});
         };
-        const SourceBrowseResult result = road.probe(kYouTubeVideo).dataOrThrow();
+        const SourceBrowseResult result = road.probe(kDirectYouTubeVideo).dataOrThrow();
         QCOMPARE(toString(result.kind), toString(kind));
         QCOMPARE(result.page.entries.size(), videos);
         QCOMPARE(result.page.entries.first().publisher, std::optional(SourcePublisher{u"Channel"_s}));
@@ -237,7 +237,7 @@ private Q_SLOTS:
             videos[2].thumbnail = u" "_s;
             return PlaylistListingResult::success({PlaylistInfo(), videos});
         };
-        const SourceBrowseResult result = road.probe(kArticle).dataOrThrow();
+        const SourceBrowseResult result = road.probe(kDirectArticle).dataOrThrow();
         QCOMPARE(road.articleReads, 1);
         QCOMPARE(result.page.entries.at(0).thumbnail, std::optional(u"https://news.example.org/a.jpg"_s));
         QCOMPARE(result.page.entries.at(1).thumbnail, browseVideo(u"v2"_s).thumbnail);
@@ -290,12 +290,12 @@ private Q_SLOTS:
         const std::exception_ptr normalized =
             instagram ? LegacyInstagramAuthorBrowseAdapter::normalizedFailure(error)
                       : LegacyTikTokAuthorBrowseAdapter::normalizedFailure(error);
-        QVERIFY(browseFailureKindOf(normalized) == kind);
+        QVERIFY(directFailureKind(normalized) == kind);
         if (!kind)
             QCOMPARE(normalized, error);
         const std::exception_ptr loginRequired =
             std::make_exception_ptr(GalleryDlException(GalleryDlErrorType::loginRequired, u"private"_s));
-        QVERIFY(browseFailureKindOf(LegacyInstagramAuthorBrowseAdapter::normalizedFailure(loginRequired)) ==
+        QVERIFY(directFailureKind(LegacyInstagramAuthorBrowseAdapter::normalizedFailure(loginRequired)) ==
                 SourceBrowseFailureKind::authenticationRequired);
     }
 

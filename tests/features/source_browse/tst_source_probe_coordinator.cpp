@@ -71,11 +71,11 @@ private:
     bool m_holds;
 };
 
-SourceInputHint classified(const QString& input) {
+SourceInputHint classifiedInput(const QString& input) {
     return UrlClassifierService().classifySource(input);
 }
 
-SourceBrowseResult titled(const QString& title) {
+SourceBrowseResult titledResult(const QString& title) {
     SourceBrowseResult result;
     result.title = title;
     return result;
@@ -94,11 +94,11 @@ SourceInputHint anchoredHint(std::optional<int> index) {
     return hint;
 }
 
-QString messageOf(const std::exception_ptr& error) {
+QString outcomeMessage(const std::exception_ptr& error) {
     return AppExceptionX::readableMessage(error, [](const QString& key) { return key; });
 }
 
-const QString kPlaylist = u"https://www.youtube.com/playlist?list=PLabcdefghijk"_s;
+const QString kAnchoredPlaylist = u"https://www.youtube.com/playlist?list=PLabcdefghijk"_s;
 
 } // namespace
 
@@ -118,15 +118,15 @@ private Q_SLOTS:
             return hint.inputKind != SourceInputKind::empty &&
                    hint.inputKind != SourceInputKind::multipleUrls;
         });
-        SourceProbeCoordinatorFactory factory(classified, {greedy});
+        SourceProbeCoordinatorFactory factory(classifiedInput, {greedy});
         const auto coordinator = factory.create();
         coordinator->invalidate();
         const SourceProbeOutcome outcome = waitTask(coordinator->probe(input));
         QCOMPARE(toString(outcome.state), toString(SourceProbeState::unsupported));
-        QCOMPARE(outcome.hint, classified(input));
+        QCOMPARE(outcome.hint, classifiedInput(input));
         QVERIFY(asked);
         QVERIFY(greedy->probes.isEmpty());
-        QVERIFY(!factory.supportsHint(classified(input)));
+        QVERIFY(!factory.supportsHint(classifiedInput(input)));
     }
 
     // The first supporting adapter in list order takes the hint.
@@ -138,7 +138,7 @@ private Q_SLOTS:
         });
         const auto second =
             std::make_shared<ScriptedAdapter>(u"second"_s, [](const SourceInputHint&) { return true; });
-        SourceProbeCoordinatorFactory factory(classified, {never, first, second});
+        SourceProbeCoordinatorFactory factory(classifiedInput, {never, first, second});
         const auto coordinator = factory.create();
         const SourceProbeOutcome channel = waitTask(coordinator->probe(u"https://www.youtube.com/@name"_s));
         QCOMPARE(toString(channel.state), toString(SourceProbeState::resolved));
@@ -158,16 +158,16 @@ private Q_SLOTS:
     void aSupersededProbeIsStale() {
         QFETCH(bool, firstEndsFirst);
         const auto adapter = heldAdapterFor(SourceInputKind::search);
-        SourceProbeCoordinatorFactory factory(classified, {adapter});
+        SourceProbeCoordinatorFactory factory(classifiedInput, {adapter});
         const auto coordinator = factory.create();
         auto first = coordinator->probe(u"first words"_s);
         auto second = coordinator->probe(u"second words"_s);
         QCOMPARE(adapter->probes.size(), 2);
         if (firstEndsFirst) {
-            adapter->probes.at(0)->answerWith(Result<SourceBrowseResult>::success(titled(u"one"_s)));
-            adapter->probes.at(1)->answerWith(Result<SourceBrowseResult>::success(titled(u"two"_s)));
+            adapter->probes.at(0)->answerWith(Result<SourceBrowseResult>::success(titledResult(u"one"_s)));
+            adapter->probes.at(1)->answerWith(Result<SourceBrowseResult>::success(titledResult(u"two"_s)));
         } else {
-            adapter->probes.at(1)->answerWith(Result<SourceBrowseResult>::success(titled(u"two"_s)));
+            adapter->probes.at(1)->answerWith(Result<SourceBrowseResult>::success(titledResult(u"two"_s)));
             adapter->probes.at(0)->fail();
         }
         const SourceProbeOutcome stale = waitTask(std::move(first));
@@ -181,18 +181,18 @@ private Q_SLOTS:
 
     void invalidateMakesARunningProbeStale() {
         const auto adapter = heldAdapterFor(SourceInputKind::search);
-        SourceProbeCoordinatorFactory factory(classified, {adapter});
+        SourceProbeCoordinatorFactory factory(classifiedInput, {adapter});
         const auto coordinator = factory.create();
         auto running = coordinator->probe(u"words"_s);
         coordinator->invalidate();
-        adapter->probes.first()->answerWith(Result<SourceBrowseResult>::success(titled(u"late"_s)));
+        adapter->probes.first()->answerWith(Result<SourceBrowseResult>::success(titledResult(u"late"_s)));
         QCOMPARE(toString(waitTask(std::move(running)).state), toString(SourceProbeState::stale));
     }
 
     // Adapter failures, returned or thrown, end as failed outcomes carrying the error.
     void failuresBecomeOutcomes() {
         const auto adapter = heldAdapterFor(SourceInputKind::search);
-        SourceProbeCoordinatorFactory factory(classified, {adapter});
+        SourceProbeCoordinatorFactory factory(classifiedInput, {adapter});
         const auto coordinator = factory.create();
         auto refused = coordinator->probe(u"words"_s);
         adapter->probes.last()->answerWith(Result<SourceBrowseResult>::failure(
@@ -210,7 +210,7 @@ private Q_SLOTS:
         adapter->probes.last()->fail();
         const SourceProbeOutcome thrown = waitTask(std::move(crashing));
         QCOMPARE(toString(thrown.state), toString(SourceProbeState::failed));
-        QCOMPARE(messageOf(thrown.error), u"adapter crashed"_s);
+        QCOMPARE(outcomeMessage(thrown.error), u"adapter crashed"_s);
     }
 
     // A playlist opened at an index asks first for the page holding it.
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(int, pageNumber);
         QFETCH(int, firstPosition);
-        const SourceInputHint hint = classified(kPlaylist + query);
+        const SourceInputHint hint = classifiedInput(kAnchoredPlaylist + query);
         const AnchoredPlaylistLoadPlan plan = AnchoredPlaylistLoadPlan::fromHint(hint);
         QCOMPARE(plan.pageNumber, pageNumber);
         QCOMPARE(plan.firstPosition, firstPosition);
@@ -239,8 +239,8 @@ private Q_SLOTS:
         const auto adapter = std::make_shared<ScriptedAdapter>(u"playlist"_s, [](const SourceInputHint& h) {
             return h.inputKind == SourceInputKind::collection;
         });
-        SourceProbeCoordinatorFactory factory(classified, {adapter});
-        waitTask(factory.create()->probe(kPlaylist + query));
+        SourceProbeCoordinatorFactory factory(classifiedInput, {adapter});
+        waitTask(factory.create()->probe(kAnchoredPlaylist + query));
         QCOMPARE(adapter->probes.first()->request.pageNumber, pageNumber);
     }
 
@@ -289,25 +289,25 @@ private Q_SLOTS:
         QFETCH(int, pageNumber);
         QFETCH(SourceProbeState, state);
         const auto adapter = heldAdapterFor(SourceInputKind::collection);
-        SourceProbeCoordinatorFactory factory(classified, {adapter});
+        SourceProbeCoordinatorFactory factory(classifiedInput, {adapter});
         const auto coordinator = factory.create();
-        auto probing = coordinator->probe(kPlaylist + query, {.pageNumber = pageNumber});
+        auto probing = coordinator->probe(kAnchoredPlaylist + query, {.pageNumber = pageNumber});
         adapter->probes.first()->answerWith(
             Result<SourceBrowseResult>::failure(PlainException(u"Playlist fetch failed: gone"_s)));
         const SourceProbeOutcome outcome = waitTask(std::move(probing));
         QCOMPARE(toString(outcome.state), toString(state));
-        QCOMPARE(messageOf(outcome.error), u"Playlist fetch failed: gone"_s);
+        QCOMPARE(outcomeMessage(outcome.error), u"Playlist fetch failed: gone"_s);
     }
 
     // A tab override changes only the tab, and the outcome reports it.
     void scopeOverrideKeepsTheRestOfTheHint() {
         const auto adapter =
             std::make_shared<ScriptedAdapter>(u"all"_s, [](const SourceInputHint&) { return true; });
-        SourceProbeCoordinatorFactory factory(classified, {adapter});
-        const QString url = kPlaylist + u"&v=anchorVid01&index=3"_s;
+        SourceProbeCoordinatorFactory factory(classifiedInput, {adapter});
+        const QString url = kAnchoredPlaylist + u"&v=anchorVid01&index=3"_s;
         const SourceProbeOutcome outcome = waitTask(factory.create()->probe(
             url, {.cursor = u"range-4"_s, .scopeOverride = SourceInputScope::shorts}));
-        SourceInputHint expected = classified(url);
+        SourceInputHint expected = classifiedInput(url);
         QVERIFY(expected.scopeOverride != SourceInputScope::shorts);
         expected.scopeOverride = SourceInputScope::shorts;
         QCOMPARE(outcome.hint, expected);
@@ -320,7 +320,7 @@ private Q_SLOTS:
         const auto adapter =
             std::make_shared<ScriptedAdapter>(u"all"_s, [](const SourceInputHint&) { return true; });
         int reads = 0;
-        SourceProbeCoordinatorFactory factory(classified, {adapter}, [&reads]() -> std::optional<QString> {
+        SourceProbeCoordinatorFactory factory(classifiedInput, {adapter}, [&reads]() -> std::optional<QString> {
             ++reads;
             return u"http://127.0.0.1:%1"_s.arg(reads);
         });
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QCOMPARE(adapter->probes.at(1)->request.proxyUrl, std::optional<QString>(u"http://127.0.0.1:1"_s));
         waitTask(factory.create()->probe(u"three"_s));
         QCOMPARE(adapter->probes.at(2)->request.proxyUrl, std::optional<QString>(u"http://127.0.0.1:2"_s));
-        SourceProbeCoordinatorFactory unproxied(classified, {adapter});
+        SourceProbeCoordinatorFactory unproxied(classifiedInput, {adapter});
         waitTask(unproxied.create()->probe(u"four"_s));
         QCOMPARE(adapter->probes.at(3)->request.proxyUrl, std::nullopt);
     }

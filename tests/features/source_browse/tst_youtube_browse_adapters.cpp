@@ -16,9 +16,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kChannel = u"https://www.youtube.com/@name"_s;
-const QString kPlaylist = u"https://www.youtube.com/playlist?list=PLabcdefghijk"_s;
-const QString kMix = u"https://www.youtube.com/watch?v=v1&list=RDv1"_s;
+const QString kListedChannel = u"https://www.youtube.com/@name"_s;
+const QString kListedPlaylist = u"https://www.youtube.com/playlist?list=PLabcdefghijk"_s;
+const QString kListedMix = u"https://www.youtube.com/watch?v=v1&list=RDv1"_s;
 
 // A channel whose range listing the test scripts, and the cookie files it handed out.
 struct FakeChannel {
@@ -57,13 +57,13 @@ Result<ChannelRangeLoad> channelRange(const FakeChannel::Call& call, int returne
     ChannelRangeLoad load;
     load.channel.id = u"UCchannel"_s;
     load.channel.title = u"The Channel"_s;
-    load.channel.webpageUrl = kChannel;
+    load.channel.webpageUrl = kListedChannel;
     load.channel.videoCount = count;
     load.videos = browseVideos(call.startIndex, call.startIndex + returned - 1);
     return Result<ChannelRangeLoad>::success(load);
 }
 
-std::optional<SourceBrowseFailureKind> browseFailureKind(const std::exception_ptr& error) {
+std::optional<SourceBrowseFailureKind> listedFailureKind(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const SourceBrowseException& failure) {
@@ -79,11 +79,11 @@ PlaylistInfo playlistHead(const QString& id, std::optional<qint64> count) {
     info.title = u"The list"_s;
     info.uploader = u"Owner"_s;
     info.videoCount = count;
-    info.webpageUrl = kPlaylist;
+    info.webpageUrl = kListedPlaylist;
     return info;
 }
 
-QStringList idsOf(const SourceBrowseResult& result) {
+QStringList listedIds(const SourceBrowseResult& result) {
     QStringList ids;
     for (const SourceBrowseEntry& entry : result.page.entries)
         ids << entry.canonicalId;
@@ -99,7 +99,7 @@ private Q_SLOTS:
         FakeChannel channel;
         channel.answer = [](const FakeChannel::Call& call) { return channelRange(call, 21, 100); };
         const auto adapter = channel.adapter();
-        const Result<SourceBrowseResult> first = waitTask(adapter->probe(browseRequest(kChannel)));
+        const Result<SourceBrowseResult> first = waitTask(adapter->probe(browseRequest(kListedChannel)));
         QVERIFY(first.isSuccess());
         const SourceBrowseResult& page1 = first.dataOrThrow();
         QCOMPARE(channel.calls.first().url, u"https://www.youtube.com/@name/videos"_s);
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(!page1.supports(SourceCapability::watchLive));
 
         const Result<SourceBrowseResult> second =
-            waitTask(adapter->probe(browseRequest(kChannel, 2, page1.page.nextCursor)));
+            waitTask(adapter->probe(browseRequest(kListedChannel, 2, page1.page.nextCursor)));
         QCOMPARE(channel.calls.last().startIndex, 22);
         QCOMPARE(channel.calls.last().endIndex, 41);
         QCOMPARE(second.dataOrThrow().page.entries.first().canonicalId, u"v21"_s);
@@ -135,7 +135,7 @@ private Q_SLOTS:
         channel.answer = [count](const FakeChannel::Call& call) {
             return channelRange(call, 15, count < 0 ? std::nullopt : std::optional<qint64>(count));
         };
-        const auto result = waitTask(channel.adapter()->probe(browseRequest(kChannel)));
+        const auto result = waitTask(channel.adapter()->probe(browseRequest(kListedChannel)));
         QCOMPARE(result.dataOrThrow().page.hasMore, hasMore);
     }
 
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::addColumn<SourceInputScope>("scope");
         QTest::addColumn<QString>("listed");
-        QTest::newRow("shorts") << kChannel << SourceInputScope::shorts
+        QTest::newRow("shorts") << kListedChannel << SourceInputScope::shorts
                                 << u"https://www.youtube.com/@name/shorts"_s;
         QTest::newRow("streams tab url")
             << u"https://www.youtube.com/@name/streams"_s << SourceInputScope::streams
@@ -195,13 +195,13 @@ private Q_SLOTS:
                 return Result<ChannelRangeLoad>::failure(PlainException(refusal));
             return channelRange(call, 2, 2);
         };
-        const Result<SourceBrowseResult> result = waitTask(channel.adapter()->probe(browseRequest(kChannel)));
+        const Result<SourceBrowseResult> result = waitTask(channel.adapter()->probe(browseRequest(kListedChannel)));
         QCOMPARE(channel.calls.size(), calls);
         QCOMPARE(result.isSuccess(), succeeds);
         if (calls == 2)
             QVERIFY(channel.calls.last().cookiesFile);
         if (!succeeds) {
-            QCOMPARE(browseFailureKind(result.exceptionOrNull()).has_value(), signInFailure);
+            QCOMPARE(listedFailureKind(result.exceptionOrNull()).has_value(), signInFailure);
             if (!signInFailure)
                 QCOMPARE(browseFailureMessage(result.exceptionOrNull()), refusal);
         }
@@ -209,10 +209,10 @@ private Q_SLOTS:
 
     void channelPlaylistsTabFailsTyped() {
         FakeChannel channel;
-        SourceBrowseRequest request = browseRequest(kChannel);
+        SourceBrowseRequest request = browseRequest(kListedChannel);
         request.hint.scopeOverride = SourceInputScope::playlists;
         const Result<SourceBrowseResult> result = waitTask(channel.adapter()->probe(request));
-        QVERIFY(browseFailureKind(result.exceptionOrNull()) == SourceBrowseFailureKind::sourceUnavailable);
+        QVERIFY(listedFailureKind(result.exceptionOrNull()) == SourceBrowseFailureKind::sourceUnavailable);
         QVERIFY(channel.calls.isEmpty());
     }
 
@@ -241,7 +241,7 @@ private Q_SLOTS:
         };
         const auto adapter = std::make_shared<LegacyYouTubePlaylistBrowseAdapter>(listing.loader());
         const SourceBrowseResult result =
-            waitTask(adapter->probe(browseRequest(kPlaylist, pageNumber))).dataOrThrow();
+            waitTask(adapter->probe(browseRequest(kListedPlaylist, pageNumber))).dataOrThrow();
         QCOMPARE(listing.calls.first().startIndex, (pageNumber - 1) * 20 + 1);
         QCOMPARE(listing.calls.first().endIndex, pageNumber * 20);
         QCOMPARE(result.page.hasMore, hasMore);
@@ -260,14 +260,14 @@ private Q_SLOTS:
             return listedRange(call, 50, playlistHead(u"RDv1"_s, 50));
         };
         const auto adapter = std::make_shared<LegacyYouTubePlaylistBrowseAdapter>(listing.loader());
-        const SourceBrowseResult page1 = waitTask(adapter->probe(browseRequest(kMix))).dataOrThrow();
-        const SourceBrowseResult page2 = waitTask(adapter->probe(browseRequest(kMix, 2))).dataOrThrow();
+        const SourceBrowseResult page1 = waitTask(adapter->probe(browseRequest(kListedMix))).dataOrThrow();
+        const SourceBrowseResult page2 = waitTask(adapter->probe(browseRequest(kListedMix, 2))).dataOrThrow();
         QCOMPARE(listing.calls.size(), 1);
         QCOMPARE(listing.calls.first().startIndex, 0);
         QCOMPARE(listing.calls.first().endIndex, 0);
         QCOMPARE(toString(page1.kind), toString(SourceKind::invocationSnapshot));
         QCOMPARE(toString(page1.stability), toString(SourceStability::invocationSnapshot));
-        QCOMPARE(idsOf(page2).first(), u"v21"_s);
+        QCOMPARE(listedIds(page2).first(), u"v21"_s);
         QCOMPARE(page2.page.entries.last().position, 40);
         QCOMPARE(page2.totalCount, std::optional<int>(50));
         QCOMPARE(page2.page.nextCursor, std::optional<QString>(u"3"_s));
@@ -298,7 +298,7 @@ private Q_SLOTS:
         };
         const auto adapter =
             std::make_shared<LegacyYouTubePlaylistBrowseAdapter>(listing.loader(), extractor.extractor());
-        const QString url = kPlaylist + u"&v=anchorVid01&index=45"_s;
+        const QString url = kListedPlaylist + u"&v=anchorVid01&index=45"_s;
         const SourceBrowseResult result = waitTask(adapter->probe(browseRequest(url, 3))).dataOrThrow();
         QCOMPARE(listing.calls.first().startIndex, 41);
         QVERIFY(result.anchorReconciliation == PlaylistAnchorReconciliation::pinnedAnchorRequired);
@@ -332,7 +332,7 @@ private Q_SLOTS:
         const auto adapter =
             std::make_shared<LegacyYouTubePlaylistBrowseAdapter>(listing.loader(), extractor.extractor());
         const Result<SourceBrowseResult> result =
-            waitTask(adapter->probe(browseRequest(kPlaylist + u"&v=anchorVid01&index=45"_s, pageNumber)));
+            waitTask(adapter->probe(browseRequest(kListedPlaylist + u"&v=anchorVid01&index=45"_s, pageNumber)));
         QCOMPARE(result.isSuccess(), single);
         if (!single) {
             QCOMPARE(browseFailureMessage(result.exceptionOrNull()), u"Playlist fetch failed: 404"_s);
@@ -341,7 +341,7 @@ private Q_SLOTS:
         }
         const SourceBrowseResult& one = result.dataOrThrow();
         QCOMPARE(toString(one.kind), toString(SourceKind::singleMedia));
-        QCOMPARE(idsOf(one), QStringList{u"anchorVid01"_s});
+        QCOMPARE(listedIds(one), QStringList{u"anchorVid01"_s});
         QCOMPARE(one.page.entries.first().position, 1);
         QCOMPARE(one.totalCount, std::optional<int>(1));
         QVERIFY(!one.anchorReconciliation);
@@ -366,7 +366,7 @@ private Q_SLOTS:
         const Result<SourceBrowseResult> result = waitTask(adapter.probe(request));
         QVERIFY(result.isFailure());
         if (typed)
-            QVERIFY(browseFailureKind(result.exceptionOrNull()) ==
+            QVERIFY(listedFailureKind(result.exceptionOrNull()) ==
                     SourceBrowseFailureKind::sourceUnavailable);
         else
             QCOMPARE(browseFailureMessage(result.exceptionOrNull()), u"A YouTube search query is required"_s);

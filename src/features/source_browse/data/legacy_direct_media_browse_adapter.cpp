@@ -19,7 +19,7 @@ Result<SourceBrowseResult> noLaterDirectPage() {
         PlainException(QStringLiteral("Direct media has no later page")));
 }
 
-bool isLaterPage(const SourceBrowseRequest& request) {
+bool isLaterDirectPage(const SourceBrowseRequest& request) {
     return request.pageNumber != 1 || request.cursor.has_value();
 }
 
@@ -79,7 +79,7 @@ QCoro::Task<Result<SourceBrowseResult>> LegacyDirectMediaBrowseAdapter::probe(So
     }
     if (platform != VideoPlatform::youtube && !unknownSite) {
         // A single media URL of a known site goes straight to its extraction.
-        if (isLaterPage(request))
+        if (isLaterDirectPage(request))
             co_return noLaterDirectPage();
         auto extracting = singleExtraction(request);
         co_return co_await std::move(extracting);
@@ -111,7 +111,7 @@ QCoro::Task<Result<SourceBrowseResult>> LegacyDirectMediaBrowseAdapter::probe(So
             co_return Result<SourceBrowseResult>::success(
                 singleResultFromPlaylistVideo(request, page.entries.first().value));
     }
-    if (isLaterPage(request))
+    if (isLaterDirectPage(request))
         co_return listed.isFailure() ? Result<SourceBrowseResult>::failure(listed.exceptionOrNull())
                                      : noLaterDirectPage();
     auto extracting = singleExtraction(request);
