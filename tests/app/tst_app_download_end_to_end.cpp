@@ -93,6 +93,12 @@ private Q_SLOTS:
         // While the home screen lives, a YouTube playlist opens the playlist
         // sheet, whose submission its execution runner accepts.
         QVERIFY(startup.container()->readShared(homeDownloadControllerProvider)->services().acceptPlaylistExecution);
+        // The source pickers' browse adapters are bound over the real tools: a channel is one they list.
+        const auto probeFactory = startup.container()->readShared(homeDownloadControllerProvider)->services().sourceProbeFactory;
+        QVERIFY(probeFactory);
+        const std::shared_ptr<SourceProbeCoordinatorFactory> factory = waitTask(probeFactory());
+        QVERIFY(factory);
+        QVERIFY(factory->supportsHint(factory->classify(QStringLiteral("https://www.youtube.com/@name"))));
         field->forceActiveFocus();
         QTRY_VERIFY(field->hasActiveFocus());
         const QString url = m_server.baseUrl() + QStringLiteral("/clip.mp4");

@@ -31,6 +31,7 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/speed_limit_resolver.h"
+#include "features/source_browse/presentation/source_browse_providers.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 #include "features/url_intake/presentation/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
@@ -219,6 +220,8 @@ const Provider<HomeDownloadController>
         ProviderContainer& container = ref.container();
         bindHomeIntakeSettings(services, container);
         services.cookiesFileForUrl = [&container](QString url) { return takeCookieLease(container, std::move(url)); };
+        // Read anew on every use: signing in rebuilds the factory with fresh adapters.
+        services.sourceProbeFactory = [&container] { return readSourceProbeCoordinatorFactory(container); };
         const std::shared_ptr<DownloadHistoryHandoff> handoff = ref.readShared(downloadHistoryHandoffProvider);
         if (*handoff) {
             services.synchronizeHistoryForHandoff = *handoff;

@@ -399,7 +399,7 @@ private Q_SLOTS:
         ExecutionRoad road([&side](HomeExecutionRunner::Deps& deps) { side.bind(deps); });
         SourceBrowseDownloadSubmission live = picked(SourceKind::channel, {u"live"_s});
         live.selection[0].liveStatus = u"is_upcoming"_s;
-        live.selection[0].hasStableMediaId = true;
+        live.selection[0].stableIdentity = true;
 
         QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(live)));
         QCOMPARE(road.session(u"requested_action"_s, side.stored.value(0)), u"watch_live"_s);

@@ -128,7 +128,7 @@ private Q_SLOTS:
         entry.key = {VideoPlatform::youtube, kHeaderVideoId};
         entry.url = headerWatchUrl();
         entry.canonicalUrl = entry.url;
-        entry.hasStableMediaId = true;
+        entry.stableIdentity = true;
         SourceBrowseDownloadSubmission submission;
         submission.result.platform = VideoPlatform::youtube;
         submission.result.kind = SourceKind::fixedCollection;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "features/source_browse/data/range_lookahead_pager.h"
+#include "features/source_browse/data/source_browse_loaders.h"
+#include "features/source_browse/domain/source_browse_adapter.h"
+
+#include <memory>
+
+namespace korvel {
+
+// A TikTok creator's posts, listed like a playlist, page by page.
+class LegacyTikTokAuthorBrowseAdapter final
+    : public SourceBrowseAdapter,
+      public std::enable_shared_from_this<LegacyTikTokAuthorBrowseAdapter> {
+public:
+    explicit LegacyTikTokAuthorBrowseAdapter(PlaylistRangeLoader getPlaylistInfo);
+
+    bool supports(const SourceInputHint& hint) const override;
+    QCoro::Task<Result<SourceBrowseResult>> probe(SourceBrowseRequest request) override;
+
+    static std::exception_ptr normalizedFailure(const std::exception_ptr& error);
+
+private:
+    PlaylistRangeLoader m_getPlaylistInfo;
+    RangeLookaheadPager<PlaylistVideo> m_pager;
+};
+
+} // namespace korvel

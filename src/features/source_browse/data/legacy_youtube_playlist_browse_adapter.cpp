@@ -1,0 +1,206 @@
+#include "features/source_browse/data/legacy_youtube_playlist_browse_adapter.h"
+
+#include "core/utils/url/safe_uri.h"
+#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
+#include "features/source_browse/data/source_entry_mapping.h"
+#include "features/source_browse/domain/anchored_playlist_load_plan.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+constexpr int kPlaylistPageSize = 20;
+
+SourceBrowseEntry unavailablePinnedAnchor(const SourceAnchor& anchor, const QString& url,
+                                          const QString& reason) {
+    SourceBrowseEntry entry;
+    entry.platform = VideoPlatform::youtube;
+    entry.kind = SourceEntryKind::unavailable;
+    entry.canonicalId = anchor.videoId;
+    entry.url = url;
+    entry.canonicalUrl = url;
+    entry.position = anchor.index.value_or(0);
+    entry.availability = SourceEntryAvailability::unavailable;
+    entry.unavailableReason = reason;
+    return entry;
+}
+
+} // namespace
+
+LegacyYouTubePlaylistBrowseAdapter::LegacyYouTubePlaylistBrowseAdapter(PlaylistRangeLoader getPlaylistInfo,
+                                                                       MediaInfoExtractor extractInfo)
+    : m_getPlaylistInfo(std::move(getPlaylistInfo))
+    , m_extractInfo(std::move(extractInfo)) {}
+
+bool LegacyYouTubePlaylistBrowseAdapter::supports(const SourceInputHint& hint) const {
+    return hint.platform == VideoPlatform::youtube && hint.inputKind == SourceInputKind::collection;
+}
+
+bool LegacyYouTubePlaylistBrowseAdapter::isGeneratedMix(const QString& url) {
+    const std::optional<Uri> uri = Uri::tryParse(url);
+    if (!uri)
+        return false;
+    for (const auto& [name, values] : SafeUriQuery::safeQueryParametersAll(*uri)) {
+        if (name.compare(QLatin1String("list"), Qt::CaseInsensitive) == 0 && !values.isEmpty())
+            return values.first().startsWith(QLatin1String("RD"));
+    }
+    return false;
+}
+
+QString LegacyYouTubePlaylistBrowseAdapter::anchorUrl(const QString& videoId) {
+    return QStringLiteral("https://www.youtube.com/watch?v=") + Uri::encodeQueryComponent(videoId);
+}
+
+QCoro::Task<Result<SourceBrowseResult>>
+LegacyYouTubePlaylistBrowseAdapter::probe(SourceBrowseRequest request) {
+    const auto self = shared_from_this();
+    const QString url = request.hint.rawInput;
+    const bool isMix = isGeneratedMix(url);
+    const int startPosition = (request.pageNumber - 1) * kPlaylistPageSize + 1;
+    if (isMix && m_mix && m_mix->url == url) {
+        auto cutting = toBrowseResult(true, true, m_mix->info, request, startPosition, m_mix->videos);
+        co_return Result<SourceBrowseResult>::success(co_await std::move(cutting));
+    }
+    auto listing = isMix ? m_getPlaylistInfo(url, 0, 0)
+                         : m_getPlaylistInfo(url, startPosition, request.pageNumber * kPlaylistPageSize);
+    const Result<std::pair<PlaylistInfo, QList<PlaylistVideo>>> listed = co_await std::move(listing);
+    if (listed.isFailure()) {
+        auto falling = singleAnchorFallback(request);
+        std::optional<SourceBrowseResult> single = co_await std::move(falling);
+        if (!single)
+            co_return Result<SourceBrowseResult>::failure(listed.exceptionOrNull());
+        co_return Result<SourceBrowseResult>::success(std::move(*single));
+    }
+    const auto& [info, videos] = listed.dataOrThrow();
+    const bool mix = isMix || info.id.startsWith(QLatin1String("RD"));
+    // Only a whole listing can be paged from memory; a ranged one that turns
+    // out to be a mix is shown as the page it is.
+    if (isMix)
+        m_mix = MixCache{url, info, videos};
+    auto building = toBrowseResult(mix, isMix, info, request, startPosition, videos);
+    co_return Result<SourceBrowseResult>::success(co_await std::move(building));
+}
+
+QCoro::Task<SourceBrowseResult>
+LegacyYouTubePlaylistBrowseAdapter::toBrowseResult(bool mix, bool wholeList, PlaylistInfo info,
+                                                   SourceBrowseRequest request, int startPosition,
+                                                   QList<PlaylistVideo> videos) {
+    const qsizetype offset = wholeList ? qsizetype(startPosition - 1) : 0;
+    const QList<PlaylistVideo> slice =
+        offset < videos.size() ? videos.mid(offset, kPlaylistPageSize) : QList<PlaylistVideo>();
+    const std::optional<qint64> total = wholeList ? std::optional<qint64>(videos.size()) : info.videoCount;
+    std::optional<bool> hasMore;
+    if (!total) {
+        if (slice.size() < kPlaylistPageSize)
+            hasMore = false;
+    } else {
+        hasMore = startPosition + slice.size() - 1 < *total;
+    }
+    SourceBrowseResult result;
+    result.page.entries = SourceEntryMapping::mapVideos(slice, startPosition);
+
+    const AnchoredPlaylistLoadPlan plan = AnchoredPlaylistLoadPlan::fromHint(request.hint);
+    if (request.pageNumber == plan.pageNumber) {
+        QStringList ids;
+        for (const SourceBrowseEntry& entry : std::as_const(result.page.entries))
+            ids.append(entry.canonicalId);
+        result.anchorReconciliation = plan.reconcileLoadedIds(ids);
+        const bool anchorShown = plan.anchor && ids.contains(plan.anchor->videoId);
+        if (result.anchorReconciliation == PlaylistAnchorReconciliation::pinnedAnchorRequired &&
+            !anchorShown) {
+            auto resolving = resolvePinnedAnchor(*plan.anchor);
+            result.anchorEntry = co_await std::move(resolving);
+        }
+    }
+
+    result.platform = VideoPlatform::youtube;
+    result.kind = mix ? SourceKind::invocationSnapshot : SourceKind::fixedCollection;
+    result.stability = mix ? SourceStability::invocationSnapshot : SourceStability::fixed;
+    result.sourceUrl = request.hint.rawInput;
+    result.title = info.title;
+    result.canonicalId = SourceEntryValues::nonBlank(info.id);
+    result.canonicalUrl = SourceEntryValues::nonBlank(info.webpageUrl);
+    result.description = info.description;
+    result.thumbnail = info.thumbnail;
+    result.publisher = SourceEntryMapping::publisherNamed(info.uploader);
+    result.totalCount = total ? std::optional<int>(int(*total)) : std::nullopt;
+    result.anchor = request.hint.anchor;
+    result.page.pageNumber = request.pageNumber;
+    result.page.pageSize = kPlaylistPageSize;
+    result.page.hasMore = hasMore;
+    if (hasMore == true)
+        result.page.nextCursor = QString::number(request.pageNumber + 1);
+    result.capabilities = {SourceCapability::page, SourceCapability::select, SourceCapability::downloadEntire,
+                           SourceCapability::authenticationRecovery};
+    if (!total)
+        result.capabilities.insert(SourceCapability::unknownTotal);
+    if (SourceEntryMapping::anySupportsLiveWatch(result.page.entries, result.anchorEntry))
+        result.capabilities.insert(SourceCapability::watchLive);
+    co_return result;
+}
+
+QCoro::Task<YtDlpVideoInfo> LegacyYouTubePlaylistBrowseAdapter::extractAnchor(QString url) {
+    if (!m_extractInfo)
+        throw PlainException(QStringLiteral("No extractor for the anchored video"));
+    auto extracting = m_extractInfo(url);
+    co_return co_await std::move(extracting);
+}
+
+QCoro::Task<SourceBrowseEntry> LegacyYouTubePlaylistBrowseAdapter::resolvePinnedAnchor(SourceAnchor anchor) {
+    const QString url = anchorUrl(anchor.videoId);
+    std::optional<YtDlpVideoInfo> info;
+    try {
+        auto extracting = extractAnchor(url);
+        info = co_await std::move(extracting);
+    } catch (...) {
+        info.reset();
+    }
+    if (!info)
+        co_return unavailablePinnedAnchor(anchor, url, QStringLiteral("anchor_metadata_unavailable"));
+    if (info->id.trimmed() != anchor.videoId)
+        co_return unavailablePinnedAnchor(anchor, url, QStringLiteral("anchor_identity_mismatch"));
+    co_return SourceEntryMapping::mapDirectInfo(*info, url, anchor.index.value_or(0));
+}
+
+QCoro::Task<std::optional<SourceBrowseResult>>
+LegacyYouTubePlaylistBrowseAdapter::singleAnchorFallback(SourceBrowseRequest request) {
+    const std::optional<SourceAnchor>& anchor = request.hint.anchor;
+    if (!anchor || request.pageNumber != AnchoredPlaylistLoadPlan::fromHint(request.hint).pageNumber)
+        co_return std::nullopt;
+    const QString url = anchorUrl(anchor->videoId);
+    std::optional<YtDlpVideoInfo> info;
+    try {
+        auto extracting = extractAnchor(url);
+        info = co_await std::move(extracting);
+    } catch (...) {
+        info.reset();
+    }
+    if (!info || info->id.trimmed() != anchor->videoId)
+        co_return std::nullopt;
+    const SourceBrowseEntry entry = SourceEntryMapping::mapDirectInfo(*info, url, 1);
+    SourceBrowseResult result;
+    result.platform = VideoPlatform::youtube;
+    result.kind = SourceKind::singleMedia;
+    result.stability = SourceStability::fixed;
+    result.sourceUrl = request.hint.rawInput;
+    result.title = info->title;
+    result.description = info->description;
+    result.thumbnail = info->thumbnail;
+    result.canonicalId = info->id;
+    result.canonicalUrl = entry.canonicalUrl;
+    result.publisher = entry.publisher;
+    result.totalCount = 1;
+    result.anchor = anchor;
+    result.page.entries = {entry};
+    result.page.hasMore = false;
+    result.capabilities = {SourceCapability::select, SourceCapability::directDownload,
+                           SourceCapability::authenticationRecovery};
+    if (SourceEntryValues::supportsLiveWatch(entry))
+        result.capabilities.insert(SourceCapability::watchLive);
+    co_return result;
+}
+
+} // namespace korvel

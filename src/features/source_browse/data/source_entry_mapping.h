@@ -1,0 +1,35 @@
+#pragma once
+
+#include "features/source_browse/data/range_lookahead_pager.h"
+#include "features/url_intake/domain/source_browse_entry.h"
+
+#include <QList>
+#include <optional>
+
+namespace korvel {
+
+struct PlaylistVideo;
+struct YtDlpVideoInfo;
+
+// Extractor records as page rows, by the entry value rules.
+struct SourceEntryMapping final {
+    // The i-th video sits at firstPosition + i; without a publisher each
+    // video's own channel is its publisher.
+    static QList<SourceBrowseEntry> mapVideos(const QList<PlaylistVideo>& videos, int firstPosition,
+                                              VideoPlatform platform = VideoPlatform::youtube,
+                                              const std::optional<SourcePublisher>& publisher = std::nullopt);
+    static QList<SourceBrowseEntry> mapPositionedVideos(const QList<PositionedValue<PlaylistVideo>>& videos,
+                                                        const std::optional<SourcePublisher>& publisher,
+                                                        VideoPlatform platform = VideoPlatform::youtube);
+    // A single extraction; its platform comes from the canonical URL,
+    // YouTube when that names no known site.
+    static SourceBrowseEntry mapDirectInfo(const YtDlpVideoInfo& info, const QString& url, int position);
+    // One single extraction as media of the given platform.
+    static SourceBrowseEntry mapExtractedMedia(const YtDlpVideoInfo& info, const QString& url,
+                                               const QString& canonicalUrl, VideoPlatform platform);
+    static bool anySupportsLiveWatch(const QList<SourceBrowseEntry>& entries,
+                                     const std::optional<SourceBrowseEntry>& anchorEntry = std::nullopt);
+    static std::optional<SourcePublisher> publisherNamed(const std::optional<QString>& name);
+};
+
+} // namespace korvel

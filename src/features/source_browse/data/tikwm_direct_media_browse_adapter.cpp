@@ -1,0 +1,83 @@
+#include "features/source_browse/data/tikwm_direct_media_browse_adapter.h"
+
+#include "core/utils/url/safe_uri.h"
+#include "features/downloads/domain/extraction/gallery_dl_records.h"
+#include "features/source_browse/data/source_entry_mapping.h"
+
+#include <QRegularExpression>
+
+namespace korvel {
+
+TikwmDirectMediaBrowseAdapter::TikwmDirectMediaBrowseAdapter(PostInfoExtractor extractInfo)
+    : m_extractInfo(std::move(extractInfo)) {}
+
+bool TikwmDirectMediaBrowseAdapter::supports(const SourceInputHint& hint) const {
+    return hint.platform == VideoPlatform::tiktok && hint.inputKind == SourceInputKind::singleMedia;
+}
+
+std::optional<QString> TikwmDirectMediaBrowseAdapter::canonicalPostId(const GalleryDlInfo& info,
+                                                                      const QString& input) {
+    static const QRegularExpression fileName(QStringLiteral("^(\\d{5,32})_"));
+    for (const GalleryDlItem& item : info.items) {
+        const QRegularExpressionMatch match = fileName.match(item.filename.value_or(QString()));
+        if (match.hasMatch())
+            return match.captured(1);
+    }
+    static const QRegularExpression postPath(QStringLiteral("/(?:video|photo)/(\\d{5,32})(?:/|$)"));
+    const std::optional<Uri> uri = Uri::tryParse(input.trimmed());
+    const QRegularExpressionMatch match = postPath.match(uri ? uri->path() : QString());
+    return match.hasMatch() ? std::optional<QString>(match.captured(1)) : std::nullopt;
+}
+
+QCoro::Task<Result<SourceBrowseResult>> TikwmDirectMediaBrowseAdapter::probe(SourceBrowseRequest request) {
+    if (request.pageNumber != 1 || request.cursor)
+        co_return Result<SourceBrowseResult>::failure(
+            PlainException(QStringLiteral("A TikTok post has no later page")));
+    const QString input = request.hint.rawInput;
+    std::optional<GalleryDlInfo> resolved;
+    std::exception_ptr failure;
+    try {
+        auto extracting = m_extractInfo(input, request.proxyUrl);
+        resolved = co_await std::move(extracting);
+    } catch (...) {
+        failure = detail::captureCurrentAsException();
+    }
+    if (failure)
+        co_return Result<SourceBrowseResult>::failure(failure);
+    const GalleryDlInfo& info = *resolved;
+    const std::optional<QString> canonicalId = canonicalPostId(info, input);
+    if (!canonicalId)
+        co_return Result<SourceBrowseResult>::failure(
+            PlainException(QStringLiteral("TikWM returned no canonical TikTok post ID")));
+
+    SourceBrowseEntry entry;
+    entry.platform = VideoPlatform::tiktok;
+    entry.kind = SourceEntryKind::media;
+    entry.canonicalId = *canonicalId;
+    entry.url = input;
+    entry.canonicalUrl = info.url.trimmed().isEmpty() ? input : info.url;
+    entry.title = info.title.value_or(QStringLiteral("TikTok post"));
+    entry.thumbnail = info.thumbnail;
+    entry.publisher = SourceEntryMapping::publisherNamed(info.uploader);
+    entry.position = 1;
+    entry.availability = SourceEntryAvailability::available;
+
+    SourceBrowseResult result;
+    result.platform = VideoPlatform::tiktok;
+    result.kind = SourceKind::singleMedia;
+    result.stability = SourceStability::fixed;
+    result.sourceUrl = input;
+    result.title = entry.title;
+    result.canonicalId = entry.canonicalId;
+    result.canonicalUrl = entry.canonicalUrl;
+    result.description = info.description;
+    result.thumbnail = entry.thumbnail;
+    result.publisher = entry.publisher;
+    result.totalCount = 1;
+    result.page.entries = {entry};
+    result.page.hasMore = false;
+    result.capabilities = {SourceCapability::select, SourceCapability::directDownload};
+    co_return Result<SourceBrowseResult>::success(std::move(result));
+}
+
+} // namespace korvel

@@ -1,0 +1,172 @@
+#include "features/source_browse/presentation/source_browse_providers.h"
+
+#include "core/auth/cookie_lease_file.h"
+#include "core/providers/provider_container.h"
+#include "features/downloads/data/article_metadata/article_visual_metadata_loader.h"
+#include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
+#include "features/downloads/data/tiktok/tiktok_catalog_data_source.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/downloads/presentation/gallery_download_providers.h"
+#include "features/downloads/presentation/tiktok_providers.h"
+#include "features/following/presentation/following_providers.h"
+#include "features/playlists/data/youtube_playlist_providers.h"
+#include "features/settings/data/browser_cookie_import_service.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/settings/presentation/settings_proxy_snapshot.h"
+#include "features/source_browse/data/source_browse_adapter_set.h"
+#include "features/url_intake/domain/url_classifier_service.h"
+
+namespace korvel {
+
+namespace {
+
+// Each call runs on a repository kept alive by its frame, so a probe in
+// flight survives a rebuild of the factory.
+QCoro::Task<Result<PlaylistListing>>
+browseListPlaylist(std::shared_ptr<const YouTubePlaylistRepository> repository, QString url, int startIndex,
+                   int endIndex) {
+    auto listing = repository->getPlaylistInfo(url, startIndex, endIndex);
+    co_return co_await std::move(listing);
+}
+
+QCoro::Task<Result<ChannelRangeLoad>>
+browseListChannelRange(std::shared_ptr<const YouTubeChannelRepository> repository, QString url,
+                       int startIndex, int endIndex, std::optional<QString> cookiesFile) {
+    const YouTubeChannelRepository withCookies =
+        cookiesFile ? repository->copyWith(cookiesFile) : *repository;
+    auto listing = withCookies.getChannelRange(endIndex, startIndex, url);
+    co_return co_await std::move(listing);
+}
+
+QCoro::Task<YtDlpVideoInfo> browseExtractMedia(std::shared_ptr<YtDlpDataSource> ytdlp, QString url) {
+    auto extracting = ytdlp->extractInfo(url);
+    co_return co_await std::move(extracting);
+}
+
+QCoro::Task<GalleryDlInfo> browseResolveTikTokPost(std::shared_ptr<TikTokCatalogDataSource> catalog,
+                                                   QString url, std::optional<QString> proxyUrl) {
+    auto resolving = catalog->extractInfo(url, proxyUrl);
+    co_return co_await std::move(resolving);
+}
+
+QCoro::Task<std::shared_ptr<const CookieLeaseFile>> browseCookieLease(ProviderContainer* container,
+                                                                      QString url, bool fresh) {
+    std::shared_ptr<const CookieLeaseFile> lease;
+    try {
+        if (fresh) {
+            auto taking = takeCookieLease(*container, url);
+            lease = co_await std::move(taking);
+        } else {
+            const auto reading = container->readShared(cookiesFileForUrlProvider(url));
+            auto waiting = reading->future();
+            lease = co_await std::move(waiting);
+        }
+    } catch (...) {
+        // A missing or timed-out cookie snapshot only means the call goes without cookies.
+        lease.reset();
+    }
+    co_return lease;
+}
+
+QCoro::Task<Result<InstagramProfilePage>>
+browseLoadInstagramProfile(ProviderContainer* container, std::shared_ptr<GalleryDlDataSource> gallery,
+                           std::shared_ptr<BrowserCookieImportService> browsers, QString url, int startIndex,
+                           int endIndex, std::optional<QString> proxyUrl) {
+    auto leasing = browseCookieLease(container, url, false);
+    const std::shared_ptr<const CookieLeaseFile> lease = co_await std::move(leasing);
+    const std::optional<QString> cookiesFile = lease ? std::optional<QString>(lease->path()) : std::nullopt;
+    const std::optional<QString> cookiesFromBrowser =
+        cookiesFile ? std::nullopt : browsers->cookiesFromBrowserArg();
+    std::exception_ptr failure;
+    std::optional<InstagramProfilePage> page;
+    try {
+        auto loading = gallery->extractInstagramProfilePage(url, cookiesFile, cookiesFromBrowser, startIndex,
+                                                            endIndex, proxyUrl);
+        page = co_await std::move(loading);
+    } catch (...) {
+        failure = detail::captureCurrentAsException();
+    }
+    if (failure)
+        co_return Result<InstagramProfilePage>::failure(failure);
+    co_return Result<InstagramProfilePage>::success(std::move(*page));
+}
+
+struct SourceBrowseDependencies {
+    std::shared_ptr<YtDlpDataSource> ytdlp;
+    std::shared_ptr<GalleryDlDataSource> gallery;
+    std::shared_ptr<TikTokCatalogDataSource> tiktok;
+    std::shared_ptr<BrowserCookieImportService> browsers;
+    SourceProbeCoordinatorFactory::ProxyUrlReader proxyUrl;
+    ProviderContainer* container = nullptr;
+};
+
+QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>
+buildSourceProbeFactory(QCoro::Task<YouTubePlaylistRepository> playlists,
+                        QCoro::Task<YouTubeChannelRepository> channels, SourceBrowseDependencies deps) {
+    YouTubePlaylistRepository playlistValue = co_await std::move(playlists);
+    YouTubeChannelRepository channelValue = co_await std::move(channels);
+    const auto playlistRepository =
+        std::make_shared<const YouTubePlaylistRepository>(std::move(playlistValue));
+    const auto channelRepository = std::make_shared<const YouTubeChannelRepository>(std::move(channelValue));
+
+    ProviderContainer* container = deps.container;
+    SourceBrowseLoaders loaders;
+    loaders.resolveTikTokPost = [tiktok = deps.tiktok](QString url, std::optional<QString> proxyUrl) {
+        return browseResolveTikTokPost(tiktok, std::move(url), std::move(proxyUrl));
+    };
+    loaders.listPlaylist = [playlistRepository](QString url, int startIndex, int endIndex) {
+        return browseListPlaylist(playlistRepository, std::move(url), startIndex, endIndex);
+    };
+    loaders.extractMedia = [ytdlp = deps.ytdlp](QString url) {
+        return browseExtractMedia(ytdlp, std::move(url));
+    };
+    loaders.loadArticleMetadata = &loadArticleVisualMetadata;
+    loaders.loadInstagramProfile = [container, gallery = deps.gallery,
+                                    browsers = deps.browsers](QString url, int startIndex, int endIndex,
+                                                              std::optional<QString> proxyUrl) {
+        return browseLoadInstagramProfile(container, gallery, browsers, std::move(url), startIndex, endIndex,
+                                          std::move(proxyUrl));
+    };
+    loaders.loadChannelRange = [channelRepository](QString url, int startIndex, int endIndex,
+                                                   std::optional<QString> cookiesFile) {
+        return browseListChannelRange(channelRepository, std::move(url), startIndex, endIndex,
+                                      std::move(cookiesFile));
+    };
+    loaders.refreshCookies = [container](QString url) {
+        return browseCookieLease(container, std::move(url), true);
+    };
+    SourceBrowseAdapters adapters = sourceBrowseAdaptersInRoutingOrder(loaders);
+
+    co_return std::make_shared<SourceProbeCoordinatorFactory>(
+        [](const QString& input) { return UrlClassifierService().classifySource(input); },
+        std::move(adapters), std::move(deps.proxyUrl));
+}
+
+} // namespace
+
+const Provider<AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>>
+    sourceProbeCoordinatorFactoryProvider(
+        QStringLiteral("sourceProbeCoordinatorFactoryProvider"), [](ProviderRef& ref) {
+            auto playlists = ref.watch(youtubePlaylistRepositoryProvider).future();
+            auto channels = ref.watch(youtubeChannelRepositoryProvider).future();
+            SourceBrowseDependencies deps;
+            deps.ytdlp = ref.watchShared(ytdlpDataSourceProvider);
+            deps.gallery = ref.watchShared(galleryDlDataSourceProvider);
+            deps.tiktok = ref.watchShared(tiktokCatalogDataSourceProvider);
+            deps.browsers = ref.readShared(browserCookieImportServiceProvider);
+            deps.proxyUrl = settingsProxySnapshot(ref.readShared(settingsProvider));
+            deps.container = &ref.container();
+            return AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>(
+                buildSourceProbeFactory(std::move(playlists), std::move(channels), std::move(deps)));
+        });
+
+QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>
+readSourceProbeCoordinatorFactory(ProviderContainer& container) {
+    const auto value = container.readShared(sourceProbeCoordinatorFactoryProvider);
+    auto waiting = value->future();
+    co_return co_await std::move(waiting);
+}
+
+} // namespace korvel

@@ -1,0 +1,141 @@
+#include "bridge/real_engine.h"
+#include "features/downloads/data/article_metadata/article_visual_metadata_loader.h"
+#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
+#include "features/playlists/data/youtube_playlist_repository.h"
+#include "features/source_browse/data/legacy_direct_media_browse_adapter.h"
+#include "features/url_intake/domain/url_classifier_service.h"
+#include "support/local_http_server.h"
+#include "support/manual_clock.h"
+#include "support/task_wait.h"
+#include "support/test_files.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <httplib.h>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kSystemYtdlp = u"/usr/bin/yt-dlp"_s;
+
+// A page of the given number of clips, each its own file.
+std::string clipPage(int clips) {
+    std::string html = "<html><head><title>Clips of the day</title></head><body>";
+    for (int i = 1; i <= clips; ++i)
+        html += "<video src=\"clip" + std::to_string(i) + ".mp4\"></video>";
+    return html + "</body></html>";
+}
+
+} // namespace
+
+// The direct-media adapter against a page a local server serves, listed by
+// the real yt-dlp through the engine.
+class DirectMediaRealYtdlpTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::string m_clip;
+    std::unique_ptr<LocalHttpServer> m_server;
+    std::shared_ptr<ManualTimerSource> m_timers;
+    int m_extractions = 0;
+
+    std::shared_ptr<LegacyDirectMediaBrowseAdapter> adapter() {
+        const auto repository = std::make_shared<YouTubePlaylistRepository>(
+            kSystemYtdlp, std::nullopt, std::nullopt, []() -> bridge::EngineLibApi& { return realEngine(); },
+            m_timers);
+        return std::make_shared<LegacyDirectMediaBrowseAdapter>(
+            [repository](QString url, int startIndex, int endIndex) {
+                return repository->getPlaylistInfo(url, startIndex, endIndex);
+            },
+            [this](QString) -> QCoro::Task<YtDlpVideoInfo> {
+                ++m_extractions;
+                throw std::runtime_error("a listed page needs no single extraction");
+                co_return YtDlpVideoInfo();
+            },
+            &loadArticleVisualMetadata);
+    }
+    SourceBrowseRequest requestFor(const QString& path, int pageNumber = 1,
+                                   std::optional<QString> cursor = std::nullopt) const {
+        SourceBrowseRequest request;
+        request.hint = UrlClassifierService().classifySource(m_server->baseUrl() + path);
+        request.pageNumber = pageNumber;
+        request.cursor = std::move(cursor);
+        return request;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QString clip = QDir(m_dir.path()).filePath(u"clip.mp4"_s);
+        QProcess ffmpeg;
+        ffmpeg.start(u"ffmpeg"_s,
+                     {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                      u"testsrc=duration=1:size=160x120:rate=10"_s, u"-pix_fmt"_s, u"yuv420p"_s, clip});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        m_clip = readFile(clip).toStdString();
+        QVERIFY(!m_clip.empty());
+        m_timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+        m_server = std::make_unique<LocalHttpServer>();
+        m_server->server().Get(R"(/clips/clip\d+\.mp4)",
+                               [this](const httplib::Request& request, httplib::Response& res) {
+                                   clampRangesToBody(request, m_clip.size());
+                                   res.set_content(m_clip, "video/mp4");
+                               });
+        m_server->server().Get("/clips/two.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(clipPage(2), "text/html");
+        });
+        m_server->server().Get("/clips/many.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(clipPage(25), "text/html");
+        });
+        m_server->start();
+    }
+    void cleanupTestCase() { m_server.reset(); }
+
+    void aPageOfTwoClipsIsACollection() {
+        QVERIFY(requestFor(u"/clips/two.html"_s).hint.canProbe);
+        const Result<SourceBrowseResult> probed =
+            waitTask(adapter()->probe(requestFor(u"/clips/two.html"_s)));
+        QVERIFY2(probed.isSuccess(), qPrintable(errorText(probed.exceptionOrNull())));
+        const SourceBrowseResult& result = probed.dataOrThrow();
+        QCOMPARE(toString(result.kind), toString(SourceKind::fixedCollection));
+        QCOMPARE(result.page.entries.size(), 2);
+        QCOMPARE(result.page.entries.at(1).position, 2);
+        QVERIFY(!result.page.entries.first().canonicalId.isEmpty());
+        QCOMPARE(result.page.hasMore, std::optional(false));
+        QCOMPARE(m_extractions, 0);
+    }
+
+    // The look-ahead position finds the second page, whose cursor carries it over.
+    void aLongPageIsPagedThroughItsCursor() {
+        const auto browse = adapter();
+        const Result<SourceBrowseResult> first = waitTask(browse->probe(requestFor(u"/clips/many.html"_s)));
+        QVERIFY2(first.isSuccess(), qPrintable(errorText(first.exceptionOrNull())));
+        const SourcePage& page1 = first.dataOrThrow().page;
+        QCOMPARE(page1.entries.size(), 20);
+        QCOMPARE(page1.hasMore, std::optional(true));
+        QVERIFY(page1.nextCursor);
+
+        const Result<SourceBrowseResult> second =
+            waitTask(browse->probe(requestFor(u"/clips/many.html"_s, 2, page1.nextCursor)));
+        QVERIFY2(second.isSuccess(), qPrintable(errorText(second.exceptionOrNull())));
+        const SourcePage& page2 = second.dataOrThrow().page;
+        QCOMPARE(page2.entries.size(), 5);
+        QCOMPARE(page2.entries.first().position, 21);
+        QCOMPARE(page2.entries.last().position, 25);
+        QCOMPARE(page2.hasMore, std::optional(false));
+        QStringList ids;
+        for (const SourceBrowseEntry& entry : page1.entries + page2.entries)
+            ids << entry.canonicalId;
+        ids.removeDuplicates();
+        QCOMPARE(ids.size(), 25);
+    }
+};
+
+KORVEL_TEST_CLASS(DirectMediaRealYtdlpTest);
+#include "tst_direct_media_real_ytdlp.moc"
