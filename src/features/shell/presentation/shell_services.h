@@ -39,9 +39,10 @@ struct UpdateWorkServices {
     // The download queue looks for work again.
     std::function<void()> wakeDownloadQueue;
     // Source executions set to run whose downloads still run, and the
-    // switch between running and held.
+    // switch between running and held (true when the execution moved; one
+    // cancelled meanwhile does not).
     std::function<QCoro::Task<QSet<QString>>()> activeExecutionIds;
-    std::function<QCoro::Task<>(QString executionId, SourceExecutionControlIntent intent)> setExecutionControlIntent;
+    std::function<QCoro::Task<bool>(QString executionId, SourceExecutionControlIntent intent)> setExecutionControlIntent;
     // The update-ready surfaces: the tray entry and the system notification
     // (true when it was shown).
     std::function<void(bool enabled, bool visible)> trayUpdateReadyAction;
