@@ -69,7 +69,11 @@
 #include "core/services/providers/application_service_providers.h"
 #include "features/downloads/data/media_output/h264_hardware_encoder.h"
 #include "features/downloads/data/media_output/media_output_providers.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
 #include "features/settings/data/policy_telemetry_consent.h"
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/domain/telemetry_policy.h"
@@ -89,6 +93,7 @@
 #include "core/services/analytics/analytics_service.h"
 #include "core/platform/session_end_signals.h"
 #include "features/shell/presentation/app_scaffold_state.h"
+#include "features/shell/presentation/shell_download_bindings.h"
 #include "features/shell/presentation/shell_status_banners_binding.h"
 #include "features/shell/presentation/live_downloads_query.h"
 #include "core/platform/desktop/desktop_files.h"
@@ -754,6 +759,15 @@ void StartupSequence::createShell()
         co_return co_await std::move(reading);
     };
     services.activeConversions = [this] { return m_container->read(conversionQueueProvider).activeCount(); };
+    services.watchConversions = [this](QObject* context, std::function<void()> onChange) {
+        QObject::connect(&m_container->read(conversionQueueProvider), &StateNotifierBase::stateChanged, context,
+                         std::move(onChange));
+    };
+    services.activeNativeDownloads = [this] {
+        return m_container->read(ytdlpDataSourceProvider).activeNativeYouTubeDownloads();
+    };
+    bindShellDownloadWork(services, m_container->readShared(downloadsNotifierProvider),
+                          m_container->readShared(downloadRepositoryProvider));
     services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
     services.hardExit = hardExitProcess;
     m_desktop = new DesktopIntegration({m_container.get(), m_paths, m_options.clock, m_options.timers,

@@ -750,6 +750,14 @@ QCoro::Task<std::optional<Instant>> AppScaffoldState::runDueWork()
 
 void AppScaffoldState::setupDownloadTrayStatus()
 {
+    auto onUpdate = [this] {
+        ++m_updateListenerRuns;
+        if (m_updatePause)
+            detach(m_updatePause->refreshUpdateReadySurfaces(), this);
+    };
+    if (m_services.update.watchUpdateState)
+        m_services.update.watchUpdateState(this, onUpdate);
+    onUpdate();
     auto onDownloads = [this] {
         // Only what the tray and the scheduler read; a progress tick changes neither.
         ++m_trayListenerRuns;
@@ -772,6 +780,18 @@ void AppScaffoldState::setupDownloadTrayStatus()
     };
     connect(m_downloads.get(), &DownloadsNotifier::stateChanged, this, onDownloads);
     onDownloads();
+    // The queue publishes every progress step; only a new count reaches the tray.
+    auto onConversions = [this] {
+        ++m_conversionListenerRuns;
+        const int active = m_services.activeConversions ? m_services.activeConversions() : 0;
+        if (active == m_lastActiveConversions)
+            return;
+        m_lastActiveConversions = active;
+        detach(refreshTrayStatus(), this);
+    };
+    if (m_services.watchConversions)
+        m_services.watchConversions(this, onConversions);
+    onConversions();
     QPointer<AppScaffoldState> self(this);
     m_activeExecutionCountWatch = m_sourceExecutions->watchActiveExecutionCount(
         [self](const qint64& count) {

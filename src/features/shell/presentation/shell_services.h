@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,10 @@
 #include <utility>
 
 namespace korvel {
+
+// Calls `onChange` after every change of what it watches, for as long as
+// `context` lives.
+using ChangeWatch = std::function<void(QObject* context, std::function<void()> onChange)>;
 
 // What the update work pause asks of the self-update, the downloads and the
 // update-ready surfaces; the start-up binds each, an unset one is skipped.
@@ -27,6 +32,8 @@ struct UpdateWorkServices {
     std::function<bool()> offerMandatory;
     std::function<QString()> readyVersion;
     std::function<QString()> readyChecksum;
+    // Changes of the self-update's state or of the current offer.
+    ChangeWatch watchUpdateState;
     std::function<QCoro::Task<>()> installAndRestart;
     // Downloads: pause (the accepted ids), resume (true when resumed), and the
     // status of one (none when the row is gone).
@@ -86,8 +93,10 @@ struct ShellServices {
     // The running downloads as stored, for measurements that must be
     // authoritative; the in-memory list when unset.
     std::function<QCoro::Task<QList<DownloadEntity>>()> readLiveDownloads;
-    // Running conversions (0 while there is no conversion queue).
+    // Running conversions (0 while there is no conversion queue), and
+    // changes of the conversion queue.
     std::function<int()> activeConversions;
+    ChangeWatch watchConversions;
     // Due scheduled downloads are started; the earliest scheduled time in ms since the epoch.
     std::function<QCoro::Task<>()> startDueScheduledDownloads;
     std::function<std::optional<qint64>()> earliestScheduledDownloadAt;
