@@ -1,6 +1,8 @@
 #include "features/auto_launch/domain/auto_launch_identifier.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace korvel {
@@ -25,6 +27,14 @@ QString absoluteAutoLaunchPath(const QString& appPath)
     if (path.isEmpty() || QDir::isRelativePath(path))
         throw std::invalid_argument("appPath: must be absolute");
     return path;
+}
+
+bool removeAutoLaunchFile(const QString& path)
+{
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        throw std::runtime_error(("Could not remove " + path + ": " + file.errorString()).toStdString());
+    return !QFileInfo::exists(path);
 }
 
 } // namespace korvel

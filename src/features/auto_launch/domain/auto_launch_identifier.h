@@ -13,4 +13,8 @@ QString safeAutoLaunchIdentifier(const QString& appIdentifier);
 // std::invalid_argument naming "appPath".
 QString absoluteAutoLaunchPath(const QString& appPath);
 
+// Removes a registration file where there is one; true when none is left.
+// Blocking: for a worker thread.
+bool removeAutoLaunchFile(const QString& path);
+
 } // namespace korvel

@@ -2,6 +2,7 @@
 
 #include "features/auto_launch/domain/launch_at_startup_auto_launcher.h"
 #include "features/auto_launch/domain/linux_xdg_auto_launcher.h"
+#include "features/auto_launch/domain/macos_launch_agent_auto_launcher.h"
 
 #include <QtGlobal>
 #include <stdexcept>
@@ -51,6 +52,9 @@ std::shared_ptr<AutoLaunchService> createDesktopAutoLaunchService(DesktopAutoLau
         break;
     case DesktopAutoLaunchPlatform::linuxDesktop: return std::make_shared<LinuxXdgAutoLauncher>(std::move(system.environment));
     case DesktopAutoLaunchPlatform::macos:
+        return std::make_shared<MacOsLaunchAgentAutoLauncher>(
+            std::move(system.environment), std::make_shared<ProcessMacOsLaunchAgentControl>(system.toolRunner),
+            std::move(system.methodChannel));
     case DesktopAutoLaunchPlatform::unsupported: break;
     }
     return std::make_shared<UnsupportedAutoLauncher>();

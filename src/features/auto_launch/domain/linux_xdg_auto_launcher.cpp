@@ -131,12 +131,7 @@ QCoro::Task<bool> LinuxXdgAutoLauncher::enable()
 QCoro::Task<bool> LinuxXdgAutoLauncher::disable()
 {
     requireInitialized("disable");
-    auto remove = [path = m_registrationFile] {
-        QFile file(path);
-        if (file.exists() && !file.remove())
-            throw std::runtime_error(("Could not remove " + path + ": " + file.errorString()).toStdString());
-        return !QFileInfo::exists(path);
-    };
+    auto remove = [path = m_registrationFile] { return removeAutoLaunchFile(path); };
     auto removing = runOnWorker(std::move(remove));
     co_return co_await std::move(removing);
 }

@@ -1,5 +1,6 @@
 #include "features/auto_launch/presentation/auto_launch_providers.h"
 
+#include "core/binaries/tool_process_runner.h"
 #include "core/config/brand_config.h"
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
@@ -18,6 +19,8 @@ const Provider<AutoLaunchService> autoLaunchServiceProvider(
     QStringLiteral("autoLaunchServiceProvider"), [](ProviderRef& ref) {
         DesktopAutoLaunchSystem system;
         system.environment = QProcessEnvironment::systemEnvironment();
+        // No runner of this product answers the macOS attribution channel.
+        system.toolRunner = std::make_shared<QProcessToolRunner>();
         return createDesktopAutoLaunchService(ref.watch(desktopAutoLaunchPlatformProvider), std::move(system));
     });
 
