@@ -505,6 +505,33 @@ private Q_SLOTS:
         QTRY_VERIFY(f.shell->darkTheme());
     }
 
+    // Coming back online wakes the due work once; staying online does not.
+    void reconnectingWakesTheSchedulerOnce()
+    {
+        auto connectivity = std::make_shared<FakeConnectivity>();
+        struct ConnectedShell : ShellContainer {
+            std::unique_ptr<AppScaffoldState> shell;
+            std::shared_ptr<Recorded> recorded = std::make_shared<Recorded>();
+            explicit ConnectedShell(std::shared_ptr<ConnectivityService> connectivity)
+                : ShellContainer({}, {}, {downloadConnectivityProvider.overrideWithShared(std::move(connectivity))})
+            {
+                shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded));
+                shell->start();
+            }
+            ~ConnectedShell() { shell.reset(); }
+        } f(connectivity);
+        QVERIFY(f.settleDueWork(*f.shell));
+        const int before = f.recorded->ticks;
+        connectivity->send({ConnectionKind::none});
+        QVERIFY(f.settleDueWork(*f.shell));
+        QCOMPARE(f.recorded->ticks, before);
+        connectivity->send({ConnectionKind::wifi});
+        QVERIFY(f.driveDueWorkUntil([&f, before] { return f.recorded->ticks == before + 1; }));
+        connectivity->send({ConnectionKind::wifi, ConnectionKind::vpn});
+        QVERIFY(f.settleDueWork(*f.shell));
+        QCOMPARE(f.recorded->ticks, before + 1);
+    }
+
     void wakesDuringATickCoalesceIntoOneMoreTick()
     {
         ShellFixture f;

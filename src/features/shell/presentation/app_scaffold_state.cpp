@@ -15,6 +15,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/process/latch.h"
 #include "features/downloads/domain/runtime/download_scheduler_service.h"
+#include "core/services/network/connectivity_service.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"
@@ -30,6 +31,7 @@
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/source_live_watch_processor.h"
 
+#include <algorithm>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQuickWindow>
@@ -655,6 +657,17 @@ void AppScaffoldState::startDownloadScheduler()
     QPointer<AppScaffoldState> self(this);
     m_scheduler->start([self]() { return self ? self->schedulerTick() : noDueWork(); });
     const std::weak_ptr<DownloadSchedulerService> scheduler = m_scheduler;
+    // Due work that waited for the network runs once it is back.
+    const std::shared_ptr<ConnectivityService> connectivity = m_container.readShared(downloadConnectivityProvider);
+    connect(connectivity.get(), &ConnectivityService::connectivityChanged, this,
+            [this](const QList<ConnectionKind>& connections) {
+                const bool online = std::any_of(connections.cbegin(), connections.cend(),
+                                                [](ConnectionKind kind) { return kind != ConnectionKind::none; });
+                const bool reconnected = online && m_lastOnline != true;
+                m_lastOnline = online;
+                if (reconnected && m_scheduler)
+                    m_scheduler->wake();
+            });
     m_liveWorkWatch = m_sourceExecutions->watchLiveWorkRevision(
         [scheduler](const qint64&) {
             if (const auto running = scheduler.lock())

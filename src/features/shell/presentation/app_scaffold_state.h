@@ -313,6 +313,7 @@ private:
     int m_trayRefreshGeneration = 0;
     int m_lastLiveDownloadCount = -1;
     std::optional<qint64> m_lastEarliestScheduled;
+    std::optional<bool> m_lastOnline;
     bool m_earliestScheduledRead = false;
     int m_trayListenerRuns = 0;
     int m_conversionListenerRuns = 0;
