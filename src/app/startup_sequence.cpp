@@ -46,6 +46,7 @@
 #include "core/binaries/binary_setup_telemetry.h"
 #include "features/conversion/data/conversion_providers.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
+#include "features/conversion/domain/conversion_job.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/tool_setup/presentation/binary_setup_notifier.h"
@@ -114,6 +115,7 @@
 #include "core/services/web_view/web_view_providers.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
 
+#include <algorithm>
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QtConcurrent/QtConcurrentRun>
@@ -160,6 +162,13 @@ Q_IMPORT_QML_PLUGIN(Korvel_IncidentsPlugin)
 namespace korvel {
 
 namespace {
+
+// Work the shell counts as a running conversion: every job not yet ended.
+bool conversionStillUnfinished(ConversionStatus status)
+{
+    return status != ConversionStatus::completed && status != ConversionStatus::failed
+        && status != ConversionStatus::cancelled;
+}
 
 // The toasts of the window, once its QML engine exists.
 AppSnackBar* windowSnackBar(QQmlEngine* engine)
@@ -758,7 +767,15 @@ void StartupSequence::createShell()
         auto reading = readLiveDownloads(m_container->read(databaseProvider));
         co_return co_await std::move(reading);
     };
-    services.activeConversions = [this] { return m_container->read(conversionQueueProvider).activeCount(); };
+    services.activeConversions = [this] {
+        const QList<ConversionJob>& jobs = m_container->read(conversionQueueProvider).state().jobs;
+        return int(std::count_if(jobs.cbegin(), jobs.cend(),
+                                 [](const ConversionJob& job) { return conversionStillUnfinished(job.status); }));
+    };
+    services.readActiveConversions = [this]() -> QCoro::Task<int> {
+        auto counting = readUnfinishedConversionCount(m_container->read(databaseProvider));
+        co_return co_await std::move(counting);
+    };
     services.watchConversions = [this](QObject* context, std::function<void()> onChange) {
         QObject::connect(&m_container->read(conversionQueueProvider), &StateNotifierBase::stateChanged, context,
                          std::move(onChange));

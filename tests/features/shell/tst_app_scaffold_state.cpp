@@ -59,6 +59,7 @@ struct Recorded {
     int ticks = 0;
     // The conversion queue and the self-update, as their watches report them.
     int conversions = 0;
+    int storedConversions = 0;
     std::function<void()> conversionsChanged;
     bool updateAuthority = false;
     std::function<void()> updateChanged;
@@ -107,6 +108,7 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
     s.hardExit = [r] { ++r->exits; };
     s.activeConversions = [r] { return r->conversions; };
     s.watchConversions = [r](QObject*, std::function<void()> onChange) { r->conversionsChanged = std::move(onChange); };
+    s.readActiveConversions = [r]() -> QCoro::Task<int> { co_return r->storedConversions; };
     s.update.hasInstallAuthority = [r] { return r->updateAuthority; };
     s.update.watchUpdateState = [r](QObject*, std::function<void()> onChange) { r->updateChanged = std::move(onChange); };
     s.update.trayUpdateReadyAction = [r](bool enabled, bool visible) {
@@ -589,6 +591,28 @@ private Q_SLOTS:
         f.recorded->conversionsChanged();
         QCoreApplication::processEvents();
         QCOMPARE(f.recorded->steps, QStringList{"tray 0 2"});
+    }
+
+    // An authoritative measurement also counts the jobs the database holds;
+    // the larger count applies.
+    void authoritativeMeasurementsCountStoredConversions_data()
+    {
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("authoritative");
+        QTest::newRow("stored, not yet listed") << 0 << 2 << 2;
+        QTest::newRow("listed, not yet stored") << 3 << 1 << 3;
+    }
+    void authoritativeMeasurementsCountStoredConversions()
+    {
+        QFETCH(int, listed);
+        QFETCH(int, stored);
+        QFETCH(int, authoritative);
+        ShellFixture f;
+        f.recorded->conversions = listed;
+        f.recorded->storedConversions = stored;
+        QCOMPARE(waitTask(f.shell->activeWorkActivity(true)).conversions, authoritative);
+        QCOMPARE(waitTask(f.shell->activeWorkActivity(false)).conversions, listed);
     }
 
     // The restart-to-update entry follows the self-update as it changes.

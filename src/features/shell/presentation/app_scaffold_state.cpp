@@ -621,7 +621,15 @@ QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requir
     }
     if (!self)
         co_return summarizeActiveWork(0, liveIds, lastExecutions, 0, native, {});
-    const int conversions = m_services.activeConversions ? m_services.activeConversions() : 0;
+    int conversions = m_services.activeConversions ? m_services.activeConversions() : 0;
+    if (requireAuthoritative && m_services.readActiveConversions) {
+        // The queue may not have listed a job the database already holds.
+        auto reading = m_services.readActiveConversions();
+        const int stored = co_await std::move(reading);
+        if (!self)
+            co_return summarizeActiveWork(std::max(conversions, stored), liveIds, lastExecutions, 0, native, {});
+        conversions = std::max(conversions, stored);
+    }
     const std::shared_ptr<SourceExecutionRepository> executions = m_sourceExecutions;
     if (!executions)
         co_return summarizeActiveWork(conversions, liveIds, m_lastActiveExecutionCount, 0, native, {}, unpausable);
