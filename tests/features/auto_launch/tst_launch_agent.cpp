@@ -16,9 +16,9 @@ using namespace korvel::test;
 
 namespace {
 
-const QString kAppId = QStringLiteral("com.korvel.app");
-const QString kLabel = QStringLiteral("com.korvel.app.background-live-watch");
-const QString kExecutable = QStringLiteral("/Applications/Korvel.app/Contents/MacOS/Korvel");
+const QString kAgentAppId = QStringLiteral("com.korvel.app");
+const QString kAgentLabel = QStringLiteral("com.korvel.app.background-live-watch");
+const QString kAgentExecutable = QStringLiteral("/Applications/Korvel.app/Contents/MacOS/Korvel");
 
 // launchctl's enable state as a map, refusing to enable when told.
 class FakeLaunchAgentControl final : public MacOsLaunchAgentControl {
@@ -97,7 +97,7 @@ struct AgentFixture {
                 attributions << arguments;
                 co_return attributionAnswer;
             });
-        waitTask(launcher->initialize(kAppId, QStringLiteral("Korvel"), kExecutable,
+        waitTask(launcher->initialize(kAgentAppId, QStringLiteral("Korvel"), kAgentExecutable,
                                       {QStringLiteral("--background-live-watch")}));
     }
     QString file() const { return launcher->registrationFile(); }
@@ -140,18 +140,18 @@ private Q_SLOTS:
     void enableWritesTheAgentAndEnablesIt()
     {
         AgentFixture f;
-        QCOMPARE(f.launcher->label(), kLabel);
-        QCOMPARE(f.file(), f.home.path() + QStringLiteral("/Library/LaunchAgents/") + kLabel + QStringLiteral(".plist"));
+        QCOMPARE(f.launcher->label(), kAgentLabel);
+        QCOMPARE(f.file(), f.home.path() + QStringLiteral("/Library/LaunchAgents/") + kAgentLabel + QStringLiteral(".plist"));
         QVERIFY(!waitTask(f.launcher->isEnabled()));
         QVERIFY(waitTask(f.launcher->enable()));
         QCOMPARE(plistText(f.file()), agentWith(kOwnBundle));
-        QCOMPARE(f.control->enabled, QStringList{kLabel});
+        QCOMPARE(f.control->enabled, QStringList{kAgentLabel});
         QCOMPARE(f.attributions.first(),
-                 (QVariantMap{{"bundleIdentifier", kAppId}, {"executablePath", kExecutable},
+                 (QVariantMap{{"bundleIdentifier", kAgentAppId}, {"executablePath", kAgentExecutable},
                               {"channel", "com.korvel.app/startup_attribution"}, {"method", "ensureRegistered"}}));
         // Nothing of the staging is left beside the agent.
         QCOMPARE(QDir(QFileInfo(f.file()).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{kLabel + QStringLiteral(".plist")});
+                 QStringList{kAgentLabel + QStringLiteral(".plist")});
         QVERIFY(waitTask(f.launcher->disable()));
         QVERIFY(!QFile::exists(f.file()));
     }
@@ -222,7 +222,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("not XML") << QStringLiteral("<plist><dict>");
-        QTest::newRow("another executable") << agentWith(kOwnBundle).replace(kExecutable, QStringLiteral("/opt/x"));
+        QTest::newRow("another executable") << agentWith(kOwnBundle).replace(kAgentExecutable, QStringLiteral("/opt/x"));
         QTest::newRow("not at load") << agentWith(kOwnBundle).replace(QStringLiteral("<true/>"), QStringLiteral("<false/>"));
     }
     void anAgentThatDoesNotStartThisExecutableReadsAsOff()
@@ -239,19 +239,19 @@ private Q_SLOTS:
     {
         AgentFixture f;
         QVERIFY(waitTask(f.launcher->enable()));
-        f.control->disabled.insert(kLabel);
+        f.control->disabled.insert(kAgentLabel);
         QVERIFY(!waitTask(f.launcher->isEnabled()));
     }
 
     void initializeNeedsAHomeAndAnAbsolutePath()
     {
         MacOsLaunchAgentAutoLauncher homeless(QProcessEnvironment(), std::make_shared<FakeLaunchAgentControl>(), {});
-        QVERIFY(failureOf(homeless.initialize(kAppId, QStringLiteral("Korvel"), kExecutable, {})));
+        QVERIFY(failureOf(homeless.initialize(kAgentAppId, QStringLiteral("Korvel"), kAgentExecutable, {})));
         QVERIFY(failureOf(homeless.isEnabled()));
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("HOME"), QStringLiteral("/Users/u"));
         MacOsLaunchAgentAutoLauncher relative(environment, std::make_shared<FakeLaunchAgentControl>(), {});
-        QVERIFY(failureOf(relative.initialize(kAppId, QStringLiteral("Korvel"), QStringLiteral("Korvel"), {})));
+        QVERIFY(failureOf(relative.initialize(kAgentAppId, QStringLiteral("Korvel"), QStringLiteral("Korvel"), {})));
     }
 
     void theProcessControlReadsTheUsersGuiDomain_data()
@@ -273,8 +273,8 @@ private Q_SLOTS:
         auto runner = std::make_shared<ScriptedToolRunner>();
         runner->printed = printed;
         ProcessMacOsLaunchAgentControl control(runner);
-        QCOMPARE(waitTask(control.isDisabled(kLabel)), disabled);
-        waitTask(control.setDisabled(false, kLabel));
+        QCOMPARE(waitTask(control.isDisabled(kAgentLabel)), disabled);
+        waitTask(control.setDisabled(false, kAgentLabel));
         QCOMPARE(runner->calls, (QStringList{"/usr/bin/id -u", "/bin/launchctl print-disabled gui/501", "/usr/bin/id -u",
                                              "/bin/launchctl enable gui/501/com.korvel.app.background-live-watch"}));
     }
@@ -284,8 +284,8 @@ private Q_SLOTS:
         auto runner = std::make_shared<ScriptedToolRunner>();
         runner->launchctlExit = 1;
         ProcessMacOsLaunchAgentControl control(runner);
-        const std::exception_ptr failure = failureOf(control.setDisabled(false, kLabel));
-        QVERIFY(errorText(failure).contains(QStringLiteral("/bin/launchctl enable gui/501/") + kLabel));
+        const std::exception_ptr failure = failureOf(control.setDisabled(false, kAgentLabel));
+        QVERIFY(errorText(failure).contains(QStringLiteral("/bin/launchctl enable gui/501/") + kAgentLabel));
         QVERIFY(errorText(failure).contains(QStringLiteral("Operation not permitted (exit code 1)")));
     }
 };

@@ -19,7 +19,7 @@ QCoro::Task<bool> initializeAutoLaunch(std::shared_ptr<AutoLaunchService> servic
     co_return true;
 }
 
-bool isRunning(const auto& held) { return held && held->isLoading(); }
+bool autoLaunchHeldRunning(const auto& held) { return held && held->isLoading(); }
 
 } // namespace
 
@@ -58,7 +58,7 @@ QCoro::Task<> AutoLaunchController::ensureInitialized()
 QCoro::Task<AutoLaunchStatus> AutoLaunchController::refresh()
 {
     QPointer<AutoLaunchController> self(this);
-    if (isRunning(m_change)) {
+    if (autoLaunchHeldRunning(m_change)) {
         const HeldFlag change = m_change;
         auto waiting = change->future();
         co_await std::move(waiting);
@@ -67,7 +67,7 @@ QCoro::Task<AutoLaunchStatus> AutoLaunchController::refresh()
         auto again = refresh();
         co_return co_await std::move(again);
     }
-    if (!isRunning(m_refresh))
+    if (!autoLaunchHeldRunning(m_refresh))
         m_refresh = std::make_shared<AsyncValue<AutoLaunchStatus>>(readRegistration());
     const HeldStatus held = m_refresh;
     auto waiting = held->future();
@@ -103,12 +103,12 @@ QCoro::Task<AutoLaunchStatus> AutoLaunchController::readRegistration()
 
 QCoro::Task<bool> AutoLaunchController::setEnabled(bool enabled)
 {
-    if (!m_target.isSupported || state().isChanging || isRunning(m_change))
+    if (!m_target.isSupported || state().isChanging || autoLaunchHeldRunning(m_change))
         co_return false;
     // Shown as changing before the change starts, so a change that ends at
     // once is not painted over.
     publish(state().withChanging(true));
-    const HeldStatus refreshing = isRunning(m_refresh) ? m_refresh : nullptr;
+    const HeldStatus refreshing = autoLaunchHeldRunning(m_refresh) ? m_refresh : nullptr;
     m_change = std::make_shared<AsyncValue<bool>>(changeRegistration(enabled, refreshing));
     const HeldFlag held = m_change;
     auto waiting = held->future();

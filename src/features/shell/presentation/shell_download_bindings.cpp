@@ -10,7 +10,7 @@ namespace korvel {
 namespace {
 
 // The repository's answer for a row that is gone.
-bool isDownloadNotFound(const std::exception_ptr& error)
+bool shellDownloadNotFound(const std::exception_ptr& error)
 {
     return errorText(error).contains(QStringLiteral("Download not found"), Qt::CaseInsensitive);
 }
@@ -67,7 +67,7 @@ void bindShellDownloadWork(ShellServices& services, const std::shared_ptr<Downlo
         const Result<DownloadEntity> row = co_await std::move(reading);
         if (row.isFailure()) {
             const std::exception_ptr error = row.exceptionOrNull();
-            if (isDownloadNotFound(error))
+            if (shellDownloadNotFound(error))
                 co_return std::nullopt;
             std::rethrow_exception(error);
         }
