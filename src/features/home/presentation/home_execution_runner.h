@@ -92,6 +92,8 @@ public:
 
     // The parts of the container the runner works over.
     static Deps depsFrom(ProviderContainer& container);
+    // The live-watch notice's reading of launch at login, and its way to the settings.
+    static void bindLaunchAtLogin(Deps& deps, ProviderContainer& container);
 
     // A playlist sheet's submission becomes a stored execution that starts
     // running; false when the Library Root was not confirmed, the screen

@@ -118,6 +118,11 @@ HomeExecutionRunner::Deps HomeExecutionRunner::depsFrom(ProviderContainer& conta
     };
     deps.requiresLibraryRoot = BrandConfig::current().offersLibraryDestinations();
     deps.productName = BrandConfig::current().displayName();
+    bindLaunchAtLogin(deps, container);
+    return deps;
+}
+
+void HomeExecutionRunner::bindLaunchAtLogin(Deps& deps, ProviderContainer& container) {
     // Read at the first live-watch acceptance: the registration is looked at only then.
     ProviderContainer* registrations = &container;
     deps.launchAtLoginEnabled = [registrations]() -> QCoro::Task<bool> {
@@ -132,7 +137,6 @@ HomeExecutionRunner::Deps HomeExecutionRunner::depsFrom(ProviderContainer& conta
         if (const auto notifier = navigation.lock())
             notifier->navigateToTab(Destination::settings);
     };
-    return deps;
 }
 
 } // namespace korvel
