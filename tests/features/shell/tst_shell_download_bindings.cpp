@@ -102,10 +102,16 @@ struct StoredDownloadsShell : ShellContainer {
     // run left active, so that it stays running until paused.
     qint64 addRunning(const QString& method = QStringLiteral("ytdlp"))
     {
+        return addRow(QStringLiteral("downloading"), method, {});
+    }
+    // A pending row that starts at `at`.
+    qint64 addScheduled(const QDateTime& at) { return addRow(QStringLiteral("pending"), QStringLiteral("ytdlp"), at); }
+    qint64 addRow(const QString& status, const QString& method, const SqlValue& scheduledAt)
+    {
         executions.write(QStringLiteral("downloads"),
-                         QStringLiteral("INSERT INTO downloads (url, filename, save_path, status, download_method)"
-                                        " VALUES ('https://example.com/v', 'v.mp4', '/media', 'downloading', ?)"),
-                         {method}, TableChange::insert);
+                         QStringLiteral("INSERT INTO downloads (url, filename, save_path, status, download_method,"
+                                        " scheduled_at) VALUES ('https://example.com/v', 'v.mp4', '/media', ?, ?, ?)"),
+                         {status, method, scheduledAt}, TableChange::insert);
         return executions.scalar(QStringLiteral("SELECT MAX(id) FROM downloads")).toInt();
     }
     QString status(qint64 id)
@@ -117,7 +123,7 @@ struct StoredDownloadsShell : ShellContainer {
 
 } // namespace
 
-class ShellUpdateDownloadsTest : public QObject {
+class ShellDownloadBindingsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { installTranslations(); }
@@ -166,6 +172,23 @@ private Q_SLOTS:
             QCOMPARE(f.status(second), QStringLiteral("completed"));
     }
 
+    // The due-work tick sleeps until the earliest scheduled download and
+    // starts it then, not before.
+    void aScheduledDownloadStartsWhenItsTimeComes()
+    {
+        StoredDownloadsShell f;
+        f.start();
+        QTRY_VERIFY(f.container->read(downloadsNotifierProvider).startupRecovered());
+        const qint64 id = f.addScheduled(f.executions.now().addSecs(120));
+        QTRY_COMPARE(f.listed(), 1);
+        QVERIFY(f.settleDueWork(*f.shell));
+        f.timers->advance(std::chrono::seconds(119));
+        QVERIFY(f.settleDueWork(*f.shell));
+        QCOMPARE(f.status(id), QStringLiteral("pending"));
+        f.timers->advance(std::chrono::seconds(1));
+        QVERIFY(f.driveDueWorkUntil([&f, id] { return f.status(id) == QStringLiteral("downloading"); }));
+    }
+
     // A one-shot browser post cannot be paused, so it blocks the install.
     void anUnpausableDownloadRefusesTheInstall()
     {
@@ -180,5 +203,5 @@ private Q_SLOTS:
     }
 };
 
-KORVEL_TEST_CLASS(ShellUpdateDownloadsTest);
-#include "tst_shell_update_downloads.moc"
+KORVEL_TEST_CLASS(ShellDownloadBindingsTest);
+#include "tst_shell_download_bindings.moc"
