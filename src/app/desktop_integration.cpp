@@ -34,6 +34,7 @@
 #include "core/update/app_update_check_coordinator.h"
 #include "core/utils/async/detach.h"
 #include "features/shell/presentation/app_scaffold_state.h"
+#include "features/shell/presentation/update_work_pause.h"
 #include "features/shell/presentation/shell_services.h"
 
 #include <QApplication>
@@ -225,6 +226,11 @@ void DesktopIntegration::prepareShellServices(ShellServices& services)
         const auto notifier = updates.lock();
         return notifier && hasCurrentUpdateInstallAuthority(notifier->state(), offer->state());
     };
+    services.update.watchUpdateState = [updates, offer](QObject* context, std::function<void()> onChange) {
+        connect(offer.get(), &StateNotifierBase::stateChanged, context, onChange);
+        if (const auto notifier = updates.lock())
+            connect(notifier.get(), &AutoUpdateNotifier::stateChanged, context, onChange);
+    };
     services.update.readyVersion = [updates] {
         const auto notifier = updates.lock();
         return notifier ? notifier->state().version.value_or(QString()) : QString();
@@ -263,6 +269,12 @@ void DesktopIntegration::startAfterFirstFrame(AppScaffoldState* shell)
                 co_return AdmissionLease();
             auto admitting = shell->updateInstallAdmission();
             co_return co_await std::move(admitting);
+        };
+        m_updates->resumeWorkAfterFailedInstall = [shell = QPointer<AppScaffoldState>(shell)]() -> QCoro::Task<> {
+            if (!shell || !shell->updateWorkPause())
+                co_return;
+            auto resuming = shell->updateWorkPause()->resumeWorkPausedForUpdate();
+            co_await std::move(resuming);
         };
     }
     if (!m_options.desktopSession)

@@ -46,6 +46,7 @@
 #include "core/binaries/binary_setup_telemetry.h"
 #include "features/conversion/data/conversion_providers.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
+#include "features/conversion/domain/conversion_job.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/tool_setup/presentation/binary_setup_notifier.h"
@@ -69,7 +70,11 @@
 #include "core/services/providers/application_service_providers.h"
 #include "features/downloads/data/media_output/h264_hardware_encoder.h"
 #include "features/downloads/data/media_output/media_output_providers.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
 #include "features/settings/data/policy_telemetry_consent.h"
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/domain/telemetry_policy.h"
@@ -89,6 +94,7 @@
 #include "core/services/analytics/analytics_service.h"
 #include "core/platform/session_end_signals.h"
 #include "features/shell/presentation/app_scaffold_state.h"
+#include "features/shell/presentation/shell_download_bindings.h"
 #include "features/shell/presentation/shell_status_banners_binding.h"
 #include "features/shell/presentation/live_downloads_query.h"
 #include "core/platform/desktop/desktop_files.h"
@@ -109,6 +115,7 @@
 #include "core/services/web_view/web_view_providers.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
 
+#include <algorithm>
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QtConcurrent/QtConcurrentRun>
@@ -155,6 +162,13 @@ Q_IMPORT_QML_PLUGIN(Korvel_IncidentsPlugin)
 namespace korvel {
 
 namespace {
+
+// Work the shell counts as a running conversion: every job not yet ended.
+bool conversionStillUnfinished(ConversionStatus status)
+{
+    return status != ConversionStatus::completed && status != ConversionStatus::failed
+        && status != ConversionStatus::cancelled;
+}
 
 // The toasts of the window, once its QML engine exists.
 AppSnackBar* windowSnackBar(QQmlEngine* engine)
@@ -753,7 +767,24 @@ void StartupSequence::createShell()
         auto reading = readLiveDownloads(m_container->read(databaseProvider));
         co_return co_await std::move(reading);
     };
-    services.activeConversions = [this] { return m_container->read(conversionQueueProvider).activeCount(); };
+    services.activeConversions = [this] {
+        const QList<ConversionJob>& jobs = m_container->read(conversionQueueProvider).state().jobs;
+        return int(std::count_if(jobs.cbegin(), jobs.cend(),
+                                 [](const ConversionJob& job) { return conversionStillUnfinished(job.status); }));
+    };
+    services.readActiveConversions = [this]() -> QCoro::Task<int> {
+        auto counting = readUnfinishedConversionCount(m_container->read(databaseProvider));
+        co_return co_await std::move(counting);
+    };
+    services.watchConversions = [this](QObject* context, std::function<void()> onChange) {
+        QObject::connect(&m_container->read(conversionQueueProvider), &StateNotifierBase::stateChanged, context,
+                         std::move(onChange));
+    };
+    services.activeNativeDownloads = [this] {
+        return m_container->read(ytdlpDataSourceProvider).activeNativeYouTubeDownloads();
+    };
+    bindShellDownloadWork(services, m_container->readShared(downloadsNotifierProvider),
+                          m_container->readShared(downloadRepositoryProvider));
     services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
     services.hardExit = hardExitProcess;
     m_desktop = new DesktopIntegration({m_container.get(), m_paths, m_options.clock, m_options.timers,

@@ -35,11 +35,13 @@ struct ShellContainer {
     QStringList executionToasts;
     std::unique_ptr<ProviderContainer> container;
 
-    explicit ShellContainer(QList<DownloadEntity> rows = {}, PreferenceEntries settings = {})
+    // `overrides` replace any of the ones below.
+    explicit ShellContainer(QList<DownloadEntity> rows = {}, PreferenceEntries settings = {},
+                            std::vector<ProviderOverride> overrides = {})
         : preferences(makeMemoryStore(std::move(settings)))
     {
         store->rows = std::move(rows);
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        std::vector<ProviderOverride> all{
             sharedPreferencesProvider.overrideWithShared(preferences.store),
             firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
             clockProvider.overrideWithShared(clock),
@@ -67,7 +69,9 @@ struct ShellContainer {
                 desktop.openExecution = [](const QString&) {};
                 return desktop;
             }),
-        });
+        };
+        all.insert(all.end(), std::make_move_iterator(overrides.begin()), std::make_move_iterator(overrides.end()));
+        container = std::make_unique<ProviderContainer>(std::move(all));
     }
     ~ShellContainer() { container->dispose(); }
 

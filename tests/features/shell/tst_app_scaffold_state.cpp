@@ -57,6 +57,13 @@ struct Recorded {
     std::shared_ptr<Latch> databaseClose;
     std::shared_ptr<Latch> dueWork;
     int ticks = 0;
+    // The conversion queue and the self-update, as their watches report them.
+    int conversions = 0;
+    int storedConversions = 0;
+    std::function<void()> conversionsChanged;
+    bool updateAuthority = false;
+    std::function<void()> updateChanged;
+    QStringList readyActions;
 };
 
 ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
@@ -99,6 +106,14 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
     };
     s.stampSessionEnded = [r](const QString& reason) { r->stamps << reason; };
     s.hardExit = [r] { ++r->exits; };
+    s.activeConversions = [r] { return r->conversions; };
+    s.watchConversions = [r](QObject*, std::function<void()> onChange) { r->conversionsChanged = std::move(onChange); };
+    s.readActiveConversions = [r]() -> QCoro::Task<int> { co_return r->storedConversions; };
+    s.update.hasInstallAuthority = [r] { return r->updateAuthority; };
+    s.update.watchUpdateState = [r](QObject*, std::function<void()> onChange) { r->updateChanged = std::move(onChange); };
+    s.update.trayUpdateReadyAction = [r](bool enabled, bool visible) {
+        r->readyActions << QStringLiteral("ready %1 %2").arg(enabled).arg(visible);
+    };
     return s;
 }
 
@@ -492,6 +507,33 @@ private Q_SLOTS:
         QTRY_VERIFY(f.shell->darkTheme());
     }
 
+    // Coming back online wakes the due work once; staying online does not.
+    void reconnectingWakesTheSchedulerOnce()
+    {
+        auto connectivity = std::make_shared<FakeConnectivity>();
+        struct ConnectedShell : ShellContainer {
+            std::unique_ptr<AppScaffoldState> shell;
+            std::shared_ptr<Recorded> recorded = std::make_shared<Recorded>();
+            explicit ConnectedShell(std::shared_ptr<ConnectivityService> connectivity)
+                : ShellContainer({}, {}, {downloadConnectivityProvider.overrideWithShared(std::move(connectivity))})
+            {
+                shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded));
+                shell->start();
+            }
+            ~ConnectedShell() { shell.reset(); }
+        } f(connectivity);
+        QVERIFY(f.settleDueWork(*f.shell));
+        const int before = f.recorded->ticks;
+        connectivity->send({ConnectionKind::none});
+        QVERIFY(f.settleDueWork(*f.shell));
+        QCOMPARE(f.recorded->ticks, before);
+        connectivity->send({ConnectionKind::wifi});
+        QVERIFY(f.driveDueWorkUntil([&f, before] { return f.recorded->ticks == before + 1; }));
+        connectivity->send({ConnectionKind::wifi, ConnectionKind::vpn});
+        QVERIFY(f.settleDueWork(*f.shell));
+        QCOMPARE(f.recorded->ticks, before + 1);
+    }
+
     void wakesDuringATickCoalesceIntoOneMoreTick()
     {
         ShellFixture f;
@@ -521,14 +563,72 @@ private Q_SLOTS:
         ShellFixture f(rows);
         QTRY_VERIFY(f.shell->trayDownloadListenerRuns() >= 1);
         const int before = f.shell->trayDownloadListenerRuns();
+        const int conversionsBefore = f.shell->trayConversionListenerRuns();
+        const int updatesBefore = f.shell->trayUpdateListenerRuns();
         for (int tick = 0; tick < 20; ++tick) {
             f.store->find(1)->downloadedBytes += 1000;
             f.store->emitRows();
         }
         QCoreApplication::processEvents();
         QCOMPARE(f.shell->trayDownloadListenerRuns() - before, 0);
+        QCOMPARE(f.shell->trayConversionListenerRuns() - conversionsBefore, 0);
+        QCOMPARE(f.shell->trayUpdateListenerRuns() - updatesBefore, 0);
         f.store->setStatus(2, DownloadStatus::completed);
         QTRY_COMPARE(f.shell->trayDownloadListenerRuns() - before, 1);
+    }
+
+    // A new number of running conversions reaches the tooltip; a progress step
+    // of the queue, which leaves the number as it was, does not.
+    void conversionCountsReachTheTray()
+    {
+        ShellFixture f;
+        QTRY_VERIFY(f.recorded->steps.contains(QStringLiteral("tray 0 0")));
+        QVERIFY(f.recorded->conversionsChanged);
+        f.recorded->steps.clear();
+        f.recorded->conversions = 2;
+        f.recorded->conversionsChanged();
+        QTRY_COMPARE(f.recorded->steps, QStringList{"tray 0 2"});
+        f.recorded->conversionsChanged();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.recorded->steps, QStringList{"tray 0 2"});
+    }
+
+    // An authoritative measurement also counts the jobs the database holds;
+    // the larger count applies.
+    void authoritativeMeasurementsCountStoredConversions_data()
+    {
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("authoritative");
+        QTest::newRow("stored, not yet listed") << 0 << 2 << 2;
+        QTest::newRow("listed, not yet stored") << 3 << 1 << 3;
+    }
+    void authoritativeMeasurementsCountStoredConversions()
+    {
+        QFETCH(int, listed);
+        QFETCH(int, stored);
+        QFETCH(int, authoritative);
+        ShellFixture f;
+        f.recorded->conversions = listed;
+        f.recorded->storedConversions = stored;
+        QCOMPARE(waitTask(f.shell->activeWorkActivity(true)).conversions, authoritative);
+        QCOMPARE(waitTask(f.shell->activeWorkActivity(false)).conversions, listed);
+    }
+
+    // The restart-to-update entry follows the self-update as it changes.
+    void updateChangesRefreshTheReadySurfaces()
+    {
+        ShellFixture f;
+        QTRY_VERIFY(f.recorded->readyActions.contains(QStringLiteral("ready 0 0")));
+        QVERIFY(f.recorded->updateChanged);
+        QCoreApplication::processEvents();
+        f.recorded->readyActions.clear();
+        f.recorded->updateAuthority = true;
+        f.recorded->updateChanged();
+        QTRY_VERIFY(!f.recorded->readyActions.isEmpty());
+        // A tray refresh still under way may show the entry a second time, never otherwise.
+        f.recorded->readyActions.removeDuplicates();
+        QCOMPARE(f.recorded->readyActions, QStringList{"ready 1 1"});
     }
 
     // A direct request that starts in the background is done; one whose

@@ -44,6 +44,24 @@ private Q_SLOTS:
         QCOMPARE(unpausable, 2);
         QCoro::waitFor(database.close());
     }
+
+    void unfinishedConversionsAreCountedFromTheStore()
+    {
+        QTemporaryDir dir;
+        AppDatabase database(dir.filePath(QStringLiteral("korvel.db")));
+        auto filling = database.run([](DatabaseSession& session) {
+            for (const char* status : {"queued", "probing", "converting", "paused", "completed", "failed", "cancelled"})
+                session.connection().execute(
+                    QStringLiteral("INSERT INTO conversion_jobs (id, input_path, output_path, input_filename,"
+                                   " output_filename, status, config_json, created_at)"
+                                   " VALUES (?1, '/in.mp4', '/out.mp4', 'in.mp4', 'out.mp4', ?1, '{}', 0)"),
+                    {QString::fromLatin1(status)});
+            return 0;
+        });
+        waitTask([&]() -> QCoro::Task<int> { co_return co_await std::move(filling); }());
+        QCOMPARE(waitTask(readUnfinishedConversionCount(database)), 4);
+        QCoro::waitFor(database.close());
+    }
 };
 
 KORVEL_TEST_CLASS(LiveDownloadsTest);

@@ -338,8 +338,17 @@ private Q_SLOTS:
         waitTask(std::move(busy));
     }
 
+    // A resume after a failed install, or at the next start, sets a held
+    // execution running again, but never one the user cancelled meanwhile.
+    void aMandatoryInstallHoldsRunningExecutionsUntilTheNextStart_data()
+    {
+        QTest::addColumn<bool>("cancelledMeanwhile");
+        QTest::newRow("held") << false;
+        QTest::newRow("cancelled while held") << true;
+    }
     void aMandatoryInstallHoldsRunningExecutionsUntilTheNextStart()
     {
+        QFETCH(bool, cancelledMeanwhile);
         ExecutionShell f;
         f.executions.addSession(QStringLiteral("e1"));
         f.executions.addItem(QStringLiteral("e1"), QStringLiteral("v1"), 0, QStringLiteral("skeleton"));
@@ -349,13 +358,16 @@ private Q_SLOTS:
         QCOMPARE(f.executions.session(QStringLiteral("control_intent")), QStringLiteral("pause"));
         QCOMPARE(f.preferences.store->getString(pauseJournalKey).value_or(QString()),
                  QStringLiteral(R"({"execution_ids":["e1"],"download_ids":[]})"));
+        if (cancelledMeanwhile)
+            f.executions.sql(QStringLiteral("UPDATE playlist_execution_sessions SET control_intent = 'cancel'"));
         // The install did not end this process; the next shell resumes what the journal owes.
         lease->release();
         f.shell.reset();
         f.start();
-        QTRY_COMPARE(f.executions.session(QStringLiteral("control_intent")), QStringLiteral("run"));
         QTRY_VERIFY(!f.preferences.store->getString(pauseJournalKey));
-        QCOMPARE(f.queueWakes, 1);
+        QCOMPARE(f.executions.session(QStringLiteral("control_intent")),
+                 cancelledMeanwhile ? QStringLiteral("cancel") : QStringLiteral("run"));
+        QCOMPARE(f.queueWakes, cancelledMeanwhile ? 0 : 1);
     }
 
     void theLiveAdmissionIsTakenBackOnlyFromItsOwner()

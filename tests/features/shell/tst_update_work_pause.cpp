@@ -90,11 +90,11 @@ struct Fixture {
                     running.insert(it.key());
             co_return running;
         };
-        s.setExecutionControlIntent = [this](QString id, SourceExecutionControlIntent intent) -> QCoro::Task<> {
+        s.setExecutionControlIntent = [this](QString id, SourceExecutionControlIntent intent) -> QCoro::Task<bool> {
             if (stuckExecutions.contains(id))
                 throw std::runtime_error("database is locked");
             intents[id] = intent;
-            co_return;
+            co_return true;
         };
         s.wakeDownloadQueue = [this] { ++queueWakes; };
         s.trayUpdateReadyAction = [this](bool enabled, bool visible) {

@@ -102,15 +102,42 @@ private Q_SLOTS:
         QVERIFY(!waitTask(repo().retryOrganizationPreparation(QStringLiteral("e1"))));
     }
 
-    void theControlIntentIsWrittenWhateverTheState()
+    // Run and pause switch only from each other, whatever the state; a
+    // cancelled execution never runs again through this switch.
+    void theControlIntentMovesOnlyFromTheOtherOne_data()
     {
-        t().addSession(QStringLiteral("e1"), QStringLiteral("completed"));
-        waitTask(repo().setControlIntent(QStringLiteral("e1"), SourceExecutionControlIntent::pause));
-        QCOMPARE(t().session(QStringLiteral("control_intent")), QStringLiteral("pause"));
-        waitTask(repo().setControlIntent(QStringLiteral("e1"), SourceExecutionControlIntent::run));
-        QCOMPARE(t().session(QStringLiteral("control_intent")), QStringLiteral("run"));
-        waitTask(repo().setControlIntent(QStringLiteral("nobody"), SourceExecutionControlIntent::pause));
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("intent");
+        QTest::addColumn<bool>("changes");
+        const int run = int(SourceExecutionControlIntent::run);
+        const int pause = int(SourceExecutionControlIntent::pause);
+        QTest::newRow("running held") << "active" << "run" << pause << true;
+        QTest::newRow("held resumed") << "active" << "pause" << run << true;
+        QTest::newRow("ended, held") << "completed" << "run" << pause << true;
+        QTest::newRow("cancelled, resumed") << "active" << "cancel" << run << false;
+        QTest::newRow("cancelled, held") << "cancelled" << "cancel" << pause << false;
+        QTest::newRow("already held") << "active" << "pause" << pause << false;
+        QTest::newRow("already running") << "active" << "run" << run << false;
+    }
+    void theControlIntentMovesOnlyFromTheOtherOne()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, stored);
+        QFETCH(int, intent);
+        QFETCH(bool, changes);
+        t().addSession(QStringLiteral("e1"), state, {{QStringLiteral("control_intent"), stored}});
+        const auto wanted = SourceExecutionControlIntent(intent);
+        QCOMPARE(waitTask(repo().setControlIntent(QStringLiteral("e1"), wanted)), changes);
+        QCOMPARE(t().session(QStringLiteral("control_intent")), changes ? toString(wanted) : stored);
+    }
+
+    void anUnknownExecutionChangesNothing()
+    {
+        t().addSession(QStringLiteral("e1"));
+        QVERIFY(!waitTask(repo().setControlIntent(QStringLiteral("nobody"), SourceExecutionControlIntent::pause)));
         QCOMPARE(t().scalar(QStringLiteral("SELECT COUNT(*) FROM playlist_execution_sessions")).toInt(), 1);
+        QCOMPARE(t().session(QStringLiteral("control_intent")), QStringLiteral("run"));
     }
 
     void anExecutionIsActiveWhileAnItemHasWork_data()

@@ -6,6 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/json.h"
 #include "features/home/presentation/home_execution_preparation_steps.h"
+#include "features/home/presentation/execution_control/home_execution_organizer.h"
 #include "features/home/presentation/execution_control/pending_hero_choices.h"
 #include "features/library/data/library_repository.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
@@ -96,6 +97,14 @@ HomeExecutionRunner::HomeExecutionRunner(Deps deps, QObject* parent)
              sources = m_deps.sourceRepository](PlaylistExecutionSession session) {
                 return organizeExecutionAsItStands(repository, sources, std::move(session));
             };
+    }
+    if (!m_deps.preparePlaylistExecutionOrganization) {
+        m_deps.preparePlaylistExecutionOrganization = [ensure = m_deps.ensurePlaylistExecutionOrganization,
+                                                       sources = m_deps.sourceRepository](
+                                                          PlaylistExecutionSession session) {
+            return HomeExecutionOrganizer::prepareThrough(
+                ensure, sources, [](LogLevel, const QString& line) { appLogger().error(line); }, std::move(session));
+        };
     }
     const QPointer<HomeExecutionRunner> self(this);
     HomeExecutionMaterializer::Services materialization;
@@ -409,12 +418,7 @@ HomeExecutionRunner::buildPlaylistExecutionCoordinator(QPointer<HomeExecutionRun
         return materializer->materializePlaylistExecutionItem(std::move(session), std::move(item),
                                                               std::move(preview));
     };
-    coordinator.prepareOrganization = [self](PlaylistExecutionSession session) -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        auto preparing = self->preparePlaylistExecutionOrganization(std::move(session));
-        co_return co_await std::move(preparing);
-    };
+    coordinator.prepareOrganization = deps.preparePlaylistExecutionOrganization;
     coordinator.onAwaitingChoice = [self](QString executionId) {
         if (self && self->m_deps.chooseHeroDownloadOptions)
             detach(self->chooseHeroDownloadOptionsLogged(std::move(executionId)), self);
@@ -425,27 +429,6 @@ HomeExecutionRunner::buildPlaylistExecutionCoordinator(QPointer<HomeExecutionRun
         return std::min(downloads, kInFlightParallelCap) + kInFlightHeadroom;
     };
     co_return std::make_shared<PlaylistExecutionCoordinator>(std::move(coordinator));
-}
-
-QCoro::Task<bool>
-HomeExecutionRunner::preparePlaylistExecutionOrganization(PlaylistExecutionSession session) {
-    const QPointer<HomeExecutionRunner> self(this);
-    const std::shared_ptr<SourceExecutionRepository> sources = m_deps.sourceRepository;
-    const QString executionId = session.id;
-    std::exception_ptr error;
-    try {
-        auto organizing = m_deps.ensurePlaylistExecutionOrganization(std::move(session));
-        co_await std::move(organizing);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!error)
-        co_return true;
-    auto failing = sources->failOrganizationPreparation(executionId);
-    co_await std::move(failing);
-    appLogger().error(QStringLiteral("[Source organization] ") + executionId + QStringLiteral(" failed"),
-                      LogError(error));
-    co_return false;
 }
 
 QCoro::Task<> HomeExecutionRunner::chooseHeroDownloadOptionsLogged(QString executionId) {

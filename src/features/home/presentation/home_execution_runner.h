@@ -72,6 +72,10 @@ public:
         // The organisation step; by default an execution without a library
         // folder or player playlist is claimed and completed as it stands.
         EnsureOrganization ensurePlaylistExecutionOrganization;
+        // The coordinator's organisation callback (false when the step failed
+        // and the session was set to need attention); by default built over
+        // the organisation step above.
+        std::function<QCoro::Task<bool>(PlaylistExecutionSession)> preparePlaylistExecutionOrganization;
         // Lets the user choose the format of an automatic single start that
         // waits for it; none leaves the execution waiting.
         ChooseHeroDownloadOptions chooseHeroDownloadOptions;
@@ -88,6 +92,8 @@ public:
 
     // The parts of the container the runner works over.
     static Deps depsFrom(ProviderContainer& container);
+    // The live-watch notice's reading of launch at login, and its way to the settings.
+    static void bindLaunchAtLogin(Deps& deps, ProviderContainer& container);
 
     // A playlist sheet's submission becomes a stored execution that starts
     // running; false when the Library Root was not confirmed, the screen
@@ -133,7 +139,6 @@ private:
     buildSourcePreparationCoordinator(QPointer<HomeExecutionRunner> self);
     static QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
     buildPlaylistExecutionCoordinator(QPointer<HomeExecutionRunner> self);
-    QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession session);
     QCoro::Task<> chooseHeroDownloadOptionsLogged(QString executionId);
     // The run after a stored acceptance; its failure is logged, never thrown.
     QCoro::Task<> wakeAfterCommit(QString executionId);

@@ -1,9 +1,13 @@
 #include "features/home/presentation/home_execution_runner.h"
 
 #include "core/config/brand_config.h"
+#include "core/navigation/navigation_constants.h"
+#include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
+#include "features/auto_launch/presentation/auto_launch_controller.h"
+#include "features/auto_launch/presentation/auto_launch_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
@@ -117,7 +121,25 @@ HomeExecutionRunner::Deps HomeExecutionRunner::depsFrom(ProviderContainer& conta
     };
     deps.requiresLibraryRoot = BrandConfig::current().offersLibraryDestinations();
     deps.productName = BrandConfig::current().displayName();
+    bindLaunchAtLogin(deps, container);
     return deps;
+}
+
+void HomeExecutionRunner::bindLaunchAtLogin(Deps& deps, ProviderContainer& container) {
+    // Read at the first live-watch acceptance: the registration is looked at only then.
+    ProviderContainer* registrations = &container;
+    deps.launchAtLoginEnabled = [registrations]() -> QCoro::Task<bool> {
+        const std::shared_ptr<AutoLaunchController> controller =
+            registrations->readShared(autoLaunchControllerProvider);
+        auto refreshing = controller->refresh();
+        co_return co_await std::move(refreshing) == AutoLaunchStatus::enabled;
+    };
+    // The settings screen holds the launch-at-login switch.
+    const std::weak_ptr<NavigationNotifier> navigation = container.readShared(navigationProvider);
+    deps.openStartupSettings = [navigation] {
+        if (const auto notifier = navigation.lock())
+            notifier->navigateToTab(Destination::settings);
+    };
 }
 
 } // namespace korvel

@@ -217,6 +217,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     runner.ensurePlaylistExecutionOrganization = [organizer = m_executionOrganizer](PlaylistExecutionSession session) {
         return organizer->ensurePlaylistExecutionOrganization(std::move(session));
     };
+    runner.preparePlaylistExecutionOrganization = [organizer = m_executionOrganizer](PlaylistExecutionSession session) {
+        return organizer->preparePlaylistExecutionOrganization(std::move(session));
+    };
     // The choice sheet belongs to the execution bindings made further down.
     runner.chooseHeroDownloadOptions = [self = QPointer<HomeScreenState>(this)](QString executionId) {
         if (!self || !self->m_executionControl)

@@ -44,13 +44,13 @@ void AppScaffoldState::bindSourceExecutions()
             co_return co_await std::move(reading);
         };
     if (!m_services.update.setExecutionControlIntent)
-        m_services.update.setExecutionControlIntent = [executions](QString id,
-                                                                   SourceExecutionControlIntent intent) -> QCoro::Task<> {
+        m_services.update.setExecutionControlIntent =
+            [executions](QString id, SourceExecutionControlIntent intent) -> QCoro::Task<bool> {
             const auto repository = executions.lock();
             if (!repository)
                 throw std::runtime_error("the source executions are gone");
             auto writing = repository->setControlIntent(std::move(id), intent);
-            co_await std::move(writing);
+            co_return co_await std::move(writing);
         };
 }
 

@@ -15,6 +15,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/process/latch.h"
 #include "features/downloads/domain/runtime/download_scheduler_service.h"
+#include "core/services/network/connectivity_service.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"
@@ -30,6 +31,7 @@
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/source_live_watch_processor.h"
 
+#include <algorithm>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQuickWindow>
@@ -619,7 +621,15 @@ QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requir
     }
     if (!self)
         co_return summarizeActiveWork(0, liveIds, lastExecutions, 0, native, {});
-    const int conversions = m_services.activeConversions ? m_services.activeConversions() : 0;
+    int conversions = m_services.activeConversions ? m_services.activeConversions() : 0;
+    if (requireAuthoritative && m_services.readActiveConversions) {
+        // The queue may not have listed a job the database already holds.
+        auto reading = m_services.readActiveConversions();
+        const int stored = co_await std::move(reading);
+        if (!self)
+            co_return summarizeActiveWork(std::max(conversions, stored), liveIds, lastExecutions, 0, native, {});
+        conversions = std::max(conversions, stored);
+    }
     const std::shared_ptr<SourceExecutionRepository> executions = m_sourceExecutions;
     if (!executions)
         co_return summarizeActiveWork(conversions, liveIds, m_lastActiveExecutionCount, 0, native, {}, unpausable);
@@ -655,6 +665,17 @@ void AppScaffoldState::startDownloadScheduler()
     QPointer<AppScaffoldState> self(this);
     m_scheduler->start([self]() { return self ? self->schedulerTick() : noDueWork(); });
     const std::weak_ptr<DownloadSchedulerService> scheduler = m_scheduler;
+    // Due work that waited for the network runs once it is back.
+    const std::shared_ptr<ConnectivityService> connectivity = m_container.readShared(downloadConnectivityProvider);
+    connect(connectivity.get(), &ConnectivityService::connectivityChanged, this,
+            [this](const QList<ConnectionKind>& connections) {
+                const bool online = std::any_of(connections.cbegin(), connections.cend(),
+                                                [](ConnectionKind kind) { return kind != ConnectionKind::none; });
+                const bool reconnected = online && m_lastOnline != true;
+                m_lastOnline = online;
+                if (reconnected && m_scheduler)
+                    m_scheduler->wake();
+            });
     m_liveWorkWatch = m_sourceExecutions->watchLiveWorkRevision(
         [scheduler](const qint64&) {
             if (const auto running = scheduler.lock())
@@ -750,6 +771,14 @@ QCoro::Task<std::optional<Instant>> AppScaffoldState::runDueWork()
 
 void AppScaffoldState::setupDownloadTrayStatus()
 {
+    auto onUpdate = [this] {
+        ++m_updateListenerRuns;
+        if (m_updatePause)
+            detach(m_updatePause->refreshUpdateReadySurfaces(), this);
+    };
+    if (m_services.update.watchUpdateState)
+        m_services.update.watchUpdateState(this, onUpdate);
+    onUpdate();
     auto onDownloads = [this] {
         // Only what the tray and the scheduler read; a progress tick changes neither.
         ++m_trayListenerRuns;
@@ -772,6 +801,18 @@ void AppScaffoldState::setupDownloadTrayStatus()
     };
     connect(m_downloads.get(), &DownloadsNotifier::stateChanged, this, onDownloads);
     onDownloads();
+    // The queue publishes every progress step; only a new count reaches the tray.
+    auto onConversions = [this] {
+        ++m_conversionListenerRuns;
+        const int active = m_services.activeConversions ? m_services.activeConversions() : 0;
+        if (active == m_lastActiveConversions)
+            return;
+        m_lastActiveConversions = active;
+        detach(refreshTrayStatus(), this);
+    };
+    if (m_services.watchConversions)
+        m_services.watchConversions(this, onConversions);
+    onConversions();
     QPointer<AppScaffoldState> self(this);
     m_activeExecutionCountWatch = m_sourceExecutions->watchActiveExecutionCount(
         [self](const qint64& count) {

@@ -199,8 +199,10 @@ public:
     // The home screen once it exists, waiting at most three frames.
     QCoro::Task<QObject*> waitForHomeScreen();
 
-    // Counters for the performance checks: how often each download listener ran.
+    // Counters for the performance checks: how often each tray listener ran.
     int trayDownloadListenerRuns() const { return m_trayListenerRuns; }
+    int trayConversionListenerRuns() const { return m_conversionListenerRuns; }
+    int trayUpdateListenerRuns() const { return m_updateListenerRuns; }
     // Whether a pass of the durable due work is running now.
     bool dueWorkRunning() const { return m_dueWorkRunning; }
     bool quitting() const { return m_quitting; }
@@ -311,8 +313,12 @@ private:
     int m_trayRefreshGeneration = 0;
     int m_lastLiveDownloadCount = -1;
     std::optional<qint64> m_lastEarliestScheduled;
+    std::optional<bool> m_lastOnline;
     bool m_earliestScheduledRead = false;
     int m_trayListenerRuns = 0;
+    int m_conversionListenerRuns = 0;
+    int m_updateListenerRuns = 0;
+    int m_lastActiveConversions = -1;
     bool m_dueWorkRunning = false;
     int m_nextQuestion = 1;
     std::map<int, std::shared_ptr<std::optional<bool>>> m_answers;

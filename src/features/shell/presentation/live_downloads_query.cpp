@@ -35,12 +35,26 @@ QList<DownloadEntity> queryLive(DatabaseSession& session)
     return live;
 }
 
+int countUnfinishedConversions(DatabaseSession& session)
+{
+    return int(session.connection()
+                   .scalar(QStringLiteral("SELECT COUNT(id) FROM conversion_jobs"
+                                          " WHERE status NOT IN ('completed', 'failed', 'cancelled')"))
+                   .toInt());
+}
+
 } // namespace
 
 QCoro::Task<QList<DownloadEntity>> readLiveDownloads(AppDatabase& database)
 {
     auto reading = database.run(queryLive);
     co_return co_await std::move(reading);
+}
+
+QCoro::Task<int> readUnfinishedConversionCount(AppDatabase& database)
+{
+    auto counting = database.run(countUnfinishedConversions);
+    co_return co_await std::move(counting);
 }
 
 } // namespace korvel

@@ -14,4 +14,8 @@ class AppDatabase;
 // Each entity carries its id, status and download method.
 QCoro::Task<QList<DownloadEntity>> readLiveDownloads(AppDatabase& database);
 
+// The conversion jobs the database holds that have not ended (completed,
+// failed or cancelled).
+QCoro::Task<int> readUnfinishedConversionCount(AppDatabase& database);
+
 } // namespace korvel

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,10 @@
 #include <utility>
 
 namespace korvel {
+
+// Calls `onChange` after every change of what it watches, for as long as
+// `context` lives.
+using ChangeWatch = std::function<void(QObject* context, std::function<void()> onChange)>;
 
 // What the update work pause asks of the self-update, the downloads and the
 // update-ready surfaces; the start-up binds each, an unset one is skipped.
@@ -27,6 +32,8 @@ struct UpdateWorkServices {
     std::function<bool()> offerMandatory;
     std::function<QString()> readyVersion;
     std::function<QString()> readyChecksum;
+    // Changes of the self-update's state or of the current offer.
+    ChangeWatch watchUpdateState;
     std::function<QCoro::Task<>()> installAndRestart;
     // Downloads: pause (the accepted ids), resume (true when resumed), and the
     // status of one (none when the row is gone).
@@ -39,9 +46,10 @@ struct UpdateWorkServices {
     // The download queue looks for work again.
     std::function<void()> wakeDownloadQueue;
     // Source executions set to run whose downloads still run, and the
-    // switch between running and held.
+    // switch between running and held (true when the execution moved; one
+    // cancelled meanwhile does not).
     std::function<QCoro::Task<QSet<QString>>()> activeExecutionIds;
-    std::function<QCoro::Task<>(QString executionId, SourceExecutionControlIntent intent)> setExecutionControlIntent;
+    std::function<QCoro::Task<bool>(QString executionId, SourceExecutionControlIntent intent)> setExecutionControlIntent;
     // The update-ready surfaces: the tray entry and the system notification
     // (true when it was shown).
     std::function<void(bool enabled, bool visible)> trayUpdateReadyAction;
@@ -85,8 +93,13 @@ struct ShellServices {
     // The running downloads as stored, for measurements that must be
     // authoritative; the in-memory list when unset.
     std::function<QCoro::Task<QList<DownloadEntity>>()> readLiveDownloads;
-    // Running conversions (0 while there is no conversion queue).
+    // Unfinished conversions (0 while there is no conversion queue), and
+    // changes of the conversion queue.
     std::function<int()> activeConversions;
+    ChangeWatch watchConversions;
+    // The unfinished conversions as stored, for measurements that must be
+    // authoritative; the larger of the two counts applies.
+    std::function<QCoro::Task<int>()> readActiveConversions;
     // Due scheduled downloads are started; the earliest scheduled time in ms since the epoch.
     std::function<QCoro::Task<>()> startDueScheduledDownloads;
     std::function<std::optional<qint64>()> earliestScheduledDownloadAt;

@@ -132,8 +132,9 @@ QCoro::Task<UpdateInstallWorkPause> UpdateWorkPause::pauseWorkForMandatoryInstal
             ids.sort();
             for (const QString& id : ids) {
                 auto holding = m_services.setExecutionControlIntent(id, SourceExecutionControlIntent::pause);
-                co_await std::move(holding);
-                pause.executionIds.insert(id);
+                // One cancelled or held meanwhile is not this pause's to resume.
+                if (co_await std::move(holding))
+                    pause.executionIds.insert(id);
             }
         }
     } catch (...) {
@@ -208,8 +209,9 @@ QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstall
         std::exception_ptr failure;
         try {
             auto resuming = m_services.setExecutionControlIntent(id, SourceExecutionControlIntent::run);
-            co_await std::move(resuming);
-            executionResumed = true;
+            // False: cancelled or resumed by the user meanwhile; nothing is owed.
+            if (co_await std::move(resuming))
+                executionResumed = true;
         } catch (...) {
             failure = std::current_exception();
         }

@@ -32,11 +32,17 @@ const QString kRunnable = QStringLiteral(" AND control_intent = 'run' AND state 
 
 } // namespace
 
-QCoro::Task<> SourceExecutionRepository::setControlIntent(QString executionId, SourceExecutionControlIntent intent)
+QCoro::Task<bool> SourceExecutionRepository::setControlIntent(QString executionId, SourceExecutionControlIntent intent)
 {
-    auto update = updateExecutionRow(m_database, QStringLiteral("control_intent = ?"), QString(),
-                                     {toString(intent), executionId});
-    co_await std::move(update);
+    // Only the switch between run and pause: an execution that was cancelled
+    // meanwhile, or already holds the intent, stays as it is.
+    const SourceExecutionControlIntent expected = intent == SourceExecutionControlIntent::run
+                                                      ? SourceExecutionControlIntent::pause
+                                                      : SourceExecutionControlIntent::run;
+    auto update = updateExecutionRow(m_database, QStringLiteral("control_intent = ?"),
+                                     QStringLiteral(" AND control_intent = ?"),
+                                     {toString(intent), executionId, toString(expected)});
+    co_return co_await std::move(update);
 }
 
 QCoro::Task<bool> SourceExecutionRepository::claimOrganizationPreparation(QString executionId)

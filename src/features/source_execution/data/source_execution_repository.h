@@ -61,7 +61,8 @@ public:
                                              const std::optional<QString>& fallbackError, const QDateTime& at);
 
     // Control intent and organisation preparation
-    QCoro::Task<> setControlIntent(QString executionId, SourceExecutionControlIntent intent);
+    // Run and pause each move only from the other; true when the row changed.
+    QCoro::Task<bool> setControlIntent(QString executionId, SourceExecutionControlIntent intent);
     QCoro::Task<bool> claimOrganizationPreparation(QString executionId);
     QCoro::Task<bool> completeOrganizationPreparation(QString executionId, std::optional<QString> collectionId,
                                                       std::optional<QString> collectionPath,

@@ -82,9 +82,20 @@ void HomeExecutionOrganizer::log(LogLevel level, const QString& line) const
 QCoro::Task<bool> HomeExecutionOrganizer::preparePlaylistExecutionOrganization(PlaylistExecutionSession session)
 {
     const auto self = shared_from_this();
+    EnsureStep ensure = [self](PlaylistExecutionSession organized) {
+        return self->ensurePlaylistExecutionOrganization(std::move(organized));
+    };
+    auto preparing = prepareThrough(std::move(ensure), m_deps.sources, m_deps.log, std::move(session));
+    co_return co_await std::move(preparing);
+}
+
+QCoro::Task<bool> HomeExecutionOrganizer::prepareThrough(EnsureStep ensure,
+                                                         std::shared_ptr<SourceExecutionRepository> sources,
+                                                         RuntimeLog log, PlaylistExecutionSession session)
+{
     std::exception_ptr failure;
     try {
-        auto organizing = ensurePlaylistExecutionOrganization(session);
+        auto organizing = ensure(session);
         co_await std::move(organizing);
     } catch (...) {
         failure = std::current_exception();
@@ -93,13 +104,15 @@ QCoro::Task<bool> HomeExecutionOrganizer::preparePlaylistExecutionOrganization(P
         co_return true;
     std::exception_ptr recordFailure;
     try {
-        auto recording = m_deps.sources->failOrganizationPreparation(session.id);
+        auto recording = sources->failOrganizationPreparation(session.id);
         co_await std::move(recording);
     } catch (...) {
         recordFailure = std::current_exception();
     }
-    log(LogLevel::error, QStringLiteral("[Source organization] ") + session.id + QStringLiteral(" failed: ")
-                             + errorText(failure));
+    if (!log)
+        co_return false;
+    log(LogLevel::error,
+        QStringLiteral("[Source organization] ") + session.id + QStringLiteral(" failed: ") + errorText(failure));
     if (recordFailure)
         log(LogLevel::error, QStringLiteral("[Source organization] ") + session.id
                                  + QStringLiteral(" could not be marked for attention: ") + errorText(recordFailure));

@@ -42,9 +42,14 @@ public:
     explicit HomeExecutionOrganizer(Deps deps);
     ~HomeExecutionOrganizer();
 
+    using EnsureStep = std::function<QCoro::Task<PlaylistExecutionSession>(PlaylistExecutionSession)>;
+
     // The coordinator's organisation callback: false (with the session set
     // to need attention) when the step failed.
     QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession session);
+    // The same callback over another organisation step.
+    static QCoro::Task<bool> prepareThrough(EnsureStep ensure, std::shared_ptr<SourceExecutionRepository> sources,
+                                            RuntimeLog log, PlaylistExecutionSession session);
     // The session once organised; fails with the step's error.
     QCoro::Task<PlaylistExecutionSession> ensurePlaylistExecutionOrganization(PlaylistExecutionSession session);
     // Removes what a failed step created, each half on its own; never throws.
