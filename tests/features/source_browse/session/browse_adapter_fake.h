@@ -2,10 +2,12 @@
 
 #include "features/source_browse/domain/source_browse_adapter.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
+#include "features/url_intake/domain/source_selection.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 
 #include <QCoroSignal>
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -85,6 +87,24 @@ public:
 
     void openGate(int index) { gates.at(index)->open(); }
 };
+
+// The canonical ids of a page's entries, in its order.
+inline QStringList pageIdsOf(const SourcePage& page)
+{
+    QStringList ids;
+    for (const SourceBrowseEntry& entry : page.entries)
+        ids.append(entry.canonicalId);
+    return ids;
+}
+
+// The media ids of a selection, in its order.
+inline QStringList selectionIdsOf(const SourceExplicitSelection& selection)
+{
+    QStringList ids;
+    for (const SourceSelectedEntry& entry : selection.entries())
+        ids.append(entry.key.canonicalMediaId);
+    return ids;
+}
 
 inline std::shared_ptr<SourceProbeCoordinatorFactory> fakeBrowseFactory(const std::shared_ptr<BrowseAdapterFake>& adapter)
 {

@@ -1,3 +1,4 @@
+#include "browse_adapter_fake.h"
 #include "features/downloads/domain/entities/domain_errors.h"
 #include "features/source_browse/domain/session/source_browse_memory.h"
 #include "support/test_registry.h"
@@ -5,6 +6,7 @@
 #include <QTest>
 
 using namespace korvel;
+using namespace korvel::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -36,22 +38,6 @@ SourcePage memoryPage(int number, int count = 20)
         page.entries.append(memoryEntry(u"v"_s + QString::number(position), position));
     }
     return page;
-}
-
-QStringList idsOf(const SourcePage& page)
-{
-    QStringList ids;
-    for (const SourceBrowseEntry& entry : page.entries)
-        ids.append(entry.canonicalId);
-    return ids;
-}
-
-QStringList idsOf(const SourceExplicitSelection& selection)
-{
-    QStringList ids;
-    for (const SourceSelectedEntry& entry : selection.entries())
-        ids.append(entry.key.canonicalMediaId);
-    return ids;
 }
 
 QList<int> cachedPages(SourceBrowseMemory& memory, SourceInputScope scope, int upTo)
@@ -114,8 +100,8 @@ private Q_SLOTS:
             second.entries.append(memoryEntry(u"v5"_s, 25));
             memory.putPage(first, std::nullopt, videos);
             memory.putPage(second, u"c2"_s, videos);
-            QCOMPARE(idsOf(*memory.page(videos, 1)), (QStringList{u"v1"_s, u"v2"_s, u"v3"_s, u"v4"_s, u"v5"_s}));
-            QCOMPARE(idsOf(*memory.page(videos, 2)), (QStringList{u"v21"_s, u"v22"_s, u"v23"_s}));
+            QCOMPARE(pageIdsOf(*memory.page(videos, 1)), (QStringList{u"v1"_s, u"v2"_s, u"v3"_s, u"v4"_s, u"v5"_s}));
+            QCOMPARE(pageIdsOf(*memory.page(videos, 2)), (QStringList{u"v21"_s, u"v22"_s, u"v23"_s}));
             QCOMPARE(memory.loadedEntryCountForTab(videos), 8);
         }
         {
@@ -124,10 +110,10 @@ private Q_SLOTS:
             SourcePage second = memoryPage(2, 2);
             second.entries.append(memoryEntry(u"v5"_s, 25));
             memory.putPage(second, u"c2"_s, videos);
-            QCOMPARE(idsOf(*memory.page(videos, 2)), (QStringList{u"v21"_s, u"v22"_s, u"v5"_s}));
+            QCOMPARE(pageIdsOf(*memory.page(videos, 2)), (QStringList{u"v21"_s, u"v22"_s, u"v5"_s}));
             memory.putPage(memoryPage(1, 5), std::nullopt, videos);
-            QCOMPARE(idsOf(*memory.page(videos, 2)), (QStringList{u"v21"_s, u"v22"_s}));
-            QVERIFY(idsOf(*memory.page(videos, 1)).contains(u"v5"_s));
+            QCOMPARE(pageIdsOf(*memory.page(videos, 2)), (QStringList{u"v21"_s, u"v22"_s}));
+            QVERIFY(pageIdsOf(*memory.page(videos, 1)).contains(u"v5"_s));
         }
         {
             // Listed twice on one page: once.
@@ -135,7 +121,7 @@ private Q_SLOTS:
             SourcePage page = memoryPage(1, 2);
             page.entries.append(memoryEntry(u"v1"_s, 1));
             memory.putPage(page, std::nullopt, videos);
-            QCOMPARE(idsOf(*memory.page(videos, 1)), (QStringList{u"v1"_s, u"v2"_s}));
+            QCOMPARE(pageIdsOf(*memory.page(videos, 1)), (QStringList{u"v1"_s, u"v2"_s}));
         }
     }
 
@@ -218,7 +204,7 @@ private Q_SLOTS:
         const SourceBrowseEntry refused =
             memoryEntry(u"no"_s, 2, SourceEntryKind(kind), SourceEntryAvailability(availability));
         QVERIFY_THROWS_EXCEPTION(ArgumentError, memory.setSelected(refused, SourceInputScope::videos, true));
-        QCOMPARE(idsOf(memory.selection()), QStringList{u"ok"_s});
+        QCOMPARE(selectionIdsOf(memory.selection()), QStringList{u"ok"_s});
 
         // The page operations pass over it silently.
         SourcePage page;
@@ -254,7 +240,7 @@ private Q_SLOTS:
         // Clearing an empty selection keeps the first clear's undo.
         memory.clearSelection();
         QVERIFY(memory.undoClearSelection());
-        QCOMPARE(idsOf(memory.selection()), (QStringList{u"a"_s, u"b"_s}));
+        QCOMPARE(selectionIdsOf(memory.selection()), (QStringList{u"a"_s, u"b"_s}));
         QCOMPARE(memory.selectedCountForTab(SourceInputScope::shorts), 1);
         QVERIFY(!memory.undoClearSelection());
 
@@ -262,7 +248,7 @@ private Q_SLOTS:
         memory.clearSelection();
         memory.setSelected(memoryEntry(u"c"_s, 3), SourceInputScope::videos, true);
         QVERIFY(!memory.undoClearSelection());
-        QCOMPARE(idsOf(memory.selection()), QStringList{u"c"_s});
+        QCOMPARE(selectionIdsOf(memory.selection()), QStringList{u"c"_s});
 
         // Removing a key that is not selected keeps it.
         memory.clearSelection();
@@ -281,7 +267,7 @@ private Q_SLOTS:
         memory.setSelected(memoryEntry(u"late"_s, 9), SourceInputScope::videos, true);
         memory.setSelected(memoryEntry(u"b"_s, 4), SourceInputScope::defaultScope, true);
         memory.setSelected(memoryEntry(u"a"_s, 4), SourceInputScope::videos, true);
-        QCOMPARE(idsOf(memory.selection()),
+        QCOMPARE(selectionIdsOf(memory.selection()),
                  (QStringList{u"a"_s, u"b"_s, u"late"_s, u"s"_s, u"live"_s, u"p"_s}));
     }
 

@@ -18,19 +18,7 @@ const QString kChannelShorts = u"https://www.youtube.com/@ada/shorts"_s;
 
 QStringList sessionIds(const SourceBrowseSessionSnapshot& snapshot)
 {
-    QStringList ids;
-    if (snapshot.result)
-        for (const SourceBrowseEntry& entry : snapshot.result->page.entries)
-            ids.append(entry.canonicalId);
-    return ids;
-}
-
-QStringList sessionIds(const SourceExplicitSelection& selection)
-{
-    QStringList ids;
-    for (const SourceSelectedEntry& entry : selection.entries())
-        ids.append(entry.key.canonicalMediaId);
-    return ids;
+    return snapshot.result ? pageIdsOf(snapshot.result->page) : QStringList();
 }
 
 Result<SourceBrowseResult> sessionFailure(const QString& message)
@@ -83,7 +71,7 @@ private Q_SLOTS:
         };
         const auto session = controller();
         waitTask(session->open(url, {}));
-        QCOMPARE(sessionIds(session->selection()), QStringList{u"anchor"_s});
+        QCOMPARE(selectionIdsOf(session->selection()), QStringList{u"anchor"_s});
         QVERIFY(!session->snapshot().isDirty);
 
         // A selection the opener brings wins over the anchor.
@@ -91,7 +79,7 @@ private Q_SLOTS:
         earlier.key = SourceSelectionKey{VideoPlatform::youtube, u"defaultScope-7"_s};
         earlier.position = 7;
         waitTask(session->open(url, {earlier}));
-        QCOMPARE(sessionIds(session->selection()), QStringList{u"defaultScope-7"_s});
+        QCOMPARE(selectionIdsOf(session->selection()), QStringList{u"defaultScope-7"_s});
     }
 
     void pagesUseTheCursorsTheyWereAskedWith()
@@ -377,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(after.depth, 1);
         QCOMPARE(after.current.result->page.pageNumber, 2);
         QCOMPARE(after.current.status, SourceBrowseSessionStatus::ready);
-        QCOMPARE(sessionIds(parent->selection()), QStringList{u"videos-2"_s});
+        QCOMPARE(selectionIdsOf(parent->selection()), QStringList{u"videos-2"_s});
     }
 
     void reopeningDropsTheOldRootsAnswers()
