@@ -374,6 +374,39 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->factoryReads, reads + 1);
     }
 
+    void profileStaysUsableWhenALaterLoadFails()
+    {
+        auto channel = m_fixture->picker(kPickerChannel, SourcePickerSurface::channel);
+        channel->begin();
+        QTRY_COMPARE(channel->view(), u"ready"_s);
+        channel->setRowSelected(0, true);
+        m_fixture->adapter->answer = [](const SourceBrowseRequest&) {
+            return Result<SourceBrowseResult>::failure(std::make_exception_ptr(std::runtime_error("offline")));
+        };
+        channel->switchTab(u"streams"_s);
+        QTRY_COMPARE(channel->view(), u"profileFailure"_s);
+        QCOMPARE(channel->tabs().size(), 4);
+        QCOMPARE(channel->header().value(u"title"_s).toString(), u"Ada on the road"_s);
+        QVERIFY(channel->footer().value(u"primaryEnabled"_s).toBool());
+        QVERIFY(!channel->failure().value(u"recovery"_s).toBool());
+
+        // A creator asked again after a sign-in went stale keeps its profile and offers the recovery.
+        m_fixture->adapter->answer = [](const SourceBrowseRequest& request) {
+            return creatorListing(request, VideoPlatform::tiktok);
+        };
+        auto creator = m_fixture->picker(u"https://www.tiktok.com/@ada"_s, SourcePickerSurface::author);
+        creator->begin();
+        QTRY_COMPARE(creator->view(), u"ready"_s);
+        m_fixture->adapter->answer = [](const SourceBrowseRequest&) {
+            return Result<SourceBrowseResult>::failure(
+                SourceBrowseException(SourceBrowseFailureKind::authenticationRequired, u"Sign in"_s));
+        };
+        creator->retryAuthentication();
+        QTRY_COMPARE(creator->view(), u"profileFailure"_s);
+        QTRY_VERIFY(!creator->recovering());
+        QVERIFY(creator->failure().value(u"recovery"_s).toBool());
+    }
+
     void retainedPageFailureKeepsThePage()
     {
         auto picker = m_fixture->picker(kPickerChannel, SourcePickerSurface::channel);

@@ -584,13 +584,11 @@ AppDialog {
             Rule {}
             SummaryBar { Layout.fillWidth: true; Layout.preferredHeight: 52 }
             Rule {}
-            Item {
+            // A creator that needs a sign-in offers the recovery here too.
+            Loader {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                FailureView {
-                    anchors.centerIn: parent
-                    width: Math.min(420, parent.width - 48)
-                }
+                sourceComponent: picker.model.failure.recovery === true ? recoveryView : failureView
             }
             Rule {}
             RowLayout {
@@ -806,12 +804,17 @@ AppDialog {
                     visible: footerRow.footer.showPaging === true
                     spacing: 4
                     AppButton {
+                        id: previousButton
                         objectName: "source-previous-page"
                         variant: "text"
                         iconName: "chevron_left"
                         enabled: footerRow.footer.previousEnabled === true
                         text: footerRow.narrow ? "" : (footerRow.footer.previousLabel ?? "")
                         onClicked: picker.model.previousPage()
+                        AppToolTip {
+                            visible: footerRow.narrow && previousButton.hovered
+                            text: footerRow.footer.previousLabel ?? ""
+                        }
                     }
                     AppText {
                         objectName: "source-page-label"
@@ -819,12 +822,17 @@ AppDialog {
                         color: Theme.roles.textSecondary
                     }
                     AppButton {
+                        id: nextButton
                         objectName: "source-next-page"
                         variant: "text"
                         iconName: "chevron_right"
                         enabled: footerRow.footer.nextEnabled === true
                         text: footerRow.narrow ? "" : (footerRow.footer.nextLabel ?? "")
                         onClicked: picker.model.nextPage()
+                        AppToolTip {
+                            visible: footerRow.narrow && nextButton.hovered
+                            text: footerRow.footer.nextLabel ?? ""
+                        }
                     }
                 }
                 Item { Layout.fillWidth: true }

@@ -233,7 +233,9 @@ QVariantMap SourcePickerModel::failure() const
     const SourceBrowseSessionSnapshot* current = session();
     const bool unsupported = !m_openError && current && current->status == SourceBrowseSessionStatus::unsupported;
     const std::exception_ptr error = m_openError ? m_openError : (current ? current->error : nullptr);
-    return {{u"title"_s, failureTitle(error, unsupported)}, {u"message"_s, failureMessage(error, unsupported)}};
+    return {{u"title"_s, failureTitle(error, unsupported)},
+            {u"message"_s, failureMessage(error, unsupported)},
+            {u"recovery"_s, !unsupported && isAuthorRoot() && SourcePickerRules::isAuthenticationRequired(error)}};
 }
 
 QVariantMap SourcePickerModel::recovery() const
