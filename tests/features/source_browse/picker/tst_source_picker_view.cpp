@@ -113,6 +113,12 @@ private Q_SLOTS:
         QQuickItem* primary = findItem(view->contentItem(), u"source-download-selected"_s);
         QVERIFY(primary && primary->isEnabled());
         shoot(*view, u"channel"_s, dark);
+        // Narrow: the tabs share the row, the options stack, the paging shows arrows.
+        view->resize(QSize(660, 900));
+        QTRY_VERIFY(findItem(view->contentItem(), u"source_picker"_s) == nullptr
+                    || findItem(view->contentItem(), u"channel-tab-videos"_s)->width() < 200);
+        shoot(*view, u"channel-narrow"_s, dark);
+        view->resize(QSize(1200, 900));
 
         channel->toggleReview();
         QVERIFY(waitForItem(*view, u"source-review"_s));

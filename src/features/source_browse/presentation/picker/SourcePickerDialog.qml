@@ -158,6 +158,14 @@ AppDialog {
             }
         }
     }
+    component AdvancedButton: AppButton {
+        objectName: "source-advanced-options"
+        variant: "text"
+        iconName: "tune"
+        enabled: !picker.model.busy
+        text: picker.model.options.advancedLabel ?? ""
+        onClicked: picker.model.showAdvancedOptions(picker)
+    }
     component DownloadOptions: Rectangle {
         readonly property var options: picker.model.options
         objectName: options.key ?? ""
@@ -179,37 +187,38 @@ AppDialog {
                     text: options.title ?? ""
                     textStyle: Theme.type.titleSmall
                 }
-                AppButton {
-                    objectName: "source-advanced-options"
-                    variant: "text"
-                    iconName: "tune"
-                    visible: options.advancedAvailable === true
-                    enabled: !picker.model.busy
-                    text: options.advancedLabel ?? ""
-                    onClicked: picker.model.showAdvancedOptions(picker)
-                }
+                AdvancedButton { visible: options.tiktok === true && options.advancedAvailable === true }
             }
-            AppButton {
-                id: presetButton
-                objectName: "search-preset-menu"
+            GridLayout {
                 Layout.fillWidth: true
                 visible: options.tiktok !== true
-                variant: "outlined"
-                iconName: "video_collection"
-                enabled: !picker.model.busy
-                text: (options.presetIndex ?? -1) >= 0 ? options.presets[options.presetIndex] : ""
-                onClicked: presetMenu.opened ? presetMenu.close() : presetMenu.popup(presetButton, 0, presetButton.height)
-                AppMenu {
-                    id: presetMenu
-                    Repeater {
-                        model: options.presets ?? []
-                        AppMenuItem {
-                            required property var modelData
-                            required property int index
-                            text: modelData
-                            onTriggered: picker.model.choosePreset(index)
+                columns: optionsColumn.width >= 540 ? 2 : 1
+                columnSpacing: 8
+                AppButton {
+                    id: presetButton
+                    objectName: "search-preset-menu"
+                    Layout.fillWidth: true
+                    variant: "outlined"
+                    iconName: "video_collection"
+                    enabled: !picker.model.busy
+                    text: (options.presetIndex ?? -1) >= 0 ? options.presets[options.presetIndex] : ""
+                    onClicked: presetMenu.opened ? presetMenu.close() : presetMenu.popup(presetButton, 0, presetButton.height)
+                    AppMenu {
+                        id: presetMenu
+                        Repeater {
+                            model: options.presets ?? []
+                            AppMenuItem {
+                                required property var modelData
+                                required property int index
+                                text: modelData
+                                onTriggered: picker.model.choosePreset(index)
+                            }
                         }
                     }
+                }
+                AdvancedButton {
+                    Layout.alignment: Qt.AlignRight
+                    visible: options.advancedAvailable === true
                 }
             }
             Flow {
@@ -249,7 +258,7 @@ AppDialog {
                                 AppText {
                                     Layout.fillWidth: true
                                     text: tile.modelData.title
-                                    font.weight: Font.DemiBold
+                                    weight: Font.DemiBold
                                     elide: Text.ElideRight
                                 }
                                 AppText {
@@ -334,7 +343,7 @@ AppDialog {
                     Layout.fillWidth: true
                     text: source.title ?? ""
                     textStyle: Theme.type.titleMedium
-                    font.weight: Font.Bold
+                    weight: Font.Bold
                     wrapMode: Text.Wrap
                     maximumLineCount: source.profile === true ? 2 : 1
                     elide: Text.ElideRight
@@ -345,6 +354,7 @@ AppDialog {
                     text: source.handle ?? ""
                     color: Theme.roles.textSecondary
                     elide: Text.ElideRight
+                    wrapMode: Text.NoWrap
                 }
                 AppText {
                     Layout.fillWidth: true
@@ -352,6 +362,7 @@ AppDialog {
                     text: source.kindLine ?? ""
                     color: Theme.roles.textSecondary
                     elide: Text.ElideRight
+                    wrapMode: Text.NoWrap
                 }
                 AppText {
                     Layout.fillWidth: true
@@ -359,6 +370,7 @@ AppDialog {
                     color: Theme.roles.textMuted
                     textStyle: Theme.type.bodySmall
                     elide: Text.ElideRight
+                    wrapMode: Text.NoWrap
                 }
             }
         }
@@ -368,14 +380,22 @@ AppDialog {
         }
     }
     component Tabs: RowLayout {
+        id: tabsRow
+        // A narrow row shares its width by the length of the labels.
+        readonly property bool narrow: width < 620
+        readonly property int labelLength: picker.model.tabs.reduce((sum, tab) => sum + tab.label.length, 0)
         spacing: 4
         Repeater {
             model: picker.model.tabs
             AppButton {
                 id: tabButton
                 required property var modelData
+                readonly property real share: tabsRow.labelLength > 0
+                                              ? (tabsRow.width - tabsRow.spacing * 3) * tabButton.modelData.label.length / tabsRow.labelLength
+                                              : implicitWidth
                 objectName: tabButton.modelData.key
-                Layout.fillWidth: parent.width < 620
+                Layout.preferredWidth: tabsRow.narrow ? tabButton.share : implicitWidth
+                Layout.maximumWidth: tabsRow.narrow ? tabButton.share : Number.POSITIVE_INFINITY
                 variant: tabButton.modelData.selected ? "filled" : "text"
                 enabled: !picker.model.busy
                 text: tabButton.modelData.count > 0 ? tabButton.modelData.label + "  " + tabButton.modelData.count
@@ -383,7 +403,7 @@ AppDialog {
                 onClicked: picker.model.switchTab(tabButton.modelData.scope)
             }
         }
-        Item { Layout.fillWidth: true }
+        Item { Layout.fillWidth: true; visible: !tabsRow.narrow }
     }
     component SummaryBar: RowLayout {
         readonly property var summary: picker.model.summary
@@ -405,6 +425,7 @@ AppDialog {
             objectName: "source-selected-count"
             Layout.leftMargin: pageCheck.visible ? 4 : 16
             text: summary.selectedText ?? ""
+            wrapMode: Text.NoWrap
             color: Theme.roles.textSecondary
         }
         Item { Layout.fillWidth: true }
@@ -606,8 +627,10 @@ AppDialog {
             objectName: "source-picker-ready"
             spacing: 0
             Flickable {
+                id: bandArea
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(band.implicitHeight + 32, Math.max(body.height - 206, body.height * 0.3))
+                contentWidth: width
                 contentHeight: band.implicitHeight + 32
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
@@ -615,7 +638,7 @@ AppDialog {
                     id: band
                     x: 16
                     y: 16
-                    width: parent.width - 32
+                    width: bandArea.width - 32
                 }
             }
             Tabs { Layout.fillWidth: true; Layout.leftMargin: 12; visible: picker.model.tabs.length > 0 }
@@ -654,7 +677,7 @@ AppDialog {
                     AppText {
                         Layout.alignment: Qt.AlignHCenter
                         text: picker.model.table.emptyTitle ?? ""
-                        font.weight: Font.Bold
+                        weight: Font.Bold
                     }
                     AppText {
                         Layout.alignment: Qt.AlignHCenter
