@@ -382,7 +382,9 @@ AppDialog {
     component Tabs: RowLayout {
         id: tabsRow
         // A narrow row shares its width by the length of the labels.
-        readonly property bool narrow: width < 620
+        // From the body's width: a row whose parts follow its own width never settles.
+        readonly property real rowWidth: body.width - 12
+        readonly property bool narrow: rowWidth < 620
         readonly property int labelLength: picker.model.tabs.reduce((sum, tab) => sum + tab.label.length, 0)
         spacing: 4
         Repeater {
@@ -391,7 +393,7 @@ AppDialog {
                 id: tabButton
                 required property var modelData
                 readonly property real share: tabsRow.labelLength > 0
-                                              ? (tabsRow.width - tabsRow.spacing * 3) * tabButton.modelData.label.length / tabsRow.labelLength
+                                              ? (tabsRow.rowWidth - tabsRow.spacing * 3) * tabButton.modelData.label.length / tabsRow.labelLength
                                               : implicitWidth
                 objectName: tabButton.modelData.key
                 Layout.preferredWidth: tabsRow.narrow ? tabButton.share : implicitWidth
