@@ -92,6 +92,28 @@ private Q_SLOTS:
         QCOMPARE(selectionIdsOf(picker->combinedSelection()), QStringList{u"videos-4"_s});
     }
 
+    void eachTabReturnsToItsOffset()
+    {
+        auto picker = m_fixture->picker(kPickerChannel, SourcePickerSurface::channel);
+        picker->begin();
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        QSignalSpy restored(picker.get(), &SourcePickerModel::scrollRestored);
+        picker->setScrollOffset(240.0);
+        picker->switchTab(u"shorts"_s);
+        QTRY_VERIFY(!picker->busy());
+        QCOMPARE(restored.last().at(0).toDouble(), 0.0);
+        picker->setScrollOffset(35.0);
+        picker->switchTab(u"videos"_s);
+        QTRY_VERIFY(!picker->busy());
+        QCOMPARE(restored.last().at(0).toDouble(), 240.0);
+        // Back on shorts, served from memory without asking again.
+        const qsizetype asked = m_fixture->adapter->requests.size();
+        picker->switchTab(u"shorts"_s);
+        QTRY_VERIFY(!picker->busy());
+        QCOMPARE(restored.last().at(0).toDouble(), 35.0);
+        QCOMPARE(m_fixture->adapter->requests.size(), asked);
+    }
+
     void childSelectionsAreKeptPerRow()
     {
         m_fixture->adapter->answer = &channelWithPlaylistRow;
