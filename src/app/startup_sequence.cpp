@@ -57,6 +57,9 @@
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/home/presentation/batch_selection_notifier.h"
+#include "features/source_browse/presentation/picker/source_picker_host.h"
+#include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/url_intake_providers.h"
 #include "features/home/presentation/download_history_handoff.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -259,6 +262,45 @@ QString sessionStampFolder(const QString& supportFolder)
 
 // Ends the process at once, skipping every other clean-up.
 [[noreturn]] void hardExitProcess() { hardExit(0); }
+
+// A source picker the home flows asked for, over the main window.
+QCoro::Task<> openHomeSourcePicker(ProviderContainer& container, QPointer<QObject> view,
+                                   HomeScreenPrompter::SourcePickerRequest request,
+                                   std::weak_ptr<HomeScreenPrompter> prompter)
+{
+    using Surface = HomeScreenPrompter::SourcePickerRequest::Surface;
+    SourcePickerModel::Opening opening;
+    opening.input = request.url;
+    opening.surface = request.surface == Surface::channel  ? SourcePickerSurface::channel
+                      : request.surface == Surface::author ? SourcePickerSurface::author
+                                                           : SourcePickerSurface::search;
+    opening.initialResult = std::move(request.initialResult);
+    opening.initialTikTokOptions = std::move(request.profile);
+    const std::shared_ptr<HomeDownloadController> home = container.readShared(homeDownloadControllerProvider);
+    const std::weak_ptr<HomeDownloadController> weakHome = home;
+    SourcePickerHost host;
+    host.factory = [weakHome]() -> QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> {
+        const std::shared_ptr<HomeDownloadController> live = weakHome.lock();
+        if (!live)
+            co_return std::shared_ptr<SourceProbeCoordinatorFactory>();
+        auto reading = live->readSourceProbeFactory();
+        co_return co_await std::move(reading);
+    };
+    host.invalidateFactory = [weakHome] {
+        if (const std::shared_ptr<HomeDownloadController> live = weakHome.lock())
+            live->invalidateSourceProbeFactory();
+    };
+    host.signIn = [prompter](VideoPlatform platform, QString loginUrl) -> QCoro::Task<bool> {
+        const std::shared_ptr<HomeScreenPrompter> live = prompter.lock();
+        if (!live)
+            co_return false;
+        auto signingIn = live->showPlatformLoginDialog(platform, std::move(loginUrl), false);
+        co_return co_await std::move(signingIn);
+    };
+    auto showing =
+        runSourcePicker(container, std::move(view), std::move(opening), std::move(request.accept), std::move(host));
+    co_await std::move(showing);
+}
 
 } // namespace
 
@@ -501,6 +543,10 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
                 return runYouTubePlaylistSheet(*m_container, m_engine ? rootWindow() : nullptr, std::move(url),
                                                deferPrimaryAnalysis, std::move(host));
             });
+        prompter->setSourcePickerOpener([this, weakPrompter](HomeScreenPrompter::SourcePickerRequest request) {
+            return openHomeSourcePicker(*m_container, m_engine ? rootWindow() : nullptr, std::move(request),
+                                        weakPrompter);
+        });
         return prompter;
     }));
     overrides.push_back(homeDownloadPrompterProvider.overrideWith([](ProviderRef& ref) {

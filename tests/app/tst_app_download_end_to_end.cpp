@@ -99,6 +99,10 @@ private Q_SLOTS:
         const std::shared_ptr<SourceProbeCoordinatorFactory> factory = waitTask(probeFactory());
         QVERIFY(factory);
         QVERIFY(factory->supportsHint(factory->classify(QStringLiteral("https://www.youtube.com/@name"))));
+        // Signing in from a picker rebuilds the adapters, with empty pagers and caches.
+        startup.container()->readShared(homeDownloadControllerProvider)->services().invalidateSourceProbeFactory();
+        const std::shared_ptr<SourceProbeCoordinatorFactory> rebuilt = waitTask(probeFactory());
+        QVERIFY(rebuilt && rebuilt != factory);
         field->forceActiveFocus();
         QTRY_VERIFY(field->hasActiveFocus());
         const QString url = m_server.baseUrl() + QStringLiteral("/clip.mp4");

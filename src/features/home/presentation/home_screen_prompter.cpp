@@ -88,6 +88,36 @@ HomeScreenPrompter::showPlaylistSheet(QString url, bool deferPrimaryAnalysis, Pl
     co_return co_await std::move(showing);
 }
 
+QCoro::Task<> HomeScreenPrompter::openSourcePicker(SourcePickerRequest request)
+{
+    if (!m_sourcePicker)
+        co_return;
+    auto showing = m_sourcePicker(std::move(request));
+    co_await std::move(showing);
+}
+
+QCoro::Task<> HomeScreenPrompter::showSourceChannelDialog(QString url, std::optional<TikTokDownloadOptions> profile,
+                                                          SourceAccept accept)
+{
+    return openSourcePicker({SourcePickerRequest::Surface::channel, std::move(url), std::move(profile), std::move(accept),
+                             std::nullopt});
+}
+
+QCoro::Task<> HomeScreenPrompter::showSourceAuthorDialog(QString url, std::optional<TikTokDownloadOptions> profile,
+                                                         SourceAccept accept)
+{
+    return openSourcePicker({SourcePickerRequest::Surface::author, std::move(url), std::move(profile), std::move(accept),
+                             std::nullopt});
+}
+
+QCoro::Task<> HomeScreenPrompter::showSourceSearchDialog(QString url, std::optional<TikTokDownloadOptions> profile,
+                                                         SourceAccept accept,
+                                                         std::optional<SourceBrowseResult> initialResult)
+{
+    return openSourcePicker({SourcePickerRequest::Surface::search, std::move(url), std::move(profile), std::move(accept),
+                             std::move(initialResult)});
+}
+
 QCoro::Task<bool> HomeScreenPrompter::signInToYouTube(std::weak_ptr<HomeScreenPrompter> prompter)
 {
     const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(VideoPlatform::youtube);

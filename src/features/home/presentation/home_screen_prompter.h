@@ -22,6 +22,18 @@ public:
     using LoginDialogOpener = std::function<QCoro::Task<bool>(QString platform, QString loginUrl, bool explainFirst)>;
     using PlaylistSheetOpener = std::function<QCoro::Task<std::optional<PlaylistSingleVideoChoice>>(
         QString url, bool deferPrimaryAnalysis, PlaylistAccept accept)>;
+    // One source picker to open: the kind of source it was opened for, the
+    // text entered, the TikTok profile, the acceptance, and a first page
+    // already probed (search pickers only).
+    struct SourcePickerRequest {
+        enum class Surface { search, channel, author };
+        Surface surface = Surface::search;
+        QString url;
+        std::optional<TikTokDownloadOptions> profile;
+        SourceAccept accept;
+        std::optional<SourceBrowseResult> initialResult;
+    };
+    using SourcePickerOpener = std::function<QCoro::Task<>(SourcePickerRequest request)>;
 
     HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader clipboard, QObject* parent = nullptr);
 
@@ -43,6 +55,14 @@ public:
     QCoro::Task<std::optional<PlaylistSingleVideoChoice>> showPlaylistSheet(QString url, bool deferPrimaryAnalysis,
                                                                             PlaylistAccept accept) override;
     void setPlaylistSheetOpener(PlaylistSheetOpener opener) { m_playlistSheet = std::move(opener); }
+    // Nothing shows without an opener (a window without the source picker).
+    QCoro::Task<> showSourceChannelDialog(QString url, std::optional<TikTokDownloadOptions> profile,
+                                          SourceAccept accept) override;
+    QCoro::Task<> showSourceAuthorDialog(QString url, std::optional<TikTokDownloadOptions> profile,
+                                         SourceAccept accept) override;
+    QCoro::Task<> showSourceSearchDialog(QString url, std::optional<TikTokDownloadOptions> profile, SourceAccept accept,
+                                         std::optional<SourceBrowseResult> initialResult) override;
+    void setSourcePickerOpener(SourcePickerOpener opener) { m_sourcePicker = std::move(opener); }
     // YouTube's sign-in page through the sign-in dialog; false when the
     // prompter is gone or YouTube has no sign-in page.
     static QCoro::Task<bool> signInToYouTube(std::weak_ptr<HomeScreenPrompter> prompter);
@@ -63,6 +83,9 @@ private:
     ClipboardReader m_clipboard;
     LoginDialogOpener m_loginDialog;
     PlaylistSheetOpener m_playlistSheet;
+    SourcePickerOpener m_sourcePicker;
+
+    QCoro::Task<> openSourcePicker(SourcePickerRequest request);
 };
 
 // The window's prompter; the start-up gives it the window's snack bar and

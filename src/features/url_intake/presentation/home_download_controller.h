@@ -187,6 +187,11 @@ public:
     QCoro::Task<> handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession = false);
     bool wasRetriedAfterLogin(qint64 downloadId) const { return m_loginRetriedDownloadIds.contains(downloadId); }
 
+    // The browse adapters the source pickers probe with; none until they are
+    // bound. A rebuild picks up the cookie settings chosen since.
+    QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> readSourceProbeFactory();
+    void invalidateSourceProbeFactory();
+
 Q_SIGNALS:
     void urlTextChanged();
     void busyChanged();
@@ -296,7 +301,6 @@ private:
     QCoro::Task<bool> openGenericMultiItemSourceIfNeeded(QString url);
     QCoro::Task<> openPlaylistSheet(QString url, StartDownloadOptions options);
     QCoro::Task<> runSearchSheet(QString text);
-    QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> readSourceProbeFactory();
     HomeDownloadPrompter::SourceAccept sourceAcceptor() const;
     std::optional<TikTokDownloadOptions> tiktokProfile() const;
     // Fills the running request's row from a light preview of its URL.

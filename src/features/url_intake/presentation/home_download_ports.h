@@ -202,6 +202,8 @@ struct HomeDownloadServices {
     // The source pickers' browse adapters, once the tools are ready; while
     // absent channels and unknown pages are extracted like single media.
     std::function<QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>()> sourceProbeFactory;
+    // Drops the adapters, so the next read builds them with the current cookies.
+    std::function<void()> invalidateSourceProbeFactory;
     // Brings the download history up to date for a handed-off start.
     std::function<QCoro::Task<void>()> synchronizeHistoryForHandoff;
     // Bound for a brand whose downloads need a confirmed Library Root and

@@ -214,4 +214,9 @@ QCoro::Task<> HomeDownloadController::enrichProvisionalMetadata(QString url) {
                                             true);
 }
 
+void HomeDownloadController::invalidateSourceProbeFactory() {
+    if (m_services.invalidateSourceProbeFactory)
+        m_services.invalidateSourceProbeFactory();
+}
+
 } // namespace korvel

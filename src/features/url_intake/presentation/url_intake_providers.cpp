@@ -222,6 +222,9 @@ const Provider<HomeDownloadController>
         services.cookiesFileForUrl = [&container](QString url) { return takeCookieLease(container, std::move(url)); };
         // Read anew on every use: signing in rebuilds the factory with fresh adapters.
         services.sourceProbeFactory = [&container] { return readSourceProbeCoordinatorFactory(container); };
+        services.invalidateSourceProbeFactory = [&container] {
+            container.invalidate(sourceProbeCoordinatorFactoryProvider);
+        };
         const std::shared_ptr<DownloadHistoryHandoff> handoff = ref.readShared(downloadHistoryHandoffProvider);
         if (*handoff) {
             services.synchronizeHistoryForHandoff = *handoff;

@@ -1,6 +1,7 @@
 #include "core/ui/app_snack_bar.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "support/manual_clock.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -34,6 +35,42 @@ private Q_SLOTS:
         bar->triggerAction();
         QCOMPARE(edits, 1);
         QVERIFY(!bar->showing());
+    }
+
+    // Each source dialog the home flows ask for reaches the window's picker
+    // with its own surface, the profile, the acceptance and a first page.
+    void sourceDialogsReachThePicker()
+    {
+        HomeScreenPrompter prompter({}, []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+        // Without an opener nothing shows and nothing fails.
+        waitTask(prompter.showSourceChannelDialog(QStringLiteral("https://www.youtube.com/@ada"), std::nullopt, {}));
+
+        QList<HomeScreenPrompter::SourcePickerRequest> requests;
+        prompter.setSourcePickerOpener([&requests](HomeScreenPrompter::SourcePickerRequest request) -> QCoro::Task<> {
+            requests.append(request);
+            co_return;
+        });
+        int accepted = 0;
+        const HomeDownloadPrompter::SourceAccept accept = [&accepted](SourceBrowseDownloadSubmission) -> QCoro::Task<bool> {
+            ++accepted;
+            co_return true;
+        };
+        TikTokDownloadOptions profile;
+        profile.mp3Audio = true;
+        SourceBrowseResult listing;
+        listing.kind = SourceKind::fixedCollection;
+        waitTask(prompter.showSourceChannelDialog(QStringLiteral("https://www.youtube.com/@ada"), std::nullopt, accept));
+        waitTask(prompter.showSourceAuthorDialog(QStringLiteral("https://www.tiktok.com/@ada"), profile, accept));
+        waitTask(prompter.showSourceSearchDialog(QStringLiteral("https://news.example/story"), std::nullopt, accept,
+                                                 listing));
+        using Surface = HomeScreenPrompter::SourcePickerRequest::Surface;
+        QCOMPARE(requests.size(), 3);
+        QVERIFY(requests[0].surface == Surface::channel && !requests[0].initialResult);
+        QVERIFY(requests[1].surface == Surface::author && requests[1].profile == profile);
+        QVERIFY(requests[2].surface == Surface::search && requests[2].initialResult == listing);
+        QCOMPARE(requests[2].url, QStringLiteral("https://news.example/story"));
+        QVERIFY(waitTask(requests[1].accept(SourceBrowseDownloadSubmission{})));
+        QCOMPARE(accepted, 1);
     }
 };
 

@@ -1,0 +1,102 @@
+#include "features/source_browse/presentation/picker/source_picker_host.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "core/ui/app_file_picker_provider.h"
+#include "core/utils/format/formatters.h"
+#include "features/command_bar/presentation/advanced_defaults_model.h"
+#include "features/command_bar/presentation/mixed_batch_questions.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/settings/data/browser_cookie_import_service.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/command_bar/presentation/preset_edit_service.h"
+#include "features/settings/presentation/settings_providers.h"
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+AppLocalizations::NamedArgs pickerNamedArgs(const QVariantMap& arguments)
+{
+    AppLocalizations::NamedArgs named;
+    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
+        named.append({it.key(), it.value().toString()});
+    return named;
+}
+
+} // namespace
+
+SourcePickerText sourcePickerApplicationText()
+{
+    const auto formatters = std::make_shared<Formatters>(QLocale(), NamedTextLookup(), nullptr);
+    SourcePickerText text;
+    text.tr = [](const QString& key, const QVariantMap& arguments) {
+        AppLocalizations::NamedArgs named = pickerNamedArgs(arguments);
+        named.append({u"appName"_s, AppLocalizations::appName()});
+        return AppLocalizations::tr(key, {}, named);
+    };
+    text.plural = [](const QString& key, qint64 count, const QVariantMap& arguments) {
+        return AppLocalizations::trPlural(key, count, pickerNamedArgs(arguments));
+    };
+    text.date = [formatters](const QDateTime& moment) { return formatters->formatDate(moment); };
+    text.time = [formatters](const QDateTime& moment) { return formatters->formatTime(moment); };
+    return text;
+}
+
+QCoro::Task<> runSourcePicker(ProviderContainer& container, QPointer<QObject> view, SourcePickerModel::Opening opening,
+                              SourcePickerModel::Submit accept, SourcePickerHost host)
+{
+    const std::shared_ptr<ActivePresetController> presets = container.readShared(activePresetProvider);
+    const std::shared_ptr<SettingsNotifier> settings = container.readShared(settingsProvider);
+    const std::shared_ptr<BrowserCookieImportService> browsers = container.readShared(browserCookieImportServiceProvider);
+    const PresetEditService::SaveFolderChooser chooser =
+        PresetEditService::folderChooser(container.readShared(appFilePickerProvider));
+    ProviderContainer* owner = &container;
+
+    SourcePickerModel::Deps deps;
+    deps.factory = std::move(host.factory);
+    deps.invalidateFactory = std::move(host.invalidateFactory);
+    deps.onSubmit = std::move(accept);
+    deps.activePreset = presets->state().currentConfig;
+    deps.presets = [owner] { return owner->read(availableExtendedPresetsProvider); };
+    deps.advancedDefaults = [presets, settings, chooser](SourcePickerModel::View dialogView, FormatPresetExtended preset) {
+        auto pickFolder = [chooser, dialogView](std::optional<QString> start) {
+            return chooser(std::move(start), dialogView);
+        };
+        return AdvancedDefaultsModel::show(std::move(dialogView), presets, settings, true, pickFolder,
+                                           std::move(preset));
+    };
+    deps.cookieBrowsers = [browsers] {
+        QList<QPair<QString, QString>> found;
+        for (const BrowserType browser : browsers->detectInstalled())
+            found.append({ytdlpName(browser), label(browser)});
+        return found;
+    };
+    deps.chooseCookieBrowser = [browsers](QString browser) {
+        return browsers->setSelectedBrowser(browserTypeFromString(browser));
+    };
+    const auto signIn = host.signIn;
+    deps.signInToInstagram = [signIn](QString loginUrl) -> QCoro::Task<bool> {
+        if (!signIn)
+            co_return false;
+        auto signingIn = signIn(VideoPlatform::instagram, std::move(loginUrl));
+        co_return co_await std::move(signingIn);
+    };
+    deps.invalidateCookieLease = [owner](QString url) { owner->invalidate(cookiesFileForUrlProvider(url)); };
+    deps.confirmDiscard = [](SourcePickerModel::View dialogView) {
+        return askMixedBatchQuestion(
+            std::move(dialogView),
+            {u"source-picker-discard-confirmation"_s, AppLocalizations::tr(u"sourcePicker.discardTitle"_s),
+             AppLocalizations::tr(u"sourcePicker.discardBody"_s), {}, AppLocalizations::tr(u"mixedBatch.keepEditing"_s),
+             u"source-picker-discard-cancel"_s, AppLocalizations::tr(u"mixedBatch.discard"_s),
+             u"source-picker-discard-confirm"_s});
+    };
+    deps.text = sourcePickerApplicationText();
+    DialogModelPtr<SourcePickerModel> model(new SourcePickerModel(std::move(opening), std::move(deps)));
+    auto showing = showSourcePicker(std::move(view), std::move(model));
+    co_await std::move(showing);
+}
+
+} // namespace korvel

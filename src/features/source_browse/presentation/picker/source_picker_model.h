@@ -1,0 +1,233 @@
+#pragma once
+
+#include "features/command_bar/presentation/dialog_host.h"
+#include "features/source_browse/domain/session/source_browse_navigation_stack.h"
+#include "features/source_browse/presentation/picker/source_picker_rules.h"
+#include "features/url_intake/domain/source_browse_submission.h"
+
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class SourceProbeCoordinatorFactory;
+
+// The source picker: browses a channel with its tabs, a playlist, a search
+// or a creator page by page, opens playlist and channel rows as child
+// sources and comes back, keeps the selection across pages, tabs and
+// children, offers the download options and hands one submission to its
+// opener. Every asynchronous step runs single-flight and checks afterwards
+// that the picker is still open.
+class SourcePickerModel final : public korvel::DialogModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Opened through showSourcePicker")
+    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(bool child READ isChild NOTIFY changed)
+    Q_PROPERTY(QString backTip READ backTip CONSTANT)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
+    Q_PROPERTY(bool recovering READ recovering NOTIFY changed)
+    Q_PROPERTY(QVariantMap failure READ failure NOTIFY changed)
+    Q_PROPERTY(QVariantMap recovery READ recovery NOTIFY changed)
+    Q_PROPERTY(QVariantMap header READ header NOTIFY changed)
+    Q_PROPERTY(QVariantMap options READ options NOTIFY changed)
+    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
+    Q_PROPERTY(QVariantMap summary READ summary NOTIFY changed)
+    Q_PROPERTY(bool reviewing READ reviewing NOTIFY changed)
+    Q_PROPERTY(QVariantMap table READ table NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QVariantList reviewRows READ reviewRows NOTIFY changed)
+    Q_PROPERTY(QVariantMap pageFailure READ pageFailure NOTIFY changed)
+    Q_PROPERTY(QVariantMap footer READ footer NOTIFY changed)
+
+public:
+    using View = QPointer<QObject>;
+    using Submit = std::function<QCoro::Task<bool>(SourceBrowseDownloadSubmission)>;
+
+    struct Deps {
+        // Waits for the browse adapters; a new one after invalidateFactory.
+        std::function<QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>()> factory;
+        std::function<void()> invalidateFactory;
+        // Takes the pick; true when it was accepted and the picker closes.
+        Submit onSubmit;
+        // The active preset's configuration as the picker opens.
+        FormatPresetExtended activePreset;
+        std::function<QList<FormatPresetExtended>()> presets;
+        // The advanced download defaults over a preset; none when cancelled.
+        std::function<QCoro::Task<std::optional<FormatPresetExtended>>(View, FormatPresetExtended)> advancedDefaults;
+        // The TikTok download profile dialog for a creator's address; none when cancelled.
+        std::function<QCoro::Task<std::optional<TikTokDownloadOptions>>(View, QString url, TikTokDownloadOptions)>
+            tiktokProfile;
+        // The browsers whose cookies can be read here: stored value and display name.
+        std::function<QList<QPair<QString, QString>>()> cookieBrowsers;
+        // Stores the browser as the cookie source of the next probes.
+        std::function<QCoro::Task<>(QString browser)> chooseCookieBrowser;
+        // Instagram's sign-in at its page; true once signed in.
+        std::function<QCoro::Task<bool>(QString loginUrl)> signInToInstagram;
+        // Drops the cookie file leased for an address.
+        std::function<void(QString url)> invalidateCookieLease;
+        // Asks before unsaved choices are dropped; true to discard.
+        std::function<QCoro::Task<bool>(View)> confirmDiscard;
+        SourcePickerText text;
+    };
+
+    struct Opening {
+        QString input;
+        SourcePickerSurface surface = SourcePickerSurface::search;
+        SourcePickerMode mode = SourcePickerMode::download;
+        std::optional<SourceBrowseDownloadSubmission> initialSubmission;
+        std::optional<SourceBrowseResult> initialResult;
+        std::optional<TikTokDownloadOptions> initialTikTokOptions;
+    };
+
+    SourcePickerModel(Opening opening, Deps deps);
+    ~SourcePickerModel() override;
+
+    const FormatPresetExtended& preset() const { return m_preset; }
+    const TikTokDownloadOptions& tiktokOptions() const { return m_tiktokOptions; }
+    bool createFolder() const { return m_createFolder; }
+    bool createPlayerPlaylist() const { return m_createPlayerPlaylist; }
+    bool selectionChanged() const { return m_selectionChanged; }
+    bool optionsChanged() const { return m_optionsChanged; }
+    int depth() const;
+    SourceExplicitSelection combinedSelection() const;
+    std::shared_ptr<SourceBrowseSessionController> currentSession() const;
+
+    QString view() const;
+    QString title() const;
+    bool isChild() const { return depth() >= 2; }
+    QString backTip() const;
+    bool busy() const;
+    bool submitting() const { return m_submitting; }
+    bool recovering() const { return m_recovering; }
+    QVariantMap failure() const;
+    QVariantMap recovery() const;
+    QVariantMap header() const;
+    QVariantMap options() const;
+    QVariantList tabs() const;
+    QVariantMap summary() const;
+    bool reviewing() const { return m_reviewing; }
+    QVariantMap table() const;
+    QVariantList rows() const;
+    QVariantList reviewRows() const;
+    QVariantMap pageFailure() const;
+    QVariantMap footer() const;
+
+    // The first open, once the picker shows.
+    Q_INVOKABLE void begin();
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void activateRow(int index);
+    Q_INVOKABLE void setRowSelected(int index, bool selected);
+    Q_INVOKABLE void openRow(int index);
+    Q_INVOKABLE void downloadRow(int index);
+    Q_INVOKABLE void togglePage();
+    Q_INVOKABLE void clearAll();
+    Q_INVOKABLE void undoClear();
+    Q_INVOKABLE void removeReviewed(int index);
+    Q_INVOKABLE void toggleReview();
+    Q_INVOKABLE void switchTab(const QString& scope);
+    Q_INVOKABLE void previousPage();
+    Q_INVOKABLE void nextPage();
+    Q_INVOKABLE void primary();
+    // The list's offset, kept for the page shown.
+    Q_INVOKABLE void setScrollOffset(double offset) { m_scrollOffset = offset; }
+    Q_INVOKABLE void requestClose(QObject* view);
+    Q_INVOKABLE void choosePreset(int index);
+    Q_INVOKABLE void setCreateFolder(bool value);
+    Q_INVOKABLE void setCreatePlayerPlaylist(bool value);
+    Q_INVOKABLE void setFolderName(const QString& name);
+    Q_INVOKABLE void setPlayerPlaylistName(const QString& name);
+    Q_INVOKABLE void setTikTokOutput(const QString& key, bool value);
+    Q_INVOKABLE void showAdvancedOptions(QObject* view);
+    Q_INVOKABLE void retryAuthentication();
+    Q_INVOKABLE void selectBrowserAndRetry(const QString& browser);
+    Q_INVOKABLE void signInAndRetry();
+
+    QCoro::Task<> openTask();
+    QCoro::Task<> retryTask();
+    QCoro::Task<> openChildTask(SourceBrowseEntry row);
+    QCoro::Task<> switchScopeTask(SourceInputScope scope);
+    QCoro::Task<> loadPageTask(int pageNumber);
+    QCoro::Task<> submitTask(SourceExplicitSelection selection);
+    QCoro::Task<> requestCloseTask(View view);
+    QCoro::Task<> showAdvancedOptionsTask(View view);
+    QCoro::Task<> recoverTask(std::function<QCoro::Task<>()> before);
+    QCoro::Task<> signInAndRetryTask();
+
+Q_SIGNALS:
+    void changed();
+    // The list jumps to the offset remembered for the page now shown.
+    void scrollRestored(double offset);
+
+private:
+    const SourceBrowseSessionSnapshot* session() const;
+    std::optional<SourceBrowseResult> currentResult() const;
+    std::optional<SourceBrowseEntry> rowAt(int index) const;
+    bool isChannelRoot() const;
+    bool isAuthorRoot() const;
+    bool isMixedMediaAuthorRoot() const;
+    bool isTikTokAuthorRoot() const;
+    bool isProfileRoot() const;
+    bool isChannelStreams() const;
+    bool tabsShown() const;
+    bool navigationBusy() const { return m_openingChild || m_switchingScope || m_loadingPage; }
+    bool canRemoveSavedChildSelection() const;
+    bool retainedPageFailure() const;
+    VideoPlatform authorPlatform() const;
+    QString failureTitle(const std::exception_ptr& error, bool unsupported) const;
+    QString failureMessage(const std::exception_ptr& error, bool unsupported) const;
+    QString optionsKey(const QString& what) const;
+    QVariantMap rowOf(const SourceBrowseEntry& entry) const;
+
+    void applySnapshot(const SourceBrowseNavigationSnapshot& snapshot);
+    void rememberScroll();
+    void selectionTouched();
+    void optionsTouched();
+    void replaceNavigation();
+    void leaveChild(bool save);
+    void closeNow();
+    void update() { Q_EMIT changed(); }
+
+    Opening m_opening;
+    Deps m_deps;
+    QList<QPair<QString, SourceExplicitSelection>> m_savedChildSelections;
+    std::shared_ptr<SourceBrowseNavigationStack> m_navigation;
+    std::optional<SourceBrowseNavigationSnapshot> m_snapshot;
+    SourceExplicitSelection m_rootSelection;
+    std::optional<SourceBrowseEntry> m_activeChild;
+    std::optional<SourceExplicitSelection> m_clearedRootSelection;
+    std::optional<QList<QPair<QString, SourceExplicitSelection>>> m_clearedChildSelections;
+    FormatPresetExtended m_preset;
+    TikTokDownloadOptions m_tiktokOptions;
+    QString m_folderName;
+    QString m_playerPlaylistName;
+    bool m_createFolder = true;
+    bool m_createPlayerPlaylist = true;
+    bool m_reviewing = false;
+    bool m_submitting = false;
+    bool m_optionsChanged = false;
+    bool m_selectionChanged = false;
+    bool m_openingChild = false;
+    bool m_switchingScope = false;
+    bool m_loadingPage = false;
+    bool m_recovering = false;
+    bool m_closing = false;
+    bool m_confirmingClose = false;
+    bool m_begun = false;
+    std::exception_ptr m_openError;
+    std::optional<SourceBrowseResult> m_rootResult;
+    double m_scrollOffset = 0.0;
+};
+
+// Shows the picker over the window of `view` until it closes.
+QCoro::Task<> showSourcePicker(QPointer<QObject> view, DialogModelPtr<SourcePickerModel> model);
+
+} // namespace korvel

@@ -1,0 +1,502 @@
+#include "features/url_intake/domain/source_browse_exception.h"
+#include "picker_fixture.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kPickerChannel = u"https://www.youtube.com/@ada"_s;
+const QString kPickerChild = u"https://www.youtube.com/playlist?list=PLchild"_s;
+
+// A channel whose first row is a playlist; the playlist lists "pl-" ids.
+Result<SourceBrowseResult> channelWithPlaylistRow(const SourceBrowseRequest& request)
+{
+    SourceBrowseResult result = BrowseAdapterFake::listingResult(request);
+    if (request.hint.rawInput == kPickerChild) {
+        result.kind = SourceKind::fixedCollection;
+        result.title = u"Coast road"_s;
+        for (SourceBrowseEntry& entry : result.page.entries)
+            entry.canonicalId = u"pl-"_s + QString::number(entry.position);
+    } else {
+        SourceBrowseEntry& row = result.page.entries[0];
+        row.kind = SourceEntryKind::collection;
+        row.canonicalId = u"PLchild"_s;
+        row.canonicalUrl = kPickerChild;
+    }
+    return Result<SourceBrowseResult>::success(result);
+}
+
+Result<SourceBrowseResult> creatorListing(const SourceBrowseRequest& request, VideoPlatform platform)
+{
+    SourceBrowseResult result = BrowseAdapterFake::listingResult(request);
+    result.platform = platform;
+    result.kind = SourceKind::author;
+    for (SourceBrowseEntry& entry : result.page.entries)
+        entry.platform = platform;
+    return Result<SourceBrowseResult>::success(result);
+}
+
+QVariantMap rowNamed(const SourcePickerModel& picker, int index)
+{
+    return picker.rows().at(index).toMap();
+}
+
+} // namespace
+
+class SourcePickerModelTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PickerFixture> m_fixture;
+
+private Q_SLOTS:
+    void init() { m_fixture = std::make_unique<PickerFixture>(); }
+
+    void channelOpensOnItsTabs()
+    {
+        auto picker = m_fixture->picker(kPickerChannel, SourcePickerSurface::channel);
+        QCOMPARE(picker->view(), u"loading"_s);
+        picker->begin();
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        QCOMPARE(picker->title(), u"sourcePicker.titleDownloadFromChannel"_s);
+        QCOMPARE(picker->rows().size(), 20);
+        // A bare channel address opens its videos tab.
+        QStringList tabs;
+        for (const QVariant& tab : picker->tabs())
+            tabs.append(tab.toMap().value(u"key"_s).toString());
+        QVERIFY(picker->tabs().at(0).toMap().value(u"selected"_s).toBool());
+        QVERIFY(!picker->tabs().at(1).toMap().value(u"selected"_s).toBool());
+        QCOMPARE(tabs, (QStringList{u"channel-tab-videos"_s, u"channel-tab-shorts"_s, u"channel-tab-streams"_s,
+                                    u"channel-tab-playlists"_s}));
+        // The names follow the source's title while blank.
+        QCOMPARE(picker->options().value(u"folderName"_s).toString(), u"Ada on the road"_s);
+        QCOMPARE(picker->options().value(u"key"_s).toString(), u"channel-download-options"_s);
+        QCOMPARE(picker->header().value(u"loadedLine"_s).toString(),
+                 u"sourcePicker.loadedVideos#20  \u00b7  sourcePicker.moreAvailable"_s);
+        QVERIFY(!picker->footer().value(u"previousEnabled"_s).toBool());
+        QVERIFY(picker->footer().value(u"nextEnabled"_s).toBool());
+        QVERIFY(!picker->footer().value(u"primaryEnabled"_s).toBool());
+
+        // A tab selected elsewhere counts its selections.
+        picker->setRowSelected(3, true);
+        picker->switchTab(u"shorts"_s);
+        QTRY_COMPARE(picker->tabs().at(1).toMap().value(u"selected"_s).toBool(), true);
+        QCOMPARE(picker->tabs().at(0).toMap().value(u"count"_s).toInt(), 1);
+        QCOMPARE(picker->tabs().at(1).toMap().value(u"count"_s).toInt(), 0);
+        QCOMPARE(picker->summary().value(u"selectedText"_s).toString(), u"youtubeChannel.selectedCount(count=1)"_s);
+        QCOMPARE(selectionIdsOf(picker->combinedSelection()), QStringList{u"videos-4"_s});
+    }
+
+    void eachTabReturnsToItsOffset()
+    {
+        auto picker = m_fixture->picker(kPickerChannel, SourcePickerSurface::channel);
+        picker->begin();
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        QSignalSpy restored(picker.get(), &SourcePickerModel::scrollRestored);
+        picker->setScrollOffset(240.0);
+        picker->switchTab(u"shorts"_s);
+        QTRY_VERIFY(!picker->busy());
+        QCOMPARE(restored.last().at(0).toDouble(), 0.0);
+        picker->setScrollOffset(35.0);
+        picker->switchTab(u"videos"_s);
+        QTRY_VERIFY(!picker->busy());
+        QCOMPARE(restored.last().at(0).toDouble(), 240.0);
+        // Back on shorts, served from memory without asking again.
+        const qsizetype asked = m_fixture->adapter->requests.size();
+        picker->switchTab(u"shorts"_s);
+        QTRY_VERIFY(!picker->busy());
+        QCOMPARE(restored.last().at(0).toDouble(), 35.0);
+        QCOMPARE(m_fixture->adapter->requests.size(), asked);
+    }
+
+    void childSelectionsAreKeptPerRow()
+    {
+        m_fixture->adapter->answer = &channelWithPlaylistRow;
+        auto picker = m_fixture->picker(kPickerChannel, SourcePickerSurface::channel);
+        picker->begin();
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        QCOMPARE(rowNamed(*picker, 0).value(u"action"_s).toString(), u"open"_s);
+
+        picker->activateRow(0);
+        QTRY_VERIFY(picker->isChild());
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        QCOMPARE(picker->title(), u"sourcePicker.titleSelectMedia"_s);
+        for (int index : {1, 2, 3})
+            picker->activateRow(index);
+        QCOMPARE(picker->footer().value(u"primaryKey"_s).toString(), u"source-add-child"_s);
+        QCOMPARE(picker->footer().value(u"primaryLabel"_s).toString(), u"sourcePicker.addItems#3"_s);
+        picker->primary();
+        QVERIFY(!picker->isChild());
+        QCOMPARE(selectionIdsOf(picker->combinedSelection()), (QStringList{u"pl-2"_s, u"pl-3"_s, u"pl-4"_s}));
+        QVERIFY(picker->selectionChanged());
+
+        // Opening the row again shows its selection; back without saving drops a change.
+        picker->openRow(0);
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        QTRY_VERIFY(picker->isChild());
+        QVERIFY(rowNamed(*picker, 1).value(u"selected"_s).toBool());
+        picker->setRowSelected(1, false);
+        picker->back();
+        QCOMPARE(selectionIdsOf(picker->combinedSelection()).size(), 3);
+
+        // Cleared inside the child, the primary action removes the saved selection.
+        picker->openRow(0);
+        QTRY_VERIFY(picker->isChild());
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        for (int index : {1, 2, 3})
+            picker->setRowSelected(index, false);
+        QCOMPARE(picker->footer().value(u"primaryLabel"_s).toString(), u"sourcePicker.removePlaylistSelection"_s);
+        QVERIFY(picker->footer().value(u"primaryEnabled"_s).toBool());
+        picker->primary();
+        QVERIFY(picker->combinedSelection().entries().isEmpty());
+    }
+
+    void clearAllUndoAndReviewRemoval()
+    {
+        m_fixture->adapter->answer = &channelWithPlaylistRow;
+        auto picker = m_fixture->picker(kPickerChannel, SourcePickerSurface::channel);
+        picker->begin();
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        picker->setRowSelected(5, true);
+        picker->openRow(0);
+        QTRY_VERIFY(picker->isChild());
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        picker->setRowSelected(1, true);
+        picker->setRowSelected(2, true);
+        picker->primary();
+        QCOMPARE(picker->combinedSelection().entries().size(), 3);
+
+        picker->clearAll();
+        QVERIFY(picker->combinedSelection().entries().isEmpty());
+        QVERIFY(picker->summary().value(u"canUndo"_s).toBool());
+        picker->undoClear();
+        QCOMPARE(selectionIdsOf(picker->combinedSelection()),
+                 (QStringList{u"videos-6"_s, u"pl-2"_s, u"pl-3"_s}));
+
+        // A removal in the review list reaches the saved child selections.
+        picker->toggleReview();
+        QVERIFY(picker->reviewing());
+        QCOMPARE(picker->reviewRows().size(), 3);
+        picker->removeReviewed(1);
+        QCOMPARE(selectionIdsOf(picker->combinedSelection()), (QStringList{u"videos-6"_s, u"pl-3"_s}));
+        picker->removeReviewed(1);
+        picker->openRow(0);
+        QTRY_VERIFY(picker->isChild());
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        QVERIFY(!rowNamed(*picker, 2).value(u"selected"_s).toBool());
+        picker->back();
+
+        // Toggling a row after a clear drops the undo.
+        picker->clearAll();
+        picker->setRowSelected(7, true);
+        QVERIFY(!picker->summary().value(u"canUndo"_s).toBool());
+        picker->undoClear();
+        QCOMPARE(selectionIdsOf(picker->combinedSelection()), QStringList{u"videos-8"_s});
+    }
+
+    void pageCheckAndSingleDownloads()
+    {
+        auto picker = m_fixture->picker(kPickerChannel, SourcePickerSurface::search);
+        picker->begin();
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        QCOMPARE(rowNamed(*picker, 0).value(u"action"_s).toString(), u"download"_s);
+        picker->togglePage();
+        QCOMPARE(picker->summary().value(u"pageCheck"_s).toInt(), int(SourcePageSelectionState::all));
+        QCOMPARE(rowNamed(*picker, 0).value(u"action"_s).toString(), QString());
+        QCOMPARE(picker->footer().value(u"primaryLabel"_s).toString(),
+                 u"sourcePicker.downloadSelectedCount(count=20)"_s);
+        // A full page stays selected.
+        picker->togglePage();
+        QCOMPARE(picker->combinedSelection().entries().size(), 20);
+        picker->setRowSelected(0, false);
+        QCOMPARE(picker->summary().value(u"pageCheck"_s).toInt(), int(SourcePageSelectionState::partial));
+        picker->togglePage();
+        QVERIFY(picker->combinedSelection().entries().isEmpty());
+
+        // One row downloads alone.
+        m_fixture->accept = true;
+        picker->downloadRow(4);
+        QTRY_VERIFY(picker->isFinished());
+        QCOMPARE(m_fixture->submissions.size(), 1);
+        QCOMPARE(selectionIdsOf(SourceExplicitSelection(m_fixture->submissions.first().selection)), QStringList{u"videos-5"_s});
+
+        // A batch draft never offers it.
+        auto draft = m_fixture->picker(kPickerChannel, SourcePickerSurface::search, SourcePickerMode::batchDraft);
+        draft->begin();
+        QTRY_COMPARE(draft->view(), u"ready"_s);
+        QCOMPARE(rowNamed(*draft, 0).value(u"action"_s).toString(), QString());
+        QCOMPARE(draft->title(), u"sourcePicker.titleSelectSourceMedia"_s);
+    }
+
+    void submissionCarriesTheChoices()
+    {
+        m_fixture->adapter->answer = [](const SourceBrowseRequest& request) {
+            return creatorListing(request, VideoPlatform::tiktok);
+        };
+        TikTokDownloadOptions profile;
+        profile.hdVideo = false;
+        profile.photos = true;
+        profile.saveLocation = u"/media/tt"_s;
+        profile.createLibraryFolder = false;
+        SourcePickerModel::Opening opening;
+        opening.input = u"https://www.tiktok.com/@ada"_s;
+        opening.surface = SourcePickerSurface::author;
+        opening.initialTikTokOptions = profile;
+        auto picker = m_fixture->picker(opening);
+        QCOMPARE(picker->preset().saveLocation, std::optional<QString>(u"/media/tt"_s));
+        QVERIFY(!picker->createFolder());
+        picker->begin();
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        QVERIFY(picker->options().value(u"tiktok"_s).toBool());
+        QCOMPARE(picker->options().value(u"key"_s).toString(), u"author-download-options"_s);
+
+        // Photos are the only output: they stay on until another one is chosen.
+        picker->setTikTokOutput(u"photos"_s, false);
+        QVERIFY(picker->tiktokOptions().photos);
+        QVERIFY(!picker->optionsChanged());
+        picker->setTikTokOutput(u"mp3-audio"_s, true);
+        picker->setTikTokOutput(u"photos"_s, false);
+        QVERIFY(!picker->tiktokOptions().photos);
+        QVERIFY(picker->optionsChanged());
+
+        picker->setFolderName(u"  Ada's posts  "_s);
+        picker->setPlayerPlaylistName(u"   "_s);
+        picker->setRowSelected(0, true);
+        picker->setRowSelected(2, true);
+        m_fixture->accept = false;
+        picker->primary();
+        QTRY_COMPARE(m_fixture->submissions.size(), 1);
+        QTRY_VERIFY(!picker->submitting());
+        const SourceBrowseDownloadSubmission& submitted = m_fixture->submissions.first();
+        QVERIFY(!submitted.createPlayerPlaylist);
+        QCOMPARE(submitted.folderName, u"Ada's posts"_s);
+        QCOMPARE(submitted.playerPlaylistName, QString());
+        QCOMPARE(toString(submitted.result.platform), toString(VideoPlatform::tiktok));
+        QVERIFY(submitted.tiktokOptions.mp3Audio);
+        QCOMPARE(toString(submitted.scope), toString(SourceInputScope::defaultScope));
+        QCOMPARE(selectionIdsOf(SourceExplicitSelection(submitted.selection)), (QStringList{u"defaultScope-1"_s, u"defaultScope-3"_s}));
+        // Refused: the picker stays with every choice.
+        QVERIFY(!picker->isFinished());
+        QCOMPARE(picker->combinedSelection().entries().size(), 2);
+
+        m_fixture->accept = true;
+        picker->primary();
+        QTRY_VERIFY(picker->isFinished());
+    }
+
+    void earlierPickReopensAsItWas()
+    {
+        SourceBrowseResult result = BrowseAdapterFake::listingResult(
+            SourceBrowseRequest{m_fixture->factory->classify(kPickerChannel + u"/shorts"_s), 20, 1, {}, {}});
+        SourceBrowseDownloadSubmission earlier;
+        earlier.result = result;
+        earlier.selection = {SourceSelectedEntry::fromEntry(result.page.entries[2], SourceInputScope::shorts)};
+        earlier.preset = m_fixture->presets.first();
+        earlier.createFolder = false;
+        earlier.createPlayerPlaylist = true;
+        earlier.folderName = u"Kept"_s;
+        earlier.playerPlaylistName = u"Mine"_s;
+        earlier.scope = SourceInputScope::shorts;
+        SourcePickerModel::Opening opening;
+        opening.input = kPickerChannel;
+        opening.surface = SourcePickerSurface::channel;
+        opening.mode = SourcePickerMode::batchDraft;
+        opening.initialSubmission = earlier;
+        auto picker = m_fixture->picker(opening);
+        picker->begin();
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        QVERIFY(m_fixture->adapter->requests.isEmpty());
+        QCOMPARE(picker->preset().id, u"best"_s);
+        QCOMPARE(picker->options().value(u"presetIndex"_s).toInt(), 0);
+        QCOMPARE(picker->options().value(u"folderName"_s).toString(), u"Kept"_s);
+        QCOMPARE(picker->options().value(u"playerPlaylistName"_s).toString(), u"Mine"_s);
+        QVERIFY(!picker->createFolder());
+        QVERIFY(picker->tabs().at(1).toMap().value(u"selected"_s).toBool());
+        QVERIFY(rowNamed(*picker, 2).value(u"selected"_s).toBool());
+        QCOMPARE(picker->title(), u"sourcePicker.titleSelectFromChannel"_s);
+        QCOMPARE(picker->footer().value(u"primaryLabel"_s).toString(), u"sourcePicker.addToBatch(count=1)"_s);
+    }
+
+    void failureViews_data()
+    {
+        QTest::addColumn<int>("surface");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        const int unavailable = int(SourceBrowseFailureKind::sourceUnavailable);
+        const int signIn = int(SourceBrowseFailureKind::authenticationRequired);
+        QTest::newRow("channel refused") << int(SourcePickerSurface::channel) << kPickerChannel << unavailable
+                                         << u"failure"_s << u"sourcePicker.channelLoadFailed"_s
+                                         << u"sourcePicker.channelUnavailable"_s;
+        QTest::newRow("search needs sign-in") << int(SourcePickerSurface::search) << kPickerChannel << signIn
+                                              << u"failure"_s << u"sourcePicker.signInRequired"_s
+                                              << u"sourcePicker.signInToLoad(platform=YouTube)"_s;
+        QTest::newRow("creator needs sign-in") << int(SourcePickerSurface::author) << u"https://www.tiktok.com/@ada"_s
+                                               << signIn << u"recovery"_s << QString() << QString();
+        QTest::newRow("unsupported") << int(SourcePickerSurface::search) << QString() << -1 << u"failure"_s
+                                     << u"sourcePicker.searchLoadFailed"_s << u"sourcePicker.unsupportedSource"_s;
+    }
+    void failureViews()
+    {
+        QFETCH(int, surface);
+        QFETCH(QString, input);
+        QFETCH(int, kind);
+        QFETCH(QString, view);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        m_fixture->adapter->answer = [kind](const SourceBrowseRequest&) {
+            return Result<SourceBrowseResult>::failure(
+                SourceBrowseException(SourceBrowseFailureKind(std::max(kind, 0)), u"refused"_s));
+        };
+        auto picker = m_fixture->picker(input, SourcePickerSurface(surface));
+        picker->begin();
+        QTRY_COMPARE(picker->view(), view);
+        if (!title.isEmpty()) {
+            QCOMPARE(picker->failure().value(u"title"_s).toString(), title);
+            QCOMPARE(picker->failure().value(u"message"_s).toString(), message);
+        }
+    }
+
+    void signInRecovery()
+    {
+        m_fixture->adapter->answer = [](const SourceBrowseRequest&) {
+            return Result<SourceBrowseResult>::failure(
+                SourceBrowseException(SourceBrowseFailureKind::authenticationRequired, u"Sign in"_s));
+        };
+        auto tiktok = m_fixture->picker(u"https://www.tiktok.com/@ada"_s, SourcePickerSurface::author);
+        tiktok->begin();
+        QTRY_COMPARE(tiktok->view(), u"recovery"_s);
+        QVERIFY(!tiktok->recovery().value(u"signIn"_s).toBool());
+        QCOMPARE(tiktok->recovery().value(u"browsers"_s).toList().size(), 1);
+
+        auto instagram = m_fixture->picker(u"https://www.instagram.com/ada/"_s, SourcePickerSurface::author);
+        instagram->begin();
+        QTRY_COMPARE(instagram->view(), u"recovery"_s);
+        QVERIFY(instagram->recovery().value(u"signIn"_s).toBool());
+        QCOMPARE(instagram->recovery().value(u"body"_s).toString(),
+                 u"sourcePicker.signInBodyProfile(platform=Instagram)"_s);
+
+        // Choosing a browser stores it, takes a new factory and probes again.
+        const int reads = m_fixture->factoryReads;
+        m_fixture->adapter->answer = [](const SourceBrowseRequest& request) {
+            return creatorListing(request, VideoPlatform::tiktok);
+        };
+        tiktok->selectBrowserAndRetry(u"firefox"_s);
+        QTRY_COMPARE(tiktok->view(), u"ready"_s);
+        QTRY_VERIFY(!tiktok->recovering());
+        QCOMPARE(m_fixture->chosenBrowsers, QStringList{u"firefox"_s});
+        QCOMPARE(m_fixture->factoryInvalidations, 1);
+        QCOMPARE(m_fixture->factoryReads, reads + 1);
+    }
+
+    void profileStaysUsableWhenALaterLoadFails()
+    {
+        auto channel = m_fixture->picker(kPickerChannel, SourcePickerSurface::channel);
+        channel->begin();
+        QTRY_COMPARE(channel->view(), u"ready"_s);
+        channel->setRowSelected(0, true);
+        m_fixture->adapter->answer = [](const SourceBrowseRequest&) {
+            return Result<SourceBrowseResult>::failure(std::make_exception_ptr(std::runtime_error("offline")));
+        };
+        channel->switchTab(u"streams"_s);
+        QTRY_COMPARE(channel->view(), u"profileFailure"_s);
+        QCOMPARE(channel->tabs().size(), 4);
+        QCOMPARE(channel->header().value(u"title"_s).toString(), u"Ada on the road"_s);
+        QVERIFY(channel->footer().value(u"primaryEnabled"_s).toBool());
+        QVERIFY(!channel->failure().value(u"recovery"_s).toBool());
+
+        // A creator asked again after a sign-in went stale keeps its profile and offers the recovery.
+        m_fixture->adapter->answer = [](const SourceBrowseRequest& request) {
+            return creatorListing(request, VideoPlatform::tiktok);
+        };
+        auto creator = m_fixture->picker(u"https://www.tiktok.com/@ada"_s, SourcePickerSurface::author);
+        creator->begin();
+        QTRY_COMPARE(creator->view(), u"ready"_s);
+        m_fixture->adapter->answer = [](const SourceBrowseRequest&) {
+            return Result<SourceBrowseResult>::failure(
+                SourceBrowseException(SourceBrowseFailureKind::authenticationRequired, u"Sign in"_s));
+        };
+        creator->retryAuthentication();
+        QTRY_COMPARE(creator->view(), u"profileFailure"_s);
+        QTRY_VERIFY(!creator->recovering());
+        QVERIFY(creator->failure().value(u"recovery"_s).toBool());
+    }
+
+    void retainedPageFailureKeepsThePage()
+    {
+        auto picker = m_fixture->picker(kPickerChannel, SourcePickerSurface::channel);
+        picker->begin();
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        m_fixture->adapter->answer = [](const SourceBrowseRequest&) {
+            return Result<SourceBrowseResult>::failure(std::make_exception_ptr(std::runtime_error("offline")));
+        };
+        picker->nextPage();
+        QTRY_VERIFY(picker->pageFailure().value(u"shown"_s).toBool());
+        QCOMPARE(picker->view(), u"ready"_s);
+        QCOMPARE(picker->pageFailure().value(u"text"_s).toString(), u"sourcePicker.pageLoadFailed(current=1,failed=2)"_s);
+        QVERIFY(!picker->footer().value(u"nextEnabled"_s).toBool());
+        m_fixture->adapter->answer = &BrowseAdapterFake::listing;
+        picker->retry();
+        QTRY_VERIFY(!picker->pageFailure().value(u"shown"_s).toBool());
+        QCOMPARE(picker->footer().value(u"pageLabel"_s).toString(), u"libraryExplorer.page(page=2)"_s);
+        QVERIFY(picker->footer().value(u"previousEnabled"_s).toBool());
+    }
+
+    void closingAsksOnlyAfterChanges()
+    {
+        auto untouched = m_fixture->picker(kPickerChannel, SourcePickerSurface::search);
+        untouched->begin();
+        QTRY_COMPARE(untouched->view(), u"ready"_s);
+        untouched->requestClose(nullptr);
+        QTRY_VERIFY(untouched->isFinished());
+        QCOMPARE(m_fixture->discardQuestions, 0);
+
+        auto touched = m_fixture->picker(kPickerChannel, SourcePickerSurface::search);
+        touched->begin();
+        QTRY_COMPARE(touched->view(), u"ready"_s);
+        touched->setRowSelected(0, true);
+        touched->requestClose(nullptr);
+        QTRY_COMPARE(m_fixture->discardQuestions, 1);
+        QVERIFY(!touched->isFinished());
+        m_fixture->discard = true;
+        touched->requestClose(nullptr);
+        QTRY_VERIFY(touched->isFinished());
+    }
+
+    void closingWaitsForASubmission()
+    {
+        auto gate = std::make_shared<BrowseProbeGate>();
+        auto picker = [&] {
+            SourcePickerModel::Deps deps = m_fixture->deps();
+            deps.onSubmit = [gate](SourceBrowseDownloadSubmission) -> QCoro::Task<bool> {
+                co_await qCoro(gate.get(), &BrowseProbeGate::opened);
+                co_return false;
+            };
+            SourcePickerModel::Opening opening;
+            opening.input = kPickerChannel;
+            return DialogModelPtr<SourcePickerModel>(new SourcePickerModel(opening, deps));
+        }();
+        picker->begin();
+        QTRY_COMPARE(picker->view(), u"ready"_s);
+        picker->setRowSelected(0, true);
+        picker->primary();
+        QVERIFY(picker->submitting());
+        QVERIFY(picker->busy());
+        picker->requestClose(nullptr);
+        picker->setRowSelected(1, true);
+        QCOMPARE(picker->combinedSelection().entries().size(), 1);
+        gate->open();
+        QTRY_VERIFY(!picker->submitting());
+        QVERIFY(!picker->isFinished());
+    }
+};
+
+KORVEL_TEST_CLASS(SourcePickerModelTest);
+#include "tst_source_picker_model.moc"
