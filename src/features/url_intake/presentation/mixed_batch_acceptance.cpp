@@ -16,15 +16,6 @@ QString mixedBatchPresetJson(const FormatPresetExtended& preset)
     return toQString(preset.toJson().dump());
 }
 
-std::optional<QString> mixedItemPresetJson(const BatchSourceResolution& resolution, const SourceSelectionKey& key)
-{
-    for (const auto& [itemKey, json] : resolution.presetByItem) {
-        if (itemKey == key)
-            return json;
-    }
-    return std::nullopt;
-}
-
 bool planAsksToWatchLive(const BatchAcceptancePlan& plan)
 {
     return std::any_of(plan.acceptances.cbegin(), plan.acceptances.cend(), [](const SourceExecutionAcceptance& a) {
@@ -156,7 +147,7 @@ LibraryRootNeeds libraryRootNeeds(const BatchDraftSessionSnapshot& snapshot, con
         }
         const BatchSourceResolution& resolution = *source->resolution;
         for (const auto& item : resolution.selection) {
-            const QString json = mixedItemPresetJson(resolution, item.key).value_or(resolution.defaultPresetJson);
+            const QString json = resolution.presetFor(item.key).value_or(resolution.defaultPresetJson);
             needs.presetNeedsLibraryRoot |= presetNeedsLibraryRoot(json);
         }
     }
