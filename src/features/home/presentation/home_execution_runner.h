@@ -5,8 +5,8 @@
 #include "features/home/domain/playlist_execution_session.h"
 #include "features/home/presentation/home_execution_materializer.h"
 #include "features/playlists/data/playlist_execution_coordinator.h"
-#include "features/source_execution/domain/source_execution_organization_request.h"
 #include "features/url_intake/domain/source_browse_submission.h"
+#include "features/url_intake/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 #include <QObject>

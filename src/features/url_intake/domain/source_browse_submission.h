@@ -4,6 +4,7 @@
 #include "features/url_intake/domain/source_input_hint.h"
 #include "features/url_intake/domain/tiktok_download_options.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -30,6 +31,13 @@ struct SourceSelectedEntry {
     // The media id is the site's own, not one made from the URL.
     bool hasStableMediaId = false;
     SourceInputScope scope = SourceInputScope::defaultScope;
+    std::optional<QString> publisherName;
+    // The extractor's live status, trimmed, case kept.
+    std::optional<QString> liveStatus;
+    // The scheduled or actual release of the media.
+    std::optional<QDateTime> releaseTimestamp;
+    // The extractor's availability text, trimmed.
+    std::optional<QString> rawAvailability;
     bool operator==(const SourceSelectedEntry&) const = default;
 };
 
@@ -50,6 +58,11 @@ struct SourceBrowseResult {
     QList<SourceCapability> capabilities;
     std::optional<QString> thumbnailUrl;
     std::optional<int> total;
+    // The source's own id and page (playlist, channel, creator or media).
+    std::optional<QString> canonicalId;
+    std::optional<QString> canonicalUrl;
+    // The display name of the source's owner.
+    std::optional<QString> publisherName;
     bool operator==(const SourceBrowseResult&) const = default;
 };
 

@@ -1,0 +1,109 @@
+#include "features/source_execution/domain/source_execution_acceptance_factory.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+// Media that some accounts, or nobody, can download: never accepted.
+bool availabilityForbidsAcceptance(const std::optional<QString>& rawAvailability)
+{
+    static const QStringList refused{QStringLiteral("private"),         QStringLiteral("premium_only"),
+                                     QStringLiteral("subscriber_only"), QStringLiteral("needs_auth"),
+                                     QStringLiteral("unavailable"),     QStringLiteral("removed")};
+    return rawAvailability && refused.contains(rawAvailability->trimmed().toLower());
+}
+
+std::optional<QString> nonEmptyAcceptanceText(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+std::optional<QString> nonEmptyAcceptanceText(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+void refuseUnacceptableSelectedEntry(const SourceSelectedEntry& entry)
+{
+    if (entry.key.canonicalMediaId.trimmed().isEmpty() || entry.url.trimmed().isEmpty())
+        throw SourceExecutionAcceptanceDraftException(QStringLiteral("invalid_selected_media_identity"));
+    if (availabilityForbidsAcceptance(entry.rawAvailability))
+        throw SourceExecutionAcceptanceDraftException(QStringLiteral("selected_media_unavailable"));
+}
+
+std::optional<QString> requestedPresetOfEntry(const SourceExecutionAcceptanceFactory::Input& input, const SourceSelectionKey& key)
+{
+    const auto& presets = input.requestedPresetByItem;
+    const auto found =
+        std::find_if(presets.cbegin(), presets.cend(), [&key](const auto& entry) { return entry.first == key; });
+    return found == presets.cend() ? std::nullopt : std::optional<QString>(found->second);
+}
+
+SourceExecutionAcceptedItem acceptedItemOfEntry(const SourceExecutionAcceptanceFactory::Input& input,
+                                         const SourceSelectedEntry& entry, int position)
+{
+    SourceExecutionAcceptedItem item;
+    item.liveStatus = entry.liveStatus && !entry.liveStatus->isEmpty() ? std::optional(entry.liveStatus->toLower())
+                                                                       : std::nullopt;
+    const bool waitsForStream =
+        item.liveStatus == QLatin1String("is_upcoming") || item.liveStatus == QLatin1String("post_live");
+    item.triggerKind = waitsForStream ? SourceExecutionTriggerKind::liveWatch : SourceExecutionTriggerKind::immediate;
+    // A stream is watched through its media id; a URL-made identity can't be probed.
+    if (waitsForStream && !entry.hasStableMediaId)
+        throw SourceExecutionAcceptanceDraftException(QStringLiteral("live_watch_requires_stable_media_identity"));
+    item.platform = entry.key.platform;
+    item.canonicalMediaId = entry.key.canonicalMediaId;
+    item.url = entry.url;
+    item.canonicalUrl = nonEmptyAcceptanceText(entry.canonicalUrl);
+    item.position = position;
+    item.title = nonEmptyAcceptanceText(entry.title);
+    item.author = nonEmptyAcceptanceText(entry.publisherName);
+    item.thumbnail = nonEmptyAcceptanceText(entry.thumbnail);
+    item.requestedPresetJson = requestedPresetOfEntry(input, entry.key);
+    item.scheduledStartAt = entry.releaseTimestamp;
+    return item;
+}
+
+} // namespace
+
+SourceExecutionAcceptance SourceExecutionAcceptanceFactory::build(const Input& input)
+{
+    const QList<SourceSelectedEntry> entries = dedupedSourceSelection(input.selection);
+    if (entries.isEmpty())
+        throw SourceExecutionAcceptanceDraftException(QStringLiteral("empty_selection"));
+    if (input.source.kind == SourceKind::unknown)
+        throw SourceExecutionAcceptanceDraftException(QStringLiteral("unknown_source_kind"));
+    for (const SourceSelectedEntry& entry : entries)
+        refuseUnacceptableSelectedEntry(entry);
+
+    SourceExecutionAcceptance acceptance;
+    for (int index = 0; index < entries.size(); ++index)
+        acceptance.items.append(acceptedItemOfEntry(input, entries.at(index), index));
+    const bool watchesLive =
+        std::any_of(acceptance.items.cbegin(), acceptance.items.cend(), [](const SourceExecutionAcceptedItem& item) {
+            return item.triggerKind == SourceExecutionTriggerKind::liveWatch;
+        });
+    acceptance.requestedAction =
+        watchesLive ? SourceExecutionRequestedAction::watchLive : SourceExecutionRequestedAction::run;
+    const SourceBrowseResult& source = input.source;
+    acceptance.sourcePlatform = source.platform;
+    acceptance.sourceKind = source.kind;
+    acceptance.canonicalSourceId = source.canonicalId;
+    acceptance.sourceUrl = source.sourceUrl;
+    acceptance.canonicalSourceUrl = source.canonicalUrl;
+    acceptance.title = source.title;
+    acceptance.thumbnail = source.thumbnailUrl;
+    acceptance.uploader = source.publisherName;
+    acceptance.reportedTotal = source.total;
+    acceptance.executionId = input.executionId;
+    acceptance.submissionId = input.submissionId;
+    acceptance.batchSubmissionId = input.batchSubmissionId;
+    acceptance.defaultPresetJson = input.defaultPresetJson;
+    acceptance.organization = input.organization;
+    return acceptance;
+}
+
+} // namespace korvel

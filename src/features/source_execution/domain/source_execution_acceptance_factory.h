@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/url_intake/domain/source_browse_submission.h"
+#include "features/url_intake/domain/source_execution_acceptance.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace korvel {
+
+// Freezes a probed source and the user's pick from it into one acceptance,
+// or refuses the pick with SourceExecutionAcceptanceDraftException. Nothing
+// is stored here, so a refused pick leaves no trace.
+class SourceExecutionAcceptanceFactory final {
+public:
+    struct Input {
+        QString defaultPresetJson;
+        QString executionId;
+        SourceExecutionOrganizationRequest organization;
+        // In selection order; a repeated selection key keeps its first entry.
+        QList<SourceSelectedEntry> selection;
+        SourceBrowseResult source;
+        QString submissionId;
+        std::optional<QString> batchSubmissionId;
+        // Keys outside the selection have no effect.
+        QList<std::pair<SourceSelectionKey, QString>> requestedPresetByItem;
+    };
+
+    static SourceExecutionAcceptance build(const Input& input);
+};
+
+} // namespace korvel
