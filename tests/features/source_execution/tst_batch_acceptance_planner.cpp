@@ -29,7 +29,7 @@ SourceSelectedEntry plannedPick(const QString& mediaId, int browsePosition = 9)
     e.url = QStringLiteral("https://www.youtube.com/watch?v=") + mediaId;
     e.title = mediaId;
     e.position = browsePosition;
-    e.hasStableMediaId = true;
+    e.stableIdentity = true;
     return e;
 }
 

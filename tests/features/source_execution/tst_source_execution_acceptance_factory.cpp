@@ -15,7 +15,7 @@ SourceSelectedEntry youtubeEntry(const QString& id, int browsePosition = 1)
     entry.canonicalUrl = entry.url;
     entry.position = browsePosition;
     entry.title = QStringLiteral("Title ") + id;
-    entry.hasStableMediaId = true;
+    entry.stableIdentity = true;
     return entry;
 }
 
@@ -28,9 +28,9 @@ SourceBrowseResult channel()
     result.canonicalId = QStringLiteral("UC123");
     result.canonicalUrl = QStringLiteral("https://www.youtube.com/channel/UC123");
     result.title = QStringLiteral("Maker");
-    result.thumbnailUrl = QStringLiteral("https://example.com/avatar.jpg");
-    result.publisherName = QStringLiteral("Maker Inc");
-    result.total = 140;
+    result.thumbnail = QStringLiteral("https://example.com/avatar.jpg");
+    result.publisher = SourcePublisher{QStringLiteral("Maker Inc")};
+    result.totalCount = 140;
     return result;
 }
 
@@ -90,7 +90,7 @@ private Q_SLOTS:
             << QList{restricted, blankId} << SourceKind::channel << QStringLiteral("selected_media_unavailable");
         SourceSelectedEntry upcomingByUrl = youtubeEntry(QStringLiteral("url:https://example.com/live"));
         upcomingByUrl.liveStatus = QStringLiteral("is_upcoming");
-        upcomingByUrl.hasStableMediaId = false;
+        upcomingByUrl.stableIdentity = false;
         QTest::newRow("upcoming without media id") << QList{upcomingByUrl} << SourceKind::singleMedia
                                                    << QStringLiteral("live_watch_requires_stable_media_identity");
         // Every entry is checked before any item is made.
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QFETCH(SourceExecutionTriggerKind, trigger);
         SourceSelectedEntry live = youtubeEntry(QStringLiteral("live"));
         live.liveStatus = status;
-        live.hasStableMediaId = stableIdentity;
+        live.stableIdentity = stableIdentity;
         const SourceExecutionAcceptance acceptance =
             SourceExecutionAcceptanceFactory::build(input({youtubeEntry(QStringLiteral("a")), live}));
         const SourceExecutionAcceptedItem& item = acceptance.items.at(1);

@@ -245,7 +245,7 @@ SourceBrowseDownloadSubmission initialSubmission(const BatchSourceEntry& entry, 
         SourceSelectedEntry item;
         item.key = {twin.platform, twin.canonicalMediaId.value_or(QString())};
         item.url = twin.rawUrl;
-        item.canonicalUrl = twin.canonicalUrl.value_or(QString());
+        item.canonicalUrl = twin.canonicalUrl;
         item.title = twin.title.value_or(twin.rawUrl);
         item.thumbnail = twin.thumbnail;
         s.selection = {item};

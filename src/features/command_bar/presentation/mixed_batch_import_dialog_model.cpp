@@ -728,7 +728,7 @@ QVariantList MixedBatchImportDialogModel::rows() const
                                                                {{QStringLiteral("count"), count}}));
         row.insert(QStringLiteral("thumbnail"), source.directTwin && source.directTwin->thumbnail
                                                     ? *source.directTwin->thumbnail
-                                                    : (browse ? browse->thumbnailUrl.value_or(QString()) : QString()));
+                                                    : (browse ? browse->thumbnail.value_or(QString()) : QString()));
         row.insert(QStringLiteral("selectionCount"), count);
         row.insert(QStringLiteral("canPick"), M::sourceCanBePicked(source, state));
         row.insert(QStringLiteral("minimumHeight"), M::sourceRowMinimumHeight(count));

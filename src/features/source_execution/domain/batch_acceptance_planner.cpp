@@ -23,7 +23,7 @@ SourceSelectedEntry manualBatchItem(const BatchDirectMediaEntry& media, int posi
     SourceSelectedEntry item;
     item.key = {media.platform, media.canonicalMediaId->trimmed()};
     item.url = media.rawUrl;
-    item.canonicalUrl = media.canonicalUrl.value_or(QString());
+    item.canonicalUrl = media.canonicalUrl;
     item.title = media.title.value_or(media.rawUrl);
     item.thumbnail = media.thumbnail;
     item.publisherName = media.author;
@@ -31,7 +31,7 @@ SourceSelectedEntry manualBatchItem(const BatchDirectMediaEntry& media, int posi
     item.liveStatus = media.liveStatus;
     item.releaseTimestamp = media.scheduledStartAt;
     item.rawAvailability = media.availability;
-    item.hasStableMediaId = true;
+    item.stableIdentity = true;
     item.scope = SourceInputScope::defaultScope;
     return item;
 }
@@ -83,12 +83,14 @@ SourceBrowseResult manualBatchSource(const QString& firstUrl, const QString& tit
     SourceBrowseResult source;
     source.platform = VideoPlatform::unknown;
     source.kind = SourceKind::invocationSnapshot;
-    source.stability = SourceListingStability::invocationSnapshot;
+    source.stability = SourceStability::invocationSnapshot;
     source.sourceUrl = firstUrl;
     source.title = title;
     source.canonicalId = batchSubmissionId;
-    source.total = itemCount;
-    source.pages = {SourceBrowsePage{1, 1, {}}};
+    source.totalCount = itemCount;
+    source.page.pageNumber = 1;
+    source.page.pageSize = 1;
+    source.capabilities = {SourceCapability::select};
     return source;
 }
 

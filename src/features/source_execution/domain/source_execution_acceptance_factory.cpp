@@ -52,7 +52,7 @@ SourceExecutionAcceptedItem acceptedItemOfEntry(const SourceExecutionAcceptanceF
         item.liveStatus == QLatin1String("is_upcoming") || item.liveStatus == QLatin1String("post_live");
     item.triggerKind = waitsForStream ? SourceExecutionTriggerKind::liveWatch : SourceExecutionTriggerKind::immediate;
     // A stream is watched through its media id; a URL-made identity can't be probed.
-    if (waitsForStream && !entry.hasStableMediaId)
+    if (waitsForStream && !entry.stableIdentity)
         throw SourceExecutionAcceptanceDraftException(QStringLiteral("live_watch_requires_stable_media_identity"));
     item.platform = entry.key.platform;
     item.canonicalMediaId = entry.key.canonicalMediaId;
@@ -95,9 +95,9 @@ SourceExecutionAcceptance SourceExecutionAcceptanceFactory::build(const Input& i
     acceptance.sourceUrl = source.sourceUrl;
     acceptance.canonicalSourceUrl = source.canonicalUrl;
     acceptance.title = source.title;
-    acceptance.thumbnail = source.thumbnailUrl;
-    acceptance.uploader = source.publisherName;
-    acceptance.reportedTotal = source.total;
+    acceptance.thumbnail = source.thumbnail;
+    acceptance.uploader = source.publisher ? std::optional<QString>(source.publisher->name) : std::nullopt;
+    acceptance.reportedTotal = source.totalCount;
     acceptance.executionId = input.executionId;
     acceptance.submissionId = input.submissionId;
     acceptance.batchSubmissionId = input.batchSubmissionId;

@@ -2,7 +2,6 @@
 
 #include "core/utils/json.h"
 
-#include <algorithm>
 
 namespace korvel {
 
@@ -18,18 +17,6 @@ QString SourceBrowseDownloadSubmission::downloadOptionsJson() const {
     Json options = tiktokOptions.toJson();
     options["advancedPreset"] = preset.toJson();
     return toQString(options.dump());
-}
-
-QList<SourceSelectedEntry> dedupedSourceSelection(const QList<SourceSelectedEntry>& entries) {
-    QList<SourceSelectedEntry> kept;
-    for (const SourceSelectedEntry& entry : entries) {
-        const bool seen = std::any_of(kept.cbegin(), kept.cend(), [&entry](const SourceSelectedEntry& other) {
-            return other.key == entry.key;
-        });
-        if (!seen)
-            kept.append(entry);
-    }
-    return kept;
 }
 
 } // namespace korvel

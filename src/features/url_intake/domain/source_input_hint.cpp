@@ -8,7 +8,7 @@ namespace {
 constexpr EnumNameTable<SourceInputKind, 7> kInputKinds{
     {"empty", "multipleUrls", "singleMedia", "collection", "search", "channel", "unsupported"}};
 constexpr EnumNameTable<SourceKind, 7> kSourceKinds{
-    {"channel", "author", "search", "fixedCollection", "singleMedia", "invocationSnapshot", "unknown"}};
+    {"singleMedia", "fixedCollection", "invocationSnapshot", "search", "channel", "author", "unknown"}};
 constexpr EnumNameTable<SourceInputScope, 6> kScopes{
     {"defaultScope", "videos", "shorts", "streams", "playlists", "liveAlias"}};
 } // namespace
@@ -16,5 +16,11 @@ constexpr EnumNameTable<SourceInputScope, 6> kScopes{
 QString toString(SourceInputKind value) { return enumName(kInputKinds, value); }
 QString toString(SourceKind value) { return enumName(kSourceKinds, value); }
 QString toString(SourceInputScope value) { return enumName(kScopes, value); }
+
+SourceInputHint SourceInputHint::withScope(SourceInputScope scope) const {
+    SourceInputHint scoped = *this;
+    scoped.scopeOverride = scope;
+    return scoped;
+}
 
 } // namespace korvel

@@ -10,7 +10,8 @@ namespace korvel {
 // What a text names before anything is fetched; the source browse adapters,
 // the batch draft and the URL field all start from it.
 enum class SourceInputKind { empty, multipleUrls, singleMedia, collection, search, channel, unsupported };
-enum class SourceKind { channel, author, search, fixedCollection, singleMedia, invocationSnapshot, unknown };
+// The order of SourceKind is relied on by its neighbours.
+enum class SourceKind { singleMedia, fixedCollection, invocationSnapshot, search, channel, author, unknown };
 enum class SourceInputScope { defaultScope, videos, shorts, streams, playlists, liveAlias };
 
 QString toString(SourceInputKind value);
@@ -32,8 +33,13 @@ struct SourceInputHint {
     SourceInputScope scopeOverride = SourceInputScope::defaultScope;
     std::optional<SourceAnchor> anchor;
     std::optional<QString> searchText;
+    // A generic direct-media probe may be tried even when no site-specific
+    // kind was recognised.
     bool canProbe = false;
     bool operator==(const SourceInputHint&) const = default;
+
+    // The same hint opened at another tab.
+    SourceInputHint withScope(SourceInputScope scope) const;
 };
 
 } // namespace korvel

@@ -52,18 +52,18 @@ heroAutoStartSubmission(const UrlClassifierService& classifier, const QString& d
     entry.canonicalUrl = url;
     entry.title = url;
     entry.thumbnail = thumbnail;
-    entry.hasStableMediaId = videoId.has_value();
+    entry.stableIdentity = videoId.has_value();
 
     SourceBrowseDownloadSubmission submission;
     submission.result.platform = hint.platform;
     submission.result.kind = SourceKind::singleMedia;
-    submission.result.stability = SourceListingStability::invocationSnapshot;
+    submission.result.stability = SourceStability::invocationSnapshot;
     submission.result.sourceUrl = url;
     submission.result.title = url;
-    submission.result.pages = {SourceBrowsePage{1, 1, {}}};
+    submission.result.page.pageSize = 1;
     submission.result.capabilities = {SourceCapability::directDownload};
-    submission.result.thumbnailUrl = thumbnail;
-    submission.result.total = 1;
+    submission.result.thumbnail = thumbnail;
+    submission.result.totalCount = 1;
     submission.selection = {entry};
     submission.preset = activePreset.currentConfig;
     submission.preset.saveLocation = saveLocation;

@@ -15,13 +15,15 @@
 #include "features/downloads/domain/usecases/extraction_request.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/settings/domain/platform_quality_preference.h"
+#include "features/playlists/domain/playlist_execution_submission.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/settings/presentation/active_preset_controller.h"
+#include "features/source_browse/domain/source_probe_coordinator_factory.h"
 #include "features/url_intake/domain/source_browse_submission.h"
 #include "features/url_intake/domain/source_input_hint.h"
 #include "features/url_intake/domain/tiktok_download_options.h"
 #include "features/url_intake/presentation/home_library_ports.h"
-#include "features/url_intake/presentation/source_probe.h"
+#include "features/url_intake/presentation/search_sheet_choice.h"
 
 #include <QCoroTask>
 #include <QMap>

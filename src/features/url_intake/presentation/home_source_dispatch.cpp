@@ -16,8 +16,7 @@ bool listsSeveralMedia(const SourceBrowseResult& result) {
     if (result.kind != SourceKind::fixedCollection) {
         return false;
     }
-    const int count = result.total ? *result.total
-                                   : (result.pages.isEmpty() ? 0 : int(result.pages.first().entries.size()));
+    const int count = result.totalCount ? *result.totalCount : int(result.page.entries.size());
     return count >= 2;
 }
 
@@ -100,6 +99,8 @@ QCoro::Task<bool> HomeDownloadController::openGenericMultiItemSourceIfNeeded(QSt
             const SourceProbeOutcome outcome = co_await std::move(probing);
             listing = outcome.result;
             probed = true;
+            if (outcome.error)
+                failure = errorText(outcome.error);
         }
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());

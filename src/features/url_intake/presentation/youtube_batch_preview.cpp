@@ -75,8 +75,12 @@ BatchSourceEntry anchoredPlaylistSource(const BatchDraftEntry& entry, const Batc
     listing.kind = SourceKind::fixedCollection;
     listing.sourceUrl = sourceUrl.toString(QUrl::FullyEncoded);
     listing.title = media.title.value_or(QString());
-    listing.thumbnailUrl = media.thumbnail;
-    listing.pages = {SourceBrowsePage{1, 20, {}}};
+    listing.stability = SourceStability::fixed;
+    listing.thumbnail = media.thumbnail;
+    listing.anchor = anchor;
+    listing.page.pageNumber = 1;
+    listing.page.pageSize = 20;
+    listing.capabilities = {SourceCapability::page, SourceCapability::select};
     source.browseResult = listing;
     source.directTwin = media;
     source.needsSelection = true;

@@ -267,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(submission.selection.first().url, u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s);
         QCOMPARE(submission.selection.first().key.canonicalMediaId, u"dQw4w9WgXcQ"_s);
         QVERIFY(submission.result.kind == SourceKind::singleMedia);
-        QCOMPARE(submission.result.total, std::optional<int>(1));
+        QCOMPARE(submission.result.totalCount, std::optional<int>(1));
         QCOMPARE(submission.preset.saveLocation, std::optional<QString>(road.fixture.settings.downloadPath));
         QVERIFY(road.controller->urlText().isEmpty());
         QVERIFY(synced);

@@ -1,4 +1,5 @@
 #include "features/playlists/domain/playlist_sheet_open_count.h"
+#include "features/source_browse/domain/source_browse_adapter.h"
 #include "home_road_fixture.h"
 #include "support/test_registry.h"
 
@@ -10,49 +11,41 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Browse adapters whose answers the test sets.
-struct FakeProbes final : SourceProbeCoordinatorFactory {
-    struct Coordinator final : SourceProbeCoordinator {
-        FakeProbes* owner;
-        explicit Coordinator(FakeProbes* o)
-            : owner(o) {}
-        QCoro::Task<SourceProbeOutcome> probe(QString url) override {
-            owner->probed.append(url);
-            if (owner->probeFails) {
-                throw std::runtime_error("listing refused");
-            }
-            co_return SourceProbeOutcome{owner->listing};
-        }
-    };
-
-    UrlClassifierService classifier;
-    bool supports = true;
+// A browse adapter whose answers the test sets.
+struct FakeProbes final : SourceBrowseAdapter {
+    bool supported = true;
     bool lookupFails = false;
     bool probeFails = false;
     std::optional<SourceBrowseResult> listing;
     QStringList probed;
 
-    SourceInputHint classify(const QString& url) const override { return classifier.classifySource(url); }
-    bool supportsHint(const SourceInputHint&) const override {
+    bool supports(const SourceInputHint&) const override {
         if (lookupFails) {
             throw std::runtime_error("adapters not ready");
         }
-        return supports;
+        return supported;
     }
-    std::shared_ptr<SourceProbeCoordinator> create() override { return std::make_shared<Coordinator>(this); }
+    QCoro::Task<Result<SourceBrowseResult>> probe(SourceBrowseRequest request) override {
+        probed.append(request.hint.rawInput);
+        if (probeFails) {
+            throw std::runtime_error("listing refused");
+        }
+        if (!listing) {
+            co_return Result<SourceBrowseResult>::failure(PlainException(u"nothing listed"_s));
+        }
+        co_return Result<SourceBrowseResult>::success(*listing);
+    }
 };
 
 SourceBrowseResult collection(std::optional<int> total, int entries) {
     SourceBrowseResult result;
     result.kind = SourceKind::fixedCollection;
-    result.total = total;
-    SourceBrowsePage page;
+    result.totalCount = total;
     for (int i = 0; i < entries; ++i) {
-        SourceSelectedEntry entry;
-        entry.position = i;
-        page.entries.append(entry);
+        SourceBrowseEntry entry;
+        entry.position = i + 1;
+        result.page.entries.append(entry);
     }
-    result.pages = {page};
     return result;
 }
 
@@ -69,7 +62,9 @@ struct SourceRoad {
         road = std::make_unique<FakeRoad>([this, bindFactory](HomeDownloadServices& services) {
             services.playlistSheets = sheets;
             if (bindFactory) {
-                const std::shared_ptr<FakeProbes> factory = probes;
+                const auto factory = std::make_shared<SourceProbeCoordinatorFactory>(
+                    [](const QString& input) { return UrlClassifierService().classifySource(input); },
+                    SourceBrowseAdapters{probes});
                 services.sourceProbeFactory =
                     [factory]() -> QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> {
                     co_return factory;
@@ -149,7 +144,7 @@ private Q_SLOTS:
         QFETCH(bool, supports);
         QFETCH(bool, fails);
         SourceRoad source(bound);
-        source.probes->supports = supports;
+        source.probes->supported = supports;
         source.probes->lookupFails = fails;
         source.submit(kChannel);
         QVERIFY(source.road->prompter->sourceDialogs.isEmpty());
