@@ -67,6 +67,7 @@
 #include "features/home/presentation/home_execution_runner.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_header_library_binding.h"
+#include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
 #include "features/downloads/presentation/extraction_history_providers.h"
@@ -934,6 +935,17 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
         if (self)
             self->m_batchDraft = text;
     };
+    if (BrandConfig::current().usesMixedBatchImport()) {
+        HomeMixedBatchImport::Deps mixed;
+        mixed.controller = m_controller;
+        mixed.prompter = m_prompter;
+        mixed.mounted = [self] { return !self.isNull(); };
+        mixed.keepDraftText = std::move(keepDraft);
+        mixed.acceptDurableSourceBatch = m_services.acceptDurableSourceBatch;
+        auto mixedShowing = HomeMixedBatchImport::show(m_container, m_view, std::move(mixed), m_batchDraft);
+        co_await std::move(mixedShowing);
+        co_return;
+    }
     auto showing = BatchImportDialogModel::show(m_view, m_intake, m_settings, m_batchDraft,
                                                 std::move(keepDraft));
     const std::optional<QStringList> urls = co_await std::move(showing);
