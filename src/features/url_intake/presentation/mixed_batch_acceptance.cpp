@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/utils/json.h"
+#include "features/source_execution/domain/batch_acceptance_planner.h"
 #include "features/url_intake/domain/batch_draft_session.h"
 
 #include <QUuid>
@@ -168,7 +169,7 @@ QStringList executionKeys(const BatchDraftSessionSnapshot& snapshot)
         }
     }
     if (manual)
-        keys.prepend(kManualBatchKey);
+        keys.prepend(BatchAcceptancePlanner::kManualBatchKey);
     return keys;
 }
 

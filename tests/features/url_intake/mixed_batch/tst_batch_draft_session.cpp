@@ -1,6 +1,7 @@
 #include "features/source_browse/domain/source_browse_adapter.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
 #include "features/url_intake/domain/url_classifier_service.h"
+#include "features/url_intake/presentation/batch_draft_probe_service.h"
 #include "features/url_intake/presentation/batch_draft_session_controller_impl.h"
 #include "features/url_intake/presentation/youtube_batch_preview.h"
 #include "support/task_wait.h"
@@ -171,6 +172,51 @@ QList<SourceSelectedEntry> picks(const QStringList& ids)
 class BatchDraftSessionTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void probe_outcomes_fold_into_the_draft_data()
+    {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("applied");
+        QTest::addColumn<bool>("becomesMedia");
+        QTest::addColumn<bool>("changed");
+
+        QTest::newRow("stale") << 0 << int(BatchDraftProbeApplyState::stale) << false << false;
+        QTest::newRow("failed") << 1 << int(BatchDraftProbeApplyState::failed) << false << false;
+        QTest::newRow("anchor fallback") << 2 << int(BatchDraftProbeApplyState::failed) << false << false;
+        QTest::newRow("unsupported") << 3 << int(BatchDraftProbeApplyState::unsupported) << false << false;
+        QTest::newRow("one media item") << 4 << int(BatchDraftProbeApplyState::directResolved) << true << true;
+        QTest::newRow("single media kind listing two") << 5 << int(BatchDraftProbeApplyState::sourceProbed) << false
+                                                        << true;
+    }
+    void probe_outcomes_fold_into_the_draft()
+    {
+        QFETCH(int, outcome);
+        QFETCH(int, applied);
+        QFETCH(bool, becomesMedia);
+        QFETCH(bool, changed);
+        BatchDirectMediaEntry entry;
+        entry.id = QStringLiteral("e1");
+        entry.rawUrl = draftSessionLine(1);
+        BatchDraft draft = BatchDraft::seed({entry});
+        SourceInputHint hint = UrlClassifierService().classifySource(draftSessionLine(1));
+        const auto error = std::make_exception_ptr(std::runtime_error("gone"));
+        SourceBrowseResult two = playlistAnswer(QStringLiteral("two"), 2).dataOrThrow();
+        two.kind = SourceKind::singleMedia;
+        const QList<SourceProbeOutcome> outcomes{
+            SourceProbeOutcome::stale(hint),
+            SourceProbeOutcome::failed(error, hint),
+            SourceProbeOutcome::anchorFallbackRequired(error, hint),
+            SourceProbeOutcome::unsupported(hint),
+            SourceProbeOutcome::resolved(hint, singleMediaAnswer(QStringLiteral("aaaaaaaaaaa")).dataOrThrow()),
+            SourceProbeOutcome::resolved(hint, two)};
+
+        const BatchDraftProbeApplyResult result = BatchDraftProbeService().apply(draft, "e1", outcomes.at(outcome));
+        QCOMPARE(int(result.state), applied);
+        QCOMPARE(result.error == error, applied == int(BatchDraftProbeApplyState::failed));
+        QCOMPARE(draft.dirty(), changed);
+        QCOMPARE(std::holds_alternative<BatchDirectMediaEntry>(draft.entries().first()), !changed || becomesMedia);
+        QCOMPARE(BatchDraftRules::entryId(draft.entries().first()), QStringLiteral("e1"));
+    }
+
     void probe_all_runs_two_at_a_time_and_reports_each_entry()
     {
         DraftSessionWorld world;
