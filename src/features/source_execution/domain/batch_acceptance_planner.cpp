@@ -67,7 +67,7 @@ BatchExecutionIdentity batchIdentityFor(const QList<std::pair<QString, BatchExec
     throw std::logic_error("missing_batch_execution_identity:" + key.toStdString());
 }
 
-QList<SourceSelectedEntry> selectedEntriesOf(const QList<BatchCandidate>& candidates, const QString& key)
+QList<SourceSelectedEntry> batchCandidateEntriesOf(const QList<BatchCandidate>& candidates, const QString& key)
 {
     QList<SourceSelectedEntry> entries;
     for (const auto& candidate : candidates) {
@@ -122,7 +122,7 @@ BatchAcceptancePlan BatchAcceptancePlanner::plan(
             ++counted->second;
     }
 
-    const QList<SourceSelectedEntry> manualItems = selectedEntriesOf(candidates, kManualBatchKey);
+    const QList<SourceSelectedEntry> manualItems = batchCandidateEntriesOf(candidates, kManualBatchKey);
     if (!manualItems.isEmpty()) {
         // A source that stands for its one item lends that item its preset.
         QHash<QString, BatchSourceResolution> collapsedResolutions;
@@ -151,7 +151,7 @@ BatchAcceptancePlan BatchAcceptancePlanner::plan(
         const auto* source = std::get_if<BatchSourceEntry>(&entry);
         if (!source)
             continue;
-        const QList<SourceSelectedEntry> items = selectedEntriesOf(candidates, source->id);
+        const QList<SourceSelectedEntry> items = batchCandidateEntriesOf(candidates, source->id);
         if (items.isEmpty())
             continue;
         const BatchExecutionIdentity identity = batchIdentityFor(executionIdentities, source->id);

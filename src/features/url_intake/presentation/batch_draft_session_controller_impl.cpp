@@ -15,7 +15,7 @@ namespace {
     throw std::logic_error(std::string(code) + ":" + entryId.toStdString());
 }
 
-BatchDraftEntryStatus statusAfterProbe(BatchDraftProbeApplyState state)
+BatchDraftEntryStatus draftStatusAfterProbe(BatchDraftProbeApplyState state)
 {
     switch (state) {
     case BatchDraftProbeApplyState::directResolved:
@@ -269,7 +269,7 @@ BatchDraftSessionControllerImpl::runProbeEntry(std::weak_ptr<BatchDraftSessionCo
     if (!self->stillCurrent(entryId, start))
         co_return self->snapshot();
     const BatchDraftProbeApplyResult applied = self->m_probeService.apply(*self->m_draft, entryId, outcome);
-    self->setStatus(entryId, statusAfterProbe(applied.state), applied.error);
+    self->setStatus(entryId, draftStatusAfterProbe(applied.state), applied.error);
     co_return self->snapshot();
 }
 

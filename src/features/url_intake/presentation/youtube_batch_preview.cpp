@@ -42,7 +42,7 @@ QCoro::Task<std::optional<VideoPreview>> batchPreviewOrNone(YouTubeBatchPreview:
 
 // The playlist a watch URL was opened in, anchored at its video; its
 // listing is loaded only when the user picks from it.
-BatchSourceEntry anchoredPlaylistSource(const BatchDraftEntry& entry, const BatchDirectMediaEntry& media,
+BatchSourceEntry previewAnchoredPlaylistSource(const BatchDraftEntry& entry, const BatchDirectMediaEntry& media,
                                         const QString& listId, const Uri& uri)
 {
     SourceAnchor anchor{*media.canonicalMediaId, std::nullopt};
@@ -150,7 +150,7 @@ QCoro::Task<std::optional<BatchDraftEntry>> YouTubeBatchPreview::prepare(BatchDr
     const std::optional<QString> list = batchPreviewQueryValue(uri, QStringLiteral("list"));
     if (!list || !kListId.match(list->trimmed()).hasMatch())
         co_return BatchDraftEntry(std::move(media));
-    co_return BatchDraftEntry(anchoredPlaylistSource(entry, media, list->trimmed(), uri));
+    co_return BatchDraftEntry(previewAnchoredPlaylistSource(entry, media, list->trimmed(), uri));
 }
 
 } // namespace korvel
