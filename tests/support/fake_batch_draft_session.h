@@ -94,14 +94,14 @@ public:
     }
     void resolveSourceSelection(const QString& entryId, const QString& defaultPresetJson,
                                 const SourceExecutionOrganizationRequest& organization, SourceInputScope scope,
-                                const QList<SourceSelectedEntry>& selection,
-                                const SourceBrowseResult& browseResult) override
+                                const QList<SourceSelectedEntry>& selection, const SourceBrowseResult& browseResult,
+                                const QList<std::pair<SourceSelectionKey, QString>>& requestedPresetByItem = {}) override
     {
         calls << QStringLiteral("resolve:") + entryId;
         for (auto& entry : current.entries) {
             if (auto* source = std::get_if<BatchSourceEntry>(&entry); source && source->id == entryId) {
-                source->resolution = BatchSourceResolution{browseResult, selection, defaultPresetJson, organization, {},
-                                                           scope};
+                source->resolution = BatchSourceResolution{browseResult, selection, defaultPresetJson, organization,
+                                                           requestedPresetByItem, scope};
                 source->browseResult = browseResult;
                 current.entryStates[entryId] = {BatchDraftEntryStatus::selected, {}};
                 current.isDirty = true;

@@ -52,6 +52,8 @@ public:
     virtual bool offersExplore() const { return false; }
     virtual bool offersFollowingDestination() const { return false; }
     virtual bool offersLibraryDestinations() const { return false; }
+    // The batch import takes mixed links and sources as one draft instead of a list of URLs.
+    virtual bool usesMixedBatchImport() const { return false; }
     QString uriScheme() const { return id(); }
     // Where users download the application again.
     virtual QString websiteUrl() const = 0;
@@ -123,6 +125,7 @@ public:
     bool offersExplore() const override { return false; }
     bool offersFollowingDestination() const override { return true; }
     bool offersLibraryDestinations() const override { return true; }
+    bool usesMixedBatchImport() const override { return true; }
 };
 
 } // namespace korvel

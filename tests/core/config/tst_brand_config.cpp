@@ -43,6 +43,9 @@ private Q_SLOTS:
         QVERIFY(dunvale.isOstraneFamily());
         QVERIFY(!dunvale.dataRoot());
         QVERIFY(dunvale.offersFollowingDestination());
+        QVERIFY(dunvale.usesMixedBatchImport());
+        for (const Brand other : {Brand::korvel, Brand::murello, Brand::ostrane})
+            QVERIFY(!BrandConfig::resolve(other).usesMixedBatchImport());
         QCOMPARE(AppAssets(dunvale).logoMark(), QStringLiteral("assets/brands/dunvale/logo.png"));
         QCOMPARE(BrandConfig::resolve(Brand::murello).appUserModelId(), QStringLiteral("com.varnholm.murello.desktop"));
         QVERIFY(BrandConfig::current().brand() == Brand::korvel);

@@ -13,8 +13,6 @@
 namespace korvel {
 namespace M = MixedBatchRules;
 
-namespace {
-
 QString mixedBatchText(const QString& key, const QVariantMap& args)
 {
     if (M::isPluralKey(key) && args.contains(QStringLiteral("count"))) {
@@ -25,6 +23,8 @@ QString mixedBatchText(const QString& key, const QVariantMap& args)
     }
     return appText(key, args);
 }
+
+namespace {
 
 std::optional<BatchDraftEntryState> mixedBatchEntryState(const BatchDraftSessionSnapshot& snapshot, const QString& id)
 {

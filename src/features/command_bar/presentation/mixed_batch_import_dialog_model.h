@@ -167,6 +167,9 @@ private:
     friend class MixedBatchQuestionScope;
 };
 
+// The text of a mixed batch key; a plural key takes its form from "count".
+QString mixedBatchText(const QString& key, const QVariantMap& args = {});
+
 // Shows the mixed batch import over the window of `context` until it closes;
 // the questions without a given answer open the module's alerts.
 QCoro::Task<> showMixedBatchImportDialog(QPointer<QObject> context, MixedBatchImportDialogModel::Deps deps,

@@ -260,17 +260,27 @@ QCoro::Task<bool> HomeExecutionRunner::acceptSourceBrowseExecution(SourceBrowseD
     co_return true;
 }
 
-QCoro::Task<SourceExecutionAcceptanceResult>
-HomeExecutionRunner::acceptDurableSourceExecution(SourceExecutionAcceptance acceptance) {
+std::shared_ptr<SourceExecutionCommandService> HomeExecutionRunner::wakingCommandService() {
     if (!m_deps.sourceExecutionCommandService)
         throw std::logic_error("No source execution service is bound");
     const QPointer<HomeExecutionRunner> self(this);
-    const std::shared_ptr<SourceExecutionCommandService> service =
-        m_deps.sourceExecutionCommandService([self](QString executionId) {
-            if (self)
-                detach(self->wakeAfterCommit(std::move(executionId)), self);
-        });
+    return m_deps.sourceExecutionCommandService([self](QString executionId) {
+        if (self)
+            detach(self->wakeAfterCommit(std::move(executionId)), self);
+    });
+}
+
+QCoro::Task<SourceExecutionAcceptanceResult>
+HomeExecutionRunner::acceptDurableSourceExecution(SourceExecutionAcceptance acceptance) {
+    const std::shared_ptr<SourceExecutionCommandService> service = wakingCommandService();
     auto accepting = service->accept(std::move(acceptance));
+    co_return co_await std::move(accepting);
+}
+
+QCoro::Task<QList<SourceExecutionAcceptanceResult>>
+HomeExecutionRunner::acceptDurableSourceBatch(BatchAcceptancePlan plan) {
+    const std::shared_ptr<SourceExecutionCommandService> service = wakingCommandService();
+    auto accepting = service->acceptBatch(std::move(plan));
     co_return co_await std::move(accepting);
 }
 

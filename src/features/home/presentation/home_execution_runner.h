@@ -107,6 +107,13 @@ public:
     // Stores the acceptance through a fresh command service, which wakes this
     // runner for the stored execution; fails like the service.
     QCoro::Task<SourceExecutionAcceptanceResult> acceptDurableSourceExecution(SourceExecutionAcceptance acceptance);
+    // Stores every execution of a planned mixed batch in one transaction the
+    // same way, waking this runner for each.
+    QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptDurableSourceBatch(BatchAcceptancePlan plan);
+    // The live-watch notice's reading of launch at login and its way to the
+    // settings, for the other flows that show it.
+    const std::function<QCoro::Task<bool>()>& launchAtLoginEnabled() const { return m_deps.launchAtLoginEnabled; }
+    const std::function<void()>& openStartupSettings() const { return m_deps.openStartupSettings; }
     // Completes once the preparation coordinator is idle; does nothing once
     // disposed or while the work admission gate grants no lease.
     QCoro::Task<> runPlaylistExecution(QString executionId);
@@ -132,6 +139,8 @@ private:
     using PlaylistCoordinatorValue = AsyncValue<std::shared_ptr<PlaylistExecutionCoordinator>>;
 
     bool mounted() const { return !m_disposed; }
+    // A command service whose commits wake this runner; throws when none is bound.
+    std::shared_ptr<SourceExecutionCommandService> wakingCommandService();
     bool presetNeedsLibraryRoot() const { return m_deps.requiresLibraryRoot; }
     QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>> sourcePreparationCoordinator();
     QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>> playlistExecutionCoordinator();

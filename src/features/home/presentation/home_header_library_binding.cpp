@@ -10,6 +10,20 @@
 
 namespace korvel {
 
+QCoro::Task<std::optional<LibraryDestinationChoice>>
+chooseLibraryDestination(ProviderContainer& container, std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm,
+                         QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
+                         std::optional<QRectF> anchor)
+{
+    LibraryDestinationDialogDeps dialog;
+    dialog.ensureRootConfirmed = [confirm, view] { return confirm(view); };
+    const std::shared_ptr<LibraryRepository> repository = container.readShared(libraryRepositoryProvider);
+    dialog.collections = [repository] { return repository->getCollections(); };
+    dialog.rootLabel = DownloadCollectionDestinationNotifier::rootLabel(container.read(libraryRootProvider));
+    return showLibraryDestinationDialog(std::move(view), std::move(dialog), hasOwnFolder, std::move(collectionId),
+                                        true, anchor);
+}
+
 std::unique_ptr<HomeHeaderLibraryBinding> HomeHeaderLibraryBinding::bind(const BrandConfig& brand,
                                                                          ProviderContainer& container,
                                                                          AutomationRowModel& row, Deps deps)
@@ -25,13 +39,8 @@ std::unique_ptr<HomeHeaderLibraryBinding> HomeHeaderLibraryBinding::bind(const B
     library.choose = [&container, confirm = deps.ensureRootConfirmed](QPointer<QObject> view, bool hasOwnFolder,
                                                                       std::optional<QString> collectionId,
                                                                       std::optional<QRectF> anchor) {
-        LibraryDestinationDialogDeps dialog;
-        dialog.ensureRootConfirmed = [confirm, view] { return confirm(view); };
-        const std::shared_ptr<LibraryRepository> repository = container.readShared(libraryRepositoryProvider);
-        dialog.collections = [repository] { return repository->getCollections(); };
-        dialog.rootLabel = DownloadCollectionDestinationNotifier::rootLabel(container.read(libraryRootProvider));
-        return showLibraryDestinationDialog(std::move(view), std::move(dialog), hasOwnFolder, std::move(collectionId),
-                                            true, anchor);
+        return chooseLibraryDestination(container, confirm, std::move(view), hasOwnFolder, std::move(collectionId),
+                                        anchor);
     };
     library.showError = std::move(deps.showError);
     row.setLibraryDestination(std::move(library));

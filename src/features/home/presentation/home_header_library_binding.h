@@ -1,16 +1,28 @@
 #pragma once
 
+#include "features/library/domain/library_destination_choice.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace korvel {
 
 class AutomationRowModel;
 class BrandConfig;
 class ProviderContainer;
+
+// The library destination popover over the container's library: the Library
+// Root confirmed first through `confirm`, then the root, its collections and
+// a folder on the computer to choose from.
+QCoro::Task<std::optional<LibraryDestinationChoice>>
+chooseLibraryDestination(ProviderContainer& container, std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm,
+                         QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
+                         std::optional<QRectF> anchor = {});
 
 // The header's location control over the media library, for a brand whose
 // downloads are organised in it: the control shows the default collection,

@@ -67,6 +67,7 @@
 #include "features/home/presentation/home_execution_runner.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_header_library_binding.h"
+#include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
 #include "features/downloads/presentation/extraction_history_providers.h"
@@ -94,6 +95,16 @@ namespace korvel {
 namespace {
 
 void logDebug(const QString& line) { appLogger().debug(line); }
+
+// A Start that outlives the screen stores nothing; the dialog keeps its draft.
+QCoro::Task<QList<SourceExecutionAcceptanceResult>>
+acceptMixedBatchThroughRunner(QPointer<HomeExecutionRunner> runner, BatchAcceptancePlan plan)
+{
+    if (!runner)
+        throw std::logic_error("The home screen is gone");
+    auto accepting = runner->acceptDurableSourceBatch(std::move(plan));
+    co_return co_await std::move(accepting);
+}
 
 QVariantMap previewMap(const VideoPreview& preview)
 {
@@ -944,6 +955,25 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
         if (self)
             self->m_batchDraft = text;
     };
+    if (BrandConfig::current().usesMixedBatchImport()) {
+        HomeMixedBatchImport::Deps mixed;
+        mixed.controller = m_controller;
+        mixed.prompter = m_prompter;
+        mixed.mounted = [self] { return !self.isNull(); };
+        mixed.keepDraftText = std::move(keepDraft);
+        mixed.acceptDurableSourceBatch = m_services.acceptDurableSourceBatch;
+        if (!mixed.acceptDurableSourceBatch) {
+            const QPointer<HomeExecutionRunner> runner = m_executionRunner.get();
+            mixed.acceptDurableSourceBatch = [runner](BatchAcceptancePlan plan) {
+                return acceptMixedBatchThroughRunner(runner, std::move(plan));
+            };
+        }
+        mixed.launchAtLoginEnabled = m_executionRunner->launchAtLoginEnabled();
+        mixed.openStartupSettings = m_executionRunner->openStartupSettings();
+        auto mixedShowing = HomeMixedBatchImport::show(m_container, m_view, std::move(mixed), m_batchDraft);
+        co_await std::move(mixedShowing);
+        co_return;
+    }
     auto showing = BatchImportDialogModel::show(m_view, m_intake, m_settings, m_batchDraft,
                                                 std::move(keepDraft));
     const std::optional<QStringList> urls = co_await std::move(showing);

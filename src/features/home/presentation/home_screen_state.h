@@ -19,6 +19,7 @@
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/option_sheets/presentation/extraction_history_drawer_model.h"
+#include "features/url_intake/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 
@@ -95,6 +96,10 @@ public:
         // Plays a download on the active overlay player; rows fall back to
         // the right panel when it answers anything but routed.
         std::function<QCoro::Task<PlaybackSurfaceRouteOutcome>(DownloadEntity)> routeToActiveOverlay;
+        // Stores every execution of a planned mixed batch in one transaction;
+        // unset, a mixed batch Start fails and the dialog keeps its draft.
+        std::function<QCoro::Task<QList<SourceExecutionAcceptanceResult>>(BatchAcceptancePlan)>
+            acceptDurableSourceBatch;
     };
 
     HomeScreenState(ProviderContainer& container, Services services, QObject* parent = nullptr);

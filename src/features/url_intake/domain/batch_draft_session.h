@@ -29,7 +29,8 @@ public:
     virtual void resolveSourceSelection(const QString& entryId, const QString& defaultPresetJson,
                                         const SourceExecutionOrganizationRequest& organization,
                                         SourceInputScope scope, const QList<SourceSelectedEntry>& selection,
-                                        const SourceBrowseResult& browseResult) = 0;
+                                        const SourceBrowseResult& browseResult,
+                                        const QList<std::pair<SourceSelectionKey, QString>>& requestedPresetByItem = {}) = 0;
     virtual void updateSourceOrganization(const QString& entryId,
                                           const SourceExecutionOrganizationRequest& organization) = 0;
     virtual bool remove(const QString& entryId) = 0;

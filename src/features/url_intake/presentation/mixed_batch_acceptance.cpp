@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/utils/json.h"
+#include "features/source_execution/domain/batch_acceptance_planner.h"
 #include "features/url_intake/domain/batch_draft_session.h"
 
 #include <QUuid>
@@ -14,15 +15,6 @@ namespace {
 QString mixedBatchPresetJson(const FormatPresetExtended& preset)
 {
     return toQString(preset.toJson().dump());
-}
-
-std::optional<QString> mixedItemPresetJson(const BatchSourceResolution& resolution, const SourceSelectionKey& key)
-{
-    for (const auto& [itemKey, json] : resolution.presetByItem) {
-        if (itemKey == key)
-            return json;
-    }
-    return std::nullopt;
 }
 
 bool planAsksToWatchLive(const BatchAcceptancePlan& plan)
@@ -156,7 +148,7 @@ LibraryRootNeeds libraryRootNeeds(const BatchDraftSessionSnapshot& snapshot, con
         }
         const BatchSourceResolution& resolution = *source->resolution;
         for (const auto& item : resolution.selection) {
-            const QString json = mixedItemPresetJson(resolution, item.key).value_or(resolution.defaultPresetJson);
+            const QString json = resolution.presetFor(item.key).value_or(resolution.defaultPresetJson);
             needs.presetNeedsLibraryRoot |= presetNeedsLibraryRoot(json);
         }
     }
@@ -177,7 +169,7 @@ QStringList executionKeys(const BatchDraftSessionSnapshot& snapshot)
         }
     }
     if (manual)
-        keys.prepend(kManualBatchKey);
+        keys.prepend(BatchAcceptancePlanner::kManualBatchKey);
     return keys;
 }
 

@@ -46,8 +46,6 @@ private:
 
 namespace MixedBatchAcceptanceRules {
 
-inline const QString kManualBatchKey = QStringLiteral("__manual_batch__");
-
 struct LibraryRootNeeds {
     bool libraryFolderRequested = false;
     bool presetNeedsLibraryRoot = false;

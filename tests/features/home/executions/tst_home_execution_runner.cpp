@@ -1,6 +1,7 @@
 #include "execution_road.h"
 #include "features/library/data/library_repository.h"
 #include "features/source_execution/data/source_execution_command_service.h"
+#include "features/source_execution/domain/source_execution_acceptance_factory.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
 #include "support/test_registry.h"
 
@@ -332,6 +333,37 @@ private Q_SLOTS:
         QCOMPARE(road.road->controller->urlText().isEmpty(), clearInput);
         QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"mixedBatch.addedToHistory"_s});
         QCOMPARE(road.road->prompter->toasts.first().arguments.value(u"count"_s), u"2"_s);
+    }
+
+    // A mixed batch's Start: every planned execution is stored in one go
+    // under the batch's id, and each one is handed on to run.
+    void aPlannedBatchIsStoredThroughTheRunner() {
+        SourceSide side;
+        ExecutionRoad road([&side](HomeExecutionRunner::Deps& deps) { side.bind(deps); });
+        const QString batchId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        BatchAcceptancePlan plan;
+        for (const QStringList& ids : {QStringList{u"a"_s, u"b"_s}, QStringList{u"c"_s}}) {
+            const SourceBrowseDownloadSubmission source = picked(SourceKind::channel, ids);
+            SourceExecutionAcceptanceFactory::Input input;
+            input.defaultPresetJson = source.downloadOptionsJson();
+            input.executionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            input.submissionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            input.batchSubmissionId = batchId;
+            input.selection = source.selection;
+            input.source = source.result;
+            plan.acceptances << SourceExecutionAcceptanceFactory::build(input);
+            plan.acceptedItemCountByEntry.append({input.executionId, int(ids.size())});
+        }
+
+        const QList<SourceExecutionAcceptanceResult> results =
+            waitTask(road.runner->acceptDurableSourceBatch(plan));
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(side.stored, (QStringList{results[0].executionId, results[1].executionId}));
+        QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_sessions WHERE batch_submission_id = ?"_s,
+                             {batchId})
+                     .toInt(),
+                 2);
+        QCOMPARE(road.session(u"selected_video_ids_json"_s, results[1].executionId), u"[\"c\"]"_s);
     }
 
     void organisingAPickedSource_data() {

@@ -1,0 +1,189 @@
+#include "features/home/presentation/home_mixed_batch_import.h"
+
+#include "core/config/brand_config.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/ui/app_file_picker_provider.h"
+#include "features/command_bar/presentation/advanced_defaults_model.h"
+#include "features/command_bar/presentation/preset_edit_service.h"
+#include "features/home/presentation/home_header_library_binding.h"
+#include "features/home/presentation/home_screen_prompter.h"
+#include "features/library/data/library_repository.h"
+#include "features/library/presentation/download_collection_destination_notifier.h"
+#include "features/library/presentation/library_providers.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/url_intake/domain/batch_draft_routing_service.h"
+#include "features/url_intake/domain/batch_import_service.h"
+#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/url_intake/presentation/batch_draft_session_controller_impl.h"
+#include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_library_ports.h"
+#include "features/url_intake/presentation/youtube_batch_preview.h"
+
+#include <stdexcept>
+
+namespace korvel {
+
+namespace {
+
+using WeakHomeController = std::weak_ptr<HomeDownloadController>;
+
+std::shared_ptr<HomeLibraryServices> mixedBatchLibrary(const WeakHomeController& controller)
+{
+    const auto owner = controller.lock();
+    return owner ? owner->services().library : nullptr;
+}
+
+QCoro::Task<std::shared_ptr<BatchDraftSessionController>> createMixedBatchDraft(WeakHomeController controller)
+{
+    const auto owner = controller.lock();
+    if (!owner || !owner->services().sourceProbeFactory)
+        throw std::runtime_error("Source analysis is not available");
+    auto reading = owner->services().sourceProbeFactory();
+    const std::shared_ptr<SourceProbeCoordinatorFactory> factory = co_await std::move(reading);
+    if (!factory)
+        throw std::runtime_error("Source analysis is not available");
+    static constexpr UrlClassifierService classifier;
+    BatchDraftRoutingService routing([](const QString& text) { return classifier.classifySource(text); });
+    YouTubeBatchPreview::FetchPreview fetch = [controller](QString url) -> QCoro::Task<std::optional<VideoPreview>> {
+        const auto home = controller.lock();
+        if (!home || !home->services().fetchPreview)
+            co_return std::nullopt;
+        auto fetching = home->services().fetchPreview(std::move(url));
+        co_return co_await std::move(fetching);
+    };
+    const auto preview = std::make_shared<const YouTubeBatchPreview>(std::move(fetch));
+    co_return BatchDraftSessionControllerImpl::create(
+        std::move(routing), factory, [preview](BatchDraftEntry entry) { return preview->prepare(std::move(entry)); });
+}
+
+QCoro::Task<bool> confirmMixedBatchLibraryRoot(WeakHomeController controller)
+{
+    const std::shared_ptr<HomeLibraryServices> library = mixedBatchLibrary(controller);
+    if (!library || !library->ensureRootConfirmed)
+        co_return false;
+    auto confirming = library->ensureRootConfirmed();
+    co_return co_await std::move(confirming);
+}
+
+// The Library Root, or the folder of the default download collection under it.
+QCoro::Task<QString> mixedBatchLibraryDestination(WeakHomeController controller)
+{
+    const std::shared_ptr<HomeLibraryServices> library = mixedBatchLibrary(controller);
+    if (!library || !library->libraryRoot || !library->repository)
+        throw std::logic_error("No Library Root is available");
+    const QString root = library->libraryRoot();
+    const std::optional<QString> collectionId =
+        library->defaultCollectionId ? library->defaultCollectionId() : std::nullopt;
+    if (!collectionId)
+        co_return root;
+    auto resolving = library->repository->resolveCollectionPath(collectionId, root);
+    const Result<QString> path = co_await std::move(resolving);
+    co_return path.dataOrThrow();
+}
+
+QCoro::Task<QList<SourceExecutionAcceptanceResult>> refuseUnboundBatch(BatchAcceptancePlan)
+{
+    throw std::logic_error("No durable store accepts mixed batches yet");
+    co_return {};
+}
+
+std::function<void(const QString&)> mixedBatchToast(std::weak_ptr<HomeScreenPrompter> prompter, AppSnackBar::Kind kind)
+{
+    return [prompter, kind](const QString& message) {
+        if (const auto owner = prompter.lock(); owner && owner->snackBar())
+            owner->snackBar()->show(kind, message);
+    };
+}
+
+} // namespace
+
+MixedBatchAcceptance::Ports HomeMixedBatchImport::acceptancePorts(const Deps& deps)
+{
+    const WeakHomeController controller = deps.controller;
+    const std::weak_ptr<HomeScreenPrompter> prompter = deps.prompter;
+    MixedBatchAcceptance::Ports p;
+    p.mounted = deps.mounted;
+    p.presetNeedsLibraryRoot = [needs = BrandConfig::current().offersLibraryDestinations()](const QString&) {
+        return needs;
+    };
+    p.ensureLibraryRootConfirmed = [controller] { return confirmMixedBatchLibraryRoot(controller); };
+    p.libraryDestination = [controller] { return mixedBatchLibraryDestination(controller); };
+    p.acceptDurableSourceBatch = deps.acceptDurableSourceBatch ? deps.acceptDurableSourceBatch : refuseUnboundBatch;
+    const auto launchesAtLogin = std::make_shared<bool>(false);
+    p.refreshAutoLaunch = [read = deps.launchAtLoginEnabled, launchesAtLogin]() -> QCoro::Task<> {
+        *launchesAtLogin = false;
+        if (read) {
+            auto reading = read();
+            *launchesAtLogin = co_await std::move(reading);
+        }
+    };
+    p.launchAtLoginEnabled = [launchesAtLogin] { return *launchesAtLogin; };
+    p.clearUrlField = [controller] {
+        if (const auto owner = controller.lock())
+            owner->setUrlText(QString());
+    };
+    p.showError = mixedBatchToast(prompter, AppSnackBar::Error);
+    p.showSuccess = mixedBatchToast(prompter, AppSnackBar::Success);
+    p.showPrompt = [prompter](const QString& message, const QString& actionLabel, std::function<void()> action) {
+        if (const auto owner = prompter.lock(); owner && owner->snackBar())
+            owner->snackBar()->show(AppSnackBar::Prompt, message, actionLabel, std::move(action));
+    };
+    p.openStartupSettings = deps.openStartupSettings ? deps.openStartupSettings : [] {};
+    p.tr = [](const QString& key, const QVariantMap& args) { return mixedBatchText(key, args); };
+    p.appName = BrandConfig::current().displayName();
+    return p;
+}
+
+MixedBatchImportDialogModel::Deps HomeMixedBatchImport::dialogDeps(ProviderContainer& container,
+                                                                   QPointer<QObject> view, const Deps& deps)
+{
+    const WeakHomeController controller = deps.controller;
+    ProviderContainer* owner = &container;
+    const std::shared_ptr<ActivePresetController> presets = container.readShared(activePresetProvider);
+    const std::shared_ptr<SettingsNotifier> settings = container.readShared(settingsProvider);
+    const PresetEditService::SaveFolderChooser chooser =
+        PresetEditService::folderChooser(container.readShared(appFilePickerProvider));
+    const auto pickFolder = [chooser, view](std::optional<QString> start) { return chooser(std::move(start), view); };
+
+    MixedBatchImportDialogModel::Deps d;
+    d.createDraft = [controller] { return createMixedBatchDraft(controller); };
+    d.parseUrls = [](const QString& text) { return BatchImportService::parseUrls(text); };
+    d.libraryDestination = [controller] { return mixedBatchLibraryDestination(controller); };
+    const auto acceptance = std::make_shared<const MixedBatchAcceptance>(acceptancePorts(deps));
+    d.onAccept = [acceptance](MixedBatchDownloadSubmission submission) {
+        return acceptance->acceptMixedBatchDraft(std::move(submission));
+    };
+    d.onDraftTextChanged = deps.keepDraftText;
+    d.showError = mixedBatchToast(deps.prompter, AppSnackBar::Error);
+    d.chooseLibraryDestination = [owner, controller, view](bool hasComputerFolder) {
+        const std::optional<QString> current = owner->read(downloadCollectionDestinationProvider).collectionId();
+        return chooseLibraryDestination(
+            *owner, [controller](QPointer<QObject>) { return confirmMixedBatchLibraryRoot(controller); }, view,
+            hasComputerFolder, current);
+    };
+    d.pickFolder = pickFolder;
+    d.commitDefaultCollection = [owner](std::optional<QString> collectionId) {
+        return owner->read(downloadCollectionDestinationProvider).commit(std::move(collectionId));
+    };
+    d.defaultDestinationLabel = [owner] { return owner->read(downloadCollectionDestinationProvider).label(); };
+    d.editAdvancedOptions = [view, presets, settings, pickFolder](FormatPresetExtended preset) {
+        return AdvancedDefaultsModel::show(view, presets, settings, true, pickFolder, std::move(preset));
+    };
+    if (const auto home = controller.lock(); home && home->services().tiktokDownloadProfile)
+        d.tiktokProfile = home->services().tiktokDownloadProfile().value_or(TikTokDownloadOptions{});
+    d.appName = BrandConfig::current().displayName();
+    return d;
+}
+
+QCoro::Task<> HomeMixedBatchImport::show(ProviderContainer& container, QPointer<QObject> view, Deps deps,
+                                         QString initialText)
+{
+    const FormatPresetExtended preset = container.read(activePresetProvider).state().currentConfig;
+    auto showing = showMixedBatchImportDialog(view, dialogDeps(container, view, deps), std::move(initialText), preset);
+    co_await std::move(showing);
+}
+
+} // namespace korvel
