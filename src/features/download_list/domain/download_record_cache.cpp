@@ -6,6 +6,7 @@
 namespace korvel {
 
 void DownloadRecordCache::derive(Slot& slot, const DownloadEntity& download) {
+    slot.derived = m_stamp;
     slot.record = SharedRecord<DownloadEntity>(download);
     slot.tiktokPost = DownloadListItems::tiktokPostGroupId(download);
     slot.sourceGroup = DownloadListItems::sourceGroupOf(download);
@@ -26,6 +27,11 @@ int DownloadRecordCache::addEntry(const DownloadEntity& download) {
     derive(m_entries[size_t(slot)], download);
     m_slotById.insert(download.id, slot);
     return slot;
+}
+
+bool DownloadRecordCache::keptAsItWas(qint64 id) const {
+    const int slot = slotOf(id);
+    return slot >= 0 && m_entries[size_t(slot)].derived != m_stamp;
 }
 
 bool DownloadRecordCache::unchangedSinceBefore(qint64 id) const {
