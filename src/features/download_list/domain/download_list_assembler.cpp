@@ -308,13 +308,28 @@ DownloadListAssembler::Update DownloadListAssembler::update(const DownloadListAs
 
     m_records.update(visible, in.recordRevision);
     const std::vector<int>& order = m_records.order();
+    // The execution each download belongs to stays while the executions
+    // and the download's record do.
+    m_executionOfSlot.resize(size_t(m_records.slotCount()), -1);
+    if (!projection.isEmpty()) {
+        const auto project = [&](int slot) {
+            m_executionOfSlot[size_t(slot)] = projection.executionOf(*m_records.entry(slot).record);
+        };
+        if (executions == m_projectedExecutions && ownedItemRows == m_projectedOwned) {
+            std::for_each(m_records.lastUpdate().derived.cbegin(), m_records.lastUpdate().derived.cend(), project);
+        } else {
+            std::for_each(order.cbegin(), order.cend(), project);
+        }
+    }
+    m_projectedExecutions = executions;
+    m_projectedOwned = ownedItemRows;
     // Downloads that belong to an execution taking them into its row have none here.
     std::vector<char> leftOut;
     std::vector<qsizetype> belonging(size_t(executions.size()), 0);
     if (!projection.isEmpty()) {
         leftOut.assign(order.size(), 0);
         for (size_t position = 0; position < order.size(); ++position) {
-            const qsizetype execution = projection.executionOf(*m_records.entry(order[position]).record);
+            const qsizetype execution = m_executionOfSlot[size_t(order[position])];
             if (execution < 0)
                 continue;
             ++belonging[size_t(execution)];
@@ -350,12 +365,23 @@ DownloadListAssembler::Update DownloadListAssembler::update(const DownloadListAs
     selectedIds.reserve(selected.size());
     for (const PlaylistExecutionSession& s : std::as_const(selected))
         selectedIds.append(s.id);
-    // The downloads of every selected execution, found in one pass.
+    // The downloads of every selected execution, found in one pass: by the
+    // execution each visible download belongs to, or among all downloads
+    // by their playlist id.
     QHash<QString, std::vector<const DownloadEntity*>> members;
     for (const PlaylistExecutionSession& s : std::as_const(selected))
         members.insert(s.downloadGroupId(), {});
-    if (!members.isEmpty()) {
-        for (const DownloadEntity& d : in.allDownloads.isEmpty() ? visible : in.allDownloads) {
+    if (!members.isEmpty() && in.allDownloads.isEmpty()) {
+        std::vector<std::vector<const DownloadEntity*>*> ofExecution(size_t(executions.size()), nullptr);
+        for (auto group = members.begin(); group != members.end(); ++group)
+            ofExecution[size_t(projection.executionOfGroup(group.key()))] = &group.value();
+        for (const int slot : order) {
+            const qsizetype execution = m_executionOfSlot[size_t(slot)];
+            if (execution >= 0 && ofExecution[size_t(execution)])
+                ofExecution[size_t(execution)]->push_back(&*m_records.entry(slot).record);
+        }
+    } else if (!members.isEmpty()) {
+        for (const DownloadEntity& d : in.allDownloads) {
             if (!d.playlistId || pending(d))
                 continue;
             if (const auto group = members.find(*d.playlistId); group != members.end())

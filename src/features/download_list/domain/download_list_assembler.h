@@ -99,6 +99,10 @@ private:
     DownloadListGrouping m_grouping;
     QHash<QString, ExecutionDownloads> m_executionDownloads;
     bool m_executionsFromVisible = false; // whether those came from the visible downloads
+    // The execution each slot's download belongs to, for these executions.
+    std::vector<qsizetype> m_executionOfSlot;
+    QList<PlaylistExecutionSession> m_projectedExecutions;
+    QSet<QString> m_projectedOwned;
     // What the last assembly gave below its rows on top; empty when it gave
     // precomputed items.
     std::optional<Context> m_context;
