@@ -309,6 +309,24 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), 2);
     }
 
+    // A row edited in place, with no row coming or going, still follows the
+    // progress of a download that starts running.
+    void rowChangedInPlaceFollowsItsProgress()
+    {
+        DownloadsState state = DownloadsState().copyWith({.downloads = QList<DownloadEntity>{download(1), download(2)}});
+        m_model->setInput(inputAtRevision(state), {}, {});
+        DownloadEntity running = download(2, DownloadStatus::downloading);
+        running.totalBytes = 100;
+        state = state.copyWith({.downloads = QList<DownloadEntity>{download(1), running}});
+        m_model->setInput(inputAtRevision(state), {}, {});
+        m_registry->syncPersisted(state.downloads);
+        QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
+        m_registry->reportLive(2, 50, 100, 1);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(m_model->data(m_model->index(1), DownloadListItemModel::ProgressRole).toDouble(), 0.5);
+    }
+
     void itemsFollowRowsThroughReorderAndInsertion()
     {
         m_model->setInput(inputOf({download(1), download(2), download(3), download(4)}), {}, {});

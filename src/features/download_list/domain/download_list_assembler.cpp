@@ -177,26 +177,43 @@ bool DownloadListAssembler::patch(const DownloadListAssemblyInput& in, const QLi
     // Each fresh item goes into the gap between the kept ones its place
     // falls in. Kept items keep their order: their first downloads did.
     const int top = int(m_topIdentities.size());
-    std::vector<int> kept;
-    kept.reserve(m_shown.size());
-    std::vector<int> gapOfRemoved(m_shown.size(), -1);
+    // The few items that go, by old place; the kept ones are all others.
+    std::vector<int> going;
     QHash<QString, int> removedAt; // identity -> old index
     for (size_t i = 0; i < m_shown.size(); ++i) {
         if (goes[i]) {
-            gapOfRemoved[i] = int(kept.size());
+            going.push_back(int(i));
             removedAt.insert(identities[top + qsizetype(i)], int(i));
-        } else {
-            kept.push_back(int(i));
         }
     }
+    const int keptCount = int(m_shown.size() - going.size());
+    const auto keptItem = [&](int k) -> const Shown& {
+        for (const int i : going) {
+            if (i > k)
+                break;
+            ++k;
+        }
+        return m_shown[size_t(k)];
+    };
     std::vector<int> gapOfFresh(fresh.size());
     for (size_t f = 0; f < fresh.size(); ++f) {
-        const auto at = std::partition_point(kept.cbegin(), kept.cend(),
-                                             [&](int k) { return before(m_shown[size_t(k)], fresh[f].shown); });
-        if (at != kept.cend() && !before(fresh[f].shown, m_shown[size_t(*at)]))
+        int low = 0;
+        int high = keptCount;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (before(keptItem(middle), fresh[f].shown))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low < keptCount && !before(fresh[f].shown, keptItem(low)))
             return false; // two items of one place: only a fresh build orders them
-        gapOfFresh[f] = int(at - kept.cbegin());
+        gapOfFresh[f] = low;
     }
+    // The gap an item that goes leaves: the kept items before it.
+    const auto gapOfRemoved = [&going](int i) {
+        return i - int(std::lower_bound(going.cbegin(), going.cend(), i) - going.cbegin());
+    };
     // A fresh item with the identity of one that goes takes its place when
     // both stand in one gap in one order; one that would move needs a fresh build.
     std::vector<int> replaces(fresh.size(), -1);
@@ -205,7 +222,7 @@ bool DownloadListAssembler::patch(const DownloadListAssemblyInput& in, const QLi
         const auto old = removedAt.constFind(fresh[f].identity);
         if (old == removedAt.cend())
             continue;
-        if (gapOfRemoved[size_t(*old)] != gapOfFresh[f] || *old < lastPaired)
+        if (gapOfRemoved(*old) != gapOfFresh[f] || *old < lastPaired)
             return false;
         replaces[f] = *old;
         lastPaired = *old;
@@ -311,11 +328,12 @@ DownloadListAssembler::Update DownloadListAssembler::update(const DownloadListAs
     // The execution each download belongs to stays while the executions
     // and the download's record do.
     m_executionOfSlot.resize(size_t(m_records.slotCount()), -1);
+    const bool sameProjection = executions == m_projectedExecutions && ownedItemRows == m_projectedOwned;
     if (!projection.isEmpty()) {
         const auto project = [&](int slot) {
             m_executionOfSlot[size_t(slot)] = projection.executionOf(*m_records.entry(slot).record);
         };
-        if (executions == m_projectedExecutions && ownedItemRows == m_projectedOwned) {
+        if (sameProjection) {
             std::for_each(m_records.lastUpdate().derived.cbegin(), m_records.lastUpdate().derived.cend(), project);
         } else {
             std::for_each(order.cbegin(), order.cend(), project);
@@ -336,7 +354,8 @@ DownloadListAssembler::Update DownloadListAssembler::update(const DownloadListAs
             leftOut[position] = projection.hidesDownloads(execution);
         }
     }
-    m_grouping.update(m_records, leftOut);
+    // Under the same executions a kept download stays in or out of their rows.
+    m_grouping.update(m_records, leftOut, !sameProjection);
     Context context{in.includeProvisionalWork,
                     in.includePlaylistExecutions,
                     in.groupSourcePlaylists,

@@ -115,7 +115,8 @@ void DownloadListGrouping::settle(const DownloadRecordCache& records) {
                 [](const DownloadEntity& a, const DownloadEntity& b) { return a.filename < b.filename; });
 }
 
-void DownloadListGrouping::update(const DownloadRecordCache& records, const std::vector<char>& leftOut) {
+void DownloadListGrouping::update(const DownloadRecordCache& records, const std::vector<char>& leftOut,
+                                  bool keptMayMoveOut) {
     const DownloadRecordCache::Update& changes = records.lastUpdate();
     if (m_placements.size() < size_t(records.slotCount()))
         m_placements.resize(size_t(records.slotCount()));
@@ -139,7 +140,7 @@ void DownloadListGrouping::update(const DownloadRecordCache& records, const std:
         }
         // Downloads an execution took into its own row, or gave back.
         const std::vector<int>& order = records.order();
-        for (size_t position = 0; position < order.size(); ++position) {
+        for (size_t position = 0; keptMayMoveOut && position < order.size(); ++position) {
             const bool out = !leftOut.empty() && leftOut[position];
             if (m_placements[size_t(order[position])].leftOut != out) {
                 unplace(order[position]);

@@ -50,8 +50,10 @@ public:
     };
 
     // Brings the groups to the cache's last update. `leftOut`, by place in
-    // the list (empty for none), marks downloads that have no row here.
-    void update(const DownloadRecordCache& records, const std::vector<char>& leftOut);
+    // the list (empty for none), marks downloads that have no row here;
+    // `keptMayMoveOut` says whether it may differ from the last update's for
+    // downloads whose records were kept.
+    void update(const DownloadRecordCache& records, const std::vector<char>& leftOut, bool keptMayMoveOut = true);
     // The items of the grouped downloads (`buildDownloadListItems`).
     Built build(const DownloadRecordCache& records, const std::optional<PlaylistSession>& activeSession,
                 bool groupSourcePlaylists, const QList<UserPlaylistMembership>& memberships);

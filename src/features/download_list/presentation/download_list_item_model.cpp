@@ -612,16 +612,32 @@ void DownloadListItemModel::applyPatch(const DownloadListAssembler::Patch& patch
         endInsertRows();
         first = std::next(last);
     }
+    // With no row come or gone every row keeps its index: only the rows
+    // that changed tell which downloads they show live (a download live in
+    // two rows is left to the full index).
+    bool reindexAll = !removed.empty() || !inserted.empty();
     for (const int r : patch.replaced) {
         Row row = rowFor(m_items[r], m_identities[r]);
         if (sameRow(row, *m_rows[r]) && row.liveIds == m_rows[r]->liveIds)
             continue;
         forget(*m_rows[r]);
+        if (!reindexAll) {
+            for (const qint64 id : std::as_const(m_rows[r]->liveIds)) {
+                reindexAll = reindexAll || m_liveRowById.value(id, r) != r;
+                m_liveRowById.remove(id);
+            }
+            for (const qint64 id : std::as_const(row.liveIds)) {
+                reindexAll = reindexAll || m_liveRowById.value(id, r) != r;
+                m_liveRowById.insert(id, r);
+            }
+        }
+        row.at = r;
         *m_rows[r] = std::move(row);
         remember(*m_rows[r]);
         Q_EMIT dataChanged(index(r), index(r));
     }
-    reindex();
+    if (reindexAll || !m_identitiesUnique)
+        reindex();
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();
