@@ -356,18 +356,15 @@ DownloadListAssembler::Update DownloadListAssembler::update(const DownloadListAs
     }
     // Under the same executions a kept download stays in or out of their rows.
     m_grouping.update(m_records, leftOut, !sameProjection);
-    Context context{in.includeProvisionalWork,
-                    in.includePlaylistExecutions,
-                    in.groupSourcePlaylists,
-                    in.groupUserPlaylists,
-                    in.executionSearchQuery,
-                    in.executionSortOption,
-                    in.pendingDeletionIds,
-                    in.groupSourcePlaylists || in.includeProvisionalWork ? in.activeSession : std::nullopt,
-                    in.extraction,
-                    executions,
-                    in.executionSummaries,
-                    in.groupUserPlaylists ? in.memberships : QList<UserPlaylistMembership>()};
+    DownloadListAssemblyInput context = in;
+    context.downloads.clear();
+    context.allDownloads.clear();
+    context.recordRevision.reset();
+    context.executions = executions;
+    if (!in.groupSourcePlaylists && !in.includeProvisionalWork)
+        context.activeSession.reset();
+    if (!in.groupUserPlaylists)
+        context.memberships.clear();
 
     QList<PlaylistExecutionSession> selected;
     for (qsizetype e = 0; e < executions.size(); ++e) {

@@ -60,22 +60,6 @@ private:
         int keySlot = -1;
         bool first = false; // unfinished and without downloads: goes on top
     };
-    // What the assembly depends on besides the downloads and their records.
-    struct Context {
-        bool includeProvisionalWork = false;
-        bool includePlaylistExecutions = false;
-        bool groupSourcePlaylists = false;
-        bool groupUserPlaylists = false;
-        QString executionSearchQuery;
-        SortOption executionSortOption = SortOption::dateNewest;
-        QSet<qint64> pendingDeletionIds;
-        std::optional<PlaylistSession> activeSession;
-        ExtractionProvisionalSource extraction;
-        QList<PlaylistExecutionSession> executions;
-        QHash<QString, PlaylistExecutionHistorySummary> executionSummaries;
-        QList<UserPlaylistMembership> memberships;
-        bool operator==(const Context&) const = default;
-    };
     // An item below the rows on top, by what it stands for and its place.
     struct Shown {
         Unit unit;
@@ -103,9 +87,10 @@ private:
     std::vector<qsizetype> m_executionOfSlot;
     QList<PlaylistExecutionSession> m_projectedExecutions;
     QSet<QString> m_projectedOwned;
-    // What the last assembly gave below its rows on top; empty when it gave
-    // precomputed items.
-    std::optional<Context> m_context;
+    // What the last assembly was made of besides the downloads and their
+    // records (those parts are left empty), and what it gave below its rows
+    // on top; none when it gave precomputed items.
+    std::optional<DownloadListAssemblyInput> m_context;
     std::vector<Shown> m_shown;
     QList<QString> m_topIdentities;
     QList<QString> m_selectedIds;

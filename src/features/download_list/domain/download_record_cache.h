@@ -16,6 +16,7 @@ namespace korvel {
 struct DownloadRecordRevision {
     quint64 number = 0;
     QSet<qint64> changedIds;
+    bool operator==(const DownloadRecordRevision&) const = default;
 };
 
 // The downloads a list is made of, kept from one assembly to the next by id,
