@@ -20,10 +20,11 @@ public:
         QList<DownloadListItem> items;
         QList<QString> identities; // of each item
     };
-    // How the items of the last assembly became the new ones, in place:
-    // rows at `removed` (old places) went, rows at `inserted` (new places)
-    // came, and rows at `replaced` (new places) kept their identity and
-    // place but got a new item. Every other item is the one it was.
+    // How the items of the last assembly became the new ones, in place, in
+    // ascending order each: rows at `removed` (old places) went, then rows at
+    // `inserted` (new places) came, and rows at `replaced` (new places) kept
+    // their identity and place but got a new item. Every other item is the
+    // one it was.
     struct Patch {
         std::vector<int> removed;
         std::vector<int> inserted;
@@ -54,7 +55,6 @@ private:
     };
     // One shown execution: its downloads and the place its row goes by.
     struct ExecutionRow {
-        qsizetype execution = -1; // in the input's executions
         QList<DownloadEntity> downloads;
         bool kept = false; // the downloads it showed last time
         int keySlot = -1;
