@@ -74,9 +74,12 @@ DownloadListAssemblyInput inputOf(const QList<DownloadEntity>& rows, std::option
 
 // One structural change: a status changes and a new download arrives on top.
 // With argument 1 the downloads state names the two changed downloads, as
-// the notifier publishes them; with 0 every record is compared.
+// the notifier publishes them; with 0 every record is compared. The new
+// download joins an execution's row, or with argument 2 (named as with 1) it
+// is a row of its own.
 void structuralChange(benchmark::State& state) {
-    const bool revisions = state.range(0) == 1;
+    const bool revisions = state.range(0) != 0;
+    const bool ownRow = state.range(0) == 2;
     const auto revisionOf = [revisions](quint64 number, QSet<qint64> changed) {
         return revisions ? std::optional<DownloadRecordRevision>({number, std::move(changed)}) : std::nullopt;
     };
@@ -91,7 +94,7 @@ void structuralChange(benchmark::State& state) {
         // The new downloads state is the notifier's work, not the list's.
         state.PauseTiming();
         rows[20].status = rows[20].status == DownloadStatus::completed ? DownloadStatus::failed : DownloadStatus::completed;
-        DownloadEntity added = rows.last();
+        DownloadEntity added = ownRow ? rows[rows.size() - 2] : rows.last();
         added.id = next++;
         rows.prepend(added);
         const DownloadListAssemblyInput input = inputOf(rows, revisionOf(++revision, {rows[21].id, added.id}));
@@ -101,7 +104,7 @@ void structuralChange(benchmark::State& state) {
     state.counters["resets"] = double(resets.count());
     state.counters["rows"] = double(model.rowCount());
 }
-BENCHMARK(structuralChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(structuralChange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The notifier's side of that change: the new downloads state, with which
 // downloads it changed.

@@ -29,7 +29,7 @@ DownloadListAssemblyInput inputAtRevision(const DownloadsState& state)
     return input;
 }
 
-// Posts, a batch, a carousel and plain rows.
+// Posts, a batch, a carousel, executions' downloads and plain rows.
 QList<DownloadEntity> revisionLibrary()
 {
     const QString post = QStringLiteral("tiktok_post_a");
@@ -44,7 +44,8 @@ QList<DownloadEntity> revisionLibrary()
             inPlaylist(download(9), QStringLiteral("yt_PLx__sel_0123456789abcdef"), 2),
             inPlaylist(download(10), QStringLiteral("yt_PLx__sel_fedcba9876543210"), 1),
             inPlaylist(download(11), QStringLiteral("batch_run"), 1), inPlaylist(download(12), QStringLiteral("batch_solo"), 1),
-            download(13)};
+            // A post of one file, shown as its download's row.
+            tiktokPart(download(13), QStringLiteral("tiktok_post_b"))};
 }
 
 PlaylistExecutionSession revisionExecution(const QString& id, const QString& projection, PlaylistExecutionState state)
@@ -84,6 +85,30 @@ void shapeInput(DownloadListAssemblyInput& input, const QString& shape, const Do
         input.activeSession = session;
     } else if (shape == QLatin1String("deleting")) {
         input.pendingDeletionIds = {5, 9};
+    }
+}
+
+// What changes besides the records at the next update, by its name.
+void changeInput(DownloadListAssemblyInput& input, const QString& change)
+{
+    if (change == QLatin1String("session renamed")) {
+        input.activeSession->title = QStringLiteral("Renamed batch");
+    } else if (change == QLatin1String("session ends")) {
+        input.activeSession->isActive = false;
+    } else if (change == QLatin1String("deletion staged")) {
+        input.pendingDeletionIds.insert(8);
+    } else if (change == QLatin1String("deletion undone")) {
+        input.pendingDeletionIds.remove(5);
+    } else if (change == QLatin1String("playlist gains a member")) {
+        input.memberships.append({7, QStringLiteral("p1"), QStringLiteral("One"), 2});
+    } else if (change == QLatin1String("execution summary changes")) {
+        PlaylistExecutionHistorySummary summary;
+        summary.firstTitle = QStringLiteral("First of the run");
+        input.executionSummaries.insert(QStringLiteral("run"), summary);
+    } else if (change == QLatin1String("execution searched")) {
+        input.executionSearchQuery = QStringLiteral("empty");
+    } else if (change == QLatin1String("grouping off")) {
+        input.groupSourcePlaylists = false;
     }
 }
 
@@ -284,6 +309,24 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), 2);
     }
 
+    // A row edited in place, with no row coming or going, still follows the
+    // progress of a download that starts running.
+    void rowChangedInPlaceFollowsItsProgress()
+    {
+        DownloadsState state = DownloadsState().copyWith({.downloads = QList<DownloadEntity>{download(1), download(2)}});
+        m_model->setInput(inputAtRevision(state), {}, {});
+        DownloadEntity running = download(2, DownloadStatus::downloading);
+        running.totalBytes = 100;
+        state = state.copyWith({.downloads = QList<DownloadEntity>{download(1), running}});
+        m_model->setInput(inputAtRevision(state), {}, {});
+        m_registry->syncPersisted(state.downloads);
+        QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
+        m_registry->reportLive(2, 50, 100, 1);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(m_model->data(m_model->index(1), DownloadListItemModel::ProgressRole).toDouble(), 0.5);
+    }
+
     void itemsFollowRowsThroughReorderAndInsertion()
     {
         m_model->setInput(inputOf({download(1), download(2), download(3), download(4)}), {}, {});
@@ -358,6 +401,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<DownloadEntity>>("next");
         QTest::addColumn<QList<qint64>>("changed");
         QTest::addColumn<bool>("skipsARevision");
+        QTest::addColumn<QString>("alsoChanges");
         const QList<DownloadEntity> base = revisionLibrary();
         const auto with = [&base](int at, const DownloadEntity& row) {
             QList<DownloadEntity> rows = base;
@@ -401,6 +445,7 @@ private Q_SLOTS:
             {"rows reversed", reversed, {}},
             {"a row moves up alone", movedUp, {}},
             {"joins a post", with(2, tiktokPart(download(3), QStringLiteral("tiktok_post_a"))), {3}},
+            {"joins a post of one below it", with(7, tiktokPart(download(8), QStringLiteral("tiktok_post_b"))), {8}},
             {"leaves a carousel", with(6, galleryImage(7, QStringLiteral("https://g/1"), QStringLiteral("7.mp4"))), {7}},
             {"joins a playlist selection", with(2, inPlaylist(download(3), QStringLiteral("yt_PLx__sel_0123456789abcdef"), 3)), {3}},
             {"moves within its playlist", with(8, renumbered), {9}},
@@ -416,8 +461,19 @@ private Q_SLOTS:
         for (const QString& shape : shapes) {
             for (const Change& change : changes) {
                 QTest::addRow("%s, %s", qPrintable(shape), change.name)
-                    << shape << change.next << change.changed << change.skipsARevision;
+                    << shape << change.next << change.changed << change.skipsARevision << QString();
             }
+        }
+        // Items kept from the last update must not outlive a change of what
+        // they were made with besides the records.
+        const QList<std::pair<QString, QString>> alongside{
+            {"session", "session renamed"},      {"session", "session ends"},
+            {"deleting", "deletion staged"},     {"deleting", "deletion undone"},
+            {"playlists", "playlist gains a member"}, {"executions", "execution summary changes"},
+            {"executions", "execution searched"}, {"grouped", "grouping off"}};
+        for (const auto& [shape, also] : alongside) {
+            QTest::addRow("%s, status of a plain row and %s", qPrintable(shape), qPrintable(also))
+                << shape << with(2, download(3, DownloadStatus::failed)) << QList<qint64>{3} << false << also;
         }
     }
     void updateFromARevisionEqualsAFreshList()
@@ -426,13 +482,27 @@ private Q_SLOTS:
         QFETCH(QList<DownloadEntity>, next);
         QFETCH(QList<qint64>, changed);
         QFETCH(bool, skipsARevision);
-        const auto shaped = [&shape](const DownloadsState& state, bool withRevision) {
+        QFETCH(QString, alsoChanges);
+        QString also;
+        const auto shaped = [&shape, &also](const DownloadsState& state, bool withRevision) {
             DownloadListAssemblyInput input = withRevision ? inputAtRevision(state) : inputOf(state.downloads);
             shapeInput(input, shape, state);
+            changeInput(input, also);
             return input;
+        };
+        const auto sameAsFresh = [&](const DownloadsState& state) {
+            m_model->setInput(shaped(state, true), {}, {});
+            DownloadListItemModel fresh(m_registry);
+            fresh.setInput(shaped(state, false), {}, {});
+            QCOMPARE(identities(*m_model), identities(fresh));
+            QVERIFY(m_model->items() == fresh.items());
+            QCOMPARE(rowValues(*m_model), rowValues(fresh));
+            for (int row = 0; row < fresh.rowCount(); ++row)
+                QCOMPARE(m_model->indexOfIdentity(fresh.identityAt(row)), row);
         };
         DownloadsState state = DownloadsState().copyWith({.downloads = revisionLibrary()});
         m_model->setInput(shaped(state, true), {}, {});
+        also = alsoChanges;
         if (skipsARevision)
             state = state.copyWith({.downloads = next});
         QList<DownloadEntity> copy = next;
@@ -441,15 +511,12 @@ private Q_SLOTS:
         QList<qint64> named(state.changedDownloadIds.cbegin(), state.changedDownloadIds.cend());
         std::sort(named.begin(), named.end());
         QCOMPARE(named, changed);
-        m_model->setInput(shaped(state, true), {}, {});
-
-        DownloadListItemModel fresh(m_registry);
-        fresh.setInput(shaped(state, false), {}, {});
-        QCOMPARE(identities(*m_model), identities(fresh));
-        QVERIFY(m_model->items() == fresh.items());
-        QCOMPARE(rowValues(*m_model), rowValues(fresh));
-        for (int row = 0; row < fresh.rowCount(); ++row)
-            QCOMPARE(m_model->indexOfIdentity(fresh.identityAt(row)), row);
+        sameAsFresh(state);
+        if (QTest::currentTestFailed())
+            return;
+        // And back: an update that starts from the items of an update.
+        state = state.copyWith({.downloads = revisionLibrary()});
+        sameAsFresh(state);
     }
 
     void pendingDeletionsAreHidden()

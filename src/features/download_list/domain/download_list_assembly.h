@@ -46,6 +46,7 @@ struct DownloadListAssemblyInput {
     QHash<QString, PlaylistExecutionHistorySummary> executionSummaries;
     QList<DownloadEntity> allDownloads;
     QList<UserPlaylistMembership> memberships;
+    bool operator==(const DownloadListAssemblyInput&) const = default;
 };
 
 namespace DownloadListAssembly {

@@ -12,7 +12,8 @@ int DownloadListGrouping::Table::of(const QString& key) {
     if (const auto found = byKey.constFind(key); found != byKey.cend())
         return *found;
     const int index = int(groups.size());
-    groups.push_back(Group{key, {}, {}, -1, false, 0, {}});
+    const GroupedItemKind itemKind = kind == GroupedItemKind::ytSourcePlaylist ? DownloadListItems::sourceGroupKind(key) : kind;
+    groups.push_back(Group{key, {}, {}, -1, false, 0, DownloadListItems::groupIdentity(itemKind, key)});
     byKey.insert(key, index);
     return index;
 }
@@ -78,7 +79,7 @@ void DownloadListGrouping::regroupAll(const DownloadRecordCache& records, const 
 }
 
 void DownloadListGrouping::settle(const DownloadRecordCache& records) {
-    const auto settleTable = [&records](Table& table, GroupedItemKind kind, auto before) {
+    const auto settleTable = [&records](Table& table, std::vector<int>& touched, auto before) {
         for (const int index : table.dirty) {
             Group& g = table.groups[size_t(index)];
             // Ties keep the order of the list.
@@ -99,35 +100,38 @@ void DownloadListGrouping::settle(const DownloadRecordCache& records) {
                 if (g.first < 0 || records.entry(slot).position < records.entry(g.first).position)
                     g.first = slot;
             }
-            if (g.identity.isEmpty())
-                g.identity = DownloadListItems::groupIdentity(kind, g.key);
             g.dirty = false;
         }
+        touched = std::move(table.dirty);
         table.dirty.clear();
     };
-    settleTable(m_sources, GroupedItemKind::ytSourcePlaylist, [](const DownloadEntity& a, const DownloadEntity& b) {
+    settleTable(m_sources, m_touched.sources, [](const DownloadEntity& a, const DownloadEntity& b) {
         const qint64 ia = a.playlistIndex.value_or(999999);
         const qint64 ib = b.playlistIndex.value_or(999999);
         return ia != ib ? ia < ib : a.filename < b.filename;
     });
-    settleTable(m_posts, GroupedItemKind::tiktokPost,
-                [](const DownloadEntity& a, const DownloadEntity& b) { return a.id < b.id; });
-    settleTable(m_carousels, GroupedItemKind::imageCarousel,
+    settleTable(m_posts, m_touched.posts, [](const DownloadEntity& a, const DownloadEntity& b) { return a.id < b.id; });
+    settleTable(m_carousels, m_touched.carousels,
                 [](const DownloadEntity& a, const DownloadEntity& b) { return a.filename < b.filename; });
 }
 
-void DownloadListGrouping::update(const DownloadRecordCache& records, const std::vector<char>& leftOut) {
+void DownloadListGrouping::update(const DownloadRecordCache& records, const std::vector<char>& leftOut,
+                                  bool keptMayMoveOut) {
     const DownloadRecordCache::Update& changes = records.lastUpdate();
     if (m_placements.size() < size_t(records.slotCount()))
         m_placements.resize(size_t(records.slotCount()));
     const auto isLeftOut = [&leftOut, &records](int slot) {
         return !leftOut.empty() && leftOut[size_t(records.entry(slot).position)];
     };
+    m_touched = Touched{};
     // Group members are sorted with ties in list order: a reorder sorts them all again.
     if (!m_primed || changes.reordered) {
         regroupAll(records, leftOut);
         m_primed = true;
+        m_touched.all = true;
     } else {
+        m_touched.slots = changes.removed;
+        m_touched.slots.insert(m_touched.slots.end(), changes.derived.cbegin(), changes.derived.cend());
         for (const int slot : changes.removed)
             unplace(slot);
         for (const int slot : changes.derived) {
@@ -136,15 +140,92 @@ void DownloadListGrouping::update(const DownloadRecordCache& records, const std:
         }
         // Downloads an execution took into its own row, or gave back.
         const std::vector<int>& order = records.order();
-        for (size_t position = 0; position < order.size(); ++position) {
+        for (size_t position = 0; keptMayMoveOut && position < order.size(); ++position) {
             const bool out = !leftOut.empty() && leftOut[position];
             if (m_placements[size_t(order[position])].leftOut != out) {
                 unplace(order[position]);
                 place(records, order[position], out);
+                m_touched.slots.push_back(order[position]);
             }
         }
     }
     settle(records);
+}
+
+const DownloadListGrouping::Table& DownloadListGrouping::table(Unit::Kind kind) const {
+    return kind == Unit::Kind::post ? m_posts : kind == Unit::Kind::carousel ? m_carousels : m_sources;
+}
+
+GroupedItem DownloadListGrouping::groupItem(Unit::Kind table, const Group& g,
+                                            const std::optional<PlaylistSession>& activeSession) const {
+    GroupedItem group;
+    group.downloads = g.downloads;
+    group.groupId = g.key;
+    if (table == Unit::Kind::post) {
+        group.title = g.downloads.constFirst().title;
+        group.kind = GroupedItemKind::tiktokPost;
+    } else if (table == Unit::Kind::carousel) {
+        group.kind = GroupedItemKind::imageCarousel;
+    } else {
+        const bool sessionMatches =
+            activeSession && DownloadListItems::sourceGroupId(activeSession->playlistId.value_or(QString())) == g.key;
+        group.title = sessionMatches ? std::optional<QString>(activeSession->title) : g.downloads.constFirst().playlistTitle;
+        group.kind = DownloadListItems::sourceGroupKind(g.key);
+        if (sessionMatches)
+            group.session = activeSession;
+    }
+    return group;
+}
+
+std::optional<DownloadListGrouping::Unit> DownloadListGrouping::unitOfGroup(Unit::Kind kind, int group,
+                                                                           bool groupSourcePlaylists) const {
+    const Group& g = table(kind).groups[size_t(group)];
+    if (g.members.empty())
+        return std::nullopt;
+    if (kind == Unit::Kind::source)
+        return groupSourcePlaylists ? std::optional<Unit>(Unit{kind, group, g.first}) : std::nullopt;
+    // With source groups shown whole, a post's members in one show there.
+    if (kind == Unit::Kind::post && groupSourcePlaylists &&
+        std::all_of(g.members.cbegin(), g.members.cend(),
+                    [this](int slot) { return m_placements[size_t(slot)].source >= 0; }))
+        return std::nullopt;
+    if (g.members.size() == 1)
+        return Unit{Unit::Kind::single, g.members.front(), g.members.front()};
+    return Unit{kind, group, g.first};
+}
+
+std::optional<DownloadListGrouping::Unit> DownloadListGrouping::unitOfSlot(int slot, bool groupSourcePlaylists) const {
+    const Placement& p = m_placements[size_t(slot)];
+    if (p.leftOut)
+        return std::nullopt;
+    if (p.source >= 0 && groupSourcePlaylists)
+        return unitOfGroup(Unit::Kind::source, p.source, true);
+    if (p.post >= 0)
+        return unitOfGroup(Unit::Kind::post, p.post, groupSourcePlaylists);
+    if (p.source < 0 && p.carousel >= 0)
+        return unitOfGroup(Unit::Kind::carousel, p.carousel, groupSourcePlaylists);
+    return Unit{Unit::Kind::single, slot, slot};
+}
+
+const std::vector<int>& DownloadListGrouping::membersOf(const Unit& unit) const {
+    return table(unit.kind).groups[size_t(unit.index)].members;
+}
+
+QString DownloadListGrouping::groupKey(Unit::Kind kind, int group) const {
+    return table(kind).groups[size_t(group)].key;
+}
+
+DownloadListItem DownloadListGrouping::itemOf(const Unit& unit, const DownloadRecordCache& records,
+                                              const std::optional<PlaylistSession>& activeSession,
+                                              QString& identity) const {
+    if (unit.kind == Unit::Kind::single) {
+        const DownloadRecordCache::Entry& entry = records.entry(unit.index);
+        identity = entry.identity;
+        return SingleItem{entry.record};
+    }
+    const Group& g = table(unit.kind).groups[size_t(unit.index)];
+    identity = g.identity;
+    return groupItem(unit.kind, g, activeSession);
 }
 
 DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCache& records,
@@ -157,6 +238,7 @@ DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCach
     out.items.reserve(qsizetype(order.size()));
     out.identities.reserve(qsizetype(order.size()));
     out.firstPositions.reserve(order.size());
+    out.units.reserve(order.size());
     const auto positionOf = [&records](int slot) { return records.entry(slot).position; };
     const auto addSingle = [&](int slot) {
         Placement& p = m_placements[size_t(slot)];
@@ -167,28 +249,25 @@ DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCach
         out.items.emplaceBack(std::in_place_type<SingleItem>, entry.record);
         out.identities.append(entry.identity);
         out.firstPositions.push_back(entry.position);
+        out.units.push_back(Unit{Unit::Kind::single, slot, slot});
     };
-    const auto addGroup = [&](const Group& g, GroupedItem item, const QString& identity) {
+    const auto addGroup = [&](Unit::Kind kind, int index) {
+        const Group& g = table(kind).groups[size_t(index)];
         for (const int slot : g.members)
             m_placements[size_t(slot)].emitted = m_build;
-        out.items.append(std::move(item));
-        out.identities.append(identity);
+        out.items.append(groupItem(kind, g, activeSession));
+        out.identities.append(g.identity);
         out.firstPositions.push_back(positionOf(g.first));
+        out.units.push_back(Unit{kind, index, g.first});
     };
     const auto addPost = [&](int index) {
         Group& g = m_posts.groups[size_t(index)];
         if (std::exchange(g.seen, m_build) == m_build)
             return;
-        if (g.members.size() == 1) {
+        if (g.members.size() == 1)
             addSingle(g.members.front());
-            return;
-        }
-        GroupedItem group;
-        group.downloads = g.downloads;
-        group.title = g.downloads.constFirst().title;
-        group.groupId = g.key;
-        group.kind = GroupedItemKind::tiktokPost;
-        addGroup(g, std::move(group), g.identity);
+        else
+            addGroup(Unit::Kind::post, index);
     };
 
     // User playlists: members present in the list, by position.
@@ -220,9 +299,11 @@ DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCach
         const int index = m_sources.byKey.value(sessionGroup, -1);
         Group* g = index < 0 ? nullptr : &m_sources.groups[size_t(index)];
         const PlaylistSessionItem item{*activeSession, g ? g->downloads : QList<DownloadEntity>()};
+        const int first = g ? g->first : -1;
         out.identities.append(DownloadListItems::identity(item));
         out.items.append(item);
-        out.firstPositions.push_back(g && g->first >= 0 ? positionOf(g->first) : -1);
+        out.firstPositions.push_back(first >= 0 ? positionOf(first) : -1);
+        out.units.push_back(Unit{Unit::Kind::session, index, first});
         if (g) {
             for (const int slot : g->members)
                 m_placements[size_t(slot)].emitted = m_build;
@@ -234,24 +315,13 @@ DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCach
         const Placement& p = m_placements[size_t(slot)];
         if (p.leftOut)
             continue;
-        const DownloadRecordCache::Entry& entry = records.entry(slot);
-        const DownloadEntity& d = *entry.record;
+        const DownloadEntity& d = *records.entry(slot).record;
         if (p.source >= 0) {
             Group& g = m_sources.groups[size_t(p.source)];
             if (std::exchange(g.seen, m_build) == m_build)
                 continue;
             if (groupSourcePlaylists) {
-                const bool sessionMatches = activeSession && sessionGroup == g.key;
-                GroupedItem group;
-                group.downloads = g.downloads;
-                group.title = sessionMatches ? std::optional<QString>(activeSession->title)
-                                             : g.downloads.constFirst().playlistTitle;
-                group.groupId = g.key;
-                group.kind = DownloadListItems::sourceGroupKind(*d.playlistId);
-                if (sessionMatches)
-                    group.session = activeSession;
-                const QString identity = DownloadListItems::groupIdentity(group.kind, g.key);
-                addGroup(g, std::move(group), identity);
+                addGroup(Unit::Kind::source, p.source);
                 continue;
             }
             for (const int member : g.members) {
@@ -281,15 +351,10 @@ DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCach
             Group& g = m_carousels.groups[size_t(p.carousel)];
             if (std::exchange(g.seen, m_build) == m_build)
                 continue;
-            if (g.members.size() < 2) {
+            if (g.members.size() < 2)
                 addSingle(g.members.front());
-                continue;
-            }
-            GroupedItem group;
-            group.downloads = g.downloads;
-            group.groupId = g.key;
-            group.kind = GroupedItemKind::imageCarousel;
-            addGroup(g, std::move(group), g.identity);
+            else
+                addGroup(Unit::Kind::carousel, p.carousel);
             continue;
         }
         addSingle(slot);

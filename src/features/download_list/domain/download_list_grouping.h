@@ -19,20 +19,59 @@ class DownloadRecordCache;
 // the items then walks the downloads once, without looking a key up.
 class DownloadListGrouping final {
 public:
+    // What an item stands for: one download's row, a group of one of the
+    // tables, the running batch (by its source group, -1 for none) or an
+    // execution (by its place among the shown executions); and the slot of
+    // its download first in the list, -1 for none.
+    struct Unit {
+        enum class Kind : quint8 { single, post, source, carousel, session, execution };
+        Kind kind = Kind::single;
+        int index = -1;
+        int keySlot = -1;
+        bool operator==(const Unit&) const = default;
+    };
     // The items of one build in list order, with each item's identity and
     // the first place in the list that one of its downloads holds.
     struct Built {
         QList<DownloadListItem> items;
         QList<QString> identities;
         std::vector<int> firstPositions; // -1 for an item without downloads
+        std::vector<Unit> units;
+    };
+    // What the last update regrouped: downloads that came, went, changed or
+    // were taken into an execution's row or given back, and groups that
+    // gained or lost members.
+    struct Touched {
+        bool all = false; // every group was made again
+        std::vector<int> slots;
+        std::vector<int> posts;
+        std::vector<int> sources;
+        std::vector<int> carousels;
     };
 
     // Brings the groups to the cache's last update. `leftOut`, by place in
-    // the list (empty for none), marks downloads that have no row here.
-    void update(const DownloadRecordCache& records, const std::vector<char>& leftOut);
+    // the list (empty for none), marks downloads that have no row here;
+    // `keptMayMoveOut` says whether it may differ from the last update's for
+    // downloads whose records were kept.
+    void update(const DownloadRecordCache& records, const std::vector<char>& leftOut, bool keptMayMoveOut = true);
     // The items of the grouped downloads (`buildDownloadListItems`).
     Built build(const DownloadRecordCache& records, const std::optional<PlaylistSession>& activeSession,
                 bool groupSourcePlaylists, const QList<UserPlaylistMembership>& memberships);
+
+    const Touched& touched() const { return m_touched; }
+    // The unit that shows a listed download when no user playlist takes it,
+    // none when an execution's row has it.
+    std::optional<Unit> unitOfSlot(int slot, bool groupSourcePlaylists) const;
+    // How a group shows when no user playlist takes a member: as itself, as
+    // the row of its one download, or not at all (its members show in their
+    // source groups, or it has none).
+    std::optional<Unit> unitOfGroup(Unit::Kind table, int group, bool groupSourcePlaylists) const;
+    // The downloads a unit of the tables stands for, by slot.
+    const std::vector<int>& membersOf(const Unit& unit) const;
+    QString groupKey(Unit::Kind table, int group) const;
+    // The item of a single or group unit, as `build` makes it.
+    DownloadListItem itemOf(const Unit& unit, const DownloadRecordCache& records,
+                            const std::optional<PlaylistSession>& activeSession, QString& identity) const;
 
 private:
     struct Group {
@@ -45,6 +84,7 @@ private:
         QString identity;
     };
     struct Table {
+        GroupedItemKind kind; // of its groups; sources tell batches by key
         QHash<QString, int> byKey;
         std::vector<Group> groups;
         std::vector<int> dirty;
@@ -67,11 +107,14 @@ private:
     void unplace(int slot);
     void regroupAll(const DownloadRecordCache& records, const std::vector<char>& leftOut);
     void settle(const DownloadRecordCache& records);
+    const Table& table(Unit::Kind kind) const;
+    GroupedItem groupItem(Unit::Kind table, const Group& g, const std::optional<PlaylistSession>& activeSession) const;
 
-    Table m_posts;
-    Table m_sources;
-    Table m_carousels;
+    Table m_posts{GroupedItemKind::tiktokPost};
+    Table m_sources{GroupedItemKind::ytSourcePlaylist};
+    Table m_carousels{GroupedItemKind::imageCarousel};
     std::vector<Placement> m_placements;
+    Touched m_touched;
     quint64 m_build = 0;
     bool m_primed = false;
 };

@@ -81,6 +81,14 @@ struct PlaylistExecutionListItem {
 using DownloadListItem =
     std::variant<SingleItem, GroupedItem, PlaylistSessionItem, ExtractionProvisionalItem, PlaylistExecutionListItem>;
 
+} // namespace korvel
+
+// Every kind holds shared or implicitly shared values only: lists of items
+// move by memory copy when rows come and go.
+Q_DECLARE_TYPEINFO(korvel::DownloadListItem, Q_RELOCATABLE_TYPE);
+
+namespace korvel {
+
 namespace DownloadListItems {
 // The stable identity of an item within a list: "download_", "group_",
 // "extraction_" or "execution_" followed by what the item stands for. A

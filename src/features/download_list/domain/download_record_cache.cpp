@@ -5,7 +5,16 @@
 
 namespace korvel {
 
+namespace {
+
+// Without a revision every listed record is compared with the kept one:
+// compared field by field in one body, not through a call per text.
+[[gnu::flatten]] bool sameDownloadRecord(const DownloadEntity& a, const DownloadEntity& b) { return a == b; }
+
+} // namespace
+
 void DownloadRecordCache::derive(Slot& slot, const DownloadEntity& download) {
+    slot.derived = m_stamp;
     slot.record = SharedRecord<DownloadEntity>(download);
     slot.tiktokPost = DownloadListItems::tiktokPostGroupId(download);
     slot.sourceGroup = DownloadListItems::sourceGroupOf(download);
@@ -26,6 +35,11 @@ int DownloadRecordCache::addEntry(const DownloadEntity& download) {
     derive(m_entries[size_t(slot)], download);
     m_slotById.insert(download.id, slot);
     return slot;
+}
+
+bool DownloadRecordCache::keptAsItWas(qint64 id) const {
+    const int slot = slotOf(id);
+    return slot >= 0 && m_entries[size_t(slot)].derived != m_stamp;
 }
 
 bool DownloadRecordCache::unchangedSinceBefore(qint64 id) const {
@@ -88,7 +102,7 @@ const DownloadRecordCache::Update& DownloadRecordCache::update(const QList<Downl
         if (kept.position < lastKept)
             m_update.reordered = true;
         lastKept = kept.position;
-        const bool current = m_sameRevision || (m_nextRevision && kept.changed != m_stamp) || *kept.record == download;
+        const bool current = m_sameRevision || (m_nextRevision && kept.changed != m_stamp) || sameDownloadRecord(*kept.record, download);
         if (!current) {
             derive(kept, download);
             m_update.derived.push_back(slot);

@@ -16,6 +16,7 @@ namespace korvel {
 struct DownloadRecordRevision {
     quint64 number = 0;
     QSet<qint64> changedIds;
+    bool operator==(const DownloadRecordRevision&) const = default;
 };
 
 // The downloads a list is made of, kept from one assembly to the next by id,
@@ -53,6 +54,9 @@ public:
     // Whether a record of the last update is, by its revision, the one the
     // update before it was given.
     bool unchangedSinceBefore(qint64 id) const;
+    // Whether a listed download was listed at the update before too and
+    // kept its record, so its record equals the one given then.
+    bool keptAsItWas(qint64 id) const;
     // The slots of the listed downloads, in list order.
     const std::vector<int>& order() const { return m_order; }
     const Entry& entry(int slot) const { return m_entries[size_t(slot)]; }
@@ -65,6 +69,7 @@ private:
     struct Slot : Entry {
         quint64 listed = 0;  // the update that last listed it
         quint64 changed = 0; // the update whose revision names it as changed
+        quint64 derived = 0; // the update that derived it last
     };
     int addEntry(const DownloadEntity& download);
     void derive(Slot& slot, const DownloadEntity& download);

@@ -174,8 +174,14 @@ void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, con
         m_groupMissing.missingChanged();
     m_waitingForSlot = waitingForSlotIds;
     m_fileMissing = fileMissingIds;
-    DownloadListAssembler::Assembled assembled = m_assembler.assemble(input);
-    apply(std::move(assembled.items), std::move(assembled.identities), flagsMoved);
+    // Items are edited in place only while every row is where its identity
+    // says and no flag asks for every row to be drawn again.
+    DownloadListAssembler::Update update =
+        m_assembler.update(input, m_items, m_identities, m_identitiesUnique && !flagsMoved);
+    if (update.patched)
+        applyPatch(update.patch);
+    else
+        apply(std::move(update.fresh.items), std::move(update.fresh.identities), flagsMoved);
 }
 
 void DownloadListItemModel::setSignInSuppressed(const QSet<qint64>& ids) {
@@ -570,6 +576,68 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
     }
     flushChanged(int(m_rows.size()) - 1);
     reindex();
+    if (before != m_rows.size())
+        Q_EMIT countChanged();
+    Q_EMIT itemsSettled();
+}
+
+void DownloadListItemModel::applyPatch(const DownloadListAssembler::Patch& patch) {
+    const int before = int(m_rows.size());
+    const std::vector<int>& removed = patch.removed;
+    for (auto last = removed.crbegin(); last != removed.crend();) {
+        auto first = last;
+        while (std::next(first) != removed.crend() && *std::next(first) == *first - 1)
+            ++first;
+        beginRemoveRows({}, *first, *last);
+        for (int r = *first; r <= *last; ++r)
+            forget(*m_rows[r]);
+        m_rows.remove(*first, *last - *first + 1);
+        endRemoveRows();
+        last = std::next(first);
+    }
+    const std::vector<int>& inserted = patch.inserted;
+    for (auto first = inserted.cbegin(); first != inserted.cend();) {
+        auto last = first;
+        while (std::next(last) != inserted.cend() && *std::next(last) == *last + 1)
+            ++last;
+        QList<RowPointer> run;
+        run.reserve(int(last - first) + 1);
+        for (int j = *first; j <= *last; ++j) {
+            run.append(std::make_shared<Row>(rowFor(m_items[j], m_identities[j])));
+            remember(*run.last());
+        }
+        beginInsertRows({}, *first, *last);
+        m_rows.insert(*first, run.size(), nullptr);
+        std::move(run.begin(), run.end(), m_rows.begin() + *first);
+        endInsertRows();
+        first = std::next(last);
+    }
+    // With no row come or gone every row keeps its index: only the rows
+    // that changed tell which downloads they show live (a download live in
+    // two rows is left to the full index).
+    bool reindexAll = !removed.empty() || !inserted.empty();
+    for (const int r : patch.replaced) {
+        Row row = rowFor(m_items[r], m_identities[r]);
+        if (sameRow(row, *m_rows[r]) && row.liveIds == m_rows[r]->liveIds)
+            continue;
+        forget(*m_rows[r]);
+        if (!reindexAll) {
+            for (const qint64 id : std::as_const(m_rows[r]->liveIds)) {
+                reindexAll = reindexAll || m_liveRowById.value(id, r) != r;
+                m_liveRowById.remove(id);
+            }
+            for (const qint64 id : std::as_const(row.liveIds)) {
+                reindexAll = reindexAll || m_liveRowById.value(id, r) != r;
+                m_liveRowById.insert(id, r);
+            }
+        }
+        row.at = r;
+        *m_rows[r] = std::move(row);
+        remember(*m_rows[r]);
+        Q_EMIT dataChanged(index(r), index(r));
+    }
+    if (reindexAll || !m_identitiesUnique)
+        reindex();
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();

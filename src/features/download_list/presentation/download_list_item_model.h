@@ -151,6 +151,8 @@ private:
     // `identities` holds each item's identity; taken by value, as a redraw
     // hands in the model's own list.
     void apply(QList<DownloadListItem> items, QList<QString> identities, bool redraw = false);
+    // Brings the rows to items the assembler edited in place.
+    void applyPatch(const DownloadListAssembler::Patch& patch);
     void redrawAll();
     Row rowFor(const DownloadListItem& item, const QString& identity) const;
     static bool sameRow(const Row& a, const Row& b);

@@ -32,6 +32,8 @@ public:
     // The execution a download belongs to: the one whose download group id
     // is its playlist id (the last such one); -1 for none.
     qsizetype executionOf(const DownloadEntity& download) const;
+    // The execution whose download group id is `groupId` (the last such one); -1 for none.
+    qsizetype executionOfGroup(const QString& groupId) const { return m_byGroupId.value(groupId, -1); }
     // Whether the downloads of an execution leave the list for its row.
     bool hidesDownloads(qsizetype execution) const { return m_hides[size_t(execution)]; }
     // Whether an execution shows a row, given how many downloads belong to it.
