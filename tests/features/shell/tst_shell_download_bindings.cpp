@@ -1,3 +1,4 @@
+#include "core/services/providers/application_service_providers.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/repository_queue_store.h"
@@ -135,13 +136,17 @@ private Q_SLOTS:
     void aFailedInstallResumesThePausedDownloads_data()
     {
         QTest::addColumn<QString>("meanwhile");
-        QTest::newRow("both still paused") << QString();
-        QTest::newRow("one completed meanwhile") << "completed";
-        QTest::newRow("one removed meanwhile") << "removed";
+        QTest::addColumn<bool>("stillRequired");
+        QTest::newRow("both still paused") << QString() << false;
+        QTest::newRow("one completed meanwhile") << "completed" << false;
+        QTest::newRow("one removed meanwhile") << "removed" << false;
+        // The update stays required: only the downloads it paused may run again.
+        QTest::newRow("the update still required") << QString() << true;
     }
     void aFailedInstallResumesThePausedDownloads()
     {
         QFETCH(QString, meanwhile);
+        QFETCH(bool, stillRequired);
         StoredDownloadsShell f;
         f.executions.addDownload(QStringLiteral("completed"));
         f.start();
@@ -163,6 +168,7 @@ private Q_SLOTS:
             f.executions.sql(QStringLiteral("DELETE FROM downloads WHERE id = ?"), {second});
         // The install failed: the notifier gives the lease back and asks for the resume.
         lease->release();
+        f.container->read(processWorkAdmissionGateProvider).setUpdateRequired(stillRequired);
         waitTask(f.shell->updateWorkPause()->resumeWorkPausedForUpdate());
         QVERIFY(!f.preferences.store->getString(journalKey));
         QTRY_VERIFY(f.status(first) != QStringLiteral("paused"));

@@ -38,11 +38,23 @@ AdmissionLease ProcessWorkAdmissionGate::grantWorkLease()
 AdmissionLease ProcessWorkAdmissionGate::tryAcquireWork(std::optional<qint64> resumingDownloadId,
                                                         const RecoveryScope& scope)
 {
-    if (m_updateRequired && !scope.contains(resumingDownloadId))
+    if (m_updateRequired && !scope.contains(resumingDownloadId) && !isRecovering(resumingDownloadId))
         return nullptr;
     if (closedForWork())
         return nullptr;
     return grantWorkLease();
+}
+
+bool ProcessWorkAdmissionGate::isRecovering(std::optional<qint64> downloadId) const
+{
+    return std::any_of(m_recoveries.cbegin(), m_recoveries.cend(),
+                       [&downloadId](const RecoveryScope& scope) { return scope.contains(downloadId); });
+}
+
+void ProcessWorkAdmissionGate::endRecovery(RecoveryScope scope)
+{
+    scope.clear();
+    std::erase_if(m_recoveries, [](const RecoveryScope& recovery) { return recovery.isEmpty(); });
 }
 
 QCoro::Task<AdmissionLease> ProcessWorkAdmissionGate::acquireOutputPermit(

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace korvel {
 
@@ -29,9 +30,12 @@ public:
     ~ProcessWorkAdmissionGate() override;
 
     // A work lease, or none while the gate is closed. While an update is
-    // required only downloads inside the given recovery scope pass.
+    // required only downloads inside the given recovery scope, or inside a
+    // recovery that is running, pass.
     AdmissionLease tryAcquireWork(std::optional<qint64> resumingDownloadId = {},
                                   const RecoveryScope& scope = RecoveryScope());
+    // Whether a running recovery lets this download pass a required update's hold.
+    bool isRecovering(std::optional<qint64> downloadId) const;
 
     // Runs the action under a work lease, released whatever the action does;
     // fails with ProcessWorkAdmissionClosed when no lease is granted.
@@ -80,6 +84,7 @@ Q_SIGNALS:
     void waitingOutputDownloadIdsChanged(const QSet<qint64>& downloadIds);
 
 private:
+    void endRecovery(RecoveryScope scope);
     struct OutputPermitRequest {
         bool downloadOutput = false;
         std::optional<qint64> resumingDownloadId;
@@ -97,6 +102,7 @@ private:
     bool m_installLeaseHeld = false;
     bool m_quitLeaseHeld = false;
     bool m_updateRequired = false;
+    std::vector<RecoveryScope> m_recoveries;
     std::deque<OutputPermitRequest> m_outputWaiters;
     int m_outputCapacity = 1;
     int m_activeOutputPermits = 0;
@@ -130,10 +136,14 @@ QCoro::Task<T> ProcessWorkAdmissionGate::recoverDownloads(QSet<qint64> downloadI
                                                           std::function<QCoro::Task<T>(RecoveryScope)> action)
 {
     RecoveryScope scope(std::move(downloadIds));
+    // The layers below ask the gate by download id alone, so it knows the
+    // scope for as long as the action runs.
+    m_recoveries.push_back(scope);
     struct ClearOnExit {
+        ProcessWorkAdmissionGate* gate;
         RecoveryScope scope;
-        ~ClearOnExit() { scope.clear(); }
-    } clearOnExit{scope};
+        ~ClearOnExit() { gate->endRecovery(scope); }
+    } clearOnExit{this, scope};
     auto task = action(scope);
     if constexpr (std::is_void_v<T>)
         co_await std::move(task);

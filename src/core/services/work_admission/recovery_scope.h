@@ -16,6 +16,7 @@ public:
 
     bool contains(std::optional<qint64> downloadId) const;
     void clear();
+    bool isEmpty() const { return !m_ids || m_ids->isEmpty(); }
 
 private:
     std::shared_ptr<QSet<qint64>> m_ids;

@@ -162,7 +162,7 @@ QCoro::Task<Result<bool>> DownloadsNotifier::admitRecovery(DownloadEntity row, R
             co_return Result<std::monostate>::success({});
         const std::shared_ptr<DownloadQueueStore> store = self->m_deps.store;
         const Result<DownloadEntity> again = co_await store->getDownloadById(id);
-        if (!self || !self->isCurrentRecovery(id, token) || self->gateClosed() || again.isFailure() ||
+        if (!self || !self->isCurrentRecovery(id, token) || self->gateClosed(id) || again.isFailure() ||
             again.dataOrNull()->status != status)
             co_return Result<std::monostate>::success({});
         *started = true;
@@ -184,7 +184,7 @@ QCoro::Task<Result<bool>> DownloadsNotifier::admitRecovery(DownloadEntity row, R
     }
     if (!isCurrentRecovery(id, token))
         co_return Result<bool>::success(false);
-    if (!heldForUpdate && (*started || (*result.dataOrNull() && !gateClosed()))) {
+    if (!heldForUpdate && (*started || (*result.dataOrNull() && !gateClosed(id)))) {
         m_recoveryTokens.remove(id);
         co_return Result<bool>::success(*started);
     }
@@ -197,15 +197,15 @@ QCoro::Task<Result<bool>> DownloadsNotifier::admitRecovery(DownloadEntity row, R
     parkForSlot(id, status, std::move(replay));
     logLine(LogLevel::warning,
             QStringLiteral("Recovery for ") + QString::number(id) + QStringLiteral(" is waiting for download admission."));
-    if (heldForUpdate && !gateClosed())
+    if (heldForUpdate && !gateClosed(id))
         kickQueue(std::chrono::milliseconds(100));
-    co_return Result<bool>::success(!gateClosed());
+    co_return Result<bool>::success(!gateClosed(id));
 }
 
 QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     QPointer<DownloadsNotifier> self(this);
     if (isParked(id))
-        co_return !gateClosed();
+        co_return !gateClosed(id);
     const RecoveryToken token = recoveryTokenFor(id);
     const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
@@ -262,7 +262,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
         if (!self || m_disposed)
             co_return false;
     }
-    if (daemonOwned || !gateClosed())
+    if (daemonOwned || !gateClosed(id))
         co_return true;
     const Result<DownloadEntity> after = co_await store->getDownloadById(id);
     co_return after.isSuccess() && after.dataOrNull()->status != DownloadStatus::queued &&

@@ -177,9 +177,10 @@ void DownloadsNotifier::onWorkAdmissionChanged() {
     });
 }
 
-bool DownloadsNotifier::gateClosed() const {
+bool DownloadsNotifier::gateClosed(std::optional<qint64> recoveringId) const {
     const auto& gate = m_deps.gate;
-    return gate && (gate->installLeaseHeld() || gate->quitLeaseHeld() || gate->updateRequired());
+    return gate && (gate->installLeaseHeld() || gate->quitLeaseHeld() ||
+                    (gate->updateRequired() && !gate->isRecovering(recoveringId)));
 }
 
 void DownloadsNotifier::wakeQueue() {

@@ -337,7 +337,9 @@ private:
     QCoro::Task<bool> retryDownloadOnce(qint64 id, RetryRequest request, RecoveryToken token);
     void applySmartQueuePriority(const DownloadEntity& row);
 
-    bool gateClosed() const;
+    // A download that a running recovery lets through counts the gate as
+    // open while only a required update holds it.
+    bool gateClosed(std::optional<qint64> recoveringId = std::nullopt) const;
     void kickQueue(Microseconds delay);
     void runQueuePass();
     QCoro::Task<> processQueue();

@@ -53,8 +53,8 @@ void bindShellDownloadWork(ShellServices& services, const std::shared_ptr<Downlo
         auto pausing = held->bulkPauseAcceptedIds(std::move(ids));
         co_return co_await std::move(pausing);
     };
-    // The downloads' resume takes no recovery scope: while a required update
-    // holds the work gate it refuses, and the id stays owed to the next resume.
+    // The work gate knows the running recovery, so the layers under the
+    // resume let exactly these downloads pass a required update's hold.
     update.resumeDownload = [notifier](qint64 id, RecoveryScope) -> QCoro::Task<bool> {
         const auto held = notifier.lock();
         if (!held)
