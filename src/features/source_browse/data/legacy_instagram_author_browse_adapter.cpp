@@ -2,6 +2,7 @@
 
 #include "features/downloads/domain/extraction/gallery_dl_records.h"
 #include "features/source_browse/data/browse_failure_text.h"
+#include "features/source_browse/data/source_entry_mapping.h"
 #include "features/url_intake/domain/source_browse_exception.h"
 
 namespace korvel {
@@ -74,19 +75,11 @@ LegacyInstagramAuthorBrowseAdapter::probe(SourceBrowseRequest request) {
         result.page.entries.append(entry);
     }
     result.platform = VideoPlatform::instagram;
-    result.kind = SourceKind::author;
-    result.stability = SourceStability::dynamic;
-    result.sourceUrl = input;
     result.title = profile.title;
     result.canonicalId = profile.ownerId;
     result.canonicalUrl = profile.profileUrl;
     result.thumbnail = profile.avatarUrl;
-    result.page.pageNumber = request.pageNumber;
-    result.page.pageSize = RangeLookaheadPager<InstagramProfilePost>::kPageSize;
-    result.page.nextCursor = page.nextCursor;
-    result.page.hasMore = page.hasMore;
-    result.capabilities = {SourceCapability::page, SourceCapability::select, SourceCapability::directDownload,
-                           SourceCapability::unknownTotal, SourceCapability::authenticationRecovery};
+    SourceEntryMapping::fillAuthorPage(result, input, request.pageNumber, page);
     co_return Result<SourceBrowseResult>::success(std::move(result));
 }
 

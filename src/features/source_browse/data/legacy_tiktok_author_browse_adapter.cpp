@@ -48,19 +48,11 @@ QCoro::Task<Result<SourceBrowseResult>> LegacyTikTokAuthorBrowseAdapter::probe(S
     for (qsizetype i = 0; !result.thumbnail && i < result.page.entries.size(); ++i)
         result.thumbnail = SourceEntryValues::nonBlank(result.page.entries.at(i).thumbnail);
     result.platform = VideoPlatform::tiktok;
-    result.kind = SourceKind::author;
-    result.stability = SourceStability::dynamic;
-    result.sourceUrl = input;
     result.title = info.title;
     result.canonicalId = SourceEntryValues::nonBlank(info.id);
     result.canonicalUrl = SourceEntryValues::nonBlank(info.webpageUrl);
     result.description = info.description;
-    result.page.pageNumber = request.pageNumber;
-    result.page.pageSize = RangeLookaheadPager<PlaylistVideo>::kPageSize;
-    result.page.nextCursor = page.nextCursor;
-    result.page.hasMore = page.hasMore;
-    result.capabilities = {SourceCapability::page, SourceCapability::select, SourceCapability::directDownload,
-                           SourceCapability::unknownTotal, SourceCapability::authenticationRecovery};
+    SourceEntryMapping::fillAuthorPage(result, input, request.pageNumber, page);
     co_return Result<SourceBrowseResult>::success(std::move(result));
 }
 

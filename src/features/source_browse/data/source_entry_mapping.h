@@ -2,6 +2,7 @@
 
 #include "features/source_browse/data/range_lookahead_pager.h"
 #include "features/url_intake/domain/source_browse_entry.h"
+#include "features/url_intake/domain/source_browse_result.h"
 
 #include <QList>
 #include <optional>
@@ -30,6 +31,24 @@ struct SourceEntryMapping final {
     static bool anySupportsLiveWatch(const QList<SourceBrowseEntry>& entries,
                                      const std::optional<SourceBrowseEntry>& anchorEntry = std::nullopt);
     static std::optional<SourcePublisher> publisherNamed(const std::optional<QString>& name);
+
+    // A creator's page as the look-ahead pager completed it: a listing that
+    // changes over time, paged by cursor, with no known total, that signing
+    // in can recover.
+    template <class T>
+    static void fillAuthorPage(SourceBrowseResult& result, const QString& input, int pageNumber,
+                               const RangePage<T>& page)
+    {
+        result.kind = SourceKind::author;
+        result.stability = SourceStability::dynamic;
+        result.sourceUrl = input;
+        result.page.pageNumber = pageNumber;
+        result.page.pageSize = RangeLookaheadPager<T>::kPageSize;
+        result.page.nextCursor = page.nextCursor;
+        result.page.hasMore = page.hasMore;
+        result.capabilities = {SourceCapability::page, SourceCapability::select, SourceCapability::directDownload,
+                               SourceCapability::unknownTotal, SourceCapability::authenticationRecovery};
+    }
 };
 
 } // namespace korvel
