@@ -35,10 +35,9 @@ AdmissionLease ProcessWorkAdmissionGate::grantWorkLease()
     });
 }
 
-AdmissionLease ProcessWorkAdmissionGate::tryAcquireWork(std::optional<qint64> resumingDownloadId,
-                                                        const RecoveryScope& scope)
+AdmissionLease ProcessWorkAdmissionGate::tryAcquireWork(std::optional<qint64> resumingDownloadId)
 {
-    if (m_updateRequired && !scope.contains(resumingDownloadId) && !isRecovering(resumingDownloadId))
+    if (m_updateRequired && !isRecovering(resumingDownloadId))
         return nullptr;
     if (closedForWork())
         return nullptr;

@@ -30,10 +30,8 @@ public:
     ~ProcessWorkAdmissionGate() override;
 
     // A work lease, or none while the gate is closed. While an update is
-    // required only downloads inside the given recovery scope, or inside a
-    // recovery that is running, pass.
-    AdmissionLease tryAcquireWork(std::optional<qint64> resumingDownloadId = {},
-                                  const RecoveryScope& scope = RecoveryScope());
+    // required only downloads inside a recovery that is running pass.
+    AdmissionLease tryAcquireWork(std::optional<qint64> resumingDownloadId = {});
     // Whether a running recovery lets this download pass a required update's hold.
     bool isRecovering(std::optional<qint64> downloadId) const;
 

@@ -170,16 +170,7 @@ SourceBrowseResult LegacyDirectMediaBrowseAdapter::shapeResult(const RangePage<P
     const bool mix = platform == VideoPlatform::youtube && info.id.startsWith(QLatin1String("RD"));
     SourceBrowseResult result;
     result.page.entries = SourceEntryMapping::mapPositionedVideos(page.entries, std::nullopt, platform);
-    result.platform = platform;
-    result.kind = mix ? SourceKind::invocationSnapshot : SourceKind::fixedCollection;
-    result.stability = mix ? SourceStability::invocationSnapshot : SourceStability::fixed;
-    result.sourceUrl = request.hint.rawInput;
-    result.title = info.title;
-    result.canonicalId = SourceEntryValues::nonBlank(info.id);
-    result.canonicalUrl = SourceEntryValues::nonBlank(info.webpageUrl);
-    result.description = info.description;
-    result.thumbnail = info.thumbnail;
-    result.publisher = SourceEntryMapping::publisherNamed(info.uploader);
+    SourceEntryMapping::fillPlaylistSource(result, info, platform, request.hint.rawInput, mix);
     result.totalCount = info.videoCount ? std::optional<int>(int(*info.videoCount)) : std::nullopt;
     result.page.pageNumber = request.pageNumber;
     result.page.pageSize = kDirectPageSize;

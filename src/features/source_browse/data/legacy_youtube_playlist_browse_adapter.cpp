@@ -116,16 +116,7 @@ LegacyYouTubePlaylistBrowseAdapter::toBrowseResult(bool mix, bool wholeList, Pla
         }
     }
 
-    result.platform = VideoPlatform::youtube;
-    result.kind = mix ? SourceKind::invocationSnapshot : SourceKind::fixedCollection;
-    result.stability = mix ? SourceStability::invocationSnapshot : SourceStability::fixed;
-    result.sourceUrl = request.hint.rawInput;
-    result.title = info.title;
-    result.canonicalId = SourceEntryValues::nonBlank(info.id);
-    result.canonicalUrl = SourceEntryValues::nonBlank(info.webpageUrl);
-    result.description = info.description;
-    result.thumbnail = info.thumbnail;
-    result.publisher = SourceEntryMapping::publisherNamed(info.uploader);
+    SourceEntryMapping::fillPlaylistSource(result, info, VideoPlatform::youtube, request.hint.rawInput, mix);
     result.totalCount = total ? std::optional<int>(int(*total)) : std::nullopt;
     result.anchor = request.hint.anchor;
     result.page.pageNumber = request.pageNumber;

@@ -2,6 +2,7 @@
 
 #include "core/utils/url/platform_detector.h"
 #include "features/downloads/data/ytdlp/ytdlp_video_info.h"
+#include "features/media_types/playlist_info.h"
 #include "features/media_types/playlist_video.h"
 
 #include <algorithm>
@@ -85,6 +86,21 @@ bool SourceEntryMapping::anySupportsLiveWatch(const QList<SourceBrowseEntry>& en
                                               const std::optional<SourceBrowseEntry>& anchorEntry) {
     return std::any_of(entries.cbegin(), entries.cend(), &SourceEntryValues::supportsLiveWatch) ||
            (anchorEntry && SourceEntryValues::supportsLiveWatch(*anchorEntry));
+}
+
+void SourceEntryMapping::fillPlaylistSource(SourceBrowseResult& result, const PlaylistInfo& info,
+                                            VideoPlatform platform, const QString& input, bool mix)
+{
+    result.platform = platform;
+    result.kind = mix ? SourceKind::invocationSnapshot : SourceKind::fixedCollection;
+    result.stability = mix ? SourceStability::invocationSnapshot : SourceStability::fixed;
+    result.sourceUrl = input;
+    result.title = info.title;
+    result.canonicalId = SourceEntryValues::nonBlank(info.id);
+    result.canonicalUrl = SourceEntryValues::nonBlank(info.webpageUrl);
+    result.description = info.description;
+    result.thumbnail = info.thumbnail;
+    result.publisher = publisherNamed(info.uploader);
 }
 
 } // namespace korvel

@@ -9,6 +9,7 @@
 
 namespace korvel {
 
+struct PlaylistInfo;
 struct PlaylistVideo;
 struct YtDlpVideoInfo;
 
@@ -31,6 +32,11 @@ struct SourceEntryMapping final {
     static bool anySupportsLiveWatch(const QList<SourceBrowseEntry>& entries,
                                      const std::optional<SourceBrowseEntry>& anchorEntry = std::nullopt);
     static std::optional<SourcePublisher> publisherNamed(const std::optional<QString>& name);
+
+    // A listed playlist or mix as the source of a result: its kind, identity,
+    // texts and owner; a mix is listed anew on every load.
+    static void fillPlaylistSource(SourceBrowseResult& result, const PlaylistInfo& info, VideoPlatform platform,
+                                   const QString& input, bool mix);
 
     // A creator's page as the look-ahead pager completed it: a listing that
     // changes over time, paged by cursor, with no known total, that signing

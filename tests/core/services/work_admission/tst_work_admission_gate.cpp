@@ -137,16 +137,12 @@ private Q_SLOTS:
         QVERIFY(gate.acquireLightOutput());
 
         QVERIFY(!gate.tryAcquireWork(7));
-        RecoveryScope kept;
-        std::function<QCoro::Task<bool>(RecoveryScope)> recover = [&](RecoveryScope scope) -> QCoro::Task<bool> {
-            kept = scope;
-            // Layers that know only the download id are let through too.
-            co_return gate.tryAcquireWork(7, scope) && !gate.tryAcquireWork(8, scope) && gate.tryAcquireWork(7)
-                && gate.isRecovering(7) && !gate.isRecovering(8);
+        std::function<QCoro::Task<bool>(RecoveryScope)> recover = [&](RecoveryScope) -> QCoro::Task<bool> {
+            co_return gate.tryAcquireWork(7) && !gate.tryAcquireWork(8) && gate.isRecovering(7)
+                && !gate.isRecovering(8);
         };
         QVERIFY(waitTask(gate.recoverDownloads<bool>({7}, recover)));
-        QVERIFY(!gate.tryAcquireWork(7, kept)); // the scope ended with the action
-        QVERIFY(!gate.tryAcquireWork(7));
+        QVERIFY(!gate.tryAcquireWork(7)); // the recovery ended with the action
         QVERIFY(!gate.isRecovering(7));
 
         std::function<QCoro::Task<int>()> work = []() -> QCoro::Task<int> { co_return 1; };
