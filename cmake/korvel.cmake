@@ -72,15 +72,34 @@ function(korvel_apply_unity target)
   endforeach()
 endfunction()
 
+# AUTOMOC compiles the moc output of a target's headers in one extra unit,
+# which loads the shared precompiled header again and parses again the
+# headers that the target's own units have just parsed. A unity build folds
+# that output into the target's units: a one-line source includes it, and the
+# extra unit is not compiled.
+function(korvel_fold_mocs_into_unity target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc OR NOT KORVEL_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(mocs ${binary_dir}/${target}_autogen/mocs_compilation.cpp)
+  set(unit ${binary_dir}/${target}_mocs_unit.cpp)
+  file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${mocs}\"\n")
+  set_source_files_properties(${mocs} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${unit})
+endfunction()
+
 # AUTOMOC compiles the moc output of a target's headers in one extra unit.
 # Most targets have no header that needs moc, and their unit is empty, but
 # loading the shared precompiled header into it still costs about a second:
 # hundreds of seconds over a cold build. Such a unit goes without the header.
 # A header that gains a moc macro later only makes its unit slower until the
-# next configure, never wrong.
+# next configure, never wrong. (Unity builds fold that unit into the others:
+# see korvel_fold_mocs_into_unity.)
 function(korvel_skip_pch_for_empty_mocs target)
   get_target_property(automoc ${target} AUTOMOC)
-  if(NOT automoc)
+  if(NOT automoc OR KORVEL_UNITY_BUILD)
     return()
   endif()
   # The headers moc reads: those listed, and those beside a listed source.
@@ -113,6 +132,7 @@ function(korvel_apply_defaults target)
   target_precompile_headers(${target} REUSE_FROM ${KORVEL_PCH_TARGET})
   korvel_skip_pch_for_empty_mocs(${target})
   korvel_apply_unity(${target})
+  korvel_fold_mocs_into_unity(${target})
 endfunction()
 
 # korvel_area(<target> [DEPS ...] [EXTRA_SOURCES ...])
@@ -124,7 +144,7 @@ function(korvel_area target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
-  if(NOT target IN_LIST KORVEL_SPEED_CRITICAL)
+  if(NOT KORVEL_OPTIMIZE_MEASURED OR NOT target IN_LIST KORVEL_SPEED_CRITICAL)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   endif()
   korvel_apply_defaults(${target})
