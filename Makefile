@@ -6,6 +6,7 @@
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
+BENCH_DIR ?= build-bench
 TOOLS_DIR ?= $(BUILD_DIR)/setup-tools
 BRAND ?= korvel
 JOBS ?= $(shell nproc)
@@ -31,7 +32,8 @@ deps:
 # compiled together with them.
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
-		cmake -S . -B $(BUILD_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON; \
+		cmake -S . -B $(BUILD_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON \
+			-DKORVEL_OPTIMIZE_MEASURED=OFF; \
 	fi
 
 build: configure
@@ -62,8 +64,15 @@ test-tsan: deps
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target tst_engine_process tst_engine_download tst_engine_daemon
 	cd $(TSAN_DIR) && $(SANITIZER_ENV) ctest -L plain_threads --output-on-failure -j $(JOBS)
 
-bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
+# Benchmarks measure in a folder of their own, where the areas they measure
+# compile at -O2 (cmake/speed_critical.cmake).
+bench: deps
+	@if [ ! -f $(BENCH_DIR)/build.ninja ]; then \
+		cmake -S . -B $(BENCH_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON; \
+	fi
+	@tools/unity_clashes.py $(BENCH_DIR)
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(BENCH_DIR)

@@ -2,7 +2,11 @@
 # they compile at -O2. The other areas compile at -O1, which takes about 28 % less
 # CPU time per unit: that code spends its time waiting on Qt, SQLite, the
 # network and child processes, not in its own loops. A library that gains a
-# benchmark joins this list.
+# benchmark joins this list. The folder that `make test` and `make run` build
+# turns KORVEL_OPTIMIZE_MEASURED off, so these areas take -O1 there too: its
+# tests check behaviour, not speed, and `make bench` measures in a folder of
+# its own.
+option(KORVEL_OPTIMIZE_MEASURED "Compile the areas that benchmarks measure at -O2" ON)
 set(KORVEL_SPEED_CRITICAL
   bridge
   command_bar_presentation
