@@ -201,6 +201,11 @@ function(korvel_benchmark name)
     target_link_libraries(bench_${name} PRIVATE Qt6::Gui)
   endif()
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # Where nothing is measured (see cmake/speed_critical.cmake) a benchmark only
+  # has to build.
+  if(NOT KORVEL_OPTIMIZE_MEASURED)
+    target_compile_options(bench_${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  endif()
   korvel_apply_defaults(bench_${name})
 endfunction()
 
