@@ -9,13 +9,6 @@
 # library for its helpers, and a unit holding that main would clash with the
 # benchmark's own.
 set(KORVEL_UNITY_EXCLUDED
-  src/features/download_list/domain/download_row_presenter.cpp
-  src/features/download_list/domain/execution_row.cpp
-  src/features/download_list/domain/grid_card_values.cpp
-  src/features/download_list/domain/group_grid_menus.cpp
-  src/features/download_list/domain/grouped_card_values.cpp
-  src/features/download_list/presentation/download_deletion_service.cpp
-  src/features/download_list/presentation/download_opener.cpp
   src/features/downloads/data/gallerydl/gallery_dl_output_parser.cpp
   src/features/downloads/data/media_output/checkpoint_journal_files.cpp
   src/features/downloads/data/media_output/checkpoint_revision_rules.cpp
