@@ -24,8 +24,6 @@ set(KORVEL_UNITY_EXCLUDED
   src/features/downloads/domain/media_output/media_output_plan.cpp
   src/features/downloads/domain/runtime/sorting_rule_service.cpp
   src/features/downloads/domain/services/output_metadata_policy.cpp
-  src/features/home/data/download_history_sql.cpp
-  src/features/url_intake/presentation/home_download_start.cpp
   tests/app/tst_startup_resilience.cpp
   tests/bridge/tst_bridge_wire.cpp
   tests/core/auth/tst_netscape_cookies.cpp
