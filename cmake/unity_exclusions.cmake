@@ -9,28 +9,6 @@
 # library for its helpers, and a unit holding that main would clash with the
 # benchmark's own.
 set(KORVEL_UNITY_EXCLUDED
-  src/bridge/engine_lib_api_impl.cpp
-  src/core/auth/sign_in_pages.cpp
-  src/core/binaries/binary_manager_install.cpp
-  src/core/binaries/binary_manager_update.cpp
-  src/core/binaries/ytdlp_update_coordinator.cpp
-  src/core/database/download_writes.cpp
-  src/core/database/following_queries.cpp
-  src/core/database/schema_manager.cpp
-  src/core/database/schema_upgrade.cpp
-  src/core/database/user_playlist_queries.cpp
-  src/core/database/vault_queries.cpp
-  src/core/network/json_fields.cpp
-  src/core/services/app_update/auto_update_notifier.cpp
-  src/core/services/session/session_record.cpp
-  src/core/utils/files/stale_temp_sweeper.cpp
-  src/features/download_list/domain/download_row_presenter.cpp
-  src/features/download_list/domain/execution_row.cpp
-  src/features/download_list/domain/grid_card_values.cpp
-  src/features/download_list/domain/group_grid_menus.cpp
-  src/features/download_list/domain/grouped_card_values.cpp
-  src/features/download_list/presentation/download_deletion_service.cpp
-  src/features/download_list/presentation/download_opener.cpp
   src/features/downloads/data/gallerydl/gallery_dl_output_parser.cpp
   src/features/downloads/data/media_output/checkpoint_journal_files.cpp
   src/features/downloads/data/media_output/checkpoint_revision_rules.cpp
@@ -46,9 +24,6 @@ set(KORVEL_UNITY_EXCLUDED
   src/features/downloads/domain/media_output/media_output_plan.cpp
   src/features/downloads/domain/runtime/sorting_rule_service.cpp
   src/features/downloads/domain/services/output_metadata_policy.cpp
-  src/features/home/data/download_history_sql.cpp
-  src/features/settings/domain/json_fields.cpp
-  src/features/url_intake/presentation/home_download_start.cpp
   tests/app/tst_startup_resilience.cpp
   tests/bridge/tst_bridge_wire.cpp
   tests/core/auth/tst_netscape_cookies.cpp

@@ -16,7 +16,7 @@ QStringList withPaths(const QString& domain, std::initializer_list<const char16_
     return patterns;
 }
 
-bool containsAny(const QString& url, const QStringList& patterns)
+bool urlContainsAny(const QString& url, const QStringList& patterns)
 {
     for (const QString& pattern : patterns) {
         if (url.contains(pattern))
@@ -105,17 +105,17 @@ QStringList SignInPages::sitePatterns(const QString& platform) const
 
 bool SignInPages::isLoginPage(const QString& platform, const QString& url) const
 {
-    return containsAny(url, loginPatterns(platform));
+    return urlContainsAny(url, loginPatterns(platform));
 }
 
 bool SignInPages::isSuccessPage(const QString& platform, const QString& url) const
 {
-    return containsAny(url, successPatterns(platform));
+    return urlContainsAny(url, successPatterns(platform));
 }
 
 bool SignInPages::isSitePage(const QString& platform, const QString& url) const
 {
-    return containsAny(url, sitePatterns(platform));
+    return urlContainsAny(url, sitePatterns(platform));
 }
 
 bool SignInPages::isYouTubePage(const QString& url) const

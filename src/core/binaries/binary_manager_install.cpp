@@ -4,6 +4,7 @@
 #include "core/utils/files/file_system_exception.h"
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_update_error_code.h"
+#include "core/binaries/elapsed_seconds.h"
 #include "core/binaries/managed_tools_manifest.h"
 #include "core/binaries/tool_bundle.h"
 #include "core/binaries/tool_digest_check.h"
@@ -38,11 +39,6 @@ QString closedDuringCheck() { return QStringLiteral("The tool manager was closed
 
 // A check whose manager went away has no verdict: it must not read as passed.
 [[noreturn]] void throwClosedDuringCheck() { throw ToolStateError(closedDuringCheck()); }
-
-qint64 secondsBetween(Instant earlier, Instant later)
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(later - earlier).count();
-}
 } // namespace
 
 MutationGate& BinaryManager::gate(BinaryType type)

@@ -1,5 +1,6 @@
 #include "core/binaries/managed_tools_manifest.h"
 
+#include "core/binaries/elapsed_seconds.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/binaries/tool_archive.h"
@@ -73,11 +74,6 @@ bool isNonEmptyString(const Json& object, const char* key)
 }
 
 QString textOf(const Json& object, const char* key) { return QString::fromStdString(object[key].get<std::string>()); }
-
-qint64 secondsBetween(Instant earlier, Instant later)
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(later - earlier).count();
-}
 
 bool isRetriedStatus(int status) { return status == 408 || status == 429 || status >= 500; }
 

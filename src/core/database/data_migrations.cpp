@@ -1,12 +1,9 @@
 #include "core/database/app_schema.h"
 #include "core/database/schema_manager.h"
+#include "core/database/sql_names.h"
 #include "core/database/sqlite_connection.h"
 
 namespace korvel {
-
-namespace {
-const QString kNowSql = QStringLiteral("CAST(strftime('%s', 'now') AS INTEGER)");
-}
 
 void SchemaManager::backfillV27SourceIdentity()
 {

@@ -2,11 +2,11 @@
 #include "core/database/database_session.h"
 #include "core/database/history_expressions.h"
 #include "core/database/sql_lists.h"
+#include "core/database/sql_names.h"
 
 namespace korvel {
 
 namespace {
-const QString kDownloads = QStringLiteral("downloads");
 const QString kVisibleWhere = QStringLiteral("WHERE is_vaulted = 0 AND history_visible = 1");
 } // namespace
 
@@ -21,17 +21,17 @@ qint64 DatabaseSession::insertDownload(const Companion& download)
 
 std::optional<TableRow> DatabaseSession::getDownloadById(qint64 id)
 {
-    return singleRow(kDownloads, QStringLiteral("id = ?1"), {id});
+    return singleRow(kDownloadsTable, QStringLiteral("id = ?1"), {id});
 }
 
 std::vector<TableRow> DatabaseSession::getAllDownloads()
 {
-    return rows(kDownloads, kVisibleWhere + QStringLiteral(" ORDER BY created_at DESC"));
+    return rows(kDownloadsTable, kVisibleWhere + QStringLiteral(" ORDER BY created_at DESC"));
 }
 
 std::vector<TableRow> DatabaseSession::getDownloadsByStatus(const QString& status)
 {
-    return rows(kDownloads, kVisibleWhere + QStringLiteral(" AND status = ?1"), {status});
+    return rows(kDownloadsTable, kVisibleWhere + QStringLiteral(" AND status = ?1"), {status});
 }
 
 std::vector<TableRow> DatabaseSession::getDownloadsByIdsAndStatuses(const QList<qint64>& ids, const QStringList& statuses)
@@ -46,7 +46,7 @@ std::vector<TableRow> DatabaseSession::getDownloadsByIdsAndStatuses(const QList<
         SqlArgs args = toArgs(chunk);
         const SqlArgs statusArgs = toArgs(uniqueStatuses);
         args.insert(args.end(), statusArgs.begin(), statusArgs.end());
-        auto found = rows(kDownloads, QStringLiteral("WHERE id IN (%1) AND status IN (%2)")
+        auto found = rows(kDownloadsTable, QStringLiteral("WHERE id IN (%1) AND status IN (%2)")
                                           .arg(placeholders(1, int(chunk.size())), placeholders(int(chunk.size()) + 1, int(uniqueStatuses.size()))),
                           args);
         std::move(found.begin(), found.end(), std::back_inserter(out));
@@ -56,7 +56,7 @@ std::vector<TableRow> DatabaseSession::getDownloadsByIdsAndStatuses(const QList<
 
 std::optional<TableRow> DatabaseSession::getDownloadBySourceReference(const QString& reference)
 {
-    auto found = rows(kDownloads, QStringLiteral("WHERE (url = ?1 OR source_url = ?1) AND status NOT IN ('failed', 'cancelled') ORDER BY created_at DESC LIMIT 1"),
+    auto found = rows(kDownloadsTable, QStringLiteral("WHERE (url = ?1 OR source_url = ?1) AND status NOT IN ('failed', 'cancelled') ORDER BY created_at DESC LIMIT 1"),
                       {reference});
     return found.empty() ? std::nullopt : std::optional(found.front());
 }
@@ -88,7 +88,7 @@ void DatabaseSession::hideDownloadFromHistory(qint64 id, bool removeHistoryProje
     transaction([&] {
         if (removeHistoryProjection)
             deleteItemProjectedExecutionsForDownloadIds({id});
-        Companion hidden(AppSchema::table(kDownloads));
+        Companion hidden(AppSchema::table(kDownloadsTable));
         hidden.set(QStringLiteral("history_visible"), false);
         update(hidden, QStringLiteral("id = ?1"), {id});
     });
@@ -102,7 +102,7 @@ qint64 hideClearable(DatabaseSession& session, const QString& condition, const S
         for (const auto& row : session.connection().select(QStringLiteral("SELECT id FROM downloads WHERE ") + condition, args))
             ids << row.at(0).toInt();
         session.deleteItemProjectedExecutionsForDownloadIds(ids);
-        Companion hidden(AppSchema::table(kDownloads));
+        Companion hidden(AppSchema::table(kDownloadsTable));
         hidden.set(QStringLiteral("history_visible"), false);
         return session.update(hidden, condition, args);
     });

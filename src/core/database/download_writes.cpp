@@ -1,11 +1,11 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
+#include "core/database/sql_names.h"
 
 namespace korvel {
 
 namespace {
-const QString kDownloads = QStringLiteral("downloads");
 const QStringList kCancelSources = {QStringLiteral("pending"), QStringLiteral("queued"), QStringLiteral("downloading"),
                                     QStringLiteral("postProcessing"), QStringLiteral("merging"), QStringLiteral("remuxing"),
                                     QStringLiteral("converting"), QStringLiteral("paused"), QStringLiteral("waitingForNetwork"),
@@ -18,7 +18,7 @@ const QStringList kProgressStatuses = {QStringLiteral("pending"), QStringLiteral
                                        QStringLiteral("converting"), QStringLiteral("waitingForNetwork")};
 
 // "'a', 'b'" for a fixed list of our own status names.
-QString quotedList(const QStringList& values)
+QString quotedStatuses(const QStringList& values)
 {
     QStringList out;
     for (const auto& v : values)
@@ -26,7 +26,7 @@ QString quotedList(const QStringList& values)
     return out.join(QStringLiteral(", "));
 }
 
-Companion downloadValues() { return Companion(AppSchema::table(kDownloads)); }
+Companion downloadValues() { return Companion(AppSchema::table(kDownloadsTable)); }
 
 // Brings the physical asset of a completed download up to date with the row.
 void refreshCompletedAsset(DatabaseSession& session, qint64 id, const QDateTime& now)
@@ -51,7 +51,7 @@ void DatabaseSession::updateDownloadStatus(qint64 id, const QString& status, con
     Companion values = downloadValues();
     values.set(QStringLiteral("status"), status).set(QStringLiteral("updated_at"), at).set(QStringLiteral("error_message"), SqlValue(errorMessage));
     const QString guard = status == QStringLiteral("cancelled")
-        ? QStringLiteral("id = ?1 AND status IN (%1)").arg(quotedList(kCancelSources))
+        ? QStringLiteral("id = ?1 AND status IN (%1)").arg(quotedStatuses(kCancelSources))
         : QStringLiteral("id = ?1 AND status <> 'cancelled'");
     if (update(values, guard, {id}) == 1 && status == QStringLiteral("completed"))
         refreshCompletedAsset(*this, id, at);
@@ -86,7 +86,7 @@ bool DatabaseSession::completeDownloadIfActive(qint64 id, qint64 downloadedBytes
             values.set(QStringLiteral("total_bytes"), totalBytes);
         if (filename)
             values.set(QStringLiteral("filename"), *filename);
-        if (update(values, QStringLiteral("id = ?1 AND status IN (%1)").arg(quotedList(kCompletionSources)), {id}) != 1)
+        if (update(values, QStringLiteral("id = ?1 AND status IN (%1)").arg(quotedStatuses(kCompletionSources)), {id}) != 1)
             return false;
         refreshCompletedAsset(*this, id, at);
         return true;
@@ -97,19 +97,19 @@ void DatabaseSession::updateDownloadProgress(qint64 id, qint64 downloadedBytes, 
 {
     Companion values = downloadValues();
     values.set(QStringLiteral("downloaded_bytes"), downloadedBytes).set(QStringLiteral("speed"), speed).set(QStringLiteral("updated_at"), now());
-    update(values, QStringLiteral("id = ?1 AND status IN (%1)").arg(quotedList(kProgressStatuses)), {id});
+    update(values, QStringLiteral("id = ?1 AND status IN (%1)").arg(quotedStatuses(kProgressStatuses)), {id});
 }
 
 void DatabaseSession::checkpointDownloadProgress(qint64 id, qint64 downloadedBytes, qint64 speed)
 {
     static const QString sql = QStringLiteral("UPDATE downloads SET downloaded_bytes = ?1, speed = ?2, updated_at = ?3 WHERE id = ?4 AND status IN (")
-        + quotedList(kProgressStatuses) + QLatin1Char(')');
+        + quotedStatuses(kProgressStatuses) + QLatin1Char(')');
     m_db.execute(sql, {downloadedBytes, speed, now(), id});
 }
 
 void DatabaseSession::incrementRetryCount(qint64 id)
 {
-    m_db.write(TableChange::update, kDownloads, QStringLiteral("UPDATE downloads SET retry_count = retry_count + 1, updated_at = ?1 WHERE id = ?2"),
+    m_db.write(TableChange::update, kDownloadsTable, QStringLiteral("UPDATE downloads SET retry_count = retry_count + 1, updated_at = ?1 WHERE id = ?2"),
                {now(), id});
 }
 

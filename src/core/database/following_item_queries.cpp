@@ -1,19 +1,18 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
+#include "core/database/sql_names.h"
 
 namespace korvel {
 
 namespace {
-const QString kChannels = QStringLiteral("subscribed_channels");
-const QString kItems = QStringLiteral("subscription_discovered_items");
 
-Companion itemValues() { return Companion(AppSchema::table(kItems)); }
+Companion itemValues() { return Companion(AppSchema::table(kDiscoveredItemsTable)); }
 
 std::vector<SubscriptionItemWithSource> itemsWithSources(SqliteConnection& db, const QString& tail, const SqlArgs& args, bool withDownload)
 {
-    const TableDef& items = AppSchema::table(kItems);
-    const TableDef& channels = AppSchema::table(kChannels);
+    const TableDef& items = AppSchema::table(kDiscoveredItemsTable);
+    const TableDef& channels = AppSchema::table(kSubscribedChannelsTable);
     const TableDef& downloads = AppSchema::table(QStringLiteral("downloads"));
     QString sql = QStringLiteral("SELECT %1, %2").arg(prefixedColumns(items, QStringLiteral("i")), prefixedColumns(channels, QStringLiteral("c")));
     if (withDownload)
@@ -37,7 +36,7 @@ void DatabaseSession::markSubscriptionItemsSeen(std::optional<qint64> subscripti
     const QDateTime at = now();
     Companion item = itemValues();
     item.set(QStringLiteral("read_state"), QStringLiteral("seen")).set(QStringLiteral("seen_at"), at).set(QStringLiteral("updated_at"), at);
-    Companion channel(AppSchema::table(kChannels));
+    Companion channel(AppSchema::table(kSubscribedChannelsTable));
     channel.set(QStringLiteral("has_new_videos"), false);
     if (subscriptionId) {
         update(item, QStringLiteral("read_state = 'unread' AND subscription_id = ?1"), {*subscriptionId});
@@ -69,7 +68,7 @@ void DatabaseSession::markSubscriptionItemsSeenByIds(const QList<qint64>& itemId
                                             {source})
                                     .toInt()
                 > 0;
-            Companion channel(AppSchema::table(kChannels));
+            Companion channel(AppSchema::table(kSubscribedChannelsTable));
             channel.set(QStringLiteral("has_new_videos"), unread);
             update(channel, QStringLiteral("id = ?1"), {source});
         }

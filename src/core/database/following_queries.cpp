@@ -1,15 +1,12 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
+#include "core/database/sql_names.h"
 
 namespace korvel {
 
 namespace {
-const QString kChannels = QStringLiteral("subscribed_channels");
-const QString kItems = QStringLiteral("subscription_discovered_items");
-
-Companion channelValues() { return Companion(AppSchema::table(kChannels)); }
-Companion itemValues() { return Companion(AppSchema::table(kItems)); }
+Companion channelValues() { return Companion(AppSchema::table(kSubscribedChannelsTable)); }
 } // namespace
 
 qint64 DatabaseSession::subscribeToChannel(const Companion& channel)
@@ -19,12 +16,12 @@ qint64 DatabaseSession::subscribeToChannel(const Companion& channel)
 
 qint64 DatabaseSession::unsubscribeFromChannel(const QString& channelId)
 {
-    return remove(kChannels, QStringLiteral("channel_id = ?1"), {channelId});
+    return remove(kSubscribedChannelsTable, QStringLiteral("channel_id = ?1"), {channelId});
 }
 
 std::optional<TableRow> DatabaseSession::getSubscribedChannelByChannelId(const QString& channelId)
 {
-    return singleRow(kChannels, QStringLiteral("channel_id = ?1"), {channelId});
+    return singleRow(kSubscribedChannelsTable, QStringLiteral("channel_id = ?1"), {channelId});
 }
 
 bool DatabaseSession::isChannelSubscribed(const QString& channelId)
@@ -34,7 +31,7 @@ bool DatabaseSession::isChannelSubscribed(const QString& channelId)
 
 std::vector<TableRow> DatabaseSession::getAllSubscribedChannels()
 {
-    return rows(kChannels, QStringLiteral("ORDER BY subscribed_at DESC"));
+    return rows(kSubscribedChannelsTable, QStringLiteral("ORDER BY subscribed_at DESC"));
 }
 
 void DatabaseSession::updateChannelProfileLocation(const std::optional<QString>& channelHandle, const QString& channelId,
@@ -72,7 +69,7 @@ void DatabaseSession::setSubscriptionPaused(const QString& channelId, bool pause
 
 std::vector<TableRow> DatabaseSession::getDueSubscribedChannels(const QDateTime& at)
 {
-    return rows(kChannels, QStringLiteral("WHERE is_paused = 0 AND (next_check_at IS NULL OR next_check_at <= ?1) ORDER BY next_check_at ASC"), {at});
+    return rows(kSubscribedChannelsTable, QStringLiteral("WHERE is_paused = 0 AND (next_check_at IS NULL OR next_check_at <= ?1) ORDER BY next_check_at ASC"), {at});
 }
 
 void DatabaseSession::recordSubscriptionCheckFailure(const QDateTime& checkedAt, const QString& channelId, const QString& errorCode,
@@ -94,7 +91,7 @@ void DatabaseSession::recordSubscriptionCheckFailure(const QDateTime& checkedAt,
 
 void DatabaseSession::rescheduleActiveSubscriptions(std::optional<qint64> intervalSeconds, const QDateTime& at)
 {
-    const auto active = rows(kChannels, QStringLiteral("WHERE is_paused = 0"));
+    const auto active = rows(kSubscribedChannelsTable, QStringLiteral("WHERE is_paused = 0"));
     transaction([&] {
         for (const auto& source : active) {
             SqlValue next;
@@ -125,8 +122,8 @@ std::vector<TableRow> DatabaseSession::reconcileSubscriptionDiscovery(const std:
         const qint64 sourceId = source->integer(QStringLiteral("id"));
         bool insertedUnread = false;
         for (const auto& candidate : candidates) {
-            const auto existing = singleRow(kItems, QStringLiteral("subscription_id = ?1 AND remote_media_id = ?2"), {sourceId, candidate.remoteMediaId});
-            Companion item = itemValues();
+            const auto existing = singleRow(kDiscoveredItemsTable, QStringLiteral("subscription_id = ?1 AND remote_media_id = ?2"), {sourceId, candidate.remoteMediaId});
+            Companion item(AppSchema::table(kDiscoveredItemsTable));
             item.set(QStringLiteral("source_url"), candidate.sourceUrl).set(QStringLiteral("title"), candidate.title).set(QStringLiteral("updated_at"), checkedAt);
             if (candidate.thumbnailUrl || !existing)
                 item.set(QStringLiteral("thumbnail_url"), SqlValue(candidate.thumbnailUrl));
@@ -145,7 +142,7 @@ std::vector<TableRow> DatabaseSession::reconcileSubscriptionDiscovery(const std:
             const qint64 id = insert(item);
             if (candidate.isNew) {
                 insertedUnread = true;
-                inserted.push_back(*singleRow(kItems, QStringLiteral("id = ?1"), {id}));
+                inserted.push_back(*singleRow(kDiscoveredItemsTable, QStringLiteral("id = ?1"), {id}));
             }
         }
         Companion channel = channelValues();
@@ -159,7 +156,7 @@ std::vector<TableRow> DatabaseSession::reconcileSubscriptionDiscovery(const std:
             .set(QStringLiteral("consecutive_failure_count"), 0)
             .set(QStringLiteral("last_check_error_code"), SqlValue(warningCode));
         update(channel, QStringLiteral("id = ?1"), {sourceId});
-        m_db.write(TableChange::remove, kItems,
+        m_db.write(TableChange::remove, kDiscoveredItemsTable,
                    QStringLiteral("DELETE FROM subscription_discovered_items WHERE subscription_id = ?1 AND download_id IS NULL AND id NOT IN "
                                   "(SELECT id FROM subscription_discovered_items WHERE subscription_id = ?1 AND download_id IS NULL "
                                   "ORDER BY discovered_at DESC, id DESC LIMIT 500)"),

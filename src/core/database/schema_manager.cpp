@@ -3,6 +3,7 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_errors.h"
 #include "core/database/history_expressions.h"
+#include "core/database/sql_names.h"
 #include "core/database/sqlite_connection.h"
 #include "core/logging/app_logger.h"
 
@@ -11,7 +12,6 @@
 namespace korvel {
 
 namespace {
-const QString kNowSql = QStringLiteral("CAST(strftime('%s', 'now') AS INTEGER)");
 
 const QStringList kTriggerNames = {
     QStringLiteral("trg_history_downloads_insert"), QStringLiteral("trg_history_downloads_delete"),

@@ -1,6 +1,7 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_errors.h"
 #include "core/database/schema_manager.h"
+#include "core/database/sql_names.h"
 #include "core/database/sqlite_connection.h"
 #include "core/logging/app_logger.h"
 
@@ -9,7 +10,6 @@
 namespace korvel {
 
 namespace {
-const QString kDownloads = QStringLiteral("downloads");
 
 // Several add-column actions on one table, each labelled "<version>.<field>".
 struct ColumnBatch {
@@ -76,7 +76,7 @@ void SchemaManager::upgrade(int from, int to)
         step([&] {
             create("v28.mediaItems", "media_items");
             create("v28.physicalAssets", "physical_assets");
-            if (!hasColumn(kDownloads, QStringLiteral("media_item_id")))
+            if (!hasColumn(kDownloadsTable, QStringLiteral("media_item_id")))
                 run(QStringLiteral("ALTER TABLE downloads ADD COLUMN media_item_id TEXT NULL"));
             add("v28.historyVisible", "downloads", "history_visible");
         });
@@ -213,7 +213,7 @@ void SchemaManager::upgrade(int from, int to)
         step([&] { add("v38.playlistExecutionItemDownloadIds", "playlist_execution_items", "download_ids_json"); });
     if (due(39)) {
         step([&] {
-            if (tableExists(kDownloads))
+            if (tableExists(kDownloadsTable))
                 add("v39.localThumbnailPath", "downloads", "local_thumbnail_path");
         });
     }

@@ -7,7 +7,7 @@ namespace korvel {
 
 namespace {
 const QString kPlaylists = QStringLiteral("user_playlists");
-const QString kItems = QStringLiteral("user_playlist_items");
+const QString kPlaylistItems = QStringLiteral("user_playlist_items");
 
 void touch(DatabaseSession& s, const QString& playlistId)
 {
@@ -31,7 +31,7 @@ QStringList memberOrder(DatabaseSession& s, const QString& playlistId)
 void writePositions(DatabaseSession& s, const QString& playlistId, const QStringList& mediaItemIds)
 {
     for (int i = 0; i < mediaItemIds.size(); ++i) {
-        Companion member(AppSchema::table(kItems));
+        Companion member(AppSchema::table(kPlaylistItems));
         member.set(QStringLiteral("position"), i);
         s.update(member, QStringLiteral("playlist_id = ?1 AND media_item_id = ?2"), {playlistId, mediaItemIds[i]});
     }
@@ -39,7 +39,7 @@ void writePositions(DatabaseSession& s, const QString& playlistId, const QString
 
 void insertMember(DatabaseSession& s, const QString& playlistId, const QString& mediaItemId, const SqlValue& downloadId, qint64 position)
 {
-    Companion member(AppSchema::table(kItems));
+    Companion member(AppSchema::table(kPlaylistItems));
     member.set(QStringLiteral("playlist_id"), playlistId)
         .set(QStringLiteral("media_item_id"), mediaItemId)
         .set(QStringLiteral("download_id"), downloadId)
@@ -97,7 +97,7 @@ qint64 reorderMembers(DatabaseSession& s, qint64 expectedRevision, const QString
 qint64 removeMembers(DatabaseSession& s, const QString& playlistId, const QString& column, const SqlValue& key)
 {
     return s.transaction([&] {
-        const qint64 removed = s.remove(kItems, QStringLiteral("playlist_id = ?1 AND %1 = ?2").arg(column), {playlistId, key});
+        const qint64 removed = s.remove(kPlaylistItems, QStringLiteral("playlist_id = ?1 AND %1 = ?2").arg(column), {playlistId, key});
         if (removed > 0) {
             writePositions(s, playlistId, memberOrder(s, playlistId));
             touch(s, playlistId);

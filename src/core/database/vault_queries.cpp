@@ -6,18 +6,18 @@
 namespace korvel {
 
 namespace {
-const QString kItems = QStringLiteral("vault_items");
+const QString kVaultItems = QStringLiteral("vault_items");
 const QString kOperations = QStringLiteral("vault_operations");
 const QString kReservations = QStringLiteral("vault_capacity_reservations");
 } // namespace
 
 void DatabaseSession::insertVaultItem(const Companion& item) { insert(item); }
 
-std::optional<TableRow> DatabaseSession::getVaultItemById(const QString& id) { return singleRow(kItems, QStringLiteral("id = ?1"), {id}); }
+std::optional<TableRow> DatabaseSession::getVaultItemById(const QString& id) { return singleRow(kVaultItems, QStringLiteral("id = ?1"), {id}); }
 
 void DatabaseSession::updateVaultItemStatus(const QString& id, const QString& status)
 {
-    Companion item(AppSchema::table(kItems));
+    Companion item(AppSchema::table(kVaultItems));
     item.set(QStringLiteral("status"), status);
     update(item, QStringLiteral("id = ?1"), {id});
 }

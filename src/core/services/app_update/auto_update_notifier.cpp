@@ -28,7 +28,7 @@
 namespace korvel {
 namespace {
 
-using Kind = UpdateDownloadError::Kind;
+using DownloadErrorKind = UpdateDownloadError::Kind;
 constexpr int kMaxPasses = 12;
 constexpr qint64 kChunkBytes = 256 * 1024;
 
@@ -77,7 +77,7 @@ void writeAll(int fd, const QByteArray& bytes, const QString& path)
             if (errno == EINTR)
                 continue;
             const int error = errno;
-            throw UpdateDownloadError(Kind::fileSystem,
+            throw UpdateDownloadError(DownloadErrorKind::fileSystem,
                                       QStringLiteral("Update file could not be written (") + path + QStringLiteral("): ")
                                           + QString::fromLocal8Bit(std::strerror(error)),
                                       0, std::nullopt, error);
@@ -400,7 +400,7 @@ void AutoUpdateNotifier::failAttempt(std::exception_ptr error, const QString& so
         m_lastFailureRetryable = e.retryable();
         m_retryAfter = e.retryAfterMs ? std::optional<Microseconds>(std::chrono::milliseconds(*e.retryAfterMs))
                                       : std::nullopt;
-        if (e.kind == Kind::retryableStatus)
+        if (e.kind == DownloadErrorKind::retryableStatus)
             status = e.httpStatus;
     } catch (...) {
         m_lastFailureRetryable = false;
@@ -478,7 +478,7 @@ QCoro::Task<> AutoUpdateNotifier::downloadAttempt(ActiveDownload offer, QString 
             bool done = false;
             while (!done) {
                 if (attempt.pass >= kMaxPasses)
-                    throw UpdateDownloadError(Kind::state, QStringLiteral("Update download made no progress"));
+                    throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("Update download made no progress"));
                 auto passing = runPass(attempt);
                 const PassResult result = co_await std::move(passing);
                 if (!self)
@@ -575,13 +575,13 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
         if (!self)
             co_return PassResult::ended;
         if (!news)
-            throw UpdateDownloadError(Kind::timeout, QStringLiteral("Update server did not respond within 30 seconds."));
+            throw UpdateDownloadError(DownloadErrorKind::timeout, QStringLiteral("Update server did not respond within 30 seconds."));
     }
     const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusValue.isValid()) {
         if (reply->error() == QNetworkReply::OperationCanceledError)
-            throw UpdateDownloadError(Kind::http, QStringLiteral("Update download was aborted"));
-        throw UpdateDownloadError(Kind::socket, reply->errorString());
+            throw UpdateDownloadError(DownloadErrorKind::http, QStringLiteral("Update download was aborted"));
+        throw UpdateDownloadError(DownloadErrorKind::socket, reply->errorString());
     }
     const int status = statusValue.toInt();
     if (status == 416 && attempt.offset >= 1 && firstPass) {
@@ -597,7 +597,7 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
     if (status != 200 && status != 206) {
         if (isRetryableStatus(status)) {
             const auto hint = parseRetryAfter(reply->rawHeader("retry-after"), m_options.clock->now());
-            throw UpdateDownloadError(Kind::retryableStatus, QStringLiteral("Download failed: HTTP ") + QString::number(status),
+            throw UpdateDownloadError(DownloadErrorKind::retryableStatus, QStringLiteral("Download failed: HTTP ") + QString::number(status),
                                       status,
                                       hint ? std::optional<qint64>(hint->count() / 1000) : std::nullopt);
         }
@@ -614,7 +614,7 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
                            && (!lengthHeader.isValid() || contentLength == range->end - range->start + 1);
         if (!valid) {
             if (!firstPass)
-                throw UpdateDownloadError(Kind::format, QStringLiteral("Update server returned an invalid partial response."));
+                throw UpdateDownloadError(DownloadErrorKind::format, QStringLiteral("Update server returned an invalid partial response."));
             appLogger().warning(QStringLiteral("Invalid Content-Range from update server; restarting from byte 0"));
             attempt.offset = 0;
             UpdateState restarted = m_state;
@@ -635,7 +635,7 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
         }
         if (contentLength > kMaxArtifactBytes) {
             m_options.files->remove(attempt.path);
-            throw UpdateDownloadError(Kind::format, QStringLiteral("Update source exceeded the allowed artifact size."));
+            throw UpdateDownloadError(DownloadErrorKind::format, QStringLiteral("Update source exceeded the allowed artifact size."));
         }
     }
     const QString encoding = QString::fromLatin1(reply->rawHeader("content-encoding")).trimmed().toLower();
@@ -655,7 +655,7 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
                 const QByteArray chunk = reply->read(kChunkBytes);
                 if (received + chunk.size() > kMaxArtifactBytes) {
                     received += chunk.size();
-                    throw UpdateDownloadError(Kind::format,
+                    throw UpdateDownloadError(DownloadErrorKind::format,
                                               QStringLiteral("Update source exceeded the allowed artifact size."));
                 }
                 writeAll(fd, chunk, attempt.path);
@@ -675,19 +675,19 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
                 co_return PassResult::ended;
             if (!news) {
                 reply->abort();
-                throw UpdateDownloadError(Kind::timeout, QStringLiteral("Update download stalled for 45 seconds."));
+                throw UpdateDownloadError(DownloadErrorKind::timeout, QStringLiteral("Update download stalled for 45 seconds."));
             }
         }
         if (reply->error() != QNetworkReply::NoError) {
             if (reply->error() == QNetworkReply::OperationCanceledError)
-                throw UpdateDownloadError(Kind::http, QStringLiteral("Update download was aborted"));
+                throw UpdateDownloadError(DownloadErrorKind::http, QStringLiteral("Update download was aborted"));
             if (lengthKnown && received < total)
-                throw UpdateDownloadError(Kind::incomplete, QStringLiteral("Update response ended before the declared file size"));
-            throw UpdateDownloadError(Kind::socket, reply->errorString());
+                throw UpdateDownloadError(DownloadErrorKind::incomplete, QStringLiteral("Update response ended before the declared file size"));
+            throw UpdateDownloadError(DownloadErrorKind::socket, reply->errorString());
         }
     } catch (const UpdateDownloadError& e) {
         passFailure = std::current_exception();
-        stall = e.kind == Kind::timeout && received > passStart && attempt.stalls < kMaxStallResumes
+        stall = e.kind == DownloadErrorKind::timeout && received > passStart && attempt.stalls < kMaxStallResumes
                 && m_activeDownload.has_value();
     }
     if (passFailure) {
@@ -709,9 +709,9 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
         co_return PassResult::stalled;
     }
     if (lengthKnown && received > total)
-        throw UpdateDownloadError(Kind::format, QStringLiteral("Update response exceeded the declared file size."));
+        throw UpdateDownloadError(DownloadErrorKind::format, QStringLiteral("Update response exceeded the declared file size."));
     if (lengthKnown && received < total)
-        throw UpdateDownloadError(Kind::incomplete, QStringLiteral("Update response ended before the declared file size"));
+        throw UpdateDownloadError(DownloadErrorKind::incomplete, QStringLiteral("Update response ended before the declared file size"));
     attempt.offset = received;
     attempt.total = total;
     // The final byte counts are published exactly.
@@ -805,7 +805,7 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
     try {
         static const QRegularExpression hex64(QStringLiteral("^[0-9a-f]{64}$"));
         if (!hex64.match(expected).hasMatch())
-            throw UpdateDownloadError(Kind::state, QStringLiteral("update_artifact_hash_not_configured"));
+            throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_hash_not_configured"));
         std::optional<UpdateFileStore::Digest> digest;
         std::exception_ptr hashError;
         bool fileUnavailable = false;
@@ -814,20 +814,20 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
             digest = co_await std::move(hashing);
         } catch (const UpdateDownloadError& e) {
             hashError = std::current_exception();
-            fileUnavailable = e.kind == Kind::fileSystem;
+            fileUnavailable = e.kind == DownloadErrorKind::fileSystem;
         }
         if (hashError && !fileUnavailable)
             std::rethrow_exception(hashError);
         if (hashError)
-            throw UpdateDownloadError(Kind::state, QStringLiteral("update_artifact_unavailable"));
+            throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_unavailable"));
         if (!self)
             co_return;
         if (!digest)
-            throw UpdateDownloadError(Kind::state, QStringLiteral("update_artifact_unavailable"));
+            throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_unavailable"));
         if (digest->sha256 != expected)
-            throw UpdateDownloadError(Kind::state, QStringLiteral("update_artifact_changed_after_verification"));
+            throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_changed_after_verification"));
         if (!handoff)
-            throw UpdateDownloadError(Kind::state, QStringLiteral("update_installer_launch_failed"));
+            throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_installer_launch_failed"));
         int osError = 0;
         std::exception_ptr launchError;
         try {
@@ -858,7 +858,7 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
         co_await std::move(exiting);
         if (!self)
             co_return;
-        throw UpdateDownloadError(Kind::state, QStringLiteral("Update handoff returned without terminating the app"));
+        throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("Update handoff returned without terminating the app"));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -870,9 +870,9 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
     try {
         std::rethrow_exception(failure);
     } catch (const UpdateDownloadError& e) {
-        if (e.kind == Kind::state)
+        if (e.kind == DownloadErrorKind::state)
             code = e.message.isEmpty() ? QStringLiteral("state_error") : e.message;
-        else if (e.kind == Kind::fileSystem)
+        else if (e.kind == DownloadErrorKind::fileSystem)
             code = QStringLiteral("update_artifact_unavailable");
     } catch (...) {
     }

@@ -2,6 +2,7 @@
 
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
+#include "core/utils/json.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,6 @@
 namespace korvel {
 namespace {
 
-using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 constexpr auto kHeartbeat = 300s;

@@ -1,12 +1,12 @@
 #include "core/services/session/session_record.h"
 
+#include "core/utils/json.h"
+
 #include <array>
 #include <stdexcept>
 
 namespace korvel {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 struct ActivityWire {
     SessionActivity activity;

@@ -37,20 +37,20 @@ QFileInfoList entriesOf(const QDir& dir) {
                              QDir::Name);
 }
 
-bool isPlainFile(const QFileInfo& info) {
+bool isFileNotLink(const QFileInfo& info) {
     return info.isFile() && !info.isSymLink();
 }
 
 bool holdsOnly(const QDir& dir, const QString& expected) {
     const QFileInfoList entries = entriesOf(dir);
     return entries.isEmpty() ||
-           (entries.size() == 1 && isPlainFile(entries[0]) && entries[0].fileName() == expected);
+           (entries.size() == 1 && isFileNotLink(entries[0]) && entries[0].fileName() == expected);
 }
 
 bool holdsOnlyFiles(const QDir& dir, const std::function<bool(const QFileInfo&)>& accepted) {
     const QFileInfoList entries = entriesOf(dir);
     return std::all_of(entries.begin(), entries.end(),
-                       [&](const QFileInfo& entry) { return isPlainFile(entry) && accepted(entry); });
+                       [&](const QFileInfo& entry) { return isFileNotLink(entry) && accepted(entry); });
 }
 
 QDateTime newestChange(const QFileInfo& folder) {

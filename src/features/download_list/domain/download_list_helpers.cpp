@@ -29,12 +29,12 @@ DownloadListPalette DownloadListPalette::of(Brand brand, bool dark) {
 
 namespace DownloadListHelpers {
 
-namespace {
-
-QColor at(QColor color, double opacity) {
+QColor withOpacity(QColor color, double opacity) {
     color.setAlphaF(float(opacity));
     return color;
 }
+
+namespace {
 
 std::optional<QString> trimmedNonEmpty(const std::optional<QString>& text) {
     if (!text)
@@ -70,16 +70,16 @@ QColor statusColor(const DownloadListPalette& p, DownloadStatus status) {
 
 QColor statusContainerColor(const DownloadListPalette& p, DownloadStatus status) {
     if (DownloadStatusFamily::isPostProcessing(status))
-        return at(argb(0xFF8B5CF6), p.dark ? 0.15 : 0.08);
+        return withOpacity(argb(0xFF8B5CF6), p.dark ? 0.15 : 0.08);
     switch (status) {
     case DownloadStatus::pending:
-    case DownloadStatus::queued: return p.dark ? at(p.darkMetaText, 0.12) : at(argb(0xFF64748B), 0.12);
+    case DownloadStatus::queued: return p.dark ? withOpacity(p.darkMetaText, 0.12) : withOpacity(argb(0xFF64748B), 0.12);
     case DownloadStatus::downloading: return p.tone.statusActiveContainer;
-    case DownloadStatus::paused: return at(p.tone.statusPaused, p.dark ? 0.12 : 0.08);
-    case DownloadStatus::completed: return at(p.tone.success, p.dark ? 0.12 : 0.08);
-    case DownloadStatus::failed: return at(p.tone.statusFailed, p.dark ? 0.15 : 0.08);
-    case DownloadStatus::cancelled: return at(p.tone.statusCancelled, p.dark ? 0.12 : 0.08);
-    case DownloadStatus::waitingForNetwork: return at(argb(0xFFB45309), p.dark ? 0.12 : 0.08);
+    case DownloadStatus::paused: return withOpacity(p.tone.statusPaused, p.dark ? 0.12 : 0.08);
+    case DownloadStatus::completed: return withOpacity(p.tone.success, p.dark ? 0.12 : 0.08);
+    case DownloadStatus::failed: return withOpacity(p.tone.statusFailed, p.dark ? 0.15 : 0.08);
+    case DownloadStatus::cancelled: return withOpacity(p.tone.statusCancelled, p.dark ? 0.12 : 0.08);
+    case DownloadStatus::waitingForNetwork: return withOpacity(argb(0xFFB45309), p.dark ? 0.12 : 0.08);
     default: return p.tone.statusActiveContainer;
     }
 }

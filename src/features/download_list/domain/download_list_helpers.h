@@ -29,6 +29,9 @@ struct DownloadListPalette {
 // arguments, the theme brightness and the brand.
 namespace DownloadListHelpers {
 
+// The colour with its alpha replaced.
+QColor withOpacity(QColor color, double opacity);
+
 QColor statusColor(const DownloadListPalette& palette, DownloadStatus status);
 QColor statusContainerColor(const DownloadListPalette& palette, DownloadStatus status);
 // A Material Icons glyph name.

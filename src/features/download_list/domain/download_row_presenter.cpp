@@ -6,6 +6,7 @@
 #include "features/downloads/domain/runtime/disk_full_hint.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
 #include "features/downloads/domain/entities/status_families.h"
+#include "features/download_list/domain/download_list_text.h"
 
 #include <QRegularExpression>
 
@@ -13,18 +14,11 @@ namespace korvel {
 
 namespace {
 
-QString tr(const char* key) { return AppLocalizations::tr(QString::fromLatin1(key)); }
-
 QString namedLookup(const QString& key, const QMap<QString, QString>& arguments) {
     AppLocalizations::NamedArgs named;
     for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
         named.append({it.key(), it.value()});
     return AppLocalizations::tr(key, {}, named);
-}
-
-QColor at(QColor color, double opacity) {
-    color.setAlphaF(float(opacity));
-    return color;
 }
 
 bool isDiskFull(const DownloadEntity& d) {
@@ -55,31 +49,31 @@ Primary primaryFor(const DownloadEntity& d, const DownloadRecoveryPresentation& 
                    bool fileMissing, const DownloadListPalette& p) {
     const QColor accent = p.roles.accent;
     if (d.status == DownloadStatus::downloading && !d.isOneShotBrowserPost())
-        return {RowPrimaryAction::pause, tr("downloads.pause"), QStringLiteral("pause"), p.tone.statusActive};
+        return {RowPrimaryAction::pause, listText("downloads.pause"), QStringLiteral("pause"), p.tone.statusActive};
     if (hasSignIn) {
-        const QString platform = VideoPlatformX::properName(name(recovery.platform), tr("downloads.siteFallback"));
+        const QString platform = VideoPlatformX::properName(name(recovery.platform), listText("downloads.siteFallback"));
         return {RowPrimaryAction::signIn,
                 AppLocalizations::tr(QStringLiteral("home.loginTo"), {}, {{QStringLiteral("platform"), platform}}),
                 QStringLiteral("login"), accent};
     }
     if (recovery.browserContextRequired)
-        return {RowPrimaryAction::openBrowser, tr("home.openBrowser"), QStringLiteral("open_in_browser"), accent};
+        return {RowPrimaryAction::openBrowser, listText("home.openBrowser"), QStringLiteral("open_in_browser"), accent};
     if (d.canRetry()) {
-        const QString label = d.isPartialBrowserGalleryRetry() ? tr("downloads.retryFailed") : tr("common.retry");
+        const QString label = d.isPartialBrowserGalleryRetry() ? listText("downloads.retryFailed") : listText("common.retry");
         return {RowPrimaryAction::retry, label, QStringLiteral("refresh"), accent};
     }
     if (d.status == DownloadStatus::paused)
-        return {RowPrimaryAction::resume, tr("downloads.resume"), QStringLiteral("play_arrow"), p.tone.statusPaused};
+        return {RowPrimaryAction::resume, listText("downloads.resume"), QStringLiteral("play_arrow"), p.tone.statusPaused};
     if (d.status == DownloadStatus::pending || d.status == DownloadStatus::queued)
-        return {RowPrimaryAction::start, tr("downloadOptions.start"), QStringLiteral("play_arrow"), accent};
+        return {RowPrimaryAction::start, listText("downloadOptions.start"), QStringLiteral("play_arrow"), accent};
     if (d.canCancel())
-        return {RowPrimaryAction::cancel, tr("downloads.cancel"), QStringLiteral("close"), p.roles.danger};
+        return {RowPrimaryAction::cancel, listText("downloads.cancel"), QStringLiteral("close"), p.roles.danger};
     if (d.status == DownloadStatus::cancelled)
-        return {RowPrimaryAction::delete_, tr("common.delete"), QStringLiteral("delete"), p.roles.danger};
+        return {RowPrimaryAction::delete_, listText("common.delete"), QStringLiteral("delete"), p.roles.danger};
     if (d.status == DownloadStatus::completed && fileMissing) {
         if (d.isOneShotBrowserPost())
-            return {RowPrimaryAction::recoverMissing, tr("home.openBrowser"), QStringLiteral("open_in_browser"), accent};
-        return {RowPrimaryAction::recoverMissing, tr("downloads.redownload"), QStringLiteral("cloud_download"), accent};
+            return {RowPrimaryAction::recoverMissing, listText("home.openBrowser"), QStringLiteral("open_in_browser"), accent};
+        return {RowPrimaryAction::recoverMissing, listText("downloads.redownload"), QStringLiteral("cloud_download"), accent};
     }
     return {};
 }
@@ -109,13 +103,13 @@ QString statusLaneText(const DownloadEntity& stored, const DownloadEntity& shown
         return metric ? label + QStringLiteral(" · ") + *metric : label;
     };
     switch (shown.status) {
-    case DownloadStatus::downloading: return withMetric(tr("downloadStatus.active"));
-    case DownloadStatus::paused: return withMetric(tr("downloadStatus.paused"));
+    case DownloadStatus::downloading: return withMetric(listText("downloadStatus.active"));
+    case DownloadStatus::paused: return withMetric(listText("downloadStatus.paused"));
     case DownloadStatus::queued:
         if (stored.queuePosition)
-            return tr("downloadStatus.queued") + QStringLiteral(" · #") + QString::number(*stored.queuePosition);
+            return listText("downloadStatus.queued") + QStringLiteral(" · #") + QString::number(*stored.queuePosition);
         break;
-    case DownloadStatus::failed: return isDiskFull(stored) ? diskFullTitle() : tr("downloadStatus.failed");
+    case DownloadStatus::failed: return isDiskFull(stored) ? diskFullTitle() : listText("downloadStatus.failed");
     default: break;
     }
     return statusLabel(shown.status);
@@ -133,7 +127,7 @@ QString formatQualityLabel(const QString& label) {
         return m.captured(1);
     const QString lower = label.toLower();
     if (lower.contains(QStringLiteral("audio")))
-        return tr("navigation.audio");
+        return listText("navigation.audio");
     if (lower.trimmed() == QStringLiteral("best available") || lower.contains(QStringLiteral("browser")))
         return {};
     return label.left(12);
@@ -187,9 +181,9 @@ DownloadRowView present(const DownloadEntity& d, const DownloadRowContext& c, co
     v.railVisible = shown != DownloadStatus::failed &&
                     (DownloadStatusX::isActive(shown) || shown == DownloadStatus::paused ||
                      shown == DownloadStatus::cancelled);
-    v.background = active && !dunvale ? at(statusContainerColor(p, d.status), p.dark ? 0.4 : 0.25)
+    v.background = active && !dunvale ? DownloadListHelpers::withOpacity(statusContainerColor(p, d.status), p.dark ? 0.4 : 0.25)
                                       : QColor(Qt::transparent);
-    v.border = active ? at(v.statusColor, p.dark ? 0.25 : 0.15) : QColor(Qt::transparent);
+    v.border = active ? DownloadListHelpers::withOpacity(v.statusColor, p.dark ? 0.25 : 0.15) : QColor(Qt::transparent);
     v.opacity = shown == DownloadStatus::cancelled ? 0.85 : 1.0;
 
     v.statusLaneText = statusLaneText(d, v.shown);
@@ -257,9 +251,9 @@ DownloadRowView present(const DownloadEntity& d, const DownloadRowContext& c, co
     const bool playable = shouldAutoPlayInRightPanel(d, c.fileMissing);
     v.canOpenFromThumbnail = playable || (filePresent && FileUtils::isImageFile(d.filename));
     if (v.canOpenFromThumbnail) {
-        v.openLabel = FileUtils::isImageFile(d.filename)   ? tr("downloads.viewAll")
-                      : FileUtils::isAudioFile(d.filename) ? tr("downloads.playAudioTooltip")
-                                                           : tr("downloads.playVideoTooltip");
+        v.openLabel = FileUtils::isImageFile(d.filename)   ? listText("downloads.viewAll")
+                      : FileUtils::isAudioFile(d.filename) ? listText("downloads.playAudioTooltip")
+                                                           : listText("downloads.playVideoTooltip");
     }
 
     QStringList label{v.title};

@@ -4,6 +4,7 @@
 #include "core/utils/files/file_utils.h"
 #include "core/utils/json.h"
 #include "features/download_list/domain/download_list_helpers.h"
+#include "features/download_list/domain/download_list_text.h"
 
 #include <algorithm>
 
@@ -12,10 +13,6 @@ namespace korvel::ExecutionRows {
 namespace {
 
 const QString kBullet = QStringLiteral("  •  ");
-
-QString tr(const char* key) {
-    return AppLocalizations::tr(QLatin1String(key));
-}
 
 QString number(qint64 n) {
     return QString::number(n);
@@ -46,32 +43,32 @@ public:
     }
     QString details(QString text) const {
         if (m_counts.failed > 0)
-            text += kBullet + tr("downloadStatus.failed") + QLatin1Char(' ') + number(m_counts.failed);
+            text += kBullet + listText("downloadStatus.failed") + QLatin1Char(' ') + number(m_counts.failed);
         if (m_counts.cancelled > 0)
-            text += kBullet + tr("downloadStatus.cancelled") + QLatin1Char(' ') + number(m_counts.cancelled);
+            text += kBullet + listText("downloadStatus.cancelled") + QLatin1Char(' ') + number(m_counts.cancelled);
         return text;
     }
     QString live(const char* label, qint64 n, qint64 itemCount) const {
         const qint64 base = m_total.value_or(itemCount);
-        return base > 0 ? tr(label) + QLatin1Char(' ') + progressOf(n, base) : tr(label);
+        return base > 0 ? listText(label) + QLatin1Char(' ') + progressOf(n, base) : listText(label);
     }
     QString failedText() const {
         if (m_counts.failed > 0) {
-            QString text = progress(tr("downloadStatus.failed"), m_counts.failed);
+            QString text = progress(listText("downloadStatus.failed"), m_counts.failed);
             if (m_counts.cancelled > 0)
                 text +=
-                    kBullet + tr("downloadStatus.cancelled") + QLatin1Char(' ') + number(m_counts.cancelled);
+                    kBullet + listText("downloadStatus.cancelled") + QLatin1Char(' ') + number(m_counts.cancelled);
             return text;
         }
-        return m_counts.cancelled > 0 ? progress(tr("downloadStatus.cancelled"), m_counts.cancelled)
-                                      : tr("downloadStatus.failed");
+        return m_counts.cancelled > 0 ? progress(listText("downloadStatus.cancelled"), m_counts.cancelled)
+                                      : listText("downloadStatus.failed");
     }
     QString cancelledText() const {
-        QString text = progress(tr("downloadStatus.cancelled"), m_counts.cancelled);
+        QString text = progress(listText("downloadStatus.cancelled"), m_counts.cancelled);
         if (m_counts.completed > 0)
-            text += kBullet + tr("downloadStatus.completed") + QLatin1Char(' ') + number(m_counts.completed);
+            text += kBullet + listText("downloadStatus.completed") + QLatin1Char(' ') + number(m_counts.completed);
         if (m_counts.failed > 0)
-            text += kBullet + tr("downloadStatus.failed") + QLatin1Char(' ') + number(m_counts.failed);
+            text += kBullet + listText("downloadStatus.failed") + QLatin1Char(' ') + number(m_counts.failed);
         return text;
     }
 
@@ -148,7 +145,7 @@ QString statusText(const PlaylistExecutionSession& session, const ExecutionCount
     if (const auto failure = session.controlFailure())
         return partialFailureText(*failure);
     if (!isTerminal(session.state) && session.controlIntent == PlaylistExecutionControlIntent::pause)
-        return tr("downloadStatus.paused");
+        return listText("downloadStatus.paused");
     const std::optional<qint64> total = totalOf(session);
     const StatusPieces pieces(counts, total);
     if (summary) {
@@ -157,33 +154,33 @@ QString statusText(const PlaylistExecutionSession& session, const ExecutionCount
     }
     switch (session.state) {
     case PlaylistExecutionState::enumerating:
-        return pieces.details(pieces.progress(tr("playlistExecution.analyzing"), counts.completed));
+        return pieces.details(pieces.progress(listText("playlistExecution.analyzing"), counts.completed));
     case PlaylistExecutionState::preparing:
         if (session.projectsAsHistoryItem())
-            return tr("home.extractionFetching");
-        return pieces.details(pieces.progress(tr("playlistExecution.preparing"), counts.completed));
+            return listText("home.extractionFetching");
+        return pieces.details(pieces.progress(listText("playlistExecution.preparing"), counts.completed));
     case PlaylistExecutionState::queueing:
-        return pieces.details(pieces.progress(tr("playlistExecution.queueing"), counts.completed));
+        return pieces.details(pieces.progress(listText("playlistExecution.queueing"), counts.completed));
     case PlaylistExecutionState::active:
-        return pieces.details(pieces.progress(tr("downloadStatus.active"), counts.completed));
+        return pieces.details(pieces.progress(listText("downloadStatus.active"), counts.completed));
     case PlaylistExecutionState::completed:
         if (counts.failed + counts.cancelled > 0 && counts.completed == 0)
             return pieces.failedText();
         if (total && counts.completed < *total)
-            return pieces.details(pieces.progress(tr("downloadStatus.completed"), counts.completed));
+            return pieces.details(pieces.progress(listText("downloadStatus.completed"), counts.completed));
         // The failed and cancelled counts stay in view whether or not the
         // total is known: a run that lost items must not read as clean.
-        return pieces.details(counts.completed > 0 ? tr("downloadStatus.completed") + QLatin1Char(' ') +
+        return pieces.details(counts.completed > 0 ? listText("downloadStatus.completed") + QLatin1Char(' ') +
                                                          videoCount(counts.completed)
-                                                   : tr("downloadStatus.completed"));
+                                                   : listText("downloadStatus.completed"));
     case PlaylistExecutionState::completedWithErrors:
     case PlaylistExecutionState::needsAttention:
     case PlaylistExecutionState::failed:
         if (counts.completed == 0)
             return pieces.failedText();
-        return pieces.details(pieces.progress(tr("downloadStatus.completed"), counts.completed));
+        return pieces.details(pieces.progress(listText("downloadStatus.completed"), counts.completed));
     case PlaylistExecutionState::awaitingChoice:
-        return tr("downloadStatus.awaitingChoice");
+        return listText("downloadStatus.awaitingChoice");
     case PlaylistExecutionState::cancelled:
         return pieces.cancelledText();
     }
@@ -249,7 +246,7 @@ sourceExecutionItemRow(const PlaylistExecutionListItem& item, bool canRetryExecu
         row.detailTooltip = AppLocalizations::tr(DownloadErrorCodeX::hintKey(code));
         row.detailIsError = true;
     } else if (item.summary && item.summary->recoveringCount >= 1) {
-        row.detail = tr("playlistExecution.beginningMayBeIncomplete");
+        row.detail = listText("playlistExecution.beginningMayBeIncomplete");
     } else if (const auto at = view.scheduledAt();
                at && item.summary && item.summary->waitingLiveCount >= 1) {
         row.detail = formatDateTime(*at);

@@ -5,6 +5,7 @@
 #include "features/download_list/domain/download_list_helpers.h"
 #include "features/download_list/domain/execution_row.h"
 #include "features/download_list/domain/grouped_card_values.h"
+#include "features/download_list/domain/download_list_text.h"
 
 #include <algorithm>
 
@@ -12,7 +13,6 @@ namespace korvel::GridCards {
 
 namespace {
 
-const QString kDot = QStringLiteral("  ·  ");
 
 QString count(qint64 n) { return QString::number(n); }
 
@@ -50,7 +50,7 @@ QString countLabel(const GroupedItem* group, const QList<DownloadEntity>& downlo
     return label("home.mediaCount.video");
 }
 
-QString kindIcon(const GroupGridInput& input, bool singleVideo) {
+QString gridKindIcon(const GroupGridInput& input, bool singleVideo) {
     if (singleVideo)
         return QStringLiteral("videocam");
     if (!input.group)
@@ -172,7 +172,7 @@ QString metadata(const GroupGridInput& input, const GroupGridValues& v) {
     }
     if (v.completedCount > 0)
         parts << statusCount("downloadStatus.completed", v.completedCount);
-    return parts.join(kDot);
+    return parts.join(kCardFactSeparator);
 }
 
 void describeSingleVideo(const GroupGridInput& input, GroupGridValues& v) {
@@ -189,7 +189,7 @@ void describeSingleVideo(const GroupGridInput& input, GroupGridValues& v) {
     if (!source.isEmpty())
         parts << source;
     parts << AppLocalizations::tr(QStringLiteral("navigation.video"));
-    v.metadata = parts.join(kDot);
+    v.metadata = parts.join(kCardFactSeparator);
     v.statusText = row.statusLabel;
     v.statusIsError = SourceExecutionItemView{*input.execution, input.executionSummary.toOptional()}.isFailure();
 }
@@ -214,7 +214,7 @@ QString downloadMetadata(const DownloadEntity& download) {
         parts << *metric;
     else if (!download.isActive() && download.totalBytes > 0)
         parts << FileUtils::formatBytes(download.totalBytes);
-    return parts.join(kDot);
+    return parts.join(kCardFactSeparator);
 }
 
 QString recoveryLabel(const DownloadEntity& download, std::optional<int> attempt) {
@@ -239,7 +239,7 @@ GroupGridValues groupGridCard(const GroupGridInput& input) {
                  : in.execution                        ? in.execution->id
                                                        : QString();
     v.singleVideo = in.execution && in.execution->projectsAsHistoryItem();
-    v.kindIcon = kindIcon(in, v.singleVideo);
+    v.kindIcon = gridKindIcon(in, v.singleVideo);
     countAll(in, v);
     describeSource(in, v);
     const std::optional<QString> fallback = executionThumbnailFallback(in);

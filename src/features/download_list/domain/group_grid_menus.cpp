@@ -3,38 +3,35 @@
 #include "core/l10n/app_localizations.h"
 #include "core/utils/enum_names.h"
 #include "features/download_list/domain/execution_row.h"
+#include "features/download_list/domain/download_list_text.h"
 
 namespace korvel {
 
 namespace {
 
-using Entry = DownloadMenuEntry;
+using GridMenuEntry = DownloadMenuEntry;
 
-Entry action(const QString& name, const QString& icon, const QString& label, bool danger = false) {
-    Entry entry;
+GridMenuEntry action(const QString& name, const QString& icon, const QString& label, bool danger = false) {
+    GridMenuEntry entry;
     entry.name = name;
     entry.key = name;
     entry.icon = icon;
     entry.label = label;
     entry.destructive = danger;
-    entry.iconRole = danger ? Entry::IconRole::danger : Entry::IconRole::muted;
+    entry.iconRole = danger ? GridMenuEntry::IconRole::danger : GridMenuEntry::IconRole::muted;
     return entry;
 }
 
-Entry divider() {
-    Entry entry;
-    entry.kind = Entry::Kind::divider;
+GridMenuEntry keyedDivider() {
+    GridMenuEntry entry;
+    entry.kind = GridMenuEntry::Kind::divider;
     entry.key = QStringLiteral("divider");
     return entry;
 }
 
-Entry executionEntry(PlaylistExecutionAction value, const char* icon, const QString& label,
+GridMenuEntry executionEntry(PlaylistExecutionAction value, const char* icon, const QString& label,
                      bool danger = false) {
     return action(toString(value), QLatin1String(icon), label, danger);
-}
-
-QString tr(const char* key) {
-    return AppLocalizations::tr(QLatin1String(key));
 }
 
 QString menuLabel(const char* name) {
@@ -58,28 +55,28 @@ std::optional<PlaylistExecutionAction> playlistExecutionActionFromString(const Q
 namespace GroupGridMenus {
 
 QList<DownloadMenuEntry> groupedCardMenu(bool allCompleted, bool anyFileMissing, bool allImages) {
-    QList<Entry> entries;
+    QList<GridMenuEntry> entries;
     if (allCompleted && !anyFileMissing) {
         entries << (allImages ? action(QStringLiteral("open"), QStringLiteral("photo_library"), menuLabel("viewImages"))
-                              : action(QStringLiteral("open"), QStringLiteral("play_arrow"), tr("player.play")))
+                              : action(QStringLiteral("open"), QStringLiteral("play_arrow"), listText("player.play")))
                 << action(QStringLiteral("folder"), QStringLiteral("folder_open"), menuLabel("showInFolder"))
-                << divider();
+                << keyedDivider();
     }
-    entries << action(QStringLiteral("copyUrl"), QStringLiteral("content_copy"), menuLabel("copyUrl")) << divider()
+    entries << action(QStringLiteral("copyUrl"), QStringLiteral("content_copy"), menuLabel("copyUrl")) << keyedDivider()
             << action(QStringLiteral("delete"), QStringLiteral("delete_outline"), menuLabel("deleteAll"), true);
     return entries;
 }
 
 QList<DownloadMenuEntry> groupMenu(const GroupedItem& group, int failedCount, bool hasDownloads) {
-    QList<Entry> entries{
-        action(QStringLiteral("open"), QStringLiteral("open_in_new"), tr("playlistExecution.open"))};
+    QList<GridMenuEntry> entries{
+        action(QStringLiteral("open"), QStringLiteral("open_in_new"), listText("playlistExecution.open"))};
     if (failedCount > 0)
-        entries << action(QStringLiteral("retryFailed"), QStringLiteral("refresh"), tr("common.retry"));
+        entries << action(QStringLiteral("retryFailed"), QStringLiteral("refresh"), listText("common.retry"));
     if (group.session && group.session->isActive)
-        entries << action(QStringLiteral("cancel"), QStringLiteral("cancel"), tr("downloads.cancel"));
+        entries << action(QStringLiteral("cancel"), QStringLiteral("cancel"), listText("downloads.cancel"));
     if (hasDownloads)
-        entries << divider()
-                << action(QStringLiteral("deleteAll"), QStringLiteral("delete_outline"), tr("common.delete"),
+        entries << keyedDivider()
+                << action(QStringLiteral("deleteAll"), QStringLiteral("delete_outline"), listText("common.delete"),
                           true);
     return entries;
 }
@@ -94,27 +91,27 @@ QList<DownloadMenuEntry> executionMenu(const PlaylistExecutionSession& execution
     using A = PlaylistExecutionAction;
     const bool terminal = isTerminal(execution.state);
     const bool paused = execution.controlIntent == PlaylistExecutionControlIntent::pause;
-    QList<Entry> entries;
+    QList<GridMenuEntry> entries;
     if (!terminal)
-        entries << (paused ? executionEntry(A::resume, "play_arrow", tr("downloads.resume"))
-                           : executionEntry(A::pause, "pause", tr("downloads.pause")));
+        entries << (paused ? executionEntry(A::resume, "play_arrow", listText("downloads.resume"))
+                           : executionEntry(A::pause, "pause", listText("downloads.pause")));
     if (facts.canRetry)
-        entries << executionEntry(A::retryFailed, "refresh", tr("common.retry"));
+        entries << executionEntry(A::retryFailed, "refresh", listText("common.retry"));
     if (facts.canPlay)
-        entries << executionEntry(A::play, "play_arrow", tr("player.play"));
+        entries << executionEntry(A::play, "play_arrow", listText("player.play"));
     if (facts.hasFolder)
         entries << executionEntry(A::openFolder, "folder_open", menuLabel("showInFolder"));
     entries << executionEntry(A::copyUrl, "content_copy", menuLabel("copyUrl"))
-            << executionEntry(A::openInBrowser, "open_in_browser", tr("home.openBrowser")) << divider();
+            << executionEntry(A::openInBrowser, "open_in_browser", listText("home.openBrowser")) << keyedDivider();
     if (!terminal)
         entries << executionEntry(A::cancel, "cancel",
                                   facts.single ? menuLabel("cancel")
-                                               : tr("playlistExecution.cancelDownloads"));
+                                               : listText("playlistExecution.cancelDownloads"));
     entries << executionEntry(A::removeRecord, "delete_outline",
-                              facts.single ? menuLabel("delete") : tr("playlistExecution.removeRecord"));
+                              facts.single ? menuLabel("delete") : listText("playlistExecution.removeRecord"));
     if (!facts.single)
         entries << executionEntry(A::deleteFilesAndRecord, "delete_forever",
-                                  tr("playlistExecution.deleteFilesAndRecord"), true);
+                                  listText("playlistExecution.deleteFilesAndRecord"), true);
     return entries;
 }
 

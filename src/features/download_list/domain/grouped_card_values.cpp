@@ -1,8 +1,10 @@
 #include "features/download_list/domain/grouped_card_values.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/theme/brand_palettes.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/url/platform_style_helper.h"
+#include "features/download_list/domain/download_list_text.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -12,14 +14,6 @@
 namespace korvel::GroupedCards {
 
 namespace {
-
-const QString kDot = QStringLiteral("  ·  ");
-
-QString tr(const char* key, const AppLocalizations::NamedArgs& args = {}) {
-    return AppLocalizations::tr(QLatin1String(key), {}, args);
-}
-
-QColor argb(quint32 value) { return QColor::fromRgba(value); }
 
 QString labelOf(DownloadStatus status) { return AppLocalizations::tr(DownloadStatusX::displayLabelKey(status)); }
 
@@ -50,9 +44,9 @@ QString phaseLabel(const GroupedItem& group) {
     const QString expected = QString::number(group.expectedCount());
     switch (group.session->phase) {
     case PlaylistSessionPhase::extracting:
-    case PlaylistSessionPhase::selecting: return tr("home.preparingBatch", {{QStringLiteral("count"), expected}});
+    case PlaylistSessionPhase::selecting: return listText("home.preparingBatch", {{QStringLiteral("count"), expected}});
     case PlaylistSessionPhase::queueing:
-        return tr("home.startingBatchProgress",
+        return listText("home.startingBatchProgress",
                   {{QStringLiteral("done"), QString::number(group.preparationProcessedCount())},
                    {QStringLiteral("total"), expected}});
     case PlaylistSessionPhase::finished: return {};
@@ -61,7 +55,7 @@ QString phaseLabel(const GroupedItem& group) {
 }
 
 QString addedOn(const Instant& at, const DateTimeText& formatDateTime) {
-    return tr("downloads.addedOn", {{QStringLiteral("date"), formatDateTime(toLocalDateTime(at))}});
+    return listText("downloads.addedOn", {{QStringLiteral("date"), formatDateTime(toLocalDateTime(at))}});
 }
 
 int formatRank(const QString& extension) {
@@ -104,7 +98,7 @@ std::optional<StatusLine> statusLine(const GroupedItem& group, bool compact, con
     for (const auto& [status, count] : counted) {
         if (count <= 0)
             continue;
-        const QString label = status == DownloadStatus::downloading ? tr("downloadStatus.active") : labelOf(status);
+        const QString label = status == DownloadStatus::downloading ? listText("downloadStatus.active") : labelOf(status);
         parts << label + QLatin1Char(' ') + QString::number(count);
     }
     if (!compact && group.historyEntry)
@@ -113,7 +107,7 @@ std::optional<StatusLine> statusLine(const GroupedItem& group, bool compact, con
         return std::nullopt;
     const bool completedOnly = phase.isEmpty() && c.completed >= 1 && c.active == 0 && c.queued == 0 &&
                                c.paused == 0 && c.failed == 0 && c.cancelled == 0;
-    return StatusLine{parts.join(kDot), completedOnly};
+    return StatusLine{parts.join(kCardFactSeparator), completedOnly};
 }
 
 QString formatCounts(const GroupedItem& group) {
@@ -155,7 +149,7 @@ QString tiktokMetadataText(const GroupedItem& group, bool compact, const DateTim
         else if (const DownloadEntity* first = group.first())
             parts << addedOn(first->createdAt, formatDateTime);
     }
-    return parts.join(kDot);
+    return parts.join(kCardFactSeparator);
 }
 
 TikTokPostStatus tiktokPostStatus(const GroupedItem& group) {

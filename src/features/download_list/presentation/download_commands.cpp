@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
+#include "features/download_list/domain/download_list_text.h"
 
 #include <QDir>
 #include <QUrl>
@@ -9,8 +10,6 @@
 namespace korvel {
 
 namespace {
-
-QString tr(const char* key) { return AppLocalizations::tr(QString::fromLatin1(key)); }
 
 QCoro::Task<QSet<qint64>> bulkControl(DownloadCommandTarget& target, const QList<qint64>& ids, bool pause) {
     if (pause)
@@ -37,7 +36,7 @@ void DownloadCommands::showMessage(const View& view, const QString& message, Mes
 
 void DownloadCommands::announceWaitingForSlot(const View& view, const DownloadCommandTarget& target, qint64 id) const {
     if (target.state().waitingForSlotIds.contains(id))
-        m_deps.feedback.show(view, AppSnackBar::Info, tr("downloads.startWaitingForSlot"));
+        m_deps.feedback.show(view, AppSnackBar::Info, listText("downloads.startWaitingForSlot"));
 }
 
 QCoro::Task<> DownloadCommands::pause(View view, qint64 id) {
@@ -46,7 +45,7 @@ QCoro::Task<> DownloadCommands::pause(View view, qint64 id) {
     if (ok)
         co_return;
     const QString message = DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.pauseFailed"));
-    showMessage(view, message, message == tr("downloads.pauseProcessing") ? MessageKind::refused : MessageKind::failed);
+    showMessage(view, message, message == listText("downloads.pauseProcessing") ? MessageKind::refused : MessageKind::failed);
 }
 
 QCoro::Task<> DownloadCommands::resume(View view, qint64 id) {
@@ -96,7 +95,7 @@ QCoro::Task<> DownloadCommands::startNow(View view, qint64 id) {
     const auto target = m_deps.target();
     const StartNowOutcome outcome = co_await target->startNow(id);
     if (outcome == StartNowOutcome::waitingForSlot)
-        m_deps.feedback.show(view, AppSnackBar::Info, tr("downloads.startWaitingForSlot"));
+        m_deps.feedback.show(view, AppSnackBar::Info, listText("downloads.startWaitingForSlot"));
     else if (outcome == StartNowOutcome::refused)
         showMessage(view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
                     MessageKind::refused);
@@ -155,7 +154,7 @@ QCoro::Task<> DownloadCommands::controlAll(View view, bool pause) {
         succeeded += accepted.contains(id) ? 1 : 0;
     const int failed = int(ids.size()) - succeeded;
     if (failed == 0)
-        m_deps.feedback.show(view, AppSnackBar::Info, tr(pause ? "home.pausedAll" : "home.resumedAll"));
+        m_deps.feedback.show(view, AppSnackBar::Info, listText(pause ? "home.pausedAll" : "home.resumedAll"));
     else
         m_deps.feedback.show(view, succeeded > 0 ? AppSnackBar::Warning : AppSnackBar::Error,
                              DownloadFeedback::partialFailure(succeeded, failed));
@@ -203,7 +202,7 @@ QCoro::Task<> DownloadCommands::openWebAddress(View view, QString address) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
         url.host().isEmpty() || !m_deps.openInBrowser) {
-        m_deps.feedback.show(view, AppSnackBar::Error, tr("downloads.sourceUrlUnavailable"));
+        m_deps.feedback.show(view, AppSnackBar::Error, listText("downloads.sourceUrlUnavailable"));
         co_return;
     }
     bool opened = false;
@@ -214,7 +213,7 @@ QCoro::Task<> DownloadCommands::openWebAddress(View view, QString address) {
         appLogger().error(QStringLiteral("Failed to open missing-file source"), error);
     }
     if (!opened)
-        m_deps.feedback.show(view, AppSnackBar::Error, tr("errors.unexpectedError"));
+        m_deps.feedback.show(view, AppSnackBar::Error, listText("errors.unexpectedError"));
 }
 
 QCoro::Task<> DownloadCommands::openInBrowser(View view, DownloadEntity download, bool fileMissing) {
@@ -234,7 +233,7 @@ QCoro::Task<> DownloadCommands::setPriority(View view, qint64 id, DownloadPriori
     const auto target = m_deps.target();
     const bool stored = co_await target->setPriority(id, priority);
     if (!stored)
-        m_deps.feedback.show(view, AppSnackBar::Error, tr("home.preferenceSaveFailed"));
+        m_deps.feedback.show(view, AppSnackBar::Error, listText("home.preferenceSaveFailed"));
 }
 
 QCoro::Task<> DownloadCommands::saveNote(View view, qint64 id, QString note) {
@@ -247,7 +246,7 @@ QCoro::Task<> DownloadCommands::saveNote(View view, qint64 id, QString note) {
     QString trimmed = note;
     while (!trimmed.isEmpty() && trimmed.back().isSpace())
         trimmed.chop(1);
-    m_deps.feedback.show(view, AppSnackBar::Success, tr(trimmed.isEmpty() ? "notes.noteCleared" : "notes.noteSaved"));
+    m_deps.feedback.show(view, AppSnackBar::Success, listText(trimmed.isEmpty() ? "notes.noteCleared" : "notes.noteSaved"));
 }
 
 void DownloadCommands::copyUrl(const View& view, const DownloadEntity& download) const {
@@ -257,13 +256,13 @@ void DownloadCommands::copyUrl(const View& view, const DownloadEntity& download)
 void DownloadCommands::copyLink(const View& view, const QString& url) const {
     const bool copied = m_deps.copyText && m_deps.copyText(url);
     m_deps.feedback.show(view, copied ? AppSnackBar::Success : AppSnackBar::Error,
-                         tr(copied ? "downloads.urlCopied" : "xkwqUi.dynamic.clipboardUnavailable"));
+                         listText(copied ? "downloads.urlCopied" : "xkwqUi.dynamic.clipboardUnavailable"));
 }
 
 void DownloadCommands::copyFilePath(const View& view, const DownloadEntity& download) const {
     const bool copied = m_deps.copyText && m_deps.copyText(QDir(download.savePath).filePath(download.filename));
     m_deps.feedback.show(view, copied ? AppSnackBar::Success : AppSnackBar::Error,
-                         tr(copied ? "contextMenu.copiedFilePath" : "xkwqUi.dynamic.clipboardUnavailable"));
+                         listText(copied ? "contextMenu.copiedFilePath" : "xkwqUi.dynamic.clipboardUnavailable"));
 }
 
 } // namespace korvel

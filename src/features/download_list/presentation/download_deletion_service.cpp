@@ -3,13 +3,11 @@
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "features/download_list/domain/download_list_text.h"
 
 namespace korvel {
 
 namespace {
-
-// Not `tr`: inside the service that name is QObject::tr, which returns the key.
-QString text(const char* key) { return AppLocalizations::tr(QString::fromLatin1(key)); }
 
 QString countText(const char* key, qint64 count) {
     return AppLocalizations::tr(QString::fromLatin1(key), {}, {{QStringLiteral("count"), QString::number(count)}});
@@ -85,7 +83,7 @@ void DownloadDeletionService::stage(const View& view, const QList<DownloadEntity
 
     QPointer<DownloadDeletionService> self(this);
     staging->toast = m_deps.feedback.show(
-        view, AppSnackBar::Info, text("downloads.historyRemovalPending"), text("common.undo"),
+        view, AppSnackBar::Info, listText("downloads.historyRemovalPending"), listText("common.undo"),
         [self, serial] {
             if (self)
                 self->undo(serial);
@@ -267,7 +265,7 @@ QCoro::Task<> DownloadDeletionService::cleanMissing(View view) {
         auto task = target->deleteOrphanedDownloads(missing);
         removed = co_await task;
     } catch (...) {
-        m_deps.feedback.show(view, AppSnackBar::Error, text("errors.unexpectedError"));
+        m_deps.feedback.show(view, AppSnackBar::Error, listText("errors.unexpectedError"));
         co_return;
     }
     bool refreshFailed = false;

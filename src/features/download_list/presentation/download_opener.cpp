@@ -5,17 +5,12 @@
 #include "core/utils/files/file_utils.h"
 #include "features/download_list/domain/download_list_helpers.h"
 #include "features/download_list/presentation/download_files.h"
+#include "features/download_list/domain/download_list_text.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace korvel {
-
-namespace {
-
-QString tr(const char* key) { return AppLocalizations::tr(QString::fromLatin1(key)); }
-
-} // namespace
 
 QCoro::Task<bool> DownloadOpener::ensureFile(View view, DownloadEntity download, const char* refusal) {
     if (!DownloadFiles::containedPath(download)) {
@@ -27,7 +22,7 @@ QCoro::Task<bool> DownloadOpener::ensureFile(View view, DownloadEntity download,
     if (present)
         co_return true;
     m_deps.target()->revalidateFile(download.id, download.savePath, download.filename);
-    m_deps.feedback.show(view, AppSnackBar::Error, tr("downloads.fileMissingError"));
+    m_deps.feedback.show(view, AppSnackBar::Error, listText("downloads.fileMissingError"));
     co_return false;
 }
 
@@ -73,7 +68,7 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
     auto opening = m_deps.desktop->open(*DownloadFiles::containedPath(download));
     const DesktopLaunchResult result = co_await opening;
     if (!result.ok)
-        m_deps.feedback.show(view, AppSnackBar::Error, tr("errors.unexpectedError"));
+        m_deps.feedback.show(view, AppSnackBar::Error, listText("errors.unexpectedError"));
 }
 
 QCoro::Task<> DownloadOpener::openFileLocation(View view, DownloadEntity download) {
@@ -94,7 +89,7 @@ QCoro::Task<> DownloadOpener::openFileLocation(View view, DownloadEntity downloa
                                 : result.errorOutput;
     appLogger().error(QStringLiteral("Failed to open file location"),
                       LogError(QStringLiteral("file-manager: ") + message));
-    m_deps.feedback.show(view, AppSnackBar::Error, tr("downloads.revealFailed"));
+    m_deps.feedback.show(view, AppSnackBar::Error, listText("downloads.revealFailed"));
 }
 
 void DownloadOpener::seedPlaybackQueue(const DownloadEntity& download) {
@@ -130,12 +125,12 @@ void DownloadOpener::showRow(const DownloadEntity& download) {
 
 void DownloadOpener::playNext(const View& view, const DownloadEntity& download) {
     m_deps.queue->playNext(download);
-    m_deps.feedback.show(view, AppSnackBar::Info, tr("playbackQueue.playNext"));
+    m_deps.feedback.show(view, AppSnackBar::Info, listText("playbackQueue.playNext"));
 }
 
 void DownloadOpener::addToQueue(const View& view, const DownloadEntity& download) {
     m_deps.queue->addToQueue(download);
-    m_deps.feedback.show(view, AppSnackBar::Info, tr("playbackQueue.addToQueue"));
+    m_deps.feedback.show(view, AppSnackBar::Info, listText("playbackQueue.addToQueue"));
 }
 
 void DownloadOpener::share(const View& view, const DownloadEntity& download) const {
@@ -144,7 +139,7 @@ void DownloadOpener::share(const View& view, const DownloadEntity& download) con
                             QString::number(download.id));
         return;
     }
-    m_deps.feedback.show(view, AppSnackBar::Error, tr("errors.unexpectedError"));
+    m_deps.feedback.show(view, AppSnackBar::Error, listText("errors.unexpectedError"));
 }
 
 QCoro::Task<> DownloadOpener::launchStudioTool(View view, DownloadEntity download, StudioToolId tool) {

@@ -24,7 +24,7 @@ const QString kTerminalExecutionStates =
     QStringLiteral("('completed', 'completed_with_errors', 'needs_attention', 'cancelled', 'failed')");
 const QString kLike = QStringLiteral(" LIKE ? ESCAPE '\\'");
 
-QString fold(const QString& expression)
+QString foldedSql(const QString& expression)
 {
     return kFoldFunction + QLatin1Char('(') + expression + QLatin1Char(')');
 }
@@ -120,7 +120,7 @@ QString searchTerms(const QStringList& columns, SqlArgs& vars, const QString& pa
 {
     QStringList terms;
     for (const QString& column : columns) {
-        terms << fold(column) + kLike;
+        terms << foldedSql(column) + kLike;
         vars.emplace_back(pattern);
     }
     return terms.join(QStringLiteral(" OR "));
@@ -151,7 +151,7 @@ QString executionStatusRankSql(const QString& column)
 QString downloadCandidateSortSql(const QString& column)
 {
     if (column == QLatin1String("sort_name"))
-        return fold(QStringLiteral("COALESCE(MAX(vd.playlist_title), MIN(vd.title), MIN(vd.filename))"));
+        return foldedSql(QStringLiteral("COALESCE(MAX(vd.playlist_title), MIN(vd.title), MIN(vd.filename))"));
     if (column == QLatin1String("sort_size"))
         return QStringLiteral("COALESCE(SUM(vd.total_bytes), 0)");
     if (column == QLatin1String("sort_status"))
@@ -161,14 +161,14 @@ QString downloadCandidateSortSql(const QString& column)
     if (column == QLatin1String("sort_views"))
         return QStringLiteral("COALESCE(SUM(vd.view_count), 0)");
     if (column == QLatin1String("sort_uploader"))
-        return fold(QStringLiteral("COALESCE(MIN(vd.uploader), '')"));
+        return foldedSql(QStringLiteral("COALESCE(MIN(vd.uploader), '')"));
     throw std::invalid_argument("column");
 }
 
 QString executionCandidateSortSql(const QString& column)
 {
     if (column == QLatin1String("sort_name"))
-        return fold(QStringLiteral("s.title"));
+        return foldedSql(QStringLiteral("s.title"));
     if (column == QLatin1String("sort_size"))
         return QStringLiteral("COALESCE(adc.sort_size, 0)");
     if (column == QLatin1String("sort_status"))
@@ -178,7 +178,7 @@ QString executionCandidateSortSql(const QString& column)
     if (column == QLatin1String("sort_views"))
         return QStringLiteral("COALESCE(adc.sort_views, 0)");
     if (column == QLatin1String("sort_uploader"))
-        return fold(QStringLiteral("COALESCE(s.uploader, adc.sort_uploader, '')"));
+        return foldedSql(QStringLiteral("COALESCE(s.uploader, adc.sort_uploader, '')"));
     throw std::invalid_argument("column");
 }
 

@@ -28,8 +28,6 @@ constexpr int kExtractionChunk = 2;
 constexpr auto kChunkPause = std::chrono::milliseconds(500);
 constexpr auto kBreakerStep = std::chrono::seconds(1);
 
-bool canContinueNow(const ContinueTest& canContinue) { return !canContinue || canContinue(); }
-
 } // namespace
 
 QString HomeDownloadController::shortenedTitle(const QString& title) {

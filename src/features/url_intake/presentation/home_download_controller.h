@@ -45,6 +45,7 @@ struct StartDownloadOptions {
 
 // Asked again before every expensive step of a start; false abandons it.
 using ContinueTest = std::function<bool()>;
+inline bool canContinueNow(const ContinueTest& canContinue) { return !canContinue || canContinue(); }
 
 // The home screen's download flows, headless: the header start with its
 // one-at-a-time admission, the single-URL road from classification to a

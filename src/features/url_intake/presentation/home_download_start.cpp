@@ -36,8 +36,6 @@ bool isAutoOrEmpty(const QString& value) {
     return trimmed.isEmpty() || trimmed == "auto"_L1;
 }
 
-bool canContinueNow(const ContinueTest& canContinue) { return !canContinue || canContinue(); }
-
 } // namespace
 
 // ---- The decision --------------------------------------------------------------------------------

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/l10n/app_localizations.h"
+
+#include <QLatin1String>
+#include <QString>
+
+namespace korvel {
+
+// The translation of a key that the list's own code names.
+inline QString listText(const char* key) { return AppLocalizations::tr(QLatin1String(key)); }
+inline QString listText(const char* key, const AppLocalizations::NamedArgs& named)
+{
+    return AppLocalizations::tr(QLatin1String(key), {}, named);
+}
+
+// Between the facts of a card's metadata line.
+inline const QString kCardFactSeparator = QStringLiteral("  ·  ");
+
+} // namespace korvel
