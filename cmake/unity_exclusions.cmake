@@ -31,21 +31,6 @@ set(KORVEL_UNITY_EXCLUDED
   src/features/download_list/domain/grouped_card_values.cpp
   src/features/download_list/presentation/download_deletion_service.cpp
   src/features/download_list/presentation/download_opener.cpp
-  src/features/downloads/data/gallerydl/gallery_dl_output_parser.cpp
-  src/features/downloads/data/media_output/checkpoint_journal_files.cpp
-  src/features/downloads/data/media_output/checkpoint_revision_rules.cpp
-  src/features/downloads/data/media_output/media_output_content_edit.cpp
-  src/features/downloads/data/orchestration/subtitle_start_route.cpp
-  src/features/downloads/data/recovery/youtube_recovery_checkpoint.cpp
-  src/features/downloads/data/recovery/youtube_recovery_receipt.cpp
-  src/features/downloads/data/ytdlp/ytdlp_data_source.cpp
-  src/features/downloads/data/ytdlp/ytdlp_video_info.cpp
-  src/features/downloads/domain/entities/download_status.cpp
-  src/features/downloads/domain/entities/recurrence_rule.cpp
-  src/features/downloads/domain/extraction/gallery_video_info_builder.cpp
-  src/features/downloads/domain/media_output/media_output_plan.cpp
-  src/features/downloads/domain/runtime/sorting_rule_service.cpp
-  src/features/downloads/domain/services/output_metadata_policy.cpp
   src/features/home/data/download_history_sql.cpp
   src/features/settings/domain/json_fields.cpp
   src/features/url_intake/presentation/home_download_start.cpp
