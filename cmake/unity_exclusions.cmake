@@ -9,21 +9,6 @@
 # library for its helpers, and a unit holding that main would clash with the
 # benchmark's own.
 set(KORVEL_UNITY_EXCLUDED
-  src/features/downloads/data/gallerydl/gallery_dl_output_parser.cpp
-  src/features/downloads/data/media_output/checkpoint_journal_files.cpp
-  src/features/downloads/data/media_output/checkpoint_revision_rules.cpp
-  src/features/downloads/data/media_output/media_output_content_edit.cpp
-  src/features/downloads/data/orchestration/subtitle_start_route.cpp
-  src/features/downloads/data/recovery/youtube_recovery_checkpoint.cpp
-  src/features/downloads/data/recovery/youtube_recovery_receipt.cpp
-  src/features/downloads/data/ytdlp/ytdlp_data_source.cpp
-  src/features/downloads/data/ytdlp/ytdlp_video_info.cpp
-  src/features/downloads/domain/entities/download_status.cpp
-  src/features/downloads/domain/entities/recurrence_rule.cpp
-  src/features/downloads/domain/extraction/gallery_video_info_builder.cpp
-  src/features/downloads/domain/media_output/media_output_plan.cpp
-  src/features/downloads/domain/runtime/sorting_rule_service.cpp
-  src/features/downloads/domain/services/output_metadata_policy.cpp
   tests/app/tst_startup_resilience.cpp
   tests/bridge/tst_bridge_wire.cpp
   tests/core/auth/tst_netscape_cookies.cpp

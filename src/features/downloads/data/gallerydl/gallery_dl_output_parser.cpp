@@ -30,7 +30,7 @@ std::optional<QString> firstNonEmpty(const Json& object, std::initializer_list<c
     return std::nullopt;
 }
 
-std::optional<QString> firstOf(std::initializer_list<std::optional<QString>> values)
+std::optional<QString> firstNonBlank(std::initializer_list<std::optional<QString>> values)
 {
     for (const auto& value : values) {
         if (value && !value->trimmed().isEmpty())
@@ -39,7 +39,7 @@ std::optional<QString> firstOf(std::initializer_list<std::optional<QString>> val
     return std::nullopt;
 }
 
-std::optional<QString> imageUrl(const Json& value)
+std::optional<QString> imageObjectUrl(const Json& value)
 {
     return value.is_object() ? firstNonEmpty(value, {"url", "src"}) : std::nullopt;
 }
@@ -58,7 +58,8 @@ struct PageFields {
         if (!description)
             description = extractDescription(metadata);
         if (!title) {
-            const auto found = firstOf({extractDescription(metadata), firstNonEmpty(metadata, {"title"})});
+            const auto found =
+                firstNonBlank({extractDescription(metadata), firstNonEmpty(metadata, {"title"})});
             if (found)
                 title = truncateRunes(*found, 200);
         }
@@ -233,11 +234,11 @@ std::optional<QString> extractThumbnail(const Json& metadata)
     const Json& images = member(metadata, "images");
     if (images.is_object()) {
         for (const char* key : {"orig", "originals", "original", "large", "medium", "small"}) {
-            if (auto url = imageUrl(member(images, key)))
+            if (auto url = imageObjectUrl(member(images, key)))
                 return url;
         }
         for (const auto& [key, value] : images.items()) {
-            if (auto url = imageUrl(value))
+            if (auto url = imageObjectUrl(value))
                 return url;
         }
     }

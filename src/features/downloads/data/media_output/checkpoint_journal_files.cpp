@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kOrdinaryLimit = 256;
 
-[[noreturn]] void failSystem(const QString& call, const QString& path) {
+[[noreturn]] void failJournalRead(const QString& call, const QString& path) {
     const int error = errno;
     throw FileSystemException(QStringLiteral("Checkpoint journal is not readable"), path,
                               osErrorFromErrno(call, error));
@@ -39,7 +39,7 @@ QByteArray readNoFollow(int folder, const QString& stateDirectory, const QString
     const QString path = stateDirectory + QLatin1Char('/') + name;
     const int fd = ::openat(folder, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        failSystem(QStringLiteral("open"), path);
+        failJournalRead(QStringLiteral("open"), path);
     buffer.resize(MediaOutputCheckpoint::kMaxRevisionBytes + 1);
     qsizetype size = 0;
     while (size < buffer.size()) {
@@ -50,7 +50,7 @@ QByteArray readNoFollow(int folder, const QString& stateDirectory, const QString
             const int error = errno;
             ::close(fd);
             errno = error;
-            failSystem(QStringLiteral("read"), path);
+            failJournalRead(QStringLiteral("read"), path);
         }
         if (n == 0)
             break;
@@ -67,7 +67,7 @@ bool isPlainFile(int folder, const dirent& entry, const QString& stateDirectory)
         return entry.d_type == DT_REG;
     struct stat st {};
     if (::fstatat(folder, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        failSystem(QStringLiteral("fstatat"), stateDirectory);
+        failJournalRead(QStringLiteral("fstatat"), stateDirectory);
     return S_ISREG(st.st_mode);
 }
 
@@ -86,7 +86,7 @@ std::optional<Json> readLatest(const QString& stateDirectory, qint64 downloadId,
     const QByteArray folder = QFile::encodeName(stateDirectory);
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), ::closedir);
     if (!dir)
-        failSystem(QStringLiteral("opendir"), stateDirectory);
+        failJournalRead(QStringLiteral("opendir"), stateDirectory);
     QStringList revisions;
     int entries = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
@@ -163,7 +163,7 @@ void writeRevision(const QString& stateDirectory, int number, const Json& revisi
         if (!S_ISREG(st.st_mode))
             throw StateError(QStringLiteral("Invalid staging artifact"));
         if (::unlink(QFile::encodeName(stagingPath).constData()) != 0)
-            failSystem(QStringLiteral("unlink"), stagingPath);
+            failJournalRead(QStringLiteral("unlink"), stagingPath);
     }
     writeFileDurably(finalPath, bytes, {.mode = 0600, .replaceExisting = false, .stagingPath = stagingPath});
 }

@@ -9,6 +9,23 @@
 #include <QStringList>
 
 namespace korvel::CheckpointRevisionRules {
+
+bool isNullOrAbsent(const Json& revision, const char* key) {
+    return !revision.contains(key) || revision[key].is_null();
+}
+
+bool isTrue(const Json& revision, const char* key) {
+    return revision.contains(key) && revision[key].is_boolean() && revision[key].get<bool>();
+}
+
+Json listOrEmpty(const Json& revision, const char* key) {
+    return isNullOrAbsent(revision, key) ? Json::array() : revision[key];
+}
+
+const Json& workingSources(const Json& revision) {
+    return isNullOrAbsent(revision, "editedSources") ? revision["sources"] : revision["editedSources"];
+}
+
 namespace {
 
 const QString kSourceReady = QStringLiteral("sourceReady");
@@ -22,14 +39,6 @@ const QString kDelivered = QStringLiteral("delivered");
     throw FormatError(QString::fromLatin1(message));
 }
 
-bool isNullOrAbsent(const Json& revision, const char* key) {
-    return !revision.contains(key) || revision[key].is_null();
-}
-
-bool isTrue(const Json& revision, const char* key) {
-    return revision.contains(key) && revision[key].is_boolean() && revision[key].get<bool>();
-}
-
 int version(const Json& revision) {
     return revision["version"].get<int>();
 }
@@ -40,10 +49,6 @@ QString stage(const Json& revision) {
 
 bool textsEqual(const Json& a, const Json& b) {
     return a.dump() == b.dump();
-}
-
-Json listOrEmpty(const Json& revision, const char* key) {
-    return isNullOrAbsent(revision, key) ? Json::array() : revision[key];
 }
 
 void checkIdentity(const Json& r, int n, qint64 downloadId, const QString& workspace) {
@@ -60,10 +65,6 @@ void checkIdentity(const Json& r, int n, qint64 downloadId, const QString& works
     if (!r.contains("bundle") || !r.contains("sources") || !r.contains("outputs") ||
         !r["sources"].is_array() || !r["outputs"].is_array())
         throw JsonFieldTypeError(QStringLiteral("Checkpoint sources and outputs must be arrays"));
-}
-
-const Json& workingSources(const Json& r) {
-    return isNullOrAbsent(r, "editedSources") ? r["sources"] : r["editedSources"];
 }
 
 // The results of an independent collection: each item changes only while

@@ -12,6 +12,15 @@ namespace korvel {
 namespace CheckpointRevisionRules {
 
 bool isEarlyStage(const QString& stage);
+
+// Field readers that the checkpoint shares with its validator, so both read a
+// revision alike: an absent and a null field are the same.
+bool isNullOrAbsent(const Json& revision, const char* key);
+bool isTrue(const Json& revision, const char* key);
+Json listOrEmpty(const Json& revision, const char* key);
+// The edited sources once an edit recorded them, else the sources.
+const Json& workingSources(const Json& revision);
+
 void validate(const Json& revision, int expectedNumber, const std::optional<Json>& previous,
               qint64 downloadId, const QString& workspace);
 

@@ -81,23 +81,10 @@ QString stageOf(const Json& revision) {
     return jsonString(revision["stage"]);
 }
 
-bool isTrue(const Json& revision, const char* key) {
-    return revision.contains(key) && revision[key] == true;
-}
-
-bool isNullOrAbsent(const Json& revision, const char* key) {
-    return !revision.contains(key) || revision[key].is_null();
-}
-
-Json listOrEmpty(const Json& revision, const char* key) {
-    return isNullOrAbsent(revision, key) ? Json::array() : revision[key];
-}
-
-const Json& workingSources(const Json& revision) {
-    return revision.contains("editedSources") && !revision["editedSources"].is_null()
-               ? revision["editedSources"]
-               : revision["sources"];
-}
+using CheckpointRevisionRules::isNullOrAbsent;
+using CheckpointRevisionRules::isTrue;
+using CheckpointRevisionRules::listOrEmpty;
+using CheckpointRevisionRules::workingSources;
 
 MediaSourceBundle workingBundle(const Json& revision) {
     return MediaSourceBundle::fromJson(

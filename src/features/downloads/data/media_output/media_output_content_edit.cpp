@@ -38,7 +38,7 @@ QList<MediaOutputStream> primaryStreams(const MediaOutputSource& source) {
     return primary;
 }
 
-bool sameMedia(const MediaOutputStream& a, const MediaOutputStream& b) {
+bool sameStreamShape(const MediaOutputStream& a, const MediaOutputStream& b) {
     return a.codecType == b.codecType && a.codecName == b.codecName && a.width == b.width &&
            a.height == b.height && a.channels == b.channels && a.sampleRate == b.sampleRate;
 }
@@ -94,7 +94,7 @@ MediaOutputStream selectedStream(const MediaOutputSource& source, const MediaSel
     throw StateError(QStringLiteral("Cannot verify selected content-edit streams"));
 }
 
-std::optional<qint64> sizeOf(const QString& path) {
+std::optional<qint64> regularFileSize(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile())
         return std::nullopt;
@@ -336,7 +336,7 @@ QCoro::Task<MediaSourceBundle> MediaOutputService::editSteps(const MediaSourceBu
     if (!finitePositive(edited.duration) || editedStreams.size() != selected.size())
         throw StateError(QStringLiteral("Invalid stream-copy edit output"));
     for (qsizetype i = 0; i < selected.size(); ++i) {
-        if (!sameMedia(editedStreams[i], selected[i]))
+        if (!sameStreamShape(editedStreams[i], selected[i]))
             throw StateError(QStringLiteral("Content edit changed selected media"));
     }
     const QString editedAsset = relativeName(workspace, editedPath);
@@ -367,7 +367,7 @@ QCoro::Task<MediaSourceBundle> MediaOutputService::editSteps(const MediaSourceBu
     if (timelines.contentWindow && embedded && windowed)
         options.subtitleWindows.emplace(editedAsset, *timelines.contentWindow);
 
-    const std::optional<qint64> editedBytes = sizeOf(editedPath);
+    const std::optional<qint64> editedBytes = regularFileSize(editedPath);
     QList<MediaSourceAsset> assets{
         MediaSourceAsset(editedBytes.value_or(0), editedAsset, MediaAssetRole::media, edited.duration)};
     assets << covers << subtitles;
@@ -470,9 +470,9 @@ QCoro::Task<QList<MediaSourceAsset>> MediaOutputService::clipSubtitles(const Edi
                     QString::number(exitCode) + QLatin1Char(')'));
             continue;
         }
-        if (sizeOf(output).value_or(0) == 0)
+        if (regularFileSize(output).value_or(0) == 0)
             writeNewline(output);
-        clipped << MediaSourceAsset(sizeOf(output).value_or(0), relativeName(edit.workspace, output),
+        clipped << MediaSourceAsset(regularFileSize(output).value_or(0), relativeName(edit.workspace, output),
                                     MediaAssetRole::subtitle);
     }
     co_return clipped;

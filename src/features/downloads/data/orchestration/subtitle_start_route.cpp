@@ -17,10 +17,6 @@
 namespace korvel {
 
 namespace {
-Result<DownloadEntity> refused(AppException error) {
-    return Result<DownloadEntity>::failure(std::move(error));
-}
-
 // "." + language for the first choice, " (n)." + language after it.
 QString subtitleSuffix(int counter, const QString& language) {
     return counter == 0 ? QLatin1Char('.') + language : QStringLiteral(" (%1).").arg(counter) + language;
@@ -97,11 +93,13 @@ QCoro::Task<Result<DownloadEntity>> SubtitleStartRoute::call(StartDownloadReques
     }
     if (vault) {
         m_services.write(LogLevel::error, QStringLiteral("[yt-dlp] Vault subtitle failed: internal_error"));
-        co_return refused(AppException::download(QStringLiteral("Vault subtitle failed: internal_error")));
+        co_return Result<DownloadEntity>::failure(
+            AppException::download(QStringLiteral("Vault subtitle failed: internal_error")));
     }
     m_services.write(LogLevel::error, QStringLiteral("❌ [yt-dlp] Subtitle download failed: ") + errorText(failure));
-    co_return refused(AppException::download(QStringLiteral("Subtitle download failed: ") +
-                                             AppExceptionX::readableMessage(failure, m_services.tr)));
+    co_return Result<DownloadEntity>::failure(
+        AppException::download(QStringLiteral("Subtitle download failed: ") +
+                               AppExceptionX::readableMessage(failure, m_services.tr)));
 }
 
 QCoro::Task<Result<QString>> SubtitleStartRoute::freeFilename(QString title, QString language, QString format,
@@ -127,8 +125,8 @@ QCoro::Task<Result<DownloadEntity>> SubtitleStartRoute::createAndStart(StartDown
                                                                        CookieBrowserChoice cookies) {
     const auto track = trackOf(request.quality.encryptedUrl);
     if (!track) {
-        co_return refused(AppException::download(QStringLiteral("Invalid subtitle language"), std::nullopt,
-                                                 "invalid_subtitle_language"));
+        co_return Result<DownloadEntity>::failure(AppException::download(
+            QStringLiteral("Invalid subtitle language"), std::nullopt, "invalid_subtitle_language"));
     }
     const bool vault = request.isVaultDownload();
     const QString format = request.subtitlesFormat;

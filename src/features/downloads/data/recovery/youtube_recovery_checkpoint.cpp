@@ -15,8 +15,8 @@ namespace korvel {
 
 namespace {
 
-using Entry = YouTubeRecoveryCheckpointEntry;
-using Entries = QList<Entry>;
+using CheckpointEntry = YouTubeRecoveryCheckpointEntry;
+using CheckpointEntries = QList<CheckpointEntry>;
 
 [[noreturn]] void internalFailure(const char* reason, const QString& path) {
     throw FileSystemException(QString::fromLatin1(reason), path, OsError{QString::fromLatin1(reason), 0});
@@ -55,13 +55,14 @@ std::optional<QList<QFileInfo>> resumableFiles(const QString& workspace) {
     return files;
 }
 
-bool isValidEntry(const Entry& entry) {
-    return Entry::tryFromJson(entry.toJson()).has_value();
+bool isValidEntry(const CheckpointEntry& entry) {
+    return CheckpointEntry::tryFromJson(entry.toJson()).has_value();
 }
 
-void sortByWorkingPath(Entries& entries) {
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.workingRelativePath < b.workingRelativePath; });
+void sortByWorkingPath(CheckpointEntries& entries) {
+    std::sort(entries.begin(), entries.end(), [](const CheckpointEntry& a, const CheckpointEntry& b) {
+        return a.workingRelativePath < b.workingRelativePath;
+    });
 }
 
 struct CopyJob {
@@ -70,7 +71,7 @@ struct CopyJob {
 };
 
 struct Plan {
-    Entries kept;
+    CheckpointEntries kept;
     QList<CopyJob> copies;
     qint64 totalBytes = 0;
 };
@@ -88,10 +89,10 @@ QCoro::Task<bool> roomOnBothVolumes(const FreeSpaceCheck& hasEnoughSpace, const 
 // Copies each file beside itself under its checkpoint name, checked against the
 // working file's length, and gives the new entries; on a failure the
 // checkpoints made here are removed again and none is given.
-std::optional<Entries> copyCheckpoints(const QString& workspace, const QList<CopyJob>& jobs,
-                                       const QSet<QString>& authoritative) {
+std::optional<CheckpointEntries> copyCheckpoints(const QString& workspace, const QList<CopyJob>& jobs,
+                                                 const QSet<QString>& authoritative) {
     QStringList made;
-    Entries entries;
+    CheckpointEntries entries;
     try {
         for (const CopyJob& job : jobs) {
             if (authoritative.contains(QDir::cleanPath(relativeTo(workspace, job.checkpointPath))))
@@ -105,8 +106,8 @@ std::optional<Entries> copyCheckpoints(const QString& workspace, const QList<Cop
                 internalFailure("checkpoint_copy_length_mismatch", job.workingPath);
             renameFileDurably(temporary, job.checkpointPath);
             made << job.checkpointPath;
-            entries << Entry{relativeTo(workspace, job.workingPath),
-                             relativeTo(workspace, job.checkpointPath), current};
+            entries << CheckpointEntry{relativeTo(workspace, job.workingPath),
+                                       relativeTo(workspace, job.checkpointPath), current};
         }
     } catch (const FileSystemException&) {
         for (const QString& path : made)
@@ -126,8 +127,8 @@ std::optional<Plan> planCreate(const QString& workspace) {
         const qint64 checkpointBytes = RecoveryFiles::plainFileSize(checkpoint).value_or(0);
         if (checkpointBytes > 0) {
             // An earlier checkpoint stands; the grown working file is not copied again.
-            plan.kept << Entry{relativeTo(workspace, file.filePath()), relativeTo(workspace, checkpoint),
-                               checkpointBytes};
+            plan.kept << CheckpointEntry{relativeTo(workspace, file.filePath()),
+                                         relativeTo(workspace, checkpoint), checkpointBytes};
         } else if (file.size() > 0) {
             plan.copies << CopyJob{file.filePath(), checkpoint};
             plan.totalBytes += file.size();
@@ -139,16 +140,17 @@ std::optional<Plan> planCreate(const QString& workspace) {
 }
 
 struct AdvancePlan {
-    QHash<QString, Entry> byWorkingPath;
+    QHash<QString, CheckpointEntry> byWorkingPath;
     QList<CopyJob> copies;
     qint64 totalBytes = 0;
     QSet<QString> authoritative;
 };
 
-std::optional<AdvancePlan> planAdvance(const Entries& given, int generation, const QString& workspace) {
+std::optional<AdvancePlan> planAdvance(const CheckpointEntries& given, int generation,
+                                       const QString& workspace) {
     AdvancePlan plan;
     QStringList order;
-    for (const Entry& entry : given) {
+    for (const CheckpointEntry& entry : given) {
         const QString key = QDir::cleanPath(entry.workingRelativePath);
         if (!isValidEntry(entry) || plan.byWorkingPath.contains(key))
             return std::nullopt;
@@ -221,7 +223,7 @@ std::optional<YouTubeRecoveryCheckpointEntry> YouTubeRecoveryCheckpointEntry::tr
     if (working == json.end() || !working->is_string() || checkpoint == json.end() ||
         !checkpoint->is_string() || bytes == json.end() || !bytes->is_number_integer())
         return std::nullopt;
-    Entry entry{jsonString(*working), jsonString(*checkpoint), bytes->get<qint64>()};
+    CheckpointEntry entry{jsonString(*working), jsonString(*checkpoint), bytes->get<qint64>()};
     if (entry.checkpointBytes <= 0 || !RecoveryFiles::isSafeRelativePath(entry.workingRelativePath) ||
         !RecoveryFiles::isSafeRelativePath(entry.checkpointRelativePath) ||
         !YouTubeRecoveryCheckpoint::isCheckpointPathForWorking(entry.workingRelativePath,
@@ -259,7 +261,7 @@ YouTubeRecoveryCheckpoint::create(QString outputDirectory, QString workspace, Fr
     const std::optional<Plan> plan = co_await std::move(planningTask);
     if (!plan)
         co_return YouTubeRecoveryCheckpointResult::failed();
-    Entries entries = plan->kept;
+    CheckpointEntries entries = plan->kept;
     if (!plan->copies.isEmpty()) {
         auto asking = roomOnBothVolumes(hasEnoughSpace, workspace, outputDirectory, plan->totalBytes);
         const bool room = co_await std::move(asking);
@@ -268,7 +270,7 @@ YouTubeRecoveryCheckpoint::create(QString outputDirectory, QString workspace, Fr
         auto copying = [workspace, copies = plan->copies] { return copyCheckpoints(workspace, copies, {}); };
         auto copyingTask = runOnWorker(std::move(copying));
 
-        const std::optional<Entries> made = co_await std::move(copyingTask);
+        const std::optional<CheckpointEntries> made = co_await std::move(copyingTask);
         if (!made)
             co_return YouTubeRecoveryCheckpointResult::failed();
         entries << *made;
@@ -300,13 +302,13 @@ YouTubeRecoveryCheckpoint::advance(QList<YouTubeRecoveryCheckpointEntry> entries
     };
     auto copyingTask = runOnWorker(std::move(copying));
 
-    const std::optional<Entries> made = co_await std::move(copyingTask);
+    const std::optional<CheckpointEntries> made = co_await std::move(copyingTask);
     if (!made)
         co_return YouTubeRecoveryCheckpointResult::failed();
-    QHash<QString, Entry> byWorkingPath = plan->byWorkingPath;
-    for (const Entry& entry : *made)
+    QHash<QString, CheckpointEntry> byWorkingPath = plan->byWorkingPath;
+    for (const CheckpointEntry& entry : *made)
         byWorkingPath.insert(QDir::cleanPath(entry.workingRelativePath), entry);
-    Entries result = byWorkingPath.values();
+    CheckpointEntries result = byWorkingPath.values();
     sortByWorkingPath(result);
     co_return YouTubeRecoveryCheckpointResult::success(result);
 }
@@ -315,7 +317,7 @@ QCoro::Task<bool> YouTubeRecoveryCheckpoint::restore(QList<YouTubeRecoveryCheckp
                                                      QString workspace) {
     auto restoring = absorbingFileErrors(
         [entries, workspace] {
-            for (const Entry& entry : entries) {
+            for (const CheckpointEntry& entry : entries) {
                 if (!isValidEntry(entry))
                     return false;
                 const QString checkpoint = under(workspace, entry.checkpointRelativePath);
@@ -341,7 +343,7 @@ QCoro::Task<> YouTubeRecoveryCheckpoint::pruneUnreferenced(QList<YouTubeRecovery
                                                            QString workspace) {
     auto pruning = [entries, workspace] {
         QSet<QString> referenced;
-        for (const Entry& entry : entries)
+        for (const CheckpointEntry& entry : entries)
             referenced.insert(QDir::cleanPath(entry.checkpointRelativePath));
         try {
             for (const QFileInfo& file : RecoveryFiles::plainFiles(workspace, true))
@@ -394,7 +396,7 @@ YouTubeRecoveryCheckpoint::inspectWorkingProgress(QList<YouTubeRecoveryCheckpoin
         [entries, workspace] {
             bool progressed = false;
             QSet<QString> workingPaths;
-            for (const Entry& entry : entries) {
+            for (const CheckpointEntry& entry : entries) {
                 if (!isValidEntry(entry))
                     return State::invalid;
                 workingPaths.insert(QDir::cleanPath(entry.workingRelativePath));

@@ -14,7 +14,7 @@ namespace korvel {
 
 namespace {
 
-using Receipt = YouTubeRecoveryReceipt;
+using RecoveryReceipt = YouTubeRecoveryReceipt;
 using Attempt = YouTubeRecoveryAttemptReceipt;
 
 const QString kDirect = QStringLiteral("direct");
@@ -46,7 +46,7 @@ bool sameAttempt(const Attempt& a, const Attempt& b) {
     return textOf(a.toJson()) == textOf(b.toJson());
 }
 
-bool isAttemptPrefix(const Receipt& prefix, const Receipt& of) {
+bool isAttemptPrefix(const RecoveryReceipt& prefix, const RecoveryReceipt& of) {
     if (prefix.attempts.size() > of.attempts.size())
         return false;
     for (qsizetype i = 0; i < prefix.attempts.size(); ++i)
@@ -55,12 +55,12 @@ bool isAttemptPrefix(const Receipt& prefix, const Receipt& of) {
     return true;
 }
 
-bool sameOwner(const Receipt& a, const Receipt& b) {
+bool sameOwner(const RecoveryReceipt& a, const RecoveryReceipt& b) {
     return a.operationId == b.operationId && a.recoveryChainId == b.recoveryChainId &&
            RecoveryFiles::samePath(a.tempDirectory, b.tempDirectory);
 }
 
-std::optional<Receipt> receiptOf(const Json& json, const QString& workspace) {
+std::optional<RecoveryReceipt> receiptOf(const Json& json, const QString& workspace) {
     if (!json.is_object())
         return std::nullopt;
     const auto schema = integerAtLeast(json, "schemaVersion", 0);
@@ -70,9 +70,9 @@ std::optional<Receipt> receiptOf(const Json& json, const QString& workspace) {
     const auto attempts = json.find("attempts");
     if (schema != 1 || !operationId || chain == json.end() || !chain->is_string() ||
         directory == json.end() || !directory->is_string() || attempts == json.end() ||
-        !attempts->is_array() || attempts->empty() || attempts->size() > size_t(Receipt::maxAttempts))
+        !attempts->is_array() || attempts->empty() || attempts->size() > size_t(RecoveryReceipt::maxAttempts))
         return std::nullopt;
-    Receipt receipt{*operationId, jsonString(*chain), jsonString(*directory), {}};
+    RecoveryReceipt receipt{*operationId, jsonString(*chain), jsonString(*directory), {}};
     if (!isValidRecoveryChainId(receipt.recoveryChainId) ||
         !RecoveryFiles::samePath(receipt.tempDirectory, workspace))
         return std::nullopt;
@@ -86,8 +86,8 @@ std::optional<Receipt> receiptOf(const Json& json, const QString& workspace) {
     return receipt;
 }
 
-std::optional<Receipt> readReceiptFile(const QString& path, const QString& workspace) {
-    const auto bytes = RecoveryFiles::readWithin(path, Receipt::maxBytes);
+std::optional<RecoveryReceipt> readReceiptFile(const QString& path, const QString& workspace) {
+    const auto bytes = RecoveryFiles::readWithin(path, RecoveryReceipt::maxBytes);
     if (!bytes)
         return std::nullopt;
     return receiptOf(parseJsonLenient(*bytes), workspace);
@@ -96,7 +96,7 @@ std::optional<Receipt> readReceiptFile(const QString& path, const QString& works
 // The index a staging name carries, written exactly as a number prints.
 std::optional<qint64> stagingIndex(const QString& name) {
     bool ok = false;
-    const QString rest = name.mid(Receipt::stagingPrefix.size());
+    const QString rest = name.mid(RecoveryReceipt::stagingPrefix.size());
     const qint64 index = rest.toLongLong(&ok);
     if (!ok || index < 0 || QString::number(index) != rest)
         return std::nullopt;
@@ -106,7 +106,7 @@ std::optional<qint64> stagingIndex(const QString& name) {
 QList<QFileInfo> stagingFiles(const QString& workspace) {
     QList<QFileInfo> staged;
     for (const QFileInfo& file : RecoveryFiles::plainFiles(workspace, false))
-        if (file.fileName().startsWith(Receipt::stagingPrefix))
+        if (file.fileName().startsWith(RecoveryReceipt::stagingPrefix))
             staged << file;
     return staged;
 }
@@ -118,13 +118,13 @@ void removeStagingFiles(const QList<QFileInfo>& files) {
 
 struct Candidate {
     QFileInfo file;
-    Receipt receipt;
+    RecoveryReceipt receipt;
 };
 
 // Throws FileSystemException.
-std::optional<Receipt> readReconciling(const QString& workspace) {
-    const QString mainPath = QDir(workspace).filePath(Receipt::fileName);
-    std::optional<Receipt> main;
+std::optional<RecoveryReceipt> readReconciling(const QString& workspace) {
+    const QString mainPath = QDir(workspace).filePath(RecoveryReceipt::fileName);
+    std::optional<RecoveryReceipt> main;
     if (RecoveryFiles::exists(mainPath)) {
         main = readReceiptFile(mainPath, workspace);
         if (!main)
@@ -146,7 +146,7 @@ std::optional<Receipt> readReconciling(const QString& workspace) {
         return a.receipt.attempts.size() < b.receipt.attempts.size();
     });
     const Candidate& newest = candidates.last();
-    const Receipt& owner = main ? *main : newest.receipt;
+    const RecoveryReceipt& owner = main ? *main : newest.receipt;
     QList<QFileInfo> staged;
     for (const Candidate& candidate : candidates) {
         if (!sameOwner(candidate.receipt, owner))
@@ -171,7 +171,7 @@ std::optional<Receipt> readReconciling(const QString& workspace) {
     return newest.receipt;
 }
 
-std::optional<Receipt> readAbsorbing(const QString& workspace) {
+std::optional<RecoveryReceipt> readRecoveryReceiptAbsorbing(const QString& workspace) {
     try {
         return readReconciling(workspace);
     } catch (const FileSystemException&) {
@@ -181,41 +181,41 @@ std::optional<Receipt> readAbsorbing(const QString& workspace) {
     }
 }
 
-std::optional<Receipt> append(const Attempt& given, const QString& workspace, qint64 operationId,
-                              const QString& recoveryChainId) {
+std::optional<RecoveryReceipt> append(const Attempt& given, const QString& workspace, qint64 operationId,
+                                      const QString& recoveryChainId) {
     const auto attempt = Attempt::tryFromJson(given.toJson());
     if (operationId < 0 || !isValidRecoveryChainId(recoveryChainId) || !attempt ||
         !QFileInfo(workspace).isDir())
         return std::nullopt;
-    const QString mainPath = QDir(workspace).filePath(Receipt::fileName);
+    const QString mainPath = QDir(workspace).filePath(RecoveryReceipt::fileName);
     const bool stateOnDisk = RecoveryFiles::exists(mainPath) || !stagingFiles(workspace).isEmpty();
-    const std::optional<Receipt> existing = readAbsorbing(workspace);
+    const std::optional<RecoveryReceipt> existing = readRecoveryReceiptAbsorbing(workspace);
     if (stateOnDisk && !existing)
         return std::nullopt;
-    Receipt next{operationId, recoveryChainId, workspace, {}};
+    RecoveryReceipt next{operationId, recoveryChainId, workspace, {}};
     if (existing) {
         if (existing->operationId != operationId || existing->recoveryChainId != recoveryChainId)
             return std::nullopt;
         const Attempt& last = existing->attempts.last();
         if (attempt->processAttemptIndex == last.processAttemptIndex)
             return sameAttempt(*attempt, last) ? existing : std::nullopt;
-        if (existing->attempts.size() >= Receipt::maxAttempts ||
+        if (existing->attempts.size() >= RecoveryReceipt::maxAttempts ||
             attempt->processAttemptIndex < last.processAttemptIndex)
             return std::nullopt;
         next.attempts = existing->attempts;
     }
     next.attempts << *attempt;
     const QByteArray bytes = QByteArray::fromStdString(textOf(next.toJson()));
-    if (bytes.size() > Receipt::maxBytes)
+    if (bytes.size() > RecoveryReceipt::maxBytes)
         return std::nullopt;
-    const QString staging =
-        QDir(workspace).filePath(Receipt::stagingPrefix + QString::number(attempt->processAttemptIndex));
+    const QString staging = QDir(workspace).filePath(RecoveryReceipt::stagingPrefix +
+                                                     QString::number(attempt->processAttemptIndex));
     writeFileDurably(staging, bytes);
     try {
         renameFileDurably(staging, mainPath);
     } catch (const FileSystemException&) {
         // A reader may have promoted the staged receipt first.
-        const auto current = readAbsorbing(workspace);
+        const auto current = readRecoveryReceiptAbsorbing(workspace);
         if (current && sameOwner(*current, next) && isAttemptPrefix(next, *current))
             return current;
         return std::nullopt;
@@ -302,7 +302,7 @@ Json YouTubeRecoveryReceipt::toJson() const {
 }
 
 QCoro::Task<std::optional<YouTubeRecoveryReceipt>> YouTubeRecoveryReceipt::read(QString workspace) {
-    auto reading = [workspace] { return readAbsorbing(workspace); };
+    auto reading = [workspace] { return readRecoveryReceiptAbsorbing(workspace); };
     auto task = runOnWorker(std::move(reading));
     co_return co_await std::move(task);
 }
@@ -310,7 +310,7 @@ QCoro::Task<std::optional<YouTubeRecoveryReceipt>> YouTubeRecoveryReceipt::read(
 QCoro::Task<std::optional<YouTubeRecoveryReceipt>>
 YouTubeRecoveryReceipt::appendAttemptAtomic(YouTubeRecoveryAttemptReceipt attempt, QString workspace,
                                             qint64 operationId, QString recoveryChainId) {
-    auto appending = [attempt, workspace, operationId, recoveryChainId]() -> std::optional<Receipt> {
+    auto appending = [attempt, workspace, operationId, recoveryChainId]() -> std::optional<RecoveryReceipt> {
         try {
             return append(attempt, workspace, operationId, recoveryChainId);
         } catch (const FileSystemException&) {

@@ -12,8 +12,6 @@
 namespace korvel {
 
 namespace {
-constexpr int kMaxHttpRecoveries = 3;
-
 const QString kInvalidState = QStringLiteral("The saved YouTube recovery state could not be validated.");
 
 [[noreturn]] void refuse(bool receiptValid, bool checkpointValid) {
@@ -97,7 +95,7 @@ QCoro::Task<YtDlpRecoveryResume> YouTubeRecoveryRecords::attemptStarting(YtDlpRe
             refuse(false, !last.checkpoints.isEmpty());
         }
         resume.httpRecovery =
-            std::clamp(receipt->failedAttemptsForAuthMode(last.authMode), 1, kMaxHttpRecoveries);
+            std::clamp(receipt->failedAttemptsForAuthMode(last.authMode), 1, kMaxYouTubeHttpRecoveries);
     } else if (last.checkpoints.isEmpty()) {
         co_return resume;
     }

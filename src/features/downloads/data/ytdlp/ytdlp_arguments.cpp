@@ -1,6 +1,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_arguments.h"
 
 #include "core/network/proxy_url.h"
+#include "core/utils/blank_text.h"
 #include "core/utils/files/file_utils.h"
 #include "engine/ytdlp/progress_line_parser.h"
 
@@ -11,10 +12,6 @@ namespace korvel {
 
 namespace {
 const QString kDefaultTemplate = QStringLiteral("%(title)s.%(ext)s");
-
-bool blank(const std::optional<QString>& text) {
-    return !text || text->trimmed().isEmpty();
-}
 
 // yt-dlp reads "%" in a file argument as a template field.
 QString escapeTemplate(const QString& path) {
@@ -45,30 +42,30 @@ bool isCompactDate(const std::optional<QString>& text) {
 }
 
 void formatArguments(const YtDlpDownloadOptions& o, QStringList& args) {
-    if (!blank(o.format)) {
+    if (!isBlank(o.format)) {
         args << QStringLiteral("-f") << *o.format;
     }
-    if (!blank(o.sortOptions)) {
+    if (!isBlank(o.sortOptions)) {
         args << QStringLiteral("-S") << *o.sortOptions;
     }
     if (o.extractAudio) {
         args << QStringLiteral("-x") << QStringLiteral("--audio-format")
-             << (blank(o.audioFormat) ? QStringLiteral("mp3") : *o.audioFormat);
+             << (isBlank(o.audioFormat) ? QStringLiteral("mp3") : *o.audioFormat);
         if (o.audioBitrateKbps && *o.audioBitrateKbps > 0) {
             args << QStringLiteral("--audio-quality") << QString::number(*o.audioBitrateKbps) + QLatin1Char('K');
         }
         return;
     }
-    if (!blank(o.mergeFormatPriority)) {
+    if (!isBlank(o.mergeFormatPriority)) {
         args << QStringLiteral("--merge-output-format") << *o.mergeFormatPriority;
-    } else if (!blank(o.videoFormat)) {
+    } else if (!isBlank(o.videoFormat)) {
         args << QStringLiteral("--merge-output-format") << *o.videoFormat;
     }
-    if (!blank(o.recodeVideo)) {
+    if (!isBlank(o.recodeVideo)) {
         args << QStringLiteral("--recode-video") << *o.recodeVideo;
-    } else if (!blank(o.remuxVideo)) {
+    } else if (!isBlank(o.remuxVideo)) {
         args << QStringLiteral("--remux-video") << *o.remuxVideo;
-    } else if (o.forceRemux && !blank(o.videoFormat)) {
+    } else if (o.forceRemux && !isBlank(o.videoFormat)) {
         args << QStringLiteral("--remux-video") << *o.videoFormat;
     }
 }
@@ -92,7 +89,7 @@ void subtitleArguments(const YtDlpSubtitleOptions& s, QStringList& args) {
     if (!languages.isEmpty()) {
         args << QStringLiteral("--sub-langs") << languages.join(QLatin1Char(','));
     }
-    if (!blank(s.format)) {
+    if (!isBlank(s.format)) {
         args << QStringLiteral("--convert-subs") << *s.format;
     }
     if (s.embed) {
@@ -128,13 +125,13 @@ void postProcessingArguments(const YtDlpDownloadOptions& o, QStringList& args) {
     if (o.forceKeyframesAtCuts) {
         args << QStringLiteral("--force-keyframes-at-cuts");
     }
-    if (!blank(o.customPostprocessorArgs)) {
+    if (!isBlank(o.customPostprocessorArgs)) {
         args << QStringLiteral("--postprocessor-args") << *o.customPostprocessorArgs;
     }
 }
 
 void selectionArguments(const YtDlpDownloadOptions& o, QStringList& args) {
-    if (o.archiveEnabled && !blank(o.archiveFile)) {
+    if (o.archiveEnabled && !isBlank(o.archiveFile)) {
         args << QStringLiteral("--download-archive") << *o.archiveFile;
     }
     if (isCompactDate(o.dateAfter)) {
@@ -167,10 +164,10 @@ void networkArguments(const YtDlpDownloadOptions& o, Brand brand, QStringList& a
     if (o.speedLimitBytes && *o.speedLimitBytes > 0) {
         args << QStringLiteral("--limit-rate") << QString::number(*o.speedLimitBytes);
     }
-    if (!blank(o.userAgent)) {
+    if (!isBlank(o.userAgent)) {
         args << QStringLiteral("--user-agent") << *o.userAgent;
     }
-    if (!blank(o.jsRuntimePath)) {
+    if (!isBlank(o.jsRuntimePath)) {
         args << QStringLiteral("--js-runtimes") << QStringLiteral("deno:") + *o.jsRuntimePath;
     }
     if (!o.youtubePlayerClients.isEmpty()) {
@@ -237,7 +234,7 @@ QStringList ytdlpDownloadArguments(const YtDlpDownloadRequest& request, const Yt
     networkArguments(o, files.brand, args);
     if (files.cookieLease) {
         args << QStringLiteral("--cookies") << *files.cookieLease;
-    } else if (!blank(request.cookiesFromBrowser)) {
+    } else if (!isBlank(request.cookiesFromBrowser)) {
         args << QStringLiteral("--cookies-from-browser") << request.cookiesFromBrowser->trimmed();
     }
     if (files.infoJson) {
@@ -260,7 +257,7 @@ std::optional<QString> ytdlpPrivateConfigText(const YtDlpDownloadRequest& reques
     if (const auto proxy = ytdlpProxyConfigText(request.options.proxyUrl)) {
         lines << proxy->trimmed();
     }
-    if (!blank(request.options.referer)) {
+    if (!isBlank(request.options.referer)) {
         lines << QStringLiteral("--add-headers ") + configWord(QStringLiteral("Referer:") + *request.options.referer);
     }
     for (const auto& header : request.options.headers) {

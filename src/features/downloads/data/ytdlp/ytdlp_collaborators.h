@@ -48,13 +48,16 @@ struct YtDlpRecoveryAttempt {
     bool inChain() const { return attempt && chainId; }
 };
 
+// The engine's own recoveries of a YouTube transfer refused with HTTP 403.
+inline constexpr int kMaxYouTubeHttpRecoveries = 3;
+
 // What a starting attempt continues from.
 struct YtDlpRecoveryResume {
     // Fetches exactly the formats of the recorded partial download.
     std::optional<QString> exactFormat;
     // The greatest video height of the recorded partial download.
     std::optional<int> retainedHeight;
-    // Which recovery (1 to 3) of a transfer refused with HTTP 403 this is; 0 for none.
+    // Which recovery (1 to kMaxYouTubeHttpRecoveries) of a refused transfer this is; 0 for none.
     int httpRecovery = 0;
 };
 

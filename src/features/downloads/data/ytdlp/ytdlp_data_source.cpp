@@ -8,6 +8,7 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/blank_text.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
@@ -39,17 +40,11 @@ namespace {
 
 constexpr int kKeptErrorLines = 20;
 constexpr int kErrorLineChars = 4096;
-// The engine's own recoveries of a YouTube transfer refused with HTTP 403.
-constexpr int kMaxHttpRecoveries = 3;
 const QString kFinalPathFile = QStringLiteral(".korvel-final-path");
 const QString kInfoJsonFile = QStringLiteral(".korvel-info.json");
 // The HLS fallback of a refused transfer writes apart from the partial it
 // falls back from, whose name it would otherwise take over.
 const QString kHlsFallbackFolder = QStringLiteral("hls-fallback");
-
-bool blank(const std::optional<QString>& text) {
-    return !text || text->trimmed().isEmpty();
-}
 
 YtDlpProgress progressOf(const bridge::YtDlpProgressDto& dto) {
     YtDlpProgress p;
@@ -101,7 +96,7 @@ QString reportedFinalPath(const QString& file) {
 QString writtenSidecar(const QString& workspace, const std::optional<QString>& format) {
     QStringList found;
     for (const QFileInfo& entry : QDir(workspace).entryInfoList(QDir::Files | QDir::NoSymLinks)) {
-        if (!blank(format) && entry.suffix().compare(format->trimmed(), Qt::CaseInsensitive) != 0) {
+        if (!isBlank(format) && entry.suffix().compare(format->trimmed(), Qt::CaseInsensitive) != 0) {
             continue;
         }
         found << entry.absoluteFilePath();
@@ -323,7 +318,7 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     if (options.cancellation && options.cancellation->isCompleted()) {
         throw ProcessCancelledException();
     }
-    auto leasing = leaseCookies(url, options.cookiesFile, !blank(options.cookiesFromBrowser),
+    auto leasing = leaseCookies(url, options.cookiesFile, !isBlank(options.cookiesFromBrowser),
                                 options.allowCookieSnapshot);
     const std::unique_ptr<YtDlpPrivateFile> cookieLease = co_await std::move(leasing);
     if (!self) {
@@ -334,7 +329,8 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
         args.tool.cookiesFile = cookieLease->path();
     }
     args.tool.binaryPath = *m_ytdlpPath;
-    args.tool.cookiesFromBrowser = blank(options.cookiesFromBrowser) ? std::nullopt : options.cookiesFromBrowser;
+    args.tool.cookiesFromBrowser =
+        isBlank(options.cookiesFromBrowser) ? std::nullopt : options.cookiesFromBrowser;
     // A proxy with credentials goes through a private configuration file, never the command line.
     std::unique_ptr<YtDlpPrivateFile> proxyConfig;
     if (const auto config = ytdlpProxyConfigText(options.proxyUrl)) {
@@ -346,7 +342,7 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
         args.tool.proxyUrl = normalizeProxyUrl(options.proxyUrl);
     }
     args.url = url;
-    args.extractorClient = blank(options.extractorClient) ? std::nullopt : options.extractorClient;
+    args.extractorClient = isBlank(options.extractorClient) ? std::nullopt : options.extractorClient;
     if (!args.extractorClient && options.youtubeAttempt && !options.youtubeAttempt->clients.isEmpty()) {
         args.extractorClient = options.youtubeAttempt->clients.join(QLatin1Char(','));
     }
@@ -624,7 +620,7 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
     QFile::remove(files.finalPathFile);
     files.ffmpegPath = m_ffmpegPath;
     files.brand = m_deps.brand;
-    auto leasing = leaseCookies(request.url, request.cookiesFile, !blank(request.cookiesFromBrowser),
+    auto leasing = leaseCookies(request.url, request.cookiesFile, !isBlank(request.cookiesFromBrowser),
                                 request.options.allowCookieSnapshot);
     prepared.cookieLease = co_await std::move(leasing);
     if (!self) {
@@ -642,11 +638,11 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
         files.identitySidecar = QDir(run->workspace).filePath(YouTubeDownloadIdentity::sidecarFileName(
             run->records.processAttemptIndex, *run->records.chainId));
     }
-    if (!blank(request.options.resolvedMediaInfoJson)) {
+    if (!isBlank(request.options.resolvedMediaInfoJson)) {
         files.infoJson = QDir(run->workspace).filePath(kInfoJsonFile);
         writePrivateText(*files.infoJson, *request.options.resolvedMediaInfoJson);
     }
-    if (blank(request.options.userAgent) && m_deps.userAgent) {
+    if (isBlank(request.options.userAgent) && m_deps.userAgent) {
         request.options.userAgent = m_deps.userAgent();
     }
     if (request.options.adaptiveOneShotRequest) {
@@ -957,7 +953,7 @@ void YtDlpDataSource::applyResume(YtDlpDownloadRequest& request, const YtDlpReco
 bool YtDlpDataSource::startsHttpRecovery(const YtDlpException& failure, const YtDlpDownloadRequest& request,
                                          Run& run) {
     const qint64 partial = failure.metadata().value(QStringLiteral("partial_bytes")).toLongLong();
-    if (run.httpRecoveries >= kMaxHttpRecoveries || partial < 1 ||
+    if (run.httpRecoveries >= kMaxYouTubeHttpRecoveries || partial < 1 ||
         !failure.metadata().value(QStringLiteral("looks_like_http_403")).toBool() ||
         PlatformDetector::detectPlatform(request.url) != VideoPlatform::youtube) {
         return false;
@@ -967,7 +963,7 @@ bool YtDlpDataSource::startsHttpRecovery(const YtDlpException& failure, const Yt
     appLogger().warning(QStringLiteral("[yt-dlp] YouTube transfer received HTTP 403 after %1 bytes; recovery %2/%3")
                             .arg(partial)
                             .arg(run.httpRecoveries)
-                            .arg(kMaxHttpRecoveries));
+                            .arg(kMaxYouTubeHttpRecoveries));
     m_deps.httpRecovery->set(run.downloadId, run.httpRecoveries);
     return true;
 }
@@ -983,7 +979,7 @@ QCoro::Task<std::unique_ptr<YtDlpPrivateFile>>
 YtDlpDataSource::leaseCookies(QString url, std::optional<QString> cookiesFile, bool fromBrowser, bool allowSnapshot) {
     QPointer<YtDlpDataSource> self(this);
     QByteArray text;
-    if (!blank(cookiesFile)) {
+    if (!isBlank(cookiesFile)) {
         text = readCookieFile(*cookiesFile);
     } else if (!fromBrowser && allowSnapshot && m_deps.cookieTextForUrl) {
         auto asking = m_deps.cookieTextForUrl(url);

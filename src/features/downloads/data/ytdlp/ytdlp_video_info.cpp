@@ -17,7 +17,7 @@ bool isNone(const std::optional<QString>& codec) {
     return codec && *codec == QLatin1String("none");
 }
 
-template <class T> std::optional<int> positive(const std::optional<T>& value) {
+template <class T> std::optional<int> positiveDimension(const std::optional<T>& value) {
     return value && *value >= 1 ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
 }
 
@@ -71,8 +71,8 @@ YtDlpFormat YtDlpFormat::fromDto(const bridge::YtDlpFormatDto& dto) {
     f.formatId = dto.formatId;
     f.ext = dto.ext;
     f.resolution = dto.resolution;
-    f.height = positive(dto.height);
-    f.width = positive(dto.width);
+    f.height = positiveDimension(dto.height);
+    f.width = positiveDimension(dto.width);
     if (dto.filesize && *dto.filesize >= 1) {
         f.fileSize = static_cast<qint64>(*dto.filesize);
     }

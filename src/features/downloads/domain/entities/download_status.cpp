@@ -4,18 +4,18 @@
 
 namespace korvel {
 namespace {
-constexpr EnumNameTable<DownloadStatus, 12> kNames{"pending",  "queued",    "downloading", "postProcessing",
-                                                   "merging",  "remuxing",  "converting",  "paused",
-                                                   "completed", "failed",   "cancelled",   "waitingForNetwork"};
+constexpr EnumNameTable<DownloadStatus, 12> kStatusNames{
+    "pending",    "queued", "downloading", "postProcessing", "merging",   "remuxing",
+    "converting", "paused", "completed",   "failed",         "cancelled", "waitingForNetwork"};
 } // namespace
 
-QString toString(DownloadStatus status) { return enumName(kNames, status); }
+QString toString(DownloadStatus status) { return enumName(kStatusNames, status); }
 
 namespace DownloadStatusX {
 
 DownloadStatus fromDbString(const QString& name)
 {
-    return enumFromName(kNames, name).value_or(DownloadStatus::pending);
+    return enumFromName(kStatusNames, name).value_or(DownloadStatus::pending);
 }
 
 bool isActive(DownloadStatus status)

@@ -8,7 +8,8 @@
 
 namespace korvel {
 namespace {
-constexpr EnumNameTable<RecurrenceType, 5> kNames{"none", "daily", "weekdays", "weekends", "weekly"};
+constexpr EnumNameTable<RecurrenceType, 5> kRecurrenceNames{"none", "daily", "weekdays", "weekends",
+                                                            "weekly"};
 constexpr qint64 kDay = 86400;
 
 bool isWeekend(const QDateTime& at)
@@ -18,7 +19,7 @@ bool isWeekend(const QDateTime& at)
 }
 } // namespace
 
-QString toString(RecurrenceType type) { return enumName(kNames, type); }
+QString toString(RecurrenceType type) { return enumName(kRecurrenceNames, type); }
 
 QString RecurrenceRule::toString() const
 {
@@ -47,7 +48,7 @@ RecurrenceRule RecurrenceRule::fromJson(const QString& text)
         return {};
     RecurrenceRule rule;
     if (const auto it = json.find("type"); it != json.end())
-        rule.type = enumFromName(kNames, jsonString(*it)).value_or(RecurrenceType::none);
+        rule.type = enumFromName(kRecurrenceNames, jsonString(*it)).value_or(RecurrenceType::none);
     if (const auto it = json.find("daysOfWeek"); it != json.end()) {
         if (!it->is_array())
             return {};

@@ -18,7 +18,10 @@ QString dimensions(const GalleryDlItem& item)
     return QStringLiteral(" (%1x%2)").arg(*item.width).arg(*item.height);
 }
 
-QString sizeText(const GalleryDlItem& item) { return item.filesize ? FileUtils::formatBytes(*item.filesize, 1) : QString(); }
+QString itemSizeText(const GalleryDlItem& item)
+{
+    return item.filesize ? FileUtils::formatBytes(*item.filesize, 1) : QString();
+}
 
 bool isTikTok(const GalleryDlInfo& info) { return info.category == QStringLiteral("tiktok"); }
 
@@ -82,7 +85,7 @@ Result<VideoInfo> GalleryVideoInfoBuilder::build(const QString& url, const Galle
     if (images.size() == 1) {
         const auto& item = *images.front();
         qualities.append(quality(QStringLiteral("Image") + dimensions(item) + QStringLiteral(" .") + item.extension,
-                                 item.filesize ? sizeText(item) : QStringLiteral("Original quality"),
+                                 item.filesize ? itemSizeText(item) : QStringLiteral("Original quality"),
                                  qualityKey(info, item), MediaType::image, item.filesize));
     } else if (images.size() > 1) {
         qualities.append(quality(QStringLiteral("All %1 images").arg(images.size()),
@@ -93,7 +96,8 @@ Result<VideoInfo> GalleryVideoInfoBuilder::build(const QString& url, const Galle
                                       ? item->tiktokVariant->displayLabel()
                                       : QStringLiteral("Image %1").arg(item->index) + dimensions(*item)
                                             + QStringLiteral(" .") + item->extension;
-            qualities.append(quality(label, sizeText(*item), qualityKey(info, *item), MediaType::image, item->filesize));
+            qualities.append(quality(label, itemSizeText(*item), qualityKey(info, *item), MediaType::image,
+                                     item->filesize));
         }
     }
     if (videos.size() > 1 && !isTikTok(info)) {
@@ -108,7 +112,8 @@ Result<VideoInfo> GalleryVideoInfoBuilder::build(const QString& url, const Galle
             return;
         given.insert(locator);
         const auto label = trimmedOrNone(item.label);
-        qualities.append(quality(label.value_or(fallbackLabel), sizeText(item), locator, type, item.filesize));
+        qualities.append(
+            quality(label.value_or(fallbackLabel), itemSizeText(item), locator, type, item.filesize));
     };
     for (const auto* item : videos) {
         addStream(*item, MediaType::video,

@@ -5,7 +5,7 @@
 
 namespace korvel {
 namespace {
-const QString kCopy = QStringLiteral("copy");
+const QString kCopyCodec = QStringLiteral("copy");
 
 bool in(const QString& value, std::initializer_list<const char*> list)
 {
@@ -59,7 +59,8 @@ ContainerRule containerRule(const QString& container, bool playbackProfile)
                 [](const QString& c) { return in(c, {"aac", "mp3", "alac", "ac3", "eac3", "opus"}); },
                 QStringLiteral("libx264"), QStringLiteral("aac")};
     if (container == QStringLiteral("mkv"))
-        return {[](const MediaOutputStream&) { return true; }, [](const QString&) { return true; }, kCopy, kCopy};
+        return {[](const MediaOutputStream&) { return true; }, [](const QString&) { return true; },
+                kCopyCodec, kCopyCodec};
     if (container == QStringLiteral("webm"))
         return {[](const MediaOutputStream& s) { return in(s.codecName, {"vp8", "vp9", "av1"}); },
                 [](const QString& c) { return in(c, {"opus", "vorbis"}); }, QStringLiteral("libvpx-vp9"),
@@ -122,8 +123,8 @@ QString requestedEncoder(const MediaOutputStream& stream, const std::optional<QS
     const bool video = stream.codecType == QStringLiteral("video");
     const auto encoder = encoderOf(codec);
     if (allowedCodecs(container, playbackProfile, video).contains(codec) && (encoder || stream.codecName == codec)) {
-        if (stream.codecName == codec && fallback == kCopy)
-            return kCopy;
+        if (stream.codecName == codec && fallback == kCopyCodec)
+            return kCopyCodec;
         if (encoder)
             return *encoder;
     }
@@ -141,10 +142,10 @@ bool isTextSubtitle(const QString& codec)
 QString subtitleCodec(const QString& container, const QString& codec)
 {
     if (container == QStringLiteral("mkv"))
-        return codec == QStringLiteral("mov_text") ? QStringLiteral("srt") : kCopy;
+        return codec == QStringLiteral("mov_text") ? QStringLiteral("srt") : kCopyCodec;
     if (container == QStringLiteral("webm"))
-        return codec == QStringLiteral("webvtt") ? kCopy : QStringLiteral("webvtt");
-    return codec == QStringLiteral("mov_text") ? kCopy : QStringLiteral("mov_text");
+        return codec == QStringLiteral("webvtt") ? kCopyCodec : QStringLiteral("webvtt");
+    return codec == QStringLiteral("mov_text") ? kCopyCodec : QStringLiteral("mov_text");
 }
 
 bool endsWithContainer(const MediaOutputSource& source, const QString& container)
@@ -185,7 +186,7 @@ MediaOutputPlan MediaOutputPlan::build(const QList<MediaOutputSource>& sources, 
                 continue;
             if (s.codecType == QStringLiteral("attachment")) {
                 if (container == QStringLiteral("mkv"))
-                    plan.mappings.append({i, s, kCopy});
+                    plan.mappings.append({i, s, kCopyCodec});
                 continue;
             }
             if (s.hasUnknownCodec())
@@ -193,12 +194,12 @@ MediaOutputPlan MediaOutputPlan::build(const QList<MediaOutputSource>& sources, 
             if (s.codecType == QStringLiteral("video") && !s.attachedPicture) {
                 if (!s.width || !s.height || *s.width < 1 || *s.height < 1)
                     throw StateError(QStringLiteral("Unknown video dimensions"));
-                const QString fallback = rule.copiesVideo(s) ? kCopy : rule.videoEncoder;
+                const QString fallback = rule.copiesVideo(s) ? kCopyCodec : rule.videoEncoder;
                 plan.mappings.append({i, s, requestedEncoder(s, request.requestedVideoCodec, fallback, container,
                                                              request.playbackProfile, switches)});
                 ++videoCount;
             } else if (s.codecType == QStringLiteral("audio")) {
-                const QString fallback = rule.copiesAudio(s.codecName) ? kCopy : rule.audioEncoder;
+                const QString fallback = rule.copiesAudio(s.codecName) ? kCopyCodec : rule.audioEncoder;
                 plan.mappings.append({i, s, requestedEncoder(s, request.requestedAudioCodec, fallback, container,
                                                              request.playbackProfile, switches)});
                 ++audioCount;
@@ -210,7 +211,7 @@ MediaOutputPlan MediaOutputPlan::build(const QList<MediaOutputSource>& sources, 
                 plan.mappings.append({i, s, subtitleCodec(container, s.codecName)});
             } else if (s.attachedPicture) {
                 if (in(container, {"mp4", "mov", "m4v", "mkv"}) && in(s.codecName, {"mjpeg", "png"}))
-                    plan.mappings.append({i, s, kCopy});
+                    plan.mappings.append({i, s, kCopyCodec});
             } else if (s.codecType != QStringLiteral("data")) {
                 throw UnfulfillableMediaOutputException(MediaSourceFallbackReason::unsupportedStreams,
                                                         QStringLiteral("Cannot preserve ") + s.codecType
@@ -231,7 +232,8 @@ MediaOutputPlan MediaOutputPlan::build(const QList<MediaOutputSource>& sources, 
     const auto media = plan.mediaMappings();
     plan.keepsSource = sources.size() == 1 && matchesContainer(sources.first(), container)
         && endsWithContainer(sources.first(), container)
-        && std::all_of(media.begin(), media.end(), [](const MediaOutputMapping& m) { return m.codec == kCopy; });
+        && std::all_of(media.begin(), media.end(),
+                       [](const MediaOutputMapping& m) { return m.codec == kCopyCodec; });
     return plan;
 }
 
@@ -365,14 +367,15 @@ QList<MediaOutputMapping> MediaOutputPlan::mediaMappings() const
 bool MediaOutputPlan::encodes() const
 {
     const auto media = mediaMappings();
-    return std::any_of(media.begin(), media.end(), [](const MediaOutputMapping& m) { return m.codec != kCopy; });
+    return std::any_of(media.begin(), media.end(),
+                       [](const MediaOutputMapping& m) { return m.codec != kCopyCodec; });
 }
 
 bool MediaOutputPlan::encodesVideo() const
 {
     const auto media = mediaMappings();
     return std::any_of(media.begin(), media.end(), [](const MediaOutputMapping& m) {
-        return m.codec != kCopy && m.stream.codecType == QStringLiteral("video");
+        return m.codec != kCopyCodec && m.stream.codecType == QStringLiteral("video");
     });
 }
 
@@ -447,7 +450,7 @@ MediaOutputPlan MediaOutputPlan::withPackagingInputs(const QList<MediaOutputSour
         for (const MediaOutputStream& s : source.streams) {
             if (s.attachedPicture && in(s.codecName, {"mjpeg", "png"})
                 && in(container, {"mp3", "mp4", "m4a", "m4v", "mov", "mkv", "flac"}))
-                added.append({input, s, kCopy});
+                added.append({input, s, kCopyCodec});
             else if (audioOnly)
                 continue;
             else if (s.codecType == QStringLiteral("subtitle") && in(lower, {"mp4", "m4v", "mov", "mkv", "webm"})

@@ -19,7 +19,7 @@ namespace {
 
 std::atomic<qint64> g_copyCounter{0};
 
-QString sanitize(const QString& value)
+QString sanitizeTemplateValue(const QString& value)
 {
     static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|]"));
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
@@ -181,12 +181,15 @@ QString SortingRuleService::applyRename(const QString& renameTemplate, const Dow
     const QString downloadDate =
         QString::number(date.year()) + QStringLiteral("%1%2").arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.day(), 2, 10, QLatin1Char('0'));
     QString result = renameTemplate;
-    result.replace(QStringLiteral("{title}"), sanitize(download.title.value_or(download.filename)));
-    result.replace(QStringLiteral("{uploader}"), sanitize(download.uploader.value_or(QString())));
-    result.replace(QStringLiteral("{date}"), sanitize(download.uploadDate.value_or(QString())));
-    result.replace(QStringLiteral("{download_date}"), sanitize(downloadDate));
-    result.replace(QStringLiteral("{platform}"), sanitize(download.platform));
-    result.replace(QStringLiteral("{quality}"), sanitize(download.qualityLabel.value_or(QString())));
+    result.replace(QStringLiteral("{title}"),
+                   sanitizeTemplateValue(download.title.value_or(download.filename)));
+    result.replace(QStringLiteral("{uploader}"),
+                   sanitizeTemplateValue(download.uploader.value_or(QString())));
+    result.replace(QStringLiteral("{date}"), sanitizeTemplateValue(download.uploadDate.value_or(QString())));
+    result.replace(QStringLiteral("{download_date}"), sanitizeTemplateValue(downloadDate));
+    result.replace(QStringLiteral("{platform}"), sanitizeTemplateValue(download.platform));
+    result.replace(QStringLiteral("{quality}"),
+                   sanitizeTemplateValue(download.qualityLabel.value_or(QString())));
     result.replace(QStringLiteral("{ext}"), extension.mid(1));
     if (!extension.isEmpty() && !result.endsWith(extension)) {
         if (result.endsWith(QLatin1Char('.')))

@@ -9,7 +9,7 @@
 
 namespace korvel {
 namespace {
-std::optional<QString> clean(const std::optional<QString>& text)
+std::optional<QString> cleanMetadataText(const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;
@@ -134,8 +134,8 @@ QString resolveTitle(MediaType mediaType, const QString& platform, const std::op
                      const std::optional<QString>& description, const std::optional<QString>& uploader,
                      const std::optional<QDate>& uploadDate)
 {
-    const auto cleanTitle = clean(title);
-    const auto cleanDescription = clean(description);
+    const auto cleanTitle = cleanMetadataText(title);
+    const auto cleanDescription = cleanMetadataText(description);
     if (platform.toLower() == QStringLiteral("facebook") && cleanTitle && cleanDescription
         && cleanDescription->size() >= 8) {
         const qsizetype at = cleanTitle->indexOf(*cleanDescription);
@@ -148,9 +148,9 @@ QString resolveTitle(MediaType mediaType, const QString& platform, const std::op
     if (cleanDescription && !isGenericTitle(cleanDescription) && !hashtagsOnly(*cleanDescription))
         return shorten(*cleanDescription);
     const QString kind = kindWord(mediaType);
-    if (const auto by = clean(uploader))
+    if (const auto by = cleanMetadataText(uploader))
         return kind + QStringLiteral(" by ") + *by;
-    if (const auto site = clean(platform); site && site->toLower() != QStringLiteral("unknown"))
+    if (const auto site = cleanMetadataText(platform); site && site->toLower() != QStringLiteral("unknown"))
         return platformLabel(*site) + QLatin1Char(' ') + kind.toLower();
     if (uploadDate && uploadDate->isValid())
         return kind + QLatin1Char(' ') + uploadDate->toString(QStringLiteral("yyyy-MM-dd"));
@@ -159,7 +159,7 @@ QString resolveTitle(MediaType mediaType, const QString& platform, const std::op
 
 bool isGenericTitle(const std::optional<QString>& title)
 {
-    const auto cleaned = clean(title);
+    const auto cleaned = cleanMetadataText(title);
     if (!cleaned)
         return true;
     static const QStringList placeholders{QStringLiteral("download"), QStringLiteral("image"), QStringLiteral("media"),
