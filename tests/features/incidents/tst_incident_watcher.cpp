@@ -1,4 +1,5 @@
 #include "features/incidents/data/incident_watcher.h"
+#include "incident_time_text.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -13,10 +14,6 @@ namespace {
 
 const Instant kWatchStart = Instant(std::chrono::seconds(1'765'000'000));
 
-QString isoText(Instant at)
-{
-    return toUtcDateTime(at).toString(Qt::ISODateWithMs);
-}
 
 // The watcher over memory: flags, lines and failed rows the test holds, a
 // feed it sets and retries whose outcomes it lists.
@@ -94,9 +91,9 @@ struct Watched {
     void publish(const char* engineMin, Json extra = Json::object())
     {
         Json json{{"id", "i1"}, {"site", "youtube"}, {"error_code", "botWall"}, {"state", "rolling_out"},
-                  {"published_at", isoText(kWatchStart).toStdString()},
+                  {"published_at", iso(kWatchStart).toStdString()},
                   {"fixed", Json::array({Json{{"platform", "windows"}, {"engine_min", engineMin},
-                                              {"at", isoText(kWatchStart).toStdString()}}})}};
+                                              {"at", iso(kWatchStart).toStdString()}}})}};
         for (const auto& [key, value] : extra.items())
             json[key] = value;
         feed.incidents = {IncidentDto::fromJson(json, toUtcDateTime(kWatchStart))};
@@ -224,7 +221,7 @@ private Q_SLOTS:
         notified.notifiedAt = kWatchStart - std::chrono::hours(2);
         notified.failedHereAt = kWatchStart - std::chrono::hours(1);
         w.flags = {old, notified};
-        w.publish("2025.1.1", {{"reopened_at", isoText(kWatchStart - std::chrono::hours(1)).toStdString()}});
+        w.publish("2025.1.1", {{"reopened_at", iso(kWatchStart - std::chrono::hours(1)).toStdString()}});
         w.failedDownloads(1);
         w.tick();
         QVERIFY(w.flags[0].expiredAt);

@@ -1,5 +1,6 @@
 #include "features/downloads/domain/state/queue_selection.h"
 #include "features/downloads/domain/state/status_transitions.h"
+#include "../download_ids.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -20,12 +21,7 @@ DownloadEntity queued(qint64 id, int priority = 0, std::optional<qint64> positio
     return row;
 }
 
-QList<qint64> selectedIds(const QList<DownloadEntity>& rows) {
-    QList<qint64> out;
-    for (const auto& row : rows)
-        out << row.id;
-    return out;
-}
+using korvel::test::ids;
 
 } // namespace
 
@@ -62,13 +58,13 @@ private Q_SLOTS:
         QFETCH(QList<DownloadEntity>, rows);
         QFETCH(int, limit);
         QFETCH(QList<qint64>, expected);
-        QCOMPARE(selectedIds(selectQueuedDownloadsForDispatch({}, rows, {}, limit)), expected);
+        QCOMPARE(ids(selectQueuedDownloadsForDispatch({}, rows, {}, limit)), expected);
     }
 
     void daemonOwnedAndHeldRowsAreSkipped() {
         const QList rows{queued(1), queued(2), queued(3)};
         const auto held = [](const DownloadEntity& row) { return row.id == 3; };
-        QCOMPARE(selectedIds(selectQueuedDownloadsForDispatch({1}, rows, held, 10)), QList<qint64>{2});
+        QCOMPARE(ids(selectQueuedDownloadsForDispatch({1}, rows, held, 10)), QList<qint64>{2});
     }
 
     void breakerHold_data() {
@@ -120,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(diff.transitions[0].index, 0);
         QVERIFY(diff.transitions[1].entered(DownloadStatus::downloading));
         QCOMPARE(diff.transitions[1].index, 2);
-        QCOMPARE(selectedIds(diff.removed), QList<qint64>{3});
+        QCOMPARE(ids(diff.removed), QList<qint64>{3});
 
         // Rows in place: only the changed row is reported.
         DownloadEntity c2 = c;
