@@ -160,6 +160,9 @@ endfunction()
 function(korvel_test name)
   cmake_parse_arguments(ARG "NOT_SANITIZED" "TIMEOUT;COST" "DEPS;EXTRA_SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(KORVEL_FIXTURE_SOURCES)
+    list(REMOVE_ITEM sources ${KORVEL_FIXTURE_SOURCES})
+  endif()
   set(exe tst_${name})
   add_executable(${exe} ${sources} ${ARG_EXTRA_SOURCES})
   target_link_libraries(${exe} PRIVATE korvel_test_support Qt6::Test ${ARG_DEPS})
@@ -182,6 +185,22 @@ function(korvel_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# korvel_test_fixture(<target> SOURCES ... [DEPS ...])
+# Test helpers that several test programs share, compiled once into a library
+# that each of them links, rather than once more into every program. Call it
+# before the folder's korvel_test: the folder's own test program then leaves
+# these sources out of its glob and links the library like any other.
+function(korvel_test_fixture target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC korvel_test_support Qt6::Test ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  korvel_apply_defaults(${target})
+  set(KORVEL_FIXTURE_SOURCES ${KORVEL_FIXTURE_SOURCES} ${ARG_SOURCES} PARENT_SCOPE)
 endfunction()
 
 # korvel_benchmark(<name> SOURCES ... [DEPS ...] [QT | QT_GUI])

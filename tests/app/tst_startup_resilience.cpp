@@ -1,3 +1,4 @@
+#include "app_fixture.h"
 #include "app/app_entry_gate.h"
 #include "app/startup_sequence.h"
 #include "core/binaries/binary_type.h"
@@ -12,13 +13,9 @@
 #include <qcorotask.h>
 
 using namespace korvel;
+using korvel::test::supportFolderIn;
 
 namespace {
-
-// The support folder of the Korvel brand under the test's data folder.
-QString supportFolderIn(const QTemporaryDir& dir) {
-    return dir.filePath(QStringLiteral("data/Korvel/Korvel Desktop"));
-}
 
 // Stand-ins big enough to pass the size check, so the gate finds every tool.
 void installToolStandIns(const QString& supportFolder) {

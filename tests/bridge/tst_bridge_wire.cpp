@@ -24,7 +24,7 @@ template <class T> Call drop(std::function<QCoro::Task<T>(EngineLibApi&)> call) 
 }
 
 // Runs a call and answers the error text it failed with ("" on success).
-QString failureOf(EngineLibApi& api, const Call& call) {
+QString callFailure(EngineLibApi& api, const Call& call) {
     try {
         korvel::test::waitTask(call(api));
     } catch (const std::exception& error) {
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         // Every scripted answer is a bare success; decoding may fail, the
         // bytes sent are what this checks.
-        failureOf(m_engine->api(), call);
+        callFailure(m_engine->api(), call);
         QCOMPARE(m_engine->lastOperation(), operation);
         QCOMPARE(m_engine->lastArguments().toHex(' '), expected.toHex(' '));
     }
@@ -204,7 +204,7 @@ private Q_SLOTS:
         // An operation without an error type cannot take an error reply.
         m_engine->setReply(-1, textReply(1, "nope"));
         const QString text =
-            failureOf(m_engine->api(), drop<QString>([](EngineLibApi& a) { return a.nativeBridgeAbi(); }));
+            callFailure(m_engine->api(), drop<QString>([](EngineLibApi& a) { return a.nativeBridgeAbi(); }));
         QVERIFY2(text.contains("without an error decoder") && text.contains("01 04 00 00 00 6e 6f 70 65"),
                  qPrintable(text));
     }
@@ -230,7 +230,7 @@ private Q_SLOTS:
     void hostileCounts() {
         QFETCH(QByteArray, reply);
         m_engine->setReply(-1, reply);
-        const QString text = failureOf(m_engine->api(), drop<ContainedProcessPollDto>([](EngineLibApi& a) {
+        const QString text = callFailure(m_engine->api(), drop<ContainedProcessPollDto>([](EngineLibApi& a) {
                                            return a.containedProcessPoll("a", 256);
                                        }));
         QVERIFY2(text.startsWith("Exception: Malformed reply"), qPrintable(text));

@@ -15,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-NativeCookie cookie(QString name, QString value, QString domain = u".example.com"_s)
+NativeCookie netscapeCookie(QString name, QString value, QString domain = u".example.com"_s)
 {
     NativeCookie c;
     c.name = std::move(name);
@@ -69,7 +69,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<NativeCookie>("cookie");
         QTest::addColumn<QString>("line");
-        NativeCookie session = cookie(u"SID"_s, u"abc"_s);
+        NativeCookie session = netscapeCookie(u"SID"_s, u"abc"_s);
         QTest::newRow("domain cookie, session") << session << u".example.com\tTRUE\t/\tFALSE\t0\tSID\tabc"_s;
         NativeCookie host = session;
         host.domain = u"example.com"_s;
@@ -117,19 +117,19 @@ private Q_SLOTS:
     void fileKeepsOnlyCookiesAReaderParsesAsWritten()
     {
         QCOMPARE(cookiesToNetscapeFormat({}), kHeader);
-        NativeCookie tabbed = cookie(u"a"_s, u"x\ty"_s);
-        NativeCookie newline = cookie(u"b\nc"_s, u"1"_s);
-        NativeCookie carriage = cookie(u"c"_s, u"1\r"_s);
-        NativeCookie control = cookie(u"d"_s, u"\x01"_s);
-        NativeCookie separator = cookie(u"e"_s, QString(QChar(0x2028)));
-        NativeCookie empty = cookie(u"f"_s, QString());
-        NativeCookie badDomain = cookie(u"g"_s, u"1"_s, u"bad domain/"_s);
-        NativeCookie commentDomain = cookie(u"h"_s, u"1"_s, u"#HttpOnly_example.com"_s);
-        NativeCookie noDomain = cookie(u"i"_s, u"1"_s, QString());
-        NativeCookie relativePath = cookie(u"j"_s, u"1"_s);
+        NativeCookie tabbed = netscapeCookie(u"a"_s, u"x\ty"_s);
+        NativeCookie newline = netscapeCookie(u"b\nc"_s, u"1"_s);
+        NativeCookie carriage = netscapeCookie(u"c"_s, u"1\r"_s);
+        NativeCookie control = netscapeCookie(u"d"_s, u"\x01"_s);
+        NativeCookie separator = netscapeCookie(u"e"_s, QString(QChar(0x2028)));
+        NativeCookie empty = netscapeCookie(u"f"_s, QString());
+        NativeCookie badDomain = netscapeCookie(u"g"_s, u"1"_s, u"bad domain/"_s);
+        NativeCookie commentDomain = netscapeCookie(u"h"_s, u"1"_s, u"#HttpOnly_example.com"_s);
+        NativeCookie noDomain = netscapeCookie(u"i"_s, u"1"_s, QString());
+        NativeCookie relativePath = netscapeCookie(u"j"_s, u"1"_s);
         relativePath.path = u"app"_s;
-        NativeCookie huge = cookie(u"big"_s, QString(200'000, u'v'));
-        NativeCookie unicode = cookie(u"k"_s, u"héllo wörld"_s);
+        NativeCookie huge = netscapeCookie(u"big"_s, QString(200'000, u'v'));
+        NativeCookie unicode = netscapeCookie(u"k"_s, u"héllo wörld"_s);
         const QString text = cookiesToNetscapeFormat({tabbed, newline, carriage, control, separator, empty, badDomain,
                                                       commentDomain, noDomain, relativePath, huge, unicode});
         QVERIFY(text.startsWith(kHeader));
@@ -145,7 +145,7 @@ private Q_SLOTS:
 
     void describeNeverShowsTheValue()
     {
-        NativeCookie secret = cookie(u"SID"_s, u"s3cr3t"_s);
+        NativeCookie secret = netscapeCookie(u"SID"_s, u"s3cr3t"_s);
         secret.httpOnly = true;
         QCOMPARE(secret.describe(), u"NativeCookie(name=SID, value=<redacted>, domain=.example.com, httpOnly=true)"_s);
     }

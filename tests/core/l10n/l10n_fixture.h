@@ -10,6 +10,12 @@
 
 namespace korvel::test {
 
+// Keys and texts in the localization tests are UTF-8 literals.
+inline QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
 // A translation service over files written into a temporary folder and a
 // preference store in memory.
 struct L10nFixture {

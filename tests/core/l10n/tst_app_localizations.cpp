@@ -10,9 +10,6 @@ using namespace korvel::l10n;
 using namespace korvel::test;
 
 namespace {
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // Texts that show which key and which arguments a method used.
 const QByteArray english = R"({

@@ -14,9 +14,6 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QByteArray boundTexts = R"(
 import QtQuick

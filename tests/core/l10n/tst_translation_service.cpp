@@ -10,12 +10,6 @@ using namespace korvel;
 using namespace korvel::l10n;
 using namespace korvel::test;
 
-namespace {
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-} // namespace
-
 class TranslationServiceTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:

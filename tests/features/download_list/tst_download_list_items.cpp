@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(korvel::DownloadStatus)
 
 namespace {
 
-QStringList identities(const QList<DownloadListItem>& items)
+QStringList itemIdentities(const QList<DownloadListItem>& items)
 {
     QStringList out;
     for (const DownloadListItem& item : items)
@@ -42,7 +42,7 @@ private Q_SLOTS:
         const auto items = DownloadListBuilders::buildDownloadListItems({}, session, true, {});
         QCOMPARE(items.size(), 1);
         QVERIFY(std::get<PlaylistSessionItem>(items.first()).downloads.isEmpty());
-        QCOMPARE(identities(items), QStringList{QStringLiteral("group_batch_batch_7")});
+        QCOMPARE(itemIdentities(items), QStringList{QStringLiteral("group_batch_batch_7")});
     }
 
     void groupsTikTokPostsCarouselsAndSources()
@@ -60,7 +60,7 @@ private Q_SLOTS:
             tiktokPart(download(10), QStringLiteral("tiktok_post_b")),
         };
         const auto items = DownloadListBuilders::buildDownloadListItems(input, std::nullopt, true, {});
-        QCOMPARE(identities(items), (QStringList{QStringLiteral("download_1"),
+        QCOMPARE(itemIdentities(items), (QStringList{QStringLiteral("download_1"),
                                                  QStringLiteral("group_tiktokPost_tiktok_post_a"),
                                                  QStringLiteral("group_ytSourcePlaylist_yt_PL1"),
                                                  QStringLiteral("group_imageCarousel_https://g/1"),
@@ -83,7 +83,7 @@ private Q_SLOTS:
             inPlaylist(download(3, DownloadStatus::completed, QStringLiteral("b.mp4")), yt, 1), download(4),
             inPlaylist(download(5, DownloadStatus::completed, QStringLiteral("a.mp4")), yt, 1)};
         const auto items = DownloadListBuilders::buildDownloadListItems(input, std::nullopt, false, {});
-        QCOMPARE(identities(items), (QStringList{QStringLiteral("download_5"), QStringLiteral("download_3"),
+        QCOMPARE(itemIdentities(items), (QStringList{QStringLiteral("download_5"), QStringLiteral("download_3"),
                                                  QStringLiteral("download_1"), QStringLiteral("download_2"),
                                                  QStringLiteral("download_4")}));
     }
@@ -95,7 +95,7 @@ private Q_SLOTS:
                                                            {2, QStringLiteral("p"), QStringLiteral("P"), 1},
                                                            {99, QStringLiteral("p"), QStringLiteral("P"), 2}};
         const auto items = DownloadListBuilders::buildDownloadListItems(input, std::nullopt, false, memberships);
-        QCOMPARE(identities(items), (QStringList{QStringLiteral("download_1"), QStringLiteral("download_4"),
+        QCOMPARE(itemIdentities(items), (QStringList{QStringLiteral("download_1"), QStringLiteral("download_4"),
                                                  QStringLiteral("download_2"), QStringLiteral("download_3")}));
     }
 
@@ -173,7 +173,7 @@ private Q_SLOTS:
         batch.groupId = QStringLiteral("batch_1");
         batch.representative = download(2);
         const auto items = DownloadListBuilders::buildPagedDownloadListItems({single, post, empty, batch});
-        QCOMPARE(identities(items), (QStringList{QStringLiteral("download_1"),
+        QCOMPARE(itemIdentities(items), (QStringList{QStringLiteral("download_1"),
                                                  QStringLiteral("group_tiktokPost_tiktok_post_x"),
                                                  QStringLiteral("group_tiktokPost_tiktok_post_x"),
                                                  QStringLiteral("group_batch_batch_1")}));

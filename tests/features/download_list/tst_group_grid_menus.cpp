@@ -8,7 +8,7 @@ using namespace korvel;
 namespace {
 
 // "name:label" per entry, "-" for a divider; untranslated labels are their keys.
-QStringList shape(const QList<DownloadMenuEntry>& entries) {
+QStringList menuShape(const QList<DownloadMenuEntry>& entries) {
     QStringList out;
     for (const DownloadMenuEntry& e : entries)
         out << (e.kind == DownloadMenuEntry::Kind::divider ? QStringLiteral("-")
@@ -45,7 +45,7 @@ private Q_SLOTS:
         session.isActive = activeSession;
         group.session = session;
         const auto menu = GroupGridMenus::groupMenu(group, failed, hasDownloads);
-        QCOMPARE(shape(menu), expected);
+        QCOMPARE(menuShape(menu), expected);
         QVERIFY(!hasDownloads || menu.last().destructive);
     }
 
@@ -95,7 +95,7 @@ private Q_SLOTS:
         facts.canPlay = true;
         facts.hasFolder = true;
         facts.single = single;
-        QCOMPARE(shape(GroupGridMenus::executionMenu(execution, facts)), expected);
+        QCOMPARE(menuShape(GroupGridMenus::executionMenu(execution, facts)), expected);
     }
 
     void retryForcedByFailedOrMissedItems() {

@@ -1,5 +1,6 @@
 #include "features/incidents/domain/feed_advice.h"
 #include "features/incidents/domain/incident_rules.h"
+#include "incident_time_text.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -11,10 +12,7 @@ namespace {
 
 const Instant kNow = Instant(std::chrono::seconds(1'765'000'000));
 
-QString iso(Instant at)
-{
-    return toUtcDateTime(at).toString(Qt::ISODateWithMs);
-}
+using korvel::test::iso;
 
 IncidentDto incident(Json extra = Json::object())
 {

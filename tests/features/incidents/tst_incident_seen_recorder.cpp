@@ -14,9 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const Instant kNow = Instant(std::chrono::seconds(1'765'000'000));
+const Instant kSeenNow = Instant(std::chrono::seconds(1'765'000'000));
 
-IncidentDto incident(qint64 rev)
+IncidentDto seenIncident(qint64 rev)
 {
     IncidentDto dto;
     dto.id = u"inc-7"_s;
@@ -31,7 +31,7 @@ IncidentDto incident(qint64 rev)
 
 struct RecorderFixture {
     QTemporaryDir dir;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kNow);
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kSeenNow);
     std::shared_ptr<SupportLocalNotifier> local = std::make_shared<SupportLocalNotifier>(
         waitTask(PreferenceStore::openInFolder(dir.path())), clock);
     IncidentSeenRecorder recorder{local, clock, [](const IncidentDto&, const IncidentCorrectionDto& correction) {
@@ -59,12 +59,12 @@ private Q_SLOTS:
     void aFirstSightRecordsTheRevision()
     {
         RecorderFixture f;
-        waitTask(f.recorder.record(incident(3)));
+        waitTask(f.recorder.record(seenIncident(3)));
         QVERIFY(f.correctionLines().isEmpty());
         const IncidentSeen seen = f.local->state().seen.value(u"inc-7"_s);
         QCOMPARE(seen.rev, 3);
         QCOMPARE(seen.cause, u"site_check"_s);
-        QCOMPARE(seen.at, kNow);
+        QCOMPARE(seen.at, kSeenNow);
     }
 
     // Only corrections of what the user saw are lines; the newer revision is
@@ -72,17 +72,17 @@ private Q_SLOTS:
     void correctionsOfWhatWasSeenAreWrittenOnce()
     {
         RecorderFixture f;
-        const Instant firstSight = kNow - std::chrono::hours(2);
+        const Instant firstSight = kSeenNow - std::chrono::hours(2);
         waitTask(f.local->markSeen(IncidentSeen{u"inc-7"_s, 1, u"site_change"_s, u"wait_for_fix"_s, false, firstSight}));
         // Two notes open at once: one recording runs.
-        auto first = f.recorder.record(incident(3));
-        auto second = f.recorder.record(incident(3));
+        auto first = f.recorder.record(seenIncident(3));
+        auto second = f.recorder.record(seenIncident(3));
         waitTask(std::move(first));
         waitTask(std::move(second));
         QCOMPARE(f.correctionLines(), QStringList{u"was site_change"_s});
         QCOMPARE(f.local->state().seen.value(u"inc-7"_s).rev, 3);
         QCOMPARE(f.local->state().seen.value(u"inc-7"_s).at, firstSight);
-        waitTask(f.recorder.record(incident(3)));
+        waitTask(f.recorder.record(seenIncident(3)));
         QCOMPARE(f.correctionLines().size(), 1);
     }
 };

@@ -1,4 +1,5 @@
 #include "features/incidents/data/incident_watcher.h"
+#include "incident_time_text.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -11,17 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const Instant kStart = Instant(std::chrono::seconds(1'765'000'000));
+const Instant kWatchStart = Instant(std::chrono::seconds(1'765'000'000));
 
-QString iso(Instant at)
-{
-    return toUtcDateTime(at).toString(Qt::ISODateWithMs);
-}
 
 // The watcher over memory: flags, lines and failed rows the test holds, a
 // feed it sets and retries whose outcomes it lists.
 struct Watched {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kStart);
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kWatchStart);
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
     bool messagesEnabled = true;
     bool notificationsEnabled = true;
@@ -94,18 +91,18 @@ struct Watched {
     void publish(const char* engineMin, Json extra = Json::object())
     {
         Json json{{"id", "i1"}, {"site", "youtube"}, {"error_code", "botWall"}, {"state", "rolling_out"},
-                  {"published_at", iso(kStart).toStdString()},
+                  {"published_at", iso(kWatchStart).toStdString()},
                   {"fixed", Json::array({Json{{"platform", "windows"}, {"engine_min", engineMin},
-                                              {"at", iso(kStart).toStdString()}}})}};
+                                              {"at", iso(kWatchStart).toStdString()}}})}};
         for (const auto& [key, value] : extra.items())
             json[key] = value;
-        feed.incidents = {IncidentDto::fromJson(json, toUtcDateTime(kStart))};
+        feed.incidents = {IncidentDto::fromJson(json, toUtcDateTime(kWatchStart))};
     }
 
     void failedDownloads(int n)
     {
         for (int i = 1; i <= n; ++i)
-            failed.append({QString::number(i), u"youtube"_s, u"botWall"_s, kStart - std::chrono::minutes(30 * i)});
+            failed.append({QString::number(i), u"youtube"_s, u"botWall"_s, kWatchStart - std::chrono::minutes(30 * i)});
     }
 
     QStringList lineKinds() const
@@ -128,9 +125,9 @@ struct Watched {
     }
 };
 
-TellMeFlag flag()
+TellMeFlag botWallFlag()
 {
-    return {u"youtube"_s, u"botWall"_s, kStart - std::chrono::days(1)};
+    return {u"youtube"_s, u"botWall"_s, kWatchStart - std::chrono::days(1)};
 }
 
 } // namespace
@@ -142,7 +139,7 @@ private Q_SLOTS:
     void ticksRunOnTheirSchedule()
     {
         Watched w;
-        w.flags = {flag()};
+        w.flags = {botWallFlag()};
         w.watcher->start();
         w.timers->advance(std::chrono::seconds(59));
         QCOMPARE(w.refreshes, 0);
@@ -160,7 +157,7 @@ private Q_SLOTS:
         Watched w;
         w.tick();
         QCOMPARE(w.refreshes, 0);
-        w.flags = {flag()};
+        w.flags = {botWallFlag()};
         w.messagesEnabled = false;
         w.tick();
         QCOMPARE(w.refreshes, 0);
@@ -178,7 +175,7 @@ private Q_SLOTS:
         QFETCH(bool, notificationsEnabled);
         Watched w;
         w.notificationsEnabled = notificationsEnabled;
-        w.flags = {flag()};
+        w.flags = {botWallFlag()};
         w.failedDownloads(2);
         w.publish("2025.1.1");
         w.tick();
@@ -202,7 +199,7 @@ private Q_SLOTS:
     void noAnnouncementWithoutSomethingToRetry()
     {
         Watched w;
-        w.flags = {flag()};
+        w.flags = {botWallFlag()};
         w.publish("2026.1.1");
         w.failedDownloads(1);
         w.tick();
@@ -219,12 +216,12 @@ private Q_SLOTS:
     void expiredFlagsAreMarkedAndReopenedOnesRearmed()
     {
         Watched w;
-        TellMeFlag old{u"vimeo"_s, u"botWall"_s, kStart - std::chrono::days(8)};
-        TellMeFlag notified = flag();
-        notified.notifiedAt = kStart - std::chrono::hours(2);
-        notified.failedHereAt = kStart - std::chrono::hours(1);
+        TellMeFlag old{u"vimeo"_s, u"botWall"_s, kWatchStart - std::chrono::days(8)};
+        TellMeFlag notified = botWallFlag();
+        notified.notifiedAt = kWatchStart - std::chrono::hours(2);
+        notified.failedHereAt = kWatchStart - std::chrono::hours(1);
         w.flags = {old, notified};
-        w.publish("2025.1.1", {{"reopened_at", iso(kStart - std::chrono::hours(1)).toStdString()}});
+        w.publish("2025.1.1", {{"reopened_at", iso(kWatchStart - std::chrono::hours(1)).toStdString()}});
         w.failedDownloads(1);
         w.tick();
         QVERIFY(w.flags[0].expiredAt);
@@ -254,7 +251,7 @@ private Q_SLOTS:
         QFETCH(bool, failedHere);
         QFETCH(bool, flagKept);
         Watched w;
-        w.flags = {flag()};
+        w.flags = {botWallFlag()};
         w.failedDownloads(3);
         w.publish("2026.1.1");
         for (int outcome : outcomes)

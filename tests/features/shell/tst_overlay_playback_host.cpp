@@ -40,7 +40,7 @@ DownloadEntity download(qint64 id)
 }
 
 // The queue 6, 7, 8, 9 playing 7, and a surface that answers as told.
-struct Fixture {
+struct OverlayFixture {
     QStringList log;
     QList<qint64> queue{6, 7, 8, 9};
     int current = 1;
@@ -48,7 +48,7 @@ struct Fixture {
     bool movedByUser = false;
     std::unique_ptr<OverlayPlaybackHost> host;
 
-    Fixture()
+    OverlayFixture()
     {
         OverlayPlaybackServices s;
         s.markPlaybackEnded = [this](qint64 id) { log << QStringLiteral("ended %1").arg(id); };
@@ -98,7 +98,7 @@ class OverlayPlaybackHostTest : public QObject {
 private Q_SLOTS:
     void eachCompletionAdvancesTheQueueOnce()
     {
-        Fixture f;
+        OverlayFixture f;
         auto player = f.show(7);
         Q_EMIT player->completedChanged(true);
         Q_EMIT player->completedChanged(true);
@@ -111,7 +111,7 @@ private Q_SLOTS:
 
     void aReplacedPlayersLateCompletionDoesNothing()
     {
-        Fixture f;
+        OverlayFixture f;
         auto old = f.show(7);
         f.show(8);
         Q_EMIT old->completedChanged(true);
@@ -121,7 +121,7 @@ private Q_SLOTS:
 
     void theLastItemEndsPlaybackWithoutARoute()
     {
-        Fixture f;
+        OverlayFixture f;
         f.current = 3;
         auto player = f.show(9);
         Q_EMIT player->completedChanged(true);
@@ -140,7 +140,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, movedByUser);
         QFETCH(int, current);
-        Fixture f;
+        OverlayFixture f;
         f.outcome = PlaybackSurfaceRouteOutcome::unavailable;
         f.movedByUser = movedByUser;
         auto player = f.show(7);
@@ -151,7 +151,7 @@ private Q_SLOTS:
 
     void closingSavesPausesUnmountsThenDisposes()
     {
-        Fixture f;
+        OverlayFixture f;
         auto player = f.show(7);
         player->position = 4200;
         player->duration = 60000;
@@ -159,13 +159,13 @@ private Q_SLOTS:
         QCOMPARE(f.log, (QStringList{"resume 7 at 4200", "pause", "cleared", "unmounted", "disposed 7"}));
         QVERIFY(!f.host->state());
 
-        Fixture empty;
+        OverlayFixture empty;
         empty.show(8);
         QVERIFY(waitTask(empty.host->close()));
         // No duration, no resume point.
         QCOMPARE(empty.log.first(), QStringLiteral("pause"));
 
-        Fixture gone;
+        OverlayFixture gone;
         auto disposed = gone.show(9);
         disposed->disposed = true;
         QVERIFY(waitTask(gone.host->close()));

@@ -12,11 +12,11 @@ using namespace korvel::test;
 
 namespace {
 
-const QString journalKey = QStringLiteral("app_update_install_paused_work_korvel_v1");
+const QString kPausedWorkKey = QStringLiteral("app_update_install_paused_work_korvel_v1");
 const QString fingerprintKey = QStringLiteral("app_update_ready_notification_korvel_v1");
 
 // The self-update, the downloads and the surfaces as the pause sees them.
-struct Fixture {
+struct PauseFixture {
     MemoryStore preferences;
     ProcessWorkAdmissionGate gate;
     bool authority = true;
@@ -43,7 +43,7 @@ struct Fixture {
         return names;
     }
 
-    explicit Fixture(PreferenceEntries initial = {})
+    explicit PauseFixture(PreferenceEntries initial = {})
         : preferences(makeMemoryStore(std::move(initial)))
     {
         UpdateWorkServices s;
@@ -128,27 +128,27 @@ class UpdateWorkPauseTest : public QObject {
 private Q_SLOTS:
     void idleWorkIsAdmittedWithoutAJournal()
     {
-        Fixture f;
+        PauseFixture f;
         AdmissionLease lease = waitTask(f.pause->admission());
         QVERIFY(lease);
         QVERIFY(f.gate.installLeaseHeld());
-        QVERIFY(!f.preferences.store->getString(journalKey));
+        QVERIFY(!f.preferences.store->getString(kPausedWorkKey));
     }
 
     void aMandatoryInstallPausesAndJournalsRunningDownloads()
     {
-        Fixture f;
+        PauseFixture f;
         f.statuses = {{9, DownloadStatus::downloading}, {4, DownloadStatus::downloading}};
         f.measurements = {downloads(2), ActiveWorkActivity{}};
         AdmissionLease lease = waitTask(f.pause->admission());
         QVERIFY(lease);
-        QCOMPARE(f.preferences.store->getString(journalKey).value_or(QString()),
+        QCOMPARE(f.preferences.store->getString(kPausedWorkKey).value_or(QString()),
                  QStringLiteral(R"({"execution_ids":[],"download_ids":[4,9]})"));
         // The install failed: the resume hook gives the work back.
         lease->release();
         waitTask(f.pause->resumeWorkPausedForUpdate());
         QCOMPARE(f.resumed, (QList<qint64>{4, 9}));
-        QVERIFY(!f.preferences.store->getString(journalKey));
+        QVERIFY(!f.preferences.store->getString(kPausedWorkKey));
     }
 
     void workThatCannotBePausedIsNeverAdmitted_data()
@@ -162,7 +162,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, mandatory);
         QFETCH(int, unpausable);
-        Fixture f;
+        PauseFixture f;
         f.mandatory = mandatory;
         f.statuses = {{1, DownloadStatus::downloading}};
         f.measurements = {downloads(1, unpausable)};
@@ -173,30 +173,30 @@ private Q_SLOTS:
 
     void workStillRunningAfterThePauseIsResumed()
     {
-        Fixture f;
+        PauseFixture f;
         f.statuses = {{1, DownloadStatus::downloading}};
         f.measurements = {downloads(1), downloads(1)};
         QVERIFY(!waitTask(f.pause->admission()));
         QVERIFY(!f.gate.installLeaseHeld());
         QCOMPARE(f.resumed, QList<qint64>{1});
-        QVERIFY(!f.preferences.store->getString(journalKey));
+        QVERIFY(!f.preferences.store->getString(kPausedWorkKey));
     }
 
     void theNextStartResumesWhatIsOwed()
     {
-        Fixture f({{journalKey, text(R"({"execution_ids":[],"download_ids":[1,2,3,4]})")}});
+        PauseFixture f({{kPausedWorkKey, text(R"({"execution_ids":[],"download_ids":[1,2,3,4]})")}});
         f.statuses = {{1, DownloadStatus::paused}, {2, DownloadStatus::queued}, {3, DownloadStatus::completed},
                       {4, DownloadStatus::paused}};
         f.refusedResumes = {4};
         waitTask(f.pause->resumeWorkPausedForUpdate());
         QCOMPARE(f.resumed, (QList<qint64>{1, 2}));
-        QCOMPARE(f.preferences.store->getString(journalKey).value_or(QString()),
+        QCOMPARE(f.preferences.store->getString(kPausedWorkKey).value_or(QString()),
                  QStringLiteral(R"({"execution_ids":[],"download_ids":[4]})"));
     }
 
     void executionsAreHeldForTheInstallAndResumedOrKeptOwed()
     {
-        Fixture f;
+        PauseFixture f;
         f.intents = {{QStringLiteral("b"), SourceExecutionControlIntent::run},
                      {QStringLiteral("a"), SourceExecutionControlIntent::run}};
         ActiveWorkActivity running;
@@ -205,7 +205,7 @@ private Q_SLOTS:
         AdmissionLease lease = waitTask(f.pause->admission());
         QVERIFY(lease);
         QCOMPARE(f.intentNames(), QStringList({"a pause", "b pause"}));
-        QCOMPARE(f.preferences.store->getString(journalKey).value_or(QString()),
+        QCOMPARE(f.preferences.store->getString(kPausedWorkKey).value_or(QString()),
                  QStringLiteral(R"({"execution_ids":["a","b"],"download_ids":[]})"));
         lease->release();
         // One cannot be set back to run: it stays owed, the other runs and the queue looks again.
@@ -213,17 +213,17 @@ private Q_SLOTS:
         waitTask(f.pause->resumeWorkPausedForUpdate());
         QCOMPARE(f.intentNames(), QStringList({"a run", "b pause"}));
         QCOMPARE(f.queueWakes, 1);
-        QCOMPARE(f.preferences.store->getString(journalKey).value_or(QString()),
+        QCOMPARE(f.preferences.store->getString(kPausedWorkKey).value_or(QString()),
                  QStringLiteral(R"({"execution_ids":["b"],"download_ids":[]})"));
         f.stuckExecutions.clear();
         waitTask(f.pause->resumeWorkPausedForUpdate());
         QCOMPARE(f.intentNames(), QStringList({"a run", "b run"}));
-        QVERIFY(!f.preferences.store->getString(journalKey));
+        QVERIFY(!f.preferences.store->getString(kPausedWorkKey));
     }
 
     void theReadyUpdateIsAnnouncedOnce()
     {
-        Fixture f;
+        PauseFixture f;
         f.notificationShows = false;
         waitTask(f.pause->refreshUpdateReadySurfaces());
         // Not shown: not remembered, so the next refresh tries again.
@@ -244,7 +244,7 @@ private Q_SLOTS:
 
     void aTrayRestartWithBlockingWorkOnlyCorrectsTheEntry()
     {
-        Fixture f;
+        PauseFixture f;
         f.measurements = {downloads(1, 1), downloads(1, 1)};
         waitTask(f.pause->restartAndUpdateFromExternalSurface());
         QCOMPARE(f.installs, 0);

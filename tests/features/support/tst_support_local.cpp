@@ -31,7 +31,7 @@ struct LocalFixture {
     }
 };
 
-TellMeFlag flag(const QString& site, const QString& code)
+TellMeFlag localFlag(const QString& site, const QString& code)
 {
     return TellMeFlag{site, code, kStart, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
 }
@@ -73,14 +73,14 @@ private Q_SLOTS:
     void flagsAndSeenRecordsAreStored()
     {
         LocalFixture f;
-        waitTask(f.local->setFlag(flag(u"youtube"_s, u"botWall"_s)));
-        waitTask(f.local->setFlag(flag(u"tiktok"_s, u"networkTimeout"_s)));
-        TellMeFlag notified = flag(u"youtube"_s, u"botWall"_s);
+        waitTask(f.local->setFlag(localFlag(u"youtube"_s, u"botWall"_s)));
+        waitTask(f.local->setFlag(localFlag(u"tiktok"_s, u"networkTimeout"_s)));
+        TellMeFlag notified = localFlag(u"youtube"_s, u"botWall"_s);
         notified.incidentId = u"inc-1"_s;
         notified.notifiedAt = kStart + std::chrono::minutes(5);
         notified.failedHereAt = kStart + std::chrono::minutes(9);
         waitTask(f.local->setFlag(notified));
-        waitTask(f.local->setFlag(flag(u"vimeo"_s, u"unknown"_s)));
+        waitTask(f.local->setFlag(localFlag(u"vimeo"_s, u"unknown"_s)));
         waitTask(f.local->removeFlag(u"tiktok|networkTimeout"_s));
         waitTask(f.local->markSeen(IncidentSeen{u"inc-1"_s, 4, u"site_change"_s, u"wait_for_fix"_s, true, kStart}));
 

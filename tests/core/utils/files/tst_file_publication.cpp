@@ -4,6 +4,7 @@
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -19,11 +20,6 @@ void write(const QString& path, const QByteArray& content) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
-}
-
-QByteArray read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 int codeOf(QCoro::Task<> task) {
@@ -57,7 +53,7 @@ private Q_SLOTS:
         write(source, "media");
         test::waitTask(publishFileWithoutReplacement(source, target));
         QVERIFY(!QFile::exists(source));
-        QCOMPARE(read(target), QByteArray("media"));
+        QCOMPARE(test::readFile(target), QByteArray("media"));
     }
 
     void publishNeverReplaces() {
@@ -67,8 +63,8 @@ private Q_SLOTS:
         write(source, "new");
         write(target, "old");
         QCOMPARE(codeOf(publishFileWithoutReplacement(source, target)), kErrorFileExists);
-        QCOMPARE(read(source), QByteArray("new"));
-        QCOMPARE(read(target), QByteArray("old"));
+        QCOMPARE(test::readFile(source), QByteArray("new"));
+        QCOMPARE(test::readFile(target), QByteArray("old"));
     }
 
     void publishNeverCrossesVolumes() {

@@ -14,7 +14,7 @@ using namespace korvel;
 
 namespace {
 
-mode_t modeOf(const QString& path)
+mode_t folderMode(const QString& path)
 {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -66,10 +66,10 @@ private Q_SLOTS:
 
         QCOMPARE(preparePrivateFolder(path), expected);
         if (expected == PrivateFolderStatus::ready)
-            QCOMPARE(modeOf(path), mode_t(0700));
+            QCOMPARE(folderMode(path), mode_t(0700));
         // Nothing is changed through a link.
         if (setup == QLatin1String("link"))
-            QCOMPARE(modeOf(root.filePath(QStringLiteral("target"))), mode_t(0755));
+            QCOMPARE(folderMode(root.filePath(QStringLiteral("target"))), mode_t(0755));
     }
 
     void temporaryFolderIsPrivateAndInTheCache()
@@ -78,7 +78,7 @@ private Q_SLOTS:
         const FixedPathService paths(root.filePath(QStringLiteral("support")), root.filePath(QStringLiteral("cache")));
         const QString folder = paths.temporaryDirectory();
         QCOMPARE(folder, root.filePath(QStringLiteral("cache/tmp")));
-        QCOMPARE(modeOf(folder), mode_t(0700));
+        QCOMPARE(folderMode(folder), mode_t(0700));
 
         QVERIFY(QDir(folder).removeRecursively());
         QVERIFY(QFile::link(root.path(), folder));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <optional>
 
 namespace korvel::test {
 
@@ -26,6 +28,12 @@ inline QStringList recordedGalleryToolArguments(const QString& folder, const QSt
     QFile file(QDir(folder).filePath(name + ".args"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
                                           : QStringList();
+}
+
+// A tool lookup that answers `path` at once.
+inline QCoro::Task<std::optional<QString>> pathTask(std::optional<QString> path)
+{
+    co_return path;
 }
 
 } // namespace korvel::test

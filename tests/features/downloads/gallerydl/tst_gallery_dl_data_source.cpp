@@ -15,12 +15,6 @@
 using namespace korvel;
 using korvel::test::waitTask;
 
-namespace {
-
-QCoro::Task<std::optional<QString>> pathTask(std::optional<QString> path) { co_return path; }
-
-} // namespace
-
 class GalleryDlDataSourceTest : public QObject {
     Q_OBJECT
 
@@ -35,7 +29,7 @@ class GalleryDlDataSourceTest : public QObject {
                                                 std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
         GalleryDlDataSource::Options options;
-        options.binaryPath = [tool] { return pathTask(tool); };
+        options.binaryPath = [tool] { return test::pathTask(tool); };
         options.privateFolder = m_dir.filePath("private");
         options.extractionTimeLimit = limit;
         return std::make_shared<GalleryDlDataSource>(options);
@@ -61,7 +55,7 @@ private Q_SLOTS:
     {
         int lookups = 0;
         GalleryDlDataSource::Options options;
-        options.binaryPath = [&lookups] { ++lookups; return pathTask(std::nullopt); };
+        options.binaryPath = [&lookups] { ++lookups; return test::pathTask(std::nullopt); };
         auto galleryDl = std::make_shared<GalleryDlDataSource>(options);
         QVERIFY(!waitTask(galleryDl->isAvailable()));
         QCOMPARE(failure(galleryDl, "https://x.example/p"),

@@ -1,5 +1,6 @@
 #include "features/downloads/data/gallerydl/gallery_audio_extraction.h"
 #include "features/downloads/data/gallerydl/gallery_direct_transfer.h"
+#include "fake_gallery_tool.h"
 #include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
@@ -19,8 +20,6 @@ using namespace korvel;
 using korvel::test::waitTask;
 
 namespace {
-
-QCoro::Task<std::optional<QString>> pathTask(std::optional<QString> path) { co_return path; }
 
 QByteArray jpegBytes(int size) {
     QByteArray bytes(size, 'x');
@@ -90,7 +89,7 @@ class GalleryDlDownloadTest : public QObject {
     std::shared_ptr<GalleryDlDataSource> source(std::optional<QString> tool,
                                                 GalleryDlDataSource::TikTokInfoRefresher tiktok = {}) {
         GalleryDlDataSource::Options options;
-        options.binaryPath = [tool] { return pathTask(tool); };
+        options.binaryPath = [tool] { return test::pathTask(tool); };
         options.privateFolder = m_dir.filePath(QStringLiteral("private"));
         options.tiktokInfoRefresher = std::move(tiktok);
         return std::make_shared<GalleryDlDataSource>(options);

@@ -20,7 +20,7 @@ namespace {
 
 GalleryDlInfo parse(const char* json) { return Parser::parse(QStringLiteral("https://site.example/p/1"), json); }
 
-template <class F> QString failureOf(F&& action)
+template <class F> QString parseFailure(F&& action)
 {
     try {
         action();
@@ -174,17 +174,17 @@ private Q_SLOTS:
 
     void outputFailures()
     {
-        QVERIFY(failureOf([] { parse("not json"); }).startsWith("GalleryDlException(GalleryDlErrorType.unknown): Failed to parse"));
-        QCOMPARE(failureOf([] { parse("{\"a\": 1}"); }),
+        QVERIFY(parseFailure([] { parse("not json"); }).startsWith("GalleryDlException(GalleryDlErrorType.unknown): Failed to parse"));
+        QCOMPARE(parseFailure([] { parse("{\"a\": 1}"); }),
                  QStringLiteral("GalleryDlException(GalleryDlErrorType.noResults): Unexpected output format from gallery-dl"));
-        QCOMPARE(failureOf([] { parse("[[6, \"https://next.example/x\", {}]]"); }),
+        QCOMPARE(parseFailure([] { parse("[[6, \"https://next.example/x\", {}]]"); }),
                  QStringLiteral("redirect:https://next.example/x"));
-        QCOMPARE(failureOf([] { parse("[[-1, {\"message\": \"HTTP 401 Unauthorized\"}]]"); }),
+        QCOMPARE(parseFailure([] { parse("[[-1, {\"message\": \"HTTP 401 Unauthorized\"}]]"); }),
                  QStringLiteral("GalleryDlException(GalleryDlErrorType.loginRequired): Login required: HTTP 401 Unauthorized"));
-        QCOMPARE(failureOf([] { parse("[[2, {\"category\": \"TikTok\", \"isContentClassified\": \"TRUE\"}]]"); }),
+        QCOMPARE(parseFailure([] { parse("[[2, {\"category\": \"TikTok\", \"isContentClassified\": \"TRUE\"}]]"); }),
                  QStringLiteral("GalleryDlException(GalleryDlErrorType.loginRequired): TikTok login required to access "
                                 "this classified post"));
-        QCOMPARE(failureOf([] { parse("[[2, {}], 7, [], [9, 1]]"); }),
+        QCOMPARE(parseFailure([] { parse("[[2, {}], 7, [], [9, 1]]"); }),
                  QStringLiteral("GalleryDlException(GalleryDlErrorType.noResults): No downloadable content found"));
     }
 };

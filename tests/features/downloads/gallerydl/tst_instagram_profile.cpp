@@ -18,8 +18,6 @@ using korvel::test::waitTask;
 
 namespace {
 
-QCoro::Task<std::optional<QString>> pathTask(std::optional<QString> path) { co_return path; }
-
 const QString kProfile = QStringLiteral("https://www.instagram.com/night.owl/posts/");
 
 QString failureText(std::exception_ptr error)
@@ -53,7 +51,7 @@ class InstagramProfileTest : public QObject {
                                                 std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
         GalleryDlDataSource::Options options;
-        options.binaryPath = [tool] { return pathTask(tool); };
+        options.binaryPath = [tool] { return test::pathTask(tool); };
         options.privateFolder = m_dir.filePath("private");
         options.instagramProfileTimeLimit = limit;
         return std::make_shared<GalleryDlDataSource>(options);

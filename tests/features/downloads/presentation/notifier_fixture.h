@@ -2,6 +2,7 @@
 
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "features/downloads/domain/entities/download_error_code.h"
 #include "features/downloads/domain/runtime/dispatch_policies.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
@@ -239,5 +240,11 @@ struct NotifierFixture {
     void settle();
     DownloadStatus statusOf(qint64 id) { return store->find(id)->status; }
 };
+
+// What the store keeps as the error of a download that failed with `code`.
+inline QString storedFailure(DownloadErrorCode code, const QString& detail = QStringLiteral("boom"))
+{
+    return DownloadErrorCodeX::toStoredMessage(code, detail);
+}
 
 } // namespace korvel::test

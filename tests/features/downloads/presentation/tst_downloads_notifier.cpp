@@ -26,10 +26,6 @@ int countStatus(const FakeQueueStore& store, DownloadStatus status) {
                              [status](const DownloadEntity& row) { return row.status == status; }));
 }
 
-QString stored(DownloadErrorCode code) {
-    return DownloadErrorCodeX::toStoredMessage(code, QStringLiteral("boom"));
-}
-
 } // namespace
 
 class DownloadsNotifierTest : public QObject {
@@ -313,7 +309,7 @@ private Q_SLOTS:
         const Instant start = f.clock->now();
         for (int attempt = 0; attempt < 3; ++attempt) {
             f.store->rows[0].retryCount = attempt;
-            f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::networkTimeout));
+            f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::networkTimeout));
             QVERIFY(f.notifier->hasPendingAutomaticFailureRecovery(1));
             const Instant failedAt = f.clock->now();
             const auto due = std::chrono::seconds(30 << attempt);
@@ -328,7 +324,7 @@ private Q_SLOTS:
         QVERIFY(f.effects->events.contains(QStringLiteral("failed 1 recovering")));
         // The budget is spent: the fourth failure is final.
         f.store->rows[0].retryCount = 3;
-        f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::networkTimeout));
+        f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::networkTimeout));
         QCOMPARE(f.effects->events.last(), QStringLiteral("failed 1 final"));
         QVERIFY(!f.notifier->hasPendingAutomaticFailureRecovery(1));
         Q_UNUSED(start);
@@ -339,11 +335,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("autoRetry");
         QTest::addColumn<QString>("method");
         QTest::newRow("auto-retry off")
-            << stored(DownloadErrorCode::networkTimeout) << false << DownloadMethod::ytdlp;
+            << storedFailure(DownloadErrorCode::networkTimeout) << false << DownloadMethod::ytdlp;
         QTest::newRow("not retryable")
-            << stored(DownloadErrorCode::videoNotFound) << true << DownloadMethod::ytdlp;
+            << storedFailure(DownloadErrorCode::videoNotFound) << true << DownloadMethod::ytdlp;
         QTest::newRow("one-shot POST")
-            << stored(DownloadErrorCode::networkTimeout) << true << DownloadMethod::directPostOnce;
+            << storedFailure(DownloadErrorCode::networkTimeout) << true << DownloadMethod::directPostOnce;
     }
     void failuresThatAreNotRetried() {
         QFETCH(QString, error);
@@ -373,7 +369,7 @@ private Q_SLOTS:
             f.breaker->recordFailure(key);
         const int remaining = f.breaker->getRemainingCooldownSeconds(key);
         QVERIFY(remaining > 28);
-        f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::circuitBreakerOpen));
+        f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::circuitBreakerOpen));
         // First due at max(30 s, remaining + 2 s); the breaker has closed to
         // half-open by then, so the retry goes through as its probe.
         const auto due = std::max<std::chrono::seconds>(30s, std::chrono::seconds(remaining + 2));
@@ -385,7 +381,7 @@ private Q_SLOTS:
         const QString url = QStringLiteral("https://www.youtube.com/watch?v=a");
         NotifierFixture f({makeRow(1, DownloadStatus::downloading, url)});
         f.create();
-        f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::networkTimeout));
+        f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::networkTimeout));
         const QString key = PlatformDetector::circuitKey(url);
         // A site that never recovers: every probe fails at once.
         const auto keepOpen = [&] {
@@ -439,7 +435,7 @@ private Q_SLOTS:
     void nothingHappensAfterDispose() {
         NotifierFixture f(queuedRows(2));
         f.create();
-        f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::networkTimeout));
+        f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::networkTimeout));
         QVERIFY(f.timers->pendingCount() > 0);
         const DownloadsState before = f.notifier->state();
         f.notifier->dispose();

@@ -11,9 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString stored(DownloadErrorCode code) {
-    return DownloadErrorCodeX::toStoredMessage(code, QStringLiteral("HTTP Error 403"));
-}
+const QString kForbidden = QStringLiteral("HTTP Error 403");
 
 Quality video(const QString& label, const QString& url) {
     Quality q;
@@ -75,12 +73,12 @@ private Q_SLOTS:
             co_return Result<VideoInfo>::success(info);
         };
         f.create();
-        f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::accessDenied));
+        f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::accessDenied, kForbidden));
         QTRY_COMPARE_WITH_TIMEOUT(f.launcher->retried.size(), 1, 5000);
         QCOMPARE(f.store->find(1)->url, QStringLiteral("https://cdn.example.net/fresh.mp4"));
         KORVEL_COMPARE_ENUM(f.statusOf(1), DownloadStatus::downloading);
         // Spent: the next failure of the same kind is final.
-        f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::accessDenied));
+        f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::accessDenied, kForbidden));
         f.settle();
         QCOMPARE(extractions, 1);
         QVERIFY(f.effects->events.contains(QStringLiteral("failed 1 final")));
@@ -98,7 +96,7 @@ private Q_SLOTS:
         };
         f.settings.autoRetryEnabled = false;
         f.create();
-        f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::accessDenied));
+        f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::accessDenied, kForbidden));
         QTRY_VERIFY_WITH_TIMEOUT(f.logLines.contains("CDN refresh #1: row changed while resolving; skipping stale update"),
                                  5000);
         QCOMPARE(f.store->find(1)->url, QStringLiteral("https://cdn.example.net/user.mp4"));
@@ -119,7 +117,7 @@ private Q_SLOTS:
         };
         f.settings.autoRetryEnabled = false;
         f.create();
-        f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::accessDenied));
+        f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::accessDenied, kForbidden));
         QTRY_VERIFY_WITH_TIMEOUT(
             f.logLines.contains("CDN refresh #1: TikTok source is not a post URL; skipping extractors"), 5000);
         QCOMPARE(resolved, 0);
@@ -138,7 +136,7 @@ private Q_SLOTS:
             co_return Result<QList<ResolvedMediaItem>>::success(items);
         };
         f.create();
-        f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::accessDenied));
+        f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::accessDenied, kForbidden));
         QTRY_COMPARE_WITH_TIMEOUT(f.store->find(1)->url, QStringLiteral("https://v.example/plain.mp4"), 5000);
     }
 };

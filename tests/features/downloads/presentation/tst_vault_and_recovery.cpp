@@ -29,10 +29,6 @@ DownloadEntity browserRow(qint64 id, const QString& platform) {
     return row;
 }
 
-QString stored(DownloadErrorCode code) {
-    return DownloadErrorCodeX::toStoredMessage(code, QStringLiteral("boom"));
-}
-
 } // namespace
 
 class VaultAndRecoveryTest : public QObject {
@@ -90,9 +86,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("released");
         QTest::newRow("cancelled") << DownloadStatus::cancelled << QString() << true;
-        QTest::newRow("failed for good") << DownloadStatus::failed << stored(DownloadErrorCode::diskFull) << true;
+        QTest::newRow("failed for good") << DownloadStatus::failed << storedFailure(DownloadErrorCode::diskFull) << true;
         QTest::newRow("failed with a retry scheduled")
-            << DownloadStatus::failed << stored(DownloadErrorCode::networkTimeout) << false;
+            << DownloadStatus::failed << storedFailure(DownloadErrorCode::networkTimeout) << false;
     }
     void vaultRowThatStopsForGoodGivesItsReservationBack() {
         QFETCH(DownloadStatus, status);
@@ -113,7 +109,7 @@ private Q_SLOTS:
         f.vault->unlocked = true;
         f.vault->reservations.insert(1, DownloadVaultPort::ReservationPhase::released);
         f.create();
-        f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::networkTimeout));
+        f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::networkTimeout));
         f.advance(31s + 999ms);
         QVERIFY(f.launcher->retried.isEmpty());
         QCOMPARE(f.notifier->state().error->key, QStringLiteral("vault_reservation_not_retryable"));
@@ -133,7 +129,7 @@ private Q_SLOTS:
         NotifierFixture f({browserRow(1, QStringLiteral("vimeo"))});
         f.settings.notificationsEnabled = true;
         f.create();
-        f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::loginRequired));
+        f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::loginRequired));
         QCOMPARE(f.effects->events.last(), QStringLiteral("failed 1 recovering"));
         // Without the scheduled delay: only the back-off of the first attempt.
         f.settle();
@@ -146,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(f.announced.isEmpty());
 
         // The second failure of the same kind is final and announced.
-        f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::loginRequired));
+        f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::loginRequired));
         f.settle();
         QCOMPARE(f.effects->events.last(), QStringLiteral("failed 1 final"));
         QCOMPARE(f.launcher->retried.size(), 1);
@@ -156,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(waitTask(f.notifier->retryDownloadAccepted(1)));
         QVERIFY(f.launcher->retryLaunches[1].browserRecipeFallback);
         QVERIFY(f.launcher->retryLaunches[1].manual);
-        f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::loginRequired));
+        f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::loginRequired));
         QCOMPARE(f.effects->events.last(), QStringLiteral("failed 1 recovering"));
         f.settle();
         f.advance(1s);
@@ -168,11 +164,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("platform");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("error");
-        const QString login = stored(DownloadErrorCode::loginRequired);
+        const QString login = storedFailure(DownloadErrorCode::loginRequired);
         QTest::newRow("strict browser YouTube") << true << " YouTube " << DownloadMethod::ytdlp << login;
         QTest::newRow("one-shot POST") << true << "vimeo" << DownloadMethod::directPostOnce << login;
         QTest::newRow("code without a fallback")
-            << true << "vimeo" << DownloadMethod::ytdlp << stored(DownloadErrorCode::diskFull);
+            << true << "vimeo" << DownloadMethod::ytdlp << storedFailure(DownloadErrorCode::diskFull);
         QTest::newRow("not from the browser") << false << "vimeo" << DownloadMethod::ytdlp << login;
     }
     void rowsThatGetNoRecipeFallback() {

@@ -6,7 +6,7 @@
 using namespace korvel;
 
 namespace {
-DownloadEntity row(qint64 id, DownloadStatus status, const QString& method = QStringLiteral("ytdlp"))
+DownloadEntity batchRow(qint64 id, DownloadStatus status, const QString& method = QStringLiteral("ytdlp"))
 {
     DownloadEntity d;
     d.id = id;
@@ -21,10 +21,10 @@ class BatchSelectionTest : public QObject {
 private Q_SLOTS:
     void derivedLists()
     {
-        const QList<DownloadEntity> state{row(1, DownloadStatus::downloading), row(2, DownloadStatus::paused),
-                                          row(3, DownloadStatus::failed), row(4, DownloadStatus::completed),
-                                          row(5, DownloadStatus::completed), row(6, DownloadStatus::downloading, QStringLiteral("ytdlp_post_once")),
-                                          row(7, DownloadStatus::cancelled)};
+        const QList<DownloadEntity> state{batchRow(1, DownloadStatus::downloading), batchRow(2, DownloadStatus::paused),
+                                          batchRow(3, DownloadStatus::failed), batchRow(4, DownloadStatus::completed),
+                                          batchRow(5, DownloadStatus::completed), batchRow(6, DownloadStatus::downloading, QStringLiteral("ytdlp_post_once")),
+                                          batchRow(7, DownloadStatus::cancelled)};
         QList<DownloadEntity> host = state;
         host.removeLast();
         // Selected in another order, with an id from another list.
@@ -39,14 +39,14 @@ private Q_SLOTS:
 
     void selectionOutsideTheHostShowsNothing()
     {
-        const QList<DownloadEntity> state{row(1, DownloadStatus::completed)};
+        const QList<DownloadEntity> state{batchRow(1, DownloadStatus::completed)};
         QVERIFY(deriveBatchSelectionLists(state, state, {2}, {}).isEmpty());
         QVERIFY(deriveBatchSelectionLists(state, {}, {1}, {}).isEmpty());
     }
 
     void onlyDownloadingCanPauseButNotDelete()
     {
-        const QList<DownloadEntity> state{row(1, DownloadStatus::downloading), row(2, DownloadStatus::downloading)};
+        const QList<DownloadEntity> state{batchRow(1, DownloadStatus::downloading), batchRow(2, DownloadStatus::downloading)};
         const auto lists = deriveBatchSelectionLists(state, state, {1, 2}, {});
         QCOMPARE(lists.pause.size(), 2);
         QVERIFY(lists.remove.isEmpty() && lists.file.isEmpty() && lists.retry.isEmpty() && lists.resume.isEmpty());

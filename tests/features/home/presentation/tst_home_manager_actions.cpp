@@ -59,7 +59,7 @@ struct ActionsFixture {
     }
 };
 
-DownloadsState stateOf(QList<DownloadStatus> statuses, QSet<qint64> waiting = {}, QSet<qint64> missing = {})
+DownloadsState downloadsStateOf(QList<DownloadStatus> statuses, QSet<qint64> waiting = {}, QSet<qint64> missing = {})
 {
     DownloadsState state;
     qint64 id = 1;
@@ -92,13 +92,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("failed");
         QTest::addColumn<bool>("missing");
         using S = DownloadStatus;
-        QTest::newRow("nothing") << stateOf({}) << false << false << false << false << false;
-        QTest::newRow("one of each") << stateOf({S::downloading, S::paused, S::completed, S::failed})
+        QTest::newRow("nothing") << downloadsStateOf({}) << false << false << false << false << false;
+        QTest::newRow("one of each") << downloadsStateOf({S::downloading, S::paused, S::completed, S::failed})
                                      << true << true << true << true << false;
         // A failed download waiting for its slot is not cleared from here.
-        QTest::newRow("failed waiting for a slot") << stateOf({S::failed}, {1}) << false << false << false << false
+        QTest::newRow("failed waiting for a slot") << downloadsStateOf({S::failed}, {1}) << false << false << false << false
                                                    << false;
-        QTest::newRow("a file gone") << stateOf({S::completed}, {}, {1}) << false << false << true << false << true;
+        QTest::newRow("a file gone") << downloadsStateOf({S::completed}, {}, {1}) << false << false << true << false << true;
     }
     void toolbarFactsFollowTheRows()
     {

@@ -14,7 +14,7 @@ const QString kOld = QStringLiteral("UPDATE downloads SET updated_at = 1000 WHER
 qint64 updatedAt(StoreFixture& f, qint64 id) {
     return f.integer(QStringLiteral("SELECT updated_at FROM downloads WHERE id = ?1"), {id});
 }
-std::optional<QString> errorOf(StoreFixture& f, qint64 id) {
+std::optional<QString> storedErrorOf(StoreFixture& f, qint64 id) {
     return f.row(id).optText(QStringLiteral("error_message"));
 }
 } // namespace
@@ -45,16 +45,16 @@ private Q_SLOTS:
         StoreFixture f;
         const qint64 written = f.insert(DownloadStatus::downloading);
         waitTask(f.local->updateDownloadStatus(written, status, text));
-        QCOMPARE(errorOf(f, written), std::optional(stored));
+        QCOMPARE(storedErrorOf(f, written), std::optional(stored));
 
         DownloadInsert extra;
         extra.errorMessage = text;
-        QCOMPARE(errorOf(f, f.insert(status, extra)), std::optional(stored));
+        QCOMPARE(storedErrorOf(f, f.insert(status, extra)), std::optional(stored));
 
         const qint64 moved = f.insert(DownloadStatus::downloading);
         QVERIFY(waitTask(
             f.local->transitionDownloadStatusIfCurrent({DownloadStatus::downloading}, moved, status, text)));
-        QCOMPARE(errorOf(f, moved), std::optional(stored));
+        QCOMPARE(storedErrorOf(f, moved), std::optional(stored));
     }
 
     void transitionIsACompareAndSet() {
@@ -122,7 +122,7 @@ private Q_SLOTS:
         waitTask(
             f.local->updateDownloadStatus(cancelled, DownloadStatus::cancelled, QStringLiteral("by user")));
         QVERIFY(updatedAt(f, cancelled) > 1000);
-        QCOMPARE(errorOf(f, cancelled), std::optional(QStringLiteral("by user")));
+        QCOMPARE(storedErrorOf(f, cancelled), std::optional(QStringLiteral("by user")));
         waitTask(f.local->failDownload(cancelled, QStringLiteral("late")));
         QCOMPARE(toString(f.statusOf(cancelled)), toString(DownloadStatus::cancelled));
     }
@@ -254,7 +254,7 @@ private Q_SLOTS:
         p.engineJobId = QStringLiteral("job-1");
         QVERIFY(waitTask(f.local->projectDaemonDownload(p)));
         QCOMPARE(toString(f.statusOf(id)), toString(DownloadStatus::failed));
-        QCOMPARE(errorOf(f, id), std::optional(QStringLiteral("unknown:boom")));
+        QCOMPARE(storedErrorOf(f, id), std::optional(QStringLiteral("unknown:boom")));
     }
 
     void pausedExecutionsHoldTheirDownloads() {

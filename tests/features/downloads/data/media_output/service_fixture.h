@@ -8,6 +8,7 @@
 #include "support/manual_clock.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QStringList>
 #include <memory>
 
@@ -42,5 +43,11 @@ struct MediaOutputWorld {
         return MediaOutputService::create(ffmpeg, ffprobe, environment(), std::move(options));
     }
 };
+
+// The scratch folders a media output run leaves in `folder`.
+inline QStringList scratchFolders(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".media-output-*")}, QDir::Dirs | QDir::Hidden);
+}
 
 } // namespace korvel::test

@@ -19,10 +19,6 @@ namespace {
 
 constexpr qint64 kDownload = 11;
 
-QStringList scratchFolders(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral(".media-output-*")}, QDir::Dirs | QDir::Hidden);
-}
-
 struct Processed {
     MediaOutputUpdate update;
     MediaRecovery recovery = MediaRecovery::invalid;

@@ -13,7 +13,7 @@ using namespace korvel::test;
 
 namespace {
 
-constexpr qint64 kDownload = 23;
+constexpr qint64 kSplitDownload = 23;
 
 // A stand-in for yt-dlp's chapter splitter: it records its arguments beside
 // itself, copies the edited file once per chapter of its info JSON and
@@ -70,7 +70,7 @@ Split split(const QString& workspace, const MediaSourceBundle& frozen,
     Split split;
     const MediaOutputWorld world;
     waitTask(MediaOutputCheckpoint::withLease(
-        workspace, kDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+        workspace, kSplitDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
             co_await c->create(frozen);
             co_await c->beginProcessing();
             MediaOutputServiceOptions options;
@@ -113,7 +113,7 @@ private Q_SLOTS:
         std::optional<Json> journal;
         const MediaOutputWorld world;
         waitTask(MediaOutputCheckpoint::withLease(
-            workspace.path(), kDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            workspace.path(), kSplitDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
                 co_await c->create(frozen);
                 co_await c->beginProcessing();
                 MediaOutputServiceOptions options;

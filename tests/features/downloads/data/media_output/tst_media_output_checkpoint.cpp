@@ -18,7 +18,7 @@ using namespace korvel::test;
 
 namespace {
 
-constexpr qint64 kDownload = 7;
+constexpr qint64 kCheckpointDownload = 7;
 
 MediaSourceBundle bundleOf(const QString& workspace) {
     const QByteArray bytes(1000, 'v');
@@ -34,7 +34,7 @@ MediaSourceBundle bundleOf(const QString& workspace) {
 
 using Step = std::function<QCoro::Task<>(std::shared_ptr<MediaOutputCheckpoint>)>;
 
-void leased(const QString& workspace, Step step, qint64 id = kDownload) {
+void leased(const QString& workspace, Step step, qint64 id = kCheckpointDownload) {
     waitTask(MediaOutputCheckpoint::withLease(workspace, id, std::move(step)));
 }
 
@@ -400,8 +400,8 @@ private Q_SLOTS:
     void aValidatedJournalIsForeignToAnotherLease_data() {
         QTest::addColumn<bool>("copied");
         QTest::addColumn<qint64>("id");
-        QTest::newRow("another download") << false << kDownload + 1;
-        QTest::newRow("another workspace") << true << kDownload;
+        QTest::newRow("another download") << false << kCheckpointDownload + 1;
+        QTest::newRow("another workspace") << true << kCheckpointDownload;
     }
 
     void aValidatedJournalIsForeignToAnotherLease() {
@@ -513,7 +513,7 @@ private Q_SLOTS:
         leased(workspace.path(), [&inner, link](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> {
             try {
                 co_await MediaOutputCheckpoint::withLease(
-                    link, kDownload,
+                    link, kCheckpointDownload,
                     [](std::shared_ptr<MediaOutputCheckpoint>) -> QCoro::Task<> { co_return; });
             } catch (const StateError& e) {
                 inner = e.message();
@@ -682,8 +682,8 @@ private Q_SLOTS:
         const auto clock = std::make_shared<ManualClock>();
         const auto timers = std::make_shared<ManualTimerSource>(clock);
         const QList<MediaRetentionJob> jobs{
-            {kDownload, newer.path(), clock->now() - std::chrono::minutes(10), false},
-            {kDownload, older.path(), clock->now() - std::chrono::hours(1), false}};
+            {kCheckpointDownload, newer.path(), clock->now() - std::chrono::minutes(10), false},
+            {kCheckpointDownload, older.path(), clock->now() - std::chrono::hours(1), false}};
         QList<MediaRetentionReport> reports;
         MediaOutputRetention::Options options;
         options.loadJobs = [jobs]() -> QCoro::Task<QList<MediaRetentionJob>> { co_return jobs; };

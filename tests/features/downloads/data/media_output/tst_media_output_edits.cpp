@@ -14,7 +14,7 @@ using namespace korvel::test;
 
 namespace {
 
-constexpr qint64 kDownload = 21;
+constexpr qint64 kEditedDownload = 21;
 
 struct Edited {
     QString output;
@@ -32,7 +32,7 @@ Edited runEdit(const QString& workspace, const MediaSourceBundle& frozen,
     const MediaOutputWorld world;
     try {
         waitTask(MediaOutputCheckpoint::withLease(
-            workspace, kDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            workspace, kEditedDownload, [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
                 co_await c->create(frozen);
                 const MediaSourceBundle bundle = co_await c->processingBundle();
                 co_await c->beginProcessing();

@@ -42,10 +42,6 @@ QStringList codecs(const Json& json) {
     return names;
 }
 
-QStringList scratchFolders(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral(".media-output-*")}, QDir::Dirs | QDir::Hidden);
-}
-
 // An ffprobe in `folder` that notes the name of the file it is asked about
 // in `calls`, runs `before` (with the path in $last) and then the real one.
 QString notingFfprobe(const QString& folder, const QString& calls, const QString& before = {}) {

@@ -10,8 +10,11 @@
 #include "support/task_wait.h"
 #include "ytdlp_fixture.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTest>
 #include <httplib.h>
+#include <sys/time.h>
 
 namespace korvel::test {
 
@@ -60,6 +63,14 @@ inline std::shared_ptr<std::string> serveClip(LocalHttpServer& server, const QBy
         res.set_content(*bytes, "video/mp4");
     });
     return bytes;
+}
+
+// Marks a folder as last changed `days` ago.
+inline void ageFolder(const QString& folder, int days)
+{
+    const qint64 then = QDateTime::currentSecsSinceEpoch() - qint64(days) * 86400;
+    const timeval times[2] = {{time_t(then), 0}, {time_t(then), 0}};
+    QVERIFY(::utimes(QFile::encodeName(folder).constData(), times) == 0);
 }
 
 } // namespace korvel::test

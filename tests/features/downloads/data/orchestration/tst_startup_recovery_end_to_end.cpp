@@ -25,13 +25,6 @@ using namespace korvel::test;
 
 namespace {
 
-// Marks a folder as last changed `days` ago.
-void age(const QString& folder, int days) {
-    const qint64 then = QDateTime::currentSecsSinceEpoch() - qint64(days) * 86400;
-    const timeval times[2] = {{time_t(then), 0}, {time_t(then), 0}};
-    QVERIFY(::utimes(QFile::encodeName(folder).constData(), times) == 0);
-}
-
 // The app in a child process on a database file and folders of the test's.
 struct ChildApp {
     QTemporaryDir home;
@@ -105,7 +98,7 @@ struct RestartedApp {
     }
 };
 
-qint64 partialBytes(const QString& workspace) {
+qint64 partFileBytes(const QString& workspace) {
     return QDir(workspace).entryInfoList({QStringLiteral("*.part")}, QDir::Files).value(0).size();
 }
 
@@ -166,9 +159,9 @@ private Q_SLOTS:
         const QString fresh = QDir(root).filePath(QStringLiteral("fresh_work"));
         QDir().mkpath(stray);
         QDir().mkpath(fresh);
-        age(stray, 2);
-        age(workspace, 2);
-        const qint64 partial = partialBytes(workspace);
+        ageFolder(stray, 2);
+        ageFolder(workspace, 2);
+        const qint64 partial = partFileBytes(workspace);
         QVERIFY(partial > 0);
 
         const DownloadEntity before = restarted.run->row(transferId);
@@ -231,7 +224,7 @@ private Q_SLOTS:
         app.kill();
         QTRY_VERIFY_WITH_TIMEOUT(processesWith(workspace).isEmpty(), 30000);
         m_gated->open();
-        const qint64 partial = partialBytes(workspace);
+        const qint64 partial = partFileBytes(workspace);
         QVERIFY(partial > 0);
 
         RestartedApp restarted(app);

@@ -18,12 +18,6 @@ using namespace korvel::test;
 namespace {
 const QString kWatchUrl = QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk");
 
-void age(const QString& folder, int days) {
-    const qint64 then = QDateTime::currentSecsSinceEpoch() - qint64(days) * 86400;
-    const timeval times[2] = {{time_t(then), 0}, {time_t(then), 0}};
-    QVERIFY(::utimes(QFile::encodeName(folder).constData(), times) == 0);
-}
-
 } // namespace
 
 class YouTubeStartupRecoveryTest : public QObject {
@@ -58,14 +52,14 @@ private Q_SLOTS:
         recordCheckpoint(kept, failed.id, QStringLiteral("failed.mp4.part"), QByteArray(2000, 'f'));
         waitTask(data.updateTempDirPath(failed.id, kept));
         waitTask(data.updateDownloadStatus(failed.id, DownloadStatus::failed, QStringLiteral("accessDenied:403")));
-        age(kept, 2);
+        ageFolder(kept, 2);
 
         const DownloadEntity done = e.run.downloadingRow(kWatchUrl, QStringLiteral("done.mp4"));
         const QString stale = workspaces.createAttemptFolder(done.id);
         recordCheckpoint(stale, done.id, QStringLiteral("done.mp4.part"), QByteArray(1000, 'd'));
         waitTask(data.updateTempDirPath(done.id, stale));
         waitTask(data.updateDownloadStatus(done.id, DownloadStatus::completed));
-        age(stale, 2);
+        ageFolder(stale, 2);
 
         StartupRecoveryDeps deps;
         deps.repository = e.run.store;

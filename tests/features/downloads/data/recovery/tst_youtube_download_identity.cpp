@@ -1,5 +1,6 @@
 #include "features/downloads/data/recovery/youtube_download_identity.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -19,13 +20,6 @@ QString format(const char* id, const char* protocol, const QString& extra = {})
 QString record(const QString& requested, const QString& selectedExtra = {})
 {
     return QStringLiteral(R"({"selected":{"id":"vid123"%1},"requested":%2})").arg(selectedExtra, requested);
-}
-
-void write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 } // namespace
@@ -88,17 +82,17 @@ private Q_SLOTS:
         const QString path = dir.filePath("side.ndjson");
         const QString first = record("[" + format("137", "https") + "]");
         const QString second = record("[" + format("22", "https") + "]");
-        write(path, (first + "\r\n" + second + "\n" + second.left(20)).toUtf8());
+        test::writeFile(path, (first + "\r\n" + second + "\n" + second.left(20)).toUtf8());
         const auto identity = waitTask(YouTubeDownloadIdentity::readLastValid(path));
         QVERIFY(identity);
         QCOMPARE(identity->formats[0].formatId, "22");
-        write(path, {});
+        test::writeFile(path, {});
         QVERIFY(!waitTask(YouTubeDownloadIdentity::readLastValid(path)));
-        write(path, QByteArray(YouTubeDownloadIdentity::maxSidecarBytes + 1, ' '));
+        test::writeFile(path, QByteArray(YouTubeDownloadIdentity::maxSidecarBytes + 1, ' '));
         QVERIFY(!waitTask(YouTubeDownloadIdentity::readLastValid(path)));
         QVERIFY(!waitTask(YouTubeDownloadIdentity::readLastValid(dir.filePath("absent"))));
         // A record written across lines is read whole.
-        write(path, record("[\n" + format("5", "https") + "\n]").toUtf8());
+        test::writeFile(path, record("[\n" + format("5", "https") + "\n]").toUtf8());
         QCOMPARE(waitTask(YouTubeDownloadIdentity::readLastValid(path))->formats[0].formatId, "5");
     }
 
@@ -130,11 +124,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(!waitTask(YouTubeDownloadIdentity::directoryDeclaresHls(dir.filePath("absent"))));
-        write(dir.filePath(".youtube-identity-abcd1234-0.ndjson"), "not json\n");
+        test::writeFile(dir.filePath(".youtube-identity-abcd1234-0.ndjson"), "not json\n");
         QVERIFY(!waitTask(YouTubeDownloadIdentity::directoryDeclaresHls(dir.path())));
-        write(dir.filePath("notes.txt"), record("[" + format("1", "m3u8_native") + "]").toUtf8());
+        test::writeFile(dir.filePath("notes.txt"), record("[" + format("1", "m3u8_native") + "]").toUtf8());
         QVERIFY(!waitTask(YouTubeDownloadIdentity::directoryDeclaresHls(dir.path())));
-        write(dir.filePath(".youtube-identity-abcd1234-1.ndjson"), R"({"requested":[{"protocol":"https+M3U8_native"}]})");
+        test::writeFile(dir.filePath(".youtube-identity-abcd1234-1.ndjson"), R"({"requested":[{"protocol":"https+M3U8_native"}]})");
         QVERIFY(waitTask(YouTubeDownloadIdentity::directoryDeclaresHls(dir.path())));
     }
 

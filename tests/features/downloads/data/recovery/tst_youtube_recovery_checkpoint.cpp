@@ -10,7 +10,7 @@ using namespace korvel;
 using korvel::test::readBytes;
 using korvel::test::waitTask;
 using korvel::test::writeBytes;
-using Entry = YouTubeRecoveryCheckpointEntry;
+using CheckpointEntry = YouTubeRecoveryCheckpointEntry;
 using State = YouTubeRecoveryProgressState;
 
 Q_DECLARE_METATYPE(Json)
@@ -37,7 +37,7 @@ private Q_SLOTS:
         writeBytes(dir.filePath("final.mp4"), "not working");
         const auto result = waitTask(YouTubeRecoveryCheckpoint::create(dir.path(), dir.path(), plenty));
         QVERIFY(result.isSuccess());
-        const QList<Entry> expected{
+        const QList<CheckpointEntry> expected{
             {"a.f140.m4a.part-Frag3", "a.f140.m4a.part-Frag3.korvel-checkpoint", 3},
             {"v.f137.mp4.part", "v.f137.mp4.part.korvel-checkpoint", 10},
             {"v.f137.mp4.ytdl", "v.f137.mp4.ytdl.korvel-checkpoint", 2},
@@ -71,7 +71,7 @@ private Q_SLOTS:
         const auto result =
             waitTask(YouTubeRecoveryCheckpoint::create(dir.path(), dir.path(), spaceAnswer(false)));
         QVERIFY(result.isSuccess());
-        QCOMPARE(*result.entries, QList<Entry>({{"v.part", "v.part.korvel-checkpoint", 3}}));
+        QCOMPARE(*result.entries, QList<CheckpointEntry>({{"v.part", "v.part.korvel-checkpoint", 3}}));
         QCOMPARE(readBytes(dir.filePath("v.part.korvel-checkpoint")), "old");
     }
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
         const auto second =
             waitTask(YouTubeRecoveryCheckpoint::advance(*first.entries, 2, dir.path(), dir.path(), plenty));
         QVERIFY(second.isSuccess());
-        const QList<Entry> expected{
+        const QList<CheckpointEntry> expected{
             {"a.part", "a.part.korvel-checkpoint", 2},
             {"new.part-Frag1", "new.part-Frag1.korvel-checkpoint.2", 1},
             {"sub/v.part", "sub/v.part.korvel-checkpoint.2", 7},
@@ -152,7 +152,7 @@ private Q_SLOTS:
 
         QFile::remove(dir.filePath("v.part.korvel-checkpoint"));
         QVERIFY(!waitTask(YouTubeRecoveryCheckpoint::restore(*first.entries, dir.path())));
-        const QList<Entry> unsafe{{"../v.part", "../v.part.korvel-checkpoint", 5}};
+        const QList<CheckpointEntry> unsafe{{"../v.part", "../v.part.korvel-checkpoint", 5}};
         QVERIFY(!waitTask(YouTubeRecoveryCheckpoint::restore(unsafe, dir.path())));
     }
 
@@ -213,7 +213,7 @@ private Q_SLOTS:
     void entryReading() {
         QFETCH(Json, json);
         QFETCH(bool, valid);
-        const auto entry = Entry::tryFromJson(json);
+        const auto entry = CheckpointEntry::tryFromJson(json);
         QCOMPARE(entry.has_value(), valid);
         if (entry)
             QVERIFY(entry->toJson() == json);

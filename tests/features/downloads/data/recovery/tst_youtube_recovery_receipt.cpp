@@ -11,7 +11,7 @@ using korvel::test::readBytes;
 using korvel::test::waitTask;
 using korvel::test::writeBytes;
 using Attempt = YouTubeRecoveryAttemptReceipt;
-using Receipt = YouTubeRecoveryReceipt;
+using RecoveryReceipt = YouTubeRecoveryReceipt;
 
 namespace {
 
@@ -34,8 +34,8 @@ Attempt attempt(qint64 index, const QString& mode = "anonymous", const QString& 
     return a;
 }
 
-Receipt receipt(const QString& dir, QList<Attempt> attempts, qint64 operationId = 7) {
-    return Receipt{operationId, kChain, dir, attempts};
+RecoveryReceipt receipt(const QString& dir, QList<Attempt> attempts, qint64 operationId = 7) {
+    return RecoveryReceipt{operationId, kChain, dir, attempts};
 }
 
 void writeReceipt(const QString& path, const Json& json) {
@@ -43,11 +43,11 @@ void writeReceipt(const QString& path, const Json& json) {
 }
 
 QString mainPath(const QTemporaryDir& dir) {
-    return dir.filePath(Receipt::fileName);
+    return dir.filePath(RecoveryReceipt::fileName);
 }
 
 QString staging(const QTemporaryDir& dir, const QString& index) {
-    return dir.filePath(Receipt::stagingPrefix + index);
+    return dir.filePath(RecoveryReceipt::stagingPrefix + index);
 }
 
 } // namespace
@@ -57,43 +57,43 @@ class YouTubeRecoveryReceiptTest : public QObject {
 private Q_SLOTS:
     void appendsAndReadsBack() {
         QTemporaryDir dir;
-        QCOMPARE(waitTask(Receipt::read(dir.path())), std::nullopt);
-        const auto first = waitTask(Receipt::appendAttemptAtomic(attempt(0), dir.path(), 7, kChain));
+        QCOMPARE(waitTask(RecoveryReceipt::read(dir.path())), std::nullopt);
+        const auto first = waitTask(RecoveryReceipt::appendAttemptAtomic(attempt(0), dir.path(), 7, kChain));
         QCOMPARE(first, receipt(dir.path(), {attempt(0)}));
-        const auto second = waitTask(Receipt::appendAttemptAtomic(attempt(1), dir.path(), 7, kChain));
+        const auto second = waitTask(RecoveryReceipt::appendAttemptAtomic(attempt(1), dir.path(), 7, kChain));
         QCOMPARE(second, receipt(dir.path(), {attempt(0), attempt(1)}));
-        QCOMPARE(waitTask(Receipt::read(dir.path())), second);
+        QCOMPARE(waitTask(RecoveryReceipt::read(dir.path())), second);
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(left, QStringList{Receipt::fileName});
+        QCOMPARE(left, QStringList{RecoveryReceipt::fileName});
 
         // Repeating an append is harmless; a different attempt with that index is refused.
-        QCOMPARE(waitTask(Receipt::appendAttemptAtomic(attempt(1), dir.path(), 7, kChain)), second);
-        QCOMPARE(waitTask(Receipt::appendAttemptAtomic(attempt(1, "authenticated"), dir.path(), 7, kChain)),
+        QCOMPARE(waitTask(RecoveryReceipt::appendAttemptAtomic(attempt(1), dir.path(), 7, kChain)), second);
+        QCOMPARE(waitTask(RecoveryReceipt::appendAttemptAtomic(attempt(1, "authenticated"), dir.path(), 7, kChain)),
                  std::nullopt);
-        QCOMPARE(waitTask(Receipt::appendAttemptAtomic(attempt(0), dir.path(), 7, kChain)), std::nullopt);
-        QCOMPARE(waitTask(Receipt::appendAttemptAtomic(attempt(2), dir.path(), 8, kChain)), std::nullopt);
-        QCOMPARE(waitTask(Receipt::appendAttemptAtomic(attempt(2), dir.path(), 7, "other_chain")),
+        QCOMPARE(waitTask(RecoveryReceipt::appendAttemptAtomic(attempt(0), dir.path(), 7, kChain)), std::nullopt);
+        QCOMPARE(waitTask(RecoveryReceipt::appendAttemptAtomic(attempt(2), dir.path(), 8, kChain)), std::nullopt);
+        QCOMPARE(waitTask(RecoveryReceipt::appendAttemptAtomic(attempt(2), dir.path(), 7, "other_chain")),
                  std::nullopt);
-        QCOMPARE(waitTask(Receipt::read(dir.path())), second);
+        QCOMPARE(waitTask(RecoveryReceipt::read(dir.path())), second);
     }
 
     void appendRefusals() {
         QTemporaryDir dir;
         Attempt empty = attempt(0);
         empty.partialBytes = 0;
-        QCOMPARE(waitTask(Receipt::appendAttemptAtomic(empty, dir.path(), 7, kChain)), std::nullopt);
-        QCOMPARE(waitTask(Receipt::appendAttemptAtomic(attempt(0), dir.path(), -1, kChain)), std::nullopt);
-        QCOMPARE(waitTask(Receipt::appendAttemptAtomic(attempt(0), dir.path(), 7, "short")), std::nullopt);
-        QCOMPARE(waitTask(Receipt::appendAttemptAtomic(attempt(0), dir.filePath("absent"), 7, kChain)),
+        QCOMPARE(waitTask(RecoveryReceipt::appendAttemptAtomic(empty, dir.path(), 7, kChain)), std::nullopt);
+        QCOMPARE(waitTask(RecoveryReceipt::appendAttemptAtomic(attempt(0), dir.path(), -1, kChain)), std::nullopt);
+        QCOMPARE(waitTask(RecoveryReceipt::appendAttemptAtomic(attempt(0), dir.path(), 7, "short")), std::nullopt);
+        QCOMPARE(waitTask(RecoveryReceipt::appendAttemptAtomic(attempt(0), dir.filePath("absent"), 7, kChain)),
                  std::nullopt);
-        for (int i = 0; i < Receipt::maxAttempts; ++i)
-            QVERIFY(waitTask(Receipt::appendAttemptAtomic(attempt(i), dir.path(), 7, kChain)));
-        QCOMPARE(waitTask(Receipt::appendAttemptAtomic(attempt(8), dir.path(), 7, kChain)), std::nullopt);
+        for (int i = 0; i < RecoveryReceipt::maxAttempts; ++i)
+            QVERIFY(waitTask(RecoveryReceipt::appendAttemptAtomic(attempt(i), dir.path(), 7, kChain)));
+        QCOMPARE(waitTask(RecoveryReceipt::appendAttemptAtomic(attempt(8), dir.path(), 7, kChain)), std::nullopt);
 
         // State that cannot be validated is never overwritten.
         QTemporaryDir broken;
         writeBytes(mainPath(broken), "{\"schemaVersion\":1,");
-        QCOMPARE(waitTask(Receipt::appendAttemptAtomic(attempt(0), broken.path(), 7, kChain)), std::nullopt);
+        QCOMPARE(waitTask(RecoveryReceipt::appendAttemptAtomic(attempt(0), broken.path(), 7, kChain)), std::nullopt);
         QCOMPARE(readBytes(mainPath(broken)), "{\"schemaVersion\":1,");
     }
 
@@ -152,7 +152,7 @@ private Q_SLOTS:
             json["attempts"][1][key.toStdString()] = Json::parse(value.toStdString());
         }
         writeReceipt(mainPath(dir), json);
-        QCOMPARE(waitTask(Receipt::read(dir.path())), std::nullopt);
+        QCOMPARE(waitTask(RecoveryReceipt::read(dir.path())), std::nullopt);
     }
 
     void transportDefaultsToDirect() {
@@ -160,7 +160,7 @@ private Q_SLOTS:
         Json json = receipt(dir.path(), {attempt(0)}).toJson();
         json["attempts"][0].erase("transport");
         writeReceipt(mainPath(dir), json);
-        const auto read = waitTask(Receipt::read(dir.path()));
+        const auto read = waitTask(RecoveryReceipt::read(dir.path()));
         QVERIFY(read);
         QCOMPARE(read->attempts[0].transport, "direct");
         QVERIFY(read->toJson()["attempts"][0]["transport"] == "direct");
@@ -175,7 +175,7 @@ private Q_SLOTS:
             QTemporaryDir dir;
             writeReceipt(mainPath(dir), two(dir).toJson());
             writeReceipt(staging(dir, "1"), two(dir).toJson());
-            QCOMPARE(waitTask(Receipt::read(dir.path())), two(dir));
+            QCOMPARE(waitTask(RecoveryReceipt::read(dir.path())), two(dir));
             QVERIFY(!QFile::exists(staging(dir, "1")));
         }
         {
@@ -183,15 +183,15 @@ private Q_SLOTS:
             QTemporaryDir dir;
             writeReceipt(mainPath(dir), receipt(dir.path(), {attempt(0)}).toJson());
             writeReceipt(staging(dir, "1"), two(dir).toJson());
-            QCOMPARE(waitTask(Receipt::read(dir.path())), two(dir));
+            QCOMPARE(waitTask(RecoveryReceipt::read(dir.path())), two(dir));
             QVERIFY(!QFile::exists(staging(dir, "1")));
-            QCOMPARE(waitTask(Receipt::read(dir.path())), two(dir));
+            QCOMPARE(waitTask(RecoveryReceipt::read(dir.path())), two(dir));
         }
         {
             // A staged copy alone.
             QTemporaryDir dir;
             writeReceipt(staging(dir, "1"), two(dir).toJson());
-            QCOMPARE(waitTask(Receipt::read(dir.path())), two(dir));
+            QCOMPARE(waitTask(RecoveryReceipt::read(dir.path())), two(dir));
             QVERIFY(QFile::exists(mainPath(dir)));
         }
     }
@@ -213,7 +213,7 @@ private Q_SLOTS:
         writeReceipt(mainPath(dir), receipt(dir.path(), {attempt(0)}).toJson());
         const Attempt first = sameFirst ? attempt(0) : attempt(0, "authenticated");
         writeReceipt(staging(dir, name), receipt(dir.path(), {first, attempt(lastIndex)}).toJson());
-        QCOMPARE(waitTask(Receipt::read(dir.path())), std::nullopt);
+        QCOMPARE(waitTask(RecoveryReceipt::read(dir.path())), std::nullopt);
         QVERIFY(QFile::exists(staging(dir, name)));
     }
 

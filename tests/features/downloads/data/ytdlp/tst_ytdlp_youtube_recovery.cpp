@@ -89,7 +89,7 @@ QString infoJson(const QString& base) {
         .arg(kBodyBytes);
 }
 
-QStringList entriesOf(const QString& folder) {
+QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 } // namespace
@@ -167,8 +167,8 @@ private Q_SLOTS:
         QCOMPARE(recorded.identity.formats.first().protocolFamily, QStringLiteral("direct_http"));
         QCOMPARE(recorded.checkpoints.size(), 1);
         QCOMPARE(recorded.checkpoints.first().checkpointBytes, kCutAt);
-        QVERIFY(entriesOf(c.workspace).contains(QStringLiteral("clip.mp4.part.korvel-checkpoint")));
-        QVERIFY(entriesOf(c.workspace).contains(QStringLiteral(".youtube-identity-chain-0001-abcd-0.ndjson")));
+        QVERIFY(filesIn(c.workspace).contains(QStringLiteral("clip.mp4.part.korvel-checkpoint")));
+        QVERIFY(filesIn(c.workspace).contains(QStringLiteral(".youtube-identity-chain-0001-abcd-0.ndjson")));
 
         // The locator is fresh again; the same attempt continues as the next of the chain.
         c.route.serve();
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(run.error()->metadata().value("youtube_recovery_receipt_valid").toBool(), false);
         QCOMPARE(c.route.requests(), requestsBefore);
         // The recorded partial and its checkpoint stay for a valid attempt.
-        QVERIFY(entriesOf(c.workspace).contains(QStringLiteral("clip.mp4.part.korvel-checkpoint")));
+        QVERIFY(filesIn(c.workspace).contains(QStringLiteral("clip.mp4.part.korvel-checkpoint")));
     }
 
     // A finished YouTube output is journaled before it moves into the save
@@ -232,7 +232,7 @@ private Q_SLOTS:
         blocker.close();
         const auto run = drain(c.fx.source->downloadWithProgress(c.attempt(m_policy.initialAttempt(false), 0)));
         QVERIFY(run.error());
-        QVERIFY(entriesOf(c.workspace).contains(YouTubePromotionReceipt::fileName));
+        QVERIFY(filesIn(c.workspace).contains(YouTubePromotionReceipt::fileName));
 
         QVERIFY(QFile::remove(c.fx.saveFolder));
         QVERIFY(QDir().mkpath(c.fx.saveFolder));

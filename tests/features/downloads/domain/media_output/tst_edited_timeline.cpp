@@ -43,7 +43,7 @@ QList<SubtitleTimelineEntry> twoPartTimeline(double editedStart) {
                                             {probed(0, 10), probed(20, 30)});
 }
 
-QString failure(const std::function<void()>& f) {
+QString domainFailure(const std::function<void()>& f) {
     try {
         f();
     } catch (const DomainError& e) {
@@ -79,17 +79,17 @@ private Q_SLOTS:
     }
 
     void unusableLookupsAreRefused() {
-        QCOMPARE(failure([] { EditBoundaries::fromProbe(frames({}), true, 10 * kSecond); }),
+        QCOMPARE(domainFailure([] { EditBoundaries::fromProbe(frames({}), true, 10 * kSecond); }),
                  QStringLiteral("Content edit boundaries are unavailable"));
         Json unreadable = frames({});
         unreadable["frames"].push_back(Json::object());
-        QCOMPARE(failure([&] { EditBoundaries::fromProbe(unreadable, true, 10 * kSecond); }),
+        QCOMPARE(domainFailure([&] { EditBoundaries::fromProbe(unreadable, true, 10 * kSecond); }),
                  QStringLiteral("Content edit boundaries are unavailable"));
-        QCOMPARE(failure([] { EditBoundaries::fromProbe(frames({1}, Json("inf")), true, 10 * kSecond); }),
+        QCOMPARE(domainFailure([] { EditBoundaries::fromProbe(frames({1}, Json("inf")), true, 10 * kSecond); }),
                  QStringLiteral("Content boundary offset is not finite"));
         Json notAList = frames({1});
         notAList["frames"] = Json::object();
-        QCOMPARE(failure([&] { EditBoundaries::fromProbe(notAList, true, 10 * kSecond); }),
+        QCOMPARE(domainFailure([&] { EditBoundaries::fromProbe(notAList, true, 10 * kSecond); }),
                  QStringLiteral("type error"));
         // Audio follows its packets.
         Json packets = Json::object();
@@ -112,7 +112,7 @@ private Q_SLOTS:
         // With no keyframe inside, every cut takes the whole media.
         const auto whole = EditBoundaries::snap({0, 10 * kSecond}, 10 * kSecond,
                                                 {MediaContentRange(kSecond, 2 * kSecond)}, {});
-        QCOMPARE(failure([&] { MediaContentRange::retained(10 * kSecond, whole.cuts, whole.selection); }),
+        QCOMPARE(domainFailure([&] { MediaContentRange::retained(10 * kSecond, whole.cuts, whole.selection); }),
                  QStringLiteral("Content edits remove the entire selection"));
     }
 
@@ -154,7 +154,7 @@ private Q_SLOTS:
     void unreadableOriginsAreRefused() {
         MediaOutputSource noStart = probed(0, 20);
         noStart.startTime.reset();
-        QCOMPARE(failure([&] {
+        QCOMPARE(domainFailure([&] {
                      EditedTimeline::subtitleTimeline({MediaContentRange(0, kSecond)}, noStart, probed(0, 1),
                                                       {probed(0, 1)});
                  }),

@@ -25,7 +25,7 @@ struct SchedulerFixture {
     qint64 elapsed() const { return std::chrono::duration_cast<std::chrono::seconds>(clock->now() - start).count(); }
 };
 
-DownloadEntity row(DownloadStatus status, const QString& platform, qint64 speed = 0)
+DownloadEntity platformRow(DownloadStatus status, const QString& platform, qint64 speed = 0)
 {
     DownloadEntity entity;
     entity.status = status;
@@ -184,16 +184,16 @@ private Q_SLOTS:
         QCOMPARE(BandwidthRateLimiter::totalWeightSum({1, 0, -1}), 3.5);
         QCOMPARE(BandwidthRateLimiter::totalWeightSum({}), 0.0);
         QCOMPARE(NetworkThroughputMonitor::aggregateThroughput(
-                     {row(DownloadStatus::downloading, "a", 100), row(DownloadStatus::paused, "a", 50),
-                      row(DownloadStatus::downloading, "b", 20)}),
+                     {platformRow(DownloadStatus::downloading, "a", 100), platformRow(DownloadStatus::paused, "a", 50),
+                      platformRow(DownloadStatus::downloading, "b", 20)}),
                  qint64(120));
         QList<DownloadEntity> rows;
         for (int i = 0; i < 5; ++i)
-            rows << row(DownloadStatus::completed, "youtube");
+            rows << platformRow(DownloadStatus::completed, "youtube");
         for (int i = 0; i < 4; ++i)
-            rows << row(DownloadStatus::completed, "tiktok");
-        rows << row(DownloadStatus::completed, "vimeo") << row(DownloadStatus::failed, "vimeo")
-             << row(DownloadStatus::completed, "");
+            rows << platformRow(DownloadStatus::completed, "tiktok");
+        rows << platformRow(DownloadStatus::completed, "vimeo") << platformRow(DownloadStatus::failed, "vimeo")
+             << platformRow(DownloadStatus::completed, "");
         const auto frequency = SmartQueueService::computePlatformFrequency(rows);
         QCOMPARE(frequency.size(), size_t(3));
         KORVEL_COMPARE_ENUM(SmartQueueService::suggestPriority("youtube", frequency), DownloadPriority::high);

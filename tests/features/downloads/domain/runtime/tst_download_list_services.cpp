@@ -1,4 +1,5 @@
 #include "../enum_compare.h"
+#include "../download_status_metatype.h"
 #include "core/database/app_database.h"
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
@@ -22,11 +23,10 @@ using korvel::test::waitTask;
 using A = DownloadContextMenuAction;
 
 Q_DECLARE_METATYPE(QList<DownloadContextMenuAction>)
-Q_DECLARE_METATYPE(DownloadStatus)
 
 namespace {
 
-DownloadEntity download(DownloadStatus status, const QString& filename = "clip.mp4",
+DownloadEntity listedDownload(DownloadStatus status, const QString& filename = "clip.mp4",
                         const QString& method = DownloadMethod::ytdlp) {
     DownloadEntity row;
     row.id = 4;
@@ -52,42 +52,42 @@ private Q_SLOTS:
         QTest::addColumn<DownloadEntity>("row");
         QTest::addColumn<bool>("fileMissing");
         QTest::addColumn<QList<A>>("actions");
-        QTest::newRow("queued") << download(DownloadStatus::queued) << false
+        QTest::newRow("queued") << listedDownload(DownloadStatus::queued) << false
                                 << QList<A>{A::startNow, A::stopAndSave,   A::cancel,
                                             A::copyUrl,  A::openInBrowser, A::editNote};
         QTest::newRow("downloading one-shot post")
-            << download(DownloadStatus::downloading, "a.mp4", DownloadMethod::directPostOnce) << false
+            << listedDownload(DownloadStatus::downloading, "a.mp4", DownloadMethod::directPostOnce) << false
             << QList<A>{A::stopAndSave, A::cancel, A::copyUrl, A::openInBrowser, A::editNote};
-        QTest::newRow("merging") << download(DownloadStatus::merging) << false
+        QTest::newRow("merging") << listedDownload(DownloadStatus::merging) << false
                                  << QList<A>{A::stopAndSave, A::cancel, A::copyUrl, A::openInBrowser,
                                              A::editNote};
         QTest::newRow("paused one-shot yt-dlp post")
-            << download(DownloadStatus::paused, "a.mp4", DownloadMethod::ytdlpPostOnce) << false
+            << listedDownload(DownloadStatus::paused, "a.mp4", DownloadMethod::ytdlpPostOnce) << false
             << QList<A>{A::stopAndSave, A::cancel, A::copyUrl, A::openInBrowser, A::editNote};
         QTest::newRow("completed video")
-            << download(DownloadStatus::completed) << false
+            << listedDownload(DownloadStatus::completed) << false
             << QList<A>{A::openFile,     A::showInFolder, A::sendToDevice,  A::playNext,
                         A::addToQueue,   A::convert,      A::copyUrl,       A::openInBrowser,
                         A::copyFilePath, A::editNote,     A::addToPlaylist, A::deleteDownload};
-        QTest::newRow("completed image") << download(DownloadStatus::completed, "photo.jpg") << false
+        QTest::newRow("completed image") << listedDownload(DownloadStatus::completed, "photo.jpg") << false
                                          << QList<A>{A::openFile, A::showInFolder,  A::sendToDevice,
                                                      A::copyUrl,  A::openInBrowser, A::copyFilePath,
                                                      A::editNote, A::addToPlaylist, A::deleteDownload};
         QTest::newRow("completed, file missing")
-            << download(DownloadStatus::completed) << true
+            << listedDownload(DownloadStatus::completed) << true
             << QList<A>{A::redownload, A::copyUrl,       A::openInBrowser,
                         A::editNote,   A::addToPlaylist, A::deleteDownload};
         QTest::newRow("missing one-shot post")
-            << download(DownloadStatus::completed, "a.mp4", DownloadMethod::ytdlpPostOnce) << true
+            << listedDownload(DownloadStatus::completed, "a.mp4", DownloadMethod::ytdlpPostOnce) << true
             << QList<A>{A::copyUrl, A::openInBrowser, A::editNote, A::addToPlaylist, A::deleteDownload};
-        QTest::newRow("failed") << download(DownloadStatus::failed) << false
+        QTest::newRow("failed") << listedDownload(DownloadStatus::failed) << false
                                 << QList<A>{A::stopAndSave,   A::retry,    A::reportError,   A::copyUrl,
                                             A::openInBrowser, A::editNote, A::deleteDownload};
-        QTest::newRow("cancelled") << download(DownloadStatus::cancelled) << false
+        QTest::newRow("cancelled") << listedDownload(DownloadStatus::cancelled) << false
                                    << QList<A>{A::retry, A::copyUrl, A::openInBrowser, A::editNote,
                                                A::deleteDownload};
         QTest::newRow("waiting for network")
-            << download(DownloadStatus::waitingForNetwork) << false
+            << listedDownload(DownloadStatus::waitingForNetwork) << false
             << QList<A>{A::stopAndSave, A::retry,         A::reportError, A::cancel,
                         A::copyUrl,     A::openInBrowser, A::editNote,    A::deleteDownload};
     }
@@ -100,10 +100,10 @@ private Q_SLOTS:
     }
 
     void menuFlagsWithdrawActions() {
-        const auto queued = DownloadContextMenuService::enabledActions(download(DownloadStatus::queued),
+        const auto queued = DownloadContextMenuService::enabledActions(listedDownload(DownloadStatus::queued),
                                                                        false, false, false, false);
         QCOMPARE(names(queued), names({A::cancel, A::copyUrl, A::openInBrowser, A::editNote}));
-        const auto completed = DownloadContextMenuService::enabledActions(download(DownloadStatus::completed),
+        const auto completed = DownloadContextMenuService::enabledActions(listedDownload(DownloadStatus::completed),
                                                                           false, false, true, true);
         QVERIFY(!completed.contains(A::sendToDevice));
     }
@@ -129,13 +129,13 @@ private Q_SLOTS:
         QCOMPARE(DownloadHistoryExportService::escapeCsv("two\nlines"), "\"two\nlines\"");
         QCOMPARE(DownloadHistoryExportService::escapeCsv("plain"), "plain");
 
-        auto first = download(DownloadStatus::completed, "a, b.mp4");
+        auto first = listedDownload(DownloadStatus::completed, "a, b.mp4");
         first.url = "https://e.example/v";
         first.platform = "youtube";
         first.savePath = "/home/u/Videos";
         first.totalBytes = 10;
         first.downloadedBytes = 10;
-        auto second = download(DownloadStatus::failed, "c.mp4");
+        auto second = listedDownload(DownloadStatus::failed, "c.mp4");
         second.id = 5;
         second.errorMessage = "network_timeout:Timed out";
         const QStringList lines = DownloadHistoryExportService::generateCsv({first, second}).split('\n');

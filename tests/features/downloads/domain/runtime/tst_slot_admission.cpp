@@ -2,6 +2,7 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 #include "../enum_compare.h"
+#include "../download_status_metatype.h"
 
 #include <QCoroSignal>
 #include <QTest>
@@ -13,7 +14,7 @@ using korvel::test::waitTask;
 
 namespace {
 
-DownloadEntity row(qint64 id, DownloadStatus status)
+DownloadEntity admissionRow(qint64 id, DownloadStatus status)
 {
     DownloadEntity entity;
     entity.id = id;
@@ -76,8 +77,6 @@ QCoro::Task<Result<std::monostate>> succeed()
 
 } // namespace
 
-Q_DECLARE_METATYPE(DownloadStatus)
-
 class SlotAdmissionTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -102,11 +101,11 @@ private Q_SLOTS:
         QFETCH(int, limit);
         QFETCH(DownloadStatus, written);
         Fixture f;
-        f.rows->rows = {row(1, other), row(2, DownloadStatus::downloading)};
+        f.rows->rows = {admissionRow(1, other), admissionRow(2, DownloadStatus::downloading)};
         if (released)
             f.released.insert(1);
         // The admitted row itself is stored as downloading and never counts against itself.
-        const auto result = waitTask(f.service->prepare(row(2, DownloadStatus::pending), limit));
+        const auto result = waitTask(f.service->prepare(admissionRow(2, DownloadStatus::pending), limit));
         QVERIFY(result.isSuccess());
         KORVEL_COMPARE_ENUM(result.dataOrThrow().status, written);
         KORVEL_COMPARE_ENUM(f.rows->rows[1].status, written);
@@ -115,9 +114,9 @@ private Q_SLOTS:
     void simultaneousPreparesTakeOneSlot()
     {
         Fixture f;
-        f.rows->rows = {row(1, DownloadStatus::pending), row(2, DownloadStatus::pending)};
-        auto first = f.service->prepare(row(1, DownloadStatus::pending), 1);
-        auto second = f.service->prepare(row(2, DownloadStatus::pending), 1);
+        f.rows->rows = {admissionRow(1, DownloadStatus::pending), admissionRow(2, DownloadStatus::pending)};
+        auto first = f.service->prepare(admissionRow(1, DownloadStatus::pending), 1);
+        auto second = f.service->prepare(admissionRow(2, DownloadStatus::pending), 1);
         KORVEL_COMPARE_ENUM(waitTask(std::move(first)).dataOrThrow().status, DownloadStatus::downloading);
         KORVEL_COMPARE_ENUM(waitTask(std::move(second)).dataOrThrow().status, DownloadStatus::queued);
     }
@@ -125,51 +124,51 @@ private Q_SLOTS:
     void listingFailureKeepsQueued()
     {
         Fixture f;
-        f.rows->rows = {row(1, DownloadStatus::pending)};
+        f.rows->rows = {admissionRow(1, DownloadStatus::pending)};
         f.rows->failListing = true;
-        KORVEL_COMPARE_ENUM(waitTask(f.service->prepare(row(1, DownloadStatus::pending), 3)).dataOrThrow().status,
+        KORVEL_COMPARE_ENUM(waitTask(f.service->prepare(admissionRow(1, DownloadStatus::pending), 3)).dataOrThrow().status,
                             DownloadStatus::queued);
         QCOMPARE(f.log, QStringList{"[Queue] Could not inspect occupied slots; keeping download 1 queued."});
 
         f.rows->throwListing = true;
         bool started = false;
         const auto start = [&]() -> QCoro::Task<Result<std::monostate>> { started = true; return succeed(); };
-        QCOMPARE(waitTask(f.service->runIfSlotAvailable(row(1, DownloadStatus::queued), [] { return 3; }, std::nullopt,
+        QCOMPARE(waitTask(f.service->runIfSlotAvailable(admissionRow(1, DownloadStatus::queued), [] { return 3; }, std::nullopt,
                                                         start)).dataOrThrow(), false);
         QVERIFY(!started);
         QVERIFY(f.log.last().startsWith("[Queue] Slot inspection threw: "));
         // With the caller's list the decision is made on it.
-        QCOMPARE(waitTask(f.service->runIfSlotAvailable(row(1, DownloadStatus::queued), [] { return 1; },
-                                                        QList<DownloadEntity>{row(2, DownloadStatus::downloading)},
+        QCOMPARE(waitTask(f.service->runIfSlotAvailable(admissionRow(1, DownloadStatus::queued), [] { return 1; },
+                                                        QList<DownloadEntity>{admissionRow(2, DownloadStatus::downloading)},
                                                         start)).dataOrThrow(), false);
-        QCOMPARE(waitTask(f.service->runIfSlotAvailable(row(1, DownloadStatus::queued), [] { return 2; },
-                                                        QList<DownloadEntity>{row(2, DownloadStatus::downloading)},
+        QCOMPARE(waitTask(f.service->runIfSlotAvailable(admissionRow(1, DownloadStatus::queued), [] { return 2; },
+                                                        QList<DownloadEntity>{admissionRow(2, DownloadStatus::downloading)},
                                                         start)).dataOrThrow(), true);
         QVERIFY(started);
-        QVERIFY(!waitTask(f.service->isFull(row(1, DownloadStatus::queued), std::nullopt, 1)));
+        QVERIFY(!waitTask(f.service->isFull(admissionRow(1, DownloadStatus::queued), std::nullopt, 1)));
     }
 
     void failedWriteIsReturned()
     {
         Fixture f;
         f.rows->failWrite = true;
-        QVERIFY(waitTask(f.service->prepare(row(1, DownloadStatus::pending), 3)).isFailure());
+        QVERIFY(waitTask(f.service->prepare(admissionRow(1, DownloadStatus::pending), 3)).isFailure());
     }
 
     void canStartRefusesAndThrowingStartReleasesTheChain()
     {
         Fixture f;
-        f.rows->rows = {row(1, DownloadStatus::queued)};
+        f.rows->rows = {admissionRow(1, DownloadStatus::queued)};
         bool started = false;
         const auto start = [&]() -> QCoro::Task<Result<std::monostate>> { started = true; return succeed(); };
-        QCOMPARE(waitTask(f.service->runIfSlotAvailable(row(1, DownloadStatus::queued), [] { return 3; }, std::nullopt,
+        QCOMPARE(waitTask(f.service->runIfSlotAvailable(admissionRow(1, DownloadStatus::queued), [] { return 3; }, std::nullopt,
                                                         start, [] { return false; })).dataOrThrow(), false);
         QVERIFY(!started);
 
         const auto throwing = []() -> QCoro::Task<Result<std::monostate>> { throw std::runtime_error("spawn failed"); };
         bool threw = false;
         try {
-            waitTask(f.service->runIfSlotAvailable(row(1, DownloadStatus::queued), [] { return 3; }, std::nullopt, throwing));
+            waitTask(f.service->runIfSlotAvailable(admissionRow(1, DownloadStatus::queued), [] { return 3; }, std::nullopt, throwing));
         } catch (const std::runtime_error&) {
             threw = true;
         }
@@ -177,16 +176,16 @@ private Q_SLOTS:
         const auto failing = []() -> QCoro::Task<Result<std::monostate>> {
             co_return Result<std::monostate>::failure(std::runtime_error("no engine"));
         };
-        QVERIFY(waitTask(f.service->runIfSlotAvailable(row(1, DownloadStatus::queued), [] { return 3; }, std::nullopt,
+        QVERIFY(waitTask(f.service->runIfSlotAvailable(admissionRow(1, DownloadStatus::queued), [] { return 3; }, std::nullopt,
                                                        failing)).isFailure());
-        QVERIFY(waitTask(f.service->runIfSlotAvailable(row(1, DownloadStatus::queued), [] { return 3; }, std::nullopt,
+        QVERIFY(waitTask(f.service->runIfSlotAvailable(admissionRow(1, DownloadStatus::queued), [] { return 3; }, std::nullopt,
                                                        start)).dataOrThrow());
     }
 
     void startActionIsCountedByTheNextAdmission()
     {
         Fixture f;
-        f.rows->rows = {row(1, DownloadStatus::queued), row(2, DownloadStatus::queued)};
+        f.rows->rows = {admissionRow(1, DownloadStatus::queued), admissionRow(2, DownloadStatus::queued)};
         auto rows = f.rows;
         const auto startAs = [rows](qint64 id) {
             return [rows, id]() -> QCoro::Task<Result<std::monostate>> {
@@ -194,12 +193,12 @@ private Q_SLOTS:
                 co_return co_await std::move(writing);
             };
         };
-        auto first = f.service->runIfSlotAvailable(row(1, DownloadStatus::queued), [] { return 1; }, std::nullopt, startAs(1));
-        auto second = f.service->runIfSlotAvailable(row(2, DownloadStatus::queued), [] { return 1; }, std::nullopt, startAs(2));
+        auto first = f.service->runIfSlotAvailable(admissionRow(1, DownloadStatus::queued), [] { return 1; }, std::nullopt, startAs(1));
+        auto second = f.service->runIfSlotAvailable(admissionRow(2, DownloadStatus::queued), [] { return 1; }, std::nullopt, startAs(2));
         QVERIFY(waitTask(std::move(first)).dataOrThrow());
         QVERIFY(!waitTask(std::move(second)).dataOrThrow());
-        QVERIFY(waitTask(f.service->isFull(row(2, DownloadStatus::queued), std::nullopt, 1)));
-        QVERIFY(!waitTask(f.service->isFull(row(1, DownloadStatus::queued), std::nullopt, 1)));
+        QVERIFY(waitTask(f.service->isFull(admissionRow(2, DownloadStatus::queued), std::nullopt, 1)));
+        QVERIFY(!waitTask(f.service->isFull(admissionRow(1, DownloadStatus::queued), std::nullopt, 1)));
     }
 };
 

@@ -10,10 +10,10 @@ Q_DECLARE_METATYPE(QList<korvel::Quality>)
 Q_DECLARE_METATYPE(korvel::FormatPresetExtended)
 
 namespace {
-Quality video(const char* label) {
+Quality videoQuality(const char* label) {
     return {.qualityText = QString::fromUtf8(label), .mediaType = MediaType::video};
 }
-Quality audio(std::optional<double> tbr) {
+Quality audioQuality(std::optional<double> tbr) {
     return {.qualityText = QStringLiteral("audio"), .mediaType = MediaType::audio, .tbr = tbr};
 }
 
@@ -45,36 +45,36 @@ private Q_SLOTS:
         QTest::addColumn<int>("pickedIndex");
         using K = PresetMatchOutcome::Kind;
         using F = FormatPresetFallback;
-        const QList<Quality> fourK{video("2160p"), video("1440p"), video("1080p webm"), video("1080p mp4")};
+        const QList<Quality> fourK{videoQuality("2160p"), videoQuality("1440p"), videoQuality("1080p webm"), videoQuality("1080p mp4")};
         QTest::newRow("container preferred") << fourK << defaultBuiltinPreset() << int(K::matched) << 3;
         QTest::newRow("container missing")
             << fourK << videoPreset(1080, F::nearest, "mkv") << int(K::matched) << 2;
-        const QList<Quality> noExact{video("1440p"), video("720p"), video("480p")};
+        const QList<Quality> noExact{videoQuality("1440p"), videoQuality("720p"), videoQuality("480p")};
         QTest::newRow("nearest below") << noExact << videoPreset(1080, F::nearest) << int(K::matched) << 1;
         QTest::newRow("higher") << noExact << videoPreset(1080, F::higher) << int(K::matched) << 0;
         QTest::newRow("block") << noExact << videoPreset(1080, F::block) << int(K::blocked) << -1;
-        QTest::newRow("higher none above") << QList<Quality>{video("720p"), video("480p")}
+        QTest::newRow("higher none above") << QList<Quality>{videoQuality("720p"), videoQuality("480p")}
                                            << videoPreset(1080, F::higher) << int(K::noCandidate) << -1;
-        QTest::newRow("nearest above only") << QList<Quality>{video("2160p"), video("1440p")}
+        QTest::newRow("nearest above only") << QList<Quality>{videoQuality("2160p"), videoQuality("1440p")}
                                             << videoPreset(1080, F::nearest) << int(K::matched) << 1;
         QTest::newRow("no limit, unlabeled last")
-            << QList<Quality>{video("source"), video("720p"), video("4K")} << videoPreset(0, F::nearest)
+            << QList<Quality>{videoQuality("source"), videoQuality("720p"), videoQuality("4K")} << videoPreset(0, F::nearest)
             << int(K::matched) << 2;
         QTest::newRow("empty") << QList<Quality>{} << videoPreset(0, F::nearest) << int(K::noCandidate) << -1;
         QTest::newRow("audio preset over video")
-            << QList<Quality>{video("720p")} << audioPreset(AudioQualityIntent::bestAvailable, std::nullopt)
+            << QList<Quality>{videoQuality("720p")} << audioPreset(AudioQualityIntent::bestAvailable, std::nullopt)
             << int(K::noCandidate) << -1;
-        const QList<Quality> tbrs{audio(48), audio(129.6), audio(160)};
+        const QList<Quality> tbrs{audioQuality(48), audioQuality(129.6), audioQuality(160)};
         QTest::newRow("bounded automatic")
             << tbrs << audioPreset(AudioQualityIntent::boundedAutomatic, 128) << int(K::matched) << 1;
         QTest::newRow("explicit 320")
-            << QList<Quality>{audio(128), audio(256), audio(320.4)}
+            << QList<Quality>{audioQuality(128), audioQuality(256), audioQuality(320.4)}
             << audioPreset(AudioQualityIntent::explicitBitrate, 320) << int(K::matched) << 2;
-        QTest::newRow("best") << QList<Quality>{audio(129.6), audio(std::nullopt)}
+        QTest::newRow("best") << QList<Quality>{audioQuality(129.6), audioQuality(std::nullopt)}
                               << audioPreset(AudioQualityIntent::bestAvailable, std::nullopt)
                               << int(K::matched) << 0;
         QTest::newRow("tie keeps offered order")
-            << QList<Quality>{audio(96), audio(160)} << audioPreset(AudioQualityIntent::boundedAutomatic, 128)
+            << QList<Quality>{audioQuality(96), audioQuality(160)} << audioPreset(AudioQualityIntent::boundedAutomatic, 128)
             << int(K::matched) << 0;
     }
     void picks() {
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(PresetQualityMatcher::match({}, scoped, VideoPlatform::tiktok).kind ==
                 PresetMatchOutcome::Kind::scopeMismatch);
         scoped.platformScope = QString();
-        QVERIFY(PresetQualityMatcher::match({video("720p")}, scoped, VideoPlatform::tiktok).kind ==
+        QVERIFY(PresetQualityMatcher::match({videoQuality("720p")}, scoped, VideoPlatform::tiktok).kind ==
                 PresetMatchOutcome::Kind::matched);
     }
 

@@ -1,5 +1,6 @@
 #include "features/downloads/domain/state/download_filters.h"
 #include "features/downloads/domain/runtime/download_group_ids.h"
+#include "../download_ids.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -17,12 +18,7 @@ DownloadEntity row(qint64 id, const QString& filename, DownloadStatus status = D
     return entity;
 }
 
-QList<qint64> ids(const QList<DownloadEntity>& rows) {
-    QList<qint64> out;
-    for (const auto& r : rows)
-        out << r.id;
-    return out;
-}
+using korvel::test::ids;
 
 QString germanLabels(const QString& key) {
     return key.endsWith(QLatin1String("failed")) ? QStringLiteral("Fehlgeschlagen") : key;

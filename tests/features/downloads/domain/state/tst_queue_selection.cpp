@@ -1,5 +1,6 @@
 #include "features/downloads/domain/state/queue_selection.h"
 #include "features/downloads/domain/state/status_transitions.h"
+#include "../download_ids.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -20,12 +21,7 @@ DownloadEntity queued(qint64 id, int priority = 0, std::optional<qint64> positio
     return row;
 }
 
-QList<qint64> ids(const QList<DownloadEntity>& rows) {
-    QList<qint64> out;
-    for (const auto& row : rows)
-        out << row.id;
-    return out;
-}
+using korvel::test::ids;
 
 } // namespace
 

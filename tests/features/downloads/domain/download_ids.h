@@ -1,0 +1,18 @@
+#pragma once
+
+#include "features/downloads/domain/entities/download_entity.h"
+
+#include <QList>
+
+namespace korvel::test {
+
+// The ids of `rows`, in their order.
+inline QList<qint64> ids(const QList<DownloadEntity>& rows)
+{
+    QList<qint64> out;
+    for (const auto& row : rows)
+        out << row.id;
+    return out;
+}
+
+} // namespace korvel::test

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "features/downloads/domain/entities/download_status.h"
+
+#include <QMetaType>
+
+// Lets test data tables carry download states; declared once for every
+// source of a test program that does.
+Q_DECLARE_METATYPE(korvel::DownloadStatus)
