@@ -204,7 +204,7 @@ private Q_SLOTS:
     void pauseAndResumeTheTree() {
         const QString pidFile = m_dir.filePath("paused.pid");
         const auto handle =
-            startShell(runner(), QStringLiteral("echo $$ > %1; exec sleep 1000").arg(pidFile));
+            startShell(runner(std::chrono::milliseconds(300)), QStringLiteral("echo $$ > %1; exec sleep 1000").arg(pidFile));
         QCOMPARE(waitTask(handle->pause()), false); // not claimed yet
         auto events = handle->events();
         const qint64 pid = readPid(pidFile);
