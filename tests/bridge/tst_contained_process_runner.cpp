@@ -20,10 +20,10 @@ std::shared_ptr<TimerSource> timers() {
     return std::make_shared<QtTimerSource>();
 }
 
-ContainedProcessRunner runner(Microseconds terminalTimeout = ContainedProcessRunner::kTerminalTimeout) {
+ContainedProcessRunner runner(Microseconds terminalTimeout = ContainedProcessRunner::kTerminalTimeout,
+                              Microseconds pollInterval = ContainedProcessRunner::kPollInterval) {
     realEngine();
-    return ContainedProcessRunner(BridgeContainedProcessGateway(&engineApi), timers(),
-                                  ContainedProcessRunner::kPollInterval, terminalTimeout);
+    return ContainedProcessRunner(BridgeContainedProcessGateway(&engineApi), timers(), pollInterval, terminalTimeout);
 }
 
 int g_attempt = 0;
@@ -169,8 +169,11 @@ private Q_SLOTS:
     void floodEndsWithOverflow() {
         const QString id = nextId();
         const QString written = m_dir.filePath(id + ".written");
+        // Polled every millisecond: the end waits until the full buffer has been
+        // read out, 256 lines a poll.
         const auto handle = startShell(
-            runner(), QStringLiteral("i=0; while [ $i -lt 40 ]; do seq 1 2000; i=$((i+1)); done; : > '%1'").arg(written), id);
+            runner(ContainedProcessRunner::kTerminalTimeout, std::chrono::milliseconds(1)),
+            QStringLiteral("i=0; while [ $i -lt 40 ]; do seq 1 2000; i=$((i+1)); done; : > '%1'").arg(written), id);
         // Everything but what the pipe holds has reached the engine's buffer,
         // far past its capacity, before the first poll.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(written), 30000);
@@ -204,7 +207,7 @@ private Q_SLOTS:
     void pauseAndResumeTheTree() {
         const QString pidFile = m_dir.filePath("paused.pid");
         const auto handle =
-            startShell(runner(), QStringLiteral("echo $$ > %1; exec sleep 1000").arg(pidFile));
+            startShell(runner(std::chrono::milliseconds(300)), QStringLiteral("echo $$ > %1; exec sleep 1000").arg(pidFile));
         QCOMPARE(waitTask(handle->pause()), false); // not claimed yet
         auto events = handle->events();
         const qint64 pid = readPid(pidFile);

@@ -6,6 +6,7 @@
 #include <openssl/x509v3.h>
 
 #include <QDir>
+#include <memory>
 #include <stdexcept>
 
 namespace korvel::test {
@@ -33,11 +34,19 @@ std::unique_ptr<httplib::Server> closingEachConnection(std::unique_ptr<httplib::
     return server;
 }
 
+// One key for every certificate of the process: making an RSA key takes up
+// to a second, and no test tells two certificates apart by their key.
+EVP_PKEY* processKey()
+{
+    static const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_RSA_gen(2048), &EVP_PKEY_free);
+    return key.get();
+}
+
 } // namespace
 
 TestCertificate TestCertificate::create(const QString& folder)
 {
-    EVP_PKEY* key = EVP_RSA_gen(2048);
+    EVP_PKEY* key = processKey();
     X509* cert = X509_new();
     if (!key || !cert)
         throw std::runtime_error("cannot create a test certificate");
@@ -65,7 +74,6 @@ TestCertificate TestCertificate::create(const QString& folder)
     writePem(result.keyPath,
              [key](FILE* f) { return PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr); });
     X509_free(cert);
-    EVP_PKEY_free(key);
     return result;
 }
 

@@ -22,9 +22,10 @@ AppDatabase::AppDatabase(std::function<QString()> resolveFile, std::shared_ptr<c
 {
 }
 
-AppDatabase::AppDatabase(const QString& filePath)
+AppDatabase::AppDatabase(const QString& filePath, std::chrono::milliseconds busyTimeout)
     : AppDatabase([filePath] { return filePath; }, nullptr)
 {
+    m_busyTimeout = busyTimeout;
 }
 
 AppDatabase::~AppDatabase() { shutDown(); }
@@ -99,7 +100,7 @@ void AppDatabase::openNow()
     auto connection = SqliteConnection::open(file, SqliteConnection::Mode::readWrite);
     // Exclusive locking before WAL keeps the WAL index in process memory and
     // the file to this one connection.
-    connection->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    connection->execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_busyTimeout.count()));
     connection->select(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
 
     const int stored = int(connection->scalar(QStringLiteral("PRAGMA user_version")).toInt());

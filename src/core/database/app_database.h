@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -46,8 +47,11 @@ public:
     // `resolveFile` locates (and if need be restores) the file; it runs once, on the worker.
     AppDatabase(std::function<QString()> resolveFile, std::shared_ptr<const Clock> clock,
                 std::shared_ptr<DatabaseOpenObserver> observer = {}, AppLogger* logger = nullptr);
+    // How long a statement waits for a file another connection holds.
+    static constexpr std::chrono::milliseconds kBusyTimeout{5000};
+
     // A database at a known file path.
-    explicit AppDatabase(const QString& filePath);
+    explicit AppDatabase(const QString& filePath, std::chrono::milliseconds busyTimeout = kBusyTimeout);
     ~AppDatabase() override;
 
     // Runs `job` with the session on the worker; opens the file first when needed.
@@ -109,6 +113,7 @@ private:
     std::function<QString()> m_resolveFile;
     std::optional<QString> m_file;
     std::shared_ptr<const Clock> m_clock;
+    std::chrono::milliseconds m_busyTimeout = kBusyTimeout;
     std::shared_ptr<DatabaseOpenObserver> m_observer;
     AppLogger* m_logger;
     DatabaseWorker m_worker;

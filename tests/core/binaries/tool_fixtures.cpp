@@ -260,13 +260,13 @@ std::shared_ptr<ManagedToolsManifest> ToolTestBed::catalog(bool useBackups, std:
 }
 
 std::unique_ptr<BinaryManager> ToolTestBed::manager(const QString& supportFolder, std::shared_ptr<ManagedToolsManifest> catalog,
-                                                   const QString& legacyFolder) const
+                                                   const QString& legacyFolder, std::chrono::milliseconds probeLimit) const
 {
     BinaryManager::Options options{supportFolder, legacyFolder, preferences, std::move(catalog),
                                    std::make_shared<BinaryDownloader>(BinaryDownloader::Options{server->http(), timers}),
                                    std::make_shared<QProcessToolRunner>(), clock, timers, {}};
-    options.probeLimit = std::chrono::seconds(5);
-    options.probeRetryLimit = std::chrono::seconds(5);
+    options.probeLimit = probeLimit;
+    options.probeRetryLimit = probeLimit;
     return std::make_unique<BinaryManager>(options);
 }
 

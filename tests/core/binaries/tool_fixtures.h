@@ -107,8 +107,10 @@ struct ToolTestBed {
     std::shared_ptr<ManagedToolsManifest> catalog(bool useBackups, std::optional<QString> savedCopyFolder,
                                                   std::optional<QUrl> base = std::nullopt,
                                                   std::optional<QByteArray> embedded = std::nullopt) const;
+    // `probeLimit` bounds each run of a tool's version check and its retry.
     std::unique_ptr<BinaryManager> manager(const QString& supportFolder, std::shared_ptr<ManagedToolsManifest> catalog,
-                                           const QString& legacyFolder = {}) const;
+                                           const QString& legacyFolder = {},
+                                           std::chrono::milliseconds probeLimit = std::chrono::seconds(5)) const;
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<CatalogServer> server;

@@ -35,9 +35,11 @@ class BinaryManagerTest : public QObject {
     QString binDir() const { return m_bed->dir->filePath(QStringLiteral("support/bin")); }
     QString live(BinaryType type) const { return ToolFiles::program(binDir(), type); }
 
-    std::unique_ptr<BinaryManager> manager(std::optional<QUrl> base = std::nullopt)
+    std::unique_ptr<BinaryManager> manager(std::optional<QUrl> base = std::nullopt,
+                                           std::chrono::milliseconds probeLimit = std::chrono::seconds(5))
     {
-        auto created = m_bed->manager(m_bed->dir->filePath(QStringLiteral("support")), m_bed->catalog(true, binDir(), base));
+        auto created = m_bed->manager(m_bed->dir->filePath(QStringLiteral("support")), m_bed->catalog(true, binDir(), base), {},
+                                      probeLimit);
         created->setTelemetryHook([this](const QString& name, const QVariantMap& properties) { m_events.append({name, properties}); });
         return created;
     }
@@ -317,8 +319,10 @@ private Q_SLOTS:
     void hangingOrFloodingToolsAreBounded()
     {
         auto tools = manager();
+        // A tool that never answers is given up on after the limit, and again after the retry's.
+        auto hurried = manager(std::nullopt, std::chrono::milliseconds(200));
         writeExecutable(m_bed->dir->filePath(QStringLiteral("hang")), QByteArray("#!/bin/sh\nsleep 30\n"));
-        QString problem = QCoro::waitFor(tools->probeBinaryExecution(BinaryType::ytDlp, m_bed->dir->filePath(QStringLiteral("hang")),
+        QString problem = QCoro::waitFor(hurried->probeBinaryExecution(BinaryType::ytDlp, m_bed->dir->filePath(QStringLiteral("hang")),
                                                                     QStringLiteral("yt-dlp")))
                               .value_or(QString());
         QCOMPARE(problem, QStringLiteral("yt-dlp timed out during verification. The system may still be scanning or blocking it."));

@@ -147,13 +147,23 @@ QString oldTableSql(const TableDef& table, int version)
     }
     return old.createSql();
 }
+
+// The indexes and triggers of a fresh file. Every old file picks from the
+// same ones, so the fresh file is made once for the whole program.
+const SqlRows& freshIndexesAndTriggers()
+{
+    static const SqlRows master = [] {
+        QTemporaryDir freshFolder;
+        std::unique_ptr<SqliteConnection> fresh = SqliteConnection::open(createFreshFile(freshFolder.path()), SqliteConnection::Mode::readOnly);
+        return fresh->select(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS NOT NULL"));
+    }();
+    return master;
+}
 } // namespace
 
 void buildFileAtVersion(const QString& path, int version)
 {
-    QTemporaryDir freshFolder;
-    std::unique_ptr<SqliteConnection> fresh = SqliteConnection::open(createFreshFile(freshFolder.path()), SqliteConnection::Mode::readOnly);
-    const SqlRows master = fresh->select(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS NOT NULL"));
+    const SqlRows& master = freshIndexesAndTriggers();
 
     auto db = SqliteConnection::open(path, SqliteConnection::Mode::readWrite);
     QSet<QString> created;

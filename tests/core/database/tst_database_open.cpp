@@ -128,7 +128,7 @@ private Q_SLOTS:
         auto holder = SqliteConnection::open(path, SqliteConnection::Mode::readWrite);
         holder->select(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
         holder->execute(QStringLiteral("BEGIN EXCLUSIVE"));
-        AppDatabase db(path);
+        AppDatabase db(path, std::chrono::milliseconds(50));
         const auto read = [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); };
         try {
             runDatabaseJob(db, read);

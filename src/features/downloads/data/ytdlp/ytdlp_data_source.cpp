@@ -239,7 +239,8 @@ YtDlpDataSource::YtDlpDataSource(Dependencies dependencies, QObject* parent)
     , m_deps(std::move(dependencies))
     , m_workspaces(m_deps.tempFolder, brandName(m_deps.brand), m_deps.clock, m_deps.timers)
     , m_runner(std::make_unique<bridge::ContainedProcessRunner>(
-          bridge::BridgeContainedProcessGateway(m_deps.engine), m_deps.timers)) {
+          bridge::BridgeContainedProcessGateway(m_deps.engine), m_deps.timers,
+          m_deps.outputPollInterval.value_or(bridge::ContainedProcessRunner::kPollInterval))) {
     if (!m_deps.recoveryRecords) {
         m_deps.recoveryRecords = std::make_shared<YtDlpRecoveryRecords>();
     }

@@ -78,6 +78,8 @@ public:
         std::function<std::optional<YouTubeWebViewSnapshot>(QString url)> youtubePageSnapshot;
         // The native engine's own YouTube attempts; none: there are none.
         std::shared_ptr<NativeYouTubeDataSource> nativeYouTube;
+        // How often a running tool's output is read; none: the runner's own pace.
+        std::optional<Microseconds> outputPollInterval;
     };
 
     explicit YtDlpDataSource(Dependencies dependencies, QObject* parent = nullptr);

@@ -235,7 +235,8 @@ private Q_SLOTS:
         holder->execute(QStringLiteral("BEGIN EXCLUSIVE"));
 
         DownloadRepositoryDeps deps;
-        deps.localDataSource = std::make_shared<DownloadLocalDataSource>(std::make_shared<AppDatabase>(path));
+        deps.localDataSource = std::make_shared<DownloadLocalDataSource>(
+            std::make_shared<AppDatabase>(path, std::chrono::milliseconds(50)));
         deps.timers = std::make_shared<QtTimerSource>();
         QStringList warnings;
         deps.log = [&](LogLevel, const QString& line) {

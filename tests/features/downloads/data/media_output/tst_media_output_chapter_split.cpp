@@ -21,7 +21,7 @@ constexpr qint64 kSplitDownload = 23;
 // before the manifest is written and may change anything.
 QString fakeSplitter(const QString& folder, const QString& fault) {
     const QString path = QDir(folder).filePath(QStringLiteral("yt-dlp"));
-    writeExecutable(path, QByteArrayLiteral(R"(#!/usr/bin/env python3
+    writeExecutable(path, QByteArrayLiteral(R"(#!/usr/bin/python3
 import json, os, shutil, subprocess, sys
 args = sys.argv[1:]
 json.dump(args, open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "args.json"), "w"))

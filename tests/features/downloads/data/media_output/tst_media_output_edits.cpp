@@ -110,6 +110,7 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_clips.isValid());
         m_clip = keyframedClip(m_clips.path());
+        m_intraClip = keyframedClip(m_clips.path(), QStringLiteral("intra.mp4"), QStringLiteral("1"));
     }
 
     void aSegmentEditCutsOnKeyframesAndKeepsItsCues() {
@@ -325,8 +326,7 @@ private Q_SLOTS:
         // Every frame a keyframe: 33 short cuts leave 34 segments.
         QFETCH(bool, chapters);
         QTemporaryDir workspace;
-        QVERIFY(QFile::copy(keyframedClip(m_clips.path(), QStringLiteral("intra.mp4"), QStringLiteral("1")),
-                            QDir(workspace.path()).filePath(QStringLiteral("clip.mp4"))));
+        QVERIFY(QFile::copy(m_intraClip, QDir(workspace.path()).filePath(QStringLiteral("clip.mp4"))));
         stageCaptions(workspace.path());
         EditCase edit;
         edit.chapters = chapters;
@@ -383,6 +383,8 @@ private:
 
     QTemporaryDir m_clips;
     QString m_clip;
+    // Every frame a keyframe.
+    QString m_intraClip;
 };
 
 KORVEL_TEST_CLASS(TestMediaOutputEdits);

@@ -22,6 +22,9 @@ YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry, CookieTe
     deps.tools = tools;
     deps.engine = []() -> bridge::EngineLibApi& { return realEngine(); };
     deps.timers = std::make_shared<QtTimerSource>();
+    // Read output ten times as often as the app does: a run's lines and its
+    // end arrive sooner, and a flood's full buffer is read out in well under a second.
+    deps.outputPollInterval = std::chrono::milliseconds(10);
     deps.clock = std::make_shared<SystemClock>();
     deps.tempFolder = tempFolder;
     deps.cookieTextForUrl = std::move(cookieText);
