@@ -4,7 +4,7 @@
 #include "core/utils/files/file_system_exception.h"
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_update_error_code.h"
-#include "core/binaries/elapsed_seconds.h"
+#include "core/platform/clock.h"
 #include "core/binaries/managed_tools_manifest.h"
 #include "core/binaries/tool_bundle.h"
 #include "core/binaries/tool_digest_check.h"
@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QFileInfo>
 
 namespace korvel {
 

@@ -1,6 +1,6 @@
 #include "core/binaries/managed_tools_manifest.h"
 
-#include "core/binaries/elapsed_seconds.h"
+#include "core/platform/clock.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/binaries/tool_archive.h"

@@ -28,4 +28,10 @@ Instant fromMillisecondsSinceEpoch(qint64 ms);
 qint64 toMillisecondsSinceEpoch(Instant instant);
 qint64 toSecondsSinceEpoch(Instant instant);
 
+// Whole seconds from `earlier` to `later`, negative when the clock went back.
+inline qint64 secondsBetween(Instant earlier, Instant later)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(later - earlier).count();
+}
+
 } // namespace korvel

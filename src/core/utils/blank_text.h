@@ -11,4 +11,11 @@ inline bool isBlank(const std::optional<QString>& text)
     return !text || text->trimmed().isEmpty();
 }
 
+// The text without surrounding white space, or `fallback` when that leaves nothing.
+inline QString trimmedOr(const std::optional<QString>& text, const QString& fallback = {})
+{
+    const QString trimmed = text.value_or(QString()).trimmed();
+    return trimmed.isEmpty() ? fallback : trimmed;
+}
+
 } // namespace korvel

@@ -1,6 +1,7 @@
 #include "features/download_list/domain/grid_card_values.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/utils/blank_text.h"
 #include "core/utils/files/file_utils.h"
 #include "features/download_list/domain/download_list_helpers.h"
 #include "features/download_list/domain/execution_row.h"
@@ -13,16 +14,10 @@ namespace korvel::GridCards {
 
 namespace {
 
-
 QString count(qint64 n) { return QString::number(n); }
 
 QString statusCount(const char* key, qint64 n) {
-    return AppLocalizations::tr(QLatin1String(key)) + QLatin1Char(' ') + count(n);
-}
-
-QString trimmedOr(const std::optional<QString>& text, const QString& fallback) {
-    const QString trimmed = text.value_or(QString()).trimmed();
-    return trimmed.isEmpty() ? fallback : trimmed;
+    return listText(key) + QLatin1Char(' ') + count(n);
 }
 
 template <class Test> qint64 countOf(const QList<DownloadEntity>& downloads, Test test) {

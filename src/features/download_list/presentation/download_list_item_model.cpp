@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_service.h"
+#include "core/utils/blank_text.h"
 #include "core/utils/format/formatters.h"
 #include "features/download_list/domain/grid_card_values.h"
 #include "features/download_list/presentation/card_maps.h"
@@ -20,11 +21,6 @@ namespace {
 // Statuses whose byte counts the registry may still move.
 bool canProgress(DownloadStatus status) {
     return (DownloadStatusX::isActive(status) && status != DownloadStatus::queued) || status == DownloadStatus::paused;
-}
-
-QString trimmedOr(const std::optional<QString>& text, const QString& fallback) {
-    const QString trimmed = text.value_or(QString()).trimmed();
-    return trimmed.isEmpty() ? fallback : trimmed;
 }
 
 } // namespace

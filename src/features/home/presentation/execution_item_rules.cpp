@@ -1,5 +1,6 @@
 #include "features/home/presentation/execution_item_rules.h"
 
+#include "core/utils/blank_text.h"
 #include "features/downloads/domain/services/output_metadata_policy.h"
 
 #include <QRegularExpression>
@@ -10,10 +11,6 @@ namespace korvel::ExecutionItemRules {
 namespace {
 
 const QString kUnknownPlatform = QStringLiteral("unknown");
-
-QString trimmedOrEmpty(const std::optional<QString>& text) {
-    return text ? text->trimmed() : QString();
-}
 
 QString lastPathSegment(const QString& url) {
     const QUrl parsed(url);
@@ -72,13 +69,13 @@ VideoInfo videoInfoWithSelectedEntryMetadata(VideoInfo info, const std::optional
                                              const std::optional<QString>& title) {
     if (sourcePlatform != kUnknownPlatform)
         return info;
-    const QString entryTitle = trimmedOrEmpty(title);
-    const QString entryThumbnail = trimmedOrEmpty(thumbnail);
-    const QString entryAuthor = trimmedOrEmpty(author);
+    const QString entryTitle = trimmedOr(title);
+    const QString entryThumbnail = trimmedOr(thumbnail);
+    const QString entryAuthor = trimmedOr(author);
     const QString extractedTitle = info.title.trimmed();
     if (!entryTitle.isEmpty() && isPlaceholderTitle(extractedTitle, url, info))
         info.title = entryTitle;
-    if (trimmedOrEmpty(info.thumbnail).isEmpty() && !entryThumbnail.isEmpty())
+    if (trimmedOr(info.thumbnail).isEmpty() && !entryThumbnail.isEmpty())
         info.thumbnail = entryThumbnail;
     if (!info.author && !entryAuthor.isEmpty())
         info.author = Author{entryAuthor, std::nullopt, std::nullopt};
@@ -89,7 +86,7 @@ std::optional<QString> structuredArticleSourcePageUrl(const std::optional<QStrin
                                                       const QString& url,
                                                       const std::optional<QString>& rawUrl,
                                                       const QString& sourcePlatform) {
-    const QString page = trimmedOrEmpty(rawUrl);
+    const QString page = trimmedOr(rawUrl);
     if (sourcePlatform != kUnknownPlatform || !canonicalMediaId ||
         !canonicalMediaId->startsWith(QStringLiteral("structured:")) || page.isEmpty() || page == url)
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "features/playlists/domain/playlist_execution_detail_rules.h"
 
+#include "core/utils/blank_text.h"
+
 #include <QDir>
 
 namespace korvel::PlaylistExecutionDetailRules {
@@ -63,11 +65,6 @@ ItemLabel skeletonLabel(const PlaylistExecutionItem& item)
     return {QStringLiteral("playlistExecution.waitingForLive"), item.scheduledStartAt};
 }
 
-QString trimmedOrEmpty(const std::optional<QString>& text)
-{
-    return text.value_or(QString()).trimmed();
-}
-
 } // namespace
 
 ItemLabel itemLabel(const PlaylistExecutionItem& item)
@@ -92,8 +89,8 @@ ItemLabel itemLabel(const PlaylistExecutionItem& item)
 
 QString plannedFolderLabel(const PlaylistExecutionSession& execution)
 {
-    const QString destination = trimmedOrEmpty(execution.destinationPath);
-    const QString name = trimmedOrEmpty(execution.requestedCollectionName);
+    const QString destination = trimmedOr(execution.destinationPath);
+    const QString name = trimmedOr(execution.requestedCollectionName);
     if (!destination.isEmpty() && !name.isEmpty())
         return QDir::cleanPath(destination + QLatin1Char('/') + name);
     if (!destination.isEmpty())
@@ -113,7 +110,7 @@ HeaderLine headerLine(const PlaylistExecutionSession& execution, bool organizati
     } else if (organizationRetry) {
         line.kind = HeaderLineKind::organizationWaiting;
         line.count = execution.resolvedTotal.value_or(execution.reportedTotal.value_or(0));
-    } else if (const QString uploader = trimmedOrEmpty(execution.uploader); !uploader.isEmpty()) {
+    } else if (const QString uploader = trimmedOr(execution.uploader); !uploader.isEmpty()) {
         line.kind = HeaderLineKind::uploader;
         line.uploader = uploader;
     }
