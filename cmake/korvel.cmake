@@ -144,7 +144,7 @@ function(korvel_area target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
-  if(NOT KORVEL_OPTIMIZE_MEASURED OR NOT target IN_LIST KORVEL_SPEED_CRITICAL)
+  if(KORVEL_OPTIMIZE_MEASURED AND NOT target IN_LIST KORVEL_SPEED_CRITICAL)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   endif()
   korvel_apply_defaults(${target})
@@ -220,12 +220,21 @@ function(korvel_benchmark name)
     target_link_libraries(bench_${name} PRIVATE Qt6::Gui)
   endif()
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  # Where nothing is measured (see cmake/speed_critical.cmake) a benchmark only
-  # has to build.
-  if(NOT KORVEL_OPTIMIZE_MEASURED)
-    target_compile_options(bench_${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
-  endif()
   korvel_apply_defaults(bench_${name})
+endfunction()
+
+# korvel_qml_module(<target> ...) is qt_add_qml_module over a korvel_area
+# target. The targets it generates beside that one (the plugin, its
+# initialiser and the compiled QML's loader) take the same flags, the shared
+# precompiled header and unity units like every other target: on their own,
+# each of their units parses the QtQml headers again, about 4 s of CPU time.
+function(korvel_qml_module target)
+  qt_add_qml_module(${target} ${ARGN})
+  foreach(generated ${target}plugin ${target}plugin_init ${target}_qmlcache)
+    if(TARGET ${generated})
+      korvel_apply_defaults(${generated})
+    endif()
+  endforeach()
 endfunction()
 
 # Adds every direct sub-folder of the calling folder that has a CMakeLists.txt,
