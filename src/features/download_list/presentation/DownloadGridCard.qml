@@ -33,8 +33,8 @@ Rectangle {
 
     objectName: "download_grid_surface_" + downloadId
     radius: Theme.radius.card
-    // Nothing a card draws leaves its bounds, so it needs no clip: cards
-    // without one of their own are drawn together, part by part.
+    // Only the thumbnail needs a clip: the body's parts of every card
+    // share none, so they are drawn together across cards.
     opacity: status === "cancelled" ? 0.85 : 1
     color: Theme.dark ? Theme.palette.homeDarkCardBg : Theme.roles.surface1
     border.width: selected || focused ? 1.5 : 1
@@ -62,9 +62,7 @@ Rectangle {
             id: media
             Layout.fillWidth: true
             Layout.preferredHeight: width / (16 / 9)
-            // Only a stall warning longer than the thumbnail is high can
-            // reach past its top.
-            clip: stall.active
+            clip: true
 
             Rectangle {
                 id: placeholder
@@ -132,7 +130,6 @@ Rectangle {
                 }
             }
             Loader {
-                id: stall
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
