@@ -33,7 +33,8 @@ Rectangle {
 
     objectName: "download_grid_surface_" + downloadId
     radius: Theme.radius.card
-    clip: true
+    // Only the thumbnail needs a clip: the body's parts of every card
+    // share none, so they are drawn together across cards.
     opacity: status === "cancelled" ? 0.85 : 1
     color: Theme.dark ? Theme.palette.homeDarkCardBg : Theme.roles.surface1
     border.width: selected || focused ? 1.5 : 1
@@ -76,16 +77,23 @@ Rectangle {
                     color: Qt.rgba(card.entry.fileTypeColor.r, card.entry.fileTypeColor.g, card.entry.fileTypeColor.b, 0.6)
                 }
             }
-            AppCachedImage {
-                objectName: card.status === "cancelled" ? "download_grid_thumbnail_state_" + card.downloadId : ""
+            // A card is made on the frame that scrolls it into view: what it
+            // does not show is not made.
+            // The loaded parts reach the card by id: the linter cannot follow
+            // an id into a component.
+            // qmllint disable unqualified
+            Loader {
                 anchors.fill: parent
-                visible: card.entry.thumbnail.length > 0
-                url: card.entry.thumbnail
-                fallbackUrl: card.entry.thumbnailFallback
-                fillMode: Image.PreserveAspectFit
-                backgroundColor: "black"
-                borderRadius: 0
-                opacity: card.status === "cancelled" ? 0.42 : card.status === "paused" ? 0.6 : 1
+                active: card.entry.thumbnail.length > 0
+                sourceComponent: AppCachedImage {
+                    objectName: card.status === "cancelled" ? "download_grid_thumbnail_state_" + card.downloadId : ""
+                    url: card.entry.thumbnail
+                    fallbackUrl: card.entry.thumbnailFallback
+                    fillMode: Image.PreserveAspectFit
+                    backgroundColor: "black"
+                    borderRadius: 0
+                    opacity: card.status === "cancelled" ? 0.42 : card.status === "paused" ? 0.6 : 1
+                }
             }
             Rectangle {
                 anchors.fill: parent
@@ -105,12 +113,14 @@ Rectangle {
                 height: 3
                 color: card.values.processing ? "transparent"
                                               : Theme.dark ? Theme.palette.darkElevated : Theme.roles.surface3
-                ProgressBar {
-                    objectName: "download-grid-processing-bar"
-                    visible: card.values.processing
+                Loader {
                     anchors.fill: parent
-                    indeterminate: true
-                    palette.dark: card.entry.statusColor
+                    active: card.values.processing
+                    sourceComponent: ProgressBar {
+                        objectName: "download-grid-processing-bar"
+                        indeterminate: true
+                        palette.dark: card.entry.statusColor
+                    }
                 }
                 Rectangle {
                     visible: !card.values.processing
@@ -119,19 +129,23 @@ Rectangle {
                     color: card.entry.statusColor
                 }
             }
-            DownloadStallLine {
+            Loader {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                downloadId: card.downloadId
-                text: card.entry.stallText
-                offersRestart: card.entry.stallOffersRestart
-                shaded: true
-                startInset: 8
-                endInset: 8
-                onRestartPressed: card.stallRestartPressed()
-                onKeepWaitingPressed: card.stallKeepWaitingPressed()
+                active: card.entry.stallText.length > 0
+                sourceComponent: DownloadStallLine {
+                    downloadId: card.downloadId
+                    text: card.entry.stallText
+                    offersRestart: card.entry.stallOffersRestart
+                    shaded: true
+                    startInset: 8
+                    endInset: 8
+                    onRestartPressed: card.stallRestartPressed()
+                    onKeepWaitingPressed: card.stallKeepWaitingPressed()
+                }
             }
+            // qmllint enable unqualified
             Item {
                 x: 8
                 y: 8

@@ -3,7 +3,9 @@
 #include "core/utils/url/platform_style_helper.h"
 #include "core/ui/material_glyphs.h"
 
+#include <QCache>
 #include <QImageReader>
+#include <QMutex>
 #include <QPainter>
 #include <QQuickWindow>
 #include <cmath>
@@ -18,6 +20,19 @@ double channel(double value) {
 
 double relativeLuminance(const QColor& c) {
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QImage readPlatformAsset(const QString& path, const QSize& size, bool white) {
+    QImageReader reader(QStringLiteral(":/") + path);
+    reader.setScaledSize(size);
+    QImage image = reader.read();
+    if (image.isNull() || !white)
+        return image;
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter tint(&image);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(image.rect(), Qt::white);
+    return image;
 }
 
 } // namespace
@@ -59,15 +74,17 @@ QImage PlatformIcon::asset(const QString& platform, const QSize& size, bool whit
     const auto path = PlatformStyleHelper::getSvgPathForPlatform(platform);
     if (!path || size.isEmpty())
         return {};
-    QImageReader reader(QStringLiteral(":/") + *path);
-    reader.setScaledSize(size);
-    QImage image = reader.read();
-    if (image.isNull() || !white)
-        return image;
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter tint(&image);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(image.rect(), Qt::white);
+    // A list repaints a site's icon on every row it scrolls into view:
+    // reading the SVG again each time would cost a frame. Rendering threads
+    // of several windows share the cache.
+    static QMutex lock;
+    static QCache<QString, QImage> drawn(256);
+    const QString key = QStringLiteral("%1|%2x%3|%4").arg(*path).arg(size.width()).arg(size.height()).arg(white);
+    const QMutexLocker locked(&lock);
+    if (const QImage* image = drawn.object(key))
+        return *image;
+    QImage image = readPlatformAsset(*path, size, white);
+    drawn.insert(key, new QImage(image));
     return image;
 }
 
