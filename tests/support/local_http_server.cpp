@@ -6,8 +6,11 @@
 #include <openssl/x509v3.h>
 
 #include <QDir>
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
 
 namespace korvel::test {
 
@@ -32,6 +35,26 @@ std::unique_ptr<httplib::Server> closingEachConnection(std::unique_ptr<httplib::
 {
     server->set_keep_alive_max_count(1);
     return server;
+}
+
+// Shuts down the connections this process accepted on `port`. The server's
+// stop() waits for its workers, and a worker whose client went quiet (a TLS
+// client waiting for its own thread's event loop, which is the one stopping
+// the server) only gives up after its read timeout (5 s). The workers still
+// close their sockets themselves.
+void shutDownConnectionsOn(int port)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const int fd = entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 && local.sin_family == AF_INET
+            && ntohs(local.sin_port) == port)
+            ::shutdown(fd, SHUT_RDWR);
+    }
 }
 
 // One key for every certificate of the process: making an RSA key takes up
@@ -113,6 +136,7 @@ void LocalHttpServer::stop()
 {
     if (m_thread.joinable()) {
         m_server->stop();
+        shutDownConnectionsOn(m_port);
         m_thread.join();
     }
 }

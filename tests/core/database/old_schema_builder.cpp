@@ -166,6 +166,8 @@ void buildFileAtVersion(const QString& path, int version)
     const SqlRows& master = freshIndexesAndTriggers();
 
     auto db = SqliteConnection::open(path, SqliteConnection::Mode::readWrite);
+    // One transaction: every statement alone would sync the file to disk.
+    Transaction building(*db);
     QSet<QString> created;
     for (const auto& table : AppSchema::tables()) {
         if (tableVersions().value(table.name, 1000) > version)
@@ -193,6 +195,7 @@ void buildFileAtVersion(const QString& path, int version)
     db->execute(QStringLiteral("INSERT INTO downloads (url, filename, save_path, status) VALUES ('https://a/1', 'one.mp4', '/m', 'completed')"));
     db->execute(QStringLiteral("INSERT INTO downloads (url, filename, save_path, status) VALUES ('https://a/2', 'two.mp4', '/m', 'failed')"));
     db->execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    building.commit();
 }
 
 } // namespace korvel::testing

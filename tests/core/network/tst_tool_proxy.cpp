@@ -148,7 +148,9 @@ private Q_SLOTS:
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             closedPort = probe.serverPort();
         }
-        QVERIFY(!QCoro::waitFor(ToolProxy::isReachable(u"127.0.0.1:"_s + QString::number(closedPort))));
+        // A refused connection is only judged at the end of the connect limit.
+        QVERIFY(!QCoro::waitFor(ToolProxy::isReachable(u"127.0.0.1:"_s + QString::number(closedPort),
+                                                       std::chrono::seconds(3), std::chrono::milliseconds(100))));
         QVERIFY(!QCoro::waitFor(ToolProxy::isReachable(u"127.0.0.1"_s)));
         QVERIFY(!QCoro::waitFor(ToolProxy::isReachable(u":80"_s)));
         QVERIFY(!QCoro::waitFor(ToolProxy::isReachable(u"127.0.0.1:99999"_s)));

@@ -33,7 +33,8 @@ DesktopPipLaunchRequest requestFor(DesktopPipWindowService& service, const QStri
 // The window service with silent players, and what it hands the shell.
 struct PipFixture {
     std::shared_ptr<QtTimerSource> timers = std::make_shared<QtTimerSource>();
-    DesktopPipWindowService service{{[](bool) { return silentPlayer(); }, timers}};
+    // The window reports its state every 50 ms, so the first report comes without waiting out the 500 ms period.
+    DesktopPipWindowService service{{[](bool) { return silentPlayer(); }, timers, std::chrono::milliseconds(50)}};
     QList<DesktopPipPlaybackState> states;
     QList<DesktopPipEvent> events;
     // Whether the child window was gone when the shell's hand-off began.

@@ -116,7 +116,7 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request)
                 self->m_placements.insert(screen, placement);
         };
         auto* child = new PipChildWindow(request, m_options.createPlayer(request.hardwareDecode), std::move(host),
-                                         m_options.timers);
+                                         m_options.timers, m_options.statePeriod);
         m_child = child;
         connect(child, &QObject::destroyed, this, [self, sessionId] {
             if (self)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,8 @@ public:
         // A player for the window, with the request's hardware decode switch.
         std::function<std::shared_ptr<MpvPlayer>(bool hardwareDecode)> createPlayer;
         std::shared_ptr<TimerSource> timers;
+        // How often the window reports its playback state.
+        std::chrono::milliseconds statePeriod = std::chrono::milliseconds(500);
         QUrl view = QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Player/PictureInPictureWindow.qml"));
     };
 

@@ -16,7 +16,6 @@ namespace korvel {
 
 namespace {
 
-constexpr auto statePeriod = std::chrono::milliseconds(500);
 constexpr QSize windowSize(400, 225);
 constexpr int edgeInset = 16;
 
@@ -33,12 +32,14 @@ QString exitMethod(DesktopPipExitAction action)
 } // namespace
 
 PipChildWindow::PipChildWindow(DesktopPipLaunchRequest request, std::shared_ptr<MpvPlayer> player, Host host,
-                               std::shared_ptr<TimerSource> timers, QObject* parent)
+                               std::shared_ptr<TimerSource> timers, std::chrono::milliseconds statePeriod,
+                               QObject* parent)
     : QObject(parent)
     , m_request(std::move(request))
     , m_player(std::move(player))
     , m_host(std::move(host))
     , m_timers(std::move(timers))
+    , m_statePeriod(statePeriod)
 {
 }
 
@@ -179,7 +180,7 @@ QCoro::Task<> PipChildWindow::initialize()
     }
     m_hostReady = true;
     Q_EMIT hostReadyChanged();
-    m_stateTimer = m_timers->periodic(statePeriod, [self] {
+    m_stateTimer = m_timers->periodic(m_statePeriod, [self] {
         if (self)
             self->publishState();
     });

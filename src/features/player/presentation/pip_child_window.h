@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <memory>
 
 class QQmlApplicationEngine;
@@ -46,7 +47,8 @@ public:
     };
 
     PipChildWindow(DesktopPipLaunchRequest request, std::shared_ptr<MpvPlayer> player, Host host,
-                   std::shared_ptr<TimerSource> timers, QObject* parent = nullptr);
+                   std::shared_ptr<TimerSource> timers, std::chrono::milliseconds statePeriod,
+                   QObject* parent = nullptr);
     ~PipChildWindow() override;
 
     // Loads the window and starts playback; the host hears "ready" or "failed".
@@ -92,6 +94,7 @@ private:
     std::shared_ptr<MpvPlayer> m_player;
     Host m_host;
     std::shared_ptr<TimerSource> m_timers;
+    std::chrono::milliseconds m_statePeriod;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     std::unique_ptr<TimerSource::Handle> m_stateTimer;

@@ -50,7 +50,9 @@ private Q_SLOTS:
                                   "-f",
                                   "lavfi",
                                   "-i",
-                                  "testsrc=size=160x120:rate=15",
+                                  // Noise keeps the picture from compressing, so the
+                                  // recording grows by about 100 KiB a second.
+                                  "testsrc=size=160x120:rate=15,noise=alls=100:allf=t",
                                   "-f",
                                   "lavfi",
                                   "-i",
