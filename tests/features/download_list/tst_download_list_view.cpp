@@ -299,6 +299,54 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_target->calls, QStringList{QStringLiteral("pause %1").arg(id)}, 5000);
     }
 
+    // A row the list reuses for another download shows that download's
+    // state rail at once; a status change of a shown row still fades in.
+    void railFadesOnlyOnALiveChange()
+    {
+        const QList<DownloadStatus> statuses = {DownloadStatus::paused, DownloadStatus::cancelled,
+                                                DownloadStatus::converting};
+        QList<DownloadEntity> shown;
+        for (qint64 id = 90; id > 0; --id)
+            shown << download(id, statuses[id % statuses.size()], QStringLiteral("Clip %1.mp4").arg(id));
+        DownloadListAssemblyInput input;
+        input.downloads = shown;
+        m_model->setInput(input, {}, {});
+        QVERIFY(show(1248, false));
+        auto* list = m_view->rootObject()->findChild<QQuickItem*>(QStringLiteral("hosted_list"));
+        QVERIFY(list);
+        auto* scroller = list->property("list").value<QQuickItem*>();
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->contentItem(), QStringLiteral("download_state_rail_90")), 5000);
+        const auto railColour = [&](qint64 id) {
+            const QColor status = m_model->index(int(90 - id), 0).data(DownloadListItemModel::StatusColorRole).value<QColor>();
+            return QColor::fromRgbF(status.redF(), status.greenF(), status.blueF(), 0.85f);
+        };
+        const auto railOf = [&](qint64 id) {
+            return findItem(m_view->contentItem(), QStringLiteral("download_state_rail_%1").arg(id));
+        };
+
+        for (const int top : {20, 45, 70}) {
+            QVERIFY(QMetaObject::invokeMethod(scroller, "positionViewAtIndex", Q_ARG(int, top), Q_ARG(int, 0)));
+            const qint64 id = 90 - top;
+            QTRY_VERIFY_WITH_TIMEOUT(railOf(id), 5000);
+            for (qint64 shownId = id; shownId > id - 5; --shownId) {
+                QQuickItem* rail = railOf(shownId);
+                QVERIFY(rail);
+                QCOMPARE(rail->property("color").value<QColor>().rgba(), railColour(shownId).rgba());
+            }
+        }
+
+        const qint64 live = 90 - 70;
+        const QColor before = railColour(live);
+        input.downloads[70].status = input.downloads[70].status == DownloadStatus::paused ? DownloadStatus::cancelled
+                                                                                            : DownloadStatus::paused;
+        m_model->setInput(input, {}, {});
+        QVERIFY(railColour(live) != before);
+        QQuickItem* rail = railOf(live);
+        QVERIFY(rail);
+        QCOMPARE(rail->property("color").value<QColor>().rgba(), before.rgba());
+        QTRY_COMPARE_WITH_TIMEOUT(rail->property("color").value<QColor>().rgba(), railColour(live).rgba(), 5000);
+    }
+
     // The held results arrive as rows above the top one: the row the user
     // looked at stays where it was on screen, and the button is gone.
     void appliedResultsKeepTheTopRowInPlace_data()

@@ -96,6 +96,11 @@ FocusScope {
             required property var model
             readonly property bool single: model.kind === "single"
             readonly property string anchorIdentity: model.identity
+            // Set while the slot waits in the pool, so the download it is
+            // handed next shows its state without a fade.
+            property bool pooled: false
+            ListView.onPooled: pooled = true
+            ListView.onReused: pooled = false
             width: ListView.view.width - 10
             height: loader.item ? (loader.item as Item).implicitHeight + (divider.visible ? 1 : 0) : 0
 
@@ -129,6 +134,7 @@ FocusScope {
                     rowMinHeight: view.controller.rowMinHeight
                     titleSize: view.controller.titleSize
                     cornerRadius: view.controller.listCornerRadius
+                    fadesState: !slot.pooled
                     onTapped: view.controller.tap(slot.index, this)
                     onSelectionToggled: view.controller.toggleSelection(slot.index)
                     onPrimaryPressed: view.controller.primary(slot.index, this)

@@ -58,6 +58,9 @@ Rectangle {
     property int titleSize: 16
     property int actionLaneWidth: 250
     property real cornerRadius: 6
+    // A live status change fades the rail to its new colour; a row the list
+    // reuses for another download takes that download's colour at once.
+    property bool fadesState: true
 
     signal tapped()
     signal selectionToggled()
@@ -105,7 +108,10 @@ Rectangle {
         width: 3
         height: parent.height
         color: Qt.rgba(row.statusColor.r, row.statusColor.g, row.statusColor.b, 0.85)
-        Behavior on color { ColorAnimation { duration: 200 } }
+        Behavior on color {
+            enabled: row.fadesState
+            ColorAnimation { duration: 200 }
+        }
     }
 
     Item {
