@@ -300,14 +300,19 @@ private Q_SLOTS:
     }
 
     // A row the list reuses for another download shows that download's
-    // state rail at once; a status change of a shown row still fades in.
-    void railFadesOnlyOnALiveChange()
+    // state rail and progress at once; a change of a shown row still fades
+    // the rail and eases the bar.
+    void stateFadesOnlyOnALiveChange()
     {
         const QList<DownloadStatus> statuses = {DownloadStatus::paused, DownloadStatus::cancelled,
                                                 DownloadStatus::converting};
         QList<DownloadEntity> shown;
-        for (qint64 id = 90; id > 0; --id)
-            shown << download(id, statuses[id % statuses.size()], QStringLiteral("Clip %1.mp4").arg(id));
+        for (qint64 id = 90; id > 0; --id) {
+            DownloadEntity d = download(id, statuses[id % statuses.size()], QStringLiteral("Clip %1.mp4").arg(id));
+            d.totalBytes = 100;
+            d.downloadedBytes = id;
+            shown << d;
+        }
         DownloadListAssemblyInput input;
         input.downloads = shown;
         m_model->setInput(input, {}, {});
@@ -323,7 +328,11 @@ private Q_SLOTS:
         const auto railOf = [&](qint64 id) {
             return findItem(m_view->contentItem(), QStringLiteral("download_state_rail_%1").arg(id));
         };
+        const auto barOf = [&](qint64 id) {
+            return findItem(m_view->contentItem(), QStringLiteral("download_progress_bar_%1").arg(id));
+        };
 
+        int barsSeen = 0;
         for (const int top : {20, 45, 70}) {
             QVERIFY(QMetaObject::invokeMethod(scroller, "positionViewAtIndex", Q_ARG(int, top), Q_ARG(int, 0)));
             const qint64 id = 90 - top;
@@ -332,13 +341,30 @@ private Q_SLOTS:
                 QQuickItem* rail = railOf(shownId);
                 QVERIFY(rail);
                 QCOMPARE(rail->property("color").value<QColor>().rgba(), railColour(shownId).rgba());
+                QQuickItem* bar = barOf(shownId);
+                QVERIFY(bar);
+                if (!bar->isVisible())
+                    continue;
+                ++barsSeen;
+                QCOMPARE(bar->property("shown").toDouble(), double(shownId) / 100);
             }
         }
+        QVERIFY(barsSeen >= 3);
 
-        const qint64 live = 90 - 70;
+        // Row 72 is paused at 18 %: its bar goes to 80 %, then its rail
+        // turns to cancelled.
+        const int liveAt = 72;
+        const qint64 live = 90 - liveAt;
+        QVERIFY(input.downloads[liveAt].status == DownloadStatus::paused);
+        input.downloads[liveAt].downloadedBytes = 80;
+        m_model->setInput(input, {}, {});
+        QQuickItem* bar = barOf(live);
+        QVERIFY(bar);
+        QVERIFY(bar->property("shown").toDouble() < 0.8);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->property("shown").toDouble(), 0.8, 5000);
+
         const QColor before = railColour(live);
-        input.downloads[70].status = input.downloads[70].status == DownloadStatus::paused ? DownloadStatus::cancelled
-                                                                                            : DownloadStatus::paused;
+        input.downloads[liveAt].status = DownloadStatus::cancelled;
         m_model->setInput(input, {}, {});
         QVERIFY(railColour(live) != before);
         QQuickItem* rail = railOf(live);

@@ -80,6 +80,7 @@ FocusScope {
         model: view.gridMode ? null : view.controller.model
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
+        highlightFollowsCurrentItem: false
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AlwaysOn
             width: 6
@@ -155,6 +156,7 @@ FocusScope {
                     rowMinHeight: view.controller.rowMinHeight
                     titleSize: view.controller.titleSize
                     cornerRadius: view.controller.listCornerRadius
+                    fadesState: !slot.pooled
                     onTapped: view.controller.openGroup(slot.index, this)
                     onPrimaryPressed: view.controller.groupPrimary(slot.index, this)
                     onOpenFolderPressed: view.controller.groupOpenFolder(slot.index, this)
@@ -224,6 +226,7 @@ FocusScope {
         cellWidth: width / view.gridColumns
         cellHeight: view.gridCellHeight + 12
         boundsBehavior: Flickable.StopAtBounds
+        highlightFollowsCurrentItem: false
         ScrollBar.vertical: ScrollBar { width: 6 }
 
         // As in the list: the cell's components reach the view by id.

@@ -10,9 +10,15 @@ Item {
     property color borderColor: "#94A3B8"
     readonly property real clamped: isFinite(value) ? Math.max(0, Math.min(1, value)) : 0
     property real shown: clamped
+    // Off while the bar is handed another download's progress, which it
+    // then shows at once.
+    property bool eases: true
 
     implicitHeight: 3
-    Behavior on shown { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+    Behavior on shown {
+        enabled: bar.eases
+        NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+    }
     onClampedChanged: shown = clamped
 
     Accessible.role: Accessible.ProgressBar

@@ -58,8 +58,9 @@ Rectangle {
     property int titleSize: 16
     property int actionLaneWidth: 250
     property real cornerRadius: 6
-    // A live status change fades the rail to its new colour; a row the list
-    // reuses for another download takes that download's colour at once.
+    // A live change fades the rail to its new colour and eases the progress
+    // bar; a row the list reuses for another download takes that download's
+    // state at once.
     property bool fadesState: true
 
     signal tapped()
@@ -225,6 +226,7 @@ Rectangle {
                         Layout.topMargin: 8
                         Layout.fillWidth: true
                         value: row.progress
+                        eases: row.fadesState
                         color: row.progressColor
                         trackColor: Theme.tone.surfaceLowest
                         borderColor: row.outlineColor
@@ -357,6 +359,7 @@ Rectangle {
                 Layout.rightMargin: (row.selectionMode ? 0 : row.actionLaneWidth + 16) + 8 + 48
                 Layout.fillWidth: true
                 value: row.progress
+                eases: row.fadesState
                 color: row.progressColor
                 trackColor: Theme.tone.surfaceLowest
                 borderColor: row.outlineColor

@@ -23,6 +23,9 @@ Rectangle {
     property int actionLaneWidth: 250
     property int actionButtonSize: 38
     property real cornerRadius: 6
+    // A live change eases the progress bar; a row the list reuses for
+    // another group takes that group's progress at once.
+    property bool fadesState: true
 
     signal tapped()
     signal primaryPressed()
@@ -133,6 +136,7 @@ Rectangle {
                         Layout.topMargin: 4
                         Layout.fillWidth: true
                         value: Math.max(0, card.values.progress)
+                        eases: card.fadesState
                         color: card.values.pausedStatus ? Theme.tone.statusPaused : Theme.tone.statusActive
                         trackColor: Theme.tone.surfaceLowest
                         borderColor: Theme.roles.outline
@@ -250,6 +254,7 @@ Rectangle {
                 Layout.leftMargin: card.thumbnailWidth + 16
                 Layout.rightMargin: card.actionLaneWidth + 16 + 8 + 38
                 value: Math.max(0, card.values.progress)
+                eases: card.fadesState
                 color: card.values.pausedStatus ? Theme.tone.statusPaused : Theme.tone.statusActive
                 trackColor: Theme.tone.surfaceLowest
                 borderColor: Theme.roles.outline
