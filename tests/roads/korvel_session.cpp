@@ -12,17 +12,15 @@ namespace korvel::test {
 
 namespace {
 
-bool copyTree(const QString& from, const QString& to)
-{
+bool copyTree(const QString& from, const QString& to) {
     QDir(to).removeRecursively();
     QDir().mkpath(QFileInfo(to).absolutePath());
     // cp keeps the modes: the runtime folder stays 0700 and the tools stay runnable.
     return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), from, to}) == 0;
 }
 
-QProcessEnvironment sessionEnvironment(const RoadHome& home, const VirtualDisplay& display, const QString& bus,
-                                       const QString& catalog)
-{
+QProcessEnvironment sessionEnvironment(const RoadHome& home, const VirtualDisplay& display,
+                                       const QString& bus, const QString& catalog) {
     QProcessEnvironment environment = home.environment();
     environment.insert(QStringLiteral("DISPLAY"), display.name());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -34,47 +32,52 @@ QProcessEnvironment sessionEnvironment(const RoadHome& home, const VirtualDispla
 
 } // namespace
 
-int roadBound(int milliseconds)
-{
+int roadBound(int milliseconds) {
     bool ok = false;
     const double factor = qEnvironmentVariable("KORVEL_ROAD_TIME_FACTOR").toDouble(&ok);
     return ok && factor > 0 ? int(milliseconds * factor) : milliseconds;
 }
 
 RoadHome::RoadHome(QString root)
-    : m_root(std::move(root))
-{
-}
+    : m_root(std::move(root)) {}
 
-void RoadHome::reset() const
-{
+void RoadHome::reset() const {
     QDir(m_root).removeRecursively();
     for (const char* folder : {".local/share", ".config", ".cache", "Downloads"})
         QDir().mkpath(QDir(m_root).filePath(QString::fromLatin1(folder)));
     QDir().mkpath(runtime());
-    QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile dirs(QDir(m_root).filePath(QStringLiteral(".config/user-dirs.dirs")));
     if (dirs.open(QIODevice::WriteOnly))
         dirs.write("XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
 }
 
-void RoadHome::restoreFrom(const QString& source) const { QVERIFY2(copyTree(source, m_root), qPrintable(source)); }
+void RoadHome::restoreFrom(const QString& source) const {
+    QVERIFY2(copyTree(source, m_root), qPrintable(source));
+}
 
-void RoadHome::saveTo(const QString& target) const { QVERIFY2(copyTree(m_root, target), qPrintable(target)); }
+void RoadHome::saveTo(const QString& target) const {
+    QVERIFY2(copyTree(m_root, target), qPrintable(target));
+}
 
-QString RoadHome::downloads() const { return QDir(m_root).filePath(QStringLiteral("Downloads")); }
-QString RoadHome::dataHome() const { return QDir(m_root).filePath(QStringLiteral(".local/share")); }
-QString RoadHome::runtime() const { return QDir(m_root).filePath(QStringLiteral("run")); }
+QString RoadHome::downloads() const {
+    return QDir(m_root).filePath(QStringLiteral("Downloads"));
+}
+QString RoadHome::dataHome() const {
+    return QDir(m_root).filePath(QStringLiteral(".local/share"));
+}
+QString RoadHome::runtime() const {
+    return QDir(m_root).filePath(QStringLiteral("run"));
+}
 
-QString RoadHome::supportFolder() const
-{
-    QDirIterator it(dataHome(), {QStringLiteral("preferences.json"), QStringLiteral("session.json")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+QString RoadHome::supportFolder() const {
+    QDirIterator it(dataHome(), {QStringLiteral("preferences.json"), QStringLiteral("session.json")},
+                    QDir::Files, QDirIterator::Subdirectories);
     return it.hasNext() ? QFileInfo(it.next()).absolutePath() : QString();
 }
 
-QString RoadHome::databaseFile() const
-{
+QString RoadHome::databaseFile() const {
     const QString support = supportFolder();
     if (support.isEmpty())
         return {};
@@ -82,11 +85,11 @@ QString RoadHome::databaseFile() const
     return files.isEmpty() ? QString() : QDir(support).filePath(files.first());
 }
 
-QStringList RoadHome::mediaFilesIn(const QString& folder)
-{
+QStringList RoadHome::mediaFilesIn(const QString& folder) {
     QStringList found;
-    QDirIterator it(folder, {QStringLiteral("*.mp4"), QStringLiteral("*.mkv"), QStringLiteral("*.webm"),
-                             QStringLiteral("*.m4a"), QStringLiteral("*.mp3")},
+    QDirIterator it(folder,
+                    {QStringLiteral("*.mp4"), QStringLiteral("*.mkv"), QStringLiteral("*.webm"),
+                     QStringLiteral("*.m4a"), QStringLiteral("*.mp3")},
                     QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         found << it.next();
@@ -94,12 +97,11 @@ QStringList RoadHome::mediaFilesIn(const QString& folder)
     return found;
 }
 
-QProcessEnvironment RoadHome::environment() const
-{
+QProcessEnvironment RoadHome::environment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Nothing of the machine's own desktop session reaches the app.
-    for (const char* name : {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "DBUS_SESSION_BUS_ADDRESS",
-                             "XAUTHORITY", "KORVEL_TOOLS_CATALOG"})
+    for (const char* name : {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
+                             "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "KORVEL_TOOLS_CATALOG"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("HOME"), m_root);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
@@ -110,26 +112,22 @@ QProcessEnvironment RoadHome::environment() const
     return environment;
 }
 
-KorvelProcess::KorvelProcess(const RoadHome& home, const VirtualDisplay& display, QString busAddress, QString catalog,
-                             QString log)
+KorvelProcess::KorvelProcess(const RoadHome& home, const VirtualDisplay& display, QString busAddress,
+                             QString catalog, QString log)
     : m_home(home)
     , m_display(display)
     , m_bus(std::move(busAddress))
     , m_catalog(std::move(catalog))
-    , m_log(std::move(log))
-{
-}
+    , m_log(std::move(log)) {}
 
-KorvelProcess::~KorvelProcess()
-{
+KorvelProcess::~KorvelProcess() {
     if (running()) {
         m_process.kill();
         m_process.waitForFinished();
     }
 }
 
-bool KorvelProcess::start(const QStringList& arguments)
-{
+bool KorvelProcess::start(const QStringList& arguments) {
     m_process.setProcessEnvironment(sessionEnvironment(m_home, m_display, m_bus, m_catalog));
     m_process.setWorkingDirectory(m_home.root());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -139,14 +137,16 @@ bool KorvelProcess::start(const QStringList& arguments)
         return false;
     m_pid = m_process.processId();
     m_window = 0;
-    if (!QTest::qWaitFor([&] { return !running() || (m_window = m_display.windowOf(m_pid)) != 0; }, roadBound(60000))
-        || !m_window)
+    if (!QTest::qWaitFor([&] { return !running() || (m_window = m_display.windowOf(m_pid)) != 0; },
+                         roadBound(60000)) ||
+        !m_window)
         return false;
     // The window keeps the size it chose; the test fixes where it is, so
     // window coordinates are screen coordinates plus a known offset.
     const QRect chosen = m_display.geometry(m_window);
     m_display.place(m_window, QRect(QPoint(0, 0), chosen.size()));
-    if (!QTest::qWaitFor([&] { return m_display.geometry(m_window).topLeft() == QPoint(0, 0); }, roadBound(10000)))
+    if (!QTest::qWaitFor([&] { return m_display.geometry(m_window).topLeft() == QPoint(0, 0); },
+                         roadBound(10000)))
         qWarning("the main window stayed at %d,%d", chosen.x(), chosen.y());
     m_frame = m_display.geometry(m_window);
     // Without a window manager the keyboard follows the pointer's window.
@@ -155,19 +155,16 @@ bool KorvelProcess::start(const QStringList& arguments)
     return true;
 }
 
-void KorvelProcess::signal(int number) const
-{
+void KorvelProcess::signal(int number) const {
     if (m_pid > 0 && running())
         ::kill(pid_t(m_pid), number);
 }
 
-bool KorvelProcess::waitForExit(int ms)
-{
+bool KorvelProcess::waitForExit(int ms) {
     return !running() || m_process.waitForFinished(ms);
 }
 
-QString KorvelProcess::logTail() const
-{
+QString KorvelProcess::logTail() const {
     QFile file(m_log);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -175,9 +172,8 @@ QString KorvelProcess::logTail() const
     return QString::fromUtf8(all.right(3000));
 }
 
-int launchOnce(const RoadHome& home, const VirtualDisplay& display, const QString& busAddress, const QString& catalog,
-               const QStringList& arguments)
-{
+int launchOnce(const RoadHome& home, const VirtualDisplay& display, const QString& busAddress,
+               const QString& catalog, const QStringList& arguments) {
     QProcess process;
     process.setProcessEnvironment(sessionEnvironment(home, display, busAddress, catalog));
     process.setProcessChannelMode(QProcess::ForwardedChannels);

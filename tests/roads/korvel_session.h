@@ -43,7 +43,8 @@ private:
 // The built application in a child process, as the desktop starts it.
 class KorvelProcess final {
 public:
-    KorvelProcess(const RoadHome& home, const VirtualDisplay& display, QString busAddress, QString catalog, QString log);
+    KorvelProcess(const RoadHome& home, const VirtualDisplay& display, QString busAddress, QString catalog,
+                  QString log);
     ~KorvelProcess();
     KorvelProcess(const KorvelProcess&) = delete;
     KorvelProcess& operator=(const KorvelProcess&) = delete;
@@ -82,7 +83,7 @@ private:
 // A second launch of the program (a link opened on the desktop): it hands
 // its arguments to the running one and ends. Its exit code, or -1 when it
 // did not end within the bound.
-int launchOnce(const RoadHome& home, const VirtualDisplay& display, const QString& busAddress, const QString& catalog,
-               const QStringList& arguments);
+int launchOnce(const RoadHome& home, const VirtualDisplay& display, const QString& busAddress,
+               const QString& catalog, const QStringList& arguments);
 
 } // namespace korvel::test

@@ -11,9 +11,9 @@ namespace {
 
 struct Connection {
     sqlite3* db = nullptr;
-    explicit Connection(const QString& file)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    explicit Connection(const QString& file) {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK) {
             sqlite3_close(db);
             db = nullptr;
         }
@@ -23,16 +23,14 @@ struct Connection {
     ~Connection() { sqlite3_close(db); }
 };
 
-QString text(sqlite3_stmt* statement, int column)
-{
+QString text(sqlite3_stmt* statement, int column) {
     const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return value ? QString::fromUtf8(value) : QString();
 }
 
 } // namespace
 
-QList<DownloadRow> readDownloads(const QString& databaseFile)
-{
+QList<DownloadRow> readDownloads(const QString& databaseFile) {
     QList<DownloadRow> rows;
     if (databaseFile.isEmpty() || !QFile::exists(databaseFile))
         return rows;
@@ -46,20 +44,19 @@ QList<DownloadRow> readDownloads(const QString& databaseFile)
     if (!connection.db)
         return rows;
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection.db,
-                           "SELECT id, url, status, filename, save_path, downloaded_bytes FROM downloads ORDER BY id", -1,
-                           &statement, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            connection.db,
+            "SELECT id, url, status, filename, save_path, downloaded_bytes FROM downloads ORDER BY id", -1,
+            &statement, nullptr) != SQLITE_OK)
         return rows;
     while (sqlite3_step(statement) == SQLITE_ROW)
-        rows.append({sqlite3_column_int64(statement, 0), text(statement, 1), text(statement, 2), text(statement, 3),
-                     text(statement, 4), sqlite3_column_int64(statement, 5)});
+        rows.append({sqlite3_column_int64(statement, 0), text(statement, 1), text(statement, 2),
+                     text(statement, 3), text(statement, 4), sqlite3_column_int64(statement, 5)});
     sqlite3_finalize(statement);
     return rows;
 }
 
-QString integrityOf(const QString& databaseFile)
-{
+QString integrityOf(const QString& databaseFile) {
     Connection connection(databaseFile);
     if (!connection.db)
         return QStringLiteral("cannot open ") + databaseFile;

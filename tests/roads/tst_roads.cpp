@@ -2,8 +2,8 @@
 #include "road_database.h"
 #include "support/local_http_server.h"
 #include "support/private_bus.h"
-#include "support/throttled_route.h"
 #include "support/test_registry.h"
+#include "support/throttled_route.h"
 #include "virtual_display.h"
 
 #include <QDir>
@@ -22,23 +22,29 @@
 using namespace korvel::test;
 
 // A helper of the road that checks as it goes; the road stops where it failed.
-#define ROAD_STEP(call)                                                                                              \
-    do {                                                                                                           \
-        call;                                                                                                      \
-        if (QTest::currentTestFailed())                                                                            \
-            return;                                                                                                \
+#define ROAD_STEP(call)                                                                                      \
+    do {                                                                                                     \
+        call;                                                                                                \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
     } while (false)
 
 namespace {
 
 // A clip that ffmpeg makes; empty when it could not.
-QByteArray makeClip(const QString& path, int seconds)
-{
+QByteArray makeClip(const QString& path, int seconds) {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=15", "-f",
-                  "lavfi", "-i", "sine=frequency=440", "-t", QString::number(seconds), "-c:v", "libx264", "-pix_fmt",
-                  "yuv420p", "-c:a", "aac", "-shortest", path});
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel",
+                                            "error",        "-y",
+                                            "-f",           "lavfi",
+                                            "-i",           "testsrc=size=160x120:rate=15",
+                                            "-f",           "lavfi",
+                                            "-i",           "sine=frequency=440",
+                                            "-t",           QString::number(seconds),
+                                            "-c:v",         "libx264",
+                                            "-pix_fmt",     "yuv420p",
+                                            "-c:a",         "aac",
+                                            "-shortest",    path});
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
         return {};
     QFile file(path);
@@ -46,8 +52,7 @@ QByteArray makeClip(const QString& path, int seconds)
 }
 
 // The media duration ffprobe reads, in seconds; negative when it reads none.
-double durationOf(const QString& path)
-{
+double durationOf(const QString& path) {
     QProcess ffprobe;
     ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of",
                                               "default=noprint_wrappers=1:nokey=1", path});
@@ -59,8 +64,7 @@ double durationOf(const QString& path)
 }
 
 // A script of the tree, bounded: its exit code, or -1.
-int runScript(const QString& script, const QStringList& arguments, const QProcessEnvironment& environment)
-{
+int runScript(const QString& script, const QStringList& arguments, const QProcessEnvironment& environment) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -73,8 +77,7 @@ int runScript(const QString& script, const QStringList& arguments, const QProces
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-QString describe(const QList<DownloadRow>& rows)
-{
+QString describe(const QList<DownloadRow>& rows) {
     QStringList lines;
     for (const DownloadRow& row : rows)
         lines << QStringLiteral("#%1 %2 %3 %4/%5 (%6 bytes)")
@@ -117,22 +120,21 @@ class RoadsTest : public QObject {
     size_t m_slowRate = 0;
     double m_clipSeconds = 0;
     double m_longSeconds = 0;
-    int m_launches = 0;
 
-    QString clipUrl(const QString& road) const { return m_server.baseUrl() + QStringLiteral("/%1/clip.mp4").arg(road); }
-    QString slowUrl(const QString& road) const
-    {
+    QString clipUrl(const QString& road) const {
+        return m_server.baseUrl() + QStringLiteral("/%1/clip.mp4").arg(road);
+    }
+    QString slowUrl(const QString& road) const {
         return m_server.baseUrl() + QStringLiteral("/slow/%1/long.mp4").arg(road);
     }
 
     // --- The app -----------------------------------------------------------
 
-    void startApp(const QStringList& arguments = {})
-    {
+    void startApp(const QStringList& arguments = {}) {
         m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog,
                                                 m_work.filePath(QStringLiteral("%1.log").arg(currentRoad())));
-        ++m_launches;
-        QVERIFY2(m_app->start(arguments), qPrintable(QStringLiteral("no main window came:\n") + m_app->logTail()));
+        QVERIFY2(m_app->start(arguments),
+                 qPrintable(QStringLiteral("no main window came:\n") + m_app->logTail()));
         // The home screen takes keys once its first frame is up and the URL field listens.
         QVERIFY2(QTest::qWaitFor([&] { return !m_app->running() || screenSettled(); }, roadBound(60000)),
                  "the window never drew a steady frame");
@@ -141,15 +143,13 @@ class RoadsTest : public QObject {
 
     // Two pictures of the window a moment apart that agree: the start-up
     // splash and its fades are over.
-    bool screenSettled()
-    {
+    bool screenSettled() {
         const QImage first = windowPicture();
         QTest::qWait(200);
         const QImage second = windowPicture();
         return !first.isNull() && first == second && !isPlain(first);
     }
-    static bool isPlain(const QImage& image)
-    {
+    static bool isPlain(const QImage& image) {
         const QRgb corner = image.pixel(image.width() / 2, image.height() / 2);
         for (int y = 0; y < image.height(); y += 37)
             for (int x = 0; x < image.width(); x += 41)
@@ -157,15 +157,13 @@ class RoadsTest : public QObject {
                     return false;
         return true;
     }
-    QImage windowPicture() const
-    {
+    QImage windowPicture() const {
         const QImage screen = m_display->grab();
         return screen.isNull() || !m_app ? screen : screen.copy(m_app->frame());
     }
 
     // Ends the app the way the desktop's session end does.
-    void stopApp()
-    {
+    void stopApp() {
         if (!m_app || !m_app->running())
             return;
         m_app->signal(SIGTERM);
@@ -175,8 +173,7 @@ class RoadsTest : public QObject {
     // --- The person's hands ------------------------------------------------
 
     // The URL on the clipboard, as a copy from a web page leaves it.
-    void copyToClipboard(const QString& text)
-    {
+    void copyToClipboard(const QString& text) {
         if (m_clipboard.state() != QProcess::NotRunning) {
             m_clipboard.kill();
             m_clipboard.waitForFinished();
@@ -185,20 +182,20 @@ class RoadsTest : public QObject {
         environment.insert(QStringLiteral("DISPLAY"), m_display->name());
         m_clipboard.setProcessEnvironment(environment);
         // In the foreground, xclip serves the selection until another client takes it.
-        m_clipboard.start(QStringLiteral("xclip"),
-                          {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
+        m_clipboard.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                                    QStringLiteral("clipboard"), QStringLiteral("-i")});
         QVERIFY(m_clipboard.waitForStarted());
         m_clipboard.write(text.toUtf8());
         m_clipboard.closeWriteChannel();
         QTRY_COMPARE_WITH_TIMEOUT(readClipboard(), text, roadBound(10000));
     }
-    QString readClipboard() const
-    {
+    QString readClipboard() const {
         QProcess reader;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), m_display->name());
         reader.setProcessEnvironment(environment);
-        reader.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        reader.start(QStringLiteral("xclip"),
+                     {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
         if (!reader.waitForFinished(10000)) {
             reader.kill();
             reader.waitForFinished();
@@ -209,8 +206,7 @@ class RoadsTest : public QObject {
 
     // Ctrl+N brings the home screen with the focus in the URL field; the
     // field's text is replaced by the clipboard's.
-    void pasteIntoUrlField(const QString& url)
-    {
+    void pasteIntoUrlField(const QString& url) {
         copyToClipboard(url);
         m_display->key(QStringLiteral("ctrl+n"));
         m_display->key(QStringLiteral("ctrl+a"));
@@ -219,8 +215,7 @@ class RoadsTest : public QObject {
 
     // Right-clicks `at` (window coordinates) and waits for the menu to draw
     // below the pointer, over what was empty list.
-    void openRowMenu(QPoint at)
-    {
+    void openRowMenu(QPoint at) {
         const QRect below(at + QPoint(20, 110), QSize(200, 40));
         const QImage before = windowPicture().copy(below);
         m_display->click(m_app->at(at.x(), at.y()), 3);
@@ -232,8 +227,7 @@ class RoadsTest : public QObject {
     // On main the first Enter of a session can start nothing (the known
     // fault of the first paste); the person then starts Korvel again and
     // pastes once more.
-    void startFromUrlField(const QString& url)
-    {
+    void startFromUrlField(const QString& url) {
         ROAD_STEP(pasteIntoUrlField(url));
         m_display->key(QStringLiteral("Return"));
         const bool reacted = waitForRows(rowOf(url, {}), roadBound(20000));
@@ -248,9 +242,18 @@ class RoadsTest : public QObject {
         m_display->key(QStringLiteral("Return"));
     }
 
+    // A seasoned home's session with the throttled `url` running and at
+    // least `bytes` of it sent.
+    void startThrottled(const QString& url, size_t bytes) {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(startFromUrlField(url));
+        QVERIFY(waitForStatus(url, {QStringLiteral("downloading")}, roadBound(60000)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_slow->bytesSent.load() > bytes, roadBound(60000));
+    }
+
     // A modal question dims the whole window, the side bar included.
-    bool questionShowing() const
-    {
+    bool questionShowing() const {
         const QImage picture = windowPicture();
         if (picture.isNull())
             return false;
@@ -263,8 +266,7 @@ class RoadsTest : public QObject {
     QList<DownloadRow> rows() const { return readDownloads(m_home->databaseFile()); }
     // Waits, reading the database now and then, until `wanted` holds for
     // the rows; false when the bound passed first.
-    bool waitForRows(const std::function<bool(const QList<DownloadRow>&)>& wanted, int bound)
-    {
+    bool waitForRows(const std::function<bool(const QList<DownloadRow>&)>& wanted, int bound) {
         QElapsedTimer since;
         since.start();
         QList<DownloadRow> seen;
@@ -278,23 +280,21 @@ class RoadsTest : public QObject {
         }
         return false;
     }
-    static std::function<bool(const QList<DownloadRow>&)> rowOf(const QString& url, const QStringList& statuses)
-    {
+    static std::function<bool(const QList<DownloadRow>&)> rowOf(const QString& url,
+                                                                const QStringList& statuses) {
         return [url, statuses](const QList<DownloadRow>& rows) {
             return std::any_of(rows.cbegin(), rows.cend(), [&](const DownloadRow& row) {
                 return row.url == url && (statuses.isEmpty() || statuses.contains(row.status));
             });
         };
     }
-    DownloadRow findRow(const QString& url) const
-    {
+    DownloadRow findRow(const QString& url) const {
         for (const DownloadRow& row : rows())
             if (row.url == url)
                 return row;
         return {};
     }
-    bool waitForStatus(const QString& url, const QStringList& statuses, int bound)
-    {
+    bool waitForStatus(const QString& url, const QStringList& statuses, int bound) {
         if (waitForRows(rowOf(url, statuses), bound))
             return true;
         qWarning("no row of %s became %s:\n%s", qPrintable(url), qPrintable(statuses.join(QLatin1Char('/'))),
@@ -303,32 +303,29 @@ class RoadsTest : public QObject {
     }
     // The completed file of `url` when it is there and as long as the clip
     // it came from; empty otherwise.
-    QString completedFile(const QString& url, double seconds) const
-    {
+    QString completedFile(const QString& url, double seconds) const {
         const DownloadRow row = findRow(url);
         const QString file = QDir(row.savePath).filePath(row.filename);
         const double duration = QFileInfo::exists(file) ? durationOf(file) : -1;
         if (qAbs(duration - seconds) <= 0.5)
             return file;
-        qWarning("the row of %s names %s, lasting %g s, not %g s", qPrintable(url), qPrintable(file), duration, seconds);
+        qWarning("the row of %s names %s, lasting %g s, not %g s", qPrintable(url), qPrintable(file),
+                 duration, seconds);
         return {};
     }
 
-    void saveShot(const QString& name) const
-    {
+    void saveShot(const QString& name) const {
         const QImage screen = m_display ? m_display->grab() : QImage();
         if (!screen.isNull())
             screen.save(QDir(m_shots).filePath(name + QStringLiteral(".png")));
     }
-    static QString currentRoad()
-    {
+    static QString currentRoad() {
         return QString::fromLatin1(QTest::currentTestFunction() ? QTest::currentTestFunction() : "suite");
     }
 
     // A home where Korvel ran once and installed its tools from the
     // catalog, as every later session finds it.
-    void useSeasonedHome()
-    {
+    void useSeasonedHome() {
         if (m_seed.isEmpty()) {
             m_home->reset();
             startApp();
@@ -336,9 +333,10 @@ class RoadsTest : public QObject {
                 return;
             QVERIFY2(QTest::qWaitFor(
                          [&] {
-                             const QString bin = QDir(m_home->supportFolder()).filePath(QStringLiteral("bin"));
-                             return QFile::exists(bin + QStringLiteral("/yt-dlp.version.json"))
-                                 && QFile::exists(bin + QStringLiteral("/ffmpeg.version.json"));
+                             const QString bin =
+                                 QDir(m_home->supportFolder()).filePath(QStringLiteral("bin"));
+                             return QFile::exists(bin + QStringLiteral("/yt-dlp.version.json")) &&
+                                    QFile::exists(bin + QStringLiteral("/ffmpeg.version.json"));
                          },
                          roadBound(120000)),
                      "the first start installed no tools from the catalog");
@@ -350,10 +348,10 @@ class RoadsTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         const QString app = qEnvironmentVariable("KORVEL_ROAD_APP");
-        QVERIFY2(QFileInfo(app).isExecutable(), qPrintable(QStringLiteral("no app at KORVEL_ROAD_APP: ") + app));
+        QVERIFY2(QFileInfo(app).isExecutable(),
+                 qPrintable(QStringLiteral("no app at KORVEL_ROAD_APP: ") + app));
         m_shots = qEnvironmentVariable("KORVEL_ROAD_SHOTS");
         QVERIFY2(!m_shots.isEmpty() && QDir().mkpath(m_shots), "KORVEL_ROAD_SHOTS names no folder");
         qInfo("road screenshots: %s", qPrintable(m_shots));
@@ -369,41 +367,44 @@ private Q_SLOTS:
         m_clipSeconds = durationOf(m_work.filePath(QStringLiteral("clip.mp4")));
         m_longSeconds = durationOf(m_work.filePath(QStringLiteral("long.mp4")));
         const auto clipBody = std::make_shared<const std::string>(clip.toStdString());
-        m_server.server().Get("/([a-z0-9-]+)/clip.mp4", [clipBody](const httplib::Request& request, httplib::Response& response) {
-            clampRangesToBody(request, clipBody->size());
-            response.set_content(*clipBody, "video/mp4");
-        });
+        m_server.server().Get("/([a-z0-9-]+)/clip.mp4",
+                              [clipBody](const httplib::Request& request, httplib::Response& response) {
+                                  clampRangesToBody(request, clipBody->size());
+                                  response.set_content(*clipBody, "video/mp4");
+                              });
         // The long clip trickles in over about fifteen seconds (longer for a
         // slower build), time enough for a person's hands.
         m_slowRate = size_t(longClip.size() / 15 * 1000 / roadBound(1000));
         m_slow = serveThrottled(m_server, "/slow/([a-z0-9-]+)/long.mp4",
-                                std::make_shared<const std::string>(longClip.toStdString()), "video/mp4", m_slowRate);
+                                std::make_shared<const std::string>(longClip.toStdString()), "video/mp4",
+                                m_slowRate);
         m_server.start();
 
         // The catalog `make run` offers, deno included when it can be had.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QString tools = QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath(QStringLiteral("../setup-tools"));
+        const QString tools =
+            QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath(QStringLiteral("../setup-tools"));
         if (runScript(QStringLiteral("scripts/install-deno"), {tools}, environment) != 0)
             qWarning("no deno for the catalog; the roads run without it");
-        environment.insert(QStringLiteral("KORVEL_DENO"), QDir(tools).absoluteFilePath(QStringLiteral("deno")));
+        environment.insert(QStringLiteral("KORVEL_DENO"),
+                           QDir(tools).absoluteFilePath(QStringLiteral("deno")));
         m_catalog = m_work.filePath(QStringLiteral("catalog"));
         QCOMPARE(runScript(QStringLiteral("scripts/make-tool-catalog"), {m_catalog}, environment), 0);
 
         m_home = std::make_unique<RoadHome>(m_work.filePath(QStringLiteral("home")));
     }
 
-    void init()
-    {
+    void init() {
         m_slow->bytesPerSecond = m_slowRate;
         m_slow->bytesSent = 0;
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         const QString road = currentRoad();
         saveShot(road + QStringLiteral("-last"));
         if (QTest::currentTestFailed()) {
-            qWarning("%s: last state in %s/%s-last.png", qPrintable(road), qPrintable(m_shots), qPrintable(road));
+            qWarning("%s: last state in %s/%s-last.png", qPrintable(road), qPrintable(m_shots),
+                     qPrintable(road));
             if (m_app)
                 qWarning("%s", qPrintable(m_app->logTail()));
         }
@@ -417,8 +418,7 @@ private Q_SLOTS:
     // A first start on a fresh home: a pasted clip URL and Enter, then
     // another and the "Start download" button, each become one file of the
     // clip's length in the download folder and one completed row.
-    void firstStartPasteEnterAndButton()
-    {
+    void firstStartPasteEnterAndButton() {
         m_home->reset();
         ROAD_STEP(startApp());
         saveShot(QStringLiteral("road1-first-frame"));
@@ -427,8 +427,10 @@ private Q_SLOTS:
         m_display->key(QStringLiteral("Return"));
         const bool reacted = waitForRows(rowOf(first, {}), roadBound(30000));
         saveShot(QStringLiteral("road1-after-enter"));
-        QEXPECT_FAIL("", "known fault: in the first session after the tools were installed the first paste does nothing",
-                     Continue);
+        QEXPECT_FAIL(
+            "",
+            "known fault: in the first session after the tools were installed the first paste does nothing",
+            Continue);
         QVERIFY2(reacted, "Enter after the first paste started nothing");
         if (!reacted) {
             // What the person does then: start Korvel again and paste once more.
@@ -454,14 +456,14 @@ private Q_SLOTS:
         QVERIFY(files.contains(completedFile(second, m_clipSeconds)));
         const QList<DownloadRow> all = rows();
         QCOMPARE(all.size(), 2);
-        QVERIFY2(std::all_of(all.cbegin(), all.cend(), [](const DownloadRow& row) { return row.status == QLatin1String("completed"); }),
+        QVERIFY2(std::all_of(all.cbegin(), all.cend(),
+                             [](const DownloadRow& row) { return row.status == QLatin1String("completed"); }),
                  qPrintable(describe(all)));
     }
 
     // Another save folder chosen in the folder dialog: the next download
     // lands there, and the app lives on.
-    void chooseSaveFolderThenStart()
-    {
+    void chooseSaveFolderThenStart() {
         ROAD_STEP(useSeasonedHome());
         const QString elsewhere = QDir(m_home->root()).filePath(QStringLiteral("Elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
@@ -469,7 +471,8 @@ private Q_SLOTS:
         m_display->click(m_app->at(folderChip.x(), folderChip.y()));
         // The dialog's path bar takes a typed folder after Ctrl+L; Enter goes there.
         const QImage before = windowPicture();
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before; }, roadBound(10000)), "no folder dialog opened");
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before; }, roadBound(10000)),
+                 "no folder dialog opened");
         saveShot(QStringLiteral("road2-dialog"));
         m_display->key(QStringLiteral("ctrl+l"));
         m_display->key(QStringLiteral("ctrl+a"));
@@ -477,16 +480,21 @@ private Q_SLOTS:
         m_display->key(QStringLiteral("Return"));
         saveShot(QStringLiteral("road2-inside"));
         m_display->click(m_app->at(dialogOpen.x(), dialogOpen.y()));
-        const QString preferences = QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
+        const QString preferences =
+            QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
         const bool chosen = QTest::qWaitFor(
             [&] {
                 QFile file(preferences);
-                return !m_app->running() || (file.open(QIODevice::ReadOnly) && file.readAll().contains(elsewhere.toUtf8()));
+                return !m_app->running() ||
+                       (file.open(QIODevice::ReadOnly) && file.readAll().contains(elsewhere.toUtf8()));
             },
             roadBound(15000));
         saveShot(QStringLiteral("road2-chosen"));
-        QEXPECT_FAIL("", "known faults: the folder dialog cannot choose the folder it shows, and the save-folder write "
-                         "resumes a dangling coroutine", Abort);
+        QEXPECT_FAIL(
+            "",
+            "known faults: the folder dialog cannot choose the folder it shows, and the save-folder write "
+            "resumes a dangling coroutine",
+            Abort);
         QVERIFY2(chosen && m_app->running(), qPrintable(m_app->logTail()));
 
         const QString url = clipUrl(QStringLiteral("elsewhere"));
@@ -501,14 +509,9 @@ private Q_SLOTS:
     // A throttled download paused, resumed and cancelled from the
     // keyboard and the row's menu: the database follows each step, and a
     // cancelled download publishes no file.
-    void pauseResumeCancelThrottled()
-    {
-        ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp());
+    void pauseResumeCancelThrottled() {
         const QString url = slowUrl(QStringLiteral("pause"));
-        ROAD_STEP(startFromUrlField(url));
-        QVERIFY(waitForStatus(url, {QStringLiteral("downloading")}, roadBound(60000)));
-        QTRY_VERIFY_WITH_TIMEOUT(m_slow->bytesSent.load() > 0, roadBound(30000));
+        ROAD_STEP(startThrottled(url, 0));
 
         m_display->key(QStringLiteral("ctrl+shift+p"));
         QVERIFY(waitForStatus(url, {QStringLiteral("paused")}, roadBound(30000)));
@@ -534,14 +537,9 @@ private Q_SLOTS:
     // kill -9 in the middle of a throttled download: the next start
     // finishes it by itself into exactly one published file, and the
     // database stays sound.
-    void killedMidDownloadFinishesAfterRestart()
-    {
-        ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp());
+    void killedMidDownloadFinishesAfterRestart() {
         const QString url = slowUrl(QStringLiteral("killed"));
-        ROAD_STEP(startFromUrlField(url));
-        QVERIFY(waitForStatus(url, {QStringLiteral("downloading")}, roadBound(60000)));
-        QTRY_VERIFY_WITH_TIMEOUT(m_slow->bytesSent.load() > 60000, roadBound(60000));
+        ROAD_STEP(startThrottled(url, 60000));
         saveShot(QStringLiteral("road4-before-kill"));
         m_app->signal(SIGKILL);
         QVERIFY(m_app->waitForExit(roadBound(10000)));
@@ -562,17 +560,13 @@ private Q_SLOTS:
     // Quitting from the window while a download runs asks first; once
     // confirmed the process ends within 3 s, and the next start can resume
     // the row to its file.
-    void quitWithRunningDownloadAsksAndResumesLater()
-    {
-        ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp());
+    void quitWithRunningDownloadAsksAndResumesLater() {
         const QString url = slowUrl(QStringLiteral("quit"));
-        ROAD_STEP(startFromUrlField(url));
-        QVERIFY(waitForStatus(url, {QStringLiteral("downloading")}, roadBound(60000)));
-        QTRY_VERIFY_WITH_TIMEOUT(m_slow->bytesSent.load() > 0, roadBound(30000));
+        ROAD_STEP(startThrottled(url, 0));
 
         m_display->key(QStringLiteral("ctrl+q"));
-        QVERIFY2(QTest::qWaitFor([&] { return questionShowing(); }, roadBound(20000)), "quitting asked nothing");
+        QVERIFY2(QTest::qWaitFor([&] { return questionShowing(); }, roadBound(20000)),
+                 "quitting asked nothing");
         saveShot(QStringLiteral("road5-asked"));
         QVERIFY(m_app->running());
         // Cancel holds the focus; Tab moves it to "Quit anyway".
@@ -581,14 +575,15 @@ private Q_SLOTS:
         QVERIFY2(m_app->waitForExit(roadBound(3000)), "the app did not end within 3 s of the confirmation");
         QCOMPARE(m_app->exitStatus(), QProcess::NormalExit);
         const DownloadRow left = findRow(url);
-        QVERIFY2(left.status != QLatin1String("completed") && left.status != QLatin1String("failed")
-                     && left.status != QLatin1String("cancelled"),
+        QVERIFY2(left.status != QLatin1String("completed") && left.status != QLatin1String("failed") &&
+                     left.status != QLatin1String("cancelled"),
                  qPrintable(describe(rows())));
 
         m_slow->bytesPerSecond = 0;
         ROAD_STEP(startApp());
-        QVERIFY(waitForStatus(url, {QStringLiteral("paused"), QStringLiteral("queued"), QStringLiteral("downloading"),
-                                    QStringLiteral("completed")},
+        QVERIFY(waitForStatus(url,
+                              {QStringLiteral("paused"), QStringLiteral("queued"),
+                               QStringLiteral("downloading"), QStringLiteral("completed")},
                               roadBound(30000)));
         saveShot(QStringLiteral("road5-restarted"));
         if (findRow(url).status == QLatin1String("paused"))
@@ -602,15 +597,16 @@ private Q_SLOTS:
     // A korvel:// link opened while Korvel runs: the second launch hands it
     // over and ends, and the running window puts the address in its URL
     // field and asks before fetching anything; declined, nothing is fetched.
-    void linkFromSecondLaunchReachesTheUrlField()
-    {
+    void linkFromSecondLaunchReachesTheUrlField() {
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(startApp());
         const QString url = clipUrl(QStringLiteral("linked"));
-        const QString link = qEnvironmentVariable("KORVEL_ROAD_SCHEME", QStringLiteral("korvel"))
-            + QStringLiteral("://download?url=") + QString::fromLatin1(QUrl::toPercentEncoding(url));
+        const QString link = qEnvironmentVariable("KORVEL_ROAD_SCHEME", QStringLiteral("korvel")) +
+                             QStringLiteral("://download?url=") +
+                             QString::fromLatin1(QUrl::toPercentEncoding(url));
         QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link}), 0);
-        QVERIFY2(QTest::qWaitFor([&] { return questionShowing(); }, roadBound(30000)), "the link asked nothing");
+        QVERIFY2(QTest::qWaitFor([&] { return questionShowing(); }, roadBound(30000)),
+                 "the link asked nothing");
         saveShot(QStringLiteral("road6-asked"));
         QCOMPARE(findRow(url).id, 0);
 

@@ -20,7 +20,7 @@ struct Throttle {
 // Serves `body` on `path` (a regex, as the server's routes take), with Range
 // answers, at the throttle's pace. Register before start().
 std::shared_ptr<Throttle> serveThrottled(LocalHttpServer& server, const std::string& path,
-                                         std::shared_ptr<const std::string> body, const std::string& contentType,
-                                         size_t bytesPerSecond);
+                                         std::shared_ptr<const std::string> body,
+                                         const std::string& contentType, size_t bytesPerSecond);
 
 } // namespace korvel::test
