@@ -98,13 +98,11 @@ class RoadsTest : public QObject {
     // Where a person finds the controls that no key reaches, in the main
     // window at the size it opens with (1152x720 on this screen): the
     // "Start download" button right of the URL field, the newest row's
-    // title, the save folder chip, the folder dialog's "Open" button and
-    // the link question's "Cancel".
+    // title, the save folder chip and the folder dialog's "Open" button.
     static constexpr QPoint startButton{823, 140};
     static constexpr QPoint firstRow{536, 400};
     static constexpr QPoint folderChip{918, 217};
     static constexpr QPoint dialogOpen{700, 526};
-    static constexpr QPoint questionCancel{594, 426};
 
     std::unique_ptr<VirtualDisplay> m_display;
     std::unique_ptr<PrivateBus> m_bus;
@@ -610,11 +608,13 @@ private Q_SLOTS:
         saveShot(QStringLiteral("road6-asked"));
         QCOMPARE(findRow(url).id, 0);
 
-        // Declined, the address stays in the field: the person copies it out.
-        // The question is clicked away: behind it the URL field keeps the
-        // keyboard, so neither Escape nor Enter reaches the question.
-        m_display->click(m_app->at(questionCancel.x(), questionCancel.y()));
-        QVERIFY(QTest::qWaitFor([&] { return !questionShowing(); }, roadBound(10000)));
+        // The question holds the keyboard: Enter or Escape answer it and
+        // start nothing. Declined, the address stays in the field, and the
+        // person copies it out.
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY2(QTest::qWaitFor([&] { return !questionShowing(); }, roadBound(10000)),
+                 "Escape left the question open");
+        QCOMPARE(findRow(url).id, 0);
         ROAD_STEP(copyToClipboard(QStringLiteral("nothing yet")));
         m_display->key(QStringLiteral("ctrl+n"));
         m_display->key(QStringLiteral("ctrl+a"));
