@@ -85,12 +85,9 @@ QString RoadHome::databaseFile() const {
     return files.isEmpty() ? QString() : QDir(support).filePath(files.first());
 }
 
-QStringList RoadHome::mediaFilesIn(const QString& folder) {
+QStringList RoadHome::filesIn(const QString& folder) {
     QStringList found;
-    QDirIterator it(folder,
-                    {QStringLiteral("*.mp4"), QStringLiteral("*.mkv"), QStringLiteral("*.webm"),
-                     QStringLiteral("*.m4a"), QStringLiteral("*.mp3")},
-                    QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext())
         found << it.next();
     found.sort();

@@ -32,8 +32,8 @@ public:
     QString supportFolder() const;
     // Its database file, once it made one.
     QString databaseFile() const;
-    // Media files below `folder`, found recursively.
-    static QStringList mediaFilesIn(const QString& folder);
+    // Every file below `folder`, hidden ones and leftovers of a transfer included.
+    static QStringList filesIn(const QString& folder);
     QProcessEnvironment environment() const;
 
 private:

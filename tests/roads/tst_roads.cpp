@@ -438,9 +438,10 @@ private Q_SLOTS:
             m_display->key(QStringLiteral("Return"));
         }
         QVERIFY(waitForStatus(first, {QStringLiteral("completed")}, roadBound(120000)));
-        QStringList files = RoadHome::mediaFilesIn(m_home->downloads());
+        QStringList files = RoadHome::filesIn(m_home->downloads());
         QCOMPARE(files.size(), 1);
         QCOMPARE(completedFile(first, m_clipSeconds), files.first());
+        QCOMPARE(rows().size(), 1);
 
         // The same with the button. Tab from the field does not reach it (the
         // side bar is next in the focus chain), so the person clicks it.
@@ -449,7 +450,7 @@ private Q_SLOTS:
         m_display->click(m_app->at(startButton.x(), startButton.y()));
         QVERIFY(waitForStatus(second, {QStringLiteral("completed")}, roadBound(120000)));
         saveShot(QStringLiteral("road1-two-done"));
-        files = RoadHome::mediaFilesIn(m_home->downloads());
+        files = RoadHome::filesIn(m_home->downloads());
         QCOMPARE(files.size(), 2);
         QVERIFY(files.contains(completedFile(second, m_clipSeconds)));
         const QList<DownloadRow> all = rows();
@@ -500,7 +501,7 @@ private Q_SLOTS:
         QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
         const QString file = completedFile(url, m_clipSeconds);
         QVERIFY2(file.startsWith(elsewhere + QLatin1Char('/')), qPrintable(file));
-        QCOMPARE(RoadHome::mediaFilesIn(m_home->downloads()), QStringList());
+        QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList());
         QVERIFY(m_app->running());
     }
 
@@ -529,7 +530,7 @@ private Q_SLOTS:
         QVERIFY(waitForStatus(url, {QStringLiteral("cancelled")}, roadBound(30000)));
         saveShot(QStringLiteral("road3-cancelled"));
         QVERIFY(m_app->running());
-        QCOMPARE(RoadHome::mediaFilesIn(m_home->downloads()), QStringList());
+        QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList());
     }
 
     // kill -9 in the middle of a throttled download: the next start
@@ -547,7 +548,7 @@ private Q_SLOTS:
         ROAD_STEP(startApp());
         QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(180000)));
         saveShot(QStringLiteral("road4-finished"));
-        const QStringList files = RoadHome::mediaFilesIn(m_home->downloads());
+        const QStringList files = RoadHome::filesIn(m_home->downloads());
         QCOMPARE(files.size(), 1);
         QCOMPARE(completedFile(url, m_longSeconds), files.first());
         QCOMPARE(rows().size(), 1);
@@ -587,7 +588,7 @@ private Q_SLOTS:
         if (findRow(url).status == QLatin1String("paused"))
             m_display->key(QStringLiteral("ctrl+shift+r"));
         QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(180000)));
-        const QStringList files = RoadHome::mediaFilesIn(m_home->downloads());
+        const QStringList files = RoadHome::filesIn(m_home->downloads());
         QCOMPARE(files.size(), 1);
         QCOMPARE(completedFile(url, m_longSeconds), files.first());
     }
