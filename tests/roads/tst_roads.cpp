@@ -222,9 +222,8 @@ class RoadsTest : public QObject {
     }
 
     // Pastes `url` and presses Enter, as the person starts every download.
-    // On main the first Enter of a session can start nothing (the known
-    // fault of the first paste); the person then starts Korvel again and
-    // pastes once more.
+    // The first Enter of a session can start nothing (a known fault of the
+    // first paste); the person then starts Korvel again and pastes once more.
     void startFromUrlField(const QString& url) {
         ROAD_STEP(pasteIntoUrlField(url));
         m_display->key(QStringLiteral("Return"));
