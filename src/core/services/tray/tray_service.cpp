@@ -101,12 +101,15 @@ void TrayService::buildMenu()
     ++m_menuBuilds;
 }
 
+void TrayService::showFromIcon() { dispatch(QStringLiteral("show app"), m_showWindow); }
+
 void TrayService::initialize()
 {
     m_initialized = false;
     try {
-        connect(m_icon.get(), &TrayIcon::activated, this, [this] { dispatch(QStringLiteral("show app"), m_showWindow); },
-                Qt::UniqueConnection);
+        // A member, not a lambda: Qt makes no unique connection to a functor,
+        // and a click on the icon would then do nothing.
+        connect(m_icon.get(), &TrayIcon::activated, this, &TrayService::showFromIcon, Qt::UniqueConnection);
         connect(m_icon.get(), &TrayIcon::menuAboutToShow, this, &TrayService::refreshLabelsIfChanged,
                 Qt::UniqueConnection);
         connect(m_icon.get(), &TrayIcon::itemClicked, this, &TrayService::onTrayMenuItemClick, Qt::UniqueConnection);

@@ -83,6 +83,7 @@ private:
     QStringList labels() const;
     void buildMenu();
     void refreshLabelsIfChanged();
+    void showFromIcon();
     void dispatch(const QString& label, Action action);
     Action showThen(std::function<void()> hook);
 

@@ -25,6 +25,13 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
         co_return;
     }
     const QString url = *request.url;
+    // Showing the home screen gives its URL field the focus after the next
+    // frame; the question must open after that, or the field keeps the
+    // keyboard behind it and Enter starts the download unasked.
+    auto framed = endOfFrame();
+    co_await std::move(framed);
+    if (!self)
+        co_return;
     callHome("offerWebsiteDownload", {url});
     // A web page chose this address: nothing starts until the user agrees.
     // The host is named in its ASCII form, so look-alike letters show.

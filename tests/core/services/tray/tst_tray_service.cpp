@@ -82,6 +82,17 @@ private Q_SLOTS:
         QCOMPARE(t.service->trayTooltipForActiveWork(0, 2), QStringLiteral("tray.activeTasks#2"));
     }
 
+    // A click on the icon shows the window once, however often the tray
+    // was set up.
+    void clickOnTheIconShowsTheWindow()
+    {
+        Tray t;
+        t.service->initialize();
+        t.service->initialize();
+        Q_EMIT t.icon->activated();
+        QTRY_COMPARE(t.ran, QStringList{QStringLiteral("show")});
+    }
+
     // The menu's entries; the update entry appears disabled and cannot be
     // run; a repeated change rebuilds once; a new language shows on the
     // next pop-up; an unknown key does nothing.

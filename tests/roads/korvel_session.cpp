@@ -1,0 +1,186 @@
+#include "korvel_session.h"
+
+#include "virtual_display.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+#include <csignal>
+
+namespace korvel::test {
+
+namespace {
+
+bool copyTree(const QString& from, const QString& to) {
+    QDir(to).removeRecursively();
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    // cp keeps the modes: the runtime folder stays 0700 and the tools stay runnable.
+    return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), from, to}) == 0;
+}
+
+QProcessEnvironment sessionEnvironment(const RoadHome& home, const VirtualDisplay& display,
+                                       const QString& bus, const QString& catalog) {
+    QProcessEnvironment environment = home.environment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("KORVEL_TOOLS_CATALOG"), catalog);
+    if (!bus.isEmpty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    return environment;
+}
+
+} // namespace
+
+int roadBound(int milliseconds) {
+    bool ok = false;
+    const double factor = qEnvironmentVariable("KORVEL_ROAD_TIME_FACTOR").toDouble(&ok);
+    return ok && factor > 0 ? int(milliseconds * factor) : milliseconds;
+}
+
+RoadHome::RoadHome(QString root)
+    : m_root(std::move(root)) {}
+
+void RoadHome::reset() const {
+    QDir(m_root).removeRecursively();
+    for (const char* folder : {".local/share", ".config", ".cache", "Downloads"})
+        QDir().mkpath(QDir(m_root).filePath(QString::fromLatin1(folder)));
+    QDir().mkpath(runtime());
+    QFile::setPermissions(runtime(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile dirs(QDir(m_root).filePath(QStringLiteral(".config/user-dirs.dirs")));
+    if (dirs.open(QIODevice::WriteOnly))
+        dirs.write("XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
+}
+
+void RoadHome::restoreFrom(const QString& source) const {
+    QVERIFY2(copyTree(source, m_root), qPrintable(source));
+}
+
+void RoadHome::saveTo(const QString& target) const {
+    QVERIFY2(copyTree(m_root, target), qPrintable(target));
+}
+
+QString RoadHome::downloads() const {
+    return QDir(m_root).filePath(QStringLiteral("Downloads"));
+}
+QString RoadHome::dataHome() const {
+    return QDir(m_root).filePath(QStringLiteral(".local/share"));
+}
+QString RoadHome::runtime() const {
+    return QDir(m_root).filePath(QStringLiteral("run"));
+}
+
+QString RoadHome::supportFolder() const {
+    QDirIterator it(dataHome(), {QStringLiteral("preferences.json"), QStringLiteral("session.json")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? QFileInfo(it.next()).absolutePath() : QString();
+}
+
+QString RoadHome::databaseFile() const {
+    const QString support = supportFolder();
+    if (support.isEmpty())
+        return {};
+    const QStringList files = QDir(support).entryList({QStringLiteral("*.db")}, QDir::Files);
+    return files.isEmpty() ? QString() : QDir(support).filePath(files.first());
+}
+
+QStringList RoadHome::filesIn(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
+
+QProcessEnvironment RoadHome::environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Nothing of the machine's own desktop session reaches the app.
+    for (const char* name : {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
+                             "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "KORVEL_TOOLS_CATALOG"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), m_root);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(m_root).filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QDir(m_root).filePath(QStringLiteral(".cache")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+    environment.insert(QStringLiteral("XDG_DOWNLOAD_DIR"), downloads());
+    return environment;
+}
+
+KorvelProcess::KorvelProcess(const RoadHome& home, const VirtualDisplay& display, QString busAddress,
+                             QString catalog, QString log)
+    : m_home(home)
+    , m_display(display)
+    , m_bus(std::move(busAddress))
+    , m_catalog(std::move(catalog))
+    , m_log(std::move(log)) {}
+
+KorvelProcess::~KorvelProcess() {
+    if (running()) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+bool KorvelProcess::start(const QStringList& arguments) {
+    m_process.setProcessEnvironment(sessionEnvironment(m_home, m_display, m_bus, m_catalog));
+    m_process.setWorkingDirectory(m_home.root());
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardOutputFile(m_log, QIODevice::Append);
+    m_process.start(qEnvironmentVariable("KORVEL_ROAD_APP"), arguments);
+    if (!m_process.waitForStarted())
+        return false;
+    m_pid = m_process.processId();
+    m_window = 0;
+    if (!QTest::qWaitFor([&] { return !running() || (m_window = m_display.windowOf(m_pid)) != 0; },
+                         roadBound(60000)) ||
+        !m_window)
+        return false;
+    // The window keeps the size it chose; the test fixes where it is, so
+    // window coordinates are screen coordinates plus a known offset.
+    const QRect chosen = m_display.geometry(m_window);
+    m_display.place(m_window, QRect(QPoint(0, 0), chosen.size()));
+    if (!QTest::qWaitFor([&] { return m_display.geometry(m_window).topLeft() == QPoint(0, 0); },
+                         roadBound(10000)))
+        qWarning("the main window stayed at %d,%d", chosen.x(), chosen.y());
+    m_frame = m_display.geometry(m_window);
+    // Without a window manager the keyboard follows the pointer's window.
+    m_display.xdotool({QStringLiteral("mousemove"), QString::number(m_frame.center().x()),
+                       QString::number(m_frame.bottom() - 4)});
+    return true;
+}
+
+void KorvelProcess::signal(int number) const {
+    if (m_pid > 0 && running())
+        ::kill(pid_t(m_pid), number);
+}
+
+bool KorvelProcess::waitForExit(int ms) {
+    return !running() || m_process.waitForFinished(ms);
+}
+
+QString KorvelProcess::logTail() const {
+    QFile file(m_log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = file.readAll();
+    return QString::fromUtf8(all.right(3000));
+}
+
+int launchOnce(const RoadHome& home, const VirtualDisplay& display, const QString& busAddress,
+               const QString& catalog, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(sessionEnvironment(home, display, busAddress, catalog));
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(qEnvironmentVariable("KORVEL_ROAD_APP"), arguments);
+    if (!process.waitForFinished(roadBound(60000))) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace korvel::test

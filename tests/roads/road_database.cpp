@@ -1,0 +1,73 @@
+#include "road_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+namespace korvel::test {
+
+namespace {
+
+struct Connection {
+    sqlite3* db = nullptr;
+    explicit Connection(const QString& file) {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        if (db)
+            sqlite3_busy_timeout(db, 2000);
+    }
+    ~Connection() { sqlite3_close(db); }
+};
+
+QString text(sqlite3_stmt* statement, int column) {
+    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+} // namespace
+
+QList<DownloadRow> readDownloads(const QString& databaseFile) {
+    QList<DownloadRow> rows;
+    if (databaseFile.isEmpty() || !QFile::exists(databaseFile))
+        return rows;
+    QTemporaryDir copy;
+    const QString file = copy.filePath(QStringLiteral("copy.db"));
+    if (!QFile::copy(databaseFile, file))
+        return rows;
+    if (QFile::exists(databaseFile + QStringLiteral("-wal")))
+        QFile::copy(databaseFile + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
+    Connection connection(file);
+    if (!connection.db)
+        return rows;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(
+            connection.db,
+            "SELECT id, url, status, filename, save_path, downloaded_bytes FROM downloads ORDER BY id", -1,
+            &statement, nullptr) != SQLITE_OK)
+        return rows;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        rows.append({sqlite3_column_int64(statement, 0), text(statement, 1), text(statement, 2),
+                     text(statement, 3), text(statement, 4), sqlite3_column_int64(statement, 5)});
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+QString integrityOf(const QString& databaseFile) {
+    Connection connection(databaseFile);
+    if (!connection.db)
+        return QStringLiteral("cannot open ") + databaseFile;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection.db, "PRAGMA integrity_check", -1, &statement, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(connection.db));
+    QStringList lines;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        lines << text(statement, 0);
+    sqlite3_finalize(statement);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace korvel::test

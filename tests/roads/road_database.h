@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace korvel::test {
+
+// One row of the downloads table, as far as the roads read it.
+struct DownloadRow {
+    qint64 id = 0;
+    QString url;
+    QString status;
+    QString filename;
+    QString savePath;
+    qint64 downloadedBytes = 0;
+};
+
+// The downloads table of a database file, read without writing to it. A
+// running app holds its database locked, so the file and its write-ahead
+// log are read from a copy; a copy taken mid-write loses at most the last
+// transaction, which the log's checksums drop. Empty when it cannot be read.
+QList<DownloadRow> readDownloads(const QString& databaseFile);
+// PRAGMA integrity_check of the file itself, read-only: "ok" when sound.
+QString integrityOf(const QString& databaseFile);
+
+} // namespace korvel::test

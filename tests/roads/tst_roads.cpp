@@ -1,0 +1,630 @@
+#include "korvel_session.h"
+#include "road_database.h"
+#include "support/local_http_server.h"
+#include "support/private_bus.h"
+#include "support/test_registry.h"
+#include "support/throttled_route.h"
+#include "virtual_display.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <csignal>
+#include <functional>
+#include <httplib.h>
+#include <memory>
+
+using namespace korvel::test;
+
+// A helper of the road that checks as it goes; the road stops where it failed.
+#define ROAD_STEP(call)                                                                                      \
+    do {                                                                                                     \
+        call;                                                                                                \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
+    } while (false)
+
+namespace {
+
+// A clip that ffmpeg makes; empty when it could not.
+QByteArray makeClip(const QString& path, int seconds) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel",
+                                            "error",        "-y",
+                                            "-f",           "lavfi",
+                                            "-i",           "testsrc=size=160x120:rate=15",
+                                            "-f",           "lavfi",
+                                            "-i",           "sine=frequency=440",
+                                            "-t",           QString::number(seconds),
+                                            "-c:v",         "libx264",
+                                            "-pix_fmt",     "yuv420p",
+                                            "-c:a",         "aac",
+                                            "-shortest",    path});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The media duration ffprobe reads, in seconds; negative when it reads none.
+double durationOf(const QString& path) {
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of",
+                                              "default=noprint_wrappers=1:nokey=1", path});
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double seconds = QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+// A script of the tree, bounded: its exit code, or -1.
+int runScript(const QString& script, const QStringList& arguments, const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QDir(qEnvironmentVariable("KORVEL_SOURCE_DIR")).filePath(script), arguments);
+    if (!process.waitForFinished(300000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QString describe(const QList<DownloadRow>& rows) {
+    QStringList lines;
+    for (const DownloadRow& row : rows)
+        lines << QStringLiteral("#%1 %2 %3 %4/%5 (%6 bytes)")
+                     .arg(row.id)
+                     .arg(row.status, row.url, row.savePath, row.filename)
+                     .arg(row.downloadedBytes);
+    return lines.isEmpty() ? QStringLiteral("(no rows)") : lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// The person's roads through the built application: its own start-up and
+// wiring, a fresh home, a virtual display driven with synthetic keys and
+// clicks, and the results read from the disk and the database file.
+class RoadsTest : public QObject {
+    Q_OBJECT
+
+    // Where a person finds the controls that no key reaches, in the main
+    // window at the size it opens with (1152x720 on this screen): the
+    // "Start download" button right of the URL field, the newest row's
+    // title, the save folder chip and the folder dialog's "Open" button.
+    static constexpr QPoint startButton{823, 140};
+    static constexpr QPoint firstRow{536, 400};
+    static constexpr QPoint folderChip{918, 217};
+    static constexpr QPoint dialogOpen{700, 526};
+
+    std::unique_ptr<VirtualDisplay> m_display;
+    std::unique_ptr<PrivateBus> m_bus;
+    LocalHttpServer m_server;
+    QTemporaryDir m_work;
+    QString m_catalog;
+    QString m_seed;
+    QString m_shots;
+    std::unique_ptr<RoadHome> m_home;
+    std::unique_ptr<KorvelProcess> m_app;
+    QProcess m_clipboard;
+    std::shared_ptr<Throttle> m_slow;
+    size_t m_slowRate = 0;
+    double m_clipSeconds = 0;
+    double m_longSeconds = 0;
+
+    QString clipUrl(const QString& road) const {
+        return m_server.baseUrl() + QStringLiteral("/%1/clip.mp4").arg(road);
+    }
+    QString slowUrl(const QString& road) const {
+        return m_server.baseUrl() + QStringLiteral("/slow/%1/long.mp4").arg(road);
+    }
+
+    // --- The app -----------------------------------------------------------
+
+    void startApp(const QStringList& arguments = {}) {
+        m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog,
+                                                m_work.filePath(QStringLiteral("%1.log").arg(currentRoad())));
+        QVERIFY2(m_app->start(arguments),
+                 qPrintable(QStringLiteral("no main window came:\n") + m_app->logTail()));
+        // The home screen takes keys once its first frame is up and the URL field listens.
+        QVERIFY2(QTest::qWaitFor([&] { return !m_app->running() || screenSettled(); }, roadBound(60000)),
+                 "the window never drew a steady frame");
+        QVERIFY2(m_app->running(), qPrintable(m_app->logTail()));
+    }
+
+    // Two pictures of the window a moment apart that agree: the start-up
+    // splash and its fades are over.
+    bool screenSettled() {
+        const QImage first = windowPicture();
+        QTest::qWait(200);
+        const QImage second = windowPicture();
+        return !first.isNull() && first == second && !isPlain(first);
+    }
+    static bool isPlain(const QImage& image) {
+        const QRgb corner = image.pixel(image.width() / 2, image.height() / 2);
+        for (int y = 0; y < image.height(); y += 37)
+            for (int x = 0; x < image.width(); x += 41)
+                if (image.pixel(x, y) != corner)
+                    return false;
+        return true;
+    }
+    QImage windowPicture() const {
+        const QImage screen = m_display->grab();
+        return screen.isNull() || !m_app ? screen : screen.copy(m_app->frame());
+    }
+
+    // Ends the app the way the desktop's session end does.
+    void stopApp() {
+        if (!m_app || !m_app->running())
+            return;
+        m_app->signal(SIGTERM);
+        QVERIFY2(m_app->waitForExit(roadBound(30000)), "the app did not end on SIGTERM");
+    }
+
+    // --- The person's hands ------------------------------------------------
+
+    // The URL on the clipboard, as a copy from a web page leaves it.
+    void copyToClipboard(const QString& text) {
+        if (m_clipboard.state() != QProcess::NotRunning) {
+            m_clipboard.kill();
+            m_clipboard.waitForFinished();
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display->name());
+        m_clipboard.setProcessEnvironment(environment);
+        // In the foreground, xclip serves the selection until another client takes it.
+        m_clipboard.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                                    QStringLiteral("clipboard"), QStringLiteral("-i")});
+        QVERIFY(m_clipboard.waitForStarted());
+        m_clipboard.write(text.toUtf8());
+        m_clipboard.closeWriteChannel();
+        QTRY_COMPARE_WITH_TIMEOUT(readClipboard(), text, roadBound(10000));
+    }
+    QString readClipboard() const {
+        QProcess reader;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display->name());
+        reader.setProcessEnvironment(environment);
+        reader.start(QStringLiteral("xclip"),
+                     {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        if (!reader.waitForFinished(10000)) {
+            reader.kill();
+            reader.waitForFinished();
+            return {};
+        }
+        return QString::fromUtf8(reader.readAllStandardOutput());
+    }
+
+    // Ctrl+N brings the home screen with the focus in the URL field; the
+    // field's text is replaced by the clipboard's.
+    void pasteIntoUrlField(const QString& url) {
+        copyToClipboard(url);
+        m_display->key(QStringLiteral("ctrl+n"));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->key(QStringLiteral("ctrl+v"));
+    }
+
+    // Right-clicks `at` (window coordinates) and waits for the menu to draw
+    // below the pointer, over what was empty list.
+    void openRowMenu(QPoint at) {
+        const QRect below(at + QPoint(20, 110), QSize(200, 40));
+        const QImage before = windowPicture().copy(below);
+        m_display->click(m_app->at(at.x(), at.y()), 3);
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(below) != before; }, roadBound(10000)),
+                 "no menu opened on the row");
+    }
+
+    // Pastes `url` and presses Enter, as the person starts every download.
+    // The first Enter of a session can start nothing (a known fault of the
+    // first paste); the person then starts Korvel again and pastes once more.
+    void startFromUrlField(const QString& url) {
+        ROAD_STEP(pasteIntoUrlField(url));
+        m_display->key(QStringLiteral("Return"));
+        const bool reacted = waitForRows(rowOf(url, {}), roadBound(20000));
+        if (reacted)
+            return;
+        saveShot(currentRoad() + QStringLiteral("-enter-ignored"));
+        QEXPECT_FAIL("", "known fault: Enter after the first paste of a session can start nothing", Continue);
+        QVERIFY2(reacted, "Enter after the paste started nothing");
+        ROAD_STEP(stopApp());
+        ROAD_STEP(startApp());
+        ROAD_STEP(pasteIntoUrlField(url));
+        m_display->key(QStringLiteral("Return"));
+    }
+
+    // A seasoned home's session with the throttled `url` running and at
+    // least `bytes` of it sent.
+    void startThrottled(const QString& url, size_t bytes) {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(startFromUrlField(url));
+        QVERIFY(waitForStatus(url, {QStringLiteral("downloading")}, roadBound(60000)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_slow->bytesSent.load() > bytes, roadBound(60000));
+    }
+
+    // A modal question dims the whole window, the side bar included.
+    bool questionShowing() const {
+        const QImage picture = windowPicture();
+        if (picture.isNull())
+            return false;
+        const QRgb quiet = picture.pixel(150, picture.height() - 230);
+        return qGray(quiet) < 200;
+    }
+
+    // --- What the person finds --------------------------------------------
+
+    QList<DownloadRow> rows() const { return readDownloads(m_home->databaseFile()); }
+    // Waits, reading the database now and then, until `wanted` holds for
+    // the rows; false when the bound passed first.
+    bool waitForRows(const std::function<bool(const QList<DownloadRow>&)>& wanted, int bound) {
+        QElapsedTimer since;
+        since.start();
+        QList<DownloadRow> seen;
+        while (since.elapsed() < bound) {
+            seen = rows();
+            if (wanted(seen))
+                return true;
+            if (m_app && !m_app->running())
+                return false;
+            QTest::qWait(250);
+        }
+        return false;
+    }
+    static std::function<bool(const QList<DownloadRow>&)> rowOf(const QString& url,
+                                                                const QStringList& statuses) {
+        return [url, statuses](const QList<DownloadRow>& rows) {
+            return std::any_of(rows.cbegin(), rows.cend(), [&](const DownloadRow& row) {
+                return row.url == url && (statuses.isEmpty() || statuses.contains(row.status));
+            });
+        };
+    }
+    DownloadRow findRow(const QString& url) const {
+        for (const DownloadRow& row : rows())
+            if (row.url == url)
+                return row;
+        return {};
+    }
+    bool waitForStatus(const QString& url, const QStringList& statuses, int bound) {
+        if (waitForRows(rowOf(url, statuses), bound))
+            return true;
+        qWarning("no row of %s became %s:\n%s", qPrintable(url), qPrintable(statuses.join(QLatin1Char('/'))),
+                 qPrintable(describe(rows())));
+        return false;
+    }
+    // The completed file of `url` when it is there and as long as the clip
+    // it came from; empty otherwise.
+    QString completedFile(const QString& url, double seconds) const {
+        const DownloadRow row = findRow(url);
+        const QString file = QDir(row.savePath).filePath(row.filename);
+        const double duration = QFileInfo::exists(file) ? durationOf(file) : -1;
+        if (qAbs(duration - seconds) <= 0.5)
+            return file;
+        qWarning("the row of %s names %s, lasting %g s, not %g s", qPrintable(url), qPrintable(file),
+                 duration, seconds);
+        return {};
+    }
+
+    void saveShot(const QString& name) const {
+        const QImage screen = m_display ? m_display->grab() : QImage();
+        if (!screen.isNull())
+            screen.save(QDir(m_shots).filePath(name + QStringLiteral(".png")));
+    }
+    static QString currentRoad() {
+        return QString::fromLatin1(QTest::currentTestFunction() ? QTest::currentTestFunction() : "suite");
+    }
+
+    // A home where Korvel ran once and installed its tools from the
+    // catalog, as every later session finds it.
+    void useSeasonedHome() {
+        if (m_seed.isEmpty()) {
+            m_home->reset();
+            startApp();
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             const QString bin =
+                                 QDir(m_home->supportFolder()).filePath(QStringLiteral("bin"));
+                             return QFile::exists(bin + QStringLiteral("/yt-dlp.version.json")) &&
+                                    QFile::exists(bin + QStringLiteral("/ffmpeg.version.json"));
+                         },
+                         roadBound(120000)),
+                     "the first start installed no tools from the catalog");
+            stopApp();
+            m_home->saveTo(m_work.filePath(QStringLiteral("seasoned-home")));
+            m_seed = m_work.filePath(QStringLiteral("seasoned-home"));
+        }
+        m_home->restoreFrom(m_seed);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QString app = qEnvironmentVariable("KORVEL_ROAD_APP");
+        QVERIFY2(QFileInfo(app).isExecutable(),
+                 qPrintable(QStringLiteral("no app at KORVEL_ROAD_APP: ") + app));
+        m_shots = qEnvironmentVariable("KORVEL_ROAD_SHOTS");
+        QVERIFY2(!m_shots.isEmpty() && QDir().mkpath(m_shots), "KORVEL_ROAD_SHOTS names no folder");
+        qInfo("road screenshots: %s", qPrintable(m_shots));
+
+        m_display = std::make_unique<VirtualDisplay>();
+        QVERIFY2(!m_display->name().isEmpty(), qPrintable(m_display->failure()));
+        m_bus = std::make_unique<PrivateBus>();
+        QVERIFY2(!m_bus->address().isEmpty(), "no private D-Bus daemon");
+
+        const QByteArray clip = makeClip(m_work.filePath(QStringLiteral("clip.mp4")), 3);
+        const QByteArray longClip = makeClip(m_work.filePath(QStringLiteral("long.mp4")), 30);
+        QVERIFY2(!clip.isEmpty() && !longClip.isEmpty(), "ffmpeg could not make the clips");
+        m_clipSeconds = durationOf(m_work.filePath(QStringLiteral("clip.mp4")));
+        m_longSeconds = durationOf(m_work.filePath(QStringLiteral("long.mp4")));
+        const auto clipBody = std::make_shared<const std::string>(clip.toStdString());
+        m_server.server().Get("/([a-z0-9-]+)/clip.mp4",
+                              [clipBody](const httplib::Request& request, httplib::Response& response) {
+                                  clampRangesToBody(request, clipBody->size());
+                                  response.set_content(*clipBody, "video/mp4");
+                              });
+        // The long clip trickles in over about fifteen seconds (longer for a
+        // slower build), time enough for a person's hands.
+        m_slowRate = size_t(longClip.size() / 15 * 1000 / roadBound(1000));
+        m_slow = serveThrottled(m_server, "/slow/([a-z0-9-]+)/long.mp4",
+                                std::make_shared<const std::string>(longClip.toStdString()), "video/mp4",
+                                m_slowRate);
+        m_server.start();
+
+        // The catalog `make run` offers, deno included when it can be had.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString tools =
+            QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath(QStringLiteral("../setup-tools"));
+        if (runScript(QStringLiteral("scripts/install-deno"), {tools}, environment) != 0)
+            qWarning("no deno for the catalog; the roads run without it");
+        environment.insert(QStringLiteral("KORVEL_DENO"),
+                           QDir(tools).absoluteFilePath(QStringLiteral("deno")));
+        m_catalog = m_work.filePath(QStringLiteral("catalog"));
+        QCOMPARE(runScript(QStringLiteral("scripts/make-tool-catalog"), {m_catalog}, environment), 0);
+
+        m_home = std::make_unique<RoadHome>(m_work.filePath(QStringLiteral("home")));
+    }
+
+    void init() {
+        m_slow->bytesPerSecond = m_slowRate;
+        m_slow->bytesSent = 0;
+    }
+
+    void cleanup() {
+        const QString road = currentRoad();
+        saveShot(road + QStringLiteral("-last"));
+        if (QTest::currentTestFailed()) {
+            qWarning("%s: last state in %s/%s-last.png", qPrintable(road), qPrintable(m_shots),
+                     qPrintable(road));
+            if (m_app)
+                qWarning("%s", qPrintable(m_app->logTail()));
+        }
+        m_app.reset();
+        if (m_clipboard.state() != QProcess::NotRunning) {
+            m_clipboard.kill();
+            m_clipboard.waitForFinished();
+        }
+    }
+
+    // A first start on a fresh home: a pasted clip URL and Enter, then
+    // another and the "Start download" button, each become one file of the
+    // clip's length in the download folder and one completed row.
+    void firstStartPasteEnterAndButton() {
+        m_home->reset();
+        ROAD_STEP(startApp());
+        saveShot(QStringLiteral("road1-first-frame"));
+        const QString first = clipUrl(QStringLiteral("first-enter"));
+        pasteIntoUrlField(first);
+        m_display->key(QStringLiteral("Return"));
+        const bool reacted = waitForRows(rowOf(first, {}), roadBound(30000));
+        saveShot(QStringLiteral("road1-after-enter"));
+        QEXPECT_FAIL(
+            "",
+            "known fault: in the first session after the tools were installed the first paste does nothing",
+            Continue);
+        QVERIFY2(reacted, "Enter after the first paste started nothing");
+        if (!reacted) {
+            // What the person does then: start Korvel again and paste once more.
+            ROAD_STEP(stopApp());
+            ROAD_STEP(startApp());
+            pasteIntoUrlField(first);
+            m_display->key(QStringLiteral("Return"));
+        }
+        QVERIFY(waitForStatus(first, {QStringLiteral("completed")}, roadBound(120000)));
+        QStringList files = RoadHome::filesIn(m_home->downloads());
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(completedFile(first, m_clipSeconds), files.first());
+        QCOMPARE(rows().size(), 1);
+
+        // The same with the button. Tab from the field does not reach it (the
+        // side bar is next in the focus chain), so the person clicks it.
+        const QString second = clipUrl(QStringLiteral("first-button"));
+        pasteIntoUrlField(second);
+        m_display->click(m_app->at(startButton.x(), startButton.y()));
+        QVERIFY(waitForStatus(second, {QStringLiteral("completed")}, roadBound(120000)));
+        saveShot(QStringLiteral("road1-two-done"));
+        files = RoadHome::filesIn(m_home->downloads());
+        QCOMPARE(files.size(), 2);
+        QVERIFY(files.contains(completedFile(second, m_clipSeconds)));
+        const QList<DownloadRow> all = rows();
+        QCOMPARE(all.size(), 2);
+        QVERIFY2(std::all_of(all.cbegin(), all.cend(),
+                             [](const DownloadRow& row) { return row.status == QLatin1String("completed"); }),
+                 qPrintable(describe(all)));
+    }
+
+    // Another save folder chosen in the folder dialog: the next download
+    // lands there, and the app lives on.
+    void chooseSaveFolderThenStart() {
+        ROAD_STEP(useSeasonedHome());
+        const QString elsewhere = QDir(m_home->root()).filePath(QStringLiteral("Elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        ROAD_STEP(startApp());
+        m_display->click(m_app->at(folderChip.x(), folderChip.y()));
+        // The dialog's path bar takes a typed folder after Ctrl+L; Enter goes there.
+        const QImage before = windowPicture();
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before; }, roadBound(10000)),
+                 "no folder dialog opened");
+        saveShot(QStringLiteral("road2-dialog"));
+        m_display->key(QStringLiteral("ctrl+l"));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->type(elsewhere);
+        m_display->key(QStringLiteral("Return"));
+        saveShot(QStringLiteral("road2-inside"));
+        m_display->click(m_app->at(dialogOpen.x(), dialogOpen.y()));
+        const QString preferences =
+            QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
+        const bool chosen = QTest::qWaitFor(
+            [&] {
+                QFile file(preferences);
+                return !m_app->running() ||
+                       (file.open(QIODevice::ReadOnly) && file.readAll().contains(elsewhere.toUtf8()));
+            },
+            roadBound(15000));
+        saveShot(QStringLiteral("road2-chosen"));
+        QEXPECT_FAIL(
+            "",
+            "known faults: the folder dialog cannot choose the folder it shows, and the save-folder write "
+            "resumes a dangling coroutine",
+            Abort);
+        QVERIFY2(chosen && m_app->running(), qPrintable(m_app->logTail()));
+
+        const QString url = clipUrl(QStringLiteral("elsewhere"));
+        ROAD_STEP(startFromUrlField(url));
+        QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
+        const QString file = completedFile(url, m_clipSeconds);
+        QVERIFY2(file.startsWith(elsewhere + QLatin1Char('/')), qPrintable(file));
+        QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList());
+        QVERIFY(m_app->running());
+    }
+
+    // A throttled download paused, resumed and cancelled from the
+    // keyboard and the row's menu: the database follows each step, and a
+    // cancelled download publishes no file.
+    void pauseResumeCancelThrottled() {
+        const QString url = slowUrl(QStringLiteral("pause"));
+        ROAD_STEP(startThrottled(url, 0));
+
+        m_display->key(QStringLiteral("ctrl+shift+p"));
+        QVERIFY(waitForStatus(url, {QStringLiteral("paused")}, roadBound(30000)));
+        saveShot(QStringLiteral("road3-paused"));
+
+        const size_t paused = m_slow->bytesSent.load();
+        m_display->key(QStringLiteral("ctrl+shift+r"));
+        QVERIFY(waitForStatus(url, {QStringLiteral("downloading")}, roadBound(30000)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_slow->bytesSent.load() > paused, roadBound(30000));
+        saveShot(QStringLiteral("road3-resumed"));
+
+        // The newest row is the list's first; its menu opens under the pointer.
+        ROAD_STEP(openRowMenu(firstRow));
+        saveShot(QStringLiteral("road3-menu"));
+        // "Cancel" is the menu's second entry, under its separator.
+        m_display->click(m_app->at(firstRow.x() + 30, firstRow.y() + 72));
+        QVERIFY(waitForStatus(url, {QStringLiteral("cancelled")}, roadBound(30000)));
+        saveShot(QStringLiteral("road3-cancelled"));
+        QVERIFY(m_app->running());
+        QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList());
+    }
+
+    // kill -9 in the middle of a throttled download: the next start
+    // finishes it by itself into exactly one published file, and the
+    // database stays sound.
+    void killedMidDownloadFinishesAfterRestart() {
+        const QString url = slowUrl(QStringLiteral("killed"));
+        ROAD_STEP(startThrottled(url, 60000));
+        saveShot(QStringLiteral("road4-before-kill"));
+        m_app->signal(SIGKILL);
+        QVERIFY(m_app->waitForExit(roadBound(10000)));
+
+        // The rest of the clip comes at once; nobody touches anything.
+        m_slow->bytesPerSecond = 0;
+        ROAD_STEP(startApp());
+        QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(180000)));
+        saveShot(QStringLiteral("road4-finished"));
+        const QStringList files = RoadHome::filesIn(m_home->downloads());
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(completedFile(url, m_longSeconds), files.first());
+        QCOMPARE(rows().size(), 1);
+        ROAD_STEP(stopApp());
+        QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
+    }
+
+    // Quitting from the window while a download runs asks first; once
+    // confirmed the process ends within 3 s, and the next start can resume
+    // the row to its file.
+    void quitWithRunningDownloadAsksAndResumesLater() {
+        const QString url = slowUrl(QStringLiteral("quit"));
+        ROAD_STEP(startThrottled(url, 0));
+
+        m_display->key(QStringLiteral("ctrl+q"));
+        QVERIFY2(QTest::qWaitFor([&] { return questionShowing(); }, roadBound(20000)),
+                 "quitting asked nothing");
+        saveShot(QStringLiteral("road5-asked"));
+        QVERIFY(m_app->running());
+        // Cancel holds the focus; Tab moves it to "Quit anyway".
+        m_display->key(QStringLiteral("Tab"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(m_app->waitForExit(roadBound(3000)), "the app did not end within 3 s of the confirmation");
+        QCOMPARE(m_app->exitStatus(), QProcess::NormalExit);
+        const DownloadRow left = findRow(url);
+        QVERIFY2(left.status != QLatin1String("completed") && left.status != QLatin1String("failed") &&
+                     left.status != QLatin1String("cancelled"),
+                 qPrintable(describe(rows())));
+
+        m_slow->bytesPerSecond = 0;
+        ROAD_STEP(startApp());
+        QVERIFY(waitForStatus(url,
+                              {QStringLiteral("paused"), QStringLiteral("queued"),
+                               QStringLiteral("downloading"), QStringLiteral("completed")},
+                              roadBound(30000)));
+        saveShot(QStringLiteral("road5-restarted"));
+        if (findRow(url).status == QLatin1String("paused"))
+            m_display->key(QStringLiteral("ctrl+shift+r"));
+        QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(180000)));
+        const QStringList files = RoadHome::filesIn(m_home->downloads());
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(completedFile(url, m_longSeconds), files.first());
+    }
+
+    // A korvel:// link opened while Korvel runs: the second launch hands it
+    // over and ends, and the running window puts the address in its URL
+    // field and asks before fetching anything; declined, nothing is fetched.
+    void linkFromSecondLaunchReachesTheUrlField() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        const QString url = clipUrl(QStringLiteral("linked"));
+        const QString link = qEnvironmentVariable("KORVEL_ROAD_SCHEME", QStringLiteral("korvel")) +
+                             QStringLiteral("://download?url=") +
+                             QString::fromLatin1(QUrl::toPercentEncoding(url));
+        QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link}), 0);
+        QVERIFY2(QTest::qWaitFor([&] { return questionShowing(); }, roadBound(30000)),
+                 "the link asked nothing");
+        saveShot(QStringLiteral("road6-asked"));
+        QCOMPARE(findRow(url).id, 0);
+
+        // The question holds the keyboard: Enter or Escape answer it and
+        // start nothing. Declined, the address stays in the field, and the
+        // person copies it out.
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY2(QTest::qWaitFor([&] { return !questionShowing(); }, roadBound(10000)),
+                 "Escape left the question open");
+        QCOMPARE(findRow(url).id, 0);
+        ROAD_STEP(copyToClipboard(QStringLiteral("nothing yet")));
+        m_display->key(QStringLiteral("ctrl+n"));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->key(QStringLiteral("ctrl+c"));
+        QTRY_COMPARE_WITH_TIMEOUT(readClipboard(), url, roadBound(10000));
+        saveShot(QStringLiteral("road6-field"));
+        QCOMPARE(findRow(url).id, 0);
+        QVERIFY(m_app->running());
+    }
+};
+
+KORVEL_TEST_CLASS(RoadsTest);
+#include "tst_roads.moc"

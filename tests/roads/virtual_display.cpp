@@ -1,0 +1,145 @@
+#include "virtual_display.h"
+
+#include <QtEndian>
+
+namespace korvel::test {
+
+namespace {
+
+// xdotool and xwd answer at once; a run that takes longer is stuck.
+constexpr int toolBoundMs = 20000;
+
+QString run(const QString& program, const QStringList& arguments, const QString& display,
+            QByteArray* output = nullptr) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(toolBoundMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    const QByteArray bytes = process.readAllStandardOutput();
+    if (output)
+        *output = bytes;
+    return QString::fromUtf8(bytes).trimmed();
+}
+
+// The XWD dump of a true-colour screen: a header of big-endian words, the
+// window's name, the colour map, then the rows.
+QImage fromXwd(const QByteArray& dump) {
+    if (dump.size() < 100)
+        return {};
+    const auto word = [&](int index) { return qFromBigEndian<quint32>(dump.constData() + 4 * index); };
+    const quint32 headerSize = word(0);
+    const int width = int(word(4));
+    const int height = int(word(5));
+    const bool leastFirst = word(7) == 0;
+    const int bytesPerPixel = int(word(11)) / 8;
+    const int stride = int(word(12));
+    const quint32 colours = word(19);
+    const qsizetype start = qsizetype(headerSize) + qsizetype(colours) * 12;
+    if ((bytesPerPixel != 3 && bytesPerPixel != 4) || dump.size() < start + qsizetype(stride) * height)
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uchar*>(dump.constData() + start + qsizetype(stride) * y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const uchar* p = row + x * bytesPerPixel;
+            out[x] = leastFirst ? qRgb(p[2], p[1], p[0])
+                                : qRgb(p[bytesPerPixel - 3], p[bytesPerPixel - 2], p[bytesPerPixel - 1]);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+VirtualDisplay::VirtualDisplay() {
+    // The server picks a free display and writes its number on standard output.
+    m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!m_server.waitForStarted()) {
+        m_failure = QStringLiteral("Xvfb could not start (scripts/install-deps installs it)");
+        return;
+    }
+    while (!m_server.canReadLine() && m_server.waitForReadyRead(30000)) {
+    }
+    const QString number = QString::fromUtf8(m_server.readLine()).trimmed();
+    if (number.isEmpty()) {
+        m_failure =
+            QStringLiteral("Xvfb named no display: ") + QString::fromUtf8(m_server.readAllStandardError());
+        return;
+    }
+    m_name = QLatin1Char(':') + number;
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000)) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+}
+
+QString VirtualDisplay::xdotool(const QStringList& arguments) const {
+    return run(QStringLiteral("xdotool"), arguments, m_name);
+}
+
+void VirtualDisplay::key(const QString& chord) const {
+    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), chord});
+}
+
+void VirtualDisplay::type(const QString& text) const {
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+}
+
+void VirtualDisplay::click(QPoint at, int button) const {
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QString::number(button)});
+}
+
+qulonglong VirtualDisplay::windowOf(qint64 pid) const {
+    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--pid"), QString::number(pid)});
+    // The visible window of the app is its main window; its other windows
+    // (clipboard owner, tray) are never mapped.
+    return found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toULongLong();
+}
+
+QRect VirtualDisplay::geometry(qulonglong window) const {
+    const QString shell =
+        xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
+    QMap<QString, int> values;
+    for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+    if (!values.contains(QStringLiteral("WIDTH")))
+        return {};
+    return {values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+            values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT"))};
+}
+
+void VirtualDisplay::place(qulonglong window, const QRect& rect) const {
+    const QString id = QString::number(window);
+    xdotool({QStringLiteral("windowmove"), id, QString::number(rect.x()), QString::number(rect.y())});
+    xdotool(
+        {QStringLiteral("windowsize"), id, QString::number(rect.width()), QString::number(rect.height())});
+    xdotool({QStringLiteral("windowfocus"), id});
+}
+
+QImage VirtualDisplay::grab() const {
+    QByteArray dump;
+    run(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")}, m_name, &dump);
+    return fromXwd(dump);
+}
+
+} // namespace korvel::test

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+namespace korvel::test {
+
+// A virtual X display of the suite's own (Xvfb) and the person's hands on
+// it: keys, typing and clicks through xdotool, pictures through xwd.
+class VirtualDisplay final {
+public:
+    static constexpr int width = 1280;
+    static constexpr int height = 800;
+
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // ":<n>", or empty when the server did not come up.
+    const QString& name() const { return m_name; }
+    // Why the display is missing, for the skip message.
+    const QString& failure() const { return m_failure; }
+
+    // xdotool with these arguments; its standard output, trimmed. A run that
+    // fails or does not end within a few seconds gives an empty answer.
+    QString xdotool(const QStringList& arguments) const;
+    // A key chord in xdotool's names ("ctrl+n", "Return").
+    void key(const QString& chord) const;
+    void type(const QString& text) const;
+    void click(QPoint at, int button = 1) const;
+    // The visible top-level window of `pid`, or 0.
+    qulonglong windowOf(qint64 pid) const;
+    // The window's place and size on the screen; empty when it has none.
+    QRect geometry(qulonglong window) const;
+    // Puts the window at `rect` and gives it the input focus; there is no
+    // window manager to do either.
+    void place(qulonglong window, const QRect& rect) const;
+    // The whole screen as the person sees it; null when xwd failed.
+    QImage grab() const;
+
+private:
+    QProcess m_server;
+    QString m_name;
+    QString m_failure;
+};
+
+} // namespace korvel::test
