@@ -13,6 +13,7 @@ struct DownloadRow {
     QString filename;
     QString savePath;
     qint64 downloadedBytes = 0;
+    QString errorMessage;
 };
 
 // The downloads table of a database file, read without writing to it. A

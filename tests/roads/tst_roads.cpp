@@ -80,10 +80,9 @@ int runScript(const QString& script, const QStringList& arguments, const QProces
 QString describe(const QList<DownloadRow>& rows) {
     QStringList lines;
     for (const DownloadRow& row : rows)
-        lines << QStringLiteral("#%1 %2 %3 %4/%5 (%6 bytes)")
-                     .arg(row.id)
-                     .arg(row.status, row.url, row.savePath, row.filename)
-                     .arg(row.downloadedBytes);
+        lines << QStringLiteral("#%1 %2 %3 %4/%5 (%6 bytes) %7")
+                     .arg(QString::number(row.id), row.status, row.url, row.savePath, row.filename,
+                          QString::number(row.downloadedBytes), row.errorMessage);
     return lines.isEmpty() ? QStringLiteral("(no rows)") : lines.join(QLatin1Char('\n'));
 }
 
