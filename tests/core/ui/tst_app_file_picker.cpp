@@ -56,6 +56,14 @@ class AppFilePickerTest : public QObject {
         return shown ? dialog : nullptr;
     }
 
+    // A window of the application for the dialogs to open over.
+    static bool showWindow(QQuickView& view) {
+        view.setColor(Qt::white);
+        view.resize(800, 600);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+
     // An item of the scene by its name, wherever it sits (the dialog's list
     // rows belong to the item tree only).
     static QQuickItem* itemNamed(QQuickItem* item, const QString& name) {
@@ -203,10 +211,7 @@ private Q_SLOTS:
     // The real dialogs of Qt Quick Dialogs over a window of the application.
     void qtQuickDialogsAnswerOverTheWindow() {
         QQuickView view;
-        view.setColor(Qt::white);
-        view.resize(800, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWindow(view));
         AppFilePicker picker(std::make_shared<QuickFileDialogBackend>());
 
         auto choosing = picker.getDirectoryPath(QStringLiteral("Save to"), m_scratch.path());
@@ -259,10 +264,7 @@ private Q_SLOTS:
         QVERIFY(QDir(root.path()).mkpath(QStringLiteral("parent/inner")));
         QVERIFY(QDir(root.path()).mkpath(QStringLiteral("parent/second")));
         QQuickView view;
-        view.setColor(Qt::white);
-        view.resize(800, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWindow(view));
         AppFilePicker picker(std::make_shared<QuickFileDialogBackend>());
 
         const std::optional<QString> startFolder =

@@ -28,6 +28,30 @@ std::function<SaveFolderFacts()> factsLookup(const QString& path) {
     };
 }
 
+// How a state reads in a log line, and the key of what the window says of it.
+struct SaveFolderWords {
+    SaveFolderState state;
+    const char* name;
+    const char* messageKey;
+};
+
+constexpr SaveFolderWords kSaveFolderWords[] = {
+    {SaveFolderState::usable, "usable", ""},
+    {SaveFolderState::missing, "missing", "home.advancedDefaults.saveLocationMissing"},
+    {SaveFolderState::invalidName, "named with a control character", "home.saveFolderInvalidName"},
+    {SaveFolderState::notAFolder, "not a folder", "home.saveFolderNotAFolder"},
+    {SaveFolderState::readOnly, "read-only", "home.saveFolderReadOnly"},
+};
+
+const SaveFolderWords& saveFolderWords(SaveFolderState state) {
+    for (const SaveFolderWords& words : kSaveFolderWords) {
+        if (words.state == state) {
+            return words;
+        }
+    }
+    return kSaveFolderWords[0];
+}
+
 std::function<bool()> folderCreation(const QString& path) {
     return [path] { return QDir().mkpath(path) && QFileInfo(path).isDir(); };
 }
@@ -41,21 +65,7 @@ std::optional<QString> overlongLinkMessageKey(const QString& link) {
     return std::nullopt;
 }
 
-const char* toString(SaveFolderState state) {
-    switch (state) {
-    case SaveFolderState::usable:
-        return "usable";
-    case SaveFolderState::missing:
-        return "missing";
-    case SaveFolderState::invalidName:
-        return "named with a control character";
-    case SaveFolderState::notAFolder:
-        return "not a folder";
-    case SaveFolderState::readOnly:
-        return "read-only";
-    }
-    return "usable";
-}
+const char* toString(SaveFolderState state) { return saveFolderWords(state).name; }
 
 bool hasControlCharacters(const QString& path) {
     return std::any_of(path.cbegin(), path.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
@@ -90,21 +100,7 @@ QCoro::Task<bool> createSaveFolder(QString path) {
     co_return co_await std::move(creating);
 }
 
-QString saveFolderMessageKey(SaveFolderState state) {
-    switch (state) {
-    case SaveFolderState::usable:
-        return {};
-    case SaveFolderState::missing:
-        return u"home.advancedDefaults.saveLocationMissing"_s;
-    case SaveFolderState::invalidName:
-        return u"home.saveFolderInvalidName"_s;
-    case SaveFolderState::notAFolder:
-        return u"home.saveFolderNotAFolder"_s;
-    case SaveFolderState::readOnly:
-        return u"home.saveFolderReadOnly"_s;
-    }
-    return {};
-}
+QString saveFolderMessageKey(SaveFolderState state) { return QString::fromLatin1(saveFolderWords(state).messageKey); }
 
 std::optional<QString> nearestExistingFolder(const QString& path) {
     if (path.trimmed().isEmpty() || !QDir::isAbsolutePath(path)) {
