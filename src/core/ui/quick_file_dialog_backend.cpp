@@ -42,6 +42,37 @@ Q_SIGNALS:
     void done();
 };
 
+// Keeps the folder a folder dialog shows as its answer. Qt's own folder
+// dialog answers the row highlighted in its list and highlights the first
+// subfolder of every folder it enters, so "Open" would choose a subfolder
+// nobody picked, and in an empty folder it could choose nothing at all.
+// Here nothing is highlighted after each change of folder and the folder
+// itself is the answer until a row is clicked.
+class CurrentFolderAnswer final : public QObject {
+    Q_OBJECT
+public:
+    CurrentFolderAnswer(QObject* dialog, QQuickWindow* window) : QObject(dialog), m_dialog(dialog), m_window(window) {
+        connect(dialog, SIGNAL(currentFolderChanged()), this, SLOT(answerCurrentFolder()));
+    }
+
+public Q_SLOTS:
+    void answerCurrentFolder() {
+        if (!m_dialog)
+            return;
+        if (m_window) {
+            const QList<QQuickItem*> lists =
+                m_window->findChildren<QQuickItem*>(QStringLiteral("folderDialogListView"));
+            for (QQuickItem* list : lists)
+                list->setProperty("currentIndex", -1);
+        }
+        m_dialog->setProperty("selectedFolder", m_dialog->property("currentFolder"));
+    }
+
+private:
+    QPointer<QObject> m_dialog;
+    QPointer<QQuickWindow> m_window;
+};
+
 QQmlEngine* engineOf(QQuickWindow* window) {
     if (auto* view = qobject_cast<QQuickView*>(window))
         return view->engine();
@@ -145,7 +176,11 @@ QCoro::Task<std::optional<QVariant>> showDialog(QString type, QVariantMap proper
     QObject::connect(dialog.data(), SIGNAL(accepted()), answer.get(), SLOT(accept()));
     QObject::connect(dialog.data(), SIGNAL(rejected()), answer.get(), SLOT(reject()));
     QObject::connect(dialog.data(), &QObject::destroyed, answer.get(), &DialogAnswer::reject);
+    CurrentFolderAnswer* folderAnswer =
+        type == QLatin1String("FolderDialog") ? new CurrentFolderAnswer(dialog.data(), owner.data()) : nullptr;
     QMetaObject::invokeMethod(dialog.data(), "open");
+    if (folderAnswer)
+        folderAnswer->answerCurrentFolder();
     if (hostUse && drawsDialogIn(hostUse->window()))
         hostUse->window()->show();
     if (!dialog->property("visible").toBool()) {
@@ -231,8 +266,11 @@ QCoro::Task<std::optional<QString>> QuickFileDialogBackend::saveFile(FileDialogR
 QCoro::Task<std::optional<QString>> QuickFileDialogBackend::chooseFolder(FileDialogRequest request) {
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), request.title);
-    if (request.startFolder)
-        properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(*request.startFolder));
+    // Without a start folder Qt's dialog would open in the working folder of
+    // the process, which means nothing to the person choosing.
+    const QUrl start = QUrl::fromLocalFile(request.startFolder.value_or(QDir::homePath()));
+    properties.insert(QStringLiteral("currentFolder"), start);
+    properties.insert(QStringLiteral("selectedFolder"), start);
     co_return onePath(co_await showDialog(QStringLiteral("FolderDialog"), std::move(properties),
                                           QByteArrayLiteral("selectedFolder")));
 }

@@ -56,6 +56,38 @@ class AppFilePickerTest : public QObject {
         return shown ? dialog : nullptr;
     }
 
+    // A window of the application for the dialogs to open over.
+    static bool showWindow(QQuickView& view) {
+        view.setColor(Qt::white);
+        view.resize(800, 600);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+
+    // An item of the scene by its name, wherever it sits (the dialog's list
+    // rows belong to the item tree only).
+    static QQuickItem* itemNamed(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name)
+            return item;
+        const QList<QQuickItem*> children = item->childItems();
+        for (QQuickItem* child : children) {
+            if (QQuickItem* found = itemNamed(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The folder dialog's "Open" button, once Qt has made it.
+    static QQuickItem* openButton(QQuickView& view) {
+        const QList<QQuickItem*> items = view.findChildren<QQuickItem*>();
+        for (QQuickItem* item : items) {
+            if (item->metaObject()->indexOfProperty("checkable") >= 0 &&
+                item->property("text").toString() == QStringLiteral("Open"))
+                return item;
+        }
+        return nullptr;
+    }
+
 private Q_SLOTS:
     void init() {
         m_backend = std::make_shared<FakeFileDialogs>();
@@ -179,10 +211,7 @@ private Q_SLOTS:
     // The real dialogs of Qt Quick Dialogs over a window of the application.
     void qtQuickDialogsAnswerOverTheWindow() {
         QQuickView view;
-        view.setColor(Qt::white);
-        view.resize(800, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWindow(view));
         AppFilePicker picker(std::make_shared<QuickFileDialogBackend>());
 
         auto choosing = picker.getDirectoryPath(QStringLiteral("Save to"), m_scratch.path());
@@ -211,6 +240,54 @@ private Q_SLOTS:
         QVERIFY(saveDialog);
         QMetaObject::invokeMethod(saveDialog, "accept");
         QCOMPARE(test::waitTask(std::move(saving)).value_or(QString()), QDir::home().filePath(QStringLiteral("report.json")));
+    }
+
+    // Qt's folder dialog, as a person uses it: "Open" chooses the folder the
+    // dialog shows, also an empty one and also after going into another
+    // folder, unless a row of its list was picked; without a start folder it
+    // opens at home, never in the working folder of the process.
+    void theFolderDialogChoosesTheFolderItShows_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("enter");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("an empty folder") << "empty" << "" << "empty";
+        QTest::newRow("a folder with subfolders") << "parent" << "" << "parent";
+        QTest::newRow("after going into an empty one") << "parent" << "parent/inner" << "parent/inner";
+        QTest::newRow("no start folder") << "" << "" << "~";
+    }
+    void theFolderDialogChoosesTheFolderItShows() {
+        QFETCH(QString, start);
+        QFETCH(QString, enter);
+        QFETCH(QString, answer);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("empty")));
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("parent/inner")));
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("parent/second")));
+        QQuickView view;
+        QVERIFY(showWindow(view));
+        AppFilePicker picker(std::make_shared<QuickFileDialogBackend>());
+
+        const std::optional<QString> startFolder =
+            start.isEmpty() ? std::nullopt : std::optional<QString>(root.filePath(start));
+        auto choosing = picker.getDirectoryPath(QStringLiteral("Save to"), startFolder);
+        QObject* dialog = openDialog(view);
+        QVERIFY(dialog);
+        if (!enter.isEmpty()) {
+            // A double click on the list's first row, as a person goes into a folder.
+            QQuickItem* row = nullptr;
+            QTRY_VERIFY((row = itemNamed(view.contentItem(), QStringLiteral("folderDialogDelegate0"))) &&
+                        row->isVisible() && row->width() > 0);
+            const QPoint middle = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+            QTest::mouseDClick(&view, Qt::LeftButton, {}, middle);
+            QTRY_COMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(root.filePath(enter)));
+        }
+        QQuickItem* open = nullptr;
+        QTRY_VERIFY((open = openButton(view)) && open->isVisible() && open->isEnabled());
+        const QPointF centre = open->mapToScene(QPointF(open->width() / 2, open->height() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+        const QString expected = answer == QLatin1String("~") ? QDir::homePath() : root.filePath(answer);
+        const std::optional<QString> chosen = test::waitTask(std::move(choosing));
+        QCOMPARE(chosen.value_or(QStringLiteral("none")), expected);
     }
 
     // With no window on screen the dialog opens in a window kept for such

@@ -8,8 +8,8 @@
 #include "features/command_bar/presentation/option_picker_model.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
+#include "features/url_intake/domain/start_input_check.h"
 
-#include <QFileInfo>
 
 namespace korvel {
 namespace {
@@ -29,9 +29,9 @@ QString permissionText(const QString& folder)
 QCoro::Task<std::optional<QString>> chooseSaveFolder(std::shared_ptr<AppFilePicker> files,
                                                      std::optional<QString> wanted)
 {
-    std::optional<QString> start;
-    if (wanted && QFileInfo(*wanted).isDir())
-        start = wanted;
+    // A folder that is gone opens the picker at the nearest folder above it
+    // that is still there.
+    const std::optional<QString> start = wanted ? nearestExistingFolder(*wanted) : std::nullopt;
     auto task = files->getDirectoryPath(appText(QStringLiteral("home.preset.saveLocationPickerTitle")), start);
     co_return co_await task;
 }

@@ -1,6 +1,7 @@
 #include "features/home/presentation/home_screen_prompter.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/logging/app_logger.h"
 #include "core/utils/url/platform_detector.h"
 
 #include <QClipboard>
@@ -135,6 +136,22 @@ QCoro::Task<bool> HomeScreenPrompter::showPlatformLoginDialog(VideoPlatform plat
         co_return false;
     auto signingIn = m_loginDialog(name(platform), std::move(loginUrl), explainFirst);
     co_return co_await std::move(signingIn);
+}
+
+QCoro::Task<std::optional<QString>> HomeScreenPrompter::chooseSaveFolder(QString title,
+                                                                         std::optional<QString> startFolder)
+{
+    if (!m_saveFolderChooser)
+        co_return std::nullopt;
+    std::exception_ptr failure;
+    try {
+        auto choosing = m_saveFolderChooser(std::move(title), std::move(startFolder));
+        co_return co_await std::move(choosing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appLogger().warning(QStringLiteral("[Home] The folder picker could not open"), LogError(failure));
+    co_return std::nullopt;
 }
 
 void HomeScreenPrompter::dismissToast()

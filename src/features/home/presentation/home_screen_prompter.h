@@ -34,6 +34,8 @@ public:
         std::optional<SourceBrowseResult> initialResult;
     };
     using SourcePickerOpener = std::function<QCoro::Task<>(SourcePickerRequest request)>;
+    using SaveFolderChooser =
+        std::function<QCoro::Task<std::optional<QString>>(QString title, std::optional<QString> startFolder)>;
 
     HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader clipboard, QObject* parent = nullptr);
 
@@ -63,6 +65,10 @@ public:
     QCoro::Task<> showSourceSearchDialog(QString url, std::optional<TikTokDownloadOptions> profile, SourceAccept accept,
                                          std::optional<SourceBrowseResult> initialResult) override;
     void setSourcePickerOpener(SourcePickerOpener opener) { m_sourcePicker = std::move(opener); }
+    // None without a chooser (a window without folder dialogs), and none
+    // when the picker could not open, which the log records.
+    QCoro::Task<std::optional<QString>> chooseSaveFolder(QString title, std::optional<QString> startFolder) override;
+    void setSaveFolderChooser(SaveFolderChooser chooser) { m_saveFolderChooser = std::move(chooser); }
     // YouTube's sign-in page through the sign-in dialog; false when the
     // prompter is gone or YouTube has no sign-in page.
     static QCoro::Task<bool> signInToYouTube(std::weak_ptr<HomeScreenPrompter> prompter);
@@ -84,6 +90,7 @@ private:
     LoginDialogOpener m_loginDialog;
     PlaylistSheetOpener m_playlistSheet;
     SourcePickerOpener m_sourcePicker;
+    SaveFolderChooser m_saveFolderChooser;
 
     QCoro::Task<> openSourcePicker(SourcePickerRequest request);
 };

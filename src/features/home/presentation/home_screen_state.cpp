@@ -222,6 +222,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     const Brand brand = BrandConfig::current().brand();
     const auto timers = container.readShared(timerSourceProvider);
     const auto files = container.readShared(appFilePickerProvider);
+    m_prompter->setSaveFolderChooser([files](QString title, std::optional<QString> startFolder) {
+        return files->getDirectoryPath(std::move(title), std::move(startFolder));
+    });
     m_followingIntake = std::make_unique<HomeFollowingIntake>(m_controller, container.readShared(databaseProvider), timers);
     HomeExecutionRunner::Deps runner = HomeExecutionRunner::depsFrom(container);
     m_executionOrganizer = std::make_shared<HomeExecutionOrganizer>(homeExecutionOrganizerDeps(container, *m_controller));

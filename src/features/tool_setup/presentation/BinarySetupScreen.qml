@@ -74,6 +74,30 @@ Rectangle {
             wrapMode: Text.Wrap
         }
 
+        // What each tool that could not be installed is needed for.
+        Column {
+            objectName: "binary-setup-skipped-tools"
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            visible: screen.visualState === BinarySetupNotifier.Limited && screen.setup.skippedTools.length > 0
+            spacing: 6
+
+            Repeater {
+                model: screen.setup.skippedTools
+                delegate: Label {
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    horizontalAlignment: Text.AlignHCenter
+                    text: L10n.tr.named("firstRunSetup.missingToolLine",
+                                        {tool: modelData.name, purpose: L10n.tr.text(modelData.purposeKey)})
+                    // qmllint disable unqualified
+                    color: screen.dark ? "#d5dae2" : "#1f2937"
+                    // qmllint enable unqualified
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
         Item {
             id: status
             objectName: screen.visualState === BinarySetupNotifier.Failed ? "binary-setup-error"

@@ -35,6 +35,21 @@ QStringList idsOf(const QList<BinaryType>& types)
 }
 } // namespace
 
+QString toolPurposeKey(BinaryType type)
+{
+    switch (type) {
+    case BinaryType::ytDlp:
+        return QStringLiteral("firstRunSetup.toolPurpose.ytDlp");
+    case BinaryType::ffmpeg:
+        return QStringLiteral("firstRunSetup.toolPurpose.ffmpeg");
+    case BinaryType::galleryDl:
+        return QStringLiteral("firstRunSetup.toolPurpose.galleryDl");
+    case BinaryType::deno:
+        break;
+    }
+    return QStringLiteral("firstRunSetup.toolPurpose.deno");
+}
+
 double binarySetupProgress(int done, int total, double fraction, bool isComplete)
 {
     if (isComplete)
@@ -114,6 +129,15 @@ QString BinarySetupNotifier::statusText() const
         break;
     }
     return QCoreApplication::translate("firstRunSetup", "Installing the media tools…");
+}
+
+QVariantList BinarySetupNotifier::skippedTools() const
+{
+    QVariantList tools;
+    for (BinaryType type : m_skippedOptional)
+        tools.append(QVariantMap{{QStringLiteral("name"), displayName(type)},
+                                 {QStringLiteral("purposeKey"), toolPurposeKey(type)}});
+    return tools;
 }
 
 QString BinarySetupNotifier::proxySummary() const
@@ -244,6 +268,10 @@ QCoro::Task<void> BinarySetupNotifier::downloadMissing()
         co_return;
     const bool visible = m_options.windowVisible && m_options.windowVisible();
     if (!m_skippedOptional.isEmpty() && requiredMissing && visible) {
+        QStringList names;
+        for (BinaryType type : m_skippedOptional)
+            names << displayName(type);
+        appLogger().warning(QStringLiteral("[Setup] Finished without %1").arg(names.join(QStringLiteral(", "))));
         m_limited = true;
         Q_EMIT changed();
         co_return;

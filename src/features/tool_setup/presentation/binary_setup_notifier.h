@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -18,6 +19,9 @@ class BinaryManager;
 class BinarySetupTelemetry;
 struct BinaryManagerProgress;
 class TimerSource;
+
+// The translation key of what a tool is needed for.
+QString toolPurposeKey(BinaryType type);
 
 // Overall progress of a setup run: done tools plus the current one's fraction.
 double binarySetupProgress(int done, int total, double fraction, bool isComplete = false);
@@ -42,6 +46,9 @@ class BinarySetupNotifier final : public QObject {
     Q_PROPERTY(QString errorCode READ errorCode NOTIFY changed)
     Q_PROPERTY(QString hint READ hint NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    // The tools setup went on without, each {name, purposeKey}: the tool's
+    // name and the translation key of what it is needed for.
+    Q_PROPERTY(QVariantList skippedTools READ skippedTools NOTIFY changed)
 public:
     enum class VisualState { Preparing, Complete, Limited, Failed };
     Q_ENUM(VisualState)
@@ -73,6 +80,7 @@ public:
     QString errorCode() const;
     QString hint() const;
     QString statusText() const;
+    QVariantList skippedTools() const;
 
     // Runs the first attempt; the screen calls it after its first frame.
     QCoro::Task<void> start() { return initializeAndDownload(); }

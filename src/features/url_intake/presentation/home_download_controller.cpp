@@ -41,6 +41,12 @@ bool hasForeignScheme(const QString& text) {
     return name != "http"_L1 && name != "https"_L1;
 }
 
+// One link to extract, as opposed to words to search for or a list of links.
+bool isSingleLink(SmartInputType kind) {
+    return kind == SmartInputType::singleVideo || kind == SmartInputType::playlist || kind == SmartInputType::channel
+           || kind == SmartInputType::unsupportedUrl;
+}
+
 std::optional<QString> nonBlank(const std::optional<QString>& text) {
     if (!text || text->trimmed().isEmpty()) {
         return std::nullopt;
@@ -114,7 +120,7 @@ void HomeDownloadController::setUrlText(const QString& text) {
 
 QString HomeDownloadController::urlFieldError() const { return m_fieldError->message(); }
 
-void HomeDownloadController::showUrlFieldError(const QString& key) { m_fieldError->show(key); }
+void HomeDownloadController::showUrlFieldError(const QString& key) { m_fieldError->show(text(key)); }
 
 void HomeDownloadController::clearUrlFieldError() { m_fieldError->clear(); }
 
@@ -151,6 +157,20 @@ QCoro::Task<> HomeDownloadController::headerStart() {
             co_return;
         }
         setUrlText(normalized);
+    }
+    const QString link = Validators::normalizeDownloadableInput(m_urlText.trimmed());
+    if (!hasForeignScheme(link) && isSingleLink(m_classifier.classify(link))) {
+        if (refuseOverlongLink(link, false)) {
+            co_return;
+        }
+        // A library brand saves into its library, which has checks of its own.
+        if (!m_services.library) {
+            auto admitting = admitSaveFolder();
+            const bool admitted = co_await std::move(admitting);
+            if (!self || !admitted) {
+                co_return;
+            }
+        }
     }
     const bool ostrane = BrandConfig::current().brand() == Brand::ostrane;
     const bool manual = m_services.activePreset && m_services.activePreset().useManualMode;
@@ -251,7 +271,12 @@ QCoro::Task<> HomeDownloadController::startDownload(StartDownloadOptions options
         co_return;
     }
     QPointer<HomeDownloadController> self(this);
-    switch (m_classifier.classify(normalized)) {
+    const SmartInputType kind = m_classifier.classify(normalized);
+    if (isSingleLink(kind) && refuseOverlongLink(normalized, background)) {
+        completeExternalDownloadAdmission(normalized, false);
+        co_return;
+    }
+    switch (kind) {
     case SmartInputType::empty:
         if (!background) {
             m_prompter->requestUrlAttention();

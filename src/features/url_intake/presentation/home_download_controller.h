@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/url_intake/domain/batch_download_plan.h"
+#include "features/url_intake/domain/start_input_check.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/url_intake/presentation/execution_materialization.h"
@@ -344,6 +345,19 @@ private:
     void trackUrlPasted(const QString& url) const;
     void decideQueuedResultLater();
     QCoro::Task<> headerStart();
+    // A link too long to hand to any tool is refused with the field's
+    // message; true when it was.
+    bool refuseOverlongLink(const QString& link, bool background);
+    // The save folder of a header start, before anything starts: the default
+    // folder is made when missing, a chosen folder that is gone is replaced
+    // through the folder picker, and a folder that cannot take files is
+    // refused with the field's message. True when the start may go on.
+    QCoro::Task<bool> admitSaveFolder();
+    QCoro::Task<bool> replaceGoneSaveFolder(QString gone);
+    void refuseSaveFolder(const QString& folder, SaveFolderState state, const QString& why);
+    // The folder a header start saves into: the active preset's, else the setting's.
+    QString headerSaveFolder() const;
+    bool isDefaultSaveFolder(const QString& folder) const;
     // The batch.
     bool batchMayGoOn(const QString& batchId) const;
     ContinueTest batchContinueTest(const QString& batchId);

@@ -116,6 +116,12 @@ public:
         co_return false;
     }
     virtual QCoro::Task<std::optional<QString>> readClipboardText() { co_return std::nullopt; }
+    // The folder picker under a title that says why it opened, at the start
+    // folder when given; the chosen folder, none when cancelled.
+    virtual QCoro::Task<std::optional<QString>> chooseSaveFolder(QString /*title*/,
+                                                                 std::optional<QString> /*startFolder*/) {
+        co_return std::nullopt;
+    }
     // The TikTok post download dialog; the chosen outputs, none when closed.
     virtual QCoro::Task<std::optional<TikTokDownloadOptions>>
     showTikTokPostDownloadDialog(QString /*url*/, std::optional<TikTokDownloadOptions> /*initial*/) {
@@ -220,6 +226,11 @@ struct HomeDownloadServices {
     // notes; the keys stand for themselves when absent.
     TextLookup tr;
     std::function<QString(const QString& key, const QMap<QString, QString>& arguments)> format;
+    // Keeps a folder chosen in place of a save folder that is gone where the
+    // gone one was set (the active preset or the download folder setting);
+    // false when the write was refused. While absent no picker opens and a
+    // start whose chosen folder is gone is refused.
+    std::function<QCoro::Task<bool>(QString gone, QString chosen)> replaceSaveFolder;
     RuntimeLog log;
 };
 

@@ -44,6 +44,22 @@ QCoro::Task<bool> saveDownloadPathWith(std::weak_ptr<SettingsNotifier> settings,
     co_return co_await std::move(saving);
 }
 
+// The active preset's folder when that is the gone one, else the download folder setting.
+QCoro::Task<bool> replaceSaveFolderWith(std::weak_ptr<SettingsNotifier> settings,
+                                        std::weak_ptr<ActivePresetController> preset, QString gone, QString chosen) {
+    if (const auto controller = preset.lock()) {
+        FormatPresetExtended config = controller->state().currentConfig;
+        if (config.saveLocation && config.saveLocation->trimmed() == gone) {
+            config.saveLocation = chosen;
+            auto updating = controller->updateConfig(std::move(config));
+            co_await std::move(updating);
+            co_return true;
+        }
+    }
+    auto saving = saveDownloadPathWith(std::move(settings), std::move(chosen));
+    co_return co_await std::move(saving);
+}
+
 QCoro::Task<> savePostDownloadActionWith(std::weak_ptr<SettingsNotifier> settings,
                                          PostDownloadAction action) {
     if (const auto notifier = settings.lock()) {
@@ -77,6 +93,9 @@ void bindHomeIntakeSettings(HomeDownloadServices& services, ProviderContainer& c
     services.proxyResolver = settingsProxySnapshot(settings);
     services.qualityFallbackEnabled = [&container] { return container.read(qualityFallbackEnabledProvider); };
     services.paths = container.readShared(pathServiceProvider);
+    services.replaceSaveFolder = [settings, preset](QString gone, QString chosen) {
+        return replaceSaveFolderWith(settings, preset, std::move(gone), std::move(chosen));
+    };
 }
 
 std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& container,

@@ -7,6 +7,7 @@
 #include "core/binaries/tool_process_runner.h"
 #include "features/support/presentation/contact_support_dialog.h"
 #include "core/utils/process/latch.h"
+#include "support/english_translations.h"
 #include "support/manual_clock.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
@@ -159,11 +160,27 @@ private Q_SLOTS:
         QCOMPARE(m_events[1].second.value(QStringLiteral("skipped")).toString(), QStringLiteral("deno,gallery-dl"));
         QCOMPARE(telemetry->phase(), QStringLiteral("limited"));
 
+        const EnglishTranslations english;
         QQuickView view;
         const QImage image = show(view, QStringLiteral("BinarySetupScreen.qml"),
                                   {{QStringLiteral("setup"), QVariant::fromValue<QObject*>(&setup)}}, QStringLiteral("binary-setup-limited"));
         QVERIFY(!image.isNull());
         QVERIFY(view.rootObject()->findChild<QQuickItem*>(QStringLiteral("binary-setup-continue"))->isVisible());
+        // The screen names each tool it went on without and what it is needed for.
+        QCOMPARE(setup.skippedTools(),
+                 (QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("gallery-dl")},
+                                           {QStringLiteral("purposeKey"), QStringLiteral("firstRunSetup.toolPurpose.galleryDl")}},
+                               QVariantMap{{QStringLiteral("name"), QStringLiteral("Deno")},
+                                           {QStringLiteral("purposeKey"), QStringLiteral("firstRunSetup.toolPurpose.deno")}}}));
+        const auto* list = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("binary-setup-skipped-tools"));
+        QVERIFY(list && list->isVisible());
+        QStringList lines;
+        for (const QQuickItem* line : list->childItems()) {
+            if (line->property("text").isValid())
+                lines << line->property("text").toString();
+        }
+        QCOMPARE(lines, (QStringList{QStringLiteral("gallery-dl: needed to download image galleries and photo posts"),
+                                     QStringLiteral("Deno: needed for YouTube downloads")}));
 
         setup.continueWithout();
         QCOMPARE(completed.size(), 1);

@@ -66,6 +66,8 @@ struct HomeRoad {
     explicit HomeRoad(const std::function<void(HomeDownloadServices&)>& adjust = {},
                       std::optional<QString> cookies = std::nullopt) {
         downloadFolder = QDir(run.dir.path()).filePath(u"Downloads"_s);
+        // A person's download folder is there before a start; a gone one is asked about.
+        QDir().mkpath(downloadFolder);
         leaseFolder = QDir(run.dir.path()).filePath(u"cookie_leases"_s);
         leases = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             cookieLeaseDirectoryProvider.overrideWithValue(leaseFolder),

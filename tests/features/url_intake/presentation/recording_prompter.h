@@ -135,6 +135,16 @@ public:
         co_return tiktokPostChooser ? tiktokPostChooser(url) : std::nullopt;
     }
 
+    // The folder picker: its titles and start folders, answered with `folderChoice`.
+    QStringList folderPickerTitles;
+    QList<std::optional<QString>> folderPickerStarts;
+    std::optional<QString> folderChoice;
+    QCoro::Task<std::optional<QString>> chooseSaveFolder(QString title, std::optional<QString> start) override {
+        folderPickerTitles.append(title);
+        folderPickerStarts.append(start);
+        co_return std::optional<QString>(folderChoice);
+    }
+
     QStringList toastKeys() const {
         QStringList keys;
         for (const auto& shown : toasts) {

@@ -163,6 +163,9 @@ private Q_SLOTS:
         paths->documents = dir.filePath(u"Documents"_s);
         FakeRoad road([paths](HomeDownloadServices& services) { services.paths = paths; });
         road.fixture.settings.downloadPath = setting ? dir.filePath(u"Chosen"_s) : QString();
+        // A chosen folder is there; the system's folders are made on first use.
+        if (setting)
+            QVERIFY(QDir().mkpath(dir.filePath(u"Chosen"_s)));
         const QString url = u"https://example.com/clip.mp4"_s;
         road.media.insert(url, media(url, {quality(u"720p"_s)}));
         road.controller->setUrlText(url);
