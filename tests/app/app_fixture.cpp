@@ -61,13 +61,17 @@ void writeQuietPreferences(const QString& supportFolder, const QString& download
 
 ProcessEntryOptions quietAppOptions(const QTemporaryDir& dir)
 {
-    const QString support = supportFolderIn(dir);
+    installToolLaunchers(supportFolderIn(dir));
+    QDir().mkpath(dir.filePath(QStringLiteral("catalog")));
+    return toollessAppOptions(dir, dir.filePath(QStringLiteral("catalog")));
+}
+
+ProcessEntryOptions toollessAppOptions(const QTemporaryDir& dir, const QString& catalog)
+{
     const QString downloads = dir.filePath(QStringLiteral("Downloads"));
     QDir().mkpath(downloads);
-    writeQuietPreferences(support, downloads);
-    installToolLaunchers(support);
-    QDir().mkpath(dir.filePath(QStringLiteral("catalog")));
-    qputenv("KORVEL_TOOLS_CATALOG", dir.filePath(QStringLiteral("catalog")).toUtf8());
+    writeQuietPreferences(supportFolderIn(dir), downloads);
+    qputenv("KORVEL_TOOLS_CATALOG", catalog.toUtf8());
     ProcessEntryOptions o;
     o.executableDir = qEnvironmentVariable("KORVEL_BIN_DIR");
     o.clock = std::make_shared<SystemClock>();
@@ -81,6 +85,20 @@ ProcessEntryOptions quietAppOptions(const QTemporaryDir& dir)
         return bridge::initEngineBridge({request.executableDir, request.panicDir, request.release, false, nullptr, {}});
     };
     return o;
+}
+
+QString makeToolCatalog(const QString& folder)
+{
+    QProcess make;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Deno is left out wherever it is installed: the catalog is the same on every machine.
+    environment.insert(QStringLiteral("KORVEL_DENO"), QDir(folder).filePath(QStringLiteral("no-deno")));
+    make.setProcessEnvironment(environment);
+    make.start(QStringLiteral("python3"),
+               {qEnvironmentVariable("KORVEL_SOURCE_DIR") + QStringLiteral("/scripts/make-tool-catalog"), folder});
+    if (!make.waitForFinished(300000) || make.exitStatus() != QProcess::NormalExit || make.exitCode() != 0)
+        return {};
+    return folder;
 }
 
 QQuickItem* findItem(QObject* root, const QString& name)

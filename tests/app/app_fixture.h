@@ -25,6 +25,11 @@ void writeQuietPreferences(const QString& supportFolder, const QString& download
 // preferences saving into "<dir>/Downloads", the installed tools, an empty
 // tool catalog and no backend.
 ProcessEntryOptions quietAppOptions(const QTemporaryDir& dir);
+// As quietAppOptions, on a home without tools whose catalog is `catalog`.
+ProcessEntryOptions toollessAppOptions(const QTemporaryDir& dir, const QString& catalog);
+// A local tools catalog in `folder` of the tools installed on this machine,
+// made by scripts/make-tool-catalog without deno; empty when it could not.
+QString makeToolCatalog(const QString& folder);
 // The first item named `name` in the window or below the item, or null.
 QQuickItem* findItem(QObject* root, const QString& name);
 // Saves the window's picture under /tmp/shots/app/<platform plugin>, so
