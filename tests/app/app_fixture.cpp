@@ -5,6 +5,7 @@
 #include "app/startup_sequence.h"
 #include "bridge/engine_bridge_startup.h"
 #include "core/platform/path_service.h"
+#include "support/local_http_server.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <httplib.h>
 
 namespace korvel::test {
 
@@ -138,6 +140,27 @@ QByteArray makeClip(const QString& folder)
         return {};
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void serveClip(LocalHttpServer& server, const QString& folder, const std::string& pattern)
+{
+    const QByteArray clip = makeClip(folder);
+    QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the test clip");
+    const auto body = std::make_shared<std::string>(clip.toStdString());
+    server.server().Get(pattern, [body](const httplib::Request&, httplib::Response& res) {
+        res.set_content(*body, "video/mp4");
+    });
+    server.start();
+}
+
+void typeUrlAndEnter(QQuickWindow* window, QQuickItem* field, const QString& url)
+{
+    field->forceActiveFocus();
+    QTRY_VERIFY(field->hasActiveFocus());
+    for (const QChar c : url)
+        QTest::keyClick(window, c.toLatin1());
+    QCOMPARE(field->property("text").toString(), url);
+    QTest::keyClick(window, Qt::Key_Return);
 }
 
 } // namespace korvel::test

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string>
 
 class QObject;
 class QQuickItem;
@@ -13,6 +14,8 @@ struct ProcessEntryOptions;
 }
 
 namespace korvel::test {
+
+class LocalHttpServer;
 
 // Where the application keeps its data when the roaming folder is "<dir>/data".
 QString supportFolderIn(const QTemporaryDir& dir);
@@ -37,5 +40,9 @@ QQuickItem* findItem(QObject* root, const QString& name);
 void shot(QQuickWindow* window, const QString& name);
 // A three-second clip that ffmpeg makes in `folder`; empty when it could not.
 QByteArray makeClip(const QString& folder);
+// Starts `server` serving a clip made in `folder` at the paths `pattern` matches.
+void serveClip(LocalHttpServer& server, const QString& folder, const std::string& pattern);
+// Focuses the home screen's URL field, types `url` into it and presses Enter.
+void typeUrlAndEnter(QQuickWindow* window, QQuickItem* field, const QString& url);
 
 } // namespace korvel::test

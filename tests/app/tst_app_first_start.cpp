@@ -15,7 +15,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <httplib.h>
 #include <qcorotask.h>
 
 using namespace korvel;
@@ -32,13 +31,9 @@ class AppFirstStartTest : public QObject {
 private Q_SLOTS:
     void urlTypedAfterTheToolSetupBecomesADownload()
     {
-        const QByteArray clip = makeClip(m_media.path());
-        QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the test clip");
-        const auto body = std::make_shared<std::string>(clip.toStdString());
-        m_server.server().Get("/clip.mp4", [body](const httplib::Request&, httplib::Response& res) {
-            res.set_content(*body, "video/mp4");
-        });
-        m_server.start();
+        serveClip(m_server, m_media.path(), "/clip.mp4");
+        if (QTest::currentTestFailed())
+            return;
 
         QTemporaryDir dir;
         const QString catalog = makeToolCatalog(dir.filePath(QStringLiteral("catalog")));
@@ -63,13 +58,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QQuickItem* field = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((field = findItem(window, QStringLiteral("home-url-field"))) != nullptr, 30000);
-        field->forceActiveFocus();
-        QTRY_VERIFY(field->hasActiveFocus());
         const QString url = m_server.baseUrl() + QStringLiteral("/clip.mp4");
-        for (const QChar c : url)
-            QTest::keyClick(window, c.toLatin1());
-        QCOMPARE(field->property("text").toString(), url);
-        QTest::keyClick(window, Qt::Key_Return);
+        typeUrlAndEnter(window, field, url);
+        if (QTest::currentTestFailed())
+            return;
 
         const auto notifier = startup.container()->readShared(downloadsNotifierProvider);
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(notifier->state().downloads.cbegin(), notifier->state().downloads.cend(),
