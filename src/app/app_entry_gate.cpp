@@ -160,7 +160,7 @@ QCoro::Task<> AppEntryGate::quitDuringSetup()
                 }
                 *done = true;
             };
-            hide(services.hideWindow, hidden);
+            detach(hide(services.hideWindow, hidden), this);
             if (!*hidden)
                 co_await m_timers.delay(kHideTimeout);
         } catch (...) {

@@ -5,6 +5,7 @@
 #include "app/startup_sequence.h"
 #include "bridge/engine_bridge_startup.h"
 #include "core/platform/path_service.h"
+#include "support/local_http_server.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <httplib.h>
 
 namespace korvel::test {
 
@@ -61,13 +63,17 @@ void writeQuietPreferences(const QString& supportFolder, const QString& download
 
 ProcessEntryOptions quietAppOptions(const QTemporaryDir& dir)
 {
-    const QString support = supportFolderIn(dir);
+    installToolLaunchers(supportFolderIn(dir));
+    QDir().mkpath(dir.filePath(QStringLiteral("catalog")));
+    return toollessAppOptions(dir, dir.filePath(QStringLiteral("catalog")));
+}
+
+ProcessEntryOptions toollessAppOptions(const QTemporaryDir& dir, const QString& catalog)
+{
     const QString downloads = dir.filePath(QStringLiteral("Downloads"));
     QDir().mkpath(downloads);
-    writeQuietPreferences(support, downloads);
-    installToolLaunchers(support);
-    QDir().mkpath(dir.filePath(QStringLiteral("catalog")));
-    qputenv("KORVEL_TOOLS_CATALOG", dir.filePath(QStringLiteral("catalog")).toUtf8());
+    writeQuietPreferences(supportFolderIn(dir), downloads);
+    qputenv("KORVEL_TOOLS_CATALOG", catalog.toUtf8());
     ProcessEntryOptions o;
     o.executableDir = qEnvironmentVariable("KORVEL_BIN_DIR");
     o.clock = std::make_shared<SystemClock>();
@@ -81,6 +87,20 @@ ProcessEntryOptions quietAppOptions(const QTemporaryDir& dir)
         return bridge::initEngineBridge({request.executableDir, request.panicDir, request.release, false, nullptr, {}});
     };
     return o;
+}
+
+QString makeToolCatalog(const QString& folder)
+{
+    QProcess make;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Deno is left out wherever it is installed: the catalog is the same on every machine.
+    environment.insert(QStringLiteral("KORVEL_DENO"), QDir(folder).filePath(QStringLiteral("no-deno")));
+    make.setProcessEnvironment(environment);
+    make.start(QStringLiteral("python3"),
+               {qEnvironmentVariable("KORVEL_SOURCE_DIR") + QStringLiteral("/scripts/make-tool-catalog"), folder});
+    if (!make.waitForFinished(300000) || make.exitStatus() != QProcess::NormalExit || make.exitCode() != 0)
+        return {};
+    return folder;
 }
 
 QQuickItem* findItem(QObject* root, const QString& name)
@@ -120,6 +140,27 @@ QByteArray makeClip(const QString& folder)
         return {};
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void serveClip(LocalHttpServer& server, const QString& folder, const std::string& pattern)
+{
+    const QByteArray clip = makeClip(folder);
+    QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the test clip");
+    const auto body = std::make_shared<std::string>(clip.toStdString());
+    server.server().Get(pattern, [body](const httplib::Request&, httplib::Response& res) {
+        res.set_content(*body, "video/mp4");
+    });
+    server.start();
+}
+
+void typeUrlAndEnter(QQuickWindow* window, QQuickItem* field, const QString& url)
+{
+    field->forceActiveFocus();
+    QTRY_VERIFY(field->hasActiveFocus());
+    for (const QChar c : url)
+        QTest::keyClick(window, c.toLatin1());
+    QCOMPARE(field->property("text").toString(), url);
+    QTest::keyClick(window, Qt::Key_Return);
 }
 
 } // namespace korvel::test

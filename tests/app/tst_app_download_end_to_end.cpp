@@ -66,13 +66,9 @@ class AppDownloadEndToEndTest : public QObject {
 private Q_SLOTS:
     void typedAndPastedUrlsBecomeFiles()
     {
-        const QByteArray clip = makeClip(m_media.path());
-        QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the test clip");
-        const auto body = std::make_shared<std::string>(clip.toStdString());
-        m_server.server().Get("/(again/)?clip.mp4", [body](const httplib::Request&, httplib::Response& res) {
-            res.set_content(*body, "video/mp4");
-        });
-        m_server.start();
+        serveClip(m_server, m_media.path(), "/(again/)?clip.mp4");
+        if (QTest::currentTestFailed())
+            return;
 
         QTemporaryDir dir;
         const QString downloads = dir.filePath(QStringLiteral("Downloads"));
@@ -103,13 +99,10 @@ private Q_SLOTS:
         startup.container()->readShared(homeDownloadControllerProvider)->services().invalidateSourceProbeFactory();
         const std::shared_ptr<SourceProbeCoordinatorFactory> rebuilt = waitTask(probeFactory());
         QVERIFY(rebuilt && rebuilt != factory);
-        field->forceActiveFocus();
-        QTRY_VERIFY(field->hasActiveFocus());
         const QString url = m_server.baseUrl() + QStringLiteral("/clip.mp4");
-        for (const QChar c : url)
-            QTest::keyClick(window, c.toLatin1());
-        QCOMPARE(field->property("text").toString(), url);
-        QTest::keyClick(window, Qt::Key_Return);
+        typeUrlAndEnter(window, field, url);
+        if (QTest::currentTestFailed())
+            return;
 
         const DownloadEntity done = settledRow(*notifier, url);
         QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));

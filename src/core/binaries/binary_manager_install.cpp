@@ -506,7 +506,8 @@ QCoro::Task<std::optional<QString>> BinaryManager::validateInstalled(BinaryType 
     QPointer<BinaryManager> self(this);
     std::optional<QString> inconclusive;
     if (!contentJustVerified) {
-        if (auto rejected = co_await verifyDigestLabelled(type, path, QString(), inconclusive))
+        auto verifying = verifyDigestLabelled(type, path, QString(), inconclusive);
+        if (auto rejected = co_await std::move(verifying))
             co_return rejected;
     }
     if (auto failed = co_await probeBinaryExecution(type, path, displayName(type)))

@@ -2,6 +2,7 @@
 #include "features/command_bar/presentation/automation_row_model.h"
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/command_bar/presentation/preset_chip_model.h"
+#include "support/app_log_capture.h"
 #include "support/test_registry.h"
 
 #include <QQmlExtensionPlugin>
@@ -108,8 +109,10 @@ private Q_SLOTS:
         QCOMPARE(attention.size(), 2);
     }
 
+    // What a busy header drops, the log tells.
     void busyBlocksSubmitAndBatchButNotHistory()
     {
+        AppLogCapture log;
         QSignalSpy download(m_header.get(), &CommandBarHeaderModel::downloadRequested);
         QSignalSpy batch(m_header.get(), &CommandBarHeaderModel::batchRequested);
         QSignalSpy history(m_header.get(), &CommandBarHeaderModel::toggleHistoryRequested);
@@ -122,6 +125,11 @@ private Q_SLOTS:
         QCOMPARE(download.size(), 0);
         QCOMPARE(batch.size(), 0);
         QCOMPARE(history.size(), 1);
+        const QString logged = log.text();
+        for (const QString& action : {QStringLiteral("Enter in the URL field"), QStringLiteral("The download button"),
+                                      QStringLiteral("The batch button")})
+            QVERIFY2(logged.contains(QStringLiteral("[Intake] %1 dropped: the header is busy").arg(action)),
+                     qPrintable(logged));
         m_header->setBusy(false);
         m_header->submitField();
         QCOMPARE(download.size(), 1);

@@ -375,7 +375,8 @@ QCoro::Task<> SecretFileStore::copyFromLegacyPluginFile(QString ownerTag,
 
 QCoro::Task<> SecretFileStore::copyNow(QString ownerTag, std::function<bool(const QString&)> accept) {
     const QString marker = QStringLiteral("_legacy_copied/") + ownerTag;
-    if (co_await read(marker))
+    auto awaiting = read(marker);
+    if (co_await std::move(awaiting))
         co_return;
     std::optional<SecretEntries> legacy;
     try {

@@ -40,7 +40,8 @@ QCoro::Task<> terminateAndAwait(QProcess& process, pid_t pid, std::optional<QStr
     const std::vector<pid_t> members = pid > 0 ? process_tree::treeOf(pid) : std::vector<pid_t>{};
     process_tree::killTree(pid);
     process.kill();
-    if (!co_await waitForExit(process, kKillWait) && !co_await waitForExit(process, kKillWait))
+    auto awaiting = waitForExit(process, kKillWait);
+    if (!co_await std::move(awaiting) && !co_await waitForExit(process, kKillWait))
         throw ProcessTerminationException(cause);
     process_tree::reapAdopted(members, pid);
     // Killed descendants that we adopted may need a moment to become reapable.
@@ -153,7 +154,8 @@ QCoro::Task<> runDesktop(QStringList arguments, std::optional<ProcessEnvironment
     process->closeWriteChannel();
     QProcess* raw = process.release();
     QObject::connect(raw, &QProcess::finished, raw, &QObject::deleteLater);
-    if (!co_await waitForExit(*raw, kDesktopTimeLimit))
+    auto awaiting = waitForExit(*raw, kDesktopTimeLimit);
+    if (!co_await std::move(awaiting))
         throw ProcessTimeoutException(
             std::chrono::duration_cast<std::chrono::milliseconds>(kDesktopTimeLimit));
 }

@@ -2,6 +2,7 @@
 
 #include "features/command_bar/domain/command_bar_intake.h"
 #include "features/command_bar/presentation/app_translate.h"
+#include "core/logging/app_logger.h"
 #include "core/utils/url/video_platform.h"
 
 #include <chrono>
@@ -16,6 +17,14 @@ constexpr int kMaxRecentRows = 5;
 std::optional<QString> nonEmpty(const QString& text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+// The field and its buttons take nothing while a start runs; what was asked
+// for then is gone, and the log says so.
+void logDroppedWhileBusy(const QString& action)
+{
+    appLogger().warning(
+        QStringLiteral("[Intake] %1 dropped: the header is busy with another start").arg(action));
 }
 
 } // namespace
@@ -269,14 +278,19 @@ void CommandBarHeaderModel::recompute()
 
 void CommandBarHeaderModel::submitField()
 {
-    if (!m_busy)
-        Q_EMIT downloadRequested();
+    if (m_busy) {
+        logDroppedWhileBusy(QStringLiteral("Enter in the URL field"));
+        return;
+    }
+    Q_EMIT downloadRequested();
 }
 
 void CommandBarHeaderModel::activateCta()
 {
-    if (m_busy)
+    if (m_busy) {
+        logDroppedWhileBusy(QStringLiteral("The download button"));
         return;
+    }
     if (m_cta.browserMode)
         Q_EMIT openInBrowserRequested();
     else
@@ -285,8 +299,11 @@ void CommandBarHeaderModel::activateCta()
 
 void CommandBarHeaderModel::openBatch()
 {
-    if (!m_busy)
-        Q_EMIT batchRequested();
+    if (m_busy) {
+        logDroppedWhileBusy(QStringLiteral("The batch button"));
+        return;
+    }
+    Q_EMIT batchRequested();
 }
 
 void CommandBarHeaderModel::clearInput()
@@ -403,8 +420,10 @@ void CommandBarHeaderModel::highlightSuggestion(int index)
 
 void CommandBarHeaderModel::selectSuggestion(const QString& text)
 {
-    if (m_busy)
+    if (m_busy) {
+        logDroppedWhileBusy(QStringLiteral("A picked suggestion"));
         return;
+    }
     setUrlText(text);
     removeSuggestions();
     if (m_fields)

@@ -318,7 +318,8 @@ QCoro::Task<QSet<QString>> ConversionQueueNotifier::removeHistoryJobs(QSet<QStri
     for (const QString& id : jobIds) {
         if (!self)
             break;
-        if (co_await removeHistoryJob(id, deleteOutput))
+        auto awaiting = removeHistoryJob(id, deleteOutput);
+        if (co_await std::move(awaiting))
             removed.insert(id);
     }
     co_return removed;

@@ -77,7 +77,8 @@ QCoro::Task<Result<bool>> ChannelSubscriptionRepositoryImpl::subscribe(ChannelIn
 QCoro::Task<> ChannelSubscriptionRepositoryImpl::subscribeYouTube(ChannelInfo info)
 {
     auto self = shared_from_this();
-    if (co_await m_c.localDataSource->isSubscribed(info.id))
+    auto awaiting = m_c.localDataSource->isSubscribed(info.id);
+    if (co_await std::move(awaiting))
         co_return;
     const std::optional<QString> proxyUrl = proxy();
     ChannelInfo merged = info;
@@ -147,7 +148,8 @@ ChannelInfo ChannelSubscriptionRepositoryImpl::mergedListedSource(const ChannelI
 QCoro::Task<> ChannelSubscriptionRepositoryImpl::storeListedSource(ChannelInfo merged, QList<PlaylistVideo> entries)
 {
     auto self = shared_from_this();
-    if (co_await m_c.localDataSource->isSubscribed(merged.id)) {
+    auto awaiting = m_c.localDataSource->isSubscribed(merged.id);
+    if (co_await std::move(awaiting)) {
         co_await m_c.localDataSource->refreshProfileLocation(merged);
         co_return;
     }

@@ -327,8 +327,11 @@ QCoro::Task<> HomeExecutionRunner::runPlaylistExecution(QString executionId) {
     AdmissionLease lease;
     if (m_deps.gate) {
         lease = m_deps.gate->tryAcquireWork();
-        if (!lease)
+        if (!lease) {
+            appLogger().warning(
+                QStringLiteral("[Source execution] Run of %1 dropped: no work may start").arg(executionId));
             co_return;
+        }
     }
     // The lease goes back when the run ends, however it ends.
     auto getting = sourcePreparationCoordinator();

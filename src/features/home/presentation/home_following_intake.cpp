@@ -74,7 +74,8 @@ QCoro::Task<std::optional<qint64>> HomeFollowingIntake::admit(QString sourceUrl,
     QPointer<HomeFollowingIntake> self(this);
     if (m_controller->isDisposed())
         co_return std::nullopt;
-    if (const std::optional<qint64> existing = co_await downloadIdFor(sourceUrl))
+    auto looking = downloadIdFor(sourceUrl);
+    if (const std::optional<qint64> existing = co_await std::move(looking))
         co_return existing;
     if (!self || m_controller->isDisposed())
         co_return std::nullopt;

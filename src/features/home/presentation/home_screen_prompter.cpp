@@ -83,16 +83,20 @@ void HomeScreenPrompter::completeProgressToast(const QString& id, const QString&
 QCoro::Task<std::optional<PlaylistSingleVideoChoice>>
 HomeScreenPrompter::showPlaylistSheet(QString url, bool deferPrimaryAnalysis, PlaylistAccept accept)
 {
-    if (!m_playlistSheet)
+    if (!m_playlistSheet) {
+        appLogger().warning(QStringLiteral("[Home] Playlist sheet dropped: no sheet is bound to the window"));
         co_return std::nullopt;
+    }
     auto showing = m_playlistSheet(std::move(url), deferPrimaryAnalysis, std::move(accept));
     co_return co_await std::move(showing);
 }
 
 QCoro::Task<> HomeScreenPrompter::openSourcePicker(SourcePickerRequest request)
 {
-    if (!m_sourcePicker)
+    if (!m_sourcePicker) {
+        appLogger().warning(QStringLiteral("[Home] Source picker dropped: no picker is bound to the window"));
         co_return;
+    }
     auto showing = m_sourcePicker(std::move(request));
     co_await std::move(showing);
 }
@@ -132,8 +136,10 @@ QCoro::Task<bool> HomeScreenPrompter::signInToYouTube(std::weak_ptr<HomeScreenPr
 QCoro::Task<bool> HomeScreenPrompter::showPlatformLoginDialog(VideoPlatform platform, QString loginUrl,
                                                              bool explainFirst)
 {
-    if (!m_loginDialog)
+    if (!m_loginDialog) {
+        appLogger().warning(QStringLiteral("[Home] Sign-in dropped: no sign-in dialog is bound"));
         co_return false;
+    }
     auto signingIn = m_loginDialog(name(platform), std::move(loginUrl), explainFirst);
     co_return co_await std::move(signingIn);
 }

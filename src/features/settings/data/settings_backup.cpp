@@ -123,7 +123,8 @@ QCoro::Task<SettingsRestoreResult> SettingsBackup::restore(PreferenceStore& stor
             continue;
         if (isProxyKey(key))
             accepted = PreferenceValue(stripCredentials(std::get<QString>(*accepted)));
-        if (co_await store.set(key, *accepted))
+        auto awaiting = store.set(key, *accepted);
+        if (co_await std::move(awaiting))
             ++result.written;
     }
     co_return result;

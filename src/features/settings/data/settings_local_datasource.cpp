@@ -615,7 +615,8 @@ QCoro::Task<bool> SettingsLocalDatasource::clearAll() {
     std::exception_ptr error;
     for (const QString& key : K::all()) {
         try {
-            if (!co_await prefs->remove(key))
+            auto awaiting = prefs->remove(key);
+            if (!co_await std::move(awaiting))
                 allRemoved = false;
         } catch (...) {
             error = std::current_exception();

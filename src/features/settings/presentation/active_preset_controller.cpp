@@ -17,8 +17,12 @@ namespace {
 
 const QString automatic = QStringLiteral("auto");
 
+// The answer is taken into a variable first: GCC 12 miscompiles a coroutine
+// whose first suspension is a co_await of a parameter or a temporary inside
+// a condition, and the write's end then resumes a frame that is gone.
 QCoro::Task<> requireWrite(QCoro::Task<bool> write, const QString& key) {
-    if (!co_await std::move(write))
+    const bool written = co_await std::move(write);
+    if (!written)
         throw AppException::storage(QStringLiteral("The preference store refused ") + key);
 }
 } // namespace

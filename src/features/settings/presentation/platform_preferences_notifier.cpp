@@ -49,7 +49,8 @@ QCoro::Task<> PlatformPreferencesNotifier::savePreference(PlatformQualityPrefere
         p.includeAutoSubs.reset();
         p.writeThumbnail.reset();
         p.forceRemux.reset();
-        if (!co_await m_datasource->savePlatformPreference(p.platform, p))
+        auto awaiting = m_datasource->savePlatformPreference(p.platform, p);
+        if (!co_await std::move(awaiting))
             throw AppException::storage(
                 QStringLiteral("The preference store refused the platform preference"));
         if (!self)

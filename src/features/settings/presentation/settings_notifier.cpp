@@ -285,7 +285,8 @@ QCoro::Task<> SettingsNotifier::updateProxyUrl(std::optional<QString> url) {
             co_return;
     }
     QPointer<SettingsNotifier> self(this);
-    if (!co_await change(S::proxyUrl, value) || !self)
+    auto awaiting = change(S::proxyUrl, value);
+    if (!co_await std::move(awaiting) || !self)
         co_return;
     if (m_applyProxy)
         m_applyProxy(value);
@@ -297,7 +298,8 @@ QCoro::Task<> SettingsNotifier::updateProxyList(QStringList entries) {
     if (!checked)
         co_return;
     const QStringList normalized = *checked;
-    if (co_await change(S::proxyList, normalized))
+    auto awaiting = change(S::proxyList, normalized);
+    if (co_await std::move(awaiting))
         info("💾 Saved proxy list: ", QString::number(normalized.size()) + QStringLiteral(" entries"));
 }
 
@@ -477,7 +479,8 @@ QCoro::Task<> SettingsNotifier::resetToDefaults() {
     QPointer<SettingsNotifier> self(this);
     std::exception_ptr error;
     try {
-        if (!co_await m_repository->clearSettings())
+        auto awaiting = m_repository->clearSettings();
+        if (!co_await std::move(awaiting))
             throw AppException::storage(QStringLiteral("Storage refused the settings reset"));
     } catch (...) {
         error = std::current_exception();

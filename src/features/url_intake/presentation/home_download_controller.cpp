@@ -2,6 +2,7 @@
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/config/brand_config.h"
+#include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/url/platform_detector.h"
@@ -45,6 +46,12 @@ bool hasForeignScheme(const QString& text) {
 bool isSingleLink(SmartInputType kind) {
     return kind == SmartInputType::singleVideo || kind == SmartInputType::playlist || kind == SmartInputType::channel
            || kind == SmartInputType::unsupportedUrl;
+}
+
+// A disposed flow takes no start: the screen that still shows it must not
+// swallow the person's request without a trace.
+void logDroppedByDisposedFlow(const QString& start) {
+    appLogger().warning(u"[Intake] %1 dropped: the home download flow was disposed"_s.arg(start));
 }
 
 std::optional<QString> nonBlank(const std::optional<QString>& text) {
@@ -144,6 +151,10 @@ QCoro::Task<> HomeDownloadController::startDownloadFromHeader() {
 }
 
 QCoro::Task<> HomeDownloadController::headerStart() {
+    if (m_disposed) {
+        logDroppedByDisposedFlow(u"Header start"_s);
+        co_return;
+    }
     QPointer<HomeDownloadController> self(this);
     if (m_urlText.trimmed().isEmpty()) {
         auto reading = m_prompter->readClipboardText();
@@ -257,6 +268,11 @@ QCoro::Task<> HomeDownloadController::synchronizeHistoryForHandoff(QString failu
 
 QCoro::Task<> HomeDownloadController::startDownload(StartDownloadOptions options) {
     const bool background = options.backgroundRequestUrl.has_value();
+    if (m_disposed) {
+        logDroppedByDisposedFlow(background ? u"Background start"_s : u"Start"_s);
+        completeExternalDownloadAdmission(background ? *options.backgroundRequestUrl : m_urlText, false);
+        co_return;
+    }
     const QString trimmed = (background ? *options.backgroundRequestUrl : m_urlText).trimmed();
     const QString normalized = Validators::normalizeDownloadableInput(trimmed);
     if (!background && normalized != trimmed) {

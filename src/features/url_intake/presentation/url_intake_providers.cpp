@@ -106,14 +106,17 @@ void bindNeighbourServices(ProviderRef& ref, HomeDownloadServices& services) {
     };
     services.playlistContext = ref.readShared(playlistContextHolderProvider);
     services.playlistSheets = ref.readShared(playlistSheetOpenCountProvider);
-    // Watched: a tool refresh gives a new answer, and the flows with it.
-    const std::shared_ptr<AsyncValue<bool>> ffmpeg = ref.watchShared(binaryAvailableProvider(BinaryType::ffmpeg));
-    services.ffmpegAvailable = [ffmpeg]() -> std::optional<bool> {
-        if (ffmpeg->error()) {
+    // Asked anew on every use, never watched: the home screen keeps this
+    // controller for its whole life, and a tool refresh (the first start's
+    // setup installs the tools after the screen took it) must not dispose it.
+    ProviderContainer& container = ref.container();
+    services.ffmpegAvailable = [&container]() -> std::optional<bool> {
+        const AsyncValue<bool>& ffmpeg = container.read(binaryAvailableProvider(BinaryType::ffmpeg));
+        if (ffmpeg.error()) {
             logDownloads(LogLevel::error, QStringLiteral("Home FFmpeg availability probe failed"));
             return false;
         }
-        return ffmpeg->value();
+        return ffmpeg.value();
     };
     // A browser's cookies are read only once the user chose that browser;
     // its fallbacks are the other installed browsers.

@@ -104,7 +104,8 @@ QCoro::Task<QByteArray> VaultKeyService::secretBytes(VaultUnlockMode mode, QStri
     if (mode == VaultUnlockMode::passphrase)
         co_return secret.toUtf8();
     if (forSetup) {
-        if (!co_await isPinModeAvailable())
+        auto awaiting = isPinModeAvailable();
+        if (!co_await std::move(awaiting))
             throw VaultSetupException(QStringLiteral("secure_storage_unavailable"));
         const QByteArray device = SoftwareVaultCryptoService::randomBytes(32);
         const QString text = QString::fromLatin1(device.toBase64());

@@ -70,7 +70,8 @@ QCoro::Task<VaultResolution> VaultRelatedFileResolver::resolve(qint64 downloadId
     resolution.files.append({primary, VaultObjectRole::primary});
     if (method == QStringLiteral("gallery"))
         resolution.blockers.append(VaultBlockerReason::galleryMultiOutput);
-    if (co_await io.countConversionJobsLinkedTo(downloadId, primary) > 0)
+    auto awaiting = io.countConversionJobsLinkedTo(downloadId, primary);
+    if (co_await std::move(awaiting) > 0)
         resolution.blockers.append(VaultBlockerReason::conversionHistory);
     const QString prefix = vaultStemPrefix(fileName);
     bool unrecognized = false;

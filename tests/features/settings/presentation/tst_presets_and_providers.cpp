@@ -1,5 +1,6 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/memory_store_fixture.h"
+#include "core/storage/preferences/preference_store.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/domain/builtin_presets.h"
@@ -97,6 +98,22 @@ private Q_SLOTS:
         QCOMPARE(controller->state().currentConfig.containerFormat, QStringLiteral("mp4"));
         QVERIFY(failureOf(controller->setManualMode(true)));
         QVERIFY(!controller->state().useManualMode);
+    }
+
+    // The preferences file writes on a worker: each change and the media
+    // type switch wait for their write to land, then read back from the file.
+    void changesWaitForTheFileWrite() {
+        QTemporaryDir dir;
+        const auto store = QCoro::waitFor(PreferenceStore::openInFolder(dir.path()));
+        auto controller = ActivePresetController::restore(store, canonicalBuiltinPresets());
+        FormatPresetExtended config = controller->state().currentConfig;
+        config.saveLocation = dir.filePath(QStringLiteral("chosen"));
+        QCoro::waitFor(controller->updateConfig(config));
+        QCoro::waitFor(controller->setManualMode(true));
+        const auto reopened = QCoro::waitFor(PreferenceStore::openInFolder(dir.path()));
+        const auto stored = Json::parse(reopened->getString(K::currentConfig).value_or(QString()).toStdString());
+        QCOMPARE(stored["saveLocation"].get<std::string>(), config.saveLocation->toStdString());
+        QCOMPARE(reopened->getBool(K::useManualMode), std::optional<bool>(true));
     }
 
     void transientControllerNeverWrites() {

@@ -2,6 +2,7 @@
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "home_road_fixture.h"
+#include "support/app_log_capture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -16,6 +17,7 @@ class HomeDownloadControllerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void admitsOneHeaderStartAtATime() {
+        AppLogCapture log;
         HeroDownloadAdmission admission;
         auto clock = std::make_shared<ManualClock>();
         ManualTimerSource timers(clock);
@@ -30,9 +32,29 @@ private Q_SLOTS:
         QVERIFY(admission.isBusy());
         waitTask(admission.run(slow, [&] { ++changes; }));
         QCOMPARE(runs, 1);
+        QVERIFY(log.text().contains(u"[Intake] Header start dropped: the previous one still runs"_s));
         timers.advance(std::chrono::seconds(1));
         QTRY_VERIFY(!admission.isBusy());
         QCOMPARE(changes, 2);
+    }
+
+    // A flow its provider disposed (the screen may still show it) starts
+    // nothing, and the log says the start was dropped.
+    void disposedFlowDropsStartsAndSaysSo() {
+        AppLogCapture log;
+        FakeRoad road;
+        road.controller->dispose();
+        road.controller->setUrlText(u"https://vimeo.com/1"_s);
+        waitTask(road.controller->startDownloadFromHeader());
+        StartDownloadOptions background;
+        background.backgroundRequestUrl = u"https://vimeo.com/2"_s;
+        waitTask(road.controller->startDownload(background));
+        QVERIFY(road.extractions.isEmpty());
+        const QString logged = log.text();
+        QVERIFY2(logged.contains(u"[Intake] Header start dropped: the home download flow was disposed"_s),
+                 qPrintable(logged));
+        QVERIFY2(logged.contains(u"[Intake] Background start dropped: the home download flow was disposed"_s),
+                 qPrintable(logged));
     }
 
     void emptyFieldPastesOrAsksForAttention() {

@@ -351,7 +351,8 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateIsWatched(qint64 id, boo
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updatePriority(qint64 id, int priority) {
     return unitResult([this, id, priority]() -> QCoro::Task<> {
-        if (co_await m_deps.localDataSource->getDaemonOwnership(id)) {
+        auto awaiting = m_deps.localDataSource->getDaemonOwnership(id);
+        if (co_await std::move(awaiting)) {
             if (!m_deps.daemonOwnership)
                 throw AppException::download(QStringLiteral("The download daemon service is unavailable"));
             co_await m_deps.daemonOwnership->setPriority(id, DaemonOwnershipRules::daemonPriorityFor(priority));

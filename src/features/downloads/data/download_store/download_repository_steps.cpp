@@ -16,8 +16,9 @@ const QList<DownloadStatus> kPausable = {DownloadStatus::downloading};
 } // namespace
 
 QCoro::Task<bool> DownloadRepositoryImpl::commitPauseUnlessCompleted(qint64 id) {
-    if (co_await m_deps.localDataSource->transitionDownloadStatusIfCurrent(kPausable, id,
-                                                                           DownloadStatus::paused))
+    auto awaiting =
+        m_deps.localDataSource->transitionDownloadStatusIfCurrent(kPausable, id, DownloadStatus::paused);
+    if (co_await std::move(awaiting))
         co_return true;
     const auto row = co_await readRow(id);
     if (row && row->status == DownloadStatus::completed)
@@ -78,7 +79,8 @@ QCoro::Task<> DownloadRepositoryImpl::deleteCancelledOperationOutput(DownloadEnt
                  .arg(row.id));
         co_return;
     }
-    if (!co_await FileUtils::deleteFile(absolute))
+    auto awaiting = FileUtils::deleteFile(absolute);
+    if (!co_await std::move(awaiting))
         warn(QStringLiteral("Could not remove output produced after cancellation for download %1: the file "
                             "could not be deleted")
                  .arg(row.id));

@@ -150,7 +150,8 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::renameUserPlaylist(QString pla
     return unitResult([this, playlistId, title]() -> QCoro::Task<> {
         validateUserPlaylistId(playlistId);
         const QString trimmed = requireTitle(title, "Playlist title cannot be empty");
-        if (co_await m_deps.localDataSource->renameUserPlaylist(playlistId, trimmed) == 0)
+        auto awaiting = m_deps.localDataSource->renameUserPlaylist(playlistId, trimmed);
+        if (co_await std::move(awaiting) == 0)
             throw playlistGone(playlistId, true);
     });
 }

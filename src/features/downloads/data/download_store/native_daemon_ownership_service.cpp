@@ -143,7 +143,8 @@ NativeDaemonOwnershipService::reconcileProjection(NativeDownloadDaemonProjection
 QCoro::Task<bool> NativeDaemonOwnershipService::confirmOwnership(QString commandId, QString jobId,
                                                                  qint64 revision) {
     auto self = shared_from_this();
-    if (co_await m_local->confirmDaemonOwnership(commandId, jobId, revision))
+    auto awaiting = m_local->confirmDaemonOwnership(commandId, jobId, revision);
+    if (co_await std::move(awaiting))
         co_return true;
     const auto link = co_await m_local->getDaemonOwnershipByCommandId(commandId);
     co_return link && link->optText(kJobId) == jobId && link->integer(kRevision) >= revision;

@@ -167,7 +167,10 @@ QCoro::Task<> DownloadControlOperations::deleteAdmitted(qint64 id, bool deleteFi
 QCoro::Task<bool> DownloadControlOperations::prepareVaultBoundDelete(qint64 id)
 {
     auto self = shared_from_this();
-    if (!m_deps.vaultAdmission || !co_await m_deps.vaultAdmission->hasDirectBinding(id))
+    if (!m_deps.vaultAdmission)
+        co_return false;
+    auto binding = m_deps.vaultAdmission->hasDirectBinding(id);
+    if (!co_await std::move(binding))
         co_return false;
     const auto cancelled = co_await cancelDownload(id);
     cancelled.dataOrThrow();
@@ -182,7 +185,8 @@ QCoro::Task<bool> DownloadControlOperations::prepareVaultBoundDelete(qint64 id)
 QCoro::Task<> DownloadControlOperations::releaseDaemonHoldForDelete(qint64 id)
 {
     auto self = shared_from_this();
-    if (!co_await isDaemonOwned(id))
+    auto awaiting = isDaemonOwned(id);
+    if (!co_await std::move(awaiting))
         co_return;
     if (m_deps.daemon)
         co_await m_deps.daemon->removeForLibraryDelete(id);

@@ -62,7 +62,8 @@ bool canClaimDaemonDirectDownload(const DownloadEntity& row, std::optional<qint6
 
 QCoro::Task<> startDaemonClaim(std::shared_ptr<DownloadRepositoryImpl> repository,
                                std::shared_ptr<NativeDaemonOwnershipService> daemon, DownloadEntity row) {
-    if (!co_await claimDirectStart(repository->localDataSource(), row.id))
+    auto awaiting = claimDirectStart(repository->localDataSource(), row.id);
+    if (!co_await std::move(awaiting))
         co_return;
     bool cancelled = false;
     auto creating = createAndAnswerCancel(repository, daemon, row, DaemonOwnershipRules::newCreateCommandId(),
@@ -86,7 +87,8 @@ QCoro::Task<> startDaemonOwnedRow(std::shared_ptr<DownloadRepositoryImpl> reposi
     }
     if (!daemon)
         throw daemonUnavailableError();
-    if (!co_await claimDirectStart(repository->localDataSource(), row.id))
+    auto awaiting = claimDirectStart(repository->localDataSource(), row.id);
+    if (!co_await std::move(awaiting))
         co_return;
     bool cancelled = false;
     auto creating =

@@ -91,7 +91,8 @@ QCoro::Task<Result<Unit>> DownloadControlOperations::resumeAdmitted(qint64 id)
         co_return Result<Unit>::failure(oneShotPostRefusal());
 
     std::function<QCoro::Task<bool>()> resumeOnDaemon = [self, row]() -> QCoro::Task<bool> {
-        if (!co_await self->isDaemonOwned(row.id))
+        auto awaiting = self->isDaemonOwned(row.id);
+        if (!co_await std::move(awaiting))
             co_return false;
         if (looksLikeVaultInboxPath(row.savePath))
             throw AppException::download(QStringLiteral("Vault downloads cannot be resumed by the daemon."));

@@ -102,7 +102,8 @@ QCoro::Task<int> DownloadStartupRecovery::recoverRow(Row row)
     auto self = shared_from_this();
     const DownloadEntity& r = row.entity;
     auto& data = m_deps.repository->localDataSource();
-    if (co_await data.getDaemonOwnership(r.id))
+    auto awaiting = data.getDaemonOwnership(r.id);
+    if (co_await std::move(awaiting))
         co_return 0;
     const bool nativePost = r.downloadMethod == DownloadMethod::directPostOnce;
     if (r.downloadMethod == DownloadMethod::ytdlpPostOnce
