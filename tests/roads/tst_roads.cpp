@@ -221,21 +221,10 @@ class RoadsTest : public QObject {
     }
 
     // Pastes `url` and presses Enter, as the person starts every download.
-    // The first Enter of a session can start nothing (a known fault of the
-    // first paste); the person then starts Korvel again and pastes once more.
     void startFromUrlField(const QString& url) {
         ROAD_STEP(pasteIntoUrlField(url));
         m_display->key(QStringLiteral("Return"));
-        const bool reacted = waitForRows(rowOf(url, {}), roadBound(20000));
-        if (reacted)
-            return;
-        saveShot(currentRoad() + QStringLiteral("-enter-ignored"));
-        QEXPECT_FAIL("", "known fault: Enter after the first paste of a session can start nothing", Continue);
-        QVERIFY2(reacted, "Enter after the paste started nothing");
-        ROAD_STEP(stopApp());
-        ROAD_STEP(startApp());
-        ROAD_STEP(pasteIntoUrlField(url));
-        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(waitForRows(rowOf(url, {}), roadBound(20000)), "Enter after the paste started nothing");
     }
 
     // A seasoned home's session with the throttled `url` running and at
@@ -423,18 +412,7 @@ private Q_SLOTS:
         m_display->key(QStringLiteral("Return"));
         const bool reacted = waitForRows(rowOf(first, {}), roadBound(30000));
         saveShot(QStringLiteral("road1-after-enter"));
-        QEXPECT_FAIL(
-            "",
-            "known fault: in the first session after the tools were installed the first paste does nothing",
-            Continue);
         QVERIFY2(reacted, "Enter after the first paste started nothing");
-        if (!reacted) {
-            // What the person does then: start Korvel again and paste once more.
-            ROAD_STEP(stopApp());
-            ROAD_STEP(startApp());
-            pasteIntoUrlField(first);
-            m_display->key(QStringLiteral("Return"));
-        }
         QVERIFY(waitForStatus(first, {QStringLiteral("completed")}, roadBound(120000)));
         QStringList files = RoadHome::filesIn(m_home->downloads());
         QCOMPARE(files.size(), 1);
@@ -487,11 +465,6 @@ private Q_SLOTS:
             },
             roadBound(15000));
         saveShot(QStringLiteral("road2-chosen"));
-        QEXPECT_FAIL(
-            "",
-            "known faults: the folder dialog cannot choose the folder it shows, and the save-folder write "
-            "resumes a dangling coroutine",
-            Abort);
         QVERIFY2(chosen && m_app->running(), qPrintable(m_app->logTail()));
 
         const QString url = clipUrl(QStringLiteral("elsewhere"));
