@@ -112,6 +112,7 @@ YtDlpOptions readToolOptions(ByteReader& r, std::string& binaryPath) {
     options.cookiesFromBrowser = r.optionalText();
     options.proxyUrl = r.optionalText();
     options.jsRuntimePath = r.optionalText();
+    options.configFile = r.optionalText();
     return options;
 }
 

@@ -58,7 +58,7 @@ QStringList ytdlpExtractArguments(const bridge::YtdlpExtractArgs& args) {
             arguments << QString::fromLatin1(option) << *value;
         }
     };
-    add("--config-locations", args.configFile);
+    add("--config-locations", args.tool.configFile);
     add("--cookies", args.tool.cookiesFile);
     add("--cookies-from-browser", args.tool.cookiesFromBrowser);
     add("--proxy", args.tool.proxyUrl);
