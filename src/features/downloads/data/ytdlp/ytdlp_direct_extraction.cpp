@@ -109,7 +109,7 @@ QCoro::Task<YtDlpVideoInfo> extractInfoDirectly(bridge::YtdlpExtractArgs args,
         }
         throw YtDlpException(classifyYtDlpFailure(line), message);
     }
-    const Json parsed = parseJsonLenient(result.stdoutText.toUtf8());
+    const Json parsed = parseJsonLenient(result.stdoutText.toUtf8(), kToolOutputJsonLimits);
     if (parsed.is_discarded()) {
         throw FormatError(QStringLiteral("Failed to parse video info"));
     }
