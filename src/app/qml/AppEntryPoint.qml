@@ -19,6 +19,7 @@ Item {
     required property HomeScreenState homeState
     property MessagesPanelModel messagesPanel: null
     property DownloadDetailHost detailHost: null
+    property DatabaseRecoveryPrompt databaseRecovery: null
     required property FloatingVideoHost playback
 
     readonly property int screen: entryGate.screen
@@ -40,6 +41,20 @@ Item {
     }
 
     property bool reportAfterFrame: false
+
+    // Above every screen: a database file that cannot be used is named, and
+    // set aside when the person asks.
+    Loader {
+        anchors.fill: parent
+        z: 10
+        active: gate.databaseRecovery !== null && gate.databaseRecovery.problem !== DatabaseRecoveryPrompt.None
+        sourceComponent: Component {
+            DatabaseDamageNotice {
+                prompt: gate.databaseRecovery
+                appName: Brand.name
+            }
+        }
+    }
 
     Connections {
         target: gate.Window.window
