@@ -48,12 +48,7 @@ Item {
         anchors.fill: parent
         z: 10
         active: gate.databaseRecovery !== null && gate.databaseRecovery.problem !== DatabaseRecoveryPrompt.None
-        sourceComponent: Component {
-            DatabaseDamageNotice {
-                prompt: gate.databaseRecovery
-                appName: Brand.name
-            }
-        }
+        sourceComponent: databaseNotice
     }
 
     Connections {
@@ -70,6 +65,13 @@ Item {
     Component {
         id: splash
         AppStartupSplash {}
+    }
+    Component {
+        id: databaseNotice
+        DatabaseDamageNotice {
+            prompt: gate.databaseRecovery
+            appName: Brand.name
+        }
     }
     Component {
         id: bridgeFailure
