@@ -126,6 +126,8 @@ QCoro::Task<QString> AppDatabase::setAsideAndStartFresh()
         }
         m_openFailure = nullptr;
         ensureOpen();
+        // Every watch met the failed open; each reads the new database once.
+        QMetaObject::invokeMethod(this, [this] { refreshEveryWatch(); }, Qt::QueuedConnection);
         return kept;
     });
 }
@@ -195,6 +197,16 @@ void AppDatabase::afterJob()
     if (changed.isEmpty())
         return;
     QMetaObject::invokeMethod(this, [this, changed] { dispatch(changed); }, Qt::QueuedConnection);
+}
+
+void AppDatabase::refreshEveryWatch()
+{
+    TableSet every;
+    for (const auto& weak : m_watches) {
+        if (const auto watch = weak.lock())
+            every.unite(watch->tables());
+    }
+    dispatch(every);
 }
 
 void AppDatabase::dispatch(const TableSet& tables)

@@ -117,6 +117,7 @@ private:
     static bool isTransientOpenFailure(const std::exception_ptr& error);
     void afterJob();
     void dispatch(const TableSet& tables);
+    void refreshEveryWatch();
     // Queues a job; `failed` gets the error when the database cannot open.
     void post(std::function<void(DatabaseSession&)> job, std::function<void(std::exception_ptr)> failed);
     void reportQueryFailure(std::exception_ptr error);

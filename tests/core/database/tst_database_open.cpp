@@ -121,6 +121,13 @@ private Q_SLOTS:
         const QString path = QDir(dir.path()).filePath(QStringLiteral("k.db"));
         writeFile(path, content);
         AppDatabase db(path);
+        std::optional<QString> watched;
+        int watchFailures = 0;
+        const auto watch = db.watch<std::optional<QString>>(
+            TableSet{QStringLiteral("app_settings")}, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("w")); },
+            [&](const std::optional<QString>& value) { watched = value.value_or(QStringLiteral("none")); },
+            [&](std::exception_ptr) { ++watchFailures; });
+        QTRY_COMPARE(watchFailures, 1);
         const std::optional<DatabaseDamage> damage = waitTask(db.checkOpen());
         QVERIFY(damage);
         QCOMPARE(damage->code, code);
@@ -131,6 +138,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(kept), content);
         QVERIFY(!waitTask(db.checkOpen()));
         QCOMPARE(db.openedVersion(), AppDatabase::kSchemaVersion);
+        // A watch that met the damaged file reads the new one.
+        QTRY_COMPARE(watched, std::optional<QString>(QStringLiteral("none")));
         runDatabaseJob(db, [](DatabaseSession& s) {
             s.setSetting(QStringLiteral("k"), QStringLiteral("v"));
             return 0;
