@@ -92,6 +92,7 @@
 #include "features/settings/domain/settings_texts.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "core/utils/async/detach.h"
+#include "app/database_recovery_prompt.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/services/analytics/analytics_service.h"
@@ -758,6 +759,7 @@ void StartupSequence::loadRootView()
         co_return co_await std::move(routing);
     };
     m_home = new HomeScreenState(*m_container, std::move(homeServices), m_gate);
+    m_databaseRecovery = new DatabaseRecoveryPrompt(m_container->readShared(databaseProvider), m_gate);
     attachCrashSignalHooks(*m_container, m_shell, SessionMarker::instance(), m_options.clock);
     m_engine->setInitialProperties({
         {QStringLiteral("homeState"), QVariant::fromValue(m_home)},
@@ -768,6 +770,7 @@ void StartupSequence::loadRootView()
         {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(*m_container, m_gate))},
         {QStringLiteral("detailHost"), QVariant::fromValue(createDownloadDetailHost(*m_container, m_home->downloadCommands(),
                                                                                     m_home->downloadDeletion(), m_gate))},
+        {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
         // The window service presents the window once it has its saved geometry.
         {QStringLiteral("startHidden"), true},
     });
@@ -993,6 +996,7 @@ void StartupSequence::onFirstFrame()
     detach(m_links->handler().handleLaunchArguments(m_options.arguments), m_gate);
     m_desktop->startAfterFirstFrame(m_shell);
     detach(m_gate->checkBinaries(), m_gate);
+    detach(m_databaseRecovery->check(), m_databaseRecovery);
     m_profiler->logSummary(QStringLiteral("post_frame"));
     detach(evaluatePreviousSessions(), m_gate);
     detach(runPhasedBackgroundStartup(), m_gate);

@@ -23,6 +23,7 @@ class QQuickWindow;
 namespace korvel {
 
 class AppEntryGate;
+class DatabaseRecoveryPrompt;
 class AppLinkIntake;
 class DesktopIntegration;
 class SingleInstance;
@@ -144,6 +145,7 @@ private:
     AppScaffoldState* m_shell = nullptr;
     DesktopPlayback* m_playback = nullptr;
     HomeScreenState* m_home = nullptr;
+    DatabaseRecoveryPrompt* m_databaseRecovery = nullptr;
     bool m_backgroundDone = false;
     std::unique_ptr<AppLinkIntake> m_links;
     DesktopIntegration* m_desktop = nullptr;

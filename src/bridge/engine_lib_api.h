@@ -36,6 +36,9 @@ struct YtdlpToolArgs {
     OptString cookiesFromBrowser;
     OptString proxyUrl;
     OptString jsRuntimePath;
+    // A private yt-dlp configuration file, for what must stay off the command
+    // line (a proxy with credentials).
+    OptString configFile;
 };
 
 struct YtdlpExtractArgs {
@@ -45,8 +48,6 @@ struct YtdlpExtractArgs {
     std::optional<uint64_t> timeoutSecs;
     OptString infoJsonPath;
     bool forceIpv4 = false;
-    // A private yt-dlp configuration file, for what must stay off the command line.
-    OptString configFile;
     // Added over the engine's own environment for yt-dlp (what its plug-ins read).
     QList<ContainedProcessEnvironmentDto> environment;
 };

@@ -34,6 +34,7 @@ void writeToolTail(ByteWriter& w, const YtdlpToolArgs& tool, bool withBrowser) {
     codec::writeOptionalText(w, withBrowser ? tool.cookiesFromBrowser : std::nullopt);
     codec::writeOptionalText(w, tool.proxyUrl);
     codec::writeOptionalText(w, tool.jsRuntimePath);
+    codec::writeOptionalText(w, tool.configFile);
 }
 
 void writeStart(ByteWriter& w, const DownloadStartArgs& a) {
@@ -310,7 +311,7 @@ QCoro::Task<YtDlpVideoInfoDto> EngineLibApiImpl::ytdlpExtractInfo(YtdlpExtractAr
             codec::writeOptionalText(w, args.tool.jsRuntimePath);
             codec::writeOptionalText(w, args.infoJsonPath);
             w.boolean(args.forceIpv4);
-            codec::writeOptionalText(w, args.configFile);
+            codec::writeOptionalText(w, args.tool.configFile);
             codec::writeEnvironment(w, args.environment);
         },
         codec::readVideoInfo);

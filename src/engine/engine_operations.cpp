@@ -2,6 +2,7 @@
 
 #include "core/config/build_constants.h"
 #include "core/crypto/sha256.h"
+#include "core/utils/json_bounds.h"
 #include "engine/common/engine_error.h"
 #include "engine/common/file_identity.h"
 #include "engine/engine_state.h"
@@ -83,6 +84,9 @@ std::string decodeBase64(const std::string& text) {
 void readHeaders(ByteReader& r, TransferRequest& request) {
     if (const auto headersJson = r.optionalText(); headersJson && !headersJson->empty()) {
         nlohmann::json parsed;
+        if (const auto refusal = jsonBoundsRefusal(*headersJson, kUntrustedJsonLimits)) {
+            throw EngineError("Invalid headers JSON", {jsonRefusalText(*refusal)});
+        }
         try {
             parsed = nlohmann::json::parse(*headersJson);
         } catch (const nlohmann::json::exception& error) {
@@ -112,6 +116,7 @@ YtDlpOptions readToolOptions(ByteReader& r, std::string& binaryPath) {
     options.cookiesFromBrowser = r.optionalText();
     options.proxyUrl = r.optionalText();
     options.jsRuntimePath = r.optionalText();
+    options.configFile = r.optionalText();
     return options;
 }
 

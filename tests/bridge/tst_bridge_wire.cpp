@@ -119,10 +119,11 @@ private Q_SLOTS:
                                              "a8610000");
         QTest::newRow("channel metadata sends no browser") << drop<ChannelInfoDto>([](EngineLibApi& a) {
             return a.ytdlpGetChannelMetadata(
-                {"y", std::nullopt, QString("firefox"), std::nullopt, std::nullopt}, "u");
+                {"y", std::nullopt, QString("firefox"), std::nullopt, std::nullopt, std::nullopt}, "u");
         }) << 47
                                                            << hex("0100000079"
                                                                   "0100000075"
+                                                                  "00"
                                                                   "00"
                                                                   "00"
                                                                   "00"
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QTest::newRow("playlist sends the browser")
             << drop<std::pair<PlaylistInfoDto, QList<PlaylistVideoDto>>>([](EngineLibApi& a) {
                    return a.ytdlpGetPlaylistInfo(
-                       {"y", std::nullopt, QString("ff"), std::nullopt, std::nullopt}, "u", 0, 0);
+                       {"y", std::nullopt, QString("ff"), std::nullopt, std::nullopt, std::nullopt}, "u", 0, 0);
                })
             << 48
             << hex("0100000079"
@@ -140,7 +141,25 @@ private Q_SLOTS:
                    "00"
                    "01020000006666"
                    "00"
+                   "00"
                    "00");
+        // A private configuration file travels last, after the JavaScript runtime.
+        QTest::newRow("channel listing sends the private configuration")
+            << drop<std::pair<ChannelInfoDto, QList<PlaylistVideoDto>>>([](EngineLibApi& a) {
+                   return a.ytdlpGetChannelInfo({"y", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                 QString("c")},
+                                                "u", 1, 2);
+               })
+            << 46
+            << hex("0100000079"
+                   "0100000075"
+                   "01000000"
+                   "02000000"
+                   "00"
+                   "00"
+                   "00"
+                   "00"
+                   "010100000063");
     }
 
     void argumentBytes() {

@@ -311,7 +311,7 @@ private Q_SLOTS:
         });
         server.start();
 
-        YtdlpToolArgs tool{"/usr/bin/yt-dlp", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+        YtdlpToolArgs tool{"/usr/bin/yt-dlp", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
         const auto [playlist, entries] =
             waitTask(realEngine().ytdlpGetPlaylistInfo(tool, server.baseUrl() + "/media/page.html", 1, 2));
         QCOMPARE(playlist.title, QStringLiteral("My list"));

@@ -19,6 +19,7 @@ Item {
     required property HomeScreenState homeState
     property MessagesPanelModel messagesPanel: null
     property DownloadDetailHost detailHost: null
+    property DatabaseRecoveryPrompt databaseRecovery: null
     required property FloatingVideoHost playback
 
     readonly property int screen: entryGate.screen
@@ -41,6 +42,15 @@ Item {
 
     property bool reportAfterFrame: false
 
+    // Above every screen: a database file that cannot be used is named, and
+    // set aside when the person asks.
+    Loader {
+        anchors.fill: parent
+        z: 10
+        active: gate.databaseRecovery !== null && gate.databaseRecovery.problem !== DatabaseRecoveryPrompt.None
+        sourceComponent: databaseNotice
+    }
+
     Connections {
         target: gate.Window.window
         enabled: gate.reportAfterFrame
@@ -55,6 +65,13 @@ Item {
     Component {
         id: splash
         AppStartupSplash {}
+    }
+    Component {
+        id: databaseNotice
+        DatabaseDamageNotice {
+            prompt: gate.databaseRecovery
+            appName: Brand.name
+        }
     }
     Component {
         id: bridgeFailure

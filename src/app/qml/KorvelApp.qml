@@ -22,6 +22,7 @@ ApplicationWindow {
     required property bool startHidden
     property MessagesPanelModel messagesPanel: null
     property DownloadDetailHost detailHost: null
+    property DatabaseRecoveryPrompt databaseRecovery: null
 
     width: 1280
     height: 800
@@ -84,6 +85,7 @@ ApplicationWindow {
             homeState: root.homeState
             messagesPanel: root.messagesPanel
             detailHost: root.detailHost
+            databaseRecovery: root.databaseRecovery
             playback: root.playback
         }
     }

@@ -11,6 +11,7 @@
 #include "core/binaries/tools_folder.h"
 #include "core/binaries/windows_signature_check.h"
 #include "core/utils/json.h"
+#include "core/utils/bounded_json.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -365,7 +366,7 @@ QCoro::Task<std::optional<QString>> BinaryManager::lookUpVersion(BinaryType type
     try {
         QFile noteFile(ToolFiles::versionNote(path));
         if (noteFile.open(QIODevice::ReadOnly)) {
-            const Json note = Json::parse(noteFile.readAll().toStdString());
+            const Json note = parseBoundedJson(noteFile.readAll());
             const QFileInfo program(path);
             if (note.is_object() && note.contains("size") && note["size"] == program.size() && note.contains("modified")
                 && note["modified"] == modifiedMs(program) && note.contains("version") && note["version"].is_string()

@@ -1,6 +1,7 @@
 #include "core/binaries/binary_update_history.h"
 
 #include "core/binaries/tool_preferences.h"
+#include "core/utils/bounded_json.h"
 
 namespace korvel {
 
@@ -70,7 +71,7 @@ QList<BinaryUpdateRecord> BinaryUpdateHistoryService::getHistory() const
     if (!stored)
         return {};
     try {
-        const Json list = Json::parse(stored->toStdString());
+        const Json list = parseBoundedJson(stored->toUtf8());
         if (!list.is_array())
             return {};
         QList<BinaryUpdateRecord> records;

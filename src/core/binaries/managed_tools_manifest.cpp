@@ -7,6 +7,7 @@
 #include "core/logging/app_logger.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/json.h"
+#include "core/utils/bounded_json.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,8 +154,8 @@ ManagedToolsParse ManagedToolsManifest::parseEntries(const QByteArray& text, con
 {
     Json document;
     try {
-        document = Json::parse(text.toStdString());
-    } catch (const Json::exception& error) {
+        document = parseBoundedJson(text);
+    } catch (const JsonInputRefused& error) {
         throw FormatException(QString::fromUtf8(error.what()));
     }
     if (!document.is_object() || !document.contains("schema_version") || document["schema_version"] != 1

@@ -1,6 +1,8 @@
 #include "core/binaries/tool_archive.h"
 
 #include "core/binaries/tools_folder.h"
+#include "core/utils/files/file_publication.h"
+#include "core/utils/files/file_system_exception.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -132,13 +134,16 @@ void extractArchiveEntry(const QString& archivePath, const QString& outputPath, 
     throw ArchiveError(QStringLiteral("Exception: Binary not found in archive: ") + entryName);
 }
 
+// The old file is moved aside before the new one takes its name, so neither
+// rename has anything to replace; one that would is a race and fails.
 void renameOver(const QString& from, const QString& to)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        const int code = errno;
+    try {
+        renameWithoutReplacement(from, to);
+    } catch (const FileSystemException& error) {
         throw std::runtime_error(QStringLiteral("Cannot rename %1 to %2: %3 (errno = %4)")
-                                     .arg(from, to, QString::fromLocal8Bit(std::strerror(code)))
-                                     .arg(code)
+                                     .arg(from, to, error.osError().message)
+                                     .arg(error.osError().code)
                                      .toStdString());
     }
 }

@@ -18,6 +18,7 @@ QString AppConstants::databaseName() { return BrandConfig::current().databaseNam
 QString AppConstants::version() { return g_version; }
 QString AppConstants::buildNumber() { return g_buildNumber; }
 bool AppConstants::installedVersionKnown() { return g_known; }
+QString AppConstants::platform() { return QStringLiteral("linux"); }
 
 PackageInfo AppConstants::builtPackageInfo()
 {

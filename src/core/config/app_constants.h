@@ -23,6 +23,9 @@ public:
     static QString buildNumber();
     // False until init has read a non-empty version.
     static bool installedVersionKnown();
+    // The platform word of this build in the maker's backend: update offers,
+    // device registration and reports name the system the build runs on.
+    static QString platform();
 
     // Takes the version and build number from the package information when
     // its version is not blank; any error leaves the values as they were.

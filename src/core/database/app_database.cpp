@@ -8,6 +8,10 @@
 #include "core/database/schema_manager.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
+#include "core/utils/files/file_publication.h"
+
+#include <QDateTime>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -77,6 +81,57 @@ void AppDatabase::ensureOpen()
         QMetaObject::invokeMethod(this, [observer = m_observer] { observer->openSucceeded(); }, Qt::QueuedConnection);
 }
 
+namespace {
+std::optional<int> damageCode(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SqliteException& e) {
+        if (e.primaryCode() == SQLITE_NOTADB || e.primaryCode() == SQLITE_CORRUPT)
+            return e.primaryCode();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+} // namespace
+
+QCoro::Task<std::optional<DatabaseDamage>> AppDatabase::checkOpen()
+{
+    co_return co_await m_worker.call([this]() -> std::optional<DatabaseDamage> {
+        try {
+            ensureOpen();
+        } catch (...) {
+            if (const auto code = damageCode(std::current_exception()))
+                return DatabaseDamage{m_file.value_or(QString()), *code};
+        }
+        return std::nullopt;
+    });
+}
+
+QCoro::Task<QString> AppDatabase::setAsideAndStartFresh()
+{
+    co_return co_await m_worker.call([this]() -> QString {
+        if (!m_openFailure || !damageCode(m_openFailure) || !m_file)
+            throw DatabaseStateError(QStringLiteral("database_not_damaged"));
+        const QString file = *m_file;
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString kept = file + QStringLiteral(".damaged-") + stamp;
+        for (int n = 2; QFileInfo::exists(kept); ++n)
+            kept = file + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+        renameWithoutReplacement(file, kept);
+        // A journal belongs to the file it was written for; it goes with it.
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+            if (QFileInfo::exists(file + QLatin1String(suffix)))
+                renameWithoutReplacement(file + QLatin1String(suffix), kept + QLatin1String(suffix));
+        }
+        m_openFailure = nullptr;
+        ensureOpen();
+        // Every watch met the failed open; each reads the new database once.
+        QMetaObject::invokeMethod(this, [this] { refreshEveryWatch(); }, Qt::QueuedConnection);
+        return kept;
+    });
+}
+
 bool AppDatabase::isTransientOpenFailure(const std::exception_ptr& error)
 {
     try {
@@ -142,6 +197,16 @@ void AppDatabase::afterJob()
     if (changed.isEmpty())
         return;
     QMetaObject::invokeMethod(this, [this, changed] { dispatch(changed); }, Qt::QueuedConnection);
+}
+
+void AppDatabase::refreshEveryWatch()
+{
+    TableSet every;
+    for (const auto& weak : m_watches) {
+        if (const auto watch = weak.lock())
+            every.unite(watch->tables());
+    }
+    dispatch(every);
 }
 
 void AppDatabase::dispatch(const TableSet& tables)

@@ -37,6 +37,12 @@ protected:
     bool m_dirty = false;
 };
 
+// A database file that SQLite says is not a database (26) or is damaged (11).
+struct DatabaseDamage {
+    QString file;
+    int code = 0;
+};
+
 // The application database: one SQLite file opened lazily, on the first
 // statement, by one connection on its own worker thread.
 class AppDatabase final : public QObject {
@@ -87,6 +93,16 @@ public:
     // the file, which may be gone by the time it resumes.
     void shutDown();
 
+    // Opens the file when it is not open yet. The damage when the open failed
+    // because the file is not a database or is damaged; none otherwise (any
+    // other failure stays with the statements that meet it).
+    QCoro::Task<std::optional<DatabaseDamage>> checkOpen();
+    // After such a failure: the file and its journals are kept beside, renamed
+    // "<name>.damaged-<yyyyMMdd-HHmmss>" (never over another file), and a new
+    // database at the current version takes the name. Answers where the old
+    // file was kept; throws when it cannot be moved or the new one not opened.
+    QCoro::Task<QString> setAsideAndStartFresh();
+
     // The stored schema version after the open (tests and diagnostics).
     int openedVersion() const { return m_openedVersion; }
 
@@ -101,6 +117,7 @@ private:
     static bool isTransientOpenFailure(const std::exception_ptr& error);
     void afterJob();
     void dispatch(const TableSet& tables);
+    void refreshEveryWatch();
     // Queues a job; `failed` gets the error when the database cannot open.
     void post(std::function<void(DatabaseSession&)> job, std::function<void(std::exception_ptr)> failed);
     void reportQueryFailure(std::exception_ptr error);

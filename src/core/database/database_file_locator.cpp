@@ -6,6 +6,8 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/path_service.h"
+#include "core/utils/files/file_publication.h"
+#include "core/utils/files/file_system_exception.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -137,8 +139,11 @@ void DatabaseFileLocator::backupSqliteDatabase(const QString& source, const QStr
     if (fileHasContent(destination))
         throw FormatException("SQLite backup destination is no longer empty");
     deleteDatabaseFiles(destination);
-    if (!QFile::rename(staging, destination))
+    try {
+        renameWithoutReplacement(staging, destination);
+    } catch (const FileSystemException&) {
         throw FormatException("renaming the SQLite backup into place failed");
+    }
 }
 
 bool DatabaseFileLocator::isHealthySqliteDatabase(const QString& file)

@@ -1,6 +1,7 @@
 #include "core/l10n/translation_table.h"
 
 #include "core/utils/json.h"
+#include "core/utils/bounded_json.h"
 
 namespace korvel::l10n {
 
@@ -31,8 +32,8 @@ TranslationFileException::TranslationFileException(const QString& message)
 TranslationTable TranslationTable::parse(const QByteArray& bytes) {
     Json root;
     try {
-        root = Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const Json::exception& error) {
+        root = parseBoundedJson(bytes);
+    } catch (const JsonInputRefused& error) {
         throw TranslationFileException(QStringLiteral("The translation file is not valid JSON: ") +
                                        QString::fromUtf8(error.what()));
     }

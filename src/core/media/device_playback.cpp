@@ -161,7 +161,7 @@ std::optional<DevicePlaybackSupport> DevicePlayback::lastFromPreferences() const
     const std::optional<QString> text = m_env.preferences->getString(kLastKey);
     if (!text)
         return std::nullopt;
-    const Json stored = Json::parse(text->toStdString(), nullptr, false);
+    const Json stored = parseJsonLenient(text->toUtf8());
     if (!stored.is_object() || !stored.contains("os") || stored["os"] != m_env.systemVersion.toStdString())
         return std::nullopt;
     auto flag = [&](const char* key) { return stored.contains(key) && stored[key] == true; };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/config/app_constants.h"
 #include "core/network/http_transport.h"
 #include "core/platform/clock.h"
 #include "core/utils/url/uri.h"
@@ -34,7 +35,7 @@ struct DeviceIdentity {
     // The current fingerprint; none when the machine identity cannot be read.
     std::function<QCoro::Task<std::optional<QString>>()> currentFingerprint;
     std::function<QString()> hashedLegacyFingerprint;
-    QString os = QStringLiteral("windows");
+    QString os = AppConstants::platform();
     QString osVersion;
     QString appVersion;
     QString brand;

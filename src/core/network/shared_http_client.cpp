@@ -51,16 +51,20 @@ QNetworkAccessManager& SharedHttpClient::tools()
     static QNetworkAccessManager* client = [] {
         auto* manager = new QNetworkAccessManager();
         applyCommonSettings(*manager);
-        manager->setProxyFactory(new RouteProxyFactory(
-            [](const QUrl& url) { return toolProxy().findProxy(url); },
-            [](const QString& address) -> std::optional<std::pair<QString, QString>> {
-                const auto& credentials = appProxyCredentials();
-                const auto it = credentials.constFind(address);
-                return it == credentials.constEnd() ? std::nullopt : std::optional(*it);
-            }));
+        manager->setProxyFactory(newToolsProxyFactory());
         return manager;
     }();
     return *client;
+}
+
+QNetworkProxyFactory* SharedHttpClient::newToolsProxyFactory()
+{
+    return new RouteProxyFactory([](const QUrl& url) { return toolProxy().findProxy(url); },
+                                 [](const QString& address) -> std::optional<std::pair<QString, QString>> {
+                                     const auto& credentials = appProxyCredentials();
+                                     const auto it = credentials.constFind(address);
+                                     return it == credentials.constEnd() ? std::nullopt : std::optional(*it);
+                                 });
 }
 
 void SharedHttpClient::useAppProxy(const std::optional<QString>& proxyUrl)

@@ -5,6 +5,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkProxyFactory;
 
 namespace korvel {
 
@@ -19,6 +20,9 @@ public:
     static QNetworkAccessManager& instance();
     static QNetworkAccessManager& tools();
     static ToolProxy& toolProxy();
+    // A new factory routing as the tools client does, for a client of its own
+    // (the caller's manager takes ownership).
+    static QNetworkProxyFactory* newToolsProxyFactory();
     // Applies the proxy URL setting to the tools client; none or an
     // unusable URL leaves it without an application proxy.
     static void useAppProxy(const std::optional<QString>& proxyUrl);

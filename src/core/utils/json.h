@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/utils/json_bounds.h"
+
+#include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -18,9 +21,13 @@ inline QString jsonString(const Json& j, const QString& fallback = {})
     return j.is_string() ? QString::fromStdString(j.get_ref<const std::string&>()) : fallback;
 }
 
-// Parses text into JSON without throwing; a discarded value marks a parse failure.
-inline Json parseJsonLenient(const QByteArray& bytes)
+// Parses text from outside the process without throwing, within the size and
+// depth limits (bounded_json.h); a discarded value marks a text that was
+// refused or did not parse.
+inline Json parseJsonLenient(const QByteArray& bytes, JsonLimits limits = kUntrustedJsonLimits)
 {
+    if (jsonBoundsRefusal(std::string_view(bytes.constData(), size_t(bytes.size())), limits))
+        return Json(Json::value_t::discarded);
     return Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
 }
 

@@ -65,12 +65,12 @@ inline constexpr std::string_view kOperationDefinitions =
     "26 fileSha256(s)s!;29 initTelemetry(?s,s,s);34 nativeBridgeAbi()s;38 nativeYoutubeCommandAttempt(s,s)b!;"
     "44 windowsAuthenticodeIdentity(s)Authenticode!;"
     "45 ytdlpExtractInfo(s,s,?s,?s,?s,?s,?u64,?s,?s,b,?s,[Env])VideoInfo!;"
-    "46 ytdlpGetChannelInfo(s,s,u32,u32,?s,?s,?s,?s)(Channel,[PlaylistVideo])!;"
-    "47 ytdlpGetChannelMetadata(s,s,?s,?s,?s,?s)Channel!;"
-    "48 ytdlpGetPlaylistInfo(s,s,u32,u32,?s,?s,?s,?s)(Playlist,[PlaylistVideo])!;51 "
+    "46 ytdlpGetChannelInfo(s,s,u32,u32,?s,?s,?s,?s,?s)(Channel,[PlaylistVideo])!;"
+    "47 ytdlpGetChannelMetadata(s,s,?s,?s,?s,?s,?s)Channel!;"
+    "48 ytdlpGetPlaylistInfo(s,s,u32,u32,?s,?s,?s,?s,?s)(Playlist,[PlaylistVideo])!;51 "
     "ytdlpParseProgress(s)?YtProgress;"
-    "52 ytdlpSearchYoutube(s,s,u32,?s,?s,?s,?s)[Search]!;53 "
-    "ytdlpSearchYoutubePage(s,s,u32,u32,?s,?s,?s,?s)[Search]!;"
+    "52 ytdlpSearchYoutube(s,s,u32,?s,?s,?s,?s,?s)[Search]!;53 "
+    "ytdlpSearchYoutubePage(s,s,u32,u32,?s,?s,?s,?s,?s)[Search]!;"
     "replies(success,error,streamClosed,panic,alreadyInitialized)";
 
 constexpr int32_t contentHashOf(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "engine/ytdlp/ytdlp_client.h"
 
+#include "core/utils/json_bounds.h"
 #include "engine/common/engine_error.h"
 #include "engine/process/captured_run.h"
 
@@ -249,6 +250,9 @@ std::string lastErrorLine(const std::string& err) {
 }
 
 json parseObject(const std::string& out, const char* what) {
+    if (const auto refusal = jsonBoundsRefusal(out, kToolOutputJsonLimits)) {
+        throw EngineError(std::string("Failed to parse ") + what, {jsonRefusalText(*refusal)});
+    }
     try {
         auto parsed = json::parse(out);
         if (!parsed.is_object()) {

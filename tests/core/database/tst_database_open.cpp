@@ -18,6 +18,7 @@
 
 using namespace korvel;
 using namespace korvel::testing;
+using korvel::test::waitTask;
 
 namespace {
 // The primary SQLite code a first statement on the file fails with.
@@ -107,6 +108,46 @@ private Q_SLOTS:
         writeFile(path, content);
         QCOMPARE(openFailureCode(path), code);
         QCOMPARE(readFile(path), content);
+    }
+
+    // A damaged file is named for what it is, kept beside under a new name,
+    // and a new database at the current version takes its place.
+    void aDamagedFileIsSetAsideForANewOne_data() { badFilesFailAndStayUntouched_data(); }
+    void aDamagedFileIsSetAsideForANewOne()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, code);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("k.db"));
+        writeFile(path, content);
+        AppDatabase db(path);
+        std::optional<QString> watched;
+        int watchFailures = 0;
+        const auto watch = db.watch<std::optional<QString>>(
+            TableSet{QStringLiteral("app_settings")}, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("w")); },
+            [&](const std::optional<QString>& value) { watched = value.value_or(QStringLiteral("none")); },
+            [&](std::exception_ptr) { ++watchFailures; });
+        QTRY_COMPARE(watchFailures, 1);
+        const std::optional<DatabaseDamage> damage = waitTask(db.checkOpen());
+        QVERIFY(damage);
+        QCOMPARE(damage->code, code);
+        QCOMPARE(damage->file, path);
+
+        const QString kept = waitTask(db.setAsideAndStartFresh());
+        QVERIFY2(QFileInfo(kept).fileName().startsWith(QStringLiteral("k.db.damaged-")), qPrintable(kept));
+        QCOMPARE(readFile(kept), content);
+        QVERIFY(!waitTask(db.checkOpen()));
+        QCOMPARE(db.openedVersion(), AppDatabase::kSchemaVersion);
+        // A watch that met the damaged file reads the new one.
+        QTRY_COMPARE(watched, std::optional<QString>(QStringLiteral("none")));
+        runDatabaseJob(db, [](DatabaseSession& s) {
+            s.setSetting(QStringLiteral("k"), QStringLiteral("v"));
+            return 0;
+        });
+        QCOMPARE(runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); }),
+                 std::optional<QString>(QStringLiteral("v")));
+        // A sound database is never set aside.
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, waitTask(db.setAsideAndStartFresh()));
     }
 
     void failedOpenIsFinal()

@@ -350,7 +350,7 @@ private Q_SLOTS:
         const Json body = Json::parse(registration.body);
         QVERIFY(body["hardware_id"] == Json("fp-now"));
         QVERIFY(body["legacy_hardware_id"] == Json("fp-old"));
-        QVERIFY(body["os"] == Json("windows"));
+        QVERIFY(body["os"] == Json("linux"));
         QVERIFY(!registration.has_header("X-API-Key"));
         const auto calls = requestsTo("/api/v1/needs-key");
         QCOMPARE(calls.size(), size_t(4));

@@ -142,6 +142,22 @@ private Q_SLOTS:
         QCOMPARE(qsizetype(withUserAgent(fill).dump().size()), qsizetype(32'768));
         QCOMPARE(refusalOf(withUserAgent(fill)), QString());
         QCOMPARE(refusalOf(withUserAgent(fill + 1)), QStringLiteral("envelope_size_invalid"));
+
+        // Encoded text is measured on its bytes, before it is parsed: two
+        // megabytes of brackets are refused without reaching the parser.
+        const auto refusalOfBytes = [](const QByteArray& bytes) {
+            try {
+                BrowserDownloadEnvelope::fromBytes(bytes);
+                return QString();
+            } catch (const BrowserFormatError& error) {
+                return error.code();
+            }
+        };
+        QCOMPARE(refusalOfBytes(QByteArray::fromStdString(withUserAgent(fill).dump())), QString());
+        QCOMPARE(refusalOfBytes(QByteArray::fromStdString(withUserAgent(fill + 1).dump())),
+                 QStringLiteral("envelope_size_invalid"));
+        QCOMPARE(refusalOfBytes(QByteArray(2 << 20, '[')), QStringLiteral("envelope_size_invalid"));
+        QCOMPARE(refusalOfBytes(QByteArray(10'000, '[')), QStringLiteral("envelope_not_object"));
     }
 
     void theInboxObjectIsCheckedFirst_data() {

@@ -46,13 +46,22 @@ class YouTubePlaylistRepositoryTest : public QObject {
     std::mutex m_cookieMutex;
     std::string m_pageCookie;
     std::shared_future<void> m_releaseSlowPage;
+    std::string m_proxyTarget;
+    std::string m_proxyAuthorization;
 
     YouTubePlaylistRepository repository(std::optional<QString> cookiesFromBrowser = {}) const
     {
         return YouTubePlaylistRepository(kYtdlp, std::move(cookiesFromBrowser), std::nullopt,
-                                         []() -> bridge::EngineLibApi& { return realEngine(); }, m_timers);
+                                         []() -> bridge::EngineLibApi& { return realEngine(); }, m_timers,
+                                         privateFolder());
     }
+    QString privateFolder() const { return QDir(m_dir.path()).filePath(QStringLiteral("private")); }
     QString pageUrl(const char* path = "/list/page.html") const { return m_server->baseUrl() + QLatin1String(path); }
+    std::string proxyAuthorization()
+    {
+        std::lock_guard lock(m_cookieMutex);
+        return m_proxyAuthorization;
+    }
     std::string pageCookie()
     {
         std::lock_guard lock(m_cookieMutex);
@@ -72,6 +81,9 @@ private Q_SLOTS:
         QCOMPARE(ffmpeg.exitCode(), 0);
         m_clip = readFile(clip).toStdString();
         QVERIFY(!m_clip.empty());
+        QVERIFY(QDir().mkpath(privateFolder()));
+        QVERIFY(QFile::setPermissions(privateFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ExeOwner));
     }
 
     void init()
@@ -94,6 +106,18 @@ private Q_SLOTS:
                             "text/html");
         };
         m_server->server().Get("/list/page.html", page);
+        // The server is the proxy too: a request for the proxied page arrives in
+        // proxy form, and waits until the test has looked at the running tool.
+        m_server->server().Get(R"(.*/list/proxied\.html)", [this, page](const httplib::Request& request,
+                                                                         httplib::Response& res) {
+            {
+                std::lock_guard lock(m_cookieMutex);
+                m_proxyTarget = request.path;
+                m_proxyAuthorization = request.get_header_value("Proxy-Authorization");
+            }
+            m_releaseSlowPage.wait();
+            page(request, res);
+        });
         m_server->server().Get("/list/slow.html", [this, page](const httplib::Request& request, httplib::Response& res) {
             m_releaseSlowPage.wait();
             page(request, res);
@@ -153,6 +177,54 @@ private Q_SLOTS:
         const Result<PlaylistListing> own = waitTask(configured.getPlaylistInfo(pageUrl(), 1, 2, authentication));
         QVERIFY2(own.isSuccess(), qPrintable(own.isFailure() ? failureText(own) : QString()));
         QCOMPARE(pageCookie(), std::string("session=abc123"));
+    }
+
+    // Any local user can read a command line in /proc: a proxy's password
+    // reaches yt-dlp through a private file, removed after the run.
+    void aProxyPasswordNeverReachesTheCommandLine()
+    {
+        const QByteArray secret = "proxy-secret-value";
+        const QString proxy = QStringLiteral("http://user:%1@127.0.0.1:%2")
+                                  .arg(QString::fromUtf8(secret))
+                                  .arg(m_server->port());
+        std::optional<Result<PlaylistListing>> result;
+        auto listing = [](YouTubePlaylistRepository repo, QString url, QString proxyUrl,
+                          std::optional<Result<PlaylistListing>>& out) -> QCoro::Task<> {
+            auto call = repo.getPlaylistInfo(std::move(url), 1, 2, std::nullopt, std::move(proxyUrl));
+            out.emplace(co_await std::move(call));
+        }(repository(), pageUrl("/list/proxied.html"), proxy, result);
+        QTRY_VERIFY_WITH_TIMEOUT(!proxyAuthorization().empty(), 60000);
+
+        int seen = 0;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (!cmdline.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray arguments = cmdline.readAll();
+            if (!arguments.contains("proxied.html"))
+                continue;
+            ++seen;
+            QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
+            QVERIFY(environ.open(QIODevice::ReadOnly));
+            const QByteArray environment = environ.readAll();
+            QVERIFY2(!arguments.contains(secret), arguments.constData());
+            QVERIFY(!environment.contains(secret));
+            QVERIFY(!environment.contains(QByteArray("user:" + secret).toBase64()));
+        }
+        QVERIFY(seen > 0);
+        const QStringList configFolders = QDir(privateFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        QCOMPARE(configFolders.size(), 1);
+
+        m_keepRelease->set_value();
+        m_keepRelease = std::make_shared<std::promise<void>>();
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 60000);
+        QVERIFY2(result->isSuccess(), qPrintable(result->isFailure() ? failureText(*result) : QString()));
+        QCOMPARE(result->dataOrThrow().second.size(), 2);
+        // The run went through the proxy with its credentials.
+        QCOMPARE(proxyAuthorization(), "Basic " + QByteArray("user:" + secret).toBase64().toStdString());
+        QVERIFY(m_proxyTarget.starts_with("http://"));
+        QVERIFY(QDir(privateFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        QCoro::waitFor(std::move(listing));
     }
 
     void aListingThatNeverAnswersFailsAfterItsGuard()

@@ -134,6 +134,29 @@ private Q_SLOTS:
         QCOMPARE(t.itemValue(QStringLiteral("position"), QStringLiteral("b")).toInt(), 1);
     }
 
+    // One media id on two platforms is two items: both are stored, the later
+    // keyed by its platform, and a second delivery still matches them.
+    void oneMediaIdOnTwoPlatformsKeepsBothItems()
+    {
+        ExecutionTables t;
+        SourceExecutionAcceptance a = channelAcceptance();
+        SourceExecutionAcceptedItem other = acceptedVideo(QStringLiteral("a"), 2);
+        other.platform = VideoPlatform::tiktok;
+        other.url = QStringLiteral("https://www.tiktok.com/@maker/video/a");
+        other.canonicalUrl.reset();
+        a.items.append(other);
+
+        QCOMPARE(waitTask(SourceExecutionRepository(t.db).acceptExplicit(a)),
+                 (SourceExecutionAcceptanceResult{QStringLiteral("e1"), false}));
+        QCOMPARE(count(t, QStringLiteral("playlist_execution_items")), qint64(3));
+        QCOMPARE(t.item(QStringLiteral("source_platform"), QStringLiteral("a")), QStringLiteral("youtube"));
+        QCOMPARE(t.item(QStringLiteral("source_platform"), QStringLiteral("tiktok:a")), QStringLiteral("tiktok"));
+        QCOMPARE(t.item(QStringLiteral("canonical_media_id"), QStringLiteral("tiktok:a")), QStringLiteral("a"));
+        QCOMPARE(t.item(QStringLiteral("raw_url"), QStringLiteral("tiktok:a")), other.url);
+        QCOMPARE(waitTask(SourceExecutionRepository(t.db).acceptExplicit(a)),
+                 (SourceExecutionAcceptanceResult{QStringLiteral("e1"), true}));
+    }
+
     void sameSubmissionAgainReturnsTheStoredExecution()
     {
         ExecutionTables t;

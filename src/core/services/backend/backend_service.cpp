@@ -85,7 +85,7 @@ BackendService::BackendService(std::shared_ptr<BackendClient> client, std::share
 
 QCoro::Task<Result<UpdateCheckResponse>> BackendService::checkUpdate(QString version)
 {
-    const QueryMap query{{u"platform"_s, u"windows"_s},
+    const QueryMap query{{u"platform"_s, m_facts.os},
                          {u"version"_s, version},
                          {u"channel"_s, u"stable"_s},
                          {u"brand"_s, m_facts.brand}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/config/app_constants.h"
 #include "core/errors/result.h"
 #include "core/network/backend_dtos.h"
 #include "core/network/support_records.h"
@@ -24,7 +25,7 @@ struct BackendFacts {
     QString osVersion;
     std::shared_ptr<const Clock> clock;
     // The platform word of crash reports: the system this build runs on.
-    QString os = QStringLiteral("linux");
+    QString os = AppConstants::platform();
     // The facts of this process: brand, AppConstants, the system's version.
     static BackendFacts current();
 };

@@ -136,7 +136,7 @@ QCoro::Task<bool> DeviceAuthService::performRegistration()
             co_return false;
         Json body = Json::object();
         body["hardware_id"] = toStdString(strong.value_or(legacy));
-        body["os"] = "windows";
+        body["os"] = toStdString(AppConstants::platform());
         body["os_version"] = toStdString(m_sources.osVersion);
         body["app_version"] = toStdString(m_sources.appVersion);
         if (strong)
@@ -184,7 +184,7 @@ void DeviceAuthService::sendBootstrapEvent(const QString& status, std::optional<
         return;
     Json body = Json::object();
     body["brand"] = toStdString(m_sources.brand);
-    body["os"] = "windows";
+    body["os"] = toStdString(AppConstants::platform());
     body["os_version"] = toStdString(m_sources.osVersion);
     body["app_version"] = toStdString(m_sources.appVersion);
     body["stage"] = "register";

@@ -1,5 +1,6 @@
 #include "core/services/secret_storage/secret_file_io.h"
 
+#include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
 
 #include <QDateTime>
@@ -50,8 +51,12 @@ std::optional<QByteArray> readBytes(const QString& path) {
 
 void moveAside(const QString& from, const QString& to)
 {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        fail(QStringLiteral("Cannot move the file aside"), from, "rename", errno);
+    // A name aside is never reused: a taken one fails rather than losing what it holds.
+    try {
+        renameWithoutReplacement(from, to);
+    } catch (const FileSystemException& error) {
+        throw FileSystemException(QStringLiteral("Cannot move the file aside"), from, error.osError());
+    }
 }
 
 bool remove(const QString& path) {

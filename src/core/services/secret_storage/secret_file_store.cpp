@@ -12,6 +12,7 @@
 #include "core/utils/files/worker.h"
 #include "core/utils/json.h"
 #include "core/utils/process/latch.h"
+#include "core/utils/bounded_json.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -39,8 +40,8 @@ QString strictUtf8(const QByteArray& bytes) {
 
 Json parseJson(const QString& text) {
     try {
-        return Json::parse(text.toStdString());
-    } catch (const Json::exception&) {
+        return parseBoundedJson(text.toUtf8());
+    } catch (const JsonInputRefused&) {
         throw SecretFormatException(QStringLiteral("not JSON"));
     }
 }

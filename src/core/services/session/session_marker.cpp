@@ -42,7 +42,7 @@ std::optional<Json> readJsonFile(const QString& path)
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
-    Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    Json value = parseJsonLenient(bytes);
     if (value.is_discarded())
         return std::nullopt;
     return value;

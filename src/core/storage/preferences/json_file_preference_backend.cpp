@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/utils/files/durable_file.h"
+#include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
 
 #include <QDateTime>
@@ -32,11 +33,13 @@ void setAside(const QString& filePath) {
     QString target = filePath + QStringLiteral(".unreadable-") + stamp;
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = filePath + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (QFile::rename(filePath, target))
-        appLogger().warning(QStringLiteral("Preferences file was unreadable; kept as ") + target +
-                            QStringLiteral(" and started empty"));
-    else
+    try {
+        renameWithoutReplacement(filePath, target);
+    } catch (const FileSystemException&) {
         throw std::runtime_error("Preferences file is unreadable and could not be set aside");
+    }
+    appLogger().warning(QStringLiteral("Preferences file was unreadable; kept as ") + target +
+                        QStringLiteral(" and started empty"));
 }
 
 } // namespace

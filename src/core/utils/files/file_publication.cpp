@@ -40,18 +40,21 @@ void linkAndUnlink(const QByteArray& source, const QByteArray& destination, cons
 
 } // namespace
 
-QCoro::Task<> publishFileWithoutReplacement(QString source, QString destination) {
-    const QString sourcePath = QFileInfo(source).absoluteFilePath();
+void renameWithoutReplacement(const QString& source, const QString& destination) {
     const QString destinationPath = QFileInfo(destination).absoluteFilePath();
-    auto work = [sourcePath, destinationPath] {
-        const QByteArray from = QFile::encodeName(sourcePath);
-        const QByteArray to = QFile::encodeName(destinationPath);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-            return true;
-        const int error = errno;
-        if (!renameUnsupported(error))
-            failPublication(destinationPath, QStringLiteral("renameat2"), error);
-        linkAndUnlink(from, to, destinationPath);
+    const QByteArray from = QFile::encodeName(QFileInfo(source).absoluteFilePath());
+    const QByteArray to = QFile::encodeName(destinationPath);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    const int error = errno;
+    if (!renameUnsupported(error))
+        failPublication(destinationPath, QStringLiteral("renameat2"), error);
+    linkAndUnlink(from, to, destinationPath);
+}
+
+QCoro::Task<> publishFileWithoutReplacement(QString source, QString destination) {
+    auto work = [source, destination] {
+        renameWithoutReplacement(source, destination);
         return true;
     };
     co_await runOnWorker(std::move(work));

@@ -13,6 +13,8 @@ inline constexpr const char* kPublishFailedMessage = "Could not publish media wi
 // FileSystemException of code 80, another file system with code 17; the
 // source then stays where it was.
 QCoro::Task<> publishFileWithoutReplacement(QString source, QString destination);
+// The same rename on the calling thread, for code already off the main loop.
+void renameWithoutReplacement(const QString& source, const QString& destination);
 
 // Gives the file a second name by a hard link: "link" when the target was
 // made, none when linking is not possible here (the caller copies instead);

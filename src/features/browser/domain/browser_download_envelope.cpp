@@ -383,6 +383,13 @@ BrowserDownloadEnvelope BrowserDownloadEnvelope::fromInboxJson(const Json& inbox
     return fromJson(envelope, std::nullopt, int(inbox["v"].get<qint64>()));
 }
 
+BrowserDownloadEnvelope BrowserDownloadEnvelope::fromBytes(const QByteArray& encoded, int handoffVersion) {
+    require(encoded.size() >= 1 && encoded.size() <= kMaxEnvelopeBytes, "envelope_size_invalid");
+    const Json envelope = parseJsonLenient(encoded);
+    require(envelope.is_object(), "envelope_not_object");
+    return fromJson(envelope, encoded.size(), handoffVersion);
+}
+
 BrowserDownloadEnvelope BrowserDownloadEnvelope::fromJson(const Json& envelope, std::optional<qsizetype> encodedBytes,
                                                           int handoffVersion) {
     const qsizetype bytes = encodedBytes ? *encodedBytes : qsizetype(envelope.dump().size());

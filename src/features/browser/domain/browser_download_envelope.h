@@ -64,6 +64,9 @@ struct BrowserDownloadEnvelope {
 
     // An inbox request object, checked against the deep link's handoff id.
     static BrowserDownloadEnvelope fromInboxJson(const Json& inbox, const QString& handoffId);
+    // The envelope's encoded text: its size is checked on the bytes, before
+    // any parse, then the text is read within the JSON limits.
+    static BrowserDownloadEnvelope fromBytes(const QByteArray& encoded, int handoffVersion = kDefaultHandoffVersion);
     // `encodedBytes`, when known, stands in for the measured size.
     static BrowserDownloadEnvelope fromJson(const Json& envelope, std::optional<qsizetype> encodedBytes = {},
                                             int handoffVersion = kDefaultHandoffVersion);

@@ -1,6 +1,7 @@
 #include "features/command_bar/domain/mixed_batch_rules.h"
 
 #include "core/utils/json.h"
+#include "core/utils/bounded_json.h"
 
 #include <QDir>
 #include <QSet>
@@ -18,7 +19,7 @@ QString mixedBatchCountedText(const Translate& tr, const char* key, int count)
 std::optional<Json> decodedPickerOptions(const QString& text)
 {
     try {
-        return Json::parse(text.toStdString());
+        return parseBoundedJson(text.toUtf8());
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -1,4 +1,5 @@
 #include "features/conversion/domain/conversion_config.h"
+#include "core/utils/bounded_json.h"
 
 #include <array>
 
@@ -153,7 +154,7 @@ ConversionConfig ConversionConfig::fromJson(const Json& object) {
 }
 
 ConversionConfig ConversionConfig::fromJsonString(const QString& text) {
-    return fromJson(Json::parse(text.toStdString()));
+    return fromJson(parseBoundedJson(text.toUtf8()));
 }
 
 QString ConversionConfig::toJsonString() const { return QString::fromStdString(m_json.dump()); }

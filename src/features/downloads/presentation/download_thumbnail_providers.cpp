@@ -10,6 +10,7 @@
 #include "core/utils/async/detach.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "core/network/shared_http_client.h"
 
 #include <QDir>
 
@@ -74,6 +75,7 @@ const Provider<DownloadThumbnailService> downloadThumbnailServiceProvider(
         deps.writePath = [datasource](qint64 id, std::optional<QString> path) {
             return datasource->updateLocalThumbnailPath(id, std::move(path));
         };
+        deps.proxyFactory = &SharedHttpClient::newToolsProxyFactory;
         deps.log = &logDownloads;
         auto service = std::make_shared<DownloadThumbnailService>(std::move(deps));
         ref.onDispose([service] { service->dispose(); });

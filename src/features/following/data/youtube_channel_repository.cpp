@@ -4,6 +4,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/url/uri.h"
 #include "core/utils/async/await_within.h"
+#include "features/downloads/data/ytdlp/ytdlp_private_file.h"
 #include "features/media_types/native_playlist_records.h"
 
 #include <QRegularExpression>
@@ -42,8 +43,9 @@ std::optional<qint64> channelCountOf(const std::optional<uint64_t>& value)
 
 QCoro::Task<ChannelRangeLoad> loadChannelRange(YouTubeChannelRepository::Engine engine,
                                                std::shared_ptr<TimerSource> timers, bridge::YtdlpToolArgs tool,
-                                               QString url, int startIndex, int endIndex)
+                                               QString privateFolder, QString url, int startIndex, int endIndex)
 {
+    const std::unique_ptr<YtDlpPrivateFile> secrets = keepToolSecretsPrivate(tool, privateFolder);
     auto listing = engine().ytdlpGetChannelInfo(std::move(tool), url, uint32_t(std::max(0, startIndex)),
                                                 uint32_t(std::max(0, endIndex)));
     const std::optional<std::pair<bridge::ChannelInfoDto, QList<bridge::PlaylistVideoDto>>> answer =
@@ -59,8 +61,9 @@ QCoro::Task<ChannelRangeLoad> loadChannelRange(YouTubeChannelRepository::Engine 
 
 QCoro::Task<ChannelInfo> loadChannelMetadata(YouTubeChannelRepository::Engine engine,
                                              std::shared_ptr<TimerSource> timers, bridge::YtdlpToolArgs tool,
-                                             QString url)
+                                             QString privateFolder, QString url)
 {
+    const std::unique_ptr<YtDlpPrivateFile> secrets = keepToolSecretsPrivate(tool, privateFolder);
     const QString rootUrl = YouTubeChannelRepository::channelRootUrl(url);
     auto request = engine().ytdlpGetChannelMetadata(std::move(tool), YouTubeChannelRepository::channelAboutUrl(url));
     const std::optional<bridge::ChannelInfoDto> answer = co_await awaitWithin(*timers, kMetadataWait, std::move(request));
@@ -89,7 +92,9 @@ QCoro::Task<Result<ChannelRangeLoad>> YouTubeChannelRepository::getChannelRange(
     std::shared_ptr<TimerSource> timers = m_timers;
     bridge::YtdlpToolArgs tool = toolArgs(m_settings, std::move(proxyUrl));
     auto pending = runCatching<ChannelRangeLoad>(
-        [=]() { return loadChannelRange(engine, timers, tool, url, startIndex, endIndex); });
+        [=, folder = m_settings.privateFolder]() {
+            return loadChannelRange(engine, timers, tool, folder, url, startIndex, endIndex);
+        });
     co_return co_await std::move(pending);
 }
 
@@ -110,7 +115,9 @@ QCoro::Task<Result<ChannelInfo>> YouTubeChannelRepository::getChannelMetadata(QS
     Engine engine = m_engine;
     std::shared_ptr<TimerSource> timers = m_timers;
     bridge::YtdlpToolArgs tool = toolArgs(m_settings, std::move(proxyUrl));
-    auto pending = runCatching<ChannelInfo>([=]() { return loadChannelMetadata(engine, timers, tool, url); });
+    auto pending = runCatching<ChannelInfo>([=, folder = m_settings.privateFolder]() {
+        return loadChannelMetadata(engine, timers, tool, folder, url);
+    });
     co_return co_await std::move(pending);
 }
 

@@ -40,6 +40,9 @@ public:
         QString ytdlpPath;
         std::optional<QString> cookiesPath;
         std::optional<QString> jsRuntimePath;
+        // A private folder of this user: a proxy's credentials reach yt-dlp
+        // through a file in it, never its command line.
+        QString privateFolder;
     };
     using Engine = std::function<bridge::EngineLibApi&()>;
 

@@ -30,7 +30,7 @@ constexpr int kFollowingDestination = 2;
 
 QCoro::Task<YouTubeChannelRepository> resolveChannelRepository(QCoro::Task<std::optional<QString>> ytdlp,
                                                                QCoro::Task<std::optional<QString>> deno,
-                                                               std::shared_ptr<TimerSource> timers)
+                                                               std::shared_ptr<TimerSource> timers, QString privateFolder)
 {
     const std::optional<QString> path = co_await std::move(ytdlp);
     if (!path)
@@ -41,7 +41,7 @@ QCoro::Task<YouTubeChannelRepository> resolveChannelRepository(QCoro::Task<std::
     } catch (...) {
         // yt-dlp lists channels without a JavaScript runtime too.
     }
-    co_return YouTubeChannelRepository({*path, std::nullopt, runtime},
+    co_return YouTubeChannelRepository({*path, std::nullopt, runtime, privateFolder},
                                        []() -> bridge::EngineLibApi& { return bridge::engineApi(); }, timers);
 }
 
@@ -50,7 +50,8 @@ AsyncValue<YouTubeChannelRepository> channelRepositoryFor(ProviderRef& ref)
     auto ytdlp = awaitBinaryPath(ref);
     auto deno = ref.watch(binaryPathProvider(BinaryType::deno)).future();
     return AsyncValue<YouTubeChannelRepository>(
-        resolveChannelRepository(std::move(ytdlp), std::move(deno), ref.watchShared(timerSourceProvider)));
+        resolveChannelRepository(std::move(ytdlp), std::move(deno), ref.watchShared(timerSourceProvider),
+                                 ref.read(pathServiceProvider).temporaryDirectory()));
 }
 
 // The in-app browser's cookies for a listing's address, as a lease file that

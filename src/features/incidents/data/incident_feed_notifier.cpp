@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/storage/preferences/preference_store.h"
+#include "core/utils/bounded_json.h"
 
 #include <QPointer>
 
@@ -28,7 +29,7 @@ IncidentFeedNotifier::IncidentFeedNotifier(Deps deps, QObject* parent)
     if (!cached)
         return;
     try {
-        const Json json = Json::parse(cached->toStdString());
+        const Json json = parseBoundedJson(cached->toUtf8());
         m_feed = IncidentFeedDto::fromJson(json, toUtcDateTime(m_deps.clock->now()));
         m_advice = parseFeedAdvice(json);
     } catch (...) {

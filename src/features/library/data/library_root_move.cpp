@@ -279,8 +279,7 @@ void copyLibraryRecorded(DatabaseSession& s, const QString& oldRoot, const QStri
 void finishPendingRootMove(DatabaseSession& s, const QString& target)
 {
     const QString pendingError = QStringLiteral("Finish the pending Library Root recovery first");
-    const Json record = Json::parse(s.getSetting(LibraryRootService::rootOperationKey).value_or(QString()).toStdString(),
-                                    nullptr, false);
+    const Json record = parseJsonLenient(s.getSetting(LibraryRootService::rootOperationKey).value_or(QString()).toUtf8());
     if (!record.is_object() || !record.contains("oldRoot") || !record.contains("newRoot") ||
         !record["oldRoot"].is_string() || !record["newRoot"].is_string())
         throw AppException::validation(pendingError);

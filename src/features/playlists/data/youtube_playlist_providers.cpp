@@ -3,6 +3,7 @@
 #include "bridge/engine_lib.h"
 #include "core/binaries/tool_availability_providers.h"
 #include "core/errors/app_exception.h"
+#include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 
@@ -12,7 +13,8 @@ namespace {
 
 QCoro::Task<YouTubePlaylistRepository> resolvePlaylistRepository(QCoro::Task<std::optional<QString>> ytdlp,
                                                                  QCoro::Task<std::optional<QString>> deno,
-                                                                 std::shared_ptr<TimerSource> timers)
+                                                                 std::shared_ptr<TimerSource> timers,
+                                                                 QString privateFolder)
 {
     const std::optional<QString> path = co_await std::move(ytdlp);
     if (!path)
@@ -26,7 +28,8 @@ QCoro::Task<YouTubePlaylistRepository> resolvePlaylistRepository(QCoro::Task<std
     // No browser is configured for yt-dlp's own cookie reading: listings
     // take their cookies per call.
     co_return YouTubePlaylistRepository(*path, std::nullopt, runtime,
-                                        []() -> bridge::EngineLibApi& { return bridge::engineApi(); }, timers);
+                                        []() -> bridge::EngineLibApi& { return bridge::engineApi(); }, timers,
+                                        privateFolder);
 }
 
 } // namespace
@@ -36,7 +39,8 @@ const Provider<AsyncValue<YouTubePlaylistRepository>>
         auto ytdlp = awaitBinaryPath(ref);
         auto deno = ref.watch(binaryPathProvider(BinaryType::deno)).future();
         return AsyncValue<YouTubePlaylistRepository>(
-            resolvePlaylistRepository(std::move(ytdlp), std::move(deno), ref.watchShared(timerSourceProvider)));
+            resolvePlaylistRepository(std::move(ytdlp), std::move(deno), ref.watchShared(timerSourceProvider),
+                                      ref.read(pathServiceProvider).temporaryDirectory()));
     });
 
 } // namespace korvel

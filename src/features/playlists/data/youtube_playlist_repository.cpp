@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/async/await_within.h"
+#include "features/downloads/data/ytdlp/ytdlp_private_file.h"
 #include "features/media_types/native_playlist_records.h"
 
 #include <QElapsedTimer>
@@ -17,8 +18,9 @@ using namespace Qt::Literals::StringLiterals;
 
 QCoro::Task<PlaylistListing> listPlaylistWithinGuard(YouTubePlaylistRepository::Engine engine,
                                                      std::shared_ptr<TimerSource> timers, bridge::YtdlpToolArgs tool,
-                                                     QString url, int startIndex, int endIndex)
+                                                     QString privateFolder, QString url, int startIndex, int endIndex)
 {
+    const std::unique_ptr<YtDlpPrivateFile> secrets = keepToolSecretsPrivate(tool, privateFolder);
     appLogger().info(u"[YouTube Playlist] Fetching: \""_s + url + u"\" (start: "_s + QString::number(startIndex)
                      + u", end: "_s + QString::number(endIndex) + u")"_s);
     QElapsedTimer stopwatch;
@@ -43,12 +45,13 @@ QCoro::Task<PlaylistListing> listPlaylistWithinGuard(YouTubePlaylistRepository::
 
 YouTubePlaylistRepository::YouTubePlaylistRepository(QString ytdlpPath, std::optional<QString> cookiesFromBrowser,
                                                      std::optional<QString> jsRuntimePath, Engine engine,
-                                                     std::shared_ptr<TimerSource> timers)
+                                                     std::shared_ptr<TimerSource> timers, QString privateFolder)
     : m_ytdlpPath(std::move(ytdlpPath))
     , m_cookiesFromBrowser(std::move(cookiesFromBrowser))
     , m_jsRuntimePath(std::move(jsRuntimePath))
     , m_engine(std::move(engine))
     , m_timers(std::move(timers))
+    , m_privateFolder(std::move(privateFolder))
 {
 }
 
@@ -66,8 +69,8 @@ YouTubePlaylistRepository::getPlaylistInfo(QString url, int startIndex, int endI
     tool.jsRuntimePath = m_jsRuntimePath;
     const Engine engine = m_engine;
     const std::shared_ptr<TimerSource> timers = m_timers;
-    std::function<QCoro::Task<PlaylistListing>()> listing = [=]() {
-        return listPlaylistWithinGuard(engine, timers, tool, url, startIndex, endIndex);
+    std::function<QCoro::Task<PlaylistListing>()> listing = [=, folder = m_privateFolder]() {
+        return listPlaylistWithinGuard(engine, timers, tool, folder, url, startIndex, endIndex);
     };
     auto pending = runCatching<PlaylistListing>(std::move(listing));
     Result<PlaylistListing> result = co_await std::move(pending);

@@ -39,8 +39,11 @@ public:
     // The engine's own limit plus a margin, so its answer wins when both are near.
     static constexpr std::chrono::seconds kGuardTimeout{62};
 
+    // `privateFolder`: a private folder of this user; a proxy's credentials
+    // reach yt-dlp through a file in it, never its command line.
     YouTubePlaylistRepository(QString ytdlpPath, std::optional<QString> cookiesFromBrowser,
-                              std::optional<QString> jsRuntimePath, Engine engine, std::shared_ptr<TimerSource> timers);
+                              std::optional<QString> jsRuntimePath, Engine engine, std::shared_ptr<TimerSource> timers,
+                              QString privateFolder);
 
     // Never throws: every failure, the time limit included, is a failed
     // result whose message begins "Playlist fetch failed: ".
@@ -61,6 +64,7 @@ private:
     std::optional<QString> m_jsRuntimePath;
     Engine m_engine;
     std::shared_ptr<TimerSource> m_timers;
+    QString m_privateFolder;
 };
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #include "features/settings/data/settings_backup.h"
 
+#include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/stored_json.h"
@@ -39,6 +40,30 @@ std::optional<PreferenceValue> matching(SettingStorage type, const Json& value) 
                          (type == SettingStorage::integer && std::holds_alternative<qint64>(*read)) ||
                          (type == SettingStorage::textList && std::holds_alternative<QStringList>(*read));
     return matches ? read : std::nullopt;
+}
+
+// The presets' text with every save location that is not usable here taken
+// out; none when the text is not a list of presets.
+std::optional<QString> presetsWithUsableFolders(const QString& text, const QStringList& allowedRoots,
+                                                QStringList& refused) {
+    Json presets = parseJsonLenient(text.toUtf8());
+    if (!presets.is_array())
+        return std::nullopt;
+    bool dropped = false;
+    for (Json& preset : presets) {
+        if (!preset.is_object())
+            return std::nullopt;
+        const auto location = preset.find("saveLocation");
+        if (location == preset.end() || location->is_null())
+            continue;
+        if (!location->is_string() ||
+            !SettingsBackup::downloadFolderUsableHere(toQString(location->get<std::string>()), allowedRoots)) {
+            refused << (location->is_string() ? toQString(location->get<std::string>()) : toQString(location->dump()));
+            *location = nullptr;
+            dropped = true;
+        }
+    }
+    return dropped ? toQString(presets.dump()) : text;
 }
 } // namespace
 
@@ -116,6 +141,7 @@ QCoro::Task<SettingsRestoreResult> SettingsBackup::restore(PreferenceStore& stor
         if (key == Settings::downloadPath && value.is_string() &&
             !downloadFolderUsableHere(toQString(value.get<std::string>()), allowedRoots)) {
             result.downloadPathSkipped = true;
+            result.refusedFolders << toQString(value.get<std::string>());
             continue;
         }
         auto accepted = matching(*type, value);
@@ -123,10 +149,22 @@ QCoro::Task<SettingsRestoreResult> SettingsBackup::restore(PreferenceStore& stor
             continue;
         if (isProxyKey(key))
             accepted = PreferenceValue(stripCredentials(std::get<QString>(*accepted)));
+        if (key == Settings::formatPresets) {
+            const auto presets =
+                presetsWithUsableFolders(std::get<QString>(*accepted), allowedRoots, result.refusedFolders);
+            if (!presets) {
+                appLogger().warning(QStringLiteral("Settings backup: the format presets could not be read; kept the current ones"));
+                continue;
+            }
+            accepted = PreferenceValue(*presets);
+        }
         auto awaiting = store.set(key, *accepted);
         if (co_await std::move(awaiting))
             ++result.written;
     }
+    if (!result.refusedFolders.isEmpty())
+        appLogger().warning(QStringLiteral("Settings backup: folders outside this user's space were not taken: ") +
+                            result.refusedFolders.join(QStringLiteral(", ")));
     co_return result;
 }
 

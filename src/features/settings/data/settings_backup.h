@@ -13,6 +13,9 @@ class PreferenceStore;
 struct SettingsRestoreResult {
     bool downloadPathSkipped = false;
     int written = 0;
+    // Every folder of the backup that was not taken (the download folder, a
+    // preset's save location), as the backup wrote it, for the message.
+    QStringList refusedFolders;
 };
 
 // Moves the portable settings between installations through a JSON file.
@@ -24,7 +27,10 @@ public:
     static Json exportSettings(const PreferenceStore& store);
     // Writes the members whose JSON type matches the key's type; members of
     // other keys or types are skipped. A download folder outside the
-    // allowed roots, or one that cannot be created, is skipped and reported.
+    // allowed roots, or one that cannot be created, is skipped and reported;
+    // so is a preset's save location, which is dropped from its preset (the
+    // preset then saves to the download folder). Presets that cannot be read
+    // are not written: their folders could not be checked.
     static QCoro::Task<SettingsRestoreResult> restore(PreferenceStore& store, Json settings,
                                                       QStringList allowedRoots = {});
     // Empty, "~/Downloads", or an absolute folder under one of the roots

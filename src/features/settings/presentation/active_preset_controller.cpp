@@ -6,6 +6,7 @@
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/bounded_json.h"
 
 #include <QPointer>
 
@@ -99,7 +100,7 @@ ActivePresetController::restore(std::shared_ptr<PreferenceStore> store,
     FormatPresetExtended working = preset;
     if (config && !config->isEmpty()) {
         try {
-            const Json json = Json::parse(config->toStdString());
+            const Json json = parseBoundedJson(config->toUtf8());
             if (!json.is_object())
                 throw std::invalid_argument("current_config is not a JSON object");
             working = FormatPresetExtended::fromJson(json);

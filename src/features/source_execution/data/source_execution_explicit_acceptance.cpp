@@ -118,17 +118,38 @@ void insertAcceptedSession(DatabaseSession& db, const SourceExecutionAcceptance&
          a.organization.requestedCollectionName, a.organization.requestedPlayerPlaylistName, now, now});
 }
 
+// The key of each item within its execution (the stored video_id). One media
+// id may come from two platforms; the first keeps the bare id, as every item
+// did before, and a later one is qualified by its platform. The media id
+// itself is always stored in canonical_media_id.
+QStringList itemKeys(const QList<SourceExecutionAcceptedItem>& items)
+{
+    QSet<QString> taken;
+    QStringList keys;
+    for (const SourceExecutionAcceptedItem& item : items) {
+        QString key = item.canonicalMediaId;
+        if (taken.contains(key))
+            key = name(item.platform) + QLatin1Char(':') + item.canonicalMediaId;
+        for (int n = 2; taken.contains(key); ++n)
+            key = name(item.platform) + QLatin1Char(':') + item.canonicalMediaId + QLatin1Char('#') + QString::number(n);
+        taken.insert(key);
+        keys << key;
+    }
+    return keys;
+}
+
 void insertAcceptedItems(DatabaseSession& db, const QString& executionId,
-                         const QList<SourceExecutionAcceptedItem>& items, const QDateTime& now)
+                         const QList<SourceExecutionAcceptedItem>& items, const QStringList& keys, const QDateTime& now)
 {
     const QDateTime watchDeadline = now.addSecs(kLiveWatchWindowSeconds);
     QStringList rows;
     SqlArgs args;
-    for (const SourceExecutionAcceptedItem& item : items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const SourceExecutionAcceptedItem& item = items.at(i);
         const bool watched = item.triggerKind == SourceExecutionTriggerKind::liveWatch;
         rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 'skeleton', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         args.insert(args.end(),
-                    {executionId, item.canonicalMediaId, name(item.platform), item.canonicalMediaId, item.url,
+                    {executionId, keys.at(i), name(item.platform), item.canonicalMediaId, item.url,
                      item.canonicalUrl.value_or(item.url), item.position, item.title, item.author, item.thumbnail,
                      item.requestedPresetJson, toString(item.triggerKind), item.liveStatus, item.scheduledStartAt,
                      watched ? SqlValue(now) : SqlValue(), watched ? SqlValue(watchDeadline) : SqlValue(), now, now});
@@ -207,8 +228,10 @@ SourceExecutionAcceptanceResult storeExplicitAcceptance(DatabaseSession& db, con
     if (!stored) {
         const QDateTime now = db.now();
         insertAcceptedSession(db, a, now);
+        const QStringList keys = itemKeys(a.items);
         for (qsizetype start = 0; start < a.items.size(); start += kAcceptedItemInsertBatch)
-            insertAcceptedItems(db, a.executionId, a.items.mid(start, kAcceptedItemInsertBatch), now);
+            insertAcceptedItems(db, a.executionId, a.items.mid(start, kAcceptedItemInsertBatch),
+                                keys.mid(start, kAcceptedItemInsertBatch), now);
         return {a.executionId, false};
     }
     const QString storedId = stored->text(QStringLiteral("id"));

@@ -25,7 +25,7 @@ Json readVaultKeyStore(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw FileSystemException(QStringLiteral("open"), path,
                                   OsError{file.errorString(), file.exists() ? 0 : kErrorFileNotFound});
-    const Json store = Json::parse(file.readAll().toStdString());
+    const Json store = parseJsonLenient(file.readAll());
     if (!store.is_object())
         throw VaultFormatError(QStringLiteral("invalid_vault_key_store"));
     return store;

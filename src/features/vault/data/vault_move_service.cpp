@@ -1,6 +1,7 @@
 #include "features/vault/data/vault_move_service.h"
 
 #include "core/database/app_database.h"
+#include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
 #include "features/vault/data/vault_capacity_repository.h"
@@ -225,10 +226,12 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, 
             const QFileInfo written(temporary);
             if (!written.isFile() || written.size() != encrypted.cipherSize)
                 throw FileSystemException(QStringLiteral("encrypted object size mismatch"), QString(), OsError{});
-            std::error_code renamed;
-            std::filesystem::rename(temporary.toStdString(), m_deps.paths->objectFile(objectId).toStdString(), renamed);
-            if (renamed)
-                throw FileSystemException(QStringLiteral("rename"), QString(), osErrorFromErrno(QStringLiteral("rename"), renamed.value()));
+            // An object file is published once; a taken name fails the move, never replaces it.
+            try {
+                renameWithoutReplacement(temporary, m_deps.paths->objectFile(objectId));
+            } catch (const FileSystemException& error) {
+                throw FileSystemException(QStringLiteral("rename"), QString(), error.osError());
+            }
             VaultObjectManifestEntry entry;
             entry.objectId = objectId;
             entry.role = file.role;

@@ -193,7 +193,7 @@ private Q_SLOTS:
         waitTask(f.service()->checkUpdate(QStringLiteral("2.3.4")));
         const auto params = f.backend.requests("/updates/check")[0].params;
         QCOMPARE(params.find("brand")->second, std::string("korvel"));
-        QCOMPARE(params.find("platform")->second, std::string("windows"));
+        QCOMPARE(params.find("platform")->second, std::string("linux"));
     }
 
     void badAnswersBecomeFailures_data()

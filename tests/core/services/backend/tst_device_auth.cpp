@@ -73,6 +73,7 @@ private Q_SLOTS:
         for (const auto& event : f.backend.requests("/bootstrap/events")) {
             statuses << QString::fromStdString(event.body["status"].get<std::string>());
             installIds.insert(event.body["install_id"].get<std::string>());
+            QCOMPARE(event.body["os"].get<std::string>(), std::string("linux"));
             joined |= event.body.contains("metadata") && event.body["metadata"].get<std::string>() == "{\"joined\":true}";
         }
         statuses.sort();
@@ -85,6 +86,8 @@ private Q_SLOTS:
         QCOMPARE(body["hardware_id"].get<std::string>().size(), size_t(27));
         QCOMPARE(body["legacy_hardware_id"].get<std::string>().size(), size_t(75));
         QCOMPARE(body.begin().key(), std::string("hardware_id"));
+        // A Linux build registers as one, so the backend never offers it Windows packages.
+        QCOMPARE(body["os"].get<std::string>(), std::string("linux"));
     }
 
     void alreadyRegisteredSendsNoRequest()

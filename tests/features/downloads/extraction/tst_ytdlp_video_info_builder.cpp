@@ -247,9 +247,10 @@ private Q_SLOTS:
         QCOMPARE(info.uploadDate, std::nullopt);
         QVERIFY_THROWS_EXCEPTION(DomainError, parseYtDlpInfoJson(Json::array()));
 
-        std::string deep(100000, '[');
-        deep += std::string(100000, ']');
-        QVERIFY(parseJsonLenient(QByteArray::fromStdString(deep)).is_array());
+        // Refused before the parser recurses: two megabytes of brackets would end the process.
+        std::string deep(1 << 20, '[');
+        deep += std::string(1 << 20, ']');
+        QVERIFY(parseJsonLenient(QByteArray::fromStdString(deep)).is_discarded());
     }
 };
 

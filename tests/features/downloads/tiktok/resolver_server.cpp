@@ -127,8 +127,9 @@ QList<Failing> failing()
          "TikWM returned no canonical post ID"},
         {"over 2 MiB", 200, R"({"code": 0, "pad": ")" + QByteArray(2'097'152, 'x') + "\"}",
          "TikWM response was too large"},
+        // Refused before parsing: a parser that recursed this deep would end the process.
         {"deep nesting", 200, R"({"code": 0, "data": )" + QByteArray(400'000, '[') + QByteArray(400'000, ']') + "}",
-         "TikWM found no downloadable media"},
+         "TikWM returned invalid JSON"},
     };
 }
 

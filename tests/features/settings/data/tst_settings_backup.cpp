@@ -97,6 +97,40 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(path).isDir());
     }
 
+    // A preset's save location redirects downloads as the download folder
+    // does, so a backup's presets pass the same check.
+    void presetFoldersMustBeUsableHere() {
+        QTemporaryDir home;
+        auto m = makeMemoryStore();
+        const QString kept = home.path() + QStringLiteral("/Presets");
+        Json presets = Json::array();
+        presets.push_back({{"id", "a"}, {"name", "Outside"}, {"saveLocation", "/etc/cron.d"}});
+        presets.push_back({{"id", "b"}, {"name", "Inside"}, {"saveLocation", kept.toStdString()}});
+        presets.push_back({{"id", "c"}, {"name", "Escapes"}, {"saveLocation", (home.path() + "/../..").toStdString()}});
+        presets.push_back({{"id", "d"}, {"name", "None"}, {"saveLocation", nullptr}});
+        const std::string json = Json{{"format_presets", presets.dump()},
+                                      {"settings_download_path", "/var/spool"}}.dump();
+        const auto result = restore(*m.store, json.c_str(), {home.path()});
+        QCOMPARE(result.refusedFolders,
+                 (QStringList{QStringLiteral("/etc/cron.d"), home.path() + QStringLiteral("/../.."),
+                              QStringLiteral("/var/spool")}));
+        QVERIFY(result.downloadPathSkipped);
+        const Json stored = Json::parse(m.store->getString(K::formatPresets)->toStdString());
+        QCOMPARE(stored.size(), size_t(4));
+        QVERIFY(stored[0]["saveLocation"].is_null());
+        QCOMPARE(stored[0]["name"].get<std::string>(), std::string("Outside"));
+        QCOMPARE(stored[1]["saveLocation"].get<std::string>(), kept.toStdString());
+        QVERIFY(stored[2]["saveLocation"].is_null());
+        QVERIFY(stored[3]["saveLocation"].is_null());
+
+        // Presets that cannot be read cannot be checked: the current ones stay.
+        auto unread = makeMemoryStore({{K::formatPresets, text("[]")}});
+        const auto refused = restore(*unread.store, Json{{"format_presets", R"({"saveLocation": "/etc"})"}}.dump().c_str(),
+                                     {home.path()});
+        QCOMPARE(refused.written, 0);
+        QCOMPARE(unread.store->getString(K::formatPresets), QStringLiteral("[]"));
+    }
+
     void foreignFilesAreRefused() {
         const QByteArray noApp = R"({"settings": {}})";
         QVERIFY(!SettingsBackup::readFile("not json"));

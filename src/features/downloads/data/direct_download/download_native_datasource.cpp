@@ -1,6 +1,7 @@
 #include "features/downloads/data/direct_download/download_native_datasource.h"
 
 #include "bridge/engine_lib_api.h"
+#include "core/utils/bounded_json.h"
 
 #include <QUuid>
 #include <nlohmann/json.hpp>
@@ -19,13 +20,13 @@ std::optional<QString> nonEmpty(const QString& text)
 std::optional<QString> quotedMessage(const QString& inner)
 {
     try {
-        const auto decoded = nlohmann::ordered_json::parse(inner.toStdString());
+        const auto decoded = parseBoundedJson(inner.toUtf8());
         if (decoded.is_string()) {
             const QString text = QString::fromStdString(decoded.get<std::string>());
             if (!text.trimmed().isEmpty())
                 return text;
         }
-    } catch (const nlohmann::ordered_json::exception&) {
+    } catch (const std::exception&) {
     }
     return inner.size() < 2 ? std::nullopt : nonEmpty(inner.mid(1, inner.size() - 2).trimmed());
 }

@@ -1,6 +1,7 @@
 #include "features/downloads/data/gallerydl/gallery_dl_output_parser.h"
 
 #include "core/logging/app_logger.h"
+#include "core/utils/bounded_json.h"
 
 #include <QUrl>
 #include <cmath>
@@ -104,8 +105,8 @@ GalleryDlInfo parse(const QString& url, const QByteArray& output)
 {
     Json messages;
     try {
-        messages = Json::parse(output.constBegin(), output.constEnd());
-    } catch (const Json::exception& e) {
+        messages = parseBoundedJson(output, kToolOutputJsonLimits);
+    } catch (const JsonInputRefused& e) {
         const QString error = QString::fromUtf8(e.what());
         appLogger().error(QStringLiteral("[gallery-dl] Failed to parse JSON: ") + error);
         throw GalleryDlException(GalleryDlErrorType::unknown, QStringLiteral("Failed to parse gallery-dl output: ") + error);

@@ -3,6 +3,7 @@
 #include "core/utils/json.h"
 #include "features/downloads/data/gallerydl/gallery_dl_errors.h"
 #include "features/downloads/data/gallerydl/gallery_dl_output_parser.h"
+#include "core/utils/bounded_json.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -272,8 +273,8 @@ InstagramProfilePage parseOutput(const QString& collection, const QByteArray& ou
 {
     Json messages;
     try {
-        messages = Json::parse(output.constBegin(), output.constEnd());
-    } catch (const Json::exception& e) {
+        messages = parseBoundedJson(output, kToolOutputJsonLimits);
+    } catch (const JsonInputRefused& e) {
         throw GalleryDlException(GalleryDlErrorType::unknown,
                                  QStringLiteral("Failed to parse Instagram profile output: ") + QString::fromUtf8(e.what()));
     }

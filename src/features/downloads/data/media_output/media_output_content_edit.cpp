@@ -408,7 +408,7 @@ QCoro::Task<QList<qint64>> MediaOutputService::editBoundaries(MediaOutputSource 
     }
     if (!warnings.isEmpty())
         logProbeWarnings(source.path, warnings);
-    const Json output = parseJsonLenient(result.stdoutText.toUtf8());
+    const Json output = parseJsonLenient(result.stdoutText.toUtf8(), kToolOutputJsonLimits);
     if (output.is_discarded())
         throw JsonFieldTypeError(QStringLiteral("Boundary lookup answered no JSON"));
     co_return EditBoundaries::fromProbe(output, stream.codecType == QStringLiteral("video"),

@@ -100,7 +100,7 @@ QCoro::Task<MediaOutputSource> MediaOutputService::probeAgain(QString path) {
     if (result.exitCode != 0)
         throw ToolRunFailure::of(QStringLiteral("Could not probe media"), result);
     const QByteArray text = result.stdoutText.toUtf8();
-    const Json json = parseJsonLenient(text);
+    const Json json = parseJsonLenient(text, kToolOutputJsonLimits);
     if (json.is_discarded() || !json.is_object())
         throw FormatError(QStringLiteral("ffprobe answered no JSON object"));
     const auto format = json.find("format");

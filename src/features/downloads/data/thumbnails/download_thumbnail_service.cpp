@@ -42,6 +42,9 @@ DownloadThumbnailService::DownloadThumbnailService(Dependencies dependencies)
     , m_client(std::make_unique<QNetworkAccessManager>())
     , m_tail(std::make_shared<Latch>()) {
     m_tail->open();
+    if (m_deps.proxyFactory) {
+        m_client->setProxyFactory(m_deps.proxyFactory());
+    }
 }
 
 DownloadThumbnailService::~DownloadThumbnailService() = default;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkProxyFactory;
 
 namespace korvel {
 
@@ -26,6 +27,9 @@ public:
         std::function<std::optional<QString>()> ffmpegPath;
         std::function<QCoro::Task<>(qint64 id, std::optional<QString> path)> writePath;
         ThumbnailSourcePolicy sourcePolicy;
+        // The proxies of the fetches: the user's, as for every other request
+        // (none given: direct, in tests only).
+        std::function<QNetworkProxyFactory*()> proxyFactory;
         RuntimeLog log;
         std::chrono::milliseconds ffmpegTimeLimit{25'000};
     };

@@ -31,8 +31,28 @@ struct Answer {
     std::optional<QUrl> redirect;
 };
 
-QCoro::Task<Answer> fetchOnce(QNetworkAccessManager* client, QUrl url) {
-    QNetworkRequest request(url);
+// The request goes to the checked address; the name stays in the Host header
+// and is what the server's certificate must match.
+QNetworkRequest pinnedRequest(const QUrl& url, const QHostAddress& address) {
+    QHostAddress target = address;
+    bool mapped = false;
+    if (const quint32 v4 = address.toIPv4Address(&mapped); mapped) {
+        target = QHostAddress(v4);
+    }
+    QUrl pinned = url;
+    pinned.setHost(target.toString());
+    QNetworkRequest request(pinned);
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (url.port() != -1) {
+        host += ':' + QByteArray::number(url.port());
+    }
+    request.setRawHeader("Host", host);
+    request.setPeerVerifyName(url.host());
+    return request;
+}
+
+QCoro::Task<Answer> fetchOnce(QNetworkAccessManager* client, QUrl url, QHostAddress address) {
+    QNetworkRequest request = pinnedRequest(url, address);
     request.setRawHeader("user-agent", kUserAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(client->get(request));
@@ -112,12 +132,12 @@ QCoro::Task<std::optional<QString>> ThumbnailRemoteCopy::copy(qint64 id, QString
     std::exception_ptr failure;
     try {
         for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-            auto checking = policy.allows(next, ownHosts);
-            const bool allowed = co_await std::move(checking);
-            if (!allowed) {
+            auto checking = policy.checkedAddress(next, ownHosts);
+            const std::optional<QHostAddress> address = co_await std::move(checking);
+            if (!address) {
                 co_return std::nullopt;
             }
-            auto fetching = fetchOnce(client, next);
+            auto fetching = fetchOnce(client, next, *address);
             const Answer answer = co_await std::move(fetching);
             if (answer.redirect) {
                 next = *answer.redirect;

@@ -16,9 +16,11 @@ bool inAny(const QHostAddress& address, std::initializer_list<const char*> subne
     }
     return false;
 }
-// Every address the name resolves to. A plain system lookup on a worker thread:
-// Qt's host lookup keeps a process-wide cache that is not meant for other threads.
-QList<QHostAddress> resolve(const QString& host) {
+} // namespace
+
+// A plain system lookup, run on a worker thread: Qt's host lookup keeps a
+// process-wide cache that is not meant for other threads.
+QList<QHostAddress> resolveHostAddresses(const QString& host) {
     QList<QHostAddress> addresses;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -33,7 +35,6 @@ QList<QHostAddress> resolve(const QString& host) {
     ::freeaddrinfo(found);
     return addresses;
 }
-} // namespace
 
 bool isPublicAddress(const QHostAddress& given) {
     QHostAddress address = given;
@@ -54,27 +55,31 @@ bool isPublicAddress(const QHostAddress& given) {
     return !inAny(address, {"::/128", "64:ff9b::/96", "100::/64", "2001:db8::/32"}) && address.isGlobal();
 }
 
-QCoro::Task<bool> ThumbnailSourcePolicy::allows(QUrl url, QStringList ownHosts) const {
+QCoro::Task<std::optional<QHostAddress>> ThumbnailSourcePolicy::checkedAddress(QUrl url, QStringList ownHosts) const {
     const auto isPublic = this->isPublic;
+    const auto resolve = this->resolve;
     const QString scheme = url.scheme().toLower();
     const QString host = url.host();
     if (!url.isValid() || host.isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        co_return false;
-    }
-    for (const QString& own : ownHosts) {
-        if (!own.isEmpty() && own.compare(host, Qt::CaseInsensitive) == 0) {
-            co_return true;
-        }
+        co_return std::nullopt;
     }
     QList<QHostAddress> addresses;
     if (QHostAddress literal; literal.setAddress(host)) {
         addresses << literal;
     } else {
-        auto resolving = runOnWorker([host] { return resolve(host); });
+        auto resolving = runOnWorker([resolve, host] { return resolve(host); });
         addresses = co_await std::move(resolving);
     }
-    co_return !addresses.isEmpty() &&
-        std::all_of(addresses.begin(), addresses.end(), [&](const QHostAddress& a) { return isPublic(a); });
+    if (addresses.isEmpty()) {
+        co_return std::nullopt;
+    }
+    const bool own = std::any_of(ownHosts.begin(), ownHosts.end(), [&](const QString& ownHost) {
+        return !ownHost.isEmpty() && ownHost.compare(host, Qt::CaseInsensitive) == 0;
+    });
+    if (!own && !std::all_of(addresses.begin(), addresses.end(), [&](const QHostAddress& a) { return isPublic(a); })) {
+        co_return std::nullopt;
+    }
+    co_return addresses.first();
 }
 
 } // namespace korvel

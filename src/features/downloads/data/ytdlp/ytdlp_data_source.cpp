@@ -332,16 +332,9 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     args.tool.binaryPath = *m_ytdlpPath;
     args.tool.cookiesFromBrowser =
         isBlank(options.cookiesFromBrowser) ? std::nullopt : options.cookiesFromBrowser;
-    // A proxy with credentials goes through a private configuration file, never the command line.
-    std::unique_ptr<YtDlpPrivateFile> proxyConfig;
-    if (const auto config = ytdlpProxyConfigText(options.proxyUrl)) {
-        m_workspaces.ensureRoot();
-        proxyConfig = YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kConfigPrefix,
-                                               YtDlpPrivateFile::kConfigName, config->toUtf8());
-        args.configFile = proxyConfig->path();
-    } else {
-        args.tool.proxyUrl = normalizeProxyUrl(options.proxyUrl);
-    }
+    args.tool.proxyUrl = options.proxyUrl;
+    m_workspaces.ensureRoot();
+    const std::unique_ptr<YtDlpPrivateFile> proxyConfig = keepToolSecretsPrivate(args.tool, m_workspaces.root());
     args.url = url;
     args.extractorClient = isBlank(options.extractorClient) ? std::nullopt : options.extractorClient;
     if (!args.extractorClient && options.youtubeAttempt && !options.youtubeAttempt->clients.isEmpty()) {

@@ -58,7 +58,7 @@ QStringList ytdlpExtractArguments(const bridge::YtdlpExtractArgs& args) {
             arguments << QString::fromLatin1(option) << *value;
         }
     };
-    add("--config-locations", args.configFile);
+    add("--config-locations", args.tool.configFile);
     add("--cookies", args.tool.cookiesFile);
     add("--cookies-from-browser", args.tool.cookiesFromBrowser);
     add("--proxy", args.tool.proxyUrl);
@@ -109,7 +109,7 @@ QCoro::Task<YtDlpVideoInfo> extractInfoDirectly(bridge::YtdlpExtractArgs args,
         }
         throw YtDlpException(classifyYtDlpFailure(line), message);
     }
-    const Json parsed = parseJsonLenient(result.stdoutText.toUtf8());
+    const Json parsed = parseJsonLenient(result.stdoutText.toUtf8(), kToolOutputJsonLimits);
     if (parsed.is_discarded()) {
         throw FormatError(QStringLiteral("Failed to parse video info"));
     }

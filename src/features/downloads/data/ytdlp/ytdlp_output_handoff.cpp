@@ -1,6 +1,8 @@
 #include "features/downloads/data/ytdlp/ytdlp_output_handoff.h"
 
 #include "core/logging/app_logger.h"
+#include "core/utils/files/file_publication.h"
+#include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/file_utils.h"
 #include "features/downloads/data/media_output/checkpoint_fingerprints.h"
 #include "features/downloads/data/media_output/media_checkpoint_outcome.h"
@@ -226,8 +228,11 @@ QCoro::Task<YtDlpFrozenOutput> freezeYtDlpOutput(std::shared_ptr<MediaOutputServ
     if (!isFreezable(name, bytes)) {
         name = neutralName(root, QFileInfo(resolved).suffix());
         const QString moved = QDir(root).filePath(name);
-        if (!QFile::rename(resolved, moved))
+        try {
+            renameWithoutReplacement(resolved, moved);
+        } catch (const FileSystemException&) {
             throw StateError(QStringLiteral("The finished file could not be frozen"));
+        }
         resolved = moved;
     }
     const MediaOutputSource source = co_await prober->probe(resolved);

@@ -1,5 +1,8 @@
 #include "features/downloads/data/ytdlp/ytdlp_private_file.h"
 
+#include "bridge/engine_lib_api.h"
+#include "core/utils/url/proxy_url_text.h"
+#include "features/downloads/data/ytdlp/ytdlp_arguments.h"
 #include "features/downloads/data/ytdlp/ytdlp_exception.h"
 
 #include <QDir>
@@ -62,6 +65,19 @@ std::unique_ptr<YtDlpPrivateFile> YtDlpPrivateFile::create(const QString& privat
 YtDlpPrivateFile::YtDlpPrivateFile(QString folder, QString path)
     : m_folder(std::move(folder))
     , m_path(std::move(path)) {}
+
+std::unique_ptr<YtDlpPrivateFile> keepToolSecretsPrivate(bridge::YtdlpToolArgs& tool, const QString& privateRoot) {
+    const auto config = ytdlpProxyConfigText(tool.proxyUrl);
+    if (!config) {
+        tool.proxyUrl = normalizeProxyUrl(tool.proxyUrl);
+        return nullptr;
+    }
+    auto file = YtDlpPrivateFile::create(privateRoot, YtDlpPrivateFile::kConfigPrefix, YtDlpPrivateFile::kConfigName,
+                                         config->toUtf8());
+    tool.proxyUrl.reset();
+    tool.configFile = file->path();
+    return file;
+}
 
 YtDlpPrivateFile::~YtDlpPrivateFile() {
     ::unlink(QFile::encodeName(m_path).constData());

@@ -6,6 +6,10 @@
 
 namespace korvel {
 
+namespace bridge {
+struct YtdlpToolArgs;
+}
+
 // One secret-bearing file of one yt-dlp run (a cookie lease, the private
 // configuration): a 0600 file alone in its own 0700 folder inside a private
 // root, removed with its folder when the lease is destroyed.
@@ -32,5 +36,13 @@ private:
     QString m_folder;
     QString m_path;
 };
+
+// Every yt-dlp run through the engine passes its tool arguments here first: a
+// proxy with credentials leaves `tool.proxyUrl` for a private configuration
+// file under `privateRoot` (a private folder that exists), named in
+// `tool.configFile`; any other proxy stays, normalised. The file lives as long
+// as the returned lease, none when nothing secret was there. Throws
+// YtDlpException (unknown) when the file cannot be made.
+std::unique_ptr<YtDlpPrivateFile> keepToolSecretsPrivate(bridge::YtdlpToolArgs& tool, const QString& privateRoot);
 
 } // namespace korvel

@@ -315,11 +315,8 @@ DownloadControlOperations::restoreBrowserRecipe(DownloadEntity row, std::optiona
     std::exception_ptr failure;
     std::optional<browser::BrowserDownloadEnvelope> envelope;
     try {
-        const Json json = parseJsonLenient(entry->text(QStringLiteral("envelope_json")).toUtf8());
-        if (!json.is_object())
-            throw browser::BrowserFormatError(QStringLiteral("envelope_not_object"));
-        envelope = browser::BrowserDownloadEnvelope::fromJson(json, std::nullopt,
-                                                              int(entry->integer(QStringLiteral("handoff_version"))));
+        envelope = browser::BrowserDownloadEnvelope::fromBytes(entry->text(QStringLiteral("envelope_json")).toUtf8(),
+                                                               int(entry->integer(QStringLiteral("handoff_version"))));
     } catch (...) {
         failure = std::current_exception();
     }

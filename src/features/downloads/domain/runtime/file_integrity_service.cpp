@@ -3,6 +3,7 @@
 #include "core/utils/files/file_utils.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
+#include "core/utils/bounded_json.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -87,12 +88,9 @@ QCoro::Task<FileIntegrityService::ProbeOutput> runLocalProbe(QString executable,
 
 std::optional<Json> parseObject(const QString& text)
 {
-    try {
-        Json json = Json::parse(text.toStdString());
-        if (json.is_object())
-            return json;
-    } catch (const Json::exception&) {
-    }
+    Json json = parseJsonLenient(text.toUtf8(), kToolOutputJsonLimits);
+    if (json.is_object())
+        return json;
     return std::nullopt;
 }
 
@@ -265,7 +263,7 @@ FileIntegrityResult FileIntegrityService::parseStreamsAndValidate(const QString&
 {
     Json root;
     try {
-        root = Json::parse(output.toStdString());
+        root = parseBoundedJson(output.toUtf8(), kToolOutputJsonLimits);
         if (!root.is_object())
             throw std::runtime_error("not a JSON object");
     } catch (const std::exception& error) {

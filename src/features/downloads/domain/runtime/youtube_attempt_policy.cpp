@@ -1,6 +1,7 @@
 #include "features/downloads/domain/runtime/youtube_attempt_policy.h"
 
 #include "core/utils/url/platform_detector.h"
+#include "core/utils/json.h"
 
 #include <QCryptographicHash>
 #include <QSet>
@@ -104,7 +105,7 @@ std::optional<YouTubeAttemptPolicy> YouTubeAttemptPolicy::tryFromRemoteJson(YouT
 {
     if (source == YouTubePolicySource::builtin)
         return std::nullopt;
-    const Json value = Json::parse(json.toStdString(), nullptr, false);
+    const Json value = parseJsonLenient(json.toUtf8());
     if (value.is_discarded() || !value.is_object())
         return std::nullopt;
     const auto revision = integer(value, "revision");

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMutex>
+#include <QNetworkProxyFactory>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,7 +28,8 @@ struct Thumbnails {
     std::shared_ptr<QStringList> log = std::make_shared<QStringList>();
     std::shared_ptr<DownloadThumbnailService> service;
 
-    explicit Thumbnails(ThumbnailSourcePolicy policy = {}, std::optional<QString> ffmpeg = QStringLiteral("/usr/bin/ffmpeg")) {
+    explicit Thumbnails(ThumbnailSourcePolicy policy = {}, std::optional<QString> ffmpeg = QStringLiteral("/usr/bin/ffmpeg"),
+                        std::function<QNetworkProxyFactory*()> proxies = {}) {
         DownloadThumbnailService::Dependencies deps;
         deps.folder = [f = folder] { return f; };
         deps.ffmpegPath = [ffmpeg] { return ffmpeg; };
@@ -36,11 +38,38 @@ struct Thumbnails {
             co_return;
         };
         deps.sourcePolicy = std::move(policy);
+        deps.proxyFactory = std::move(proxies);
         deps.log = [l = log](LogLevel, const QString& line) { *l << line; };
         service = std::make_shared<DownloadThumbnailService>(std::move(deps));
     }
     QString file(const QString& name) const { return QDir(folder).filePath(name); }
 };
+
+// Every request through one HTTP proxy on loopback.
+class OneProxy final : public QNetworkProxyFactory {
+public:
+    explicit OneProxy(int port)
+        : m_port(port) {}
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery&) override {
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(m_port))};
+    }
+
+private:
+    int m_port;
+};
+
+// A resolver that answers loopback for one name the first time and a private
+// address every time after, as a rebinding name server would.
+ThumbnailSourcePolicy rebindingPolicy(std::shared_ptr<std::atomic<int>> lookups) {
+    ThumbnailSourcePolicy policy;
+    policy.isPublic = [](const QHostAddress& a) { return a.isLoopback(); };
+    policy.resolve = [lookups](const QString& host) -> QList<QHostAddress> {
+        if (host != QLatin1String("thumbs.invalid"))
+            return {};
+        return {(*lookups)++ == 0 ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QStringLiteral("10.0.0.1"))};
+    };
+    return policy;
+}
 
 DownloadEntity completedVideo(qint64 id, const QString& sourceUrl, const QString& thumbnail, const QString& folder) {
     DownloadEntity d;
@@ -69,17 +98,23 @@ private:
     QTemporaryDir m_media;
     QMutex m_lock;
     QStringList m_requests;
+    QStringList m_hosts;
 
     QString url(const char* path) const { return m_server.baseUrl() + QString::fromLatin1(path); }
     QStringList requests() {
         QMutexLocker locker(&m_lock);
         return m_requests;
     }
+    QStringList hosts() {
+        QMutexLocker locker(&m_lock);
+        return m_hosts;
+    }
     void serve(const char* path, int status, std::string body, const char* type = "image/jpeg") {
         m_server.server().Get(path, [this, status, body, type](const httplib::Request& req, httplib::Response& res) {
             {
                 QMutexLocker locker(&m_lock);
                 m_requests << QString::fromStdString(req.path);
+                m_hosts << QString::fromStdString(req.get_header_value("Host"));
             }
             res.status = status;
             res.set_content(body, type);
@@ -123,6 +158,49 @@ private Q_SLOTS:
     void init() {
         QMutexLocker locker(&m_lock);
         m_requests.clear();
+        m_hosts.clear();
+    }
+
+    // The fetch connects to the address that was checked and names the host
+    // in its header: the name is looked up once, and its second answer (a
+    // private address) is never asked.
+    void connectsToTheCheckedAddress() {
+        const auto lookups = std::make_shared<std::atomic<int>>(0);
+        Thumbnails t(rebindingPolicy(lookups));
+        const QString thumb = QStringLiteral("http://thumbs.invalid:%1/thumb.jpg").arg(m_server.port());
+        const auto d = completedVideo(20, QStringLiteral("https://video.example/watch"), thumb, QStringLiteral("/nonexistent"));
+        waitTask(t.service->ensureThumbnail(d));
+        QCOMPARE(requests(), QStringList{QStringLiteral("/thumb.jpg")});
+        QCOMPARE(hosts(), QStringList{QStringLiteral("thumbs.invalid:%1").arg(m_server.port())});
+        QCOMPARE(lookups->load(), 1);
+        QCOMPARE(t.written->value(20), std::optional<QString>(t.file(QStringLiteral("20.jpg"))));
+    }
+
+    // Thumbnails go through the user's proxy like every other request, still
+    // to the checked address.
+    void fetchesThroughTheProxy() {
+        LocalHttpServer proxy;
+        QStringList proxied;
+        QMutex proxiedLock;
+        proxy.server().Get(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+            {
+                QMutexLocker locker(&proxiedLock);
+                proxied << QString::fromStdString(req.path) + QLatin1Char(' ') +
+                               QString::fromStdString(req.get_header_value("Host"));
+            }
+            res.set_content(kJpegHead + std::string(50, 'x'), "image/jpeg");
+        });
+        proxy.start();
+        const int proxyPort = proxy.port();
+        Thumbnails t(rebindingPolicy(std::make_shared<std::atomic<int>>(0)), QStringLiteral("/usr/bin/ffmpeg"),
+                     [proxyPort] { return new OneProxy(proxyPort); });
+        const QString thumb = QStringLiteral("http://thumbs.invalid:%1/thumb.jpg").arg(m_server.port());
+        waitTask(t.service->ensureThumbnail(
+            completedVideo(21, QStringLiteral("https://video.example/watch"), thumb, QStringLiteral("/nonexistent"))));
+        QCOMPARE(requests(), QStringList());
+        QMutexLocker locker(&proxiedLock);
+        QCOMPARE(proxied, QStringList{QStringLiteral("http://127.0.0.1:%1/thumb.jpg thumbs.invalid:%1").arg(m_server.port())});
+        QCOMPARE(QFile(t.file(QStringLiteral("21.jpg"))).size(), qint64(54));
     }
 
     // The download's own host may serve its thumbnail, even on loopback; the
