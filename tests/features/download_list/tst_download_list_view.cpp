@@ -407,6 +407,8 @@ private Q_SLOTS:
         QVERIFY(show(1248, false));
         m_view->rootObject()->setProperty("viewMode", mode);
         QVERIFY2(waitForDrawing(m_view.get()), "the spinners do not move");
+        if (!scrolledPast)
+            shoot(QStringLiteral("spinners-") + mode);
 
         if (scrolledPast) {
             auto* list = m_view->rootObject()->findChild<QQuickItem*>(QStringLiteral("hosted_list"));
