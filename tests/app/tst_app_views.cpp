@@ -1,6 +1,7 @@
 #include "core/config/brand_config.h"
 #include "support/test_registry.h"
 
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -26,6 +27,8 @@ private Q_SLOTS:
         QQuickView view;
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(960, 600);
+        // Qt 6.4 does not look for modules under the resource prefix by itself.
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/App/") + file));
         QVERIFY2(view.errors().isEmpty(), qPrintable(view.errors().value(0).toString()));
         view.show();

@@ -11,6 +11,7 @@
 #include <QQuickView>
 #include <QTest>
 #include <QVariantMap>
+#include <atomic>
 #include <memory>
 
 // Windows over inline QML scenes for view tests, and the ways those tests
@@ -90,6 +91,40 @@ inline bool saveWindowShot(QQuickView& view, const QString& path)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QCoreApplication::processEvents();
     return view.grabWindow().save(path);
+}
+
+// Waits for `window` to swap a run of `frames` frames, as a moving indicator
+// makes it draw; false when it does not within `bound` ms.
+inline bool waitForDrawing(QQuickWindow* window, int frames = 20, int bound = 5000)
+{
+    // The render thread swaps, so the count is shared with it.
+    std::atomic<int> swapped = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&swapped] { ++swapped; }, Qt::DirectConnection);
+    const bool drawing = QTest::qWaitFor([&] { return swapped >= frames; }, bound);
+    QObject::disconnect(counting);
+    return drawing;
+}
+
+// Waits until `window` swaps no frame over `turns` event-loop turns in a row:
+// each turn lasts at least one of qWaitFor's slices, longer than the frame of
+// an animation, so a window that something keeps drawing never gets there
+// and the wait ends false after `bound` ms.
+inline bool waitForStillWindow(QQuickWindow* window, int turns = 5, int bound = 5000)
+{
+    // The render thread swaps, so the count is shared with it.
+    std::atomic<int> swapped = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&swapped] { ++swapped; }, Qt::DirectConnection);
+    int quiet = 0;
+    const bool still = QTest::qWaitFor(
+        [&] {
+            quiet = swapped.exchange(0) == 0 ? quiet + 1 : 0;
+            return quiet >= turns;
+        },
+        bound);
+    QObject::disconnect(counting);
+    return still;
 }
 
 } // namespace korvel::test

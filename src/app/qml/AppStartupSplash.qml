@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Korvel.App
 import Korvel.Theme
 import Korvel.L10n
+import Korvel.Ui
 
 // Shown while the managed tools are checked.
 Rectangle {
@@ -26,12 +27,11 @@ Rectangle {
             mipmap: true
             Accessible.ignored: true
         }
-        BusyIndicator {
+        AppStockBusyIndicator {
             objectName: "app-startup-splash-loader"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 22
             height: 22
-            running: true
             palette.dark: Theme.roles.accent
         }
     }

@@ -16,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
@@ -119,6 +120,8 @@ class DownloadListViewTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // The application's style: its busy indicator animates on the render thread.
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
         const QString assets = qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR)) +
                                QStringLiteral("/assets/translations");
         m_translations = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets),
@@ -371,6 +374,56 @@ private Q_SLOTS:
         QVERIFY(rail);
         QCOMPARE(rail->property("color").value<QColor>().rgba(), before.rgba());
         QTRY_COMPARE_WITH_TIMEOUT(rail->property("color").value<QColor>().rgba(), railColour(live).rgba(), 5000);
+    }
+
+    // Work in progress spins; once nothing of a spinner is on screen (its
+    // row gone to the pool when the work ended, or held in the cache above
+    // the viewport) the idle window draws no frame.
+    void idleListDrawsNothing_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("scrolledPast");
+        QTest::newRow("rows, the work ended") << QStringLiteral("list") << false;
+        QTest::newRow("rows, scrolled past") << QStringLiteral("list") << true;
+        QTest::newRow("grid, the work ended") << QStringLiteral("grid") << false;
+        QTest::newRow("grid, scrolled past") << QStringLiteral("grid") << true;
+    }
+    void idleListDrawsNothing()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, scrolledPast);
+        DownloadListAssemblyInput input;
+        // Few rows when the work ends, so no row coming into view takes the
+        // pooled slot and its spinner from the pool.
+        for (qint64 id = scrolledPast ? 60 : 4; id > 0; --id)
+            input.downloads << download(id, DownloadStatus::completed, QStringLiteral("Clip %1.mp4").arg(id));
+        DownloadEntity running = download(61, DownloadStatus::downloading, QStringLiteral("Live.mp4"));
+        running.totalBytes = 0; // no size known yet: the ring spins
+        input.downloads.prepend(running);
+        input.includeProvisionalWork = true;
+        input.extraction.phase = ExtractionProvisionalPhase::extracting;
+        input.extraction.requestUrl = QStringLiteral("http://127.0.0.1/clip.mp4");
+        m_model->setInput(input, {}, {});
+        QVERIFY(show(1248, false));
+        m_view->rootObject()->setProperty("viewMode", mode);
+        QVERIFY2(waitForDrawing(m_view.get()), "the spinners do not move");
+        if (!scrolledPast)
+            shoot(QStringLiteral("spinners-") + mode);
+
+        if (scrolledPast) {
+            auto* list = m_view->rootObject()->findChild<QQuickItem*>(QStringLiteral("hosted_list"));
+            QVERIFY(list);
+            auto* scroller = list->property(mode == QStringLiteral("grid") ? "grid" : "list").value<QQuickItem*>();
+            // A row or a line of cards past the spinners: they wait in the cache.
+            const int past = mode == QStringLiteral("grid") ? 5 : 3;
+            QVERIFY(QMetaObject::invokeMethod(scroller, "positionViewAtIndex", Q_ARG(int, past), Q_ARG(int, 0)));
+        } else {
+            input.downloads.removeFirst();
+            input.includeProvisionalWork = false;
+            input.extraction = {};
+            m_model->setInput(input, {}, {});
+        }
+        QVERIFY2(waitForStillWindow(m_view.get()), "the idle window keeps drawing");
     }
 
     // The held results arrive as rows above the top one: the row the user

@@ -23,6 +23,9 @@
 
 Q_IMPORT_QML_PLUGIN(Korvel_SiteSignInPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
 
 using namespace korvel;
 using namespace Qt::Literals::StringLiterals;
@@ -272,6 +275,7 @@ private Q_SLOTS:
     void signInDialogOnALocalPage()
     {
         QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent root(view.engine());
         root.setData("import QtQuick\nItem { width: 1100; height: 860 }", QUrl());
         view.setContent(QUrl(), &root, root.create());
@@ -309,6 +313,7 @@ private Q_SLOTS:
     void doneValidatesASiteWithoutMarkers()
     {
         QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent root(view.engine());
         root.setData("import QtQuick\nItem { width: 900; height: 700 }", QUrl());
         view.setContent(QUrl(), &root, root.create());
@@ -328,6 +333,7 @@ private Q_SLOTS:
     void closingTheDialogIsNoSignIn()
     {
         QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent root(view.engine());
         root.setData("import QtQuick\nItem { width: 900; height: 700 }", QUrl());
         view.setContent(QUrl(), &root, root.create());

@@ -2,10 +2,13 @@ import QtQuick
 import Korvel.Theme
 
 // A circular progress indicator: spins while `value` is negative, else shows
-// the fraction 0..1 as an arc.
+// the fraction 0..1 as an arc. The spin runs only while shown; a delegate
+// that its view pools or keeps out of sight clears `shown`, which the item
+// cannot tell on its own.
 Item {
     id: indicator
     property real value: -1
+    property bool shown: true
     property real strokeWidth: 2.5
     property color color: Theme.roles.utilityAction
     readonly property bool indeterminate: value < 0
@@ -42,7 +45,7 @@ Item {
             ctx.stroke();
         }
         RotationAnimation on rotation {
-            running: indicator.indeterminate && indicator.visible
+            running: indicator.indeterminate && indicator.shown && indicator.visible && indicator.opacity > 0
             from: 0
             to: 360
             duration: 1000

@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Templates as T
 import Korvel.Theme
 
-// A linear progress bar; indeterminate runs a moving segment.
+// A linear progress bar; indeterminate runs a moving segment while shown (a
+// delegate that its view pools or keeps out of sight clears `shown`).
 T.ProgressBar {
     id: control
+    property bool shown: true
     property color barColor: Theme.roles.utilityAction
     // High contrast outlines the track, so the bar stands apart from it.
     property color trackColor: Theme.highContrast ? Theme.roles.background : Theme.tone.surface3
@@ -39,7 +41,7 @@ T.ProgressBar {
             radius: control.barRadius
             color: control.barColor
             NumberAnimation on x {
-                running: control.indeterminate && control.visible
+                running: control.indeterminate && control.shown && control.visible && control.opacity > 0
                 from: -segment.width
                 to: segment.parent.width
                 duration: 1200

@@ -10,6 +10,8 @@ Item {
     objectName: "shimmer"
     default property alias content: holder.data
     property int duration: 1500
+    // Cleared by a delegate that its view pools or keeps out of sight.
+    property bool shown: true
     property real t
     readonly property color bone: Theme.shimmerBone
     readonly property color highlight: Theme.shimmerHighlight
@@ -24,7 +26,7 @@ Item {
         to: 1
         duration: shimmer.duration
         loops: Animation.Infinite
-        running: shimmer.visible && Theme.duration > 0
+        running: shimmer.shown && shimmer.visible && shimmer.opacity > 0 && Theme.duration > 0
     }
 
     // The colour of the gradient at x in this item's coordinates.

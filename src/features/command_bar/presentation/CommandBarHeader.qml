@@ -30,8 +30,10 @@ Rectangle {
         value: L10n.language
     }
 
+    // Runs only while shown: a hidden or transparent header would draw
+    // frames for no one.
     SequentialAnimation on glow {
-        running: root.model.isBusy
+        running: root.model.isBusy && root.visible && root.opacity > 0
         loops: Animation.Infinite
         NumberAnimation { from: 0; to: 1; duration: 2000; easing.type: Easing.InOutQuad }
         NumberAnimation { from: 1; to: 0; duration: 2000; easing.type: Easing.InOutQuad }

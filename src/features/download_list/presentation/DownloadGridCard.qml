@@ -17,6 +17,9 @@ Rectangle {
     readonly property var values: entry.card
     readonly property string status: values.status
     property bool focused: false
+    // Cleared while the view keeps the card out of sight (in its cache
+    // beyond the edge), so nothing in it animates for no one.
+    property bool shown: true
     property bool selected: false
     property bool selectionMode: false
     property int titleExtent: 35
@@ -116,9 +119,10 @@ Rectangle {
                 Loader {
                     anchors.fill: parent
                     active: card.values.processing
-                    sourceComponent: ProgressBar {
+                    sourceComponent: AppStockProgressBar {
                         objectName: "download-grid-processing-bar"
-                        indeterminate: true
+                        busy: true
+                        shown: card.shown
                         palette.dark: card.entry.statusColor
                     }
                 }

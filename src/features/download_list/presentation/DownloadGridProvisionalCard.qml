@@ -14,6 +14,9 @@ Rectangle {
     required property var entry
     readonly property string thumbnail: entry.thumbnail.trim()
     property bool focused: false
+    // Cleared while the view keeps the card out of sight (in its cache
+    // beyond the edge), so nothing in it animates for no one.
+    property bool shown: true
     property int titleExtent: 35
 
     signal cancelPressed()
@@ -49,11 +52,11 @@ Rectangle {
                 backgroundColor: "black"
                 borderRadius: 0
             }
-            BusyIndicator {
+            AppStockBusyIndicator {
                 anchors.centerIn: parent
                 width: 28
                 height: 28
-                running: true
+                shown: card.shown
                 palette.dark: Theme.roles.accent
             }
             AbstractButton {

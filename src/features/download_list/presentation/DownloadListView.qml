@@ -102,6 +102,11 @@ FocusScope {
             property bool pooled: false
             ListView.onPooled: pooled = true
             ListView.onReused: pooled = false
+            // On screen: neither pooled nor in the cache beyond the edges,
+            // which the view culls out of QML's sight. What animates in the
+            // row runs only while this holds.
+            readonly property bool shown: !pooled && y < ListView.view.contentY + ListView.view.height
+                                          && y + height > ListView.view.contentY
             width: ListView.view.width - 10
             height: loader.item ? (loader.item as Item).implicitHeight + (divider.visible ? 1 : 0) : 0
 
@@ -127,6 +132,7 @@ FocusScope {
                 id: rowCard
                 DownloadRowCard {
                     entry: slot.model
+                    shown: slot.shown
                     focused: view.controller.focusedIdentity === slot.model.identity
                     selected: view.controller.selectionCount >= 0 && view.controller.isSelected(slot.model.downloadId)
                     selectionMode: view.controller.selectionCount > 0
@@ -150,6 +156,7 @@ FocusScope {
                 id: groupedCard
                 GroupedImageCard {
                     entry: slot.model
+                    shown: slot.shown
                     focused: view.controller.focusedIdentity === slot.model.identity
                     thumbnailWidth: view.controller.thumbnailWidth
                     thumbnailHeight: view.controller.thumbnailHeight
@@ -181,6 +188,7 @@ FocusScope {
                 id: itemRow
                 SourceExecutionItemRow {
                     entry: slot.model
+                    shown: slot.shown
                     focused: view.controller.focusedIdentity === slot.model.identity
                     offersActions: view.controller.runsExecutionActions
                     offersSignIn: view.controller.offersSignIn && slot.model.card.signInResolves
@@ -198,6 +206,7 @@ FocusScope {
                 id: provisionalRow
                 ProvisionalRow {
                     entry: slot.model
+                    shown: slot.shown
                     focused: view.controller.focusedIdentity === slot.model.identity
                     thumbnailWidth: view.controller.thumbnailWidth
                     thumbnailHeight: view.controller.thumbnailHeight
@@ -240,6 +249,9 @@ FocusScope {
                       : cell.model.kind === "extraction" ? "download_extraction_grid_" + cell.model.identity
                       : "download_group_grid_" + cell.model.card.groupId
             readonly property string anchorIdentity: model.identity
+            // On screen, not in the cache beyond the edges (as in the list).
+            readonly property bool shown: y < GridView.view.contentY + GridView.view.height
+                                          && y + height > GridView.view.contentY
             width: grid.cellWidth
             height: grid.cellHeight
 
@@ -253,6 +265,7 @@ FocusScope {
                 id: gridCard
                 DownloadGridCard {
                     entry: cell.model
+                    shown: cell.shown
                     focused: view.controller.focusedIdentity === cell.model.identity
                     selected: view.controller.selectionCount >= 0 && view.controller.isSelected(cell.model.downloadId)
                     selectionMode: view.controller.selectionCount > 0
@@ -278,6 +291,7 @@ FocusScope {
                 id: provisionalCard
                 DownloadGridProvisionalCard {
                     entry: cell.model
+                    shown: cell.shown
                     focused: view.controller.focusedIdentity === cell.model.identity
                     onCancelPressed: view.controller.cancelRow(cell.index)
                 }

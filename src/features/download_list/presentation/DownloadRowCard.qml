@@ -58,6 +58,9 @@ Rectangle {
     property int titleSize: 16
     property int actionLaneWidth: 250
     property real cornerRadius: 6
+    // Cleared while the view keeps the row out of sight (pooled, or in its
+    // cache beyond the edge), so nothing in it animates for no one.
+    property bool shown: true
     // A live change fades the rail to its new colour and eases the progress
     // bar; a row the list reuses for another download takes that download's
     // state at once.
@@ -133,6 +136,7 @@ Rectangle {
                 spacing: 0
 
                 RowThumbnail {
+                    shown: row.shown
                     objectName: "download_thumbnail_" + row.downloadId
                     Layout.alignment: Qt.AlignTop
                     Layout.preferredWidth: row.thumbnailWidth
@@ -241,6 +245,7 @@ Rectangle {
                         icon: row.statusIcon
                         ring: row.statusRing
                         progress: row.progress
+                        shown: row.shown
                     }
                 }
 
@@ -258,6 +263,7 @@ Rectangle {
                         icon: row.statusIcon
                         ring: row.statusRing
                         progress: row.progress
+                        shown: row.shown
                     }
                 }
 

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Korvel.Theme
 import Korvel.L10n
 import Korvel.DownloadList
+import Korvel.Ui
 
 // A group of downloads as one row: the stacked thumbnail, the title with
 // its status (a TikTok post's own line), the aggregate progress, the
@@ -23,6 +24,9 @@ Rectangle {
     property int actionLaneWidth: 250
     property int actionButtonSize: 38
     property real cornerRadius: 6
+    // Cleared while the view keeps the row out of sight (pooled, or in its
+    // cache beyond the edge), so nothing in it animates for no one.
+    property bool shown: true
     // A live change eases the progress bar; a row the list reuses for
     // another group takes that group's progress at once.
     property bool fadesState: true
@@ -297,10 +301,10 @@ Rectangle {
                     color: card.statusColor
                     stroke: 2
                 }
-                BusyIndicator {
+                AppStockBusyIndicator {
                     anchors.fill: parent
                     visible: (card.values.tiktokProgress ?? -1) < 0
-                    running: visible
+                    shown: card.shown
                 }
             }
             MaterialIcon {

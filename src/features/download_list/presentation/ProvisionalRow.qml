@@ -34,6 +34,9 @@ Rectangle {
     property int titleSize: 16
     property int actionLaneWidth: 250
     property real cornerRadius: 6
+    // Cleared while the view keeps the row out of sight (pooled, or in its
+    // cache beyond the edge), so nothing in it animates for no one.
+    property bool shown: true
     readonly property bool provisional: kind === "extraction" || kind === "session"
     readonly property bool narrow: content.width < 980
     readonly property color active: Theme.tone.statusActive
@@ -210,10 +213,10 @@ Rectangle {
 
     component StatusLine: RowLayout {
         spacing: 4
-        BusyIndicator {
+        AppStockBusyIndicator {
             objectName: "download-provisional-progress"
             visible: row.provisional
-            running: visible
+            shown: row.shown
             Layout.preferredWidth: 14
             Layout.preferredHeight: 14
         }

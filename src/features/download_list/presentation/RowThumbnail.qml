@@ -10,6 +10,8 @@ Item {
     required property string thumbnail
     required property string thumbnailFallback
     required property bool shimmer
+    // Cleared while the view keeps the row out of sight.
+    property bool shown: true
     required property string fileIcon
     required property color fileTypeColor
     required property real imageOpacity
@@ -47,6 +49,7 @@ Item {
     ShimmerPlaceholder {
         anchors.fill: parent
         visible: thumb.shimmer
+        shown: thumb.shown
     }
     Loader {
         anchors.fill: parent

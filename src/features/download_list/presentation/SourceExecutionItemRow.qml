@@ -20,6 +20,9 @@ Rectangle {
     // The host can retry after a sign-in and the failure calls for one.
     property bool offersSignIn: false
     property bool signingIn: false
+    // Cleared while the view keeps the row out of sight (pooled, or in its
+    // cache beyond the edge), so nothing in it animates for no one.
+    property bool shown: true
     property int thumbnailWidth: 96
     property int thumbnailHeight: 54
     property int rowMinHeight: 72
@@ -145,9 +148,9 @@ Rectangle {
                 rightPadding: 4
                 contentItem: Row {
                     spacing: 6
-                    BusyIndicator {
+                    AppStockBusyIndicator {
                         visible: row.signingIn
-                        running: visible
+                        shown: row.shown
                         width: 16
                         height: 16
                     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvel.DownloadList
+import Korvel.Ui
 
 // The status of a row: a ring with the progress while downloading, else the
 // status icon, and the status text.
@@ -12,6 +13,7 @@ Item {
     property string icon
     property bool ring: false
     property real progress: -1
+    property bool shown: true
     implicitHeight: 18
 
     Item {
@@ -21,10 +23,10 @@ Item {
         // Anchored, not placed, so a mirrored layout puts it at the right.
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        BusyIndicator {
+        AppStockBusyIndicator {
             anchors.fill: parent
             visible: lane.ring && lane.progress < 0
-            running: visible
+            shown: lane.shown
         }
         ProgressRing {
             anchors.fill: parent

@@ -7,6 +7,7 @@ import QtWebEngine
 // qmllint enable import
 import Korvel.SiteSignIn
 import Korvel.L10n
+import Korvel.Ui
 
 // Signing in to a site: its sign-in page in the shared web view profile,
 // the state of the sign-in above it, Done to check the cookies now.
@@ -86,13 +87,12 @@ Dialog {
                 text: (busy ? "" : (detected ? "\u2714 " : "\u2713 ")) + L10n.tr.text("player.done")
                 highlighted: detected
                 onClicked: dialog.controller.donePressed()
-                BusyIndicator {
+                AppStockBusyIndicator {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     width: 20
                     height: 20
                     visible: doneButton.busy
-                    running: visible
                 }
             }
             ToolButton {
@@ -125,11 +125,10 @@ Dialog {
                 anchors.fill: parent
                 anchors.margins: 6
                 spacing: 8
-                BusyIndicator {
+                AppStockBusyIndicator {
                     Layout.preferredWidth: 18
                     Layout.preferredHeight: 18
                     visible: dialog.controller.status === PlatformLoginController.ExtractingCookies
-                    running: visible
                 }
                 Label {
                     visible: dialog.controller.status !== PlatformLoginController.ExtractingCookies
@@ -152,10 +151,10 @@ Dialog {
             }
         }
 
-        ProgressBar {
+        AppStockProgressBar {
             Layout.fillWidth: true
             visible: dialog.controller.loading
-            indeterminate: true
+            busy: true
         }
 
         Rectangle {

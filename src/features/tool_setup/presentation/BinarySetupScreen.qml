@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvel.ToolSetup
 import Korvel.L10n
+import Korvel.Ui
 
 // First-run tool setup: hero, title, overall progress and, on failure, the
 // reason with its hint, Retry and Contact support.
@@ -113,11 +114,11 @@ Rectangle {
                 width: parent.width
                 spacing: 8
 
-                ProgressBar {
+                AppStockProgressBar {
                     objectName: "binary-setup-progress"
                     Layout.fillWidth: true
                     visible: screen.visualState === BinarySetupNotifier.Preparing
-                    indeterminate: screen.setup.indeterminate
+                    busy: screen.setup.indeterminate
                     value: screen.setup.progress
                     background: Rectangle {
                         implicitHeight: 8

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -25,6 +26,9 @@
 Q_IMPORT_QML_PLUGIN(Korvel_ToolSetupPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_SupportPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
 
 using namespace korvel;
 using namespace korvel::test;
@@ -36,6 +40,8 @@ QImage show(QQuickView& view, const QString& file, QVariantMap properties, const
     view.setInitialProperties(properties);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(720, 560);
+    // Qt 6.4 does not look for modules under the resource prefix by itself.
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/ToolSetup/") + file));
     if (!view.errors().isEmpty())
         qWarning() << view.errors();
