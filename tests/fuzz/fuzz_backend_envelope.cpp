@@ -39,6 +39,8 @@ public:
             std::lock_guard lock(m_mutex);
             res.set_content(m_body, "application/json");
         });
+        // Without it each answer waits for the client's delayed acknowledgement.
+        m_server.set_tcp_nodelay(true);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())

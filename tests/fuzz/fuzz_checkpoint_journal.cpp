@@ -2,7 +2,6 @@
 // state folder: each line of the input is one revision file, 0000.json
 // first. Capped with -max_len: see fuzz_ytdlp_info.cpp.
 #include "core/utils/files/file_system_exception.h"
-#include "core/utils/json_fields.h"
 #include "features/downloads/data/media_output/checkpoint_history_cache.h"
 #include "features/downloads/data/media_output/checkpoint_journal_files.h"
 #include "features/downloads/domain/entities/domain_errors.h"
@@ -21,13 +20,15 @@ constexpr qint64 kDownloadId = 7;
 const QString kWorkspace = QStringLiteral("/work/fuzz-workspace");
 constexpr int kMaxFiles = 64;
 
+// What the recovery of a run takes as a journal it cannot use.
 void read(const QString& state) {
     try {
         (void)CheckpointJournalFiles::readLatest(state, kDownloadId, kWorkspace);
-    } catch (const FormatError&) {
-    } catch (const StateError&) {
-    } catch (const JsonFieldTypeError&) {
     } catch (const FileSystemException&) {
+    } catch (const DomainError&) {
+    } catch (const nlohmann::json::exception&) {
+    } catch (const std::out_of_range&) {
+    } catch (const std::invalid_argument&) {
     }
 }
 

@@ -9,15 +9,16 @@ build="$1"
 seconds="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-# Inputs larger than this are cut: the JSON readers meet a document of a few
-# hundred kilobytes of nested brackets with a stack overflow in the JSON
-# library's recursive descent, before any of our code; every real input of
-# theirs is far smaller.
+# Inputs larger than this are cut. The JSON readers meet a document nested
+# about 16,000 deep (some 32 KB of brackets) with a stack overflow in the
+# JSON library's recursive copy and serialisation, under ASan, before our
+# own code decides anything; their caps keep the nesting below that, and
+# every real input of theirs is far smaller.
 declare -A max_len=(
   [engine_wire]=16384 [uri]=4096 [url_classifier]=4096 [batch_import]=16384
   [netscape_cookies]=16384 [ytdlp_info]=16384 [gallery_dl]=16384 [ffprobe]=16384
-  [translations]=16384 [browser_envelope]=16384 [backend_envelope]=8192
-  [preferences]=8192 [checkpoint_journal]=32768
+  [translations]=16384 [browser_envelope]=16384 [backend_envelope]=16384
+  [preferences]=16384 [checkpoint_journal]=24576
 )
 
 declare -A pids=()
