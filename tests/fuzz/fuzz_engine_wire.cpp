@@ -20,14 +20,14 @@ template <class Decode> std::function<void(wire::ByteReader&)> decoder(Decode de
 
 const std::array<std::function<void(wire::ByteReader&)>, 16>& decoders() {
     static const std::array<std::function<void(wire::ByteReader&)>, 16> all{
-        decoder(codec::readText),           decoder(codec::readOptionalText),
-        decoder(codec::readPoll),           decoder(codec::readDownloadProgress),
-        decoder(codec::readJob),            decoder(codec::readSnapshot),
-        decoder(codec::readCommand),        decoder(codec::readCreateJob),
-        decoder(codec::readVideoInfo),      decoder(codec::readOptionalProgress),
-        decoder(codec::readPlaylist),       decoder(codec::readChannel),
-        decoder(codec::readChannelInfo),    decoder(codec::readSearchResults),
-        decoder(codec::readAuthenticode),   [](wire::ByteReader& r) { (void)r.boolean(); },
+        decoder(codec::readText),         decoder(codec::readOptionalText),
+        decoder(codec::readPoll),         decoder(codec::readDownloadProgress),
+        decoder(codec::readJob),          decoder(codec::readSnapshot),
+        decoder(codec::readCommand),      decoder(codec::readCreateJob),
+        decoder(codec::readVideoInfo),    decoder(codec::readOptionalProgress),
+        decoder(codec::readPlaylist),     decoder(codec::readChannel),
+        decoder(codec::readChannelInfo),  decoder(codec::readSearchResults),
+        decoder(codec::readAuthenticode), [](wire::ByteReader& r) { (void)r.boolean(); },
     };
     return all;
 }

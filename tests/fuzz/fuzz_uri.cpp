@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     (void)uri->withoutFragment().toString();
     (void)WebsiteDownloadDeepLinkRequest::fromUri(*uri);
-    // What the app writes back out of a link it read must read again.
-    if (!Uri::tryParse(uri->toString()))
+    // What the app writes back out of a link it read reads again, as the same link.
+    const std::optional<Uri> again = Uri::tryParse(uri->toString());
+    if (!again || again->toString() != uri->toString())
         __builtin_trap();
     return 0;
 }

@@ -21,6 +21,12 @@ declare -A max_len=(
   [preferences]=16384 [checkpoint_journal]=24576
 )
 
+# The journal, preference and cookie targets write their input to files
+# each run: on a memory file system they run about half again as fast.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
+
 declare -A pids=()
 for exe in "$build"/fuzz/fuzz_*; do
   name="${exe##*/fuzz_}"
