@@ -17,6 +17,10 @@ if(KORVEL_FUZZ)
   # coroutine): "Cannot represent a difference across sections".
   add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function)
   add_link_options(-fno-sanitize=function)
+  # gold prints a warning for each of ASan's local helper symbols (well over
+  # a thousand lines a build); the default linker links these few programs
+  # without a word.
+  add_link_options(-fuse-ld=bfd)
 endif()
 
 # korvel_fuzz_target(<name> SOURCES ... DEPS ...)
