@@ -31,7 +31,9 @@ QString fpsSuffix(const YtDlpFormat& format)
 {
     if (!format.fps || *format.fps <= 30)
         return {};
-    return QLatin1Char(' ') + QString::number(static_cast<qint64>(std::round(*format.fps))) + QStringLiteral("fps");
+    // Rounded as a real: yt-dlp's rate is not bounded, and one beyond the
+    // range of an integer has no integer to convert to.
+    return QLatin1Char(' ') + QString::number(std::round(*format.fps), 'f', 0) + QStringLiteral("fps");
 }
 
 QString sizeText(const std::optional<qint64>& bytes, const QString& unknown = {})
