@@ -3,6 +3,8 @@
 # make test-asan - the core and engine tests under AddressSanitizer and
 #                  UndefinedBehaviorSanitizer, in a build folder of their own
 # make test-tsan - the engine tests of plain C++ threads under ThreadSanitizer
+# make fuzz      - every fuzz target under libFuzzer, ASan and UBSan (clang, a
+#                  build folder of its own), all at once, FUZZ_SECONDS each
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
@@ -63,6 +65,20 @@ test-tsan: deps
 	fi
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target tst_engine_process tst_engine_download tst_engine_daemon
 	cd $(TSAN_DIR) && $(SANITIZER_ENV) ctest -L plain_threads --output-on-failure -j $(JOBS)
+
+# The corpora of the targets also run in `make test` (label fuzz_corpus);
+# here they only seed the fuzzers. Any crash, hang or report fails the run
+# and leaves its input in $(FUZZ_DIR)/fuzz-artifacts.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz: deps
+	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
+		cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+			-DKORVEL_BRAND=$(BRAND) -DKORVEL_SANITIZE=address,undefined -DKORVEL_FUZZ=ON; \
+	fi
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	$(SANITIZER_ENV) tests/fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 # Benchmarks measure in a folder of their own, where the areas they measure
 # compile at -O2 (cmake/speed_critical.cmake).

@@ -1,15 +1,24 @@
 # One helper for every area: a static library from the folder's sources and,
 # under tests/, one Qt Test executable per area.
 
+# Before any target: a fuzz build's flags reach every one of them.
+include(${CMAKE_CURRENT_LIST_DIR}/fuzz.cmake)
+
 # GCC 12 reports its own coroutine frames as having fields of no linkage
 # whenever a coroutine takes a lambda from a file-local function: hundreds of
 # lines that say nothing about our code.
-set(KORVEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers -Wno-subobject-linkage)
+set(KORVEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KORVEL_WARNINGS -Wno-subobject-linkage)
+endif()
 # Some libraries bring -pthread; every target takes it so the shared header fits all.
 # GCC collects garbage from its heap as it compiles; letting the heap grow to
 # 512 MiB before the first collection takes about a tenth off a large unit's
 # compile time for a little more memory. The output does not change.
-set(KORVEL_GCC_MEMORY --param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
+set(KORVEL_GCC_MEMORY "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(KORVEL_GCC_MEMORY --param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
+endif()
 set(KORVEL_COMMON_OPTIONS ${KORVEL_WARNINGS} -pthread ${KORVEL_GCC_MEMORY})
 
 # Headers that nearly every translation unit pulls in. They are compiled once,

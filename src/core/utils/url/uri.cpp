@@ -190,8 +190,11 @@ Uri Uri::parse(const QString& text)
                 hasPortColon = true;
                 portText = authority.mid(colon + 1);
             }
+            // A colon left in the host ("a:b:80") would make the host read
+            // back as an IPv6 literal once written in brackets.
             for (QChar c : host) {
-                if (c.unicode() <= 0x20 || c.unicode() == 0x7f || c == QLatin1Char('[') || c == QLatin1Char(']'))
+                if (c.unicode() <= 0x20 || c.unicode() == 0x7f || c == QLatin1Char('[') || c == QLatin1Char(']')
+                    || c == QLatin1Char(':'))
                     throw UriFormatError(QStringLiteral("Invalid character in host"));
             }
             uri.m_host = host.toString().toLower();

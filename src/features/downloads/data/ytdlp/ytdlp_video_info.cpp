@@ -51,7 +51,8 @@ QString YtDlpFormat::qualityLabelWithFrameRate() const {
     }
     QString label = QString::number(*height) + QLatin1Char('p');
     if (fps && *fps > 30) {
-        label += QString::number(std::lround(*fps));
+        // As a real, like the rate of the choice list: the rate is not bounded.
+        label += QString::number(std::round(*fps), 'f', 0);
     }
     return label;
 }

@@ -31,7 +31,9 @@ QString fpsSuffix(const YtDlpFormat& format)
 {
     if (!format.fps || *format.fps <= 30)
         return {};
-    return QLatin1Char(' ') + QString::number(static_cast<qint64>(std::round(*format.fps))) + QStringLiteral("fps");
+    // Rounded as a real: yt-dlp's rate is not bounded, and one beyond the
+    // range of an integer has no integer to convert to.
+    return QLatin1Char(' ') + QString::number(std::round(*format.fps), 'f', 0) + QStringLiteral("fps");
 }
 
 QString sizeText(const std::optional<qint64>& bytes, const QString& unknown = {})
@@ -350,14 +352,16 @@ QList<Quality> YtDlpVideoInfoBuilder::convertFormatsToQualities(const QList<YtDl
                      [](const YtDlpFormat* a, const YtDlpFormat* b) { return a->tbr.value_or(0) > b->tbr.value_or(0); });
     QSet<QString> audioKeys;
     for (const YtDlpFormat* format : audio) {
-        const qint64 kbps = format->tbr ? static_cast<qint64>(std::round(*format->tbr)) : 0;
-        const QString key = *format->acodec + QLatin1Char('_') + QString::number(kbps);
+        // Kept a real, as the frame rate: yt-dlp's bit rate is not bounded either.
+        const double kbps = format->tbr ? std::round(*format->tbr) : 0;
+        const QString kbpsText = QString::number(kbps == 0 ? 0.0 : kbps, 'f', 0); // never "-0"
+        const QString key = *format->acodec + QLatin1Char('_') + kbpsText;
         if (audioKeys.contains(key))
             continue;
         audioKeys.insert(key);
         Quality quality;
         quality.qualityText = QStringLiteral("Audio Stream - ") + formatCodecName(format->acodec)
-                              + (kbps >= 1 ? QLatin1Char(' ') + QString::number(kbps) + QStringLiteral("kbps")
+                              + (kbps >= 1 ? QLatin1Char(' ') + kbpsText + QStringLiteral("kbps")
                                            : QString());
         quality.size = sizeText(format->fileSize);
         quality.encryptedUrl = QStringLiteral("ytdlp:raw:") + format->formatId;
