@@ -1,6 +1,6 @@
 # make run       - install what is missing, build, start Korvel
 # make test      - install what is missing, build, run every test
-# make test-asan - the core and engine tests under AddressSanitizer and
+# make test-asan - every test under AddressSanitizer and
 #                  UndefinedBehaviorSanitizer, in a build folder of their own
 # make test-tsan - the engine tests of plain C++ threads under ThreadSanitizer
 BUILD_DIR ?= build
@@ -50,12 +50,16 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# The sanitized folder compiles like the one `make test` builds (unity units,
+# -Og) and holds no benchmarks; every test it declares runs.
 test-asan: deps
 	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
-		cmake -S . -B $(ASAN_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_SANITIZE=address,undefined; \
+		cmake -S . -B $(ASAN_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON \
+			-DKORVEL_OPTIMIZE_MEASURED=OFF -DKORVEL_SANITIZE=address,undefined; \
 	fi
-	cmake --build $(ASAN_DIR) -j $(JOBS) --target sanitized_tests
-	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -L sanitized --output-on-failure -j $(JOBS)
+	@tools/unity_clashes.py $(ASAN_DIR) || { echo "Keep the sources above out of unity units: cmake/unity_exclusions.cmake"; exit 1; }
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 test-tsan: deps
 	@if [ ! -f $(TSAN_DIR)/build.ninja ]; then \

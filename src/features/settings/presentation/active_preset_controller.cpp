@@ -17,8 +17,12 @@ namespace {
 
 const QString automatic = QStringLiteral("auto");
 
-QCoro::Task<> requireWrite(QCoro::Task<bool> write, const QString& key) {
-    if (!co_await std::move(write))
+// The answer is a named value and the key a copy: GCC 12 resumes a task that
+// a condition awaits from a coroutine parameter into a frame it has lost, and
+// the key is read after the write, when the caller's text may be gone.
+QCoro::Task<> requireWrite(QCoro::Task<bool> write, QString key) {
+    const bool stored = co_await std::move(write);
+    if (!stored)
         throw AppException::storage(QStringLiteral("The preference store refused ") + key);
 }
 } // namespace
