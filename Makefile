@@ -12,9 +12,10 @@ BRAND ?= korvel
 JOBS ?= $(shell nproc)
 
 # UBSan stops at its first report; its suppressions file names the reports
-# that lie in system headers, LeakSanitizer's the textures Qt Quick loses. A sanitizer report ends the program
-# with a failing exit code, not an abort: Qt Test's handler for the abort
-# signal would attach a debugger or raise it again, and never end.
+# that lie in system headers, LeakSanitizer's what Qt Quick and Chromium lose
+# inside themselves. A sanitizer report ends the program with a failing exit
+# code, not an abort: Qt Test's handler for the abort signal would attach a
+# debugger or raise it again, and never end.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(abspath .ci/lsan.supp) \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(abspath .ci/ubsan.supp) \
