@@ -1,6 +1,6 @@
 # make run       - install what is missing, build, start Korvel
 # make test      - install what is missing, build, run every test
-# make test-asan - the core and engine tests under AddressSanitizer and
+# make test-asan - every test under AddressSanitizer and
 #                  UndefinedBehaviorSanitizer, in a build folder of their own
 # make test-tsan - the engine tests of plain C++ threads under ThreadSanitizer
 # make fuzz      - every fuzz target under libFuzzer, ASan and UBSan (clang, a
@@ -13,11 +13,13 @@ TOOLS_DIR ?= $(BUILD_DIR)/setup-tools
 BRAND ?= korvel
 JOBS ?= $(shell nproc)
 
-# UBSan stops at its first report; the suppressions file names the one
-# report that lies in system headers. A sanitizer report ends the program
-# with a failing exit code, not an abort: Qt Test's handler for the abort
-# signal would attach a debugger or raise it again, and never end.
+# UBSan stops at its first report; its suppressions file names the reports
+# that lie in system headers, LeakSanitizer's what Qt Quick and Chromium lose
+# inside themselves. A sanitizer report ends the program with a failing exit
+# code, not an abort: Qt Test's handler for the abort signal would attach a
+# debugger or raise it again, and never end.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	LSAN_OPTIONS=suppressions=$(abspath .ci/lsan.supp) \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(abspath .ci/ubsan.supp) \
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(abspath .ci/tsan.supp) \
 	QTEST_DISABLE_STACK_DUMP=1 QT_QPA_PLATFORM=offscreen
@@ -52,12 +54,16 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# The sanitized folder compiles like the one `make test` builds (unity units,
+# -Og) and holds no benchmarks; every test it declares runs.
 test-asan: deps
 	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
-		cmake -S . -B $(ASAN_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_SANITIZE=address,undefined; \
+		cmake -S . -B $(ASAN_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON \
+			-DKORVEL_OPTIMIZE_MEASURED=OFF -DKORVEL_SANITIZE=address,undefined; \
 	fi
-	cmake --build $(ASAN_DIR) -j $(JOBS) --target sanitized_tests
-	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -L sanitized --output-on-failure -j $(JOBS)
+	@tools/unity_clashes.py $(ASAN_DIR) || { echo "Keep the sources above out of unity units: cmake/unity_exclusions.cmake"; exit 1; }
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 test-tsan: deps
 	@if [ ! -f $(TSAN_DIR)/build.ninja ]; then \

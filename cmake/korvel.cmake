@@ -159,30 +159,24 @@ function(korvel_area target)
   korvel_apply_defaults(${target})
 endfunction()
 
-# korvel_test(<name> [DEPS ...] [TIMEOUT s] [COST s] [NOT_SANITIZED])
+# korvel_test(<name> [DEPS ...] [TIMEOUT s] [COST s])
 # Builds tests/<area>/tst_*.cpp into one executable run by CTest; every test
 # class registers itself with KORVEL_TEST_CLASS and runs in turn.
-# NOT_SANITIZED keeps a core or engine test out of the sanitizer builds.
 # COST is roughly how long the program runs: a fresh build folder has no
 # timings of its own, and CTest starts the costliest programs first, so the
 # longest one does not run alone at the end while the other cores wait.
 function(korvel_test name)
-  cmake_parse_arguments(ARG "NOT_SANITIZED" "TIMEOUT;COST" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "DEPS;EXTRA_SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(KORVEL_FIXTURE_SOURCES)
     list(REMOVE_ITEM sources ${KORVEL_FIXTURE_SOURCES})
   endif()
   set(exe tst_${name})
-  add_executable(${exe} ${sources} ${ARG_EXTRA_SOURCES})
+  add_executable(${exe} ${sources} ${ARG_EXTRA_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/program/test_main.cpp)
   target_link_libraries(${exe} PRIVATE korvel_test_support Qt6::Test ${ARG_DEPS})
   set_target_properties(${exe} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   korvel_apply_defaults(${exe})
   add_test(NAME ${name} COMMAND ${exe})
-  # The sanitizer builds run the core and engine tests only (see cmake/sanitizers.cmake).
-  if(name MATCHES "^(core|engine)_" AND NOT ARG_NOT_SANITIZED)
-    set_property(GLOBAL APPEND PROPERTY KORVEL_SANITIZED_TESTS ${exe})
-    set_property(TEST ${name} APPEND PROPERTY LABELS sanitized)
-  endif()
   if(name MATCHES "^engine_(process|download|daemon)$")
     set_property(TEST ${name} APPEND PROPERTY LABELS plain_threads)
   endif()

@@ -5,9 +5,4 @@
 # quietly takes the helper's calls. tools/unity_clashes.py lists the sources
 # that still have to be added here. Each still builds on its own; paths are
 # from the source root.
-# The test programs' main stays out too: a benchmark links the test support
-# library for its helpers, and a unit holding that main would clash with the
-# benchmark's own.
-set(KORVEL_UNITY_EXCLUDED
-  tests/support/test_main.cpp
-)
+set(KORVEL_UNITY_EXCLUDED)

@@ -69,6 +69,20 @@ struct ConversionQueueFixture {
     QStringList notified;
     std::unique_ptr<ConversionQueueNotifier> queue;
 
+    // The queue's status writes run detached; the database takes its jobs in
+    // turn, so once an empty job has run every write before it has landed and
+    // resumed its coroutine, and none is left suspended when the test ends.
+    // A test that closed the database has no write left to wait for.
+    ~ConversionQueueFixture() {
+        queue.reset();
+        try {
+            waitTask([](std::shared_ptr<AppDatabase> db) -> QCoro::Task<> {
+                co_await db->run([](DatabaseSession&) {});
+            }(database));
+        } catch (const std::exception&) {
+        }
+    }
+
     std::shared_ptr<ScriptedConversionRepository> useScriptedEngine() {
         auto scripted = std::make_shared<ScriptedConversionRepository>();
         repository = scripted;

@@ -55,6 +55,7 @@ struct Recorded {
     bool canHide = true;
     int nativeDownloads = 0;
     std::shared_ptr<Latch> databaseClose;
+    bool databaseClosed = false;
     std::shared_ptr<Latch> dueWork;
     int ticks = 0;
     // The conversion queue and the self-update, as their watches report them.
@@ -86,8 +87,10 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
     s.flushAnalytics = step("analytics");
     s.closeDatabase = [r]() -> QCoro::Task<> {
         r->steps << QStringLiteral("database");
-        if (r->databaseClose)
-            co_await r->databaseClose->wait();
+        // The wait keeps its latch: the test may drop its own before it opens.
+        if (const auto closing = r->databaseClose)
+            co_await closing->wait();
+        r->databaseClosed = true;
     };
     s.trayUpdateDownloadStatus = [r](int tasks, int conversions) -> QCoro::Task<> {
         r->steps << QStringLiteral("tray %1 %2").arg(tasks).arg(conversions);
@@ -356,6 +359,9 @@ private Q_SLOTS:
         QTRY_VERIFY(ended);
         QCOMPARE(f.recorded->stamps, QStringList{"quit:window"});
         QCOMPARE(f.recorded->exits, 1);
+        // The slow close ends after all: nothing is left waiting on it.
+        f.recorded->databaseClose->open();
+        QTRY_VERIFY(f.recorded->databaseClosed);
     }
 
     void closeButtonQuitsHidesOrMinimizes_data()

@@ -84,6 +84,14 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { AppLocalizations::install(nullptr); }
 
+    // A pause still waiting on the manual timers (a dialog's closing) runs
+    // out, so no coroutine is left suspended when the test ends.
+    void cleanup()
+    {
+        for (int i = 0; i < 100 && m_timers->pendingCount() > 0; ++i)
+            advance(std::chrono::hours(1));
+    }
+
     void init()
     {
         m_clock = std::make_shared<test::ManualClock>();

@@ -25,51 +25,56 @@ bool isPaused(const DownloadsState& state, qint64 id) {
     return false;
 }
 
+enum class MessageKind { refused, failed };
+
+void showMessage(const DownloadFeedback& feedback, const QPointer<QObject>& view, const QString& message,
+                 MessageKind kind) {
+    feedback.show(view, kind == MessageKind::refused ? AppSnackBar::Warning : AppSnackBar::Error, message);
+}
+
+void announceWaitingForSlot(const DownloadFeedback& feedback, const QPointer<QObject>& view,
+                            const DownloadCommandTarget& target, qint64 id) {
+    if (target.state().waitingForSlotIds.contains(id))
+        feedback.show(view, AppSnackBar::Info, listText("downloads.startWaitingForSlot"));
+}
+
 } // namespace
 
-void DownloadCommands::showMessage(const View& view, const QString& message, MessageKind kind) const {
-    const AppSnackBar::Kind toast = kind == MessageKind::info      ? AppSnackBar::Info
-                                    : kind == MessageKind::refused ? AppSnackBar::Warning
-                                                                   : AppSnackBar::Error;
-    m_deps.feedback.show(view, toast, message);
-}
-
-void DownloadCommands::announceWaitingForSlot(const View& view, const DownloadCommandTarget& target, qint64 id) const {
-    if (target.state().waitingForSlotIds.contains(id))
-        m_deps.feedback.show(view, AppSnackBar::Info, listText("downloads.startWaitingForSlot"));
-}
-
 QCoro::Task<> DownloadCommands::pause(View view, qint64 id) {
+    const DownloadFeedback feedback = m_deps.feedback;
     const auto target = m_deps.target();
     const bool ok = co_await target->pauseDownload(id);
     if (ok)
         co_return;
     const QString message = DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.pauseFailed"));
-    showMessage(view, message, message == listText("downloads.pauseProcessing") ? MessageKind::refused : MessageKind::failed);
+    showMessage(feedback, view, message, message == listText("downloads.pauseProcessing") ? MessageKind::refused : MessageKind::failed);
 }
 
 QCoro::Task<> DownloadCommands::resume(View view, qint64 id) {
+    const DownloadFeedback feedback = m_deps.feedback;
     const auto target = m_deps.target();
     const bool ok = co_await target->resumeDownload(id);
     if (ok)
-        announceWaitingForSlot(view, *target, id);
+        announceWaitingForSlot(feedback, view, *target, id);
     else
-        showMessage(view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
+        showMessage(feedback, view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
                     MessageKind::failed);
 }
 
 QCoro::Task<> DownloadCommands::restartStalled(View view, qint64 id) {
+    const DownloadFeedback feedback = m_deps.feedback;
     const auto target = m_deps.target();
     const bool ok = co_await target->restartStalledDownload(id);
     if (ok)
-        announceWaitingForSlot(view, *target, id);
+        announceWaitingForSlot(feedback, view, *target, id);
     else
-        showMessage(view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
+        showMessage(feedback, view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
                     MessageKind::failed);
 }
 
 QCoro::Task<bool> DownloadCommands::retry(View view, qint64 id, std::optional<RetrySource> source,
                                           std::optional<QString> adviceId, bool missingFile) {
+    const DownloadFeedback feedback = m_deps.feedback;
     const auto target = m_deps.target();
     if (source)
         target->noteRetrySource(id, *source, adviceId);
@@ -84,32 +89,35 @@ QCoro::Task<bool> DownloadCommands::retry(View view, qint64 id, std::optional<Re
     if (!view)
         co_return ok;
     if (ok)
-        announceWaitingForSlot(view, *target, id);
+        announceWaitingForSlot(feedback, view, *target, id);
     else
-        showMessage(view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
+        showMessage(feedback, view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
                     MessageKind::failed);
     co_return ok;
 }
 
 QCoro::Task<> DownloadCommands::startNow(View view, qint64 id) {
+    const DownloadFeedback feedback = m_deps.feedback;
     const auto target = m_deps.target();
     const StartNowOutcome outcome = co_await target->startNow(id);
     if (outcome == StartNowOutcome::waitingForSlot)
-        m_deps.feedback.show(view, AppSnackBar::Info, listText("downloads.startWaitingForSlot"));
+        feedback.show(view, AppSnackBar::Info, listText("downloads.startWaitingForSlot"));
     else if (outcome == StartNowOutcome::refused)
-        showMessage(view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
+        showMessage(feedback, view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
                     MessageKind::refused);
 }
 
 QCoro::Task<> DownloadCommands::stopAndSave(View view, qint64 id) {
+    const DownloadFeedback feedback = m_deps.feedback;
     const auto target = m_deps.target();
     const bool ok = co_await target->stopAndSaveDownload(id);
     if (!ok)
-        showMessage(view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
+        showMessage(feedback, view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
                     MessageKind::failed);
 }
 
 QCoro::Task<> DownloadCommands::cancel(View view, qint64 id) {
+    const DownloadFeedback feedback = m_deps.feedback;
     const auto target = m_deps.target();
     const DownloadsState& state = target->state();
     // A paused download whose resume waits for a slot stays paused and stops waiting.
@@ -117,7 +125,7 @@ QCoro::Task<> DownloadCommands::cancel(View view, qint64 id) {
         co_return;
     const bool ok = co_await target->cancelDownload(id);
     if (!ok)
-        showMessage(view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.cancelFailed")),
+        showMessage(feedback, view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.cancelFailed")),
                     MessageKind::failed);
 }
 
@@ -125,6 +133,7 @@ QCoro::Task<> DownloadCommands::pauseAll(View view) { return controlAll(std::mov
 QCoro::Task<> DownloadCommands::resumeAll(View view) { return controlAll(std::move(view), false); }
 
 QCoro::Task<> DownloadCommands::controlAll(View view, bool pause) {
+    const DownloadFeedback feedback = m_deps.feedback;
     const auto target = m_deps.target();
     QList<qint64> ids;
     for (const DownloadEntity& d : target->state().downloads) {
@@ -146,7 +155,7 @@ QCoro::Task<> DownloadCommands::controlAll(View view, bool pause) {
     if (!view)
         co_return;
     if (threw) {
-        m_deps.feedback.show(view, AppSnackBar::Error, DownloadFeedback::partialFailure(0, int(ids.size())));
+        feedback.show(view, AppSnackBar::Error, DownloadFeedback::partialFailure(0, int(ids.size())));
         co_return;
     }
     int succeeded = 0;
@@ -154,13 +163,14 @@ QCoro::Task<> DownloadCommands::controlAll(View view, bool pause) {
         succeeded += accepted.contains(id) ? 1 : 0;
     const int failed = int(ids.size()) - succeeded;
     if (failed == 0)
-        m_deps.feedback.show(view, AppSnackBar::Info, listText(pause ? "home.pausedAll" : "home.resumedAll"));
+        feedback.show(view, AppSnackBar::Info, listText(pause ? "home.pausedAll" : "home.resumedAll"));
     else
-        m_deps.feedback.show(view, succeeded > 0 ? AppSnackBar::Warning : AppSnackBar::Error,
+        feedback.show(view, succeeded > 0 ? AppSnackBar::Warning : AppSnackBar::Error,
                              DownloadFeedback::partialFailure(succeeded, failed));
 }
 
 QCoro::Task<> DownloadCommands::retryMany(View view, QList<qint64> ids) {
+    const DownloadFeedback feedback = m_deps.feedback;
     if (ids.isEmpty())
         co_return;
     QSet<qint64> accepted;
@@ -179,11 +189,11 @@ QCoro::Task<> DownloadCommands::retryMany(View view, QList<qint64> ids) {
         succeeded += accepted.contains(id) ? 1 : 0;
     const int failed = int(ids.size()) - succeeded;
     if (failed == 0)
-        m_deps.feedback.show(view, AppSnackBar::Success,
+        feedback.show(view, AppSnackBar::Success,
                              AppLocalizations::tr(QStringLiteral("batchOps.successRetry"), {},
                                                   {{QStringLiteral("count"), QString::number(succeeded)}}));
     else
-        m_deps.feedback.show(view, succeeded > 0 ? AppSnackBar::Warning : AppSnackBar::Error,
+        feedback.show(view, succeeded > 0 ? AppSnackBar::Warning : AppSnackBar::Error,
                              DownloadFeedback::partialFailure(succeeded, failed));
 }
 
@@ -198,11 +208,12 @@ QCoro::Task<> DownloadCommands::recoverMissingFile(View view, DownloadEntity dow
 }
 
 QCoro::Task<> DownloadCommands::openWebAddress(View view, QString address) {
+    const DownloadFeedback feedback = m_deps.feedback;
     const QUrl url(address);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
         url.host().isEmpty() || !m_deps.openInBrowser) {
-        m_deps.feedback.show(view, AppSnackBar::Error, listText("downloads.sourceUrlUnavailable"));
+        feedback.show(view, AppSnackBar::Error, listText("downloads.sourceUrlUnavailable"));
         co_return;
     }
     bool opened = false;
@@ -213,7 +224,7 @@ QCoro::Task<> DownloadCommands::openWebAddress(View view, QString address) {
         appLogger().error(QStringLiteral("Failed to open missing-file source"), error);
     }
     if (!opened)
-        m_deps.feedback.show(view, AppSnackBar::Error, listText("errors.unexpectedError"));
+        feedback.show(view, AppSnackBar::Error, listText("errors.unexpectedError"));
 }
 
 QCoro::Task<> DownloadCommands::openInBrowser(View view, DownloadEntity download, bool fileMissing) {
@@ -230,23 +241,25 @@ QCoro::Task<> DownloadCommands::openInBrowser(View view, DownloadEntity download
 }
 
 QCoro::Task<> DownloadCommands::setPriority(View view, qint64 id, DownloadPriority priority) {
+    const DownloadFeedback feedback = m_deps.feedback;
     const auto target = m_deps.target();
     const bool stored = co_await target->setPriority(id, priority);
     if (!stored)
-        m_deps.feedback.show(view, AppSnackBar::Error, listText("home.preferenceSaveFailed"));
+        feedback.show(view, AppSnackBar::Error, listText("home.preferenceSaveFailed"));
 }
 
 QCoro::Task<> DownloadCommands::saveNote(View view, qint64 id, QString note) {
+    const DownloadFeedback feedback = m_deps.feedback;
     const auto target = m_deps.target();
     const Result<std::monostate> result = co_await target->saveUserNote(id, note);
     if (result.isFailure()) {
-        m_deps.feedback.show(view, AppSnackBar::Error, DownloadFeedback::text(userTextOf(result.exceptionOrNull())));
+        feedback.show(view, AppSnackBar::Error, DownloadFeedback::text(userTextOf(result.exceptionOrNull())));
         co_return;
     }
     QString trimmed = note;
     while (!trimmed.isEmpty() && trimmed.back().isSpace())
         trimmed.chop(1);
-    m_deps.feedback.show(view, AppSnackBar::Success, listText(trimmed.isEmpty() ? "notes.noteCleared" : "notes.noteSaved"));
+    feedback.show(view, AppSnackBar::Success, listText(trimmed.isEmpty() ? "notes.noteCleared" : "notes.noteSaved"));
 }
 
 void DownloadCommands::copyUrl(const View& view, const DownloadEntity& download) const {

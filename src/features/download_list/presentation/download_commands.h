@@ -16,6 +16,8 @@ namespace korvel {
 // share. Each reads the notifier at call time, awaits it and reports the
 // outcome as a toast only while the calling view is still there; a failure
 // text is the notifier's error when it set one, else the command's own key.
+// A command takes what it needs before its first await and never reads the
+// commands object after it: its caller may drop the object while it runs.
 class DownloadCommands final {
 public:
     struct Deps {
@@ -58,9 +60,6 @@ public:
     std::shared_ptr<DownloadCommandTarget> target() const { return m_deps.target(); }
 
 private:
-    enum class MessageKind { info, refused, failed };
-    void showMessage(const View& view, const QString& message, MessageKind kind) const;
-    void announceWaitingForSlot(const View& view, const DownloadCommandTarget& target, qint64 id) const;
     QCoro::Task<> controlAll(View view, bool pause);
 
     Deps m_deps;

@@ -18,12 +18,12 @@ namespace {
 
 const QString automatic = QStringLiteral("auto");
 
-// The answer is taken into a variable first: GCC 12 miscompiles a coroutine
-// whose first suspension is a co_await of a parameter or a temporary inside
-// a condition, and the write's end then resumes a frame that is gone.
-QCoro::Task<> requireWrite(QCoro::Task<bool> write, const QString& key) {
-    const bool written = co_await std::move(write);
-    if (!written)
+// The answer is a named value and the key a copy: GCC 12 resumes a task that
+// a condition awaits from a coroutine parameter into a frame it has lost, and
+// the key is read after the write, when the caller's text may be gone.
+QCoro::Task<> requireWrite(QCoro::Task<bool> write, QString key) {
+    const bool stored = co_await std::move(write);
+    if (!stored)
         throw AppException::storage(QStringLiteral("The preference store refused ") + key);
 }
 } // namespace

@@ -353,8 +353,7 @@ private Q_SLOTS:
 
     // With no window of the application on screen, Qt's folder dialog is
     // drawn in the window kept for such dialogs (Qt leaves a few of that
-    // dialog's textures behind each time it draws it, so this runs here, out
-    // of the sanitizer's reach, and not in the picker's own tests).
+    // dialog's textures behind each time it draws it: .ci/lsan.supp).
     void anOwnerlessFolderDialogIsDrawnInAWindowOfItsOwn() {
         QVERIFY(!QuickFileDialogBackend::ownerWindow());
         AppFilePicker picker(std::make_shared<QuickFileDialogBackend>());

@@ -100,6 +100,15 @@ struct Rig {
         deps.failureReporter = [this](const ports::ExtractionFailureReport& report) { reports.append(report); };
         useCase = ExtractVideoInfoUseCase::create(deps);
     }
+    // The side that lost a race still waits on the manual timers: it runs to
+    // its end, so no coroutine is left suspended when the rig goes.
+    ~Rig()
+    {
+        for (int i = 0; i < 100 && timers->pendingCount() > 0; ++i) {
+            timers->advance(1h);
+            drain();
+        }
+    }
 
     std::shared_ptr<Pending> start(const QString& url, std::function<void(ExtractionRequest&)> adjust = {})
     {

@@ -60,6 +60,9 @@ struct FakeSupportDialog {
     QStringList subjects;
     std::shared_ptr<Latch> closes = std::make_shared<Latch>();
 
+    // A dialog still open when the test ends closes, so no coroutine is left waiting on it.
+    ~FakeSupportDialog() { closes->open(); }
+
     std::function<QCoro::Task<void>(SupportReport, QString)> show()
     {
         return [this](SupportReport report, QString subject) -> QCoro::Task<void> {

@@ -227,10 +227,12 @@ private Q_SLOTS:
 
         int progressCalls = 0;
         std::optional<BatchDraftSessionSnapshot> finished;
-        auto probing = [&]() -> QCoro::Task<> {
+        // The closure outlives the suspended coroutine that reads its captures.
+        const auto probe = [&]() -> QCoro::Task<> {
             auto all = session->probeAll([&](const BatchDraftSessionSnapshot&) { ++progressCalls; });
             finished = co_await std::move(all);
-        }();
+        };
+        auto probing = probe();
         QTRY_COMPARE(world.adapter->running, 2);
         QCOMPARE(statusOf(session->snapshot(), entryIdAt(opened, 0)), BatchDraftEntryStatus::probing);
         QCOMPARE(statusOf(session->snapshot(), entryIdAt(opened, 2)), BatchDraftEntryStatus::pending);
@@ -269,10 +271,11 @@ private Q_SLOTS:
         const auto session = world.session();
         session->open(draftSessionLines(3));
         std::optional<BatchDraftSessionSnapshot> finished;
-        auto probing = [&]() -> QCoro::Task<> {
+        const auto probe = [&]() -> QCoro::Task<> {
             auto all = session->probeAll({});
             finished = co_await std::move(all);
-        }();
+        };
+        auto probing = probe();
         QTRY_COMPARE(world.adapter->running, 2);
         session->close();
         const BatchDraftSessionSnapshot reopened = session->open({draftSessionLine(1)});

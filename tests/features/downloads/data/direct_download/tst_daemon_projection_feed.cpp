@@ -104,6 +104,8 @@ private Q_SLOTS:
         QCOMPARE(reads.asked.at(4), (std::pair<qint64, milliseconds>(5, milliseconds(25000))));
         QCOMPARE(reads.asked.at(0).first, qint64(0));
         feed->cancel();
+        // The long poll in flight ends, and the loop with it.
+        reads.timers->advance(std::chrono::hours(24));
     }
 
     // Against the engine's daemon: a create is idempotent by command id, a

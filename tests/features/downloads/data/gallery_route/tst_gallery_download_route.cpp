@@ -28,8 +28,11 @@ public:
     QCoro::Task<> cancelDownloadForPlan(QString, std::optional<QString>, QString) override { co_return; }
 };
 
-QCoro::Task<Result<std::monostate>> deleteThrough(std::shared_ptr<DownloadControlOperations> control, qint64 id) {
-    auto deleting = control->deleteDownload(id, false);
+QCoro::Task<Result<std::monostate>> deleteThrough(std::weak_ptr<DownloadControlOperations> control, qint64 id) {
+    const auto operations = control.lock();
+    if (!operations)
+        co_return Result<std::monostate>::failure(AppException::download(QStringLiteral("Downloads are shutting down.")));
+    auto deleting = operations->deleteDownload(id, false);
     co_return co_await std::move(deleting);
 }
 
@@ -48,7 +51,8 @@ class GalleryDownloadRouteTest : public QObject {
             GalleryDownloadRoute::Deps deps;
             deps.repository = repository;
             deps.engine = std::move(engine);
-            auto operations = std::make_shared<std::shared_ptr<DownloadControlOperations>>();
+            // The control operations own the route: the route reaches them weakly, as in the app.
+            auto operations = std::make_shared<std::weak_ptr<DownloadControlOperations>>();
             deps.deleteRow = [operations](qint64 id) { return deleteThrough(*operations, id); };
             route = std::make_shared<GalleryDownloadRoute>(deps);
             DownloadControlDeps controlDeps;

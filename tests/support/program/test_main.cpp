@@ -1,22 +1,25 @@
+// Every test program's entry, compiled into each program (see korvel_test)
+// so that it sees the program's own Qt modules.
 #include "support/test_registry.h"
 #include "support/unprivileged_rerun.h"
 
-#include <QGuiApplication>
 #include <QTest>
 
-namespace korvel::test {
-std::vector<TestFactory>& registeredTests()
-{
-    static std::vector<TestFactory> tests;
-    return tests;
-}
-} // namespace korvel::test
+// Wherever a program links Qt Widgets, QTest's key and mouse helpers take the
+// application for a QApplication; such a program runs in one.
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 // Runs every registered test class; the exit code counts the classes that failed.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    TestApplication app(argc, argv);
     int failed = 0;
     // A child started by rerunUnprivileged runs one function of one class.
     const QString only = korvel::test::onlyTestFunction();
