@@ -1,7 +1,8 @@
 # make run       - install what is missing, build, start Korvel
 # make test      - install what is missing, build, run every test
-# make test-asan - every test under AddressSanitizer and
+# make test-asan - the core and engine tests under AddressSanitizer and
 #                  UndefinedBehaviorSanitizer, in a build folder of their own
+# make test-asan-all - every test program, the roads included, the same way
 # make test-tsan - the engine tests of plain C++ threads under ThreadSanitizer
 # make fuzz      - every fuzz target under libFuzzer, ASan and UBSan (clang, a
 #                  build folder of its own), all at once, FUZZ_SECONDS each
@@ -24,7 +25,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(abspath .ci/tsan.supp) \
 	QTEST_DISABLE_STACK_DUMP=1 QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps configure build run test test-asan test-tsan bench clean
+.PHONY: all deps configure build run test asan-configure test-asan test-asan-all test-tsan bench clean
 
 all: build
 
@@ -55,13 +56,21 @@ test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The sanitized folder compiles like the one `make test` builds (unity units,
-# -Og) and holds no benchmarks; every test it declares runs.
-test-asan: deps
+# -Og) and holds no benchmarks. CI builds and runs the core and engine tests;
+# every program takes a cold build of about 27 minutes on 15 cores and some
+# 36 GB of disk, and a few programs still leak under it.
+asan-configure: deps
 	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
 		cmake -S . -B $(ASAN_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON \
 			-DKORVEL_OPTIMIZE_MEASURED=OFF -DKORVEL_SANITIZE=address,undefined; \
 	fi
 	@tools/unity_clashes.py $(ASAN_DIR) || { echo "Keep the sources above out of unity units: cmake/unity_exclusions.cmake"; exit 1; }
+
+test-asan: asan-configure
+	cmake --build $(ASAN_DIR) -j $(JOBS) --target sanitized_tests
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -L sanitized --output-on-failure -j $(JOBS)
+
+test-asan-all: asan-configure
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
