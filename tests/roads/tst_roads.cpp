@@ -99,6 +99,8 @@ class RoadsTest : public QObject {
     // "Start download" button right of the URL field, the newest row's
     // title, the save folder chip and the folder dialog's "Open" button.
     static constexpr QPoint startButton{823, 140};
+    // Inside the URL field, clear of its border: blank on the setup screen.
+    static constexpr QRect urlField{QPoint(300, 118), QSize(380, 44)};
     static constexpr QPoint firstRow{536, 400};
     static constexpr QPoint folderChip{918, 217};
     static constexpr QPoint dialogOpen{700, 526};
@@ -204,6 +206,10 @@ class RoadsTest : public QObject {
     // Ctrl+N brings the home screen with the focus in the URL field; the
     // field's text is replaced by the clipboard's.
     void pasteIntoUrlField(const QString& url) {
+        // The person pastes once the field is there: on a first start the
+        // setup screen comes first, and keys typed into it reach no field.
+        QVERIFY2(QTest::qWaitFor([&] { return !isPlain(windowPicture().copy(urlField)); }, roadBound(120000)),
+                 "the URL field never showed");
         copyToClipboard(url);
         m_display->key(QStringLiteral("ctrl+n"));
         m_display->key(QStringLiteral("ctrl+a"));
@@ -392,6 +398,13 @@ private Q_SLOTS:
                      qPrintable(road));
             if (m_app)
                 qWarning("%s", qPrintable(m_app->logTail()));
+            // The app's own log holds its warnings: a dropped or refused press says why there.
+            const QDir logs(QDir(m_home->supportFolder()).filePath(QStringLiteral("logs")));
+            for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+                QFile log(logs.filePath(name));
+                if (log.open(QIODevice::ReadOnly))
+                    qWarning("%s:\n%s", qPrintable(name), log.readAll().right(4000).constData());
+            }
         }
         m_app.reset();
         if (m_clipboard.state() != QProcess::NotRunning) {
