@@ -456,11 +456,15 @@ private Q_SLOTS:
         const QString elsewhere = QDir(m_home->root()).filePath(QStringLiteral("Elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
         ROAD_STEP(startApp());
+        // The dialog is up once its buttons cover the list; the chip's own
+        // hover and tooltip change the window before that.
+        const QRect buttons(dialogOpen - QPoint(150, 20), QSize(300, 40));
+        const QImage before = windowPicture().copy(buttons);
         m_display->click(m_app->at(folderChip.x(), folderChip.y()));
-        // The dialog's path bar takes a typed folder after Ctrl+L; Enter goes there.
-        const QImage before = windowPicture();
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before; }, roadBound(10000)),
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(buttons) != before && screenSettled(); },
+                                 roadBound(10000)),
                  "no folder dialog opened");
+        // The dialog's path bar takes a typed folder after Ctrl+L; Enter goes there.
         saveShot(QStringLiteral("road2-dialog"));
         m_display->key(QStringLiteral("ctrl+l"));
         m_display->key(QStringLiteral("ctrl+a"));
