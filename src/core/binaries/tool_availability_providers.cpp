@@ -3,6 +3,7 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_path_waiter.h"
 #include "core/binaries/tool_providers.h"
+#include "core/binaries/ytdlp_js_runtime.h"
 #include "core/providers/provider_container.h"
 
 #include <QPointer>
@@ -49,6 +50,21 @@ QCoro::Task<std::optional<QString>> waitForPath(QCoro::Task<std::optional<QStrin
     co_return co_await std::move(polled);
 }
 
+QCoro::Task<std::optional<QString>> gateJsRuntime(QCoro::Task<std::optional<QString>> runtime,
+                                                  QCoro::Task<std::optional<QString>> ytdlpVersion)
+{
+    std::optional<QString> path = co_await std::move(runtime);
+    if (!path)
+        co_return path;
+    std::optional<QString> version;
+    try {
+        version = co_await std::move(ytdlpVersion);
+    } catch (...) {
+        // An unknown version is taken for one that refuses the option.
+    }
+    co_return jsRuntimeForYtdlp(std::move(path), version);
+}
+
 } // namespace
 
 const ProviderFamily<AsyncValue<bool>, BinaryType> binaryAvailableProvider(
@@ -88,6 +104,13 @@ QCoro::Task<std::optional<QString>> awaitBinaryPath(ProviderRef& ref)
     auto cancelled = std::make_shared<bool>(false);
     ref.onDispose([cancelled] { *cancelled = true; });
     return waitForPath(std::move(known), manager, environment.timers, environment.clock, cancelled);
+}
+
+QCoro::Task<std::optional<QString>> awaitJsRuntimeForYtdlp(ProviderRef& ref)
+{
+    auto runtime = ref.watch(binaryPathProvider(BinaryType::deno)).future();
+    auto version = ref.watch(binaryVersionProvider(BinaryType::ytDlp)).future();
+    return gateJsRuntime(std::move(runtime), std::move(version));
 }
 
 QCoro::Task<std::optional<QString>> installedYtdlpVersion(ProviderRef& ref)

@@ -29,6 +29,11 @@ extern const Provider<AsyncValue<bool>> allBinariesAvailableProvider;
 // yt-dlp path provider is.
 QCoro::Task<std::optional<QString>> awaitBinaryPath(ProviderRef& ref);
 
+// The JavaScript runtime for the installed yt-dlp: the deno path when that
+// yt-dlp takes one, else none. The caller is rebuilt whenever either tool's
+// providers are.
+QCoro::Task<std::optional<QString>> awaitJsRuntimeForYtdlp(ProviderRef& ref);
+
 // The installed yt-dlp version, none on any failure or after 5 s.
 QCoro::Task<std::optional<QString>> installedYtdlpVersion(ProviderRef& ref);
 

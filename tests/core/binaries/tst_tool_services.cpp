@@ -8,6 +8,7 @@
 #include "core/binaries/tool_process_runner.h"
 #include "core/binaries/update_schedule_service.h"
 #include "core/binaries/ytdlp_update_coordinator.h"
+#include "core/binaries/ytdlp_js_runtime.h"
 #include "core/binaries/ytdlp_version_service.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
@@ -116,6 +117,31 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         QFETCH(bool, newer);
         QCOMPARE(YtDlpVersionService::isNewerVersion(candidate, reference), newer);
+    }
+
+    void jsRuntimeOnlyForAYtdlpThatTakesIt_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("takes");
+        QTest::newRow("Debian 12") << "2023.03.04" << false;
+        QTest::newRow("last one before") << "2025.10.22" << false;
+        QTest::newRow("first one") << "2025.11.12" << true;
+        QTest::newRow("first one, second build") << "2025.11.12.1" << true;
+        QTest::newRow("next year") << "2026.01.02" << true;
+        QTest::newRow("nightly") << "2025.11.13.232425" << true;
+        QTest::newRow("garbage") << "yt-dlp nightly" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void jsRuntimeOnlyForAYtdlpThatTakesIt()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, takes);
+        QCOMPARE(ytdlpTakesJsRuntimes(version), takes);
+        const QString deno = QStringLiteral("/opt/tools/deno");
+        QCOMPARE(jsRuntimeForYtdlp(deno, version), takes ? std::optional<QString>(deno) : std::nullopt);
+        QCOMPARE(jsRuntimeForYtdlp(std::nullopt, version), std::nullopt);
+        QCOMPARE(jsRuntimeForYtdlp(deno, std::nullopt), std::nullopt);
     }
 
     void setupTelemetryCountsAttemptsAndPhases()

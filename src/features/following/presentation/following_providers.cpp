@@ -48,7 +48,7 @@ QCoro::Task<YouTubeChannelRepository> resolveChannelRepository(QCoro::Task<std::
 AsyncValue<YouTubeChannelRepository> channelRepositoryFor(ProviderRef& ref)
 {
     auto ytdlp = awaitBinaryPath(ref);
-    auto deno = ref.watch(binaryPathProvider(BinaryType::deno)).future();
+    auto deno = awaitJsRuntimeForYtdlp(ref);
     return AsyncValue<YouTubeChannelRepository>(
         resolveChannelRepository(std::move(ytdlp), std::move(deno), ref.watchShared(timerSourceProvider),
                                  ref.read(pathServiceProvider).temporaryDirectory()));

@@ -37,7 +37,7 @@ QCoro::Task<YouTubePlaylistRepository> resolvePlaylistRepository(QCoro::Task<std
 const Provider<AsyncValue<YouTubePlaylistRepository>>
     youtubePlaylistRepositoryProvider(QStringLiteral("youtubePlaylistRepositoryProvider"), [](ProviderRef& ref) {
         auto ytdlp = awaitBinaryPath(ref);
-        auto deno = ref.watch(binaryPathProvider(BinaryType::deno)).future();
+        auto deno = awaitJsRuntimeForYtdlp(ref);
         return AsyncValue<YouTubePlaylistRepository>(
             resolvePlaylistRepository(std::move(ytdlp), std::move(deno), ref.watchShared(timerSourceProvider),
                                       ref.read(pathServiceProvider).temporaryDirectory()));
