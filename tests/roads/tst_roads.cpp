@@ -466,10 +466,23 @@ private Q_SLOTS:
                  "no folder dialog opened");
         // The dialog's path bar takes a typed folder after Ctrl+L; Enter goes there.
         saveShot(QStringLiteral("road2-dialog"));
+        // Each key waits for the path bar to answer the one before, as a
+        // person watches it: keys typed before its editor opens reach the list.
+        const QRect pathBar(QPoint(340, 212), QSize(500, 32));
+        const auto barChangesFrom = [&](const QImage& was) {
+            return QTest::qWaitFor([&] { return windowPicture().copy(pathBar) != was && screenSettled(); },
+                                   roadBound(10000));
+        };
+        QImage bar = windowPicture().copy(pathBar);
         m_display->key(QStringLiteral("ctrl+l"));
+        QVERIFY2(barChangesFrom(bar), "the path bar took no typing");
+        bar = windowPicture().copy(pathBar);
         m_display->key(QStringLiteral("ctrl+a"));
         m_display->type(elsewhere);
+        QVERIFY2(barChangesFrom(bar), "the typed folder never showed");
+        bar = windowPicture().copy(pathBar);
         m_display->key(QStringLiteral("Return"));
+        QVERIFY2(barChangesFrom(bar), "the dialog did not go to the typed folder");
         saveShot(QStringLiteral("road2-inside"));
         m_display->click(m_app->at(dialogOpen.x(), dialogOpen.y()));
         const QString preferences =
