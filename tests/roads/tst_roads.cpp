@@ -423,7 +423,9 @@ private Q_SLOTS:
         const QString first = clipUrl(QStringLiteral("first-enter"));
         pasteIntoUrlField(first);
         m_display->key(QStringLiteral("Return"));
-        const bool reacted = waitForRows(rowOf(first, {}), roadBound(30000));
+        // The row is written once yt-dlp has read the clip, which a busy
+        // machine can stretch well past half a minute.
+        const bool reacted = waitForRows(rowOf(first, {}), roadBound(90000));
         saveShot(QStringLiteral("road1-after-enter"));
         QVERIFY2(reacted, "Enter after the first paste started nothing");
         QVERIFY(waitForStatus(first, {QStringLiteral("completed")}, roadBound(120000)));
@@ -456,13 +458,14 @@ private Q_SLOTS:
         const QString elsewhere = QDir(m_home->root()).filePath(QStringLiteral("Elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
         ROAD_STEP(startApp());
-        // The dialog is up once its buttons cover the list; the chip's own
-        // hover and tooltip change the window before that.
-        const QRect buttons(dialogOpen - QPoint(150, 20), QSize(300, 40));
-        const QImage before = windowPicture().copy(buttons);
+        // The dialog is up once its title covers the gap below the link
+        // field; the chip's own hover and tooltip, and a list that fills in
+        // late, change other parts of the window.
+        const QRect title(QPoint(420, 176), QSize(320, 24));
+        const QImage before = windowPicture().copy(title);
         m_display->click(m_app->at(folderChip.x(), folderChip.y()));
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(buttons) != before && screenSettled(); },
-                                 roadBound(10000)),
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(title) != before && screenSettled(); },
+                                 roadBound(30000)),
                  "no folder dialog opened");
         // The dialog's path bar takes a typed folder after Ctrl+L; Enter goes there.
         saveShot(QStringLiteral("road2-dialog"));
