@@ -107,8 +107,13 @@ class RoadsTest : public QObject {
     static constexpr QPoint firstRow{536, 400};
     static constexpr QPoint folderChip{918, 217};
     static constexpr QPoint dialogOpen{700, 526};
-    // The update banner's button, right of its text.
-    static constexpr QPoint updateButton{1040, 210};
+    // The update banner under the intake card, and its button right of its text.
+    static constexpr QRect updateBanner{QPoint(272, 270), QSize(848, 73)};
+    static constexpr QPoint updateButton{985, 306};
+    // "Try again" in the update dialog of a failed update.
+    static constexpr QPoint tryAgainButton{768, 483};
+    // "Restart Korvel" in the same dialog once the update is ready.
+    static constexpr QPoint restartButton{748, 483};
 
     std::unique_ptr<VirtualDisplay> m_display;
     std::unique_ptr<PrivateBus> m_bus;
@@ -310,20 +315,15 @@ class RoadsTest : public QObject {
         return {};
     }
 
-    // Waits for the update banner over the home screen: the band below the
-    // URL field that changes once the offer came. Its rectangle, or a null one.
-    QRect updateBanner() {
-        const QRect band(QPoint(200, 170), QSize(940, 80));
-        const QImage before = windowPicture().copy(band);
-        if (!QTest::qWaitFor([&] { return windowPicture().copy(band) != before && screenSettled(); },
-                             roadBound(60000)))
-            return {};
-        return band;
+    // The size of the file named `name` below `folder`, or -1 when there is none.
+    static qint64 sizeOfFileNamed(const QString& folder, const QString& name) {
+        for (const QString& file : RoadHome::filesIn(folder))
+            if (QFileInfo(file).fileName() == name)
+                return QFileInfo(file).size();
+        return -1;
     }
     static bool hasFileNamed(const QString& folder, const QString& name) {
-        const QStringList files = RoadHome::filesIn(folder);
-        return std::any_of(files.cbegin(), files.cend(),
-                           [&](const QString& file) { return QFileInfo(file).fileName() == name; });
+        return sizeOfFileNamed(folder, name) >= 0;
     }
     static QByteArray readText(const QString& path) {
         QFile file(path);
@@ -678,10 +678,12 @@ private Q_SLOTS:
         LocalHttpServer releaseServer(certificate);
         std::atomic<bool> tamper{true};
         std::atomic<int> packageRequests{0};
+        std::atomic<int> manifestRequests{0};
         const std::string packagePath = "/releases/korvel-1.0.1-linux-x86_64.tar.gz";
         QByteArray manifest;
         releaseServer.server().Get("/releases/korvel/stable/version.json",
-                                   [&manifest](const httplib::Request&, httplib::Response& response) {
+                                   [&](const httplib::Request&, httplib::Response& response) {
+                                       ++manifestRequests;
                                        response.set_content(manifest.toStdString(), "application/json");
                                    });
         releaseServer.server().Get(packagePath, [&](const httplib::Request& request, httplib::Response& response) {
@@ -714,8 +716,11 @@ private Q_SLOTS:
 
         // The offer shows in the banner; its button fetches the package, whose
         // bytes do not match: refused, nothing kept, the old version runs on.
-        const QRect banner = updateBanner();
-        QVERIFY2(!banner.isNull(), "no update banner came");
+        QTRY_VERIFY_WITH_TIMEOUT(manifestRequests.load() >= 1, roadBound(60000));
+        const QRect banner = updateBanner;
+        QVERIFY2(QTest::qWaitFor([&] { return screenSettled() && !isPlain(windowPicture().copy(banner)); },
+                                 roadBound(30000)),
+                 "no update banner came");
         saveShot(QStringLiteral("road7-offer"));
         const QImage offered = windowPicture().copy(banner);
         m_display->click(m_app->at(updateButton.x(), updateButton.y()));
@@ -729,17 +734,25 @@ private Q_SLOTS:
         QVERIFY(!hasFileNamed(updates, QStringLiteral("korvel_update_1.0.1.tar.gz")));
         QVERIFY(readText(installed + QStringLiteral("/libexec/korvel/version.json")).contains("1.0.0"));
 
-        // The true package: fetched, verified, ready; the same button restarts into it.
+        // The true package: "Show details", then "Try again" in the dialog:
+        // fetched, verified and ready.
         tamper = false;
-        const QImage refused = windowPicture().copy(banner);
+        QImage before = windowPicture();
         m_display->click(m_app->at(updateButton.x(), updateButton.y()));
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(banner) != refused && screenSettled() &&
-                                              hasFileNamed(updates, QStringLiteral("korvel_update_1.0.1.tar.gz")); },
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(10000)),
+                 "no update dialog opened");
+        saveShot(QStringLiteral("road7-details"));
+        before = windowPicture();
+        m_display->click(m_app->at(tryAgainButton.x(), tryAgainButton.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return sizeOfFileNamed(updates, QStringLiteral("korvel_update_1.0.1.tar.gz")) ==
+                                                  qint64(package->size()) &&
+                                              windowPicture() != before && screenSettled(); },
                                  roadBound(60000)),
-                 "the true package never became ready");
+                 "the true package never came");
         saveShot(QStringLiteral("road7-ready"));
+        // The dialog stays up with "Restart Korvel".
         const qint64 oldPid = m_app->pid();
-        m_display->click(m_app->at(updateButton.x(), updateButton.y()));
+        m_display->click(m_app->at(restartButton.x(), restartButton.y()));
         QVERIFY2(m_app->waitForExit(roadBound(30000)), "the old version did not end for the install");
         qint64 newPid = 0;
         QVERIFY2(QTest::qWaitFor([&] { return (newPid = processRunning(program)) != 0 && newPid != oldPid &&
@@ -769,6 +782,9 @@ private Q_SLOTS:
         QCOMPARE(QDir(QDir(m_home->root()).filePath(QStringLiteral("Apps")))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QFileInfo(installed).fileName()});
+        ::kill(pid_t(newPid), SIGTERM);
+        QVERIFY2(QTest::qWaitFor([&] { return processRunning(program) == 0; }, roadBound(30000)),
+                 "the new version did not end on SIGTERM");
     }
 };
 
