@@ -58,9 +58,8 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# CPack strips the programs; the package files are then checked as Debian
-# checks them (lintian's findings that are explained stay in
-# packaging/linux/lintian-overrides).
+# CPack strips the programs; `make test` (label packaging) checks the files,
+# the desktop metadata and lintian's view of the Debian package.
 package: build
 	cd $(BUILD_DIR) && $(if $(VERSION),KORVEL_PACKAGE_VERSION=$(VERSION)) cpack $(if $(VERSION),-D CPACK_PACKAGE_VERSION=$(VERSION))
 	@ls -l $(BUILD_DIR)/packages/*.tar.gz $(BUILD_DIR)/packages/*.deb

@@ -27,6 +27,10 @@ set(KORVEL_MAINTAINER "${KORVEL_DISPLAY_NAME} developers <packages@${KORVEL_APP_
 set(korvel_private_dir ${CMAKE_INSTALL_LIBEXECDIR}/${KORVEL_BRAND})
 
 set_target_properties(korvel korvel_native korvel_supervisor PROPERTIES INSTALL_RPATH "")
+# What ships resolves every symbol at load, so its relocations can be read-only.
+foreach(shipped korvel korvel_native korvel_supervisor)
+  target_link_options(${shipped} PRIVATE -Wl,-z,relro -Wl,-z,now)
+endforeach()
 install(TARGETS korvel korvel_supervisor RUNTIME DESTINATION ${korvel_private_dir})
 install(TARGETS korvel_native LIBRARY DESTINATION ${korvel_private_dir} NAMELINK_SKIP)
 file(RELATIVE_PATH korvel_program_from_bin /bin /${korvel_private_dir}/korvel)
@@ -55,7 +59,6 @@ install(CODE "
   set(KORVEL_WEBSITE \"${KORVEL_WEBSITE}\")
   set(KORVEL_DATA_FOLDER \"${KORVEL_DATA_FOLDER}\")
   set(KORVEL_SCHEME \"${KORVEL_BRAND}\")
-  set(KORVEL_DEVELOPER_ID \"${KORVEL_APP_ID}\")
   set(KORVEL_PACKAGE_NAME \"${KORVEL_PACKAGE_NAME}\")
   set(KORVEL_MAINTAINER \"${KORVEL_MAINTAINER}\")
   set(KORVEL_TEMPLATES \"${PROJECT_SOURCE_DIR}/packaging/linux\")

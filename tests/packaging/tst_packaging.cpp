@@ -230,7 +230,7 @@ private Q_SLOTS:
     // The Debian package holds the same files under /usr and depends on what
     // the program runs with; unpacked into a scratch root it starts, and as
     // an installed package it leaves the desktop entry to the system's.
-    // Lintian finds nothing beyond the explained overrides.
+    // Lintian finds no error and no warning.
     void debianPackage()
     {
         const QString packages = m_dir.filePath(QStringLiteral("packages"));
@@ -262,8 +262,7 @@ private Q_SLOTS:
         QVERIFY(readAll(home + QStringLiteral("/.config/mimeapps.list")).contains(m_id.toUtf8() + ".desktop"));
 
         const int lintian = run(QStringLiteral("lintian"),
-                                {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), QStringLiteral("--suppress-tags-from-file"),
-                                 qEnvironmentVariable("KORVEL_LINTIAN_OVERRIDES"), deb},
+                                {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), deb},
                                 &output);
         QVERIFY2(lintian == 0, qPrintable(output));
     }
