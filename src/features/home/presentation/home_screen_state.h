@@ -19,7 +19,7 @@
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/option_sheets/presentation/extraction_history_drawer_model.h"
-#include "features/url_intake/domain/source_execution_acceptance.h"
+#include "features/executions/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 
@@ -42,8 +42,7 @@ class HomeHeaderFieldServices;
 class HomeHeaderLibraryBinding;
 class HomeExecutionOpener;
 struct HomeExecutionBindings;
-class HomeExecutionOrganizer;
-class HomeExecutionRunner;
+class ExecutionEngine;
 struct HomeExecutionDialogSources;
 class HomeFollowingIntake;
 class HomeHistoryDrawerActions;
@@ -123,8 +122,6 @@ public:
     QString viewMode() const;
     GroupCommands& groups() const { return *m_groups; }
     HomeDownloadController& controller() const { return *m_controller; }
-    // Accepts and runs the durable playlist and source executions.
-    HomeExecutionRunner& executionRunner() const { return *m_executionRunner; }
     // The capture popup's download request: the URL goes into the field and
     // starts with the popup's preset; completes once its admission ended.
     QCoro::Task<> handleCaptureDownloadRequest(CaptureDownloadRequest request, ProxyRouteSnapshot route);
@@ -247,8 +244,7 @@ private:
     std::unique_ptr<HomeHistoryDrawerActions> m_drawerActions;
     std::unique_ptr<HomeExecutionBindings> m_executionControl;
     std::shared_ptr<HomeExecutionOpener> m_executions;
-    std::shared_ptr<HomeExecutionOrganizer> m_executionOrganizer;
-    std::unique_ptr<HomeExecutionRunner> m_executionRunner;
+    std::shared_ptr<ExecutionEngine> m_engine;
     std::unique_ptr<ExtractionHistoryDrawerModel> m_historyDrawer;
     std::unique_ptr<HomeFollowingIntake> m_followingIntake;
     QPointer<QObject> m_view;
