@@ -1,7 +1,10 @@
 #include "features/url_intake/domain/preset_download_config.h"
 
+#include "core/utils/url/platform_detector.h"
+#include "features/downloads/domain/services/preset_quality_matcher.h"
 #include "features/media_types/download_targets.h"
 #include "features/media_types/media_preferences.h"
+#include "features/url_intake/domain/quality_choice.h"
 
 namespace korvel {
 
@@ -102,6 +105,33 @@ DownloadConfig buildConfigFromPreset(const FormatPresetExtended& preset, const Q
         config.playbackTarget = preset.playbackTarget;
     }
     return config;
+}
+
+std::optional<AutomaticPlan> automaticDownloadPlan(const VideoInfo& info,
+                                                   const std::optional<FormatPresetExtended>& preset) {
+    const std::optional<QString> folder = preset ? preset->saveLocation : std::nullopt;
+    const auto configFor = [&preset](const Quality& quality) {
+        return preset ? std::optional<DownloadConfig>(buildConfigFromPreset(*preset, quality)) : std::nullopt;
+    };
+    const QList<Quality>& qualities = info.availableQualities;
+    if (qualities.size() == 1) {
+        return AutomaticPlan{BatchDownloadPlan::forQuality(configFor(qualities.first()), qualities.first(), folder),
+                             AutomaticPlanRoute::onlyQuality};
+    }
+    if (const std::optional<Quality> allImages = allImagesQuality(info)) {
+        return AutomaticPlan{BatchDownloadPlan::forQuality(configFor(*allImages), *allImages, folder),
+                             AutomaticPlanRoute::allImages};
+    }
+    if (preset && canApplySavedChoice(info)) {
+        const PresetMatchOutcome match =
+            PresetQualityMatcher::match(qualities, *preset, PlatformDetector::detectPlatform(info.url));
+        if (match.kind == PresetMatchOutcome::Kind::matched) {
+            return AutomaticPlan{BatchDownloadPlan::forQuality(buildConfigFromPreset(*preset, *match.quality),
+                                                               *match.quality, folder),
+                                 AutomaticPlanRoute::presetMatch};
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace korvel

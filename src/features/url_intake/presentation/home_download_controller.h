@@ -367,8 +367,6 @@ private:
     void stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId, bool endSession);
     std::function<void(QString, int)> cooldownReporter(QString toastId, int done, int total);
     static std::function<void(const DownloadStartResult&)> outputCounter(const std::shared_ptr<OutputTally>& tally);
-    static std::optional<DownloadConfig> presetConfigFor(const std::optional<FormatPresetExtended>& preset,
-                                                         const Quality& quality);
     void trackBatchStarted(int total) const;
     static QHash<QString, qint64> positionsOf(const QStringList& urls);
     static HomeDownloadPrompter::Arguments countOnly(int count);
