@@ -1,4 +1,4 @@
-#include "features/home/domain/source_execution_item_view.h"
+#include "features/executions/domain/source_execution_item_view.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "features/home/domain/source_execution_item_view.h"
+#include "features/executions/domain/source_execution_item_view.h"
 
 #include "core/utils/url/platform_detector.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
