@@ -6,7 +6,6 @@
 #include "app/in_app_browser_cookies_binding.h"
 #include "app/playback_surface_binding.h"
 #include "app/app_startup_service.h"
-#include "app/execution_steps_binding.h"
 #include "app/following_binding.h"
 #include "app/app_link_intake.h"
 #include "core/services/uri_scheme/pending_website_download_deep_link.h"
@@ -106,7 +105,8 @@
 #include "core/ui/app_snack_bar.h"
 #include "features/crash_signals/presentation/crash_signal_hooks.h"
 #include "features/home/presentation/home_screen_prompter.h"
-#include "features/home/presentation/home_execution_runner.h"
+#include "features/executions/data/execution_engine.h"
+#include "features/executions/wiring/execution_engine_providers.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
@@ -484,7 +484,6 @@ void StartupSequence::createContainer(const std::optional<QString>& supportFolde
         overrides.push_back(std::move(vault));
     overrides.push_back(inAppBrowserCookiesOverride());
     overrides.push_back(cookieSnapshotForUrlOverride());
-    overrides.push_back(executionStepsOverride([this] { return m_home; }));
     overrides.push_back(appProxyApplierProvider.overrideWithValue(
         [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
     const QString toolsFolder = supportFolder ? *supportFolder : privateToolsFallbackFolder(*m_paths);
@@ -761,6 +760,7 @@ void StartupSequence::loadRootView()
         co_return co_await std::move(routing);
     };
     m_home = new HomeScreenState(*m_container, std::move(homeServices), m_gate);
+    m_shell->setHomeCommands(m_home);
     m_databaseRecovery = new DatabaseRecoveryPrompt(m_container->readShared(databaseProvider), m_gate);
     attachCrashSignalHooks(*m_container, m_shell, SessionMarker::instance(), m_options.clock);
     m_engine->setInitialProperties({
@@ -873,13 +873,13 @@ void StartupSequence::bindCaptureIntake(ShellServices& services)
             co_await std::move(opening);
         }
     };
-    services.homeRunPlaylistExecution = [](QObject* home, QString executionId) {
-        if (auto* screen = qobject_cast<HomeScreenState*>(home))
-            detach(screen->executionRunner().runPlaylistExecution(std::move(executionId)), screen);
+    services.homeRunPlaylistExecution = [this](QObject*, QString executionId) {
+        const std::shared_ptr<ExecutionEngine> engine = m_container->readShared(executionEngineProvider);
+        detach(engine->runPlaylistExecution(std::move(executionId)), engine.get());
     };
-    services.homeResumePlaylistExecutions = [](QObject* home) {
-        if (auto* screen = qobject_cast<HomeScreenState*>(home))
-            detach(screen->executionRunner().resumePlaylistExecutions(), screen);
+    services.homeResumePlaylistExecutions = [this](QObject*) {
+        const std::shared_ptr<ExecutionEngine> engine = m_container->readShared(executionEngineProvider);
+        detach(engine->resumePlaylistExecutions(), engine.get());
     };
     services.clearBatchSelection = [this] { m_container->read(batchSelectionProvider).clear(); };
     const std::shared_ptr<PlaylistSheetOpenCount> sheets = m_container->readShared(playlistSheetOpenCountProvider);

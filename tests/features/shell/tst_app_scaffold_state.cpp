@@ -8,6 +8,7 @@
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/shell/presentation/app_scaffold_state.h"
+#include "features/shell/presentation/home_commands.h"
 #include "features/shell/presentation/capture_dispatch.h"
 #include "shell_container.h"
 #include "core/utils/url/uri.h"
@@ -29,21 +30,24 @@ using namespace korvel::test;
 namespace {
 
 // Stands in for the home screen: records the operations the shell calls.
-class FakeHomeScreen final : public QObject {
+class FakeHomeScreen final : public QObject, public HomeCommands {
     Q_OBJECT
+    Q_INTERFACES(korvel::HomeCommands)
 public:
     QStringList calls;
-    Q_INVOKABLE void focusUrl() { calls << QStringLiteral("focusUrl"); }
-    Q_INVOKABLE void focusSearch() { calls << QStringLiteral("focusSearch"); }
-    Q_INVOKABLE void resetDownloadManagerNavigation() { calls << QStringLiteral("reset"); }
-    Q_INVOKABLE void pasteUrlAndStart() { calls << QStringLiteral("paste"); }
-    Q_INVOKABLE void pauseAllDownloads() { calls << QStringLiteral("pause all"); }
-    Q_INVOKABLE void setUrlAndStart(const QVariant& text) { calls << QStringLiteral("start ") + text.toString(); }
-    Q_INVOKABLE void showBatchImport(const QVariant& text) { calls << QStringLiteral("batch ") + text.toString(); }
-    Q_INVOKABLE void offerWebsiteDownload(const QVariant& url) { calls << QStringLiteral("offer ") + url.toString(); }
-    Q_INVOKABLE void handleWebsiteDownloadDeepLink(const QVariant& url, const QVariant& quality)
+    void focusUrl() override { calls << QStringLiteral("focusUrl"); }
+    void focusSearch() override { calls << QStringLiteral("focusSearch"); }
+    void resetDownloadManagerNavigation() override { calls << QStringLiteral("reset"); }
+    void pasteUrlAndStart() override { calls << QStringLiteral("paste"); }
+    void pauseAllDownloads() override { calls << QStringLiteral("pause all"); }
+    void resumeAllDownloads() override { calls << QStringLiteral("resume all"); }
+    void checkClipboard() override { calls << QStringLiteral("clipboard"); }
+    void setUrlAndStart(const QString& text) override { calls << QStringLiteral("start ") + text; }
+    void showBatchImport(const QString& text) override { calls << QStringLiteral("batch ") + text; }
+    void offerWebsiteDownload(const QString& url) override { calls << QStringLiteral("offer ") + url; }
+    void handleWebsiteDownloadDeepLink(const QString& url, const QString& quality) override
     {
-        calls << QStringLiteral("link %1 %2").arg(url.toString(), quality.toString()).trimmed();
+        calls << QStringLiteral("link %1 %2").arg(url, quality).trimmed();
     }
 };
 
@@ -132,6 +136,7 @@ struct ShellFixture : ShellContainer {
         , recorded(std::move(given))
     {
         shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded));
+        shell->setHomeCommands(&home);
         shell->start();
     }
     ~ShellFixture() { shell.reset(); }
@@ -188,6 +193,7 @@ struct CaptureShellFixture : ShellFixture {
     {
         container->read(floatingWindowProvider).window = popup;
         shell = std::make_unique<AppScaffoldState>(*container, services());
+        shell->setHomeCommands(&home);
         shell->start();
         shell->setHomeScreen(&home);
     }
@@ -777,6 +783,7 @@ private Q_SLOTS:
         const auto unusable = [] { return WebsiteDownloadDeepLinkRequest::fromUri(Uri::parse(QStringLiteral("korvel://download?url=notalink"))); };
         links.put(unusable());
         f.shell = std::make_unique<AppScaffoldState>(*f.container, servicesFor(f.recorded));
+        f.shell->setHomeCommands(&f.home);
         f.shell->setHomeScreen(&f.home);
         f.shell->start();
         QVERIFY(!links.value());

@@ -1,4 +1,4 @@
-#include "features/source_execution/domain/batch_acceptance_planner.h"
+#include "features/executions/domain/batch_acceptance_planner.h"
 #include "support/test_registry.h"
 
 #include <QTest>

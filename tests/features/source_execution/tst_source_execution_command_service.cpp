@@ -5,6 +5,7 @@
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_service.h"
+#include "features/url_intake/domain/start_input_check.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -75,17 +76,21 @@ struct CommandBench {
     qint64 sessions() { return tables.scalar(QStringLiteral("SELECT COUNT(*) FROM playlist_execution_sessions")).toInt(); }
 };
 
-// Runs a preflight over a probe that answers from `writable` and records what it was asked.
+// Runs a preflight over probes that answer from `writable` and `files` and
+// records what the write probe was asked.
 struct ProbeBench {
     QStringList probed;
     QStringList writable;
+    QStringList files;
 
     QString codeOf(const QList<SourceExecutionAcceptance>& acceptances)
     {
-        const SourceExecutionDestinationPreflightService preflight([this](QString folder) -> QCoro::Task<bool> {
-            probed << folder;
-            co_return writable.contains(folder);
-        });
+        const SourceExecutionDestinationPreflightService preflight(
+            [this](QString folder) -> QCoro::Task<bool> {
+                probed << folder;
+                co_return writable.contains(folder);
+            },
+            [this](QString path) -> QCoro::Task<bool> { co_return files.contains(path); });
         try {
             waitTask(preflight.validate(acceptances));
         } catch (const SourceExecutionDestinationPreflightException& refusal) {
@@ -180,59 +185,78 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<SourceExecutionAcceptance>>("acceptances");
         QTest::addColumn<QStringList>("writable");
+        QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QStringList>("probed");
         const std::optional<QString> folder = QStringLiteral("Talks");
         QTest::newRow("one destination probed once")
             << QList{oneVideo(QStringLiteral("1"), folder, QStringLiteral("/lib")),
                      oneVideo(QStringLiteral("2"), folder, QStringLiteral(" /lib "))}
-            << QStringList{QStringLiteral("/lib")} << QString() << QStringList{QStringLiteral("/lib")};
+            << QStringList{QStringLiteral("/lib")} << QStringList{} << QString() << QStringList{QStringLiteral("/lib")};
         QTest::newRow("no library folder, no check")
             << QList{oneVideo(QStringLiteral("1"), QStringLiteral("  "), QString()),
                      oneVideo(QStringLiteral("2"), std::nullopt, std::nullopt)}
-            << QStringList{} << QString() << QStringList{};
+            << QStringList{} << QStringList{} << QString() << QStringList{};
         QTest::newRow("a blank destination is refused before any probe")
             << QList{oneVideo(QStringLiteral("1"), folder, QStringLiteral("/locked")),
                      oneVideo(QStringLiteral("2"), folder, QStringLiteral("   "))}
-            << QStringList{} << QStringLiteral("source_execution_destination:missing_destination") << QStringList{};
+            << QStringList{} << QStringList{QStringLiteral("/locked")}
+            << QStringLiteral("source_execution_destination:missing_destination") << QStringList{};
         QTest::newRow("the first unwritable destination ends the check")
             << QList{oneVideo(QStringLiteral("1"), folder, QStringLiteral("/a")),
                      oneVideo(QStringLiteral("2"), folder, QStringLiteral("/locked")),
                      oneVideo(QStringLiteral("3"), folder, QStringLiteral("/b"))}
-            << QStringList{QStringLiteral("/a"), QStringLiteral("/b")}
+            << QStringList{QStringLiteral("/a"), QStringLiteral("/b")} << QStringList{}
             << QStringLiteral("source_execution_destination:destination_not_writable")
             << QStringList{QStringLiteral("/a"), QStringLiteral("/locked")};
+        QTest::newRow("a file is refused before any write probe, library folder or not")
+            << QList{oneVideo(QStringLiteral("1"), folder, QStringLiteral("/lib")),
+                     oneVideo(QStringLiteral("2"), std::nullopt, QStringLiteral(" /file "))}
+            << QStringList{QStringLiteral("/lib")} << QStringList{QStringLiteral("/file")}
+            << QStringLiteral("source_execution_destination:destination_not_a_folder") << QStringList{};
     }
     void preflight()
     {
         QFETCH(QList<SourceExecutionAcceptance>, acceptances);
         QFETCH(QStringList, writable);
+        QFETCH(QStringList, files);
         QFETCH(QString, refusal);
         QFETCH(QStringList, probed);
         ProbeBench bench;
         bench.writable = writable;
+        bench.files = files;
         QCOMPARE(bench.codeOf(acceptances), refusal);
         QCOMPARE(bench.probed, probed);
     }
 
-    // The probe the home screen uses refuses a save folder that is a file.
+    // The probes the app uses refuse a save folder that is a file, whether
+    // the execution makes a library folder in it or not.
+    void aFileIsNoDestination_data()
+    {
+        QTest::addColumn<bool>("makesLibraryFolder");
+        QTest::newRow("library folder") << true;
+        QTest::newRow("no library folder") << false;
+    }
     void aFileIsNoDestination()
     {
+        QFETCH(bool, makesLibraryFolder);
+        const std::optional<QString> collection =
+            makesLibraryFolder ? std::optional<QString>(QStringLiteral("F")) : std::nullopt;
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("not-a-folder"));
         QFile touch(file);
         QVERIFY(touch.open(QIODevice::WriteOnly));
         touch.close();
         const SourceExecutionDestinationPreflightService preflight(
-            [](QString folder) { return FileUtils::canWriteToDirectory(std::move(folder)); });
-        QVERIFY(!failureOf(preflight.validate({oneVideo(QStringLiteral("1"), QStringLiteral("F"), dir.path())})));
+            [](QString folder) { return FileUtils::canWriteToDirectory(std::move(folder)); }, &saveFolderIsAFile);
+        QVERIFY(!failureOf(preflight.validate({oneVideo(QStringLiteral("1"), collection, dir.path())})));
         const std::exception_ptr refused =
-            failureOf(preflight.validate({oneVideo(QStringLiteral("1"), QStringLiteral("F"), file)}));
+            failureOf(preflight.validate({oneVideo(QStringLiteral("1"), collection, file)}));
         QVERIFY(refused);
         try {
             std::rethrow_exception(refused);
         } catch (const SourceExecutionDestinationPreflightException& refusal) {
-            QCOMPARE(refusal.code(), QStringLiteral("destination_not_writable"));
+            QCOMPARE(refusal.code(), QStringLiteral("destination_not_a_folder"));
         }
     }
 };

@@ -13,6 +13,7 @@
 #include "features/downloads/domain/runtime/download_error_classifier.h"
 #include "features/downloads/domain/services/preset_quality_matcher.h"
 #include "features/settings/presentation/active_preset_controller.h"
+#include "features/url_intake/domain/preset_download_config.h"
 #include "features/url_intake/domain/quality_choice.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 
@@ -170,7 +171,7 @@ CaptureDownloadCoordinator::selectDownload(const VideoInfo& info,
     const auto withPreset = [&preset](const Quality& quality) {
         CaptureSelection selection{quality, std::nullopt, std::nullopt};
         if (preset) {
-            selection.config = HomeDownloadController::buildConfigFromPreset(*preset, quality);
+            selection.config = buildConfigFromPreset(*preset, quality);
             selection.saveLocation = preset->saveLocation;
         }
         return selection;
@@ -179,7 +180,7 @@ CaptureDownloadCoordinator::selectDownload(const VideoInfo& info,
         return withPreset(qualities.first());
     if (const std::optional<Quality> everything = allImagesQuality(info))
         return withPreset(*everything);
-    if (!preset || !HomeDownloadController::canApplySavedChoice(info))
+    if (!preset || !canApplySavedChoice(info))
         return std::nullopt;
     const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
     const PresetMatchOutcome match = PresetQualityMatcher::match(qualities, *preset, platform);

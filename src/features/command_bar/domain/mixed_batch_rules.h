@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/command_bar/domain/command_bar_rules.h"
-#include "features/url_intake/domain/batch_draft.h"
+#include "features/executions/domain/batch_draft.h"
 
 #include <QStringList>
 #include <optional>

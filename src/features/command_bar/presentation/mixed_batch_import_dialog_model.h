@@ -2,7 +2,7 @@
 
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/library/domain/library_destination_choice.h"
-#include "features/url_intake/domain/batch_draft.h"
+#include "features/executions/domain/batch_draft.h"
 #include "features/url_intake/domain/batch_import_service.h"
 #include "features/url_intake/domain/mixed_batch_submission.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/downloads/domain/entities/download_entity.h"
-#include "features/home/domain/playlist_execution_session.h"
+#include "features/executions/domain/playlist_execution_session.h"
 
 #include <QHash>
 #include <QList>

@@ -10,7 +10,6 @@ import Korvel.Ui
 
 // The home screen: the header with the URL field, the update, announcement
 // and session-end banners, and the download manager.
-// The shell reaches the screen's state through the functions below.
 Rectangle {
     id: home
     objectName: "home_screen"
@@ -25,50 +24,6 @@ Rectangle {
     property url brandLogoSource
     property alias filterDrawerOpen: managerView.filterDrawerOpen
     signal toggleHistoryDrawer()
-
-    function focusUrl() {
-        if (home.state)
-            home.state.focusUrl()
-    }
-    function focusSearch() {
-        managerView.focusSearch()
-    }
-    function resetDownloadManagerNavigation() {
-        if (home.state)
-            home.state.resetDownloadManagerNavigation()
-    }
-    function pasteUrlAndStart() {
-        if (home.state)
-            home.state.pasteUrlAndStart()
-    }
-    function checkClipboard() {
-        if (home.state)
-            home.state.checkClipboard()
-    }
-    function setUrlAndStart(text) {
-        if (home.state)
-            home.state.setUrlAndStart(text)
-    }
-    function showBatchImport(text) {
-        if (home.state)
-            home.state.showBatchImport(text)
-    }
-    function offerWebsiteDownload(url) {
-        if (home.state)
-            home.state.offerWebsiteDownload(url)
-    }
-    function handleWebsiteDownloadDeepLink(url, quality) {
-        if (home.state)
-            home.state.handleWebsiteDownloadDeepLink(url, quality)
-    }
-    function pauseAllDownloads() {
-        if (home.state)
-            home.state.pauseAllDownloads()
-    }
-    function resumeAllDownloads() {
-        if (home.state)
-            home.state.resumeAllDownloads()
-    }
 
     color: Theme.roles.background
 

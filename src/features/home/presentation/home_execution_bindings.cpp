@@ -1,18 +1,15 @@
 #include "features/home/presentation/home_execution_bindings.h"
 
 #include "core/config/brand_config.h"
-#include "core/database/database_provider.h"
-#include "core/logging/app_logger.h"
+#include "features/executions/data/execution_log.h"
 #include "core/providers/provider_container.h"
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
-#include "features/home/presentation/execution_control/pending_hero_choices.h"
+#include "features/executions/domain/pending_hero_choices.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/library/data/library_repository.h"
-#include "features/library/data/library_destination_resolver.h"
-#include "features/library/presentation/library_providers.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/playlists/data/playlist_execution_repository.h"
 #include "features/source_execution/data/source_execution_notification_delivery_service.h"
@@ -20,21 +17,11 @@
 #include "features/source_execution/presentation/source_execution_providers.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_download_ports.h"
-#include "features/url_intake/presentation/home_library_ports.h"
+#include "features/url_intake/domain/home_library_ports.h"
 
 namespace korvel {
 
 namespace {
-
-void logExecutionLine(LogLevel level, const QString& line)
-{
-    if (level == LogLevel::error)
-        appLogger().error(line);
-    else if (level == LogLevel::warning)
-        appLogger().warning(line);
-    else
-        appLogger().info(line);
-}
 
 // The notification service is read when it is needed: it is made with the
 // notification centre, which a home screen does not need before.
@@ -142,21 +129,6 @@ ExecutionActions::Control HomeExecutionBindings::actions() const
         return live ? live->removePlaylistExecution(std::move(id), deleteFiles) : none();
     };
     return actions;
-}
-
-HomeExecutionOrganizer::Deps homeExecutionOrganizerDeps(ProviderContainer& container,
-                                                        const HomeDownloadController& controller)
-{
-    HomeExecutionOrganizer::Deps deps;
-    deps.executions = container.readShared(playlistExecutionRepositoryProvider);
-    deps.sources = container.readShared(sourceExecutionRepositoryProvider);
-    deps.library = container.readShared(libraryRepositoryProvider);
-    deps.destinations = std::make_shared<LibraryDestinationResolver>(deps.library);
-    deps.database = container.readShared(databaseProvider);
-    const std::shared_ptr<HomeLibraryServices> library = controller.services().library;
-    deps.libraryRoot = [library] { return library && library->libraryRoot ? library->libraryRoot() : QString(); };
-    deps.log = &logExecutionLine;
-    return deps;
 }
 
 } // namespace korvel

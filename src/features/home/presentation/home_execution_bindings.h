@@ -2,7 +2,6 @@
 
 #include "features/download_list/presentation/download_feedback.h"
 #include "features/download_list/presentation/execution_actions.h"
-#include "features/home/presentation/execution_control/home_execution_organizer.h"
 
 #include <QPointer>
 #include <functional>
@@ -42,10 +41,5 @@ struct HomeExecutionBindings {
     // The execution rows' actions, carried out by the control while it lives.
     ExecutionActions::Control actions() const;
 };
-
-// The organisation step of the home screen's executions over the
-// application's database, library and the brand's Library Root.
-HomeExecutionOrganizer::Deps homeExecutionOrganizerDeps(ProviderContainer& container,
-                                                        const HomeDownloadController& controller);
 
 } // namespace korvel

@@ -19,7 +19,7 @@
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/url_intake/presentation/batch_draft_session_controller_impl.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/home_library_ports.h"
+#include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/presentation/youtube_batch_preview.h"
 
 #include <stdexcept>

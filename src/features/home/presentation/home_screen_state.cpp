@@ -60,11 +60,13 @@
 #include "features/home/presentation/execution_cancel_dialog.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
-#include "features/home/presentation/execution_control/pending_hero_choices.h"
+#include "features/executions/domain/pending_hero_choices.h"
 #include "features/home/presentation/home_execution_bindings.h"
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"
-#include "features/home/presentation/home_execution_runner.h"
+#include "features/executions/data/execution_engine.h"
+#include "features/executions/wiring/execution_engine_providers.h"
+#include "features/home/presentation/home_execution_notices.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_header_library_binding.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
@@ -95,16 +97,6 @@ namespace korvel {
 namespace {
 
 void logDebug(const QString& line) { appLogger().debug(line); }
-
-// A Start that outlives the screen stores nothing; the dialog keeps its draft.
-QCoro::Task<QList<SourceExecutionAcceptanceResult>>
-acceptMixedBatchThroughRunner(QPointer<HomeExecutionRunner> runner, BatchAcceptancePlan plan)
-{
-    if (!runner)
-        throw std::logic_error("The home screen is gone");
-    auto accepting = runner->acceptDurableSourceBatch(std::move(plan));
-    co_return co_await std::move(accepting);
-}
 
 QVariantMap previewMap(const VideoPreview& preview)
 {
@@ -226,33 +218,27 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
         return files->getDirectoryPath(std::move(title), std::move(startFolder));
     });
     m_followingIntake = std::make_unique<HomeFollowingIntake>(m_controller, container.readShared(databaseProvider), timers);
-    HomeExecutionRunner::Deps runner = HomeExecutionRunner::depsFrom(container);
-    m_executionOrganizer = std::make_shared<HomeExecutionOrganizer>(homeExecutionOrganizerDeps(container, *m_controller));
-    runner.ensurePlaylistExecutionOrganization = [organizer = m_executionOrganizer](PlaylistExecutionSession session) {
-        return organizer->ensurePlaylistExecutionOrganization(std::move(session));
-    };
-    runner.preparePlaylistExecutionOrganization = [organizer = m_executionOrganizer](PlaylistExecutionSession session) {
-        return organizer->preparePlaylistExecutionOrganization(std::move(session));
-    };
+    m_engine = container.readShared(executionEngineProvider);
+    bindExecutionNotices(*m_engine, this, m_prompter, m_controller);
     // The choice sheet belongs to the execution bindings made further down.
-    runner.chooseHeroDownloadOptions = [self = QPointer<HomeScreenState>(this)](QString executionId) {
-        if (!self || !self->m_executionControl)
-            return []() -> QCoro::Task<> { co_return; }();
-        return self->m_executionControl->heroChoice->chooseHeroDownloadOptions(std::move(executionId));
-    };
-    m_executionRunner = std::make_unique<HomeExecutionRunner>(std::move(runner));
+    connect(m_engine.get(), &ExecutionEngine::heroChoiceAwaited, this, [this](const QString& executionId) {
+        if (m_executionControl)
+            detach(m_executionControl->heroChoice->chooseHeroDownloadOptions(executionId), this);
+    });
     m_controller->setAcceptPlaylistExecution(
-        [accepting = QPointer<HomeExecutionRunner>(m_executionRunner.get())](PlaylistExecutionSubmission submission) {
-            if (!accepting)
+        [accepting = std::weak_ptr<ExecutionEngine>(m_engine)](PlaylistExecutionSubmission submission) {
+            const std::shared_ptr<ExecutionEngine> engine = accepting.lock();
+            if (!engine)
                 return []() -> QCoro::Task<bool> { co_return false; }();
-            return accepting->acceptPlaylistExecution(std::move(submission));
+            return engine->acceptPlaylistExecution(std::move(submission));
         });
     m_controller->setAcceptSourceBrowseExecution(
-        [accepting = QPointer<HomeExecutionRunner>(m_executionRunner.get())](SourceBrowseDownloadSubmission submission,
-                                                                            bool clearInputOnAccept) {
-            if (!accepting)
+        [accepting = std::weak_ptr<ExecutionEngine>(m_engine)](SourceBrowseDownloadSubmission submission,
+                                                               bool clearInputOnAccept) {
+            const std::shared_ptr<ExecutionEngine> engine = accepting.lock();
+            if (!engine)
                 return []() -> QCoro::Task<bool> { co_return false; }();
-            return accepting->acceptSourceBrowseExecution(std::move(submission), clearInputOnAccept);
+            return engine->acceptSourceBrowseExecution(std::move(submission), clearInputOnAccept);
         });
 
     HomeManagerModel::Sources sources;
@@ -356,11 +342,10 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
     control.downloads = m_downloads;
     control.feedback = feedback;
     control.shownView = [self] { return self ? self->m_view : QPointer<QObject>(); };
-    control.runPlaylistExecution = [self](const QString& id) {
-        if (self && self->m_executionRunner)
-            detach(self->m_executionRunner->runPlaylistExecution(id), self.data());
+    control.runPlaylistExecution = [engine = m_engine](const QString& id) {
+        detach(engine->runPlaylistExecution(id), engine.get());
     };
-    control.heroChoices = m_executionRunner->pendingHeroChoices();
+    control.heroChoices = m_engine->pendingHeroChoices();
     m_executionControl = std::make_unique<HomeExecutionBindings>(HomeExecutionBindings::bind(std::move(control)));
     ExecutionActions::Deps executions;
     executions.groups = m_groups;
@@ -966,13 +951,12 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
         mixed.keepDraftText = std::move(keepDraft);
         mixed.acceptDurableSourceBatch = m_services.acceptDurableSourceBatch;
         if (!mixed.acceptDurableSourceBatch) {
-            const QPointer<HomeExecutionRunner> runner = m_executionRunner.get();
-            mixed.acceptDurableSourceBatch = [runner](BatchAcceptancePlan plan) {
-                return acceptMixedBatchThroughRunner(runner, std::move(plan));
+            mixed.acceptDurableSourceBatch = [engine = m_engine](BatchAcceptancePlan plan) {
+                return engine->acceptDurableSourceBatch(std::move(plan));
             };
         }
-        mixed.launchAtLoginEnabled = m_executionRunner->launchAtLoginEnabled();
-        mixed.openStartupSettings = m_executionRunner->openStartupSettings();
+        mixed.launchAtLoginEnabled = m_engine->launchAtLoginEnabled();
+        mixed.openStartupSettings = m_engine->openStartupSettings();
         auto mixedShowing = HomeMixedBatchImport::show(m_container, m_view, std::move(mixed), m_batchDraft);
         co_await std::move(mixedShowing);
         co_return;

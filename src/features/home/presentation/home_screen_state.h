@@ -19,7 +19,8 @@
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/option_sheets/presentation/extraction_history_drawer_model.h"
-#include "features/url_intake/domain/source_execution_acceptance.h"
+#include "features/shell/presentation/home_commands.h"
+#include "features/executions/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 
@@ -42,8 +43,7 @@ class HomeHeaderFieldServices;
 class HomeHeaderLibraryBinding;
 class HomeExecutionOpener;
 struct HomeExecutionBindings;
-class HomeExecutionOrganizer;
-class HomeExecutionRunner;
+class ExecutionEngine;
 struct HomeExecutionDialogSources;
 class HomeFollowingIntake;
 class HomeHistoryDrawerActions;
@@ -61,8 +61,9 @@ struct ClipboardRadarState;
 // header and list models it hands to its views, the manager's navigation,
 // and the operations the shell reaches the screen through. It lives as
 // long as the window; every asynchronous path re-checks it after each wait.
-class HomeScreenState final : public QObject, public FollowingDownloadIntake {
+class HomeScreenState final : public QObject, public FollowingDownloadIntake, public HomeCommands {
     Q_OBJECT
+    Q_INTERFACES(korvel::HomeCommands)
     QML_ELEMENT
     QML_UNCREATABLE("Made by the start-up")
     Q_PROPERTY(korvel::HomeManagerModel* manager READ manager CONSTANT)
@@ -123,8 +124,6 @@ public:
     QString viewMode() const;
     GroupCommands& groups() const { return *m_groups; }
     HomeDownloadController& controller() const { return *m_controller; }
-    // Accepts and runs the durable playlist and source executions.
-    HomeExecutionRunner& executionRunner() const { return *m_executionRunner; }
     // The capture popup's download request: the URL goes into the field and
     // starts with the popup's preset; completes once its admission ended.
     QCoro::Task<> handleCaptureDownloadRequest(CaptureDownloadRequest request, ProxyRouteSnapshot route);
@@ -139,33 +138,33 @@ public:
     Q_INVOKABLE void start();
 
     // What the shell calls.
-    Q_INVOKABLE void focusUrl() { Q_EMIT urlFocusRequested(); }
-    Q_INVOKABLE void focusSearch() { Q_EMIT searchFocusRequested(); }
-    Q_INVOKABLE void resetDownloadManagerNavigation();
-    Q_INVOKABLE void pasteUrlAndStart();
-    Q_INVOKABLE void setUrlAndStart(const QString& text);
-    Q_INVOKABLE void showBatchImport(const QString& initialText = {});
-    Q_INVOKABLE void checkClipboard() { checkClipboardLater(std::nullopt); }
+    Q_INVOKABLE void focusUrl() override { Q_EMIT urlFocusRequested(); }
+    Q_INVOKABLE void focusSearch() override { Q_EMIT searchFocusRequested(); }
+    Q_INVOKABLE void resetDownloadManagerNavigation() override;
+    Q_INVOKABLE void pasteUrlAndStart() override;
+    Q_INVOKABLE void setUrlAndStart(const QString& text) override;
+    Q_INVOKABLE void showBatchImport(const QString& initialText = {}) override;
+    Q_INVOKABLE void checkClipboard() override { checkClipboardLater(std::nullopt); }
     // The history drawer's entries: one into the URL field and on to its
     // download, asking for options when `forceOptions`; several as one batch.
     void handleClipboardHistoryItem(const VideoInfo& entry, bool forceOptions = false);
     void downloadClipboardHistoryItems(const QList<VideoInfo>& entries);
     // A website link's address, put into the field for the user to look at;
     // nothing starts.
-    Q_INVOKABLE void offerWebsiteDownload(const QString& url);
+    Q_INVOKABLE void offerWebsiteDownload(const QString& url) override;
     // A website link the user confirmed: an empty address tells the user the
     // link was unusable; otherwise the address starts at the link's quality
     // (its raw text; empty for the app's default).
-    Q_INVOKABLE void handleWebsiteDownloadDeepLink(const QString& url, const QString& quality);
+    Q_INVOKABLE void handleWebsiteDownloadDeepLink(const QString& url, const QString& quality) override;
     // Downloads of uploads of followed sources, by hand or unattended.
     QCoro::Task<std::optional<qint64>> admitFollowingDownload(QString sourceUrl) override;
     QCoro::Task<std::optional<qint64>> admitFollowingDownloadAutomatically(QString sourceUrl,
                                                                            SubscriptionAutoDownloadConfig config) override;
     // The pause-all and resume-all shortcuts.
-    Q_INVOKABLE void pauseAllDownloads();
+    Q_INVOKABLE void pauseAllDownloads() override;
     // "list", "grid" or "compact", kept in the settings.
     Q_INVOKABLE void setViewMode(const QString& mode);
-    Q_INVOKABLE void resumeAllDownloads();
+    Q_INVOKABLE void resumeAllDownloads() override;
 
     // What the intake flows call.
     void revealDownloadHistoryForRequest();
@@ -247,8 +246,7 @@ private:
     std::unique_ptr<HomeHistoryDrawerActions> m_drawerActions;
     std::unique_ptr<HomeExecutionBindings> m_executionControl;
     std::shared_ptr<HomeExecutionOpener> m_executions;
-    std::shared_ptr<HomeExecutionOrganizer> m_executionOrganizer;
-    std::unique_ptr<HomeExecutionRunner> m_executionRunner;
+    std::shared_ptr<ExecutionEngine> m_engine;
     std::unique_ptr<ExtractionHistoryDrawerModel> m_historyDrawer;
     std::unique_ptr<HomeFollowingIntake> m_followingIntake;
     QPointer<QObject> m_view;

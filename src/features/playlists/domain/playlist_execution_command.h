@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/domain/playlist_execution_session.h"
+#include "features/executions/domain/playlist_execution_session.h"
 
 #include <QStringList>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "features/home/domain/playlist_execution_session.h"
+#include "features/executions/domain/playlist_execution_session.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,6 @@
 // The shell's routes for requests from outside the window: website links.
 #include "features/shell/presentation/app_scaffold_state.h"
+#include "features/shell/presentation/home_commands.h"
 
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
@@ -21,7 +22,8 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
         co_return;
     }
     if (request.error || !request.url) {
-        callHome("handleWebsiteDownloadDeepLink", {QString(), QString()});
+        if (HomeCommands* commands = this->home())
+            commands->handleWebsiteDownloadDeepLink(QString(), QString());
         co_return;
     }
     const QString url = *request.url;
@@ -32,7 +34,8 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
     co_await std::move(framed);
     if (!self)
         co_return;
-    callHome("offerWebsiteDownload", {url});
+    if (HomeCommands* commands = this->home())
+        commands->offerWebsiteDownload(url);
     // A web page chose this address: nothing starts until the user agrees.
     // The host is named in its ASCII form, so look-alike letters show.
     const QString host = QUrl(url).host(QUrl::EncodeUnicode);
@@ -57,7 +60,8 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
     home = co_await std::move(again);
     if (!self || !home)
         co_return;
-    callHome("handleWebsiteDownloadDeepLink", {url, request.quality.requestedText.value_or(QString())});
+    if (HomeCommands* commands = this->home())
+        commands->handleWebsiteDownloadDeepLink(url, request.quality.requestedText.value_or(QString()));
 }
 
 QCoro::Task<> AppScaffoldState::showWindowFor(QString warning)

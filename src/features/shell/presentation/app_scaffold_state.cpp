@@ -1,4 +1,5 @@
 #include "features/shell/presentation/app_scaffold_state.h"
+#include "features/shell/presentation/home_commands.h"
 
 #include "core/config/brand_config.h"
 #include "core/errors/app_exception.h"
@@ -227,6 +228,8 @@ void AppScaffoldState::setHomeScreen(QObject* home)
     Q_EMIT homeScreenChanged();
 }
 
+void AppScaffoldState::setHomeCommands(QObject* commands) { m_homeCommands = commands; }
+
 void AppScaffoldState::setWindow(QQuickWindow* window)
 {
     if (window == m_window)
@@ -273,8 +276,10 @@ void AppScaffoldState::navigateToHome()
     scheduleAfterFrame([self] {
         if (!self)
             return;
-        self->callHome("resetDownloadManagerNavigation");
-        self->callHome("focusUrl");
+        if (HomeCommands* home = self->home()) {
+            home->resetDownloadManagerNavigation();
+            home->focusUrl();
+        }
     });
 }
 
@@ -288,8 +293,8 @@ void AppScaffoldState::navigateToAllDownloads()
 
 void AppScaffoldState::focusSearch()
 {
-    if (destination() == Destination::home)
-        callHome("focusSearch");
+    if (HomeCommands* commands = home(); commands && destination() == Destination::home)
+        commands->focusSearch();
 }
 
 void AppScaffoldState::pasteUrlAndStart()
@@ -297,8 +302,8 @@ void AppScaffoldState::pasteUrlAndStart()
     navigateToHome();
     QPointer<AppScaffoldState> self(this);
     scheduleAfterFrame([self] {
-        if (self)
-            self->callHome("pasteUrlAndStart");
+        if (HomeCommands* home = self ? self->home() : nullptr)
+            home->pasteUrlAndStart();
     });
 }
 
@@ -308,9 +313,17 @@ void AppScaffoldState::togglePip()
         detach(m_services.togglePip(), this);
 }
 
-void AppScaffoldState::pauseAllDownloads() { callHome("pauseAllDownloads"); }
+void AppScaffoldState::pauseAllDownloads()
+{
+    if (HomeCommands* commands = home())
+        commands->pauseAllDownloads();
+}
 
-void AppScaffoldState::resumeAllDownloads() { callHome("resumeAllDownloads"); }
+void AppScaffoldState::resumeAllDownloads()
+{
+    if (HomeCommands* commands = home())
+        commands->resumeAllDownloads();
+}
 
 QString AppScaffoldState::appDestinationSemanticLabel(int index) const { return translated(appDestinationLabelKey(index)); }
 
@@ -357,20 +370,9 @@ void AppScaffoldState::switchTheme(bool dark)
     detach(m_container.read(settingsProvider).updateThemeMode(dark ? ThemeMode::dark : ThemeMode::light), this);
 }
 
-bool AppScaffoldState::callHome(const char* method, const QVariantList& arguments)
+HomeCommands* AppScaffoldState::home() const
 {
-    QObject* home = m_homeScreen;
-    if (!home)
-        return false;
-    const QByteArray signature = QByteArray(method) + '(' + QByteArray("QVariant,").repeated(arguments.size()).chopped(
-                                     arguments.isEmpty() ? 0 : 1) + ')';
-    if (home->metaObject()->indexOfMethod(signature.constData()) < 0)
-        return false;
-    switch (arguments.size()) {
-    case 0: return QMetaObject::invokeMethod(home, method);
-    case 1: return QMetaObject::invokeMethod(home, method, Q_ARG(QVariant, arguments[0]));
-    default: return QMetaObject::invokeMethod(home, method, Q_ARG(QVariant, arguments[0]), Q_ARG(QVariant, arguments[1]));
-    }
+    return m_homeScreen ? qobject_cast<HomeCommands*>(m_homeCommands.data()) : nullptr;
 }
 
 // --- History drawer and right panel ----------------------------------------
@@ -470,8 +472,9 @@ void AppScaffoldState::setWindowFrameState(bool maximized, bool fullScreen)
 void AppScaffoldState::onWindowFocus()
 {
     // The clipboard is checked only where the URL field is at hand.
-    if (checksClipboardOnFocus(destination()) && m_container.read(settingsProvider).state().autoClipboardDetection)
-        callHome("checkClipboard");
+    HomeCommands* commands = home();
+    if (commands && checksClipboardOnFocus(destination()) && m_container.read(settingsProvider).state().autoClipboardDetection)
+        commands->checkClipboard();
 }
 
 void AppScaffoldState::onApplicationResumed()
@@ -502,8 +505,8 @@ void AppScaffoldState::startAfterFrame(const QString& link)
     navigateToHome();
     QPointer<AppScaffoldState> self(this);
     scheduleAfterFrame([self, link] {
-        if (self)
-            self->callHome("setUrlAndStart", {link});
+        if (HomeCommands* home = self ? self->home() : nullptr)
+            home->setUrlAndStart(link);
     });
 }
 
@@ -543,10 +546,15 @@ QCoro::Task<> AppScaffoldState::drop(QStringList items)
                                     .trimmed();
         Q_EMIT toastRequested(QStringLiteral("warning"), skipped, 6000);
     }
-    const bool handed = links.cleanSingle ? callHome("setUrlAndStart", QVariantList() << links.valid.first())
-                                          : callHome("showBatchImport", QVariantList() << summary.text);
-    if (!handed)
+    HomeCommands* commands = this->home();
+    if (!commands) {
         appLogger().warning(QStringLiteral("Failed to import dropped URLs: the home screen cannot take them"));
+        co_return;
+    }
+    if (links.cleanSingle)
+        commands->setUrlAndStart(links.valid.first());
+    else
+        commands->showBatchImport(summary.text);
 }
 
 // --- Questions ----------------------------------------------------------------

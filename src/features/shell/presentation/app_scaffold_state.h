@@ -24,6 +24,8 @@
 
 namespace korvel {
 
+class HomeCommands;
+
 class AppDatabase;
 class Clock;
 class DatabaseWatchBase;
@@ -98,6 +100,9 @@ public:
     QVariantList railBottomDestinations() const;
     QObject* homeScreen() const { return m_homeScreen; }
     void setHomeScreen(QObject* home);
+    // The home screen's state, which the shell's commands reach once its
+    // view is loaded; an object that is no HomeCommands reaches nothing.
+    void setHomeCommands(QObject* commands);
     QQuickWindow* window() const { return m_window; }
     void setWindow(QQuickWindow* window);
 
@@ -238,7 +243,8 @@ private:
     QCoro::Task<> runCaptureDownloadRequest(CaptureDownloadRequest request);
     void onRightPanelChanged(const std::shared_ptr<const RightPanelState>& previous,
                              const std::shared_ptr<const RightPanelState>& next);
-    bool callHome(const char* method, const QVariantList& arguments = {});
+    // The home screen's commands while its view is loaded; none otherwise.
+    HomeCommands* home() const;
     // Goes home and starts the link there once the home screen has drawn.
     void startAfterFrame(const QString& link);
     void setHistoryDrawerOpen(bool open);
@@ -297,6 +303,7 @@ private:
     QList<DownloadEntity> m_captureDownloadsSeen;
     std::shared_ptr<const FollowingAutoAdmission> m_followingAutoAdmission;
     QPointer<QObject> m_homeScreen;
+    QPointer<QObject> m_homeCommands;
     QPointer<QQuickWindow> m_window;
     int m_lastDestination = 0;
     bool m_started = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/source_execution_acceptance.h"
+#include "features/executions/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 #include <QList>

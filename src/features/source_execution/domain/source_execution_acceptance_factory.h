@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/url_intake/domain/source_browse_submission.h"
-#include "features/url_intake/domain/source_execution_acceptance.h"
+#include "features/executions/domain/source_execution_acceptance.h"
 
 #include <QList>
 #include <QString>

@@ -24,9 +24,28 @@ QStringList libraryFolderDestinations(const QList<SourceExecutionAcceptance>& ac
     return destinations;
 }
 
-QCoro::Task<> probeDestinationsInOrder(SourceExecutionDestinationPreflightService::DirectoryProbe probe,
-                                       QStringList destinations)
+// The distinct destinations of every acceptance that names one.
+QStringList namedDestinations(const QList<SourceExecutionAcceptance>& acceptances)
 {
+    QStringList destinations;
+    for (const SourceExecutionAcceptance& acceptance : acceptances) {
+        const QString destination = acceptance.organization.destinationPath.value_or(QString()).trimmed();
+        if (!destination.isEmpty() && !destinations.contains(destination))
+            destinations << destination;
+    }
+    return destinations;
+}
+
+QCoro::Task<> probeDestinationsInOrder(SourceExecutionDestinationPreflightService::DirectoryProbe probe,
+                                       SourceExecutionDestinationPreflightService::FileProbe isFile,
+                                       QStringList named, QStringList destinations)
+{
+    // A file where the folder should be is refused as the header start refuses it.
+    for (const QString& destination : named) {
+        auto looking = isFile(destination);
+        if (co_await std::move(looking))
+            throw SourceExecutionDestinationPreflightException(QStringLiteral("destination_not_a_folder"));
+    }
     for (const QString& destination : destinations) {
         auto probing = probe(destination);
         const bool writable = co_await std::move(probing);
@@ -39,8 +58,9 @@ QCoro::Task<> probeDestinationsInOrder(SourceExecutionDestinationPreflightServic
 
 QCoro::Task<> SourceExecutionDestinationPreflightService::validate(QList<SourceExecutionAcceptance> acceptances) const
 {
-    // The probe is copied into the task, which may outlive this service.
-    auto probing = probeDestinationsInOrder(m_probe, libraryFolderDestinations(acceptances));
+    // The probes are copied into the task, which may outlive this service.
+    QStringList destinations = libraryFolderDestinations(acceptances);
+    auto probing = probeDestinationsInOrder(m_probe, m_isFile, namedDestinations(acceptances), std::move(destinations));
     co_await std::move(probing);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/source_execution_acceptance.h"
+#include "features/executions/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -8,25 +8,30 @@
 
 namespace korvel {
 
-// Checks, before anything is stored, that the executions which create a
-// library folder can write into their destination; the others are checked
-// by their downloads.
+// Checks, before anything is stored, that no execution saves into a file and
+// that the executions which create a library folder can write into their
+// destination; the other folders are checked by their downloads.
 class SourceExecutionDestinationPreflightService final {
 public:
     // True when files can be written into the folder.
     using DirectoryProbe = std::function<QCoro::Task<bool>(QString folder)>;
+    // True when a file, not a folder, stands at the path.
+    using FileProbe = std::function<QCoro::Task<bool>(QString path)>;
 
-    explicit SourceExecutionDestinationPreflightService(DirectoryProbe probe)
+    SourceExecutionDestinationPreflightService(DirectoryProbe probe, FileProbe isFile)
         : m_probe(std::move(probe))
+        , m_isFile(std::move(isFile))
     {
     }
 
     // Fails with SourceExecutionDestinationPreflightException ("missing_destination",
-    // "destination_not_writable"); each destination is probed once, in order.
+    // "destination_not_a_folder", "destination_not_writable"); each destination
+    // is looked at once, in order.
     QCoro::Task<> validate(QList<SourceExecutionAcceptance> acceptances) const;
 
 private:
     DirectoryProbe m_probe;
+    FileProbe m_isFile;
 };
 
 } // namespace korvel

@@ -17,12 +17,10 @@
 #include "features/source_execution/data/source_live_watch_processor.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_service.h"
-#include "features/source_execution/domain/source_preparation_coordinator.h"
+#include "features/url_intake/domain/start_input_check.h"
 #include "features/source_execution/domain/source_preparation_permit_pool.h"
-#include "features/source_execution/domain/source_preparation_steps.h"
 
 #include <QUuid>
-#include <stdexcept>
 
 namespace korvel {
 
@@ -39,25 +37,6 @@ const Provider<SourcePreparationPermitPool> sourceLiveProbePermitPoolProvider(
     QStringLiteral("sourceLiveProbePermitPoolProvider"),
     [](ProviderRef&) { return std::make_shared<SourcePreparationPermitPool>(1); });
 
-const Provider<SourcePreparationSteps> sourcePreparationStepsProvider(
-    QStringLiteral("sourcePreparationStepsProvider"), [](ProviderRef&) -> std::shared_ptr<SourcePreparationSteps> {
-        throw std::logic_error("The source preparation steps must be bound to the playlist executions at start-up");
-    });
-
-std::shared_ptr<SourcePreparationCoordinator> createSourcePreparationCoordinator(ProviderContainer& container)
-{
-    const std::shared_ptr<SourcePreparationSteps> steps = container.readShared(sourcePreparationStepsProvider);
-    SourcePreparationCoordinator::Dependencies deps;
-    deps.errorSink = [](const QString& label, std::exception_ptr error) {
-        appLogger().error(QStringLiteral("[Source preparation] ") + label + QStringLiteral(" failed"), LogError(error));
-    };
-    deps.permitPool = container.readShared(sourcePreparationPermitPoolProvider);
-    deps.step = [steps](QString executionId) { return steps->prepareOne(std::move(executionId)); };
-    deps.recoveryLoader = [steps] { return steps->recoverableExecutionIds(); };
-    deps.gate = container.readShared(processWorkAdmissionGateProvider);
-    return std::make_shared<SourcePreparationCoordinator>(std::move(deps));
-}
-
 std::shared_ptr<SourceExecutionCommandService>
 createSourceExecutionCommandService(std::shared_ptr<SourceExecutionRepository> repository,
                                     std::shared_ptr<ProcessWorkAdmissionGate> gate,
@@ -67,7 +46,7 @@ createSourceExecutionCommandService(std::shared_ptr<SourceExecutionRepository> r
     deps.repository = std::move(repository);
     deps.onCommitted = std::move(wake);
     const auto preflight = std::make_shared<const SourceExecutionDestinationPreflightService>(
-        [](QString folder) { return FileUtils::canWriteToDirectory(std::move(folder)); });
+        [](QString folder) { return FileUtils::canWriteToDirectory(std::move(folder)); }, &saveFolderIsAFile);
     deps.destinationPreflight = [preflight](QList<SourceExecutionAcceptance> acceptances) {
         return preflight->validate(std::move(acceptances));
     };

@@ -15,22 +15,13 @@ class SourceExecutionCommandService;
 class SourceExecutionNotificationDeliveryService;
 class SourceExecutionRepository;
 class SourceLiveWatchProcessor;
-class SourcePreparationCoordinator;
 class SourcePreparationPermitPool;
-class SourcePreparationSteps;
 class YtDlpLiveMetadataProbe;
 
 // The preparation permits that preparation steps and the live watch share (2),
 // and the live probe permit that the live watch takes first (1).
 extern const Provider<SourcePreparationPermitPool> sourcePreparationPermitPoolProvider;
 extern const Provider<SourcePreparationPermitPool> sourceLiveProbePermitPoolProvider;
-
-// The playlist execution coordinator's steps; start-up binds them (reading
-// it otherwise throws).
-extern const Provider<SourcePreparationSteps> sourcePreparationStepsProvider;
-// One coordinator for one home screen, over the bound steps, the shared
-// permits and the work admission gate; failures are logged.
-std::shared_ptr<SourcePreparationCoordinator> createSourcePreparationCoordinator(ProviderContainer& container);
 
 // A fresh command service over the application database, the process's work
 // admission gate and a destination check that writes a test file; `wake` is

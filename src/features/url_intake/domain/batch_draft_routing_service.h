@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/batch_draft.h"
+#include "features/executions/domain/batch_draft.h"
 
 #include <QStringList>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "features/settings/domain/format_preset.h"
 #include "features/url_intake/domain/source_browse_result.h"
-#include "features/url_intake/domain/source_input_hint.h"
+#include "features/executions/domain/source_input_hint.h"
 #include "features/url_intake/domain/source_selection.h"
 #include "features/url_intake/domain/tiktok_download_options.h"
 

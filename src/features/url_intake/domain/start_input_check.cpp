@@ -94,6 +94,11 @@ QCoro::Task<SaveFolderState> inspectSaveFolder(QString path) {
     co_return judgeSaveFolder(path, facts);
 }
 
+QCoro::Task<bool> saveFolderIsAFile(QString path) {
+    auto inspecting = inspectSaveFolder(std::move(path));
+    co_return co_await std::move(inspecting) == SaveFolderState::notAFolder;
+}
+
 QCoro::Task<bool> createSaveFolder(QString path) {
     auto create = folderCreation(path);
     auto creating = runOnWorker(std::move(create));

@@ -41,6 +41,8 @@ SaveFolderState judgeSaveFolder(const QString& path, const SaveFolderFacts& fact
 // The facts of the path, read on a worker; a write probe file is made and
 // removed, as a read-only mount or a folder of another user answers only to that.
 QCoro::Task<SaveFolderState> inspectSaveFolder(QString path);
+// True when a file stands where the save folder should be, read on a worker.
+QCoro::Task<bool> saveFolderIsAFile(QString path);
 // Makes the folder with its missing parents on a worker; false when it is
 // still no folder afterwards.
 QCoro::Task<bool> createSaveFolder(QString path);

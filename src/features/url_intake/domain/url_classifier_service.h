@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/source_input_hint.h"
+#include "features/executions/domain/source_input_hint.h"
 
 #include <QString>
 

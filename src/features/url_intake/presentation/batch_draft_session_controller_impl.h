@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/source_execution/domain/batch_acceptance_planner.h"
+#include "features/executions/domain/batch_acceptance_planner.h"
 #include "features/url_intake/domain/batch_draft_routing_service.h"
 #include "features/url_intake/domain/batch_draft_session.h"
 #include "features/url_intake/presentation/batch_draft_probe_service.h"

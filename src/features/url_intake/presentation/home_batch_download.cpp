@@ -1,4 +1,5 @@
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/domain/preset_download_config.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/platform/timer_source.h"
@@ -58,27 +59,21 @@ QCoro::Task<BatchDownloadPlan> HomeDownloadController::planBatchDownloadDecision
         presetOverride ? *presetOverride : (m_services.activePreset ? m_services.activePreset() : ActivePresetState{});
     const std::optional<FormatPresetExtended> preset =
         state.useManualMode ? std::nullopt : std::optional<FormatPresetExtended>(state.currentConfig);
-    const QList<Quality>& qualities = info.availableQualities;
-    const std::optional<QString> presetFolder = preset ? preset->saveLocation : std::nullopt;
-
-    if (qualities.size() == 1) {
-        log(LogLevel::info, u"Single item detected -> auto-downloading"_s);
-        co_return BatchDownloadPlan::forQuality(presetConfigFor(preset, qualities.first()), qualities.first(),
-                                                presetFolder);
-    }
-    if (const auto allImages = allImagesQuality(info)) {
-        log(LogLevel::info, u"Batch pure image gallery detected -> auto-downloading all images"_s);
-        co_return BatchDownloadPlan::forQuality(presetConfigFor(preset, *allImages), *allImages, presetFolder);
-    }
-    if (preset && canApplySavedChoice(info)) {
-        const PresetMatchOutcome match = PresetQualityMatcher::match(qualities, *preset, platform);
-        if (match.kind == PresetMatchOutcome::Kind::matched) {
+    if (const std::optional<AutomaticPlan> automatic = automaticDownloadPlan(info, preset)) {
+        switch (automatic->route) {
+        case AutomaticPlanRoute::onlyQuality:
+            log(LogLevel::info, u"Single item detected -> auto-downloading"_s);
+            break;
+        case AutomaticPlanRoute::allImages:
+            log(LogLevel::info, u"Batch pure image gallery detected -> auto-downloading all images"_s);
+            break;
+        case AutomaticPlanRoute::presetMatch:
             log(LogLevel::info, u"Batch auto-downloading via active preset \""_s
                                     + activePresetDownloadDescription(state) + u"\" → "_s
-                                    + match.quality->qualityText);
-            co_return BatchDownloadPlan::forQuality(buildConfigFromPreset(*preset, *match.quality), *match.quality,
-                                                    presetFolder);
+                                    + automatic->plan.quality->qualityText);
+            break;
         }
+        co_return automatic->plan;
     }
     if (!allowInteractive) {
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::noMatch);
@@ -92,11 +87,6 @@ QCoro::Task<BatchDownloadPlan> HomeDownloadController::planBatchDownloadDecision
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::skipped);
     }
     co_return BatchDownloadPlan::forConfig(*chosen);
-}
-
-std::optional<DownloadConfig> HomeDownloadController::presetConfigFor(const std::optional<FormatPresetExtended>& preset,
-                                                                      const Quality& quality) {
-    return preset ? std::optional<DownloadConfig>(buildConfigFromPreset(*preset, quality)) : std::nullopt;
 }
 
 QCoro::Task<BatchDownloadDecision> HomeDownloadController::executeBatchDownloadPlan(

@@ -4,7 +4,7 @@
 #include "features/url_intake/domain/start_input_check.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/downloads/presentation/extraction_notifier.h"
-#include "features/url_intake/presentation/execution_materialization.h"
+#include "features/url_intake/domain/execution_materialization.h"
 #include "features/url_intake/presentation/hero_download_admission.h"
 #include "features/url_intake/presentation/home_download_ports.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
@@ -110,8 +110,6 @@ public:
     QCoro::Task<bool> handleDownloadDecision(VideoInfo info, std::optional<QString> requestUrl,
                                              ProxyRouteSnapshot proxyRoute);
     static VideoInfo bindVideoInfoToDownloadRequest(VideoInfo info, const std::optional<QString>& requestUrl);
-    static bool canApplySavedChoice(const VideoInfo& info);
-    static DownloadConfig buildConfigFromPreset(const FormatPresetExtended& preset, const Quality& quality);
     static std::optional<DownloadConfig> configFromSavedPreference(const PlatformQualityPreference& preference,
                                                                    const Quality& quality);
     // The "Edit" of the saved-preference toast: a choice in the sheet becomes
@@ -369,8 +367,6 @@ private:
     void stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId, bool endSession);
     std::function<void(QString, int)> cooldownReporter(QString toastId, int done, int total);
     static std::function<void(const DownloadStartResult&)> outputCounter(const std::shared_ptr<OutputTally>& tally);
-    static std::optional<DownloadConfig> presetConfigFor(const std::optional<FormatPresetExtended>& preset,
-                                                         const Quality& quality);
     void trackBatchStarted(int total) const;
     static QHash<QString, qint64> positionsOf(const QStringList& urls);
     static HomeDownloadPrompter::Arguments countOnly(int count);

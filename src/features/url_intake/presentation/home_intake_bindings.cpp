@@ -16,7 +16,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_proxy_snapshot.h"
 #include "features/url_intake/presentation/home_download_ports.h"
-#include "features/url_intake/presentation/home_library_ports.h"
+#include "features/url_intake/domain/home_library_ports.h"
 
 namespace korvel {
 

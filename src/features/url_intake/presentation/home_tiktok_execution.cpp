@@ -1,4 +1,5 @@
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/domain/preset_download_config.h"
 
 #include "core/errors/app_exception.h"
 #include "features/downloads/domain/runtime/playlist_context_holder.h"

@@ -2,7 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/utils/json.h"
-#include "features/source_execution/domain/batch_acceptance_planner.h"
+#include "features/executions/domain/batch_acceptance_planner.h"
 #include "features/url_intake/domain/batch_draft_session.h"
 
 #include <QUuid>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/batch_draft.h"
+#include "features/executions/domain/batch_draft.h"
 #include "features/url_intake/domain/mixed_batch_submission.h"
 
 #include <QCoroTask>

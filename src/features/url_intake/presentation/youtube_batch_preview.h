@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/downloads/domain/entities/video_preview.h"
-#include "features/url_intake/domain/batch_draft.h"
+#include "features/executions/domain/batch_draft.h"
 
 #include <QCoroTask>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "features/downloads/domain/entities/download_error_code.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/domain/preset_download_config.h"
 #include "home_road_fixture.h"
 #include "support/app_log_capture.h"
 #include "support/task_wait.h"
@@ -421,7 +422,7 @@ private Q_SLOTS:
         FormatPresetExtended preset = defaultBuiltinPreset();
         preset.videoCodec = u"auto"_s;
         preset.maxResolution = 1080;
-        const auto config = HomeDownloadController::buildConfigFromPreset(preset, quality(u"1080p"_s));
+        const auto config = buildConfigFromPreset(preset, quality(u"1080p"_s));
         QCOMPARE(config.selectedQualities.size(), 1);
         QCOMPARE(config.maxResolutionOverride, 1080);
         QVERIFY(!config.videoCodecOverride);
@@ -431,7 +432,7 @@ private Q_SLOTS:
         audio.audioOnly = true;
         audio.containerFormat = u"auto"_s;
         audio.playbackTarget = PlaybackPlatformTarget::windows;
-        const auto audioConfig = HomeDownloadController::buildConfigFromPreset(audio, quality(u"128k"_s));
+        const auto audioConfig = buildConfigFromPreset(audio, quality(u"128k"_s));
         QVERIFY(audioConfig.fileType == DownloadFileType::audio);
         QVERIFY(!audioConfig.containerFormatOverride);
         QCOMPARE(audioConfig.qualityTarget->outputFormat, u"m4a"_s);

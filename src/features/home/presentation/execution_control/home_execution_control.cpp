@@ -4,7 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/home/presentation/execution_control/pending_hero_choices.h"
+#include "features/executions/domain/pending_hero_choices.h"
 #include "features/playlists/data/playlist_execution_repository.h"
 #include "core/utils/files/file_utils.h"
 #include "features/library/data/library_destination_resolver.h"
@@ -12,7 +12,7 @@
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/domain/source_execution_acceptance_conflict.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
-#include "features/url_intake/presentation/home_library_ports.h"
+#include "features/url_intake/domain/home_library_ports.h"
 
 #include <QHash>
 

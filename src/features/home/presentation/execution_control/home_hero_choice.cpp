@@ -4,7 +4,7 @@
 #include "core/utils/process/latch.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/downloads/domain/entities/video_info.h"
-#include "features/home/presentation/execution_control/pending_hero_choices.h"
+#include "features/executions/domain/pending_hero_choices.h"
 #include "features/playlists/data/playlist_execution_repository.h"
 
 namespace korvel {

@@ -1,0 +1,506 @@
+#include "features/executions/data/execution_engine.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/json.h"
+#include "features/executions/data/execution_preparation_steps.h"
+#include "features/executions/data/execution_organizer.h"
+#include "features/executions/domain/pending_hero_choices.h"
+#include "features/library/data/library_repository.h"
+#include "features/playlists/data/playlist_execution_enumerator.h"
+#include "features/playlists/data/playlist_execution_repository.h"
+#include "features/playlists/domain/playlist_execution_command.h"
+#include "features/playlists/domain/playlist_execution_submission.h"
+#include "features/source_execution/data/source_execution_command_service.h"
+#include "features/source_execution/data/source_execution_repository.h"
+#include "features/source_execution/domain/source_execution_acceptance_factory.h"
+#include "features/source_execution/domain/source_preparation_coordinator.h"
+#include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
+#include "features/url_intake/domain/download_submitter.h"
+#include "features/url_intake/domain/start_input_check.h"
+#include "features/url_intake/domain/home_library_ports.h"
+
+#include <QUuid>
+#include <stdexcept>
+
+namespace korvel {
+
+namespace {
+
+const QString kOrganizationReady = QStringLiteral("ready");
+// The most linked downloads an execution keeps unfinished beyond the parallel downloads.
+constexpr int kInFlightHeadroom = 2;
+constexpr int kInFlightParallelCap = 10;
+
+QString newExecutionUuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString presetJsonText(const FormatPresetExtended& preset) {
+    return toQString(preset.toJson().dump());
+}
+
+// The organisation step of an execution that asks for no library folder and
+// no player playlist: claimed, then completed with what the session holds.
+QCoro::Task<PlaylistExecutionSession>
+organizeExecutionAsItStands(std::shared_ptr<PlaylistExecutionRepository> repository,
+                            std::shared_ptr<SourceExecutionRepository> sources,
+                            PlaylistExecutionSession session) {
+    auto reading = repository->getSession(session.id);
+    const std::optional<PlaylistExecutionSession> stored = co_await std::move(reading);
+    if (!stored)
+        throw std::logic_error("source_execution_missing");
+    if (stored->organizationState == kOrganizationReady)
+        co_return *stored;
+    auto claiming = sources->claimOrganizationPreparation(stored->id);
+    if (!co_await std::move(claiming)) {
+        auto rereading = repository->getSession(stored->id);
+        const std::optional<PlaylistExecutionSession> again = co_await std::move(rereading);
+        if (again && again->organizationState == kOrganizationReady)
+            co_return *again;
+        throw std::logic_error("organization_preparation_not_claimable");
+    }
+    auto completing = sources->completeOrganizationPreparation(stored->id, stored->resolvedCollectionId,
+                                                               stored->resolvedCollectionPath,
+                                                               stored->resolvedPlayerPlaylistId);
+    if (!co_await std::move(completing))
+        throw std::logic_error("organization_preparation_commit_rejected");
+    auto organized = repository->getSession(stored->id);
+    const std::optional<PlaylistExecutionSession> result = co_await std::move(organized);
+    if (!result)
+        throw std::logic_error("source_execution_missing");
+    co_return *result;
+}
+
+// What the user reads of a failed acceptance: a save folder that is a file
+// is named as the header start names it.
+QString acceptanceFailureKey(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SourceExecutionDestinationPreflightException& refusal) {
+        if (refusal.code() == QStringLiteral("destination_not_a_folder"))
+            return saveFolderMessageKey(SaveFolderState::notAFolder);
+    } catch (...) {
+    }
+    return QStringLiteral("mixedBatch.startSelectedFailed");
+}
+
+// A preview that fetched nothing fails, so the coordinator falls back to the listing.
+QCoro::Task<VideoPreview> previewOrFail(std::weak_ptr<DownloadSubmitter> submitter, QString url) {
+    const std::shared_ptr<DownloadSubmitter> owner = submitter.lock();
+    if (!owner)
+        throw std::runtime_error("No preview service");
+    auto fetching = owner->preview(std::move(url));
+    const std::optional<VideoPreview> preview = co_await std::move(fetching);
+    if (!preview)
+        throw std::runtime_error("No preview for the item");
+    co_return *preview;
+}
+
+// Disposes the coordinator once it exists; a failed creation left nothing to dispose.
+QCoro::Task<> disposeOnceCreated(AsyncValue<std::shared_ptr<SourcePreparationCoordinator>> value) {
+    std::shared_ptr<SourcePreparationCoordinator> coordinator;
+    try {
+        auto waiting = value.future();
+        coordinator = co_await std::move(waiting);
+    } catch (...) {
+        coordinator = nullptr;
+    }
+    if (coordinator)
+        coordinator->dispose();
+}
+
+} // namespace
+
+ExecutionEngine::ExecutionEngine(Deps deps, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_heroChoices(std::make_shared<PendingHeroChoices>()) {
+    if (!m_deps.ensurePlaylistExecutionOrganization) {
+        m_deps.ensurePlaylistExecutionOrganization =
+            [repository = m_deps.repository,
+             sources = m_deps.sourceRepository](PlaylistExecutionSession session) {
+                return organizeExecutionAsItStands(repository, sources, std::move(session));
+            };
+    }
+    if (!m_deps.preparePlaylistExecutionOrganization) {
+        m_deps.preparePlaylistExecutionOrganization = [ensure = m_deps.ensurePlaylistExecutionOrganization,
+                                                       sources = m_deps.sourceRepository](
+                                                          PlaylistExecutionSession session) {
+            return ExecutionOrganizer::prepareThrough(
+                ensure, sources, [](LogLevel, const QString& line) { appLogger().error(line); }, std::move(session));
+        };
+    }
+    if (!m_deps.fetchPreview) {
+        m_deps.fetchPreview = [submitter = std::weak_ptr<DownloadSubmitter>(m_deps.submitter)](QString url) {
+            return previewOrFail(submitter, std::move(url));
+        };
+    }
+    const QPointer<ExecutionEngine> self(this);
+    ExecutionItemMaterializer::Services materialization;
+    materialization.submitter = m_deps.submitter;
+    materialization.repository = m_deps.repository;
+    materialization.sourceRepository = m_deps.sourceRepository;
+    materialization.clock = m_deps.clock;
+    materialization.heroChoices = m_heroChoices;
+    materialization.ensurePlaylistExecutionOrganization = m_deps.ensurePlaylistExecutionOrganization;
+    materialization.resumeDeferredLiveDownload = m_deps.resumeDeferredLiveDownload;
+    materialization.addExtraction = m_deps.addExtraction;
+    materialization.mounted = [self] { return self && self->mounted(); };
+    m_materializer = std::make_shared<ExecutionItemMaterializer>(std::move(materialization));
+}
+
+ExecutionEngine::~ExecutionEngine() {
+    disposeSourcePreparationCoordinator();
+}
+
+PlaylistExecutionCommand ExecutionEngine::playlistExecutionCommand(
+    const PlaylistExecutionSubmission& submission, QString executionId,
+    std::optional<QString> resolvedCollectionId, std::optional<QString> destinationPath) {
+    PlaylistExecutionCommand command;
+    command.executionId = std::move(executionId);
+    command.sourcePlaylistId = submission.sourcePlaylistId;
+    command.sourceUrl = submission.sourceUrl;
+    command.title = submission.title;
+    command.thumbnail = submission.thumbnail;
+    command.uploader = submission.uploader;
+    if (submission.reportedTotal)
+        command.reportedTotal = *submission.reportedTotal;
+    command.selectionMode = playlistExecutionSelectionModeFromWire(submission.selectionMode);
+    command.selectedVideoIds = submission.selectedVideoIds;
+    command.defaultPresetJson = presetJsonText(submission.defaultPreset);
+    if (!submission.perVideoPresets.isEmpty()) {
+        Json byVideo = Json::object();
+        QStringList ids = submission.perVideoPresets.keys();
+        ids.sort();
+        for (const QString& id : ids)
+            byVideo[toStdString(id)] = submission.perVideoPresets.value(id).toJson();
+        command.presetByVideoIdJson = toQString(byVideo.dump());
+    }
+    command.createFolder = submission.createFolder;
+    command.createPlayerPlaylist = submission.createPlayerPlaylist;
+    command.resolvedCollectionId = std::move(resolvedCollectionId);
+    command.destinationPath = std::move(destinationPath);
+    command.requestedCollectionName = submission.title;
+    command.requestedPlayerPlaylistName = submission.title;
+    return command;
+}
+
+QCoro::Task<bool> ExecutionEngine::acceptPlaylistExecution(PlaylistExecutionSubmission submission) {
+    const QPointer<ExecutionEngine> self(this);
+    auto admitting = admitsAcceptance(submission.createFolder);
+    if (!co_await std::move(admitting) || !self)
+        co_return false;
+    const QString executionId = newExecutionUuid();
+    std::optional<QString> failure;
+    try {
+        std::optional<QString> collectionId;
+        std::optional<QString> destination;
+        if (submission.createFolder) {
+            auto resolving = libraryDestination();
+            destination = (co_await std::move(resolving)).second;
+        } else if (const std::shared_ptr<HomeLibraryServices> library = m_deps.submitter->library();
+                   library && library->defaultCollectionId) {
+            collectionId = library->defaultCollectionId();
+        }
+        if (!self)
+            co_return false;
+        auto storing = m_deps.repository->accept(
+            playlistExecutionCommand(submission, executionId, collectionId, destination));
+        co_await std::move(storing);
+        if (!self)
+            co_return false;
+        Q_EMIT playlistAccepted(submission.sourceUrl);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        appLogger().error(QStringLiteral("[Playlist execution] Accept failed"), LogError(error));
+        failure = AppExceptionX::readableMessage(error, m_deps.submitter->translations());
+    }
+    if (failure) {
+        if (self && mounted())
+            Q_EMIT acceptFailed(*failure);
+        co_return false;
+    }
+    detach(runPlaylistExecution(executionId), this);
+    co_return true;
+}
+
+QCoro::Task<bool> ExecutionEngine::acceptSourceBrowseExecution(SourceBrowseDownloadSubmission submission,
+                                                                   bool clearInputOnAccept) {
+    const QPointer<ExecutionEngine> self(this);
+    if (submission.selection.isEmpty())
+        co_return false;
+    auto admitting = admitsAcceptance(submission.createFolder);
+    if (!co_await std::move(admitting) || !self)
+        co_return false;
+    const QList<SourceSelectedEntry> accepted = dedupedSourceSelection(submission.selection);
+    const bool heroSingle = !clearInputOnAccept && submission.result.kind == SourceKind::singleMedia;
+    const QString executionId =
+        heroSingle ? QStringLiteral("hero-") + newExecutionUuid() : newExecutionUuid();
+    std::optional<QString> failureKey;
+    SourceExecutionRequestedAction action = SourceExecutionRequestedAction::run;
+    bool launchesAtLogin = false;
+    try {
+        auto organizing = sourceOrganizationRequest(submission);
+        const SourceExecutionOrganizationRequest organization = co_await std::move(organizing);
+        if (!self)
+            co_return false;
+        SourceExecutionAcceptanceFactory::Input input;
+        input.defaultPresetJson = submission.downloadOptionsJson();
+        input.executionId = executionId;
+        input.organization = organization;
+        input.selection = accepted;
+        input.source = submission.result;
+        input.submissionId = newExecutionUuid();
+        const SourceExecutionAcceptance acceptance = SourceExecutionAcceptanceFactory::build(input);
+        auto accepting = acceptDurableSourceExecution(acceptance);
+        co_await std::move(accepting);
+        if (!self)
+            co_return true;
+        action = acceptance.requestedAction;
+        if (action == SourceExecutionRequestedAction::watchLive && m_deps.launchAtLoginEnabled) {
+            auto refreshing = m_deps.launchAtLoginEnabled();
+            launchesAtLogin = co_await std::move(refreshing);
+        }
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        appLogger().error(QStringLiteral("[Source picker] Acceptance failed"), LogError(error));
+        failureKey = acceptanceFailureKey(error);
+    }
+    if (!self)
+        co_return !failureKey;
+    if (failureKey) {
+        if (mounted())
+            Q_EMIT selectionFailed(*failureKey);
+        co_return false;
+    }
+    if (mounted())
+        Q_EMIT selectionAccepted(int(accepted.size()), clearInputOnAccept,
+                                 action == SourceExecutionRequestedAction::watchLive && !launchesAtLogin);
+    co_return true;
+}
+
+std::shared_ptr<SourceExecutionCommandService> ExecutionEngine::wakingCommandService() {
+    if (!m_deps.sourceExecutionCommandService)
+        throw std::logic_error("No source execution service is bound");
+    const QPointer<ExecutionEngine> self(this);
+    return m_deps.sourceExecutionCommandService([self](QString executionId) {
+        if (self)
+            detach(self->wakeAfterCommit(std::move(executionId)), self);
+    });
+}
+
+QCoro::Task<SourceExecutionAcceptanceResult>
+ExecutionEngine::acceptDurableSourceExecution(SourceExecutionAcceptance acceptance) {
+    const std::shared_ptr<SourceExecutionCommandService> service = wakingCommandService();
+    auto accepting = service->accept(std::move(acceptance));
+    co_return co_await std::move(accepting);
+}
+
+QCoro::Task<QList<SourceExecutionAcceptanceResult>>
+ExecutionEngine::acceptDurableSourceBatch(BatchAcceptancePlan plan) {
+    const std::shared_ptr<SourceExecutionCommandService> service = wakingCommandService();
+    auto accepting = service->acceptBatch(std::move(plan));
+    co_return co_await std::move(accepting);
+}
+
+QCoro::Task<> ExecutionEngine::wakeAfterCommit(QString executionId) {
+    std::exception_ptr error;
+    try {
+        auto running = runPlaylistExecution(executionId);
+        co_await std::move(running);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        appLogger().error(QStringLiteral("[Source execution] Post-commit wake failed for ") + executionId,
+                          LogError(error));
+}
+
+QCoro::Task<SourceExecutionOrganizationRequest>
+ExecutionEngine::sourceOrganizationRequest(SourceBrowseDownloadSubmission submission) {
+    const QString saveLocation = submission.preset.saveLocation.value_or(QString()).trimmed();
+    QString destination = saveLocation;
+    if (destination.isEmpty())
+        destination = m_deps.submitter->currentSettings().downloadPath;
+    if (submission.createFolder || (saveLocation.isEmpty() && presetNeedsLibraryRoot())) {
+        auto resolving = libraryDestination();
+        destination = (co_await std::move(resolving)).second;
+    }
+    const auto nameOr = [&submission](const QString& name) {
+        const QString trimmed = name.trimmed();
+        return trimmed.isEmpty() ? submission.result.title : trimmed;
+    };
+    SourceExecutionOrganizationRequest organization;
+    organization.destinationPath = destination;
+    if (submission.createFolder)
+        organization.requestedCollectionName = nameOr(submission.folderName);
+    if (submission.effectiveCreatePlayerPlaylist())
+        organization.requestedPlayerPlaylistName = nameOr(submission.playerPlaylistName);
+    co_return organization;
+}
+
+QCoro::Task<> ExecutionEngine::runPlaylistExecution(QString executionId) {
+    const QPointer<ExecutionEngine> self(this);
+    if (m_disposed)
+        co_return;
+    AdmissionLease lease;
+    if (m_deps.gate) {
+        lease = m_deps.gate->tryAcquireWork();
+        if (!lease) {
+            appLogger().warning(
+                QStringLiteral("[Source execution] Run of %1 dropped: no work may start").arg(executionId));
+            co_return;
+        }
+    }
+    // The lease goes back when the run ends, however it ends.
+    auto getting = sourcePreparationCoordinator();
+    const std::shared_ptr<SourcePreparationCoordinator> coordinator = co_await std::move(getting);
+    if (!self || m_disposed)
+        co_return;
+    coordinator->notify(executionId);
+    auto idle = coordinator->whenIdle();
+    co_await std::move(idle);
+    if (!self || m_disposed || !m_deps.publishPendingNotifications)
+        co_return;
+    auto publishing = m_deps.publishPendingNotifications();
+    co_await std::move(publishing);
+}
+
+QCoro::Task<> ExecutionEngine::resumePlaylistExecutions() {
+    const QPointer<ExecutionEngine> self(this);
+    if (m_disposed)
+        co_return;
+    auto recovering = m_deps.repository->recoverInterruptedPreparation();
+    co_await std::move(recovering);
+    if (!self || m_disposed)
+        co_return;
+    auto getting = sourcePreparationCoordinator();
+    const std::shared_ptr<SourcePreparationCoordinator> coordinator = co_await std::move(getting);
+    if (!self || m_disposed)
+        co_return;
+    auto requeueing = coordinator->recover();
+    co_await std::move(requeueing);
+}
+
+void ExecutionEngine::disposeSourcePreparationCoordinator() {
+    m_disposed = true;
+    m_heroChoices->clear();
+    if (!m_sourceCoordinator)
+        return;
+    if (const auto& created = m_sourceCoordinator->value()) {
+        (*created)->dispose();
+        return;
+    }
+    detach(disposeOnceCreated(*m_sourceCoordinator), nullptr);
+}
+
+std::shared_ptr<ExecutionPreparationSteps> ExecutionEngine::preparationSteps() const {
+    if (!m_steps)
+        throw std::logic_error("The playlist execution coordinator does not exist yet");
+    return m_steps;
+}
+
+QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
+ExecutionEngine::sourcePreparationCoordinator() {
+    // A creation that failed (the tools were not ready) is tried again by the next caller.
+    if (!m_sourceCoordinator || m_sourceCoordinator->error())
+        m_sourceCoordinator.emplace(buildSourcePreparationCoordinator(QPointer<ExecutionEngine>(this)));
+    return m_sourceCoordinator->future();
+}
+
+QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
+ExecutionEngine::playlistExecutionCoordinator() {
+    if (!m_playlistCoordinator || m_playlistCoordinator->error())
+        m_playlistCoordinator.emplace(buildPlaylistExecutionCoordinator(QPointer<ExecutionEngine>(this)));
+    return m_playlistCoordinator->future();
+}
+
+QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
+ExecutionEngine::buildSourcePreparationCoordinator(QPointer<ExecutionEngine> self) {
+    auto waiting = self->playlistExecutionCoordinator();
+    const std::shared_ptr<PlaylistExecutionCoordinator> playlists = co_await std::move(waiting);
+    if (!self)
+        throw std::logic_error("The execution engine went away");
+    self->m_steps = std::make_shared<ExecutionPreparationSteps>(playlists, self->m_deps.repository);
+    std::shared_ptr<SourcePreparationCoordinator> coordinator =
+        self->m_deps.createSourcePreparationCoordinator();
+    if (self->m_disposed)
+        coordinator->dispose();
+    co_return coordinator;
+}
+
+QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
+ExecutionEngine::buildPlaylistExecutionCoordinator(QPointer<ExecutionEngine> self) {
+    auto enumerating = self->m_deps.createEnumerator();
+    const std::shared_ptr<const PlaylistExecutionEnumerator> enumerator = co_await std::move(enumerating);
+    if (!self)
+        throw std::logic_error("The execution engine went away");
+    const Deps& deps = self->m_deps;
+    PlaylistExecutionCoordinator::Deps coordinator;
+    coordinator.repository = deps.repository;
+    coordinator.workGate = deps.gate;
+    coordinator.enumerator = enumerator;
+    coordinator.fetchPreview = deps.fetchPreview;
+    coordinator.cancelDownload = deps.cancelDownload;
+    coordinator.pauseDownload = deps.pauseDownload;
+    coordinator.resumeDownload = deps.resumeDownload;
+    const std::shared_ptr<ExecutionItemMaterializer> materializer = self->m_materializer;
+    coordinator.materializeItem = [materializer](PlaylistExecutionSession session, PlaylistExecutionItem item,
+                                                 VideoPreview preview) {
+        return materializer->materializePlaylistExecutionItem(std::move(session), std::move(item),
+                                                              std::move(preview));
+    };
+    coordinator.prepareOrganization = deps.preparePlaylistExecutionOrganization;
+    coordinator.onAwaitingChoice = [self](QString executionId) {
+        if (self)
+            Q_EMIT self->heroChoiceAwaited(executionId);
+    };
+    const std::function<int()> parallel = deps.maxConcurrentDownloads;
+    coordinator.materializedInFlightLimit = [parallel] {
+        const int downloads = parallel ? parallel() : kInFlightParallelCap;
+        return std::min(downloads, kInFlightParallelCap) + kInFlightHeadroom;
+    };
+    co_return std::make_shared<PlaylistExecutionCoordinator>(std::move(coordinator));
+}
+
+QCoro::Task<std::pair<std::optional<QString>, QString>> ExecutionEngine::libraryDestination() {
+    const std::shared_ptr<HomeLibraryServices> library = m_deps.submitter->library();
+    if (!library || !library->libraryRoot || !library->repository)
+        throw std::logic_error("No Library Root is available");
+    const QString root = library->libraryRoot();
+    const std::optional<QString> collectionId =
+        library->defaultCollectionId ? library->defaultCollectionId() : std::nullopt;
+    if (!collectionId)
+        co_return std::pair<std::optional<QString>, QString>{std::nullopt, root};
+    auto resolving = library->repository->resolveCollectionPath(collectionId, root);
+    const Result<QString> path = co_await std::move(resolving);
+    co_return std::pair<std::optional<QString>, QString>{collectionId, path.dataOrThrow()};
+}
+
+QCoro::Task<bool> ExecutionEngine::admitsAcceptance(bool asksForLibraryFolder) {
+    const QPointer<ExecutionEngine> self(this);
+    if (!mounted())
+        co_return false;
+    if (asksForLibraryFolder || presetNeedsLibraryRoot()) {
+        auto confirming = confirmLibraryRoot();
+        const bool confirmed = co_await std::move(confirming);
+        if (!self || !confirmed)
+            co_return false;
+    }
+    co_return mounted();
+}
+
+QCoro::Task<bool> ExecutionEngine::confirmLibraryRoot() {
+    const std::shared_ptr<HomeLibraryServices> library = m_deps.submitter->library();
+    if (!library || !library->ensureRootConfirmed) {
+        appLogger().warning(QStringLiteral("[Playlist execution] No Library Root to confirm"));
+        co_return false;
+    }
+    auto confirming = library->ensureRootConfirmed();
+    co_return co_await std::move(confirming);
+}
+
+} // namespace korvel

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "core/providers/async_value.h"
+#include "features/downloads/domain/entities/video_preview.h"
+#include "features/executions/domain/playlist_execution_session.h"
+#include "features/executions/data/execution_item_materializer.h"
+#include "features/playlists/data/playlist_execution_coordinator.h"
+#include "features/url_intake/domain/source_browse_submission.h"
+#include "features/executions/domain/source_execution_acceptance.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class DownloadSubmitter;
+class ExecutionPreparationSteps;
+class PendingHeroChoices;
+class PlaylistExecutionEnumerator;
+class PlaylistExecutionRepository;
+class ProcessWorkAdmissionGate;
+class SourceExecutionCommandService;
+class SourceExecutionRepository;
+class SourcePreparationCoordinator;
+struct PlaylistExecutionCommand;
+struct PlaylistExecutionSubmission;
+
+// Durable executions below every screen: it accepts playlist and source
+// submissions, runs executions under work leases of the process gate, and
+// holds the one preparation coordinator and the one playlist execution
+// coordinator of the process with what they keep in memory (the pending hero
+// choices). Owned by the container; once disposed, runs stop before their
+// next step and nothing new starts. Screens learn what it did from its
+// signals.
+class ExecutionEngine final : public QObject {
+    Q_OBJECT
+public:
+    using EnsureOrganization = ExecutionItemMaterializer::EnsureOrganization;
+    // A fresh command service that stores source executions and calls `wake`
+    // once per stored execution.
+    using CreateSourceExecutionCommandService = std::function<std::shared_ptr<SourceExecutionCommandService>(
+        std::function<void(QString executionId)> wake)>;
+
+    struct Deps {
+        std::shared_ptr<PlaylistExecutionRepository> repository;
+        std::shared_ptr<SourceExecutionRepository> sourceRepository;
+        // None admits every run.
+        std::shared_ptr<ProcessWorkAdmissionGate> gate;
+        // The one preparation coordinator, over the steps this engine binds.
+        std::function<std::shared_ptr<SourcePreparationCoordinator>()> createSourcePreparationCoordinator;
+        std::function<QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>>()> createEnumerator;
+        std::function<QCoro::Task<void>()> publishPendingNotifications;
+        // Extracts, plans and starts the items; also the library of the brand.
+        std::shared_ptr<DownloadSubmitter> submitter;
+        std::shared_ptr<const Clock> clock;
+        std::function<QCoro::Task<bool>(qint64 downloadId)> cancelDownload;
+        PlaylistExecutionCoordinator::DownloadCommand pauseDownload;
+        PlaylistExecutionCoordinator::DownloadCommand resumeDownload;
+        std::function<QCoro::Task<bool>(qint64 downloadId)> resumeDeferredLiveDownload;
+        // A light preview of an item; a failure falls back to what the listing
+        // stored. By default the submitter's, failing when it fetched nothing.
+        std::function<QCoro::Task<VideoPreview>(QString url)> fetchPreview;
+        std::function<QCoro::Task<void>(QString url, VideoInfo info)> addExtraction;
+        std::function<int()> maxConcurrentDownloads;
+        // The brand keeps every download in a confirmed Library Root.
+        bool requiresLibraryRoot = false;
+        // The organisation step; by default an execution without a library
+        // folder or player playlist is claimed and completed as it stands.
+        EnsureOrganization ensurePlaylistExecutionOrganization;
+        // The coordinator's organisation callback (false when the step failed
+        // and the session was set to need attention); by default built over
+        // the organisation step above.
+        std::function<QCoro::Task<bool>(PlaylistExecutionSession)> preparePlaylistExecutionOrganization;
+        // None refuses every picked source (logged and shown as a failed start).
+        CreateSourceExecutionCommandService sourceExecutionCommandService;
+        // Whether the app starts at login, read fresh; none counts as off.
+        std::function<QCoro::Task<bool>()> launchAtLoginEnabled;
+        std::function<void()> openStartupSettings;
+        QString productName;
+    };
+
+    explicit ExecutionEngine(Deps deps, QObject* parent = nullptr);
+    ~ExecutionEngine() override;
+
+    // A playlist sheet's submission becomes a stored execution that starts
+    // running; false when the Library Root was not confirmed, the engine
+    // was disposed or storing failed (told by `acceptFailed`).
+    QCoro::Task<bool> acceptPlaylistExecution(PlaylistExecutionSubmission submission);
+    // A source picker's or the header's automatic selection becomes a durable
+    // source execution; the header keeps its own field (`clearInputOnAccept`
+    // false) and its single media get an id beginning "hero-".
+    QCoro::Task<bool> acceptSourceBrowseExecution(SourceBrowseDownloadSubmission submission,
+                                                  bool clearInputOnAccept = true);
+    // Stores the acceptance through a fresh command service, which wakes this
+    // engine for the stored execution; fails like the service.
+    QCoro::Task<SourceExecutionAcceptanceResult> acceptDurableSourceExecution(SourceExecutionAcceptance acceptance);
+    // Stores every execution of a planned mixed batch in one transaction the
+    // same way, waking this engine for each.
+    QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptDurableSourceBatch(BatchAcceptancePlan plan);
+    // The live-watch notice's reading of launch at login and its way to the
+    // settings, for the other flows that show it.
+    const std::function<QCoro::Task<bool>()>& launchAtLoginEnabled() const { return m_deps.launchAtLoginEnabled; }
+    const std::function<void()>& openStartupSettings() const { return m_deps.openStartupSettings; }
+    const QString& productName() const { return m_deps.productName; }
+    // Completes once the preparation coordinator is idle; does nothing once
+    // disposed or while the work admission gate grants no lease.
+    QCoro::Task<> runPlaylistExecution(QString executionId);
+    // Start-up: items left in preparation by the previous run go back to be
+    // prepared, and every unfinished execution is queued again.
+    QCoro::Task<> resumePlaylistExecutions();
+    void disposeSourcePreparationCoordinator();
+    bool isDisposed() const { return m_disposed; }
+
+    // The pending choices of automatic single starts, by execution id.
+    const std::shared_ptr<PendingHeroChoices>& pendingHeroChoices() const { return m_heroChoices; }
+    // The steps the preparation coordinator runs; throws std::logic_error
+    // until the playlist execution coordinator exists.
+    std::shared_ptr<ExecutionPreparationSteps> preparationSteps() const;
+    // Builds the command stored for a playlist submission.
+    static PlaylistExecutionCommand playlistExecutionCommand(const PlaylistExecutionSubmission& submission,
+                                                             QString executionId,
+                                                             std::optional<QString> resolvedCollectionId,
+                                                             std::optional<QString> destinationPath);
+
+Q_SIGNALS:
+    // A stored playlist execution from the URL field's sheet.
+    void playlistAccepted(const QString& sourceUrl);
+    // Accepting or storing failed; the message is the user's to read.
+    void acceptFailed(const QString& message);
+    // A picked source was stored: `count` entries, the field emptied when
+    // `clearInput`, and a live watch that needs the app running at login
+    // when `needsLaunchAtLogin`.
+    void selectionAccepted(int count, bool clearInput, bool needsLaunchAtLogin);
+    // Storing a picked source failed, for the reason the message key names.
+    void selectionFailed(const QString& messageKey);
+    // An automatic single start waits for the user to choose its format.
+    void heroChoiceAwaited(const QString& executionId);
+
+private:
+    using CoordinatorValue = AsyncValue<std::shared_ptr<SourcePreparationCoordinator>>;
+    using PlaylistCoordinatorValue = AsyncValue<std::shared_ptr<PlaylistExecutionCoordinator>>;
+
+    bool mounted() const { return !m_disposed; }
+    // A command service whose commits wake this engine; throws when none is bound.
+    std::shared_ptr<SourceExecutionCommandService> wakingCommandService();
+    bool presetNeedsLibraryRoot() const { return m_deps.requiresLibraryRoot; }
+    QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>> sourcePreparationCoordinator();
+    QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>> playlistExecutionCoordinator();
+    static QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
+    buildSourcePreparationCoordinator(QPointer<ExecutionEngine> self);
+    static QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
+    buildPlaylistExecutionCoordinator(QPointer<ExecutionEngine> self);
+    // The run after a stored acceptance; its failure is logged, never thrown.
+    QCoro::Task<> wakeAfterCommit(QString executionId);
+    QCoro::Task<SourceExecutionOrganizationRequest>
+    sourceOrganizationRequest(SourceBrowseDownloadSubmission submission);
+    // The Library Root and, under it, the folder of the destination collection.
+    QCoro::Task<std::pair<std::optional<QString>, QString>> libraryDestination();
+    // Still mounted and, where a library folder or the brand needs it, the
+    // Library Root confirmed.
+    QCoro::Task<bool> admitsAcceptance(bool asksForLibraryFolder);
+    QCoro::Task<bool> confirmLibraryRoot();
+
+    Deps m_deps;
+    std::shared_ptr<PendingHeroChoices> m_heroChoices;
+    std::shared_ptr<ExecutionItemMaterializer> m_materializer;
+    std::optional<CoordinatorValue> m_sourceCoordinator;
+    std::optional<PlaylistCoordinatorValue> m_playlistCoordinator;
+    std::shared_ptr<ExecutionPreparationSteps> m_steps;
+    bool m_disposed = false;
+};
+
+} // namespace korvel

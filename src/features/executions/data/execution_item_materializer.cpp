@@ -1,0 +1,293 @@
+#include "features/executions/data/execution_item_materializer.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/platform/clock.h"
+#include "core/utils/url/platform_detector.h"
+#include "features/downloads/domain/runtime/playlist_context_holder.h"
+#include "features/downloads/domain/services/preset_quality_matcher.h"
+#include "features/executions/domain/execution_item_rules.h"
+#include "features/executions/domain/pending_hero_choices.h"
+#include "features/library/data/library_repository.h"
+#include "features/library/domain/library_organization_scope.h"
+#include "features/playlists/data/playlist_execution_repository.h"
+#include "features/playlists/domain/playlist_execution_preset_resolver.h"
+#include "features/source_execution/data/source_execution_repository.h"
+#include "features/url_intake/domain/quality_choice.h"
+#include "features/url_intake/domain/download_submitter.h"
+#include "features/url_intake/domain/home_library_ports.h"
+#include "features/url_intake/domain/preset_download_config.h"
+
+namespace korvel {
+
+namespace {
+
+using Outcome = PlaylistMaterializationOutcome;
+
+const QString kTikTok = QStringLiteral("tiktok");
+const QString kIsLive = QStringLiteral("is_live");
+
+PlaylistMaterializationResult answerOf(Outcome outcome) {
+    PlaylistMaterializationResult result;
+    result.outcome = outcome;
+    return result;
+}
+
+PlaylistMaterializationSession materializationSessionOf(const PlaylistExecutionSession& session) {
+    PlaylistMaterializationSession out;
+    out.id = session.id;
+    out.title = session.title;
+    out.downloadGroupId = session.downloadGroupId();
+    out.createFolder = session.createFolder;
+    out.resolvedCollectionId = session.resolvedCollectionId;
+    out.destinationPath = session.destinationPath;
+    out.defaultPresetJson = session.defaultPresetJson;
+    return out;
+}
+
+// The extraction request of one item; the submitter adds the cookies.
+ExtractionRequest extractionRequestOf(const QString& url, const PlaylistExecutionItem& item,
+                                      const VideoPreview& preview, const ProxyRouteSnapshot& route,
+                                      const SettingsState& settings, bool article) {
+    ExtractionRequest request;
+    request.url = url;
+    request.engine = settings.downloadEngine;
+    request.proxyUrl = route.proxyUrl;
+    request.sourcePageTitle = item.title ? item.title : preview.title;
+    request.sourcePageThumbnail = item.thumbnail ? item.thumbnail : preview.thumbnailUrl;
+    if (article)
+        request.preferredResolvedMediaUrl = item.canonicalUrl;
+    return request;
+}
+
+} // namespace
+
+ExecutionItemMaterializer::ExecutionItemMaterializer(Services services)
+    : m_services(std::move(services)) {}
+
+bool ExecutionItemMaterializer::mounted() const {
+    return (!m_services.mounted || m_services.mounted()) && m_services.submitter &&
+           !m_services.submitter->isShutDown();
+}
+
+QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializePlaylistExecutionItem(
+    PlaylistExecutionSession session, PlaylistExecutionItem item, VideoPreview preview) {
+    const auto self = shared_from_this();
+    if (!mounted())
+        co_return PlaylistMaterializationResult::cancelled();
+    auto organizing = m_services.ensurePlaylistExecutionOrganization(session);
+    const PlaylistExecutionSession organized = co_await std::move(organizing);
+
+    if (item.downloadId && item.liveStatus == kIsLive) {
+        auto resuming = resumeDeferredLive(*item.downloadId);
+        co_return co_await std::move(resuming);
+    }
+
+    const std::shared_ptr<DownloadSubmitter> submitter = m_services.submitter;
+    const SettingsState settings = submitter->currentSettings();
+    const ProxyRouteSnapshot route = submitter->currentProxyRoute();
+    if (organized.sourcePlatform == kTikTok || item.sourcePlatform == kTikTok) {
+        auto materializing = submitter->startTikTokItem(
+            item, preview, route, materializationSessionOf(organized), settings);
+        const PlaylistMaterializationResult tiktok = co_await std::move(materializing);
+        if (tiktok.outcome == Outcome::queued) {
+            auto settling = settleProvisionalCollection(organized);
+            co_await std::move(settling);
+        }
+        co_return tiktok;
+    }
+
+    const std::optional<QString> articlePage = ExecutionItemRules::structuredArticleSourcePageUrl(
+        item.canonicalMediaId, item.canonicalUrl, item.rawUrl, item.sourcePlatform);
+    const QString extractionUrl = articlePage.value_or(item.canonicalUrl);
+    const bool hero = organized.isHeroSingleRequest();
+    const std::optional<PendingHeroChoice> pending =
+        hero && m_services.heroChoices ? m_services.heroChoices->find(organized.id) : std::nullopt;
+
+    VideoInfo extracted;
+    if (pending) {
+        extracted = pending->info;
+    } else {
+        auto waiting = submitter->waitForExtraction(extractionUrl, [] { return true; });
+        const bool clear = co_await std::move(waiting);
+        if (!clear || !mounted())
+            co_return PlaylistMaterializationResult::cancelled();
+        auto extracting = submitter->extract(
+            extractionRequestOf(extractionUrl, item, preview, route, settings, articlePage.has_value()));
+        const Result<VideoInfo> result = co_await std::move(extracting);
+        if (!mounted())
+            co_return PlaylistMaterializationResult::cancelled();
+        if (result.isFailure())
+            co_return PlaylistMaterializationResult::failed(
+                AppExceptionX::readableMessage(result.exceptionOrNull(), submitter->translations()));
+        extracted = *result.dataOrNull();
+    }
+    if (!mounted())
+        co_return PlaylistMaterializationResult::cancelled();
+    const VideoInfo info = ExecutionItemRules::videoInfoWithSelectedEntryMetadata(
+        extracted, item.author, item.canonicalUrl, item.sourcePlatform, item.thumbnail, item.title);
+
+    // The user may have paused or cancelled while the item was extracted.
+    auto reading = m_services.repository->getSession(organized.id);
+    const std::optional<PlaylistExecutionSession> current = co_await std::move(reading);
+    if (!current || isTerminal(current->state))
+        co_return PlaylistMaterializationResult::cancelled();
+    if (current->controlIntent == PlaylistExecutionControlIntent::pause)
+        co_return answerOf(Outcome::paused);
+
+    if (m_services.addExtraction) {
+        auto recording = m_services.addExtraction(extractionUrl, info);
+        co_await std::move(recording);
+    }
+    const FormatPresetExtended preset = PlaylistExecutionPresetResolver::resolve(item, organized);
+    BatchDownloadPlan plan;
+    if (hero && pending && pending->plan) {
+        plan = *pending->plan;
+    } else if (hero) {
+        auto planning = planHeroPresetDownload(info, preset);
+        plan = co_await std::move(planning);
+    } else {
+        auto planning = planPlaylistPresetDownload([self] { return self->mounted(); }, preset, info);
+        plan = co_await std::move(planning);
+    }
+    if (hero && plan.outcome == BatchDownloadPlanOutcome::noMatch) {
+        if (m_services.heroChoices)
+            m_services.heroChoices->put(organized.id, PendingHeroChoice{info, std::nullopt, preset});
+        auto previewing =
+            m_services.repository->updatePreview(organized.id, item.videoId, info.title, info.thumbnail,
+                                                 std::nullopt, item.runtimeOwnerId, item.runtimeAttemptId);
+        co_await std::move(previewing);
+        co_return answerOf(Outcome::awaitingChoice);
+    }
+    switch (plan.outcome) {
+    case BatchDownloadPlanOutcome::cancelled:
+        co_return PlaylistMaterializationResult::cancelled();
+    case BatchDownloadPlanOutcome::skipped:
+        co_return PlaylistMaterializationResult::skipped();
+    case BatchDownloadPlanOutcome::noMatch:
+        co_return PlaylistMaterializationResult::failed(
+            QStringLiteral("playlist_preset_has_no_matching_format"));
+    case BatchDownloadPlanOutcome::ready:
+        break;
+    }
+    auto starting = startReady(organized, item, info, plan, route, settings);
+    co_return co_await std::move(starting);
+}
+
+QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::resumeDeferredLive(qint64 downloadId) {
+    const auto self = shared_from_this();
+    if (m_services.resumeDeferredLiveDownload) {
+        auto resuming = m_services.resumeDeferredLiveDownload(downloadId);
+        if (co_await std::move(resuming))
+            co_return PlaylistMaterializationResult::queued({downloadId});
+    }
+    const Instant now = m_services.clock ? m_services.clock->now() : SystemClock().now();
+    auto requeueing = m_services.sourceRepository->requeueLiveStartupDeferred(downloadId, toUtcDateTime(now));
+    if (co_await std::move(requeueing))
+        co_return answerOf(Outcome::deferred);
+    co_return PlaylistMaterializationResult::failed(QStringLiteral("live_download_resume_failed"));
+}
+
+QCoro::Task<PlaylistMaterializationResult>
+ExecutionItemMaterializer::startReady(PlaylistExecutionSession session, PlaylistExecutionItem item,
+                                      VideoInfo info, BatchDownloadPlan plan, ProxyRouteSnapshot route,
+                                      SettingsState settings) {
+    const auto self = shared_from_this();
+    const std::shared_ptr<DownloadSubmitter> submitter = m_services.submitter;
+    const std::shared_ptr<PlaylistContextHolder> contexts = submitter->playlistContexts();
+    const QString groupId = session.downloadGroupId();
+    const QStringList targets{info.downloadTargetUrl()};
+    if (contexts) {
+        QHash<QString, qint64> positions;
+        positions.insert(targets.first(), item.position);
+        contexts->stampBatch(targets, groupId, positions, session.title);
+    }
+    const auto library = std::make_shared<LibraryOrganizationScope>(
+        session.resolvedCollectionId, session.createFolder ? std::nullopt : session.destinationPath,
+        std::nullopt, session.resolvedPlayerPlaylistId);
+    std::optional<PlaylistMaterializationResult> answer;
+    std::exception_ptr error;
+    try {
+        auto executing = submitter->startPlan(
+            info, plan, [self] { return self->mounted(); }, route, settings, library);
+        const BatchDownloadDecision decision = co_await std::move(executing);
+        const QList<qint64> linked = decision.linkedDownloadIds();
+        if (decision.outcome != BatchDownloadOutcome::started && linked.isEmpty()) {
+            if (decision.outcome == BatchDownloadOutcome::skipped)
+                answer = PlaylistMaterializationResult::skipped();
+            else if (decision.outcome == BatchDownloadOutcome::cancelled)
+                answer = PlaylistMaterializationResult::cancelled();
+            else
+                answer = PlaylistMaterializationResult::failed(
+                    decision.failureMessage.value_or(QStringLiteral("download_start_failed")));
+        } else {
+            if (m_services.heroChoices)
+                m_services.heroChoices->remove(session.id);
+            if (linked.isEmpty()) {
+                answer = PlaylistMaterializationResult::failed(
+                    QStringLiteral("download_row_not_found_after_start"));
+            } else {
+                auto settling = settleProvisionalCollection(session);
+                co_await std::move(settling);
+                answer = PlaylistMaterializationResult::queued(linked);
+            }
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // A later download of the same URL must not inherit this execution's group.
+    if (contexts)
+        contexts->clearForUrls(targets, groupId);
+    if (error)
+        std::rethrow_exception(error);
+    co_return *answer;
+}
+
+QCoro::Task<BatchDownloadPlan>
+ExecutionItemMaterializer::planPlaylistPresetDownload(std::function<bool()> stillMounted,
+                                                      FormatPresetExtended preset, VideoInfo info) {
+    if (stillMounted && !stillMounted())
+        co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
+    Quality quality;
+    if (const std::optional<Quality> allImages = allImagesQuality(info)) {
+        quality = *allImages;
+    } else if (!canApplySavedChoice(info)) {
+        co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::noMatch);
+    } else if (!preset.audioOnly) {
+        const PresetMatchOutcome match = PresetQualityMatcher::match(
+            info.availableQualities, preset, PlatformDetector::detectPlatform(info.url));
+        if (match.kind != PresetMatchOutcome::Kind::matched || !match.quality) {
+            appLogger().info(QStringLiteral("[Playlist] Preset \"") + preset.name +
+                             QStringLiteral("\" could not auto-match ") + info.title +
+                             QStringLiteral("; falling back to picker"));
+            co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::noMatch);
+        }
+        quality = *match.quality;
+    } else {
+        quality = ExecutionItemRules::audioOnlyQuality(preset);
+    }
+    DownloadConfig config = buildConfigFromPreset(preset, quality);
+    config.requireProcessTreeContainment = true;
+    co_return BatchDownloadPlan::forQuality(config, quality, preset.saveLocation);
+}
+
+QCoro::Task<BatchDownloadPlan>
+ExecutionItemMaterializer::planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset) {
+    const auto self = shared_from_this();
+    auto planning = m_services.submitter->planByPreset(std::move(info), [self] { return self->mounted(); },
+                                                       std::move(preset));
+    co_return co_await std::move(planning);
+}
+
+QCoro::Task<> ExecutionItemMaterializer::settleProvisionalCollection(PlaylistExecutionSession session) {
+    const std::shared_ptr<HomeLibraryServices> library = m_services.submitter->library();
+    if (!session.createFolder || !session.resolvedCollectionId || !library || !library->repository ||
+        !library->libraryRoot)
+        co_return;
+    // A collection that holds a download only loses its provisional mark; the answer is not needed.
+    auto settling = library->repository->discardProvisionalCollection(*session.resolvedCollectionId,
+                                                                      library->libraryRoot());
+    co_await std::move(settling);
+}
+
+} // namespace korvel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/network/proxy_url.h"
+#include "features/downloads/domain/entities/video_info.h"
+#include "features/downloads/domain/entities/video_preview.h"
+#include "features/executions/domain/playlist_execution_session.h"
+#include "features/playlists/domain/playlist_execution_item.h"
+#include "features/playlists/domain/playlist_materialization_result.h"
+#include "features/settings/domain/format_preset.h"
+#include "features/settings/domain/settings_state.h"
+#include "features/url_intake/domain/batch_download_plan.h"
+
+#include <QCoroTask>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class Clock;
+class DownloadSubmitter;
+class PendingHeroChoices;
+class PlaylistExecutionRepository;
+class SourceExecutionRepository;
+
+// Turns one claimed execution item into downloads for the playlist execution
+// coordinator: organises the execution, restarts a deferred live download,
+// extracts the item, plans it from its preset (an automatic single start
+// waits for the user's choice when nothing matches) and starts it inside the
+// execution's library organisation and group. TikTok posts start their
+// chosen outputs instead. Expected failures are answered; errors of the
+// organisation, the repositories and the start escape to the coordinator.
+class ExecutionItemMaterializer final : public std::enable_shared_from_this<ExecutionItemMaterializer> {
+public:
+    using EnsureOrganization = std::function<QCoro::Task<PlaylistExecutionSession>(PlaylistExecutionSession)>;
+
+    struct Services {
+        std::shared_ptr<DownloadSubmitter> submitter;
+        std::shared_ptr<PlaylistExecutionRepository> repository;
+        std::shared_ptr<SourceExecutionRepository> sourceRepository;
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<PendingHeroChoices> heroChoices;
+        // The organisation step; answers the organised session or fails.
+        EnsureOrganization ensurePlaylistExecutionOrganization;
+        // Restarts a live download deferred at start-up; false when it did not.
+        std::function<QCoro::Task<bool>(qint64 downloadId)> resumeDeferredLiveDownload;
+        // Records an extraction in the extraction history; none records nothing.
+        std::function<QCoro::Task<void>(QString url, VideoInfo info)> addExtraction;
+        // Whether the engine still runs.
+        std::function<bool()> mounted;
+    };
+
+    explicit ExecutionItemMaterializer(Services services);
+
+    QCoro::Task<PlaylistMaterializationResult>
+    materializePlaylistExecutionItem(PlaylistExecutionSession session, PlaylistExecutionItem item,
+                                     VideoPreview preview);
+
+    // The item's plan from its preset, never asking the user: all images of
+    // a gallery, the preset's matching quality, the audio-only quality, else noMatch.
+    QCoro::Task<BatchDownloadPlan> planPlaylistPresetDownload(std::function<bool()> stillMounted,
+                                                              FormatPresetExtended preset, VideoInfo info);
+
+private:
+    bool mounted() const;
+    QCoro::Task<PlaylistMaterializationResult> resumeDeferredLive(qint64 downloadId);
+    QCoro::Task<PlaylistMaterializationResult> startReady(PlaylistExecutionSession session,
+                                                          PlaylistExecutionItem item, VideoInfo info,
+                                                          BatchDownloadPlan plan, ProxyRouteSnapshot route,
+                                                          SettingsState settings);
+    // An automatic single start's plan: the preset as the active one, no dialog.
+    QCoro::Task<BatchDownloadPlan> planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset);
+    // The execution's provisional collection stays once a download was filed into it.
+    QCoro::Task<> settleProvisionalCollection(PlaylistExecutionSession session);
+
+    Services m_services;
+};
+
+} // namespace korvel

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "features/downloads/domain/runtime/runtime_log.h"
+
+namespace korvel {
+
+// The application log at the line's level: executions log through it.
+void logExecutionLine(LogLevel level, const QString& line);
+
+} // namespace korvel

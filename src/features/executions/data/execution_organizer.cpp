@@ -1,0 +1,311 @@
+#include "features/executions/data/execution_organizer.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_session.h"
+#include "core/errors/app_exception.h"
+#include "core/providers/async_value.h"
+#include "core/utils/files/file_utils.h"
+#include "features/library/data/library_destination_resolver.h"
+#include "features/library/data/library_repository.h"
+#include "features/library/domain/collection_name_policy.h"
+#include "features/playlists/data/playlist_execution_repository.h"
+#include "features/source_execution/data/source_execution_repository.h"
+
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+constexpr int kCollectionNameAttempts = 100;
+constexpr qsizetype kCollectionNameCodePoints = 110;
+
+std::optional<QString> organizerTrimmedOrNone(const std::optional<QString>& text)
+{
+    if (!text || text->trimmed().isEmpty())
+        return std::nullopt;
+    return text->trimmed();
+}
+
+QString organizerAttemptName(const QString& base, int attempt)
+{
+    return attempt == 1 ? base : base + QStringLiteral(" (") + QString::number(attempt) + QLatin1Char(')');
+}
+
+} // namespace
+
+ExecutionOrganizer::ExecutionOrganizer(Deps deps)
+    : m_deps(std::move(deps))
+{
+}
+
+ExecutionOrganizer::~ExecutionOrganizer() = default;
+
+QString ExecutionOrganizer::executionOwnedOrganizationId(const QString& prefix, const QString& executionId)
+{
+    if (executionId.trimmed().isEmpty())
+        throw ArgumentError(QStringLiteral("Execution ID is required"), QStringLiteral("id"), executionId);
+    QString safe = executionId;
+    for (QChar& c : safe) {
+        const bool kept = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
+            || c == u'_' || c == u'-';
+        if (!kept)
+            c = u'_';
+    }
+    return prefix + QLatin1Char('_') + safe;
+}
+
+QString ExecutionOrganizer::safeExecutionCollectionName(const QString& name, const QString& executionId)
+{
+    const QString fallback = QStringLiteral("Download ") + executionId.left(8);
+    const QString safe = FileUtils::sanitizeFilename(name);
+    // A name of nothing but dropped characters comes back as the file rules'
+    // own placeholder; the execution's fallback at least says which run it is.
+    if (safe == FileUtils::kFallbackName && name.trimmed().compare(safe, Qt::CaseInsensitive) != 0)
+        return fallback;
+    const QList<uint> codePoints = safe.toUcs4();
+    const QList<uint> kept = codePoints.mid(0, kCollectionNameCodePoints);
+    const QString cut = QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
+    try {
+        return CollectionNamePolicy::normalize(cut).name;
+    } catch (const CollectionNameException&) {
+        return fallback;
+    }
+}
+
+void ExecutionOrganizer::log(LogLevel level, const QString& line) const
+{
+    if (m_deps.log)
+        m_deps.log(level, line);
+}
+
+QCoro::Task<bool> ExecutionOrganizer::preparePlaylistExecutionOrganization(PlaylistExecutionSession session)
+{
+    const auto self = shared_from_this();
+    EnsureStep ensure = [self](PlaylistExecutionSession organized) {
+        return self->ensurePlaylistExecutionOrganization(std::move(organized));
+    };
+    auto preparing = prepareThrough(std::move(ensure), m_deps.sources, m_deps.log, std::move(session));
+    co_return co_await std::move(preparing);
+}
+
+QCoro::Task<bool> ExecutionOrganizer::prepareThrough(EnsureStep ensure,
+                                                         std::shared_ptr<SourceExecutionRepository> sources,
+                                                         RuntimeLog log, PlaylistExecutionSession session)
+{
+    std::exception_ptr failure;
+    try {
+        auto organizing = ensure(session);
+        co_await std::move(organizing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return true;
+    std::exception_ptr recordFailure;
+    try {
+        auto recording = sources->failOrganizationPreparation(session.id);
+        co_await std::move(recording);
+    } catch (...) {
+        recordFailure = std::current_exception();
+    }
+    if (!log)
+        co_return false;
+    log(LogLevel::error,
+        QStringLiteral("[Source organization] ") + session.id + QStringLiteral(" failed: ") + errorText(failure));
+    if (recordFailure)
+        log(LogLevel::error, QStringLiteral("[Source organization] ") + session.id
+                                 + QStringLiteral(" could not be marked for attention: ") + errorText(recordFailure));
+    co_return false;
+}
+
+QCoro::Task<PlaylistExecutionSession>
+ExecutionOrganizer::ensurePlaylistExecutionOrganization(PlaylistExecutionSession session)
+{
+    const auto self = shared_from_this();
+    const QString id = session.id;
+    auto found = m_preparations.constFind(id);
+    std::shared_ptr<AsyncValue<PlaylistExecutionSession>> step;
+    if (found != m_preparations.cend()) {
+        step = *found;
+    } else {
+        step = std::make_shared<AsyncValue<PlaylistExecutionSession>>(organize(id));
+        m_preparations.insert(id, step);
+        // A failed step leaves its place, so that the next call starts anew;
+        // a successful one stays for the life of the engine.
+        const auto forget = [weak = weak_from_this(), id, entry = step.get()] {
+            const auto organizer = weak.lock();
+            if (!organizer)
+                return;
+            const auto it = organizer->m_preparations.find(id);
+            if (it != organizer->m_preparations.end() && it->get() == entry && (*it)->error())
+                organizer->m_preparations.erase(it);
+        };
+        if (step->isLoading())
+            QObject::connect(&step->settled(), &FlightSignal::done, &step->settled(), forget);
+        else
+            forget();
+    }
+    auto waiting = step->future();
+    co_return co_await std::move(waiting);
+}
+
+QCoro::Task<PlaylistExecutionSession> ExecutionOrganizer::readSession(QString executionId)
+{
+    auto reading = m_deps.executions->getSession(executionId);
+    std::optional<PlaylistExecutionSession> session = co_await std::move(reading);
+    if (!session)
+        throw StateError(QStringLiteral("source_execution_missing"));
+    co_return std::move(*session);
+}
+
+QCoro::Task<PlaylistExecutionSession> ExecutionOrganizer::organize(QString executionId)
+{
+    const auto self = shared_from_this();
+    auto reading = readSession(executionId);
+    PlaylistExecutionSession session = co_await std::move(reading);
+    if (session.organizationState == QLatin1String("ready"))
+        co_return session;
+    auto claiming = m_deps.sources->claimOrganizationPreparation(executionId);
+    const bool claimed = co_await std::move(claiming);
+    if (!claimed) {
+        auto rereading = readSession(executionId);
+        PlaylistExecutionSession now = co_await std::move(rereading);
+        if (now.organizationState == QLatin1String("ready"))
+            co_return now;
+        throw StateError(QStringLiteral("organization_preparation_not_claimable"));
+    }
+    const QString root = m_deps.libraryRoot ? m_deps.libraryRoot().trimmed() : QString();
+    auto created = std::make_shared<Created>();
+    std::exception_ptr failure;
+    std::optional<PlaylistExecutionSession> organized;
+    try {
+        auto organizing = organizeClaimed(session, root, created);
+        organized = co_await std::move(organizing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return std::move(*organized);
+    const std::optional<QString> knownRoot = root.isEmpty() ? std::nullopt : std::optional<QString>(root);
+    auto rollingBack = rollbackExecutionOwnedOrganization(created->collectionId, knownRoot, created->playerPlaylistId);
+    co_await std::move(rollingBack);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<PlaylistExecutionSession>
+ExecutionOrganizer::organizeClaimed(PlaylistExecutionSession session, QString root, std::shared_ptr<Created> created)
+{
+    std::optional<QString> collectionId = session.resolvedCollectionId;
+    std::optional<QString> collectionPath = session.resolvedCollectionPath;
+    std::optional<QString> playerPlaylistId = session.resolvedPlayerPlaylistId;
+    if (session.createFolder && !organizerTrimmedOrNone(session.resolvedCollectionId)) {
+        auto ensuring = ensureCollection(session, root, created);
+        const Collection collection = co_await std::move(ensuring);
+        collectionId = collection.id;
+        collectionPath = collection.path;
+    }
+    if (session.createPlayerPlaylist && !organizerTrimmedOrNone(session.resolvedPlayerPlaylistId)) {
+        auto ensuring = ensurePlayerPlaylist(session, created);
+        playerPlaylistId = co_await std::move(ensuring);
+    }
+    auto completing =
+        m_deps.sources->completeOrganizationPreparation(session.id, collectionId, collectionPath, playerPlaylistId);
+    if (!co_await std::move(completing))
+        throw StateError(QStringLiteral("organization_preparation_commit_rejected"));
+    auto reading = readSession(session.id);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<ExecutionOrganizer::Collection>
+ExecutionOrganizer::ensureCollection(PlaylistExecutionSession session, QString root, std::shared_ptr<Created> created)
+{
+    auto listing = m_deps.library->getCollections();
+    const QList<LibraryCollection> collections = (co_await std::move(listing)).dataOrThrow();
+    const QString destination = organizerTrimmedOrNone(session.destinationPath).value_or(root);
+    auto resolvingParent = m_deps.destinations->resolveCollectionIdForExactPath(destination, root);
+    const std::optional<QString> parent = (co_await std::move(resolvingParent)).dataOrThrow();
+    const std::optional<QString> requested = organizerTrimmedOrNone(session.requestedCollectionName);
+    const QString base = safeExecutionCollectionName(requested.value_or(session.title), session.id);
+    const QString ownedId = executionOwnedOrganizationId(QStringLiteral("col_exec"), session.id);
+
+    const auto earlier = std::find_if(collections.cbegin(), collections.cend(),
+                                      [&ownedId](const LibraryCollection& c) { return c.id == ownedId; });
+    if (earlier != collections.cend()) {
+        if (earlier->parentId != parent)
+            throw StateError(QStringLiteral("organization_destination_changed"));
+        auto resolving = m_deps.library->resolveCollectionPath(ownedId, root);
+        const QString path = (co_await std::move(resolving)).dataOrThrow();
+        co_return Collection{ownedId, path};
+    }
+    QString lastCollision;
+    for (int attempt = 1; attempt <= kCollectionNameAttempts; ++attempt) {
+        auto creating = m_deps.library->createProvisionalCollection(ownedId, root, organizerAttemptName(base, attempt),
+                                                                   parent);
+        const Result<LibraryCollection> result = co_await std::move(creating);
+        if (result.isSuccess()) {
+            created->collectionId = result.dataOrThrow().id;
+            auto resolving = m_deps.library->resolveCollectionPath(*created->collectionId, root);
+            const QString path = (co_await std::move(resolving)).dataOrThrow();
+            co_return Collection{*created->collectionId, path};
+        }
+        lastCollision = errorText(result.exceptionOrNull());
+        if (!lastCollision.toLower().contains(QLatin1String("already exists")))
+            std::rethrow_exception(result.exceptionOrNull());
+    }
+    throw StateError(QStringLiteral("playlist_folder_collision_limit: ") + lastCollision);
+}
+
+QCoro::Task<QString> ExecutionOrganizer::ensurePlayerPlaylist(PlaylistExecutionSession session,
+                                                                  std::shared_ptr<Created> created)
+{
+    const QString id = executionOwnedOrganizationId(QStringLiteral("user_exec"), session.id);
+    const QString name = organizerTrimmedOrNone(session.requestedPlayerPlaylistName).value_or(session.title);
+    auto writing = m_deps.database->run([id, name](DatabaseSession& db) {
+        const bool existed = db.userPlaylistExists(id);
+        db.upsertUserPlaylist(id, name);
+        return existed;
+    });
+    const bool existed = co_await std::move(writing);
+    if (!existed)
+        created->playerPlaylistId = id;
+    co_return id;
+}
+
+QCoro::Task<> ExecutionOrganizer::rollbackExecutionOwnedOrganization(std::optional<QString> createdCollectionId,
+                                                                         std::optional<QString> libraryRoot,
+                                                                         std::optional<QString> createdPlayerPlaylistId)
+{
+    const auto self = shared_from_this();
+    if (createdPlayerPlaylistId) {
+        bool failed = false;
+        try {
+            auto removing = m_deps.database->run(
+                [id = *createdPlayerPlaylistId](DatabaseSession& db) { return db.deleteUserPlaylistIfEmpty(id); });
+            co_await std::move(removing);
+        } catch (...) {
+            failed = true;
+        }
+        if (failed)
+            log(LogLevel::error,
+                QStringLiteral("[Source organization] Failed to remove empty Playlist ") + *createdPlayerPlaylistId);
+    }
+    if (createdCollectionId && libraryRoot) {
+        std::optional<QString> thrown;
+        Result<LibraryRepository::Done> outcome = Result<LibraryRepository::Done>::success({});
+        try {
+            auto discarding = m_deps.library->discardProvisionalCollection(*createdCollectionId, *libraryRoot);
+            outcome = co_await std::move(discarding);
+        } catch (...) {
+            thrown = errorText(std::current_exception());
+        }
+        if (thrown)
+            log(LogLevel::error, QStringLiteral("[Source organization] Failed to remove empty Collection ")
+                                     + *createdCollectionId + QStringLiteral(": ") + *thrown);
+        else if (outcome.isFailure())
+            log(LogLevel::warning, QStringLiteral("[Source organization] Empty Collection cleanup was retained: ")
+                                       + *createdCollectionId + QLatin1Char(' ') + errorText(outcome.exceptionOrNull()));
+    }
+}
+
+} // namespace korvel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/errors/app_exception.h"
+#include "core/errors/result.h"
+#include "core/network/proxy_url.h"
+#include "features/downloads/domain/entities/video_info.h"
+#include "features/downloads/domain/entities/video_preview.h"
+#include "features/downloads/domain/usecases/extraction_request.h"
+#include "features/settings/domain/format_preset.h"
+#include "features/settings/domain/settings_state.h"
+#include "features/url_intake/domain/batch_download_plan.h"
+#include "features/url_intake/domain/execution_materialization.h"
+
+#include <QCoroTask>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class LibraryOrganizationScope;
+class PlaylistContextHolder;
+struct HomeLibraryServices;
+
+// The download road below every screen: extract a URL, plan its download by
+// a preset or the saved choice, and start what was planned. Durable
+// executions start their items through it; no dialog opens on the way.
+class DownloadSubmitter {
+public:
+    using ContinueTest = std::function<bool()>;
+    virtual ~DownloadSubmitter() = default;
+
+    // True once the road was shut down: nothing more starts through it.
+    virtual bool isShutDown() const = 0;
+    virtual SettingsState currentSettings() const = 0;
+    // The proxy route of the settings as they stand.
+    virtual ProxyRouteSnapshot currentProxyRoute() const = 0;
+    // Translations of the keys failures carry.
+    virtual TextLookup translations() const = 0;
+    // The media library of a brand that files downloads into it; none otherwise.
+    virtual std::shared_ptr<HomeLibraryServices> library() const = 0;
+    // Where a start learns the group and position of a playlist's downloads.
+    virtual std::shared_ptr<PlaylistContextHolder> playlistContexts() const = 0;
+
+    // A light preview; none when nothing could be fetched.
+    virtual QCoro::Task<std::optional<VideoPreview>> preview(QString url) = 0;
+    // Waits while the site's extraction breaker is open; false when the wait
+    // was given up.
+    virtual QCoro::Task<bool> waitForExtraction(QString url, ContinueTest canContinue) = 0;
+    // The extraction, with the URL's cookie lease held for its run.
+    virtual QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) = 0;
+    // The plan of `preset` taken as the active preset, asking nobody.
+    virtual QCoro::Task<BatchDownloadPlan> planByPreset(VideoInfo info, ContinueTest canContinue,
+                                                        FormatPresetExtended preset) = 0;
+    // Starts a ready plan inside the library organisation it is filed into.
+    virtual QCoro::Task<BatchDownloadDecision> startPlan(VideoInfo info, BatchDownloadPlan plan,
+                                                         ContinueTest canContinue, ProxyRouteSnapshot route,
+                                                         SettingsState settings,
+                                                         std::shared_ptr<LibraryOrganizationScope> library) = 0;
+    // A TikTok post's chosen outputs, each a download of its own, all or none.
+    virtual QCoro::Task<PlaylistMaterializationResult>
+    startTikTokItem(PlaylistExecutionItem item, std::optional<VideoPreview> preview, ProxyRouteSnapshot route,
+                    PlaylistMaterializationSession session, SettingsState settings) = 0;
+};
+
+} // namespace korvel

@@ -1,0 +1,241 @@
+#pragma once
+
+#include "core/database/database_session.h"
+#include "core/database/sqlite_connection.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "features/executions/data/execution_preparation_steps.h"
+#include "features/executions/data/execution_engine.h"
+#include "features/home/presentation/home_execution_notices.h"
+#include "features/url_intake/presentation/home_download_submitter.h"
+#include "features/executions/domain/pending_hero_choices.h"
+#include "features/library/data/library_destination_resolver.h"
+#include "features/library/data/library_repository.h"
+#include "features/playlists/data/playlist_execution_enumerator.h"
+#include "features/playlists/data/playlist_execution_repository.h"
+#include "features/playlists/domain/playlist_execution_command.h"
+#include "features/source_execution/data/source_execution_repository.h"
+#include "features/source_execution/domain/source_preparation_coordinator.h"
+#include "features/source_execution/domain/source_preparation_permit_pool.h"
+#include "home_real_road.h"
+#include "support/database_job.h"
+#include "support/task_wait.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// Shared by the test files of this program, which may be compiled as one unit.
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace korvel::test {
+
+using namespace Qt::Literals::StringLiterals;
+
+// A video preset; audio-only media never match it.
+inline FormatPresetExtended videoPreset(int height = 1080) {
+    FormatPresetExtended preset;
+    preset.id = u"p%1"_s.arg(height);
+    preset.name = u"Video %1"_s.arg(height);
+    preset.maxResolution = height;
+    return preset;
+}
+
+// Two audio formats: a video preset matches neither, and there is no single choice.
+inline VideoInfo audioOnlyMedia(const QString& url) {
+    VideoInfo info;
+    info.url = url;
+    info.title = u"Extracted title"_s;
+    info.thumbnail = u"https://example.com/extracted.jpg"_s;
+    for (const auto& [text, locator] :
+         {std::pair{u"M4A 128k"_s, u"ytdlp:audio:m4a"_s}, std::pair{u"OPUS 160k"_s, u"ytdlp:audio:opus"_s}}) {
+        Quality audio;
+        audio.qualityText = text;
+        audio.encryptedUrl = locator;
+        audio.mediaType = MediaType::audio;
+        info.availableQualities << audio;
+    }
+    return info;
+}
+
+// The library of a brand that keeps downloads in a confirmed Library Root;
+// its repository is bound once the road's database exists.
+struct LibraryStandIn {
+    std::shared_ptr<HomeLibraryServices> services = std::make_shared<HomeLibraryServices>();
+    QTemporaryDir root;
+    bool confirms = true;
+    int confirmations = 0;
+    std::optional<QString> destination;
+
+    LibraryStandIn() {
+        services->libraryRoot = [this] { return root.path(); };
+        services->ensureRootConfirmed = [this]() -> QCoro::Task<bool> {
+            ++confirmations;
+            co_return confirms;
+        };
+        services->isRootConfirmed = [this]() -> QCoro::Task<bool> { co_return confirms; };
+        services->defaultCollectionId = [this] { return destination; };
+    }
+    // The collections live in the road's database.
+    void bind(const std::shared_ptr<AppDatabase>& database) {
+        services->repository = std::make_shared<LibraryRepositoryImpl>(database);
+        services->resolver = std::make_shared<LibraryDestinationResolver>(services->repository);
+    }
+};
+
+// The home road on real parts with the execution engine over the same
+// database file. Extraction answers from `scripted` when a URL is listed
+// there; any other URL goes to the real yt-dlp.
+struct ExecutionRoad {
+    QHash<QString, VideoInfo> scripted;
+    // Scripted extraction failures by URL, with the extractor's error text.
+    QHash<QString, QString> failures;
+    // Runs inside every scripted extraction, before it answers.
+    std::function<QCoro::Task<>()> duringExtraction;
+    QStringList extracted;
+    QStringList preparationErrors;
+    QList<qint64> resumedLive;
+    bool liveResumes = false;
+    int published = 0;
+    // What each listing of a whole playlist saw of the gate, before it answers.
+    std::function<QCoro::Task<>()> whileListing;
+    std::unique_ptr<HomeRoad> road;
+    std::shared_ptr<PlaylistExecutionRepository> repo;
+    std::shared_ptr<SourceExecutionRepository> sources;
+    std::unique_ptr<ExecutionEngine> runner;
+
+    explicit ExecutionRoad(const std::function<void(ExecutionEngine::Deps&)>& adjust = {},
+                           const std::function<void(HomeDownloadServices&)>& services = {}) {
+        road = std::make_unique<HomeRoad>([this, services](HomeDownloadServices& s) {
+            const auto real = s.extractVideoInfo;
+            s.extractVideoInfo = [this, real](ExtractionRequest request) -> QCoro::Task<Result<VideoInfo>> {
+                extracted << request.url;
+                if (duringExtraction && (scripted.contains(request.url) || failures.contains(request.url))) {
+                    auto during = duringExtraction();
+                    co_await std::move(during);
+                }
+                if (failures.contains(request.url))
+                    co_return Result<VideoInfo>::failure(
+                        AppException::download(failures.value(request.url), request.url));
+                if (scripted.contains(request.url))
+                    co_return Result<VideoInfo>::success(scripted.value(request.url));
+                auto extracting = real(std::move(request));
+                co_return co_await std::move(extracting);
+            };
+            if (services)
+                services(s);
+        });
+        repo = std::make_shared<PlaylistExecutionRepository>(road->run.database);
+        sources = std::make_shared<SourceExecutionRepository>(road->run.database);
+        ExecutionEngine::Deps deps;
+        deps.repository = repo;
+        deps.sourceRepository = sources;
+        deps.gate = road->run.gate;
+        deps.submitter = std::make_shared<HomeDownloadSubmitter>(road->controller);
+        deps.clock = std::make_shared<SystemClock>();
+        deps.createSourcePreparationCoordinator = [this] {
+            const std::shared_ptr<ExecutionPreparationSteps> steps = runner->preparationSteps();
+            SourcePreparationCoordinator::Dependencies coordinator;
+            coordinator.errorSink = [this](const QString& label, std::exception_ptr) {
+                preparationErrors << label;
+            };
+            coordinator.permitPool = std::make_shared<SourcePreparationPermitPool>(2);
+            coordinator.step = [steps](QString id) { return steps->prepareOne(std::move(id)); };
+            coordinator.recoveryLoader = [steps] { return steps->recoverableExecutionIds(); };
+            coordinator.gate = road->run.gate;
+            return std::make_shared<SourcePreparationCoordinator>(std::move(coordinator));
+        };
+        deps.createEnumerator = [this]() -> QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> {
+            co_return std::make_shared<const PlaylistExecutionEnumerator>(
+                [this](QString, int, int) -> QCoro::Task<Result<PlaylistListing>> {
+                    if (whileListing) {
+                        auto during = whileListing();
+                        co_await std::move(during);
+                    }
+                    co_return Result<PlaylistListing>::failure(
+                        PlainException(u"Playlist fetch failed: 410"_s));
+                });
+        };
+        deps.publishPendingNotifications = [this]() -> QCoro::Task<void> {
+            ++published;
+            co_return;
+        };
+        const std::shared_ptr<DownloadsNotifier> downloads = road->downloads;
+        deps.cancelDownload = [downloads](qint64 id) { return downloads->cancelDownload(id); };
+        deps.resumeDeferredLiveDownload = [this](qint64 id) -> QCoro::Task<bool> {
+            resumedLive << id;
+            co_return liveResumes;
+        };
+        deps.fetchPreview = [](QString) -> QCoro::Task<VideoPreview> {
+            throw std::runtime_error("offline");
+            co_return VideoPreview{};
+        };
+        deps.maxConcurrentDownloads = [] { return 3; };
+        if (adjust)
+            adjust(deps);
+        runner = std::make_unique<ExecutionEngine>(std::move(deps));
+        // The toasts and the URL field as the home screen shows them.
+        bindExecutionNotices(*runner, runner.get(), road->prompter, road->controller);
+    }
+
+    SqlValue scalar(const QString& statement, const SqlArgs& args = {}) {
+        return runDatabaseJob(*road->run.database, [statement, args](DatabaseSession& s) {
+            return s.connection().scalar(statement, args);
+        });
+    }
+    void sql(const QString& statement, const SqlArgs& args = {}) {
+        runDatabaseJob(*road->run.database, [statement, args](DatabaseSession& s) {
+            s.connection().execute(statement, args);
+            return 0;
+        });
+    }
+    QString session(const QString& column, const QString& id) {
+        return scalar(u"SELECT %1 FROM playlist_execution_sessions WHERE id = ?"_s.arg(column), {id})
+            .toText();
+    }
+    QString item(const QString& column, const QString& id, const QString& videoId) {
+        return scalar(
+                   u"SELECT %1 FROM playlist_execution_items WHERE execution_id = ? AND video_id = ?"_s.arg(
+                       column),
+                   {id, videoId})
+            .toText();
+    }
+    // An execution past enumeration whose items are the given URLs (video ids "v0", "v1", ...).
+    void prepared(const QString& id, const QStringList& urls, const FormatPresetExtended& preset,
+                  const QString& sourceKind = u"playlist"_s, const QString& platform = u"youtube"_s) {
+        PlaylistExecutionCommand command;
+        command.executionId = id;
+        command.sourceUrl = u"https://www.youtube.com/playlist?list=PL1"_s;
+        command.title = u"Mix"_s;
+        for (int i = 0; i < urls.size(); ++i)
+            command.selectedVideoIds << u"v%1"_s.arg(i);
+        command.defaultPresetJson = QString::fromStdString(preset.toJson().dump());
+        waitTask(repo->accept(command));
+        QList<PlaylistExecutionItemSeed> seeds;
+        for (int i = 0; i < urls.size(); ++i)
+            seeds << PlaylistExecutionItemSeed{u"v%1"_s.arg(i), urls[i], i};
+        QVERIFY(waitTask(repo->materializeItems(id, seeds, 0)));
+        sql(u"UPDATE playlist_execution_sessions SET source_kind = ?, source_platform = ? WHERE id = ?"_s,
+            {sourceKind, platform, id});
+        sql(u"UPDATE playlist_execution_items SET source_platform = ? WHERE execution_id = ?"_s,
+            {platform, id});
+    }
+    // Waits until the row of the URL has completed or failed, and gives it.
+    void waitUntilFinished(const QString& url, DownloadEntity& finished) {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto row = road->rowFor(url);
+                finished = row.value_or(DownloadEntity{});
+                return row &&
+                       (row->status == DownloadStatus::completed || row->status == DownloadStatus::failed);
+            }(),
+            180000);
+    }
+    PlaylistExecutionSession sessionOf(const QString& id) {
+        const std::optional<PlaylistExecutionSession> found = waitTask(repo->getSession(id));
+        return found.value_or(PlaylistExecutionSession{});
+    }
+    PlaylistExecutionItem itemOf(const QString& id, int position = 0) {
+        return waitTask(repo->getItemsPage(id, 100, 0)).value(position);
+    }
+};
+
+} // namespace korvel::test

@@ -1,0 +1,516 @@
+#include "execution_road.h"
+#include "features/library/data/library_repository.h"
+#include "features/source_execution/data/source_execution_command_service.h"
+#include "features/source_execution/domain/source_execution_acceptance_factory.h"
+#include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
+#include "features/source_execution/presentation/source_execution_providers.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+using namespace korvel;
+using namespace korvel::test;
+
+Q_DECLARE_METATYPE(SourceKind)
+Q_DECLARE_METATYPE(VideoPlatform)
+
+namespace {
+
+const QString kPlaylistUrl = u"https://www.youtube.com/playlist?list=PL1"_s;
+
+QString watchUrl(const QString& id) {
+    return u"https://www.youtube.com/watch?v="_s + id;
+}
+
+PlaylistExecutionSubmission submission(const QStringList& ids) {
+    PlaylistExecutionSubmission s;
+    s.sourcePlaylistId = u"PL1"_s;
+    s.sourceUrl = kPlaylistUrl;
+    s.title = u"Road trip"_s;
+    s.thumbnail = u"https://i.ytimg.com/pl.jpg"_s;
+    s.uploader = u"Someone"_s;
+    s.reportedTotal = 12;
+    s.selectionMode = u"explicit"_s;
+    s.selectedVideoIds = ids;
+    s.defaultPreset = videoPreset();
+    return s;
+}
+
+// Source executions stored through a real command service over the road's
+// database; a stored execution is only recorded, never woken, so nothing
+// here is downloaded.
+struct SourceSide {
+    QStringList stored;
+    bool refuses = false;
+    bool launchesAtLogin = true;
+
+    void bind(ExecutionEngine::Deps& deps) {
+        const std::shared_ptr<SourceExecutionRepository> repository = deps.sourceRepository;
+        deps.sourceExecutionCommandService = [this, repository](std::function<void(QString)>) {
+            SourceExecutionCommandService::Deps service;
+            service.repository = repository;
+            service.onCommitted = [this](QString executionId) { stored << executionId; };
+            service.destinationPreflight = [this](QList<SourceExecutionAcceptance>) -> QCoro::Task<> {
+                if (refuses)
+                    throw SourceExecutionDestinationPreflightException(u"destination_not_writable"_s);
+                co_return;
+            };
+            return std::make_shared<SourceExecutionCommandService>(std::move(service));
+        };
+        deps.launchAtLoginEnabled = [this]() -> QCoro::Task<bool> { co_return launchesAtLogin; };
+        deps.productName = u"Korvel"_s;
+    }
+};
+
+SourceSelectedEntry pickedEntry(const QString& id) {
+    SourceSelectedEntry entry;
+    entry.key = {VideoPlatform::youtube, id};
+    entry.url = watchUrl(id);
+    entry.canonicalUrl = entry.url;
+    entry.title = u"Video "_s + id;
+    return entry;
+}
+
+SourceBrowseDownloadSubmission picked(SourceKind kind, const QStringList& ids) {
+    SourceBrowseDownloadSubmission s;
+    s.result.platform = VideoPlatform::youtube;
+    s.result.kind = kind;
+    s.result.sourceUrl = u"https://www.youtube.com/@someone"_s;
+    s.result.title = u"Someone's channel"_s;
+    for (const QString& id : ids)
+        s.selection << pickedEntry(id);
+    s.preset = videoPreset();
+    return s;
+}
+
+} // namespace
+
+class ExecutionEngineTest : public QObject {
+    Q_OBJECT
+
+    // Scripts the watch URLs of the ids as media the video preset does not match.
+    static void unmatched(ExecutionRoad& road, const QStringList& ids) {
+        for (const QString& id : ids)
+            road.scripted.insert(watchUrl(id), audioOnlyMedia(watchUrl(id)));
+    }
+    static QString onlyExecution(ExecutionRoad& road) {
+        return road.scalar(u"SELECT id FROM playlist_execution_sessions"_s).toText();
+    }
+
+private Q_SLOTS:
+    void acceptingAPlaylistStoresItAndRunsIt_data() {
+        QTest::addColumn<bool>("perVideo");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("fieldCleared");
+        QTest::newRow("one preset, field holds the playlist") << false << kPlaylistUrl << true;
+        QTest::newRow("a preset per video, field holds another URL")
+            << true << u"https://example.com/x"_s << false;
+    }
+    // The stored session carries the submission; the run enumerates the
+    // picked ids and prepares each item once.
+    void acceptingAPlaylistStoresItAndRunsIt() {
+        QFETCH(bool, perVideo);
+        QFETCH(QString, field);
+        QFETCH(bool, fieldCleared);
+        ExecutionRoad road;
+        unmatched(road, {u"aaaaaaaaaaa"_s, u"bbbbbbbbbbb"_s});
+        road.road->controller->setUrlText(field);
+        PlaylistExecutionSubmission s = submission({u"aaaaaaaaaaa"_s, u"bbbbbbbbbbb"_s});
+        if (perVideo)
+            s.perVideoPresets.insert(u"bbbbbbbbbbb"_s, videoPreset(480));
+
+        QVERIFY(waitTask(road.runner->acceptPlaylistExecution(s)));
+        const QString id = onlyExecution(road);
+        QCOMPARE(QUuid::fromString(id).version(), QUuid::Random);
+        QCOMPARE(road.session(u"title"_s, id), u"Road trip"_s);
+        QCOMPARE(road.session(u"source_playlist_id"_s, id), u"PL1"_s);
+        QCOMPARE(road.session(u"reported_total"_s, id), u"12"_s);
+        QCOMPARE(road.session(u"requested_collection_name"_s, id), u"Road trip"_s);
+        QCOMPARE(road.session(u"requested_player_playlist_name"_s, id), u"Road trip"_s);
+        const Json preset = Json::parse(road.session(u"default_preset_json"_s, id).toStdString());
+        QCOMPARE(jsonString(preset["id"]), u"p1080"_s);
+        QCOMPARE(preset["maxResolution"].get<int>(), 1080);
+        QCOMPARE(road.scalar(u"SELECT resolved_collection_id IS NULL AND destination_path IS NULL"
+                             " FROM playlist_execution_sessions"_s)
+                     .toInt(),
+                 1);
+        const SqlValue byVideo =
+            road.scalar(u"SELECT preset_by_video_id_json FROM playlist_execution_sessions"_s);
+        if (perVideo) {
+            const Json stored = Json::parse(byVideo.toText().toStdString());
+            QCOMPARE(stored.size(), size_t(1));
+            QCOMPARE(stored["bbbbbbbbbbb"]["maxResolution"].get<int>(), 480);
+        } else {
+            QVERIFY(byVideo.isNull());
+        }
+        QCOMPARE(road.road->controller->urlText().isEmpty(), fieldCleared);
+
+        QTRY_COMPARE_WITH_TIMEOUT(road.item(u"state"_s, id, u"bbbbbbbbbbb"_s), u"failed"_s, 20000);
+        QTRY_COMPARE(road.item(u"state"_s, id, u"aaaaaaaaaaa"_s), u"failed"_s);
+        QCOMPARE(road.item(u"error_message"_s, id, u"aaaaaaaaaaa"_s),
+                 u"playlist_preset_has_no_matching_format"_s);
+        QCOMPARE(road.extracted.count(watchUrl(u"aaaaaaaaaaa"_s)), 1);
+        QCOMPARE(road.extracted.count(watchUrl(u"bbbbbbbbbbb"_s)), 1);
+        QTRY_VERIFY(road.published > 0);
+        QCOMPARE(road.road->run.gate->workLeaseCount(), 0);
+    }
+
+    void aLibraryFolderNeedsAConfirmedRoot_data() {
+        QTest::addColumn<bool>("confirms");
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("declined") << false << QString() << false;
+        QTest::newRow("into the root") << true << QString() << true;
+        QTest::newRow("into the destination collection") << true << u"Music"_s << true;
+        QTest::newRow("destination collection gone") << true << u"gone"_s << false;
+    }
+    // A library folder is made under the Library Root or the destination
+    // collection's folder, never in a collection chosen beforehand.
+    void aLibraryFolderNeedsAConfirmedRoot() {
+        QFETCH(bool, confirms);
+        QFETCH(QString, collection);
+        QFETCH(bool, accepted);
+        LibraryStandIn library;
+        library.confirms = confirms;
+        ExecutionRoad road({}, [&library](HomeDownloadServices& s) { s.library = library.services; });
+        unmatched(road, {u"aaaaaaaaaaa"_s});
+        library.bind(road.road->run.database);
+        QString expected = library.root.path();
+        if (collection == u"Music"_s) {
+            const Result<LibraryCollection> made = waitTask(library.services->repository->createCollection(
+                library.root.path(), collection, std::nullopt));
+            library.destination = made.dataOrThrow().id;
+            expected = waitTask(library.services->repository->resolveCollectionPath(library.destination,
+                                                                                    library.root.path()))
+                           .dataOrThrow();
+        } else if (!collection.isEmpty()) {
+            library.destination = collection;
+        }
+        PlaylistExecutionSubmission s = submission({u"aaaaaaaaaaa"_s});
+        s.createFolder = true;
+
+        QCOMPARE(waitTask(road.runner->acceptPlaylistExecution(s)), accepted);
+        QCOMPARE(library.confirmations, 1);
+        const bool failedWithMessage = confirms && !accepted;
+        QCOMPARE(road.road->prompter->toastKeys().contains(u"common.error"_s), failedWithMessage);
+        if (!accepted) {
+            QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_sessions"_s).toInt(), 0);
+            return;
+        }
+        const QString id = onlyExecution(road);
+        QCOMPARE(road.session(u"destination_path"_s, id), expected);
+        QVERIFY(road.scalar(u"SELECT resolved_collection_id FROM playlist_execution_sessions"_s).isNull());
+        QCOMPARE(road.session(u"create_folder"_s, id), u"1"_s);
+    }
+
+    // While the gate grants no lease nothing is prepared; a run holds its
+    // lease from before the coordinator wakes until it is idle.
+    void runsWorkUnderALeaseOfTheGate() {
+        ExecutionRoad road;
+        PlaylistExecutionSubmission s = submission({});
+        s.selectionMode = u"entire_playlist"_s;
+        PlaylistExecutionCommand command =
+            ExecutionEngine::playlistExecutionCommand(s, u"e1"_s, std::nullopt, std::nullopt);
+        waitTask(road.repo->accept(command));
+        int leasesWhileListing = -1;
+        road.whileListing = [&]() -> QCoro::Task<> {
+            leasesWhileListing = road.road->run.gate->workLeaseCount();
+            co_return;
+        };
+
+        AdmissionLease quitting = road.road->run.gate->tryAcquireQuit();
+        QVERIFY(quitting);
+        waitTask(road.runner->runPlaylistExecution(u"e1"_s));
+        QCOMPARE(leasesWhileListing, -1);
+        QCOMPARE(road.session(u"state"_s, u"e1"_s), u"enumerating"_s);
+        QCOMPARE(road.published, 0);
+
+        quitting->release();
+        waitTask(road.runner->runPlaylistExecution(u"e1"_s));
+        QCOMPARE(leasesWhileListing, 1);
+        QCOMPARE(road.session(u"state"_s, u"e1"_s), u"failed"_s);
+        QCOMPARE(road.road->run.gate->workLeaseCount(), 0);
+        QCOMPARE(road.published, 1);
+    }
+
+    // A run asked for while the execution is being prepared waits for the
+    // same coordinator; every item is still prepared once.
+    void concurrentRunsShareOneCoordinator() {
+        ExecutionRoad road;
+        unmatched(road, {u"aaaaaaaaaaa"_s, u"bbbbbbbbbbb"_s, u"ccccccccccc"_s});
+        waitTask(road.repo->accept(ExecutionEngine::playlistExecutionCommand(
+            submission({u"aaaaaaaaaaa"_s, u"bbbbbbbbbbb"_s, u"ccccccccccc"_s}), u"e1"_s, std::nullopt,
+            std::nullopt)));
+        int finished = 0;
+        const auto run = [&]() -> QCoro::Task<> {
+            auto running = road.runner->runPlaylistExecution(u"e1"_s);
+            co_await std::move(running);
+            ++finished;
+        };
+        auto first = run();
+        auto second = run();
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 2, 20000);
+        for (const QString& id : {u"aaaaaaaaaaa"_s, u"bbbbbbbbbbb"_s, u"ccccccccccc"_s}) {
+            QCOMPARE(road.item(u"state"_s, u"e1"_s, id), u"failed"_s);
+            QCOMPARE(road.extracted.count(watchUrl(id)), 1);
+        }
+        QVERIFY(road.preparationErrors.isEmpty());
+    }
+
+    // Coordinators that could not be made (the tools were not ready yet) are
+    // made again by the next run instead of failing every run after.
+    void aFailedStartOfTheCoordinatorsIsTriedAgain() {
+        int attempts = 0;
+        ExecutionRoad road([&attempts](ExecutionEngine::Deps& deps) {
+            const auto made = deps.createEnumerator;
+            deps.createEnumerator =
+                [made, &attempts]() -> QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> {
+                if (++attempts == 1)
+                    throw PlainException(u"yt-dlp binary not found"_s);
+                auto making = made();
+                co_return co_await std::move(making);
+            };
+        });
+        unmatched(road, {u"aaaaaaaaaaa"_s});
+        waitTask(road.repo->accept(ExecutionEngine::playlistExecutionCommand(
+            submission({u"aaaaaaaaaaa"_s}), u"e1"_s, std::nullopt, std::nullopt)));
+
+        QVERIFY(failureOf(road.runner->runPlaylistExecution(u"e1"_s)));
+        QCOMPARE(road.road->run.gate->workLeaseCount(), 0);
+        waitTask(road.runner->runPlaylistExecution(u"e1"_s));
+        QCOMPARE(attempts, 2);
+        QCOMPARE(road.item(u"state"_s, u"e1"_s, u"aaaaaaaaaaa"_s), u"failed"_s);
+    }
+
+    // Items the previous run left half prepared go back and are prepared again.
+    void startUpRecoveryPreparesInterruptedItems() {
+        ExecutionRoad road;
+        unmatched(road, {u"v0"_s});
+        const QString url = watchUrl(u"v0"_s);
+        road.prepared(u"e1"_s, {url}, videoPreset());
+        road.sql(u"UPDATE playlist_execution_items SET state = 'extracting' WHERE execution_id = 'e1'"_s);
+
+        waitTask(road.runner->resumePlaylistExecutions());
+        QTRY_COMPARE_WITH_TIMEOUT(road.item(u"state"_s, u"e1"_s, u"v0"_s), u"failed"_s, 20000);
+        QCOMPARE(road.extracted, QStringList{url});
+    }
+
+    void acceptingAPickedSource_data() {
+        QTest::addColumn<bool>("clearInput");
+        QTest::addColumn<SourceKind>("kind");
+        QTest::addColumn<bool>("hero");
+        QTest::newRow("a source dialog") << true << SourceKind::channel << false;
+        QTest::newRow("the header's single media") << false << SourceKind::singleMedia << true;
+        QTest::newRow("the header, a channel") << false << SourceKind::channel << false;
+        QTest::newRow("a source dialog, single media") << true << SourceKind::singleMedia << false;
+    }
+    // The selection reaches the executions deduplicated with a fresh
+    // submission id; only the header's single media is a hero request, and
+    // only a dialog's acceptance empties the field.
+    void acceptingAPickedSource() {
+        QFETCH(bool, clearInput);
+        QFETCH(SourceKind, kind);
+        QFETCH(bool, hero);
+        SourceSide side;
+        ExecutionRoad road([&side](ExecutionEngine::Deps& deps) { side.bind(deps); });
+        road.road->controller->setUrlText(u"https://www.youtube.com/@someone"_s);
+        SourceBrowseDownloadSubmission s = picked(kind, {u"a"_s, u"b"_s, u"a"_s});
+        s.preset.saveLocation = u"  /media/picked  "_s;
+
+        QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(s, clearInput)));
+        QCOMPARE(side.stored.size(), 1);
+        const QString id = side.stored.first();
+        QCOMPARE(id.startsWith(u"hero-"_s), hero);
+        const QString uuid = hero ? id.mid(5) : id;
+        QCOMPARE(QUuid::fromString(uuid).version(), QUuid::Random);
+        QCOMPARE(QUuid::fromString(road.session(u"submission_id"_s, id)).version(), QUuid::Random);
+        QCOMPARE(road.session(u"selected_video_ids_json"_s, id), u"[\"a\",\"b\"]"_s);
+        QCOMPARE(road.session(u"destination_path"_s, id), u"/media/picked"_s);
+        QVERIFY(road.scalar(u"SELECT requested_collection_name FROM playlist_execution_sessions"_s).isNull());
+        QCOMPARE(Json::parse(road.session(u"default_preset_json"_s, id).toStdString())["maxResolution"].get<int>(),
+                 1080);
+        QCOMPARE(road.road->controller->urlText().isEmpty(), clearInput);
+        QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"mixedBatch.addedToHistory"_s});
+        QCOMPARE(road.road->prompter->toasts.first().arguments.value(u"count"_s), u"2"_s);
+    }
+
+    // A mixed batch's Start: every planned execution is stored in one go
+    // under the batch's id, and each one is handed on to run.
+    void aPlannedBatchIsStoredThroughTheRunner() {
+        SourceSide side;
+        ExecutionRoad road([&side](ExecutionEngine::Deps& deps) { side.bind(deps); });
+        const QString batchId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        BatchAcceptancePlan plan;
+        for (const QStringList& ids : {QStringList{u"a"_s, u"b"_s}, QStringList{u"c"_s}}) {
+            const SourceBrowseDownloadSubmission source = picked(SourceKind::channel, ids);
+            SourceExecutionAcceptanceFactory::Input input;
+            input.defaultPresetJson = source.downloadOptionsJson();
+            input.executionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            input.submissionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            input.batchSubmissionId = batchId;
+            input.selection = source.selection;
+            input.source = source.result;
+            plan.acceptances << SourceExecutionAcceptanceFactory::build(input);
+            plan.acceptedItemCountByEntry.append({input.executionId, int(ids.size())});
+        }
+
+        const QList<SourceExecutionAcceptanceResult> results =
+            waitTask(road.runner->acceptDurableSourceBatch(plan));
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(side.stored, (QStringList{results[0].executionId, results[1].executionId}));
+        QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_sessions WHERE batch_submission_id = ?"_s,
+                             {batchId})
+                     .toInt(),
+                 2);
+        QCOMPARE(road.session(u"selected_video_ids_json"_s, results[1].executionId), u"[\"c\"]"_s);
+    }
+
+    void organisingAPickedSource_data() {
+        QTest::addColumn<VideoPlatform>("platform");
+        QTest::addColumn<SourceKind>("kind");
+        QTest::addColumn<QString>("folderName");
+        QTest::addColumn<std::optional<QString>>("collection");
+        QTest::addColumn<std::optional<QString>>("playerPlaylist");
+        QTest::newRow("named folder and playlist")
+            << VideoPlatform::youtube << SourceKind::channel << u" Talks "_s
+            << std::optional<QString>(u"Talks"_s) << std::optional<QString>(u"Talks"_s);
+        QTest::newRow("blank names take the source title")
+            << VideoPlatform::youtube << SourceKind::channel << u"  "_s
+            << std::optional<QString>(u"Someone's channel"_s)
+            << std::optional<QString>(u"Someone's channel"_s);
+        QTest::newRow("a TikTok creator gets no player playlist")
+            << VideoPlatform::tiktok << SourceKind::author << u"Clips"_s << std::optional<QString>(u"Clips"_s)
+            << std::optional<QString>();
+    }
+    // A library folder goes under the Library Root, named after the folder
+    // name or the source; the player playlist likewise.
+    void organisingAPickedSource() {
+        QFETCH(VideoPlatform, platform);
+        QFETCH(SourceKind, kind);
+        QFETCH(QString, folderName);
+        QFETCH(std::optional<QString>, collection);
+        QFETCH(std::optional<QString>, playerPlaylist);
+        SourceSide side;
+        LibraryStandIn library;
+        ExecutionRoad road([&side](ExecutionEngine::Deps& deps) { side.bind(deps); },
+                           [&library](HomeDownloadServices& s) { s.library = library.services; });
+        library.bind(road.road->run.database);
+        SourceBrowseDownloadSubmission s = picked(kind, {u"a"_s});
+        s.result.platform = platform;
+        s.createFolder = true;
+        s.folderName = folderName;
+        s.playerPlaylistName = folderName;
+        s.createPlayerPlaylist = true;
+
+        QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(s)));
+        QCOMPARE(library.confirmations, 1);
+        const QString id = side.stored.value(0);
+        QCOMPARE(road.session(u"destination_path"_s, id), library.root.path());
+        const SqlValue storedCollection =
+            road.scalar(u"SELECT requested_collection_name FROM playlist_execution_sessions"_s);
+        QCOMPARE(storedCollection.optText(), collection);
+        const SqlValue storedPlaylist =
+            road.scalar(u"SELECT requested_player_playlist_name FROM playlist_execution_sessions"_s);
+        QCOMPARE(storedPlaylist.optText(), playerPlaylist);
+        const Json options = Json::parse(road.session(u"default_preset_json"_s, id).toStdString());
+        QCOMPARE(options.contains("advancedPreset"), platform == VideoPlatform::tiktok);
+    }
+
+    void aLiveSourceAsksToKeepTheAppRunning_data() {
+        QTest::addColumn<bool>("launchesAtLogin");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("launch at login off") << false << u"floatingCapture.liveWatchNeedsRunning"_s;
+        QTest::newRow("launch at login on") << true << u"mixedBatch.addedToHistory"_s;
+    }
+    void aLiveSourceAsksToKeepTheAppRunning() {
+        QFETCH(bool, launchesAtLogin);
+        QFETCH(QString, toast);
+        SourceSide side;
+        side.launchesAtLogin = launchesAtLogin;
+        ExecutionRoad road([&side](ExecutionEngine::Deps& deps) { side.bind(deps); });
+        SourceBrowseDownloadSubmission live = picked(SourceKind::channel, {u"live"_s});
+        live.selection[0].liveStatus = u"is_upcoming"_s;
+        live.selection[0].stableIdentity = true;
+
+        QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(live)));
+        QCOMPARE(road.session(u"requested_action"_s, side.stored.value(0)), u"watch_live"_s);
+        QCOMPARE(road.road->prompter->toastKeys(), QStringList{toast});
+        if (!launchesAtLogin) {
+            QCOMPARE(road.road->prompter->toasts.first().arguments.value(u"appName"_s), u"Korvel"_s);
+            QVERIFY(road.road->prompter->toastActions.contains(toast));
+        }
+    }
+
+    void aFailedSourceAcceptanceStartsNothing_data() {
+        QTest::addColumn<bool>("bound");
+        QTest::newRow("refused") << true;
+        QTest::newRow("no source executions") << false;
+    }
+    void aFailedSourceAcceptanceStartsNothing() {
+        QFETCH(bool, bound);
+        SourceSide side;
+        side.refuses = true;
+        ExecutionRoad road([&side, bound](ExecutionEngine::Deps& deps) {
+            if (bound)
+                side.bind(deps);
+        });
+        road.road->controller->setUrlText(u"https://www.youtube.com/@someone"_s);
+
+        QVERIFY(!waitTask(road.runner->acceptSourceBrowseExecution(picked(SourceKind::channel, {u"a"_s}))));
+        QVERIFY(!waitTask(road.runner->acceptSourceBrowseExecution(picked(SourceKind::channel, {}))));
+        QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"mixedBatch.startSelectedFailed"_s});
+        QCOMPARE(road.road->controller->urlText(), u"https://www.youtube.com/@someone"_s);
+        QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_sessions"_s).toInt(), 0);
+        QVERIFY(side.stored.isEmpty());
+    }
+
+    // The app's own preflight refuses a save folder that is a file before
+    // anything is stored, with the message the header start shows for it.
+    void aSaveFolderThatIsAFileIsRefusedWithTheFolderError() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"not-a-folder"_s);
+        QFile touch(file);
+        QVERIFY(touch.open(QIODevice::WriteOnly));
+        touch.close();
+        ExecutionRoad road([](ExecutionEngine::Deps& deps) {
+            deps.sourceExecutionCommandService = [repository = deps.sourceRepository,
+                                                  gate = deps.gate](std::function<void(QString)> wake) {
+                return createSourceExecutionCommandService(repository, gate, std::move(wake));
+            };
+        });
+        SourceBrowseDownloadSubmission submission = picked(SourceKind::channel, {u"a"_s});
+        submission.preset.saveLocation = file;
+
+        QVERIFY(!waitTask(road.runner->acceptSourceBrowseExecution(submission)));
+        QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"home.saveFolderNotAFolder"_s});
+        QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_sessions"_s).toInt(), 0);
+    }
+
+    // Once disposed, nothing is accepted or run and the pending choices are gone.
+    void disposalStopsExecutionControl() {
+        ExecutionRoad road;
+        unmatched(road, {u"aaaaaaaaaaa"_s});
+        waitTask(road.repo->accept(ExecutionEngine::playlistExecutionCommand(
+            submission({u"aaaaaaaaaaa"_s}), u"e1"_s, std::nullopt, std::nullopt)));
+        // A first run makes the coordinators, which disposal then stops.
+        waitTask(road.runner->runPlaylistExecution(u"e0"_s));
+        road.runner->pendingHeroChoices()->put(u"hero-1"_s,
+                                               PendingHeroChoice{audioOnlyMedia(u"x"_s), {}, videoPreset()});
+
+        road.runner->disposeSourcePreparationCoordinator();
+        QCOMPARE(road.runner->pendingHeroChoices()->size(), 0);
+        waitTask(road.runner->runPlaylistExecution(u"e1"_s));
+        waitTask(road.runner->resumePlaylistExecutions());
+        QVERIFY(!waitTask(road.runner->acceptPlaylistExecution(submission({u"aaaaaaaaaaa"_s}))));
+        QCOMPARE(road.session(u"state"_s, u"e1"_s), u"enumerating"_s);
+        QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_sessions"_s).toInt(), 1);
+        QVERIFY(road.extracted.isEmpty());
+    }
+};
+
+KORVEL_TEST_CLASS(ExecutionEngineTest);
+
+#include "tst_execution_engine.moc"
