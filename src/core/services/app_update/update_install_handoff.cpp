@@ -170,7 +170,8 @@ QCoro::Task<QString> UpdateInstallHandoff::prepare(QString packagePath) const
     const auto [payload, refusal] = co_await unpacking;
     if (payload.isEmpty()) {
         appLogger().warning(QStringLiteral("Update: package refused: ") + refusal);
-        throw UpdateDownloadError(UpdateDownloadError::Kind::state, QStringLiteral("update_package_refused: ") + refusal);
+        throw UpdateDownloadError(UpdateDownloadError::Kind::state,
+                                  QStringLiteral("update_package_refused: ") + refusal);
     }
     co_return payload;
 }
