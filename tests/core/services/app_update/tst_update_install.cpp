@@ -351,6 +351,15 @@ private Q_SLOTS:
         QCOMPARE(target->kind, UpdatePackageKind::tarball);
         QCOMPARE(target->relaunch, release + QStringLiteral("/libexec/korvel/korvel"));
 
+        // A prefix that holds more than the release (~/.local, say) is never swapped out.
+        QDir().mkpath(release + QStringLiteral("/share/Korvel"));
+        QVERIFY(!UpdateInstallHandoff::targetOf(release + QStringLiteral("/libexec/korvel/korvel"), {}));
+        QDir(release + QStringLiteral("/share/Korvel")).removeRecursively();
+        writeBytes(release + QStringLiteral("/bin/other"), "#!/bin/sh\n");
+        QVERIFY(!UpdateInstallHandoff::targetOf(release + QStringLiteral("/libexec/korvel/korvel"), {}));
+        QFile::remove(release + QStringLiteral("/bin/other"));
+        QVERIFY(UpdateInstallHandoff::targetOf(release + QStringLiteral("/libexec/korvel/korvel"), {}));
+
         QFile::remove(release + QStringLiteral("/libexec/korvel/version.json"));
         QVERIFY(!UpdateInstallHandoff::targetOf(release + QStringLiteral("/libexec/korvel/korvel"), {}));
         QDir().mkpath(dir.filePath(QStringLiteral("build/bin")));
