@@ -182,9 +182,13 @@ QCoro::Task<QString> UpdateInstallHandoff::prepare(QString packagePath) const
                                                              .arg(QCoreApplication::applicationPid()));
     const QString program = QDir(target.path).relativeFilePath(target.relaunch);
     // The worker answers the unpacked folder, or why the package was refused.
+    const QString leftovers = QStringLiteral(".%1.update-*").arg(root.fileName());
     QFuture<std::pair<QString, QString>> unpacking =
-        QtConcurrent::run([packagePath, staging, program]() -> std::pair<QString, QString> {
-            QDir(staging).removeRecursively();
+        QtConcurrent::run([packagePath, staging, program, leftovers, parent = root.absolutePath()]()
+                              -> std::pair<QString, QString> {
+            // An unpack that a crash or a refused start left behind goes first.
+            for (const QString& old : QDir(parent).entryList({leftovers}, QDir::Dirs | QDir::Hidden))
+                QDir(QDir(parent).filePath(old)).removeRecursively();
             try {
                 return {unpackReleaseTarball(packagePath, staging, program), QString()};
             } catch (const UpdatePackageRefused& refused) {

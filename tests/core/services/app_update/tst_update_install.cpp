@@ -273,9 +273,11 @@ private Q_SLOTS:
         const auto found = UpdateInstallHandoff::targetOf(program, {});
         QVERIFY(found);
         QCOMPARE(found->path, target);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral(".korvel.update-1/korvel-2.4.9"))));
         FakePlatform platform;
         UpdateInstallHandoff handoff(platform.make(*found));
         const QString payload = waitTask(handoff.prepare(package));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral(".korvel.update-1"))));
         QVERIFY2(payload.startsWith(dir.filePath(QStringLiteral(".korvel.update-"))), qPrintable(payload));
         QVERIFY(readAll(program).contains("exit 0"));
 
