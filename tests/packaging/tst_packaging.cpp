@@ -17,8 +17,7 @@ namespace {
 // A tool's exit code, or -1 when it did not end within the bound; what it
 // printed goes to `output`.
 int run(const QString& program, const QStringList& arguments, QString* output = nullptr,
-        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -33,15 +32,13 @@ int run(const QString& program, const QStringList& arguments, QString* output = 
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every file and link below `root`, relative to it.
-QStringList filesBelow(const QString& root)
-{
+QStringList filesBelow(const QString& root) {
     QStringList found;
     QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -51,8 +48,7 @@ QStringList filesBelow(const QString& root)
 }
 
 // The [Desktop Entry] group's keys and values.
-QMap<QString, QString> desktopKeys(const QString& text)
-{
+QMap<QString, QString> desktopKeys(const QString& text) {
     QMap<QString, QString> keys;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         if (line.contains(QLatin1Char('=')))
@@ -73,8 +69,7 @@ class PackagingTest : public QObject {
     QString m_id;
     QString m_brand;
 
-    QStringList expectedFiles() const
-    {
+    QStringList expectedFiles() const {
         QStringList files{QStringLiteral("bin/korvel"),
                           QStringLiteral("libexec/%1/korvel").arg(m_brand),
                           QStringLiteral("libexec/%1/korvel-supervisor").arg(m_brand),
@@ -92,13 +87,10 @@ class PackagingTest : public QObject {
         return files;
     }
 
-    // Starts the installed program on the offscreen platform in a fresh
-    // home, the way a person's first start goes, and waits for its first
-    // frame (the link handler it registers then); ends it after. The home.
-    QString startInstalled(const QString& program, const QStringList& dataDirs)
-    {
-        const QString home = m_dir.filePath(QStringLiteral("home-") + QFileInfo(program).absolutePath().section(QLatin1Char('/'), -3, -3));
-        QDir(home).removeRecursively();
+    // Starts the installed program on the offscreen platform in the fresh
+    // home `home`, the way a person's first start goes, and waits for its
+    // first frame (the link handler it registers then); ends it after.
+    void startInstalled(const QString& program, const QStringList& dataDirs, const QString& home) {
         for (const char* folder : {".local/share", ".config", ".cache", "run", "catalog"})
             QDir().mkpath(QDir(home).filePath(QString::fromLatin1(folder)));
         QFile::setPermissions(QDir(home).filePath(QStringLiteral("run")),
@@ -121,7 +113,7 @@ class PackagingTest : public QObject {
         app.setWorkingDirectory(home);
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(program, {});
-        [&] { QVERIFY2(app.waitForStarted(), qPrintable(program)); }();
+        QVERIFY2(app.waitForStarted(), qPrintable(program));
         const QString handlers = home + QStringLiteral("/.config/mimeapps.list");
         const bool framed = QTest::qWaitFor(
             [&] { return app.state() == QProcess::NotRunning || QFile::exists(handlers); }, 120000);
@@ -131,15 +123,11 @@ class PackagingTest : public QObject {
             app.kill();
             app.waitForFinished();
         }
-        [&] {
-            QVERIFY2(framed && running, qPrintable(QString::fromUtf8(app.readAll().right(4000))));
-        }();
-        return home;
+        QVERIFY2(framed && running, qPrintable(QString::fromUtf8(app.readAll().right(4000))));
     }
 
     // The logs the app wrote under its support folder.
-    static QByteArray logsIn(const QString& home)
-    {
+    static QByteArray logsIn(const QString& home) {
         QByteArray all;
         QDirIterator it(home + QStringLiteral("/.local/share"), {QStringLiteral("*.log")}, QDir::Files,
                         QDirIterator::Subdirectories);
@@ -149,16 +137,15 @@ class PackagingTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         BrandConfig::init();
         m_id = BrandConfig::current().applicationId();
         m_brand = BrandConfig::current().id();
         m_prefix = m_dir.filePath(QStringLiteral("prefix"));
         QString output;
         QCOMPARE(run(qEnvironmentVariable("KORVEL_CMAKE"),
-                     {QStringLiteral("--install"), qEnvironmentVariable("KORVEL_BUILD_DIR"), QStringLiteral("--prefix"),
-                      m_prefix},
+                     {QStringLiteral("--install"), qEnvironmentVariable("KORVEL_BUILD_DIR"),
+                      QStringLiteral("--prefix"), m_prefix},
                      &output),
                  0);
     }
@@ -166,25 +153,25 @@ private Q_SLOTS:
     // Every file in its place, and nothing else: the program with its
     // engine, supervisor and version record in the private library folder,
     // a link to it on the PATH, and the desktop's files.
-    void installedFilesLieInPlace()
-    {
+    void installedFilesLieInPlace() {
         QCOMPARE(filesBelow(m_prefix), expectedFiles());
         const QFileInfo link(m_prefix + QStringLiteral("/bin/korvel"));
         QVERIFY(link.isSymLink());
         QCOMPARE(link.symLinkTarget(), m_prefix + QStringLiteral("/libexec/%1/korvel").arg(m_brand));
         QVERIFY(QFileInfo(link.symLinkTarget()).isExecutable());
-        QVERIFY(readAll(m_prefix + QStringLiteral("/libexec/%1/version.json").arg(m_brand)).contains("\"version\""));
+        QVERIFY(readAll(m_prefix + QStringLiteral("/libexec/%1/version.json").arg(m_brand))
+                    .contains("\"version\""));
     }
 
     // The installed entry and the one the app writes at start carry the same
     // keys; only Exec differs (the PATH's "korvel" against an absolute path).
     // Both validate, and so does the metainfo.
-    void desktopMetadataValidatesAndAgrees()
-    {
+    void desktopMetadataValidatesAndAgrees() {
         const QString installed = m_prefix + QStringLiteral("/share/applications/%1.desktop").arg(m_id);
         const BrandConfig& brand = BrandConfig::current();
-        const UriSchemeRegistration registration{m_id, brand.displayName(), brand.uriScheme(),
-                                                 QStringLiteral("/home/someone/Apps/korvel/libexec/korvel/korvel")};
+        const UriSchemeRegistration registration{
+            m_id, brand.displayName(), brand.uriScheme(),
+            QStringLiteral("/home/someone/Apps/korvel/libexec/korvel/korvel")};
         const QString writtenPath = m_dir.filePath(m_id + QStringLiteral(".desktop"));
         QFile written(writtenPath);
         QVERIFY(written.open(QIODevice::WriteOnly));
@@ -198,72 +185,78 @@ private Q_SLOTS:
         QCOMPARE(theirs, mine);
 
         QString output;
-        QVERIFY2(run(QStringLiteral("desktop-file-validate"), {installed, writtenPath}, &output) == 0 && output.isEmpty(),
+        QVERIFY2(run(QStringLiteral("desktop-file-validate"), {installed, writtenPath}, &output) == 0 &&
+                     output.isEmpty(),
                  qPrintable(output));
         QVERIFY2(run(QStringLiteral("appstreamcli"),
                      {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"),
                       m_prefix + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(m_id)},
-                     &output)
-                     == 0,
+                     &output) == 0,
                  qPrintable(output));
-        QVERIFY2(run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("zcat '%1' | groff -man -Tutf8 -ww -z")
-                                                                    .arg(m_prefix + QStringLiteral("/share/man/man1/korvel.1.gz"))},
-                     &output)
-                     == 0 && output.isEmpty(),
-                 qPrintable(output));
+        QVERIFY2(
+            run(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("zcat '%1' | groff -man -Tutf8 -ww -z")
+                                           .arg(m_prefix + QStringLiteral("/share/man/man1/korvel.1.gz"))},
+                &output) == 0 &&
+                output.isEmpty(),
+            qPrintable(output));
     }
 
     // The installed program runs from its prefix: its engine library loads
     // and its views show. Its prefix is not one the desktop reads, so it
     // registers its own desktop entry.
-    void installedProgramStarts()
-    {
-        const QString home = startInstalled(m_prefix + QStringLiteral("/bin/korvel"), {QStringLiteral("/usr/share")});
+    void installedProgramStarts() {
+        const QString home = m_dir.filePath(QStringLiteral("home-prefix"));
+        startInstalled(m_prefix + QStringLiteral("/bin/korvel"), {QStringLiteral("/usr/share")}, home);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(!logsIn(home).contains("engine bridge failed"), logsIn(home).constData());
-        const QByteArray entry = readAll(home + QStringLiteral("/.local/share/applications/%1.desktop").arg(m_id));
-        QVERIFY2(entry.contains("Exec=\"" + m_prefix.toUtf8() + "/libexec/" + m_brand.toUtf8() + "/korvel\" %u"),
-                 entry.constData());
+        const QByteArray entry =
+            readAll(home + QStringLiteral("/.local/share/applications/%1.desktop").arg(m_id));
+        QVERIFY2(
+            entry.contains("Exec=\"" + m_prefix.toUtf8() + "/libexec/" + m_brand.toUtf8() + "/korvel\" %u"),
+            entry.constData());
     }
 
     // The Debian package holds the same files under /usr and depends on what
     // the program runs with; unpacked into a scratch root it starts, and as
     // an installed package it leaves the desktop entry to the system's.
     // Lintian finds no error and no warning.
-    void debianPackage()
-    {
+    void debianPackage() {
         const QString packages = m_dir.filePath(QStringLiteral("packages"));
         QString output;
-        QVERIFY2(run(qEnvironmentVariable("KORVEL_CPACK"),
-                     {QStringLiteral("--config"),
-                      QDir(qEnvironmentVariable("KORVEL_BUILD_DIR")).filePath(QStringLiteral("CPackConfig.cmake")),
-                      QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), packages},
-                     &output)
-                     == 0,
-                 qPrintable(output));
+        QVERIFY2(
+            run(qEnvironmentVariable("KORVEL_CPACK"),
+                {QStringLiteral("--config"),
+                 QDir(qEnvironmentVariable("KORVEL_BUILD_DIR")).filePath(QStringLiteral("CPackConfig.cmake")),
+                 QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), packages},
+                &output) == 0,
+            qPrintable(output));
         const QStringList debs = QDir(packages).entryList({QStringLiteral("*.deb")}, QDir::Files);
         QCOMPARE(debs.size(), 1);
         const QString deb = QDir(packages).filePath(debs.first());
 
-        QVERIFY(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Depends")}, &output) == 0);
-        for (const char* needed : {"ffmpeg", "yt-dlp", "qml6-module-qtquick-controls", "libqt6core6", "libc6"})
+        QVERIFY(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Depends")},
+                    &output) == 0);
+        for (const char* needed :
+             {"ffmpeg", "yt-dlp", "qml6-module-qtquick-controls", "libqt6core6", "libc6"})
             QVERIFY2(output.contains(QLatin1String(needed)), qPrintable(output));
 
         const QString root = m_dir.filePath(QStringLiteral("scratch-root"));
         QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root}), 0);
         QCOMPARE(filesBelow(root + QStringLiteral("/usr")), expectedFiles());
 
-        const QString home = startInstalled(root + QStringLiteral("/usr/bin/korvel"), {root + QStringLiteral("/usr/share")});
+        const QString home = m_dir.filePath(QStringLiteral("home-package"));
+        startInstalled(root + QStringLiteral("/usr/bin/korvel"), {root + QStringLiteral("/usr/share")}, home);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(!logsIn(home).contains("engine bridge failed"), logsIn(home).constData());
         QVERIFY(!QFile::exists(home + QStringLiteral("/.local/share/applications/%1.desktop").arg(m_id)));
-        QVERIFY(readAll(home + QStringLiteral("/.config/mimeapps.list")).contains(m_id.toUtf8() + ".desktop"));
+        QVERIFY(
+            readAll(home + QStringLiteral("/.config/mimeapps.list")).contains(m_id.toUtf8() + ".desktop"));
 
         const int lintian = run(QStringLiteral("lintian"),
-                                {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), deb},
-                                &output);
+                                {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), deb}, &output);
         QVERIFY2(lintian == 0, qPrintable(output));
     }
 };

@@ -17,8 +17,8 @@ QString makeReleaseTarball(const QString& version, const QString& folder) {
     const QString build = qEnvironmentVariable("KORVEL_BUILD_DIR");
     cpack.start(qEnvironmentVariable("KORVEL_CPACK"),
                 {QStringLiteral("--config"), QDir(build).filePath(QStringLiteral("CPackConfig.cmake")),
-                 QStringLiteral("-G"), QStringLiteral("TGZ"), QStringLiteral("-B"), folder, QStringLiteral("-D"),
-                 QStringLiteral("CPACK_PACKAGE_VERSION=") + version});
+                 QStringLiteral("-G"), QStringLiteral("TGZ"), QStringLiteral("-B"), folder,
+                 QStringLiteral("-D"), QStringLiteral("CPACK_PACKAGE_VERSION=") + version});
     if (!cpack.waitForFinished(600000) || cpack.exitCode() != 0)
         return {};
     const QString tarball =
@@ -28,7 +28,8 @@ QString makeReleaseTarball(const QString& version, const QString& folder) {
 
 QString unpackRelease(const QString& tarball, const QString& folder) {
     QDir().mkpath(folder);
-    if (QProcess::execute(QStringLiteral("tar"), {QStringLiteral("-xzf"), tarball, QStringLiteral("-C"), folder}) != 0)
+    if (QProcess::execute(QStringLiteral("tar"),
+                          {QStringLiteral("-xzf"), tarball, QStringLiteral("-C"), folder}) != 0)
         return {};
     const QStringList unpacked = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     return unpacked.size() == 1 ? QDir(folder).filePath(unpacked.first()) : QString();

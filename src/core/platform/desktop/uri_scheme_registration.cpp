@@ -123,7 +123,8 @@ QString installedDesktopEntry(const QString& executable, const QString& applicat
     for (const QString& dir : dataDirs) {
         if (QDir::cleanPath(dir) != share)
             continue;
-        const QString entry = QDir(share).filePath(QStringLiteral("applications/") + applicationId + QStringLiteral(".desktop"));
+        const QString entry =
+            QDir(share).filePath(QStringLiteral("applications/") + applicationId + QStringLiteral(".desktop"));
         if (QFileInfo(entry).isFile())
             return entry;
     }

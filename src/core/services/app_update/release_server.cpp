@@ -7,13 +7,11 @@
 
 namespace korvel {
 
-QString ReleaseServer::manifestUrl(const QString& brandId) const
-{
+QString ReleaseServer::manifestUrl(const QString& brandId) const {
     return origin + QStringLiteral("/releases/") + brandId + QStringLiteral("/stable/version.json");
 }
 
-void trustAlso(QNetworkRequest& request, const QList<QSslCertificate>& certificates)
-{
+void trustAlso(QNetworkRequest& request, const QList<QSslCertificate>& certificates) {
     if (certificates.isEmpty())
         return;
     QSslConfiguration tls = request.sslConfiguration();
@@ -21,8 +19,7 @@ void trustAlso(QNetworkRequest& request, const QList<QSslCertificate>& certifica
     request.setSslConfiguration(tls);
 }
 
-ReleaseServer ReleaseServer::fromEnvironment(const QString& defaultOrigin)
-{
+ReleaseServer ReleaseServer::fromEnvironment(const QString& defaultOrigin) {
     ReleaseServer server;
     const QString origin = qEnvironmentVariable("KORVEL_RELEASE_SERVER").trimmed();
     server.origin = origin.isEmpty() ? defaultOrigin : origin;
@@ -32,8 +29,8 @@ ReleaseServer ReleaseServer::fromEnvironment(const QString& defaultOrigin)
     if (!certificate.isEmpty()) {
         server.extraTrusted = QSslCertificate::fromPath(certificate, QSsl::Pem);
         if (server.extraTrusted.isEmpty())
-            appLogger().warning(QStringLiteral("Update: the release server's certificate could not be read: ")
-                                + certificate);
+            appLogger().warning(
+                QStringLiteral("Update: the release server's certificate could not be read: ") + certificate);
     }
     return server;
 }

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 #include <unistd.h>
@@ -53,6 +54,29 @@ echo "relaunching $relaunch"
 exit 0
 )sh";
 
+// The whole folder is swapped for the new release, so it must hold nothing
+// else: a prefix such as ~/.local that also holds other programs and the
+// person's data is never one.
+bool holdsOnlyARelease(const QString& root, const QString& program, const QString& privateFolder)
+{
+    const auto entries = [](const QString& path) {
+        QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+    const QStringList top = entries(root);
+    const QStringList shared = entries(root + QStringLiteral("/share"));
+    static const QStringList allowedTop{QStringLiteral("bin"), QStringLiteral("libexec"), QStringLiteral("share")};
+    static const QStringList allowedShared{QStringLiteral("applications"), QStringLiteral("doc"), QStringLiteral("icons"),
+                                           QStringLiteral("man"), QStringLiteral("metainfo")};
+    const auto within = [](const QStringList& names, const QStringList& allowed) {
+        return std::all_of(names.cbegin(), names.cend(), [&](const QString& name) { return allowed.contains(name); });
+    };
+    return within(top, allowedTop) && within(shared, allowedShared)
+           && entries(root + QStringLiteral("/bin")) == QStringList{program}
+           && entries(root + QStringLiteral("/libexec")) == QStringList{privateFolder};
+}
+
 [[noreturn]] void launchFailed()
 {
     throw UpdateDownloadError(UpdateDownloadError::Kind::state, QStringLiteral("update_installer_launch_failed"));
@@ -82,8 +106,8 @@ std::optional<UpdateInstallTarget> UpdateInstallHandoff::targetOf(const QString&
     const QDir folder = info.absoluteDir();
     const QString root = QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("../..")));
     const bool released = folder.exists(QStringLiteral("version.json"))
-                          && QDir(root).exists(QStringLiteral("bin/") + info.fileName())
-                          && QFileInfo(folder.absolutePath()).dir().dirName() == QLatin1String("libexec");
+                          && QFileInfo(folder.absolutePath()).dir().dirName() == QLatin1String("libexec")
+                          && holdsOnlyARelease(root, info.fileName(), folder.dirName());
     if (!released)
         return std::nullopt;
     return UpdateInstallTarget{UpdatePackageKind::tarball, root, info.absoluteFilePath()};
@@ -158,9 +182,13 @@ QCoro::Task<QString> UpdateInstallHandoff::prepare(QString packagePath) const
                                                              .arg(QCoreApplication::applicationPid()));
     const QString program = QDir(target.path).relativeFilePath(target.relaunch);
     // The worker answers the unpacked folder, or why the package was refused.
+    const QString leftovers = QStringLiteral(".%1.update-*").arg(root.fileName());
     QFuture<std::pair<QString, QString>> unpacking =
-        QtConcurrent::run([packagePath, staging, program]() -> std::pair<QString, QString> {
-            QDir(staging).removeRecursively();
+        QtConcurrent::run([packagePath, staging, program, leftovers, parent = root.absolutePath()]()
+                              -> std::pair<QString, QString> {
+            // An unpack that a crash or a refused start left behind goes first.
+            for (const QString& old : QDir(parent).entryList({leftovers}, QDir::Dirs | QDir::Hidden))
+                QDir(QDir(parent).filePath(old)).removeRecursively();
             try {
                 return {unpackReleaseTarball(packagePath, staging, program), QString()};
             } catch (const UpdatePackageRefused& refused) {
@@ -170,7 +198,8 @@ QCoro::Task<QString> UpdateInstallHandoff::prepare(QString packagePath) const
     const auto [payload, refusal] = co_await unpacking;
     if (payload.isEmpty()) {
         appLogger().warning(QStringLiteral("Update: package refused: ") + refusal);
-        throw UpdateDownloadError(UpdateDownloadError::Kind::state, QStringLiteral("update_package_refused: ") + refusal);
+        throw UpdateDownloadError(UpdateDownloadError::Kind::state,
+                                  QStringLiteral("update_package_refused: ") + refusal);
     }
     co_return payload;
 }

@@ -52,8 +52,9 @@ public:
     // else the release tarball's folder that holds the executable.
     static std::optional<UpdateInstallTarget> currentTarget();
     // The same for a given program and APPIMAGE value: a tarball
-    // installation is a folder with bin/<program's name> whose program lies
-    // in libexec/<name>/ beside its version record.
+    // installation is a folder that holds only a release (bin/<program's
+    // name>, libexec/<name>/ with the program beside its version record, and
+    // the desktop's files under share/).
     static std::optional<UpdateInstallTarget> targetOf(const QString& program, const QString& appImage);
     static bool isSystemInstall(const QString& path);
     // By the file's first bytes: an ELF program or a script replaces an

@@ -21,16 +21,14 @@ struct WriteCloser {
     void operator()(archive* handle) const { archive_write_free(handle); }
 };
 
-QString errorOf(archive* handle)
-{
+QString errorOf(archive* handle) {
     const char* text = archive_error_string(handle);
     return text ? QString::fromUtf8(text) : QStringLiteral("unknown archive error");
 }
 
 // The name's parts without "." and empty ones; none when it is absolute or
 // climbs with "..".
-std::optional<QStringList> relativeParts(const QString& name)
-{
+std::optional<QStringList> relativeParts(const QString& name) {
     if (name.startsWith(QLatin1Char('/')))
         return std::nullopt;
     QStringList parts;
@@ -46,8 +44,7 @@ std::optional<QStringList> relativeParts(const QString& name)
 
 // Whether a link at `parts` pointing at `target` stays inside the top
 // folder (parts[0]) once resolved by name.
-bool linkStaysInside(const QStringList& parts, const QString& target)
-{
+bool linkStaysInside(const QStringList& parts, const QString& target) {
     if (target.isEmpty() || target.startsWith(QLatin1Char('/')))
         return false;
     QStringList at = parts.mid(0, parts.size() - 1);
@@ -65,8 +62,7 @@ bool linkStaysInside(const QStringList& parts, const QString& target)
     return !at.isEmpty();
 }
 
-QString entryName(archive_entry* entry)
-{
+QString entryName(archive_entry* entry) {
     const char* utf8 = archive_entry_pathname_utf8(entry);
     return utf8 ? QString::fromUtf8(utf8) : QFile::decodeName(archive_entry_pathname(entry));
 }
@@ -76,23 +72,23 @@ public:
     Unpacking(const QString& packagePath, const QString& into)
         : m_into(into)
         , m_reader(archive_read_new())
-        , m_writer(archive_write_disk_new())
-    {
+        , m_writer(archive_write_disk_new()) {
         archive_read_support_format_tar(m_reader.get());
         archive_read_support_format_gnutar(m_reader.get());
         archive_read_support_filter_gzip(m_reader.get());
         archive_read_support_filter_xz(m_reader.get());
         // Belt and braces: the checks below refuse these before libarchive would.
         // (The destinations are absolute paths below a canonical folder.)
-        archive_write_disk_set_options(m_writer.get(), ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT
-                                                           | ARCHIVE_EXTRACT_NO_OVERWRITE);
+        archive_write_disk_set_options(m_writer.get(), ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                           ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                           ARCHIVE_EXTRACT_NO_OVERWRITE);
         const QByteArray path = QFile::encodeName(packagePath);
         if (archive_read_open_filename(m_reader.get(), path.constData(), 1 << 16) != ARCHIVE_OK)
-            throw UpdatePackageRefused(QStringLiteral("the package is not a tar archive: ") + errorOf(m_reader.get()));
+            throw UpdatePackageRefused(QStringLiteral("the package is not a tar archive: ") +
+                                       errorOf(m_reader.get()));
     }
 
-    QString run()
-    {
+    QString run() {
         archive_entry* entry = nullptr;
         int entries = 0;
         for (;;) {
@@ -100,7 +96,8 @@ public:
             if (status == ARCHIVE_EOF)
                 break;
             if (status < ARCHIVE_WARN)
-                throw UpdatePackageRefused(QStringLiteral("the package is damaged: ") + errorOf(m_reader.get()));
+                throw UpdatePackageRefused(QStringLiteral("the package is damaged: ") +
+                                           errorOf(m_reader.get()));
             if (++entries > kMaxEntries)
                 throw UpdatePackageRefused(QStringLiteral("the package holds too many files"));
             unpack(entry);
@@ -111,12 +108,12 @@ public:
     }
 
 private:
-    void unpack(archive_entry* entry)
-    {
+    void unpack(archive_entry* entry) {
         const QString name = entryName(entry);
         const auto parts = relativeParts(name);
         if (!parts)
-            throw UpdatePackageRefused(QStringLiteral("the package names a path outside its folder: ") + name);
+            throw UpdatePackageRefused(QStringLiteral("the package names a path outside its folder: ") +
+                                       name);
         if (parts->isEmpty())
             return;
         if (m_top.isEmpty())
@@ -129,7 +126,8 @@ private:
         if (type == AE_IFLNK) {
             const char* target = archive_entry_symlink(entry);
             if (!linkStaysInside(*parts, target ? QFile::decodeName(target) : QString()))
-                throw UpdatePackageRefused(QStringLiteral("the package holds a link that leaves its folder: ") + name);
+                throw UpdatePackageRefused(
+                    QStringLiteral("the package holds a link that leaves its folder: ") + name);
         } else if (type != AE_IFREG && type != AE_IFDIR) {
             throw UpdatePackageRefused(QStringLiteral("the package holds a special file: ") + name);
         }
@@ -141,22 +139,24 @@ private:
         if (m_bytes > kMaxUnpackedBytes)
             throw UpdatePackageRefused(QStringLiteral("the package unpacks to more than its size limit"));
 
-        const QByteArray destination = QFile::encodeName(QDir(m_into).filePath(parts->join(QLatin1Char('/'))));
+        const QByteArray destination =
+            QFile::encodeName(QDir(m_into).filePath(parts->join(QLatin1Char('/'))));
         archive_entry_set_pathname(entry, destination.constData());
         // No set-id bits, nothing writable by others.
         archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
         archive_entry_set_uid(entry, 0);
         archive_entry_set_gid(entry, 0);
         if (archive_write_header(m_writer.get(), entry) < ARCHIVE_WARN)
-            throw UpdatePackageRefused(QStringLiteral("the package could not be unpacked: ") + errorOf(m_writer.get()));
+            throw UpdatePackageRefused(QStringLiteral("the package could not be unpacked: ") +
+                                       errorOf(m_writer.get()));
         if (type == AE_IFREG)
             copyData(name);
         if (archive_write_finish_entry(m_writer.get()) < ARCHIVE_WARN)
-            throw UpdatePackageRefused(QStringLiteral("the package could not be unpacked: ") + errorOf(m_writer.get()));
+            throw UpdatePackageRefused(QStringLiteral("the package could not be unpacked: ") +
+                                       errorOf(m_writer.get()));
     }
 
-    void copyData(const QString& name)
-    {
+    void copyData(const QString& name) {
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
@@ -165,11 +165,11 @@ private:
             if (status == ARCHIVE_EOF)
                 return;
             if (status < ARCHIVE_WARN)
-                throw UpdatePackageRefused(QStringLiteral("the package is damaged at ") + name + QStringLiteral(": ")
-                                           + errorOf(m_reader.get()));
+                throw UpdatePackageRefused(QStringLiteral("the package is damaged at ") + name +
+                                           QStringLiteral(": ") + errorOf(m_reader.get()));
             if (archive_write_data_block(m_writer.get(), block, size, offset) < ARCHIVE_WARN)
-                throw UpdatePackageRefused(QStringLiteral("the package could not be unpacked: ")
-                                           + errorOf(m_writer.get()));
+                throw UpdatePackageRefused(QStringLiteral("the package could not be unpacked: ") +
+                                           errorOf(m_writer.get()));
         }
     }
 
@@ -183,12 +183,9 @@ private:
 } // namespace
 
 UpdatePackageRefused::UpdatePackageRefused(const QString& reason)
-    : std::runtime_error(reason.toStdString())
-{
-}
+    : std::runtime_error(reason.toStdString()) {}
 
-QString unpackReleaseTarball(const QString& packagePath, const QString& into, const QString& program)
-{
+QString unpackReleaseTarball(const QString& packagePath, const QString& into, const QString& program) {
     if (!QDir().mkdir(into))
         throw UpdatePackageRefused(QStringLiteral("no folder to unpack the package into: ") + into);
     try {

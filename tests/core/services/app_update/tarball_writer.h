@@ -19,15 +19,20 @@ struct TarEntry {
     QString linkTarget;
     int mode = 0644;
 
-    static TarEntry file(QString name, QByteArray data, int mode = 0644) { return {std::move(name), AE_IFREG, std::move(data), {}, mode}; }
+    static TarEntry file(QString name, QByteArray data, int mode = 0644) {
+        return {std::move(name), AE_IFREG, std::move(data), {}, mode};
+    }
     static TarEntry folder(QString name) { return {std::move(name), AE_IFDIR, {}, {}, 0755}; }
-    static TarEntry link(QString name, QString target) { return {std::move(name), AE_IFLNK, {}, std::move(target), 0777}; }
-    static TarEntry hardLink(QString name, QString target) { return {std::move(name), AE_IFREG, {}, std::move(target), 0644}; }
+    static TarEntry link(QString name, QString target) {
+        return {std::move(name), AE_IFLNK, {}, std::move(target), 0777};
+    }
+    static TarEntry hardLink(QString name, QString target) {
+        return {std::move(name), AE_IFREG, {}, std::move(target), 0644};
+    }
     static TarEntry fifo(QString name) { return {std::move(name), AE_IFIFO, {}, {}, 0644}; }
 };
 
-inline void writeTarball(const QString& path, const QList<TarEntry>& entries)
-{
+inline void writeTarball(const QString& path, const QList<TarEntry>& entries) {
     archive* out = archive_write_new();
     archive_write_set_format_pax_restricted(out);
     archive_write_add_filter_gzip(out);

@@ -116,9 +116,10 @@ void writeRelease(const QString& root, const QString& body)
 QList<TarEntry> releaseEntries(const QString& breaking)
 {
     const QString top = QStringLiteral("korvel-2.5.0/");
-    QList<TarEntry> entries{TarEntry::folder(top), TarEntry::folder(top + QStringLiteral("bin")),
-                            TarEntry::link(top + QStringLiteral("bin/korvel"), QStringLiteral("../libexec/korvel/korvel")),
-                            TarEntry::file(top + QStringLiteral("libexec/korvel/version.json"), R"({"version": "2.5.0"})")};
+    QList<TarEntry> entries{
+        TarEntry::folder(top), TarEntry::folder(top + QStringLiteral("bin")),
+        TarEntry::link(top + QStringLiteral("bin/korvel"), QStringLiteral("../libexec/korvel/korvel")),
+        TarEntry::file(top + QStringLiteral("libexec/korvel/version.json"), R"({"version": "2.5.0"})")};
     if (breaking != QLatin1String("no program"))
         entries << TarEntry::file(top + QStringLiteral("libexec/korvel/korvel"), "#!/bin/sh\necho new\n", 0755);
     if (breaking == QLatin1String("dot-dot"))
@@ -272,9 +273,11 @@ private Q_SLOTS:
         const auto found = UpdateInstallHandoff::targetOf(program, {});
         QVERIFY(found);
         QCOMPARE(found->path, target);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral(".korvel.update-1/korvel-2.4.9"))));
         FakePlatform platform;
         UpdateInstallHandoff handoff(platform.make(*found));
         const QString payload = waitTask(handoff.prepare(package));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral(".korvel.update-1"))));
         QVERIFY2(payload.startsWith(dir.filePath(QStringLiteral(".korvel.update-"))), qPrintable(payload));
         QVERIFY(readAll(program).contains("exit 0"));
 
@@ -295,9 +298,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("breaking");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("dot-dot") << "dot-dot" << "the package names a path outside its folder: korvel-2.5.0/../../escaped";
+        QTest::newRow("dot-dot") << "dot-dot"
+                                 << "the package names a path outside its folder: korvel-2.5.0/../../escaped";
         QTest::newRow("absolute") << "absolute" << "the package names a path outside its folder: /tmp/korvel-escaped";
-        QTest::newRow("link out") << "link out" << "the package holds a link that leaves its folder: korvel-2.5.0/bin/up";
+        QTest::newRow("link out") << "link out"
+                                  << "the package holds a link that leaves its folder: korvel-2.5.0/bin/up";
         QTest::newRow("absolute link") << "absolute link" << "a link that leaves its folder: korvel-2.5.0/bin/etc";
         QTest::newRow("hard link") << "hard link" << "the package holds a hard link: korvel-2.5.0/bin/again";
         QTest::newRow("second folder") << "second folder" << "the package has more than one top folder: other/file";
@@ -347,6 +352,15 @@ private Q_SLOTS:
         QVERIFY(target);
         QCOMPARE(target->kind, UpdatePackageKind::tarball);
         QCOMPARE(target->relaunch, release + QStringLiteral("/libexec/korvel/korvel"));
+
+        // A prefix that holds more than the release (~/.local, say) is never swapped out.
+        QDir().mkpath(release + QStringLiteral("/share/Korvel"));
+        QVERIFY(!UpdateInstallHandoff::targetOf(release + QStringLiteral("/libexec/korvel/korvel"), {}));
+        QDir(release + QStringLiteral("/share/Korvel")).removeRecursively();
+        writeBytes(release + QStringLiteral("/bin/other"), "#!/bin/sh\n");
+        QVERIFY(!UpdateInstallHandoff::targetOf(release + QStringLiteral("/libexec/korvel/korvel"), {}));
+        QFile::remove(release + QStringLiteral("/bin/other"));
+        QVERIFY(UpdateInstallHandoff::targetOf(release + QStringLiteral("/libexec/korvel/korvel"), {}));
 
         QFile::remove(release + QStringLiteral("/libexec/korvel/version.json"));
         QVERIFY(!UpdateInstallHandoff::targetOf(release + QStringLiteral("/libexec/korvel/korvel"), {}));
