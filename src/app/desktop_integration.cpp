@@ -21,8 +21,8 @@
 #include "core/services/app_update/update_smoke_handoff.h"
 #include "core/services/backend/backend_service.h"
 #include "core/services/keyboard/keyboard_service.h"
-#include "core/services/notifications/desktop_notifications.h"
 #include "core/services/notifications/notification_service.h"
+#include "core/services/notifications/notification_service_provider.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/session/session_marker.h"
 #include "core/services/startup/startup_service.h"
@@ -133,31 +133,29 @@ void DesktopIntegration::createUpdateNotifier()
 
 void DesktopIntegration::bindConversionNotices()
 {
-    QPointer<NotificationService> notifications(m_notifications);
+    const std::weak_ptr<NotificationService> weakNotifications = m_notifications;
     m_options.container->read(conversionNoticesProvider).show =
-        [notifications](const QString& title, const QString& body, std::function<void()> onOpen) {
+        [weakNotifications](const QString& title, const QString& body, std::function<void()> onOpen) {
+            const std::shared_ptr<NotificationService> notifications = weakNotifications.lock();
             if (!notifications)
                 return;
             detach(notifications->show(title, body, [onOpen]() -> QCoro::Task<> {
                 onOpen();
                 co_return;
             }),
-                   notifications);
+                   notifications.get());
         };
 }
 
 void DesktopIntegration::prepareShellServices(ShellServices& services)
 {
-    auto desktop = std::make_shared<DBusDesktopNotifications>(AppLocalizations::appName(),
-                                                              BrandConfig::current().applicationId());
-    m_notifications = new NotificationService(
-        desktop, [](const QString& key, const QStringList& positional) { return translated(key, positional); }, {},
-        this);
-    m_notifications->initialize();
+    m_notifications = m_options.container->readShared(notificationServiceProvider);
     bindConversionNotices();
-    m_notifications->onNotificationClick = [this]() -> QCoro::Task<> {
-        if (m_window) {
-            auto showing = m_window->show();
+    // The window service brings the window back where the user left it.
+    QPointer<DesktopIntegration> owner(this);
+    m_notifications->onNotificationClick = [owner]() -> QCoro::Task<> {
+        if (owner && owner->m_window) {
+            auto showing = owner->m_window->show();
             co_await std::move(showing);
         }
     };

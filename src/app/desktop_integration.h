@@ -62,7 +62,7 @@ public:
 
     AutoUpdateNotifier* updates() const { return m_updates.get(); }
     std::shared_ptr<AutoUpdateNotifier> sharedUpdates() const { return m_updates; }
-    NotificationService* notifications() const { return m_notifications; }
+    NotificationService* notifications() const { return m_notifications.get(); }
 
 private:
     void createUpdateNotifier();
@@ -79,7 +79,7 @@ private:
     std::shared_ptr<AutoUpdateNotifier> m_updates;
     std::unique_ptr<AppUpdateCheckService> m_updateCheck;
     std::unique_ptr<AppUpdateCheckCoordinator> m_updateCoordinator;
-    NotificationService* m_notifications = nullptr;
+    std::shared_ptr<NotificationService> m_notifications;
     WindowService* m_window = nullptr;
     TrayService* m_tray = nullptr;
     KeyboardService* m_keyboard = nullptr;

@@ -1,6 +1,7 @@
 #include "features/shell/presentation/app_scaffold_state.h"
 
 #include "core/config/brand_config.h"
+#include "core/navigation/download_detail_requests.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
@@ -136,6 +137,15 @@ AppScaffoldState::~AppScaffoldState()
         latch->open();
 }
 
+void AppScaffoldState::showDownloadDetail(qint64 downloadId)
+{
+    const QList<DownloadEntity>& downloads = m_downloads->state().downloads;
+    const auto found = std::find_if(downloads.cbegin(), downloads.cend(),
+                                    [downloadId](const DownloadEntity& download) { return download.id == downloadId; });
+    if (found != downloads.cend())
+        m_rightPanel->showDetail(*found);
+}
+
 void AppScaffoldState::setStatusBanners(std::unique_ptr<ShellStatusBanners> banners)
 {
     m_statusBanners = std::move(banners);
@@ -151,6 +161,8 @@ void AppScaffoldState::start()
     auto settings = m_container.readShared(settingsProvider);
     connect(settings.get(), &SettingsNotifier::stateChanged, this, &AppScaffoldState::darkThemeChanged);
     m_downloads = m_container.readShared(downloadsNotifierProvider);
+    connect(&m_container.read(downloadDetailRequestsProvider), &DownloadDetailRequests::requested, this,
+            &AppScaffoldState::showDownloadDetail);
     bindSourceExecutions();
     m_sourceExecutionRecovery = std::make_shared<Latch>();
     detach(recoverSourceExecutionsOnStartup(), this);

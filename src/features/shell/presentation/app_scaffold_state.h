@@ -251,6 +251,8 @@ private:
     // The repository and the live watch over the application database; the
     // watch hands admitted executions to this shell.
     void bindSourceExecutions();
+    // A download's detail asked for from outside the window; one no longer listed is left.
+    void showDownloadDetail(qint64 downloadId);
     void withdrawSourceLiveAdmission();
     // Never fails: a failed recovery is logged and due work goes on.
     QCoro::Task<> recoverSourceExecutionsOnStartup();
