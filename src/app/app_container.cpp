@@ -4,7 +4,6 @@
 #include "app/app_startup_service.h"
 #include "app/browser_request_binding.h"
 #include "app/execution_steps_binding.h"
-#include "app/following_binding.h"
 #include "app/in_app_browser_cookies_binding.h"
 #include "app/preference_credential_preferences.h"
 #include "core/auth/native_cookie_extractor.h"
@@ -171,10 +170,8 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
     overrides.push_back(telemetryPolicyProvider.overrideWithShared(inputs.telemetryPolicy));
     for (ProviderOverride& backend : appBackendOverrides(inputs.backend))
         overrides.push_back(std::move(backend));
-    for (ProviderOverride& support : appSupportOverrides(
-             {inputs.notifications, inputs.showWindow}))
+    for (ProviderOverride& support : appSupportOverrides())
         overrides.push_back(std::move(support));
-    overrides.push_back(followingDesktopOverride(inputs.notifications, inputs.showWindow));
     overrides.push_back(downloadInternetReachabilityOverride());
     overrides.push_back(subtitlesSkippedReporterOverride());
     for (ProviderOverride& vault : browserVaultOverrides())
@@ -184,8 +181,6 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
     overrides.push_back(inAppBrowserCookiesOverride());
     overrides.push_back(cookieSnapshotForUrlOverride());
     overrides.push_back(executionStepsOverride(inputs.home));
-    overrides.push_back(appProxyApplierProvider.overrideWithValue(
-        [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); }));
     const QString toolsFolder = inputs.supportFolder ? *inputs.supportFolder : privateToolsFallbackFolder(*inputs.paths);
     auto clock = inputs.clock;
     auto timers = inputs.timers;

@@ -4,7 +4,6 @@
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
 
-#include <QCoroTask>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -13,7 +12,6 @@
 namespace korvel {
 
 class HomeScreenState;
-class NotificationService;
 class PathService;
 class PreferenceStore;
 class ProviderContainer;
@@ -34,10 +32,6 @@ struct AppContainerInputs {
     std::shared_ptr<TelemetryPolicy> telemetryPolicy;
     std::shared_ptr<l10n::TranslationService> translations;
     BackendEndpoint backend;
-    // The desktop's notifications, none before the root view has made them.
-    std::function<NotificationService*()> notifications;
-    // Brings the main window to the front; nothing before it is loaded.
-    std::function<QCoro::Task<>()> showWindow;
     // The home screen, none before the root view has made it.
     std::function<HomeScreenState*()> home;
 };

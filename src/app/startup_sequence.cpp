@@ -252,8 +252,6 @@ void StartupSequence::createContainer()
     inputs.telemetryPolicy = m_telemetryPolicy;
     inputs.translations = m_translations;
     inputs.backend = m_options.backend;
-    inputs.notifications = [this] { return desktop() ? desktop()->notifications() : nullptr; };
-    inputs.showWindow = [this] { return showMainWindow(); };
     inputs.home = [this] { return home(); };
     m_container = createAppContainer(inputs, m_observer.get());
 }
