@@ -317,7 +317,8 @@ void RootView::createShell()
     bindPlayback(services);
     bindCaptureIntake(services);
     m_desktop->prepareShellServices(services);
-    m_shell = new AppScaffoldState(*m_container, std::move(services), m_engine.get());
+    m_shell = new AppScaffoldState(*m_container, std::move(services), m_desktop->selfUpdate(),
+                                   m_desktop->updateReadySurfaces(), m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return snackBar(); }));
     // The end of the desktop session: the session is stamped first, then the
     // shell flushes within its limit and the process ends.

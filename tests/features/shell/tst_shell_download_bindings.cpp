@@ -1,3 +1,4 @@
+#include "fake_update_ports.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
@@ -94,9 +95,11 @@ struct StoredDownloadsShell : ShellContainer {
                               container->readShared(downloadRepositoryProvider));
         const std::shared_ptr<AppDatabase> db = executions.db;
         s.readLiveDownloads = [db]() { return readLiveDownloads(*db); };
-        s.update.hasInstallAuthority = [] { return true; };
-        s.update.offerMandatory = [] { return true; };
-        shell = std::make_unique<AppScaffoldState>(*container, std::move(s));
+        auto update = std::make_shared<FakeSelfUpdate>();
+        update->authority = true;
+        update->mandatory = true;
+        shell = std::make_unique<AppScaffoldState>(*container, std::move(s), update,
+                                                   std::make_shared<FakeUpdateReadySurfaces>());
         shell->start();
     }
     // A running row, added once the downloads have settled what an earlier

@@ -1,3 +1,4 @@
+#include "fake_update_ports.h"
 #include "core/database/database_session.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/services/providers/application_service_providers.h"
@@ -57,14 +58,16 @@ struct ExecutionShell : ShellContainer {
             QCOMPARE(on, &home);
             homeCalls << QStringLiteral("resume");
         };
-        s.update.hasInstallAuthority = [] { return true; };
-        s.update.offerMandatory = [] { return true; };
         s.update.wakeDownloadQueue = [this] { ++queueWakes; };
         return s;
     }
     void start(bool withHome = true)
     {
-        shell = std::make_unique<AppScaffoldState>(*container, services());
+        auto update = std::make_shared<FakeSelfUpdate>();
+        update->authority = true;
+        update->mandatory = true;
+        shell = std::make_unique<AppScaffoldState>(*container, services(), update,
+                                                   std::make_shared<FakeUpdateReadySurfaces>());
         if (withHome)
             shell->setHomeScreen(&home);
         shell->start();

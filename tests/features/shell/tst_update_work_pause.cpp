@@ -1,5 +1,6 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/storage/preferences/memory_store_fixture.h"
+#include "fake_update_ports.h"
 #include "features/shell/presentation/update_work_pause.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -19,17 +20,13 @@ const QString fingerprintKey = QStringLiteral("app_update_ready_notification_kor
 struct PauseFixture {
     MemoryStore preferences;
     ProcessWorkAdmissionGate gate;
-    bool authority = true;
-    bool mandatory = true;
-    QString checksum = QStringLiteral("abc");
+    std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>();
+    std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>();
     QList<ActiveWorkActivity> measurements;
     QMap<qint64, DownloadStatus> statuses;
     QSet<qint64> refusedResumes;
     QList<qint64> paused;
     QList<qint64> resumed;
-    QStringList surfaces;
-    bool notificationShows = true;
-    int installs = 0;
     QMap<QString, SourceExecutionControlIntent> intents;
     QSet<QString> stuckExecutions;
     int queueWakes = 0;
@@ -46,15 +43,11 @@ struct PauseFixture {
     explicit PauseFixture(PreferenceEntries initial = {})
         : preferences(makeMemoryStore(std::move(initial)))
     {
+        update->authority = true;
+        update->mandatory = true;
+        update->version = QStringLiteral("3.0.0");
+        update->checksum = QStringLiteral("abc");
         UpdateWorkServices s;
-        s.hasInstallAuthority = [this] { return authority; };
-        s.offerMandatory = [this] { return mandatory; };
-        s.readyVersion = [] { return QStringLiteral("3.0.0"); };
-        s.readyChecksum = [this] { return checksum; };
-        s.installAndRestart = [this]() -> QCoro::Task<> {
-            ++installs;
-            co_return;
-        };
         s.pausableDownloadIds = [this] {
             QList<qint64> ids;
             for (auto it = statuses.begin(); it != statuses.end(); ++it) {
@@ -97,15 +90,7 @@ struct PauseFixture {
             co_return true;
         };
         s.wakeDownloadQueue = [this] { ++queueWakes; };
-        s.trayUpdateReadyAction = [this](bool enabled, bool visible) {
-            surfaces << QStringLiteral("tray %1 %2").arg(enabled).arg(visible);
-        };
-        s.showUpdateReadyNotification = [this]() -> QCoro::Task<bool> {
-            surfaces << QStringLiteral("notify");
-            co_return notificationShows;
-        };
-        s.dismissUpdateReadyNotification = [this] { surfaces << QStringLiteral("dismiss"); };
-        pause = std::make_unique<UpdateWorkPause>(preferences.store, gate, QStringLiteral("korvel"), std::move(s),
+        pause = std::make_unique<UpdateWorkPause>(preferences.store, gate, QStringLiteral("korvel"), update, ready, std::move(s),
                                                   [this](bool) -> QCoro::Task<ActiveWorkActivity> {
                                                       co_return measurements.isEmpty() ? ActiveWorkActivity{}
                                                                                        : measurements.takeFirst();
@@ -163,7 +148,7 @@ private Q_SLOTS:
         QFETCH(bool, mandatory);
         QFETCH(int, unpausable);
         PauseFixture f;
-        f.mandatory = mandatory;
+        f.update->mandatory = mandatory;
         f.statuses = {{1, DownloadStatus::downloading}};
         f.measurements = {downloads(1, unpausable)};
         QVERIFY(!waitTask(f.pause->admission()));
@@ -224,22 +209,22 @@ private Q_SLOTS:
     void theReadyUpdateIsAnnouncedOnce()
     {
         PauseFixture f;
-        f.notificationShows = false;
+        f.ready->notificationShows = false;
         waitTask(f.pause->refreshUpdateReadySurfaces());
         // Not shown: not remembered, so the next refresh tries again.
         QVERIFY(!f.preferences.store->getString(fingerprintKey));
-        f.notificationShows = true;
+        f.ready->notificationShows = true;
         waitTask(f.pause->refreshUpdateReadySurfaces());
         QCOMPARE(f.preferences.store->getString(fingerprintKey).value_or(QString()),
                  QStringLiteral("korvel|3.0.0|abc|required"));
         waitTask(f.pause->refreshUpdateReadySurfaces());
-        QCOMPARE(f.surfaces.count(QStringLiteral("notify")), 2);
-        f.checksum = QStringLiteral("def");
+        QCOMPARE(f.ready->steps.count(QStringLiteral("notify")), 2);
+        f.update->checksum = QStringLiteral("def");
         waitTask(f.pause->refreshUpdateReadySurfaces());
-        QCOMPARE(f.surfaces.count(QStringLiteral("notify")), 3);
-        f.authority = false;
+        QCOMPARE(f.ready->steps.count(QStringLiteral("notify")), 3);
+        f.update->authority = false;
         waitTask(f.pause->refreshUpdateReadySurfaces());
-        QCOMPARE(f.surfaces.mid(f.surfaces.size() - 2), (QStringList{"tray 0 0", "dismiss"}));
+        QCOMPARE(f.ready->steps.mid(f.ready->steps.size() - 2), (QStringList{"tray 0 0", "dismiss"}));
     }
 
     void aTrayRestartWithBlockingWorkOnlyCorrectsTheEntry()
@@ -247,11 +232,35 @@ private Q_SLOTS:
         PauseFixture f;
         f.measurements = {downloads(1, 1), downloads(1, 1)};
         waitTask(f.pause->restartAndUpdateFromExternalSurface());
-        QCOMPARE(f.installs, 0);
-        QCOMPARE(f.surfaces.first(), QStringLiteral("tray 0 1"));
+        QCOMPARE(f.update->installs, 0);
+        QCOMPARE(f.ready->steps.first(), QStringLiteral("tray 0 1"));
         waitTask(f.pause->restartAndUpdateFromExternalSurface());
         waitTask(f.pause->restartAndUpdateFromExternalSurface());
-        QCOMPARE(f.installs, 1);
+        QCOMPARE(f.update->installs, 1);
+    }
+
+    // A pause built without its self-update or its surfaces refuses to exist,
+    // naming what it misses, instead of skipping them later.
+    void aMissingPortIsNamedAtConstruction_data()
+    {
+        QTest::addColumn<bool>("withUpdate");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("self-update") << false << QStringLiteral("self-update");
+        QTest::newRow("surfaces") << true << QStringLiteral("update-ready surfaces");
+    }
+    void aMissingPortIsNamedAtConstruction()
+    {
+        QFETCH(bool, withUpdate);
+        QFETCH(QString, named);
+        MemoryStore preferences = makeMemoryStore({});
+        ProcessWorkAdmissionGate gate;
+        const std::shared_ptr<SelfUpdatePort> update = withUpdate ? std::make_shared<FakeSelfUpdate>() : nullptr;
+        try {
+            UpdateWorkPause pause(preferences.store, gate, QStringLiteral("korvel"), update, nullptr, {}, {});
+            QFAIL("the pause was built without a port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());
+        }
     }
 };
 

@@ -33,6 +33,7 @@
 #include "features/source_execution/data/source_live_watch_processor.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQuickWindow>
@@ -111,15 +112,23 @@ bool isLiveDownload(const DownloadEntity& download)
     }
 }
 
-AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices services, QObject* parent)
+AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices services,
+                                   std::shared_ptr<SelfUpdatePort> selfUpdate,
+                                   std::shared_ptr<UpdateReadySurfaces> updateSurfaces, QObject* parent)
     : QObject(parent)
     , m_container(container)
     , m_services(std::move(services))
+    , m_selfUpdate(std::move(selfUpdate))
+    , m_updateSurfaces(std::move(updateSurfaces))
     , m_navigation(container.readShared(navigationProvider))
     , m_rightPanel(container.readShared(rightPanelProvider))
     , m_timers(container.readShared(timerSourceProvider))
     , m_clock(container.readShared(clockProvider))
 {
+    if (!m_selfUpdate)
+        throw std::invalid_argument("the shell needs its self-update");
+    if (!m_updateSurfaces)
+        throw std::invalid_argument("the shell needs its update-ready surfaces");
     m_lastDestination = m_navigation->index();
 }
 
@@ -173,8 +182,8 @@ void AppScaffoldState::start()
                 self->m_downloads->wakeQueue();
         };
     m_updatePause = std::make_unique<UpdateWorkPause>(
-        m_container.readShared(sharedPreferencesProvider), *workGate(), BrandConfig::current().id(),
-        m_services.update, [self](bool authoritative) {
+        m_container.readShared(sharedPreferencesProvider), *workGate(), BrandConfig::current().id(), m_selfUpdate,
+        m_updateSurfaces, m_services.update, [self](bool authoritative) {
             return self ? self->activeWorkActivity(authoritative) : noActivity();
         });
     // Work paused for an install that did not happen is owed first.
@@ -788,8 +797,7 @@ void AppScaffoldState::setupDownloadTrayStatus()
         if (m_updatePause)
             detach(m_updatePause->refreshUpdateReadySurfaces(), this);
     };
-    if (m_services.update.watchUpdateState)
-        m_services.update.watchUpdateState(this, onUpdate);
+    m_selfUpdate->watchUpdateState(this, onUpdate);
     onUpdate();
     auto onDownloads = [this] {
         // Only what the tray and the scheduler read; a progress tick changes neither.

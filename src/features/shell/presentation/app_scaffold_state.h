@@ -37,6 +37,8 @@ class ProviderContainer;
 class SourceExecutionRepository;
 class SourceLiveWatchProcessor;
 class TimerSource;
+class SelfUpdatePort;
+class UpdateReadySurfaces;
 class UpdateWorkPause;
 
 // The state of the main window's shell: the destination and its jumps, the
@@ -71,7 +73,10 @@ class AppScaffoldState : public QObject {
     // The app-wide status banners under the content; none until the start-up gives them.
     Q_PROPERTY(korvel::AppGlobalBannerModel* statusBanners READ statusBanners CONSTANT)
 public:
-    AppScaffoldState(ProviderContainer& container, ShellServices services, QObject* parent = nullptr);
+    // The self-update and its ready surfaces are required: a missing one
+    // throws std::invalid_argument naming it.
+    AppScaffoldState(ProviderContainer& container, ShellServices services, std::shared_ptr<SelfUpdatePort> selfUpdate,
+                     std::shared_ptr<UpdateReadySurfaces> updateSurfaces, QObject* parent = nullptr);
     ~AppScaffoldState() override;
 
     // Installs the listeners and starts the scheduler; the views call it once they exist.
@@ -276,6 +281,8 @@ private:
 
     ProviderContainer& m_container;
     ShellServices m_services;
+    std::shared_ptr<SelfUpdatePort> m_selfUpdate;
+    std::shared_ptr<UpdateReadySurfaces> m_updateSurfaces;
     std::shared_ptr<NavigationNotifier> m_navigation;
     std::shared_ptr<RightPanelNotifier> m_rightPanel;
     std::shared_ptr<DownloadsNotifier> m_downloads;

@@ -22,19 +22,10 @@ namespace korvel {
 // `context` lives.
 using ChangeWatch = std::function<void(QObject* context, std::function<void()> onChange)>;
 
-// What the update work pause asks of the self-update, the downloads and the
-// update-ready surfaces; the start-up binds each, an unset one is skipped.
+// What the update work pause pauses and resumes for an install: the
+// downloads and the source executions. The start-up binds the downloads, the
+// shell the executions and the queue; an unset one is skipped.
 struct UpdateWorkServices {
-    // The self-update: a check now, whether the ready update still matches
-    // the current offer, and that offer.
-    std::function<QCoro::Task<>()> checkForUpdatesNow;
-    std::function<bool()> hasInstallAuthority;
-    std::function<bool()> offerMandatory;
-    std::function<QString()> readyVersion;
-    std::function<QString()> readyChecksum;
-    // Changes of the self-update's state or of the current offer.
-    ChangeWatch watchUpdateState;
-    std::function<QCoro::Task<>()> installAndRestart;
     // Downloads: pause (the accepted ids), resume (true when resumed), and the
     // status of one (none when the row is gone).
     std::function<QCoro::Task<QSet<qint64>>(QList<qint64> ids)> pauseDownloads;
@@ -50,11 +41,6 @@ struct UpdateWorkServices {
     // cancelled meanwhile does not).
     std::function<QCoro::Task<QSet<QString>>()> activeExecutionIds;
     std::function<QCoro::Task<bool>(QString executionId, SourceExecutionControlIntent intent)> setExecutionControlIntent;
-    // The update-ready surfaces: the tray entry and the system notification
-    // (true when it was shown).
-    std::function<void(bool enabled, bool visible)> trayUpdateReadyAction;
-    std::function<QCoro::Task<bool>()> showUpdateReadyNotification;
-    std::function<void()> dismissUpdateReadyNotification;
 };
 
 // What the batch import makes of dropped text: its valid links, and whether it
@@ -78,11 +64,9 @@ struct ShellServices {
     // Maximized and full screen, as the window manager reports them.
     std::function<QCoro::Task<std::pair<bool, bool>>()> windowFrameState;
 
-    // The tray: tooltip counts, whether its icon is really there (false), the
-    // restart-to-update entry.
+    // The tray: tooltip counts and whether its icon is really there (false).
     std::function<QCoro::Task<>(int activeDownloads, int otherWork)> trayUpdateDownloadStatus;
     std::function<QCoro::Task<bool>()> trayCanHideWindow;
-    std::function<void(bool enabled, bool visible)> trayUpdateReadyAction;
 
     // A system notification.
     std::function<QCoro::Task<>(QString title, QString body)> notify;
@@ -140,7 +124,7 @@ struct ShellServices {
     std::function<void(const QString& reason)> stampSessionEnded;
     std::function<void()> hardExit;
 
-    // The update install's work pause and the update-ready surfaces.
+    // The work the update install pauses.
     UpdateWorkServices update;
 };
 
