@@ -1,3 +1,4 @@
+#include "core/navigation/download_detail_requests.h"
 #include "fake_update_ports.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/utils/process/latch.h"
@@ -763,6 +764,20 @@ private Q_SLOTS:
         QCOMPARE(f.shell->destination(), int(Destination::home));
         QTRY_COMPARE(f.expanded, QList<qint64>{4});
         QVERIFY(!f.shell->rightPanel()->state()->download);
+    }
+
+    // A download's detail asked for from outside the window (a toast's
+    // click) opens in the right panel; one no longer listed leaves it alone.
+    void aDetailRequestOpensTheListedDownload()
+    {
+        ShellFixture f({makeRow(5, DownloadStatus::completed)});
+        QTRY_VERIFY(!f.container->read(downloadsNotifierProvider).state().downloads.isEmpty());
+        DownloadDetailRequests& requests = f.container->read(downloadDetailRequestsProvider);
+        requests.request(99);
+        QVERIFY(!f.shell->rightPanel()->isDetail());
+        requests.request(5);
+        QVERIFY(f.shell->rightPanel()->isDetail());
+        QCOMPARE(f.shell->rightPanel()->downloadId(), qint64(5));
     }
 
     // A website link that arrived before the shell listened is taken once it
