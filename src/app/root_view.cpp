@@ -68,6 +68,7 @@
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/live_downloads_query.h"
 #include "features/shell/presentation/shell_download_bindings.h"
+#include "features/shell/presentation/shell_pausable_work.h"
 #include "features/shell/presentation/shell_status_banners_binding.h"
 #include "features/support/domain/support_report.h"
 #include "features/support/presentation/contact_support_dialog.h"
@@ -307,8 +308,7 @@ void RootView::createShell()
     services.activeNativeDownloads = [this] {
         return m_container->read(ytdlpDataSourceProvider).activeNativeYouTubeDownloads();
     };
-    bindShellDownloadWork(services, m_container->readShared(downloadsNotifierProvider),
-                          m_container->readShared(downloadRepositoryProvider));
+    bindShellDownloadWork(services, m_container->readShared(downloadsNotifierProvider));
     services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
     services.hardExit = hardExitProcess;
     m_desktop = new DesktopIntegration({m_container, m_paths, m_options.clock, m_options.timers,
@@ -318,7 +318,8 @@ void RootView::createShell()
     bindCaptureIntake(services);
     m_desktop->prepareShellServices(services);
     m_shell = new AppScaffoldState(*m_container, std::move(services), m_desktop->selfUpdate(),
-                                   m_desktop->updateReadySurfaces(), m_engine.get());
+                                   m_desktop->updateReadySurfaces(), ShellPausableWork::fromContainer(*m_container),
+                                   m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return snackBar(); }));
     // The end of the desktop session: the session is stamped first, then the
     // shell flushes within its limit and the process ends.

@@ -1,5 +1,6 @@
 #include "core/navigation/download_detail_requests.h"
 #include "fake_update_ports.h"
+#include "features/shell/presentation/shell_pausable_work.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/utils/process/latch.h"
 #include "features/downloads/domain/runtime/download_list_filters.h"
@@ -129,7 +130,8 @@ struct ShellFixture : ShellContainer {
         : ShellContainer(std::move(rows), std::move(settings))
         , recorded(std::move(given))
     {
-        shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->update, recorded->ready);
+        shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->update, recorded->ready,
+                                                   ShellPausableWork::fromContainer(*container));
         shell->start();
     }
     ~ShellFixture() { shell.reset(); }
@@ -185,7 +187,8 @@ struct CaptureShellFixture : ShellFixture {
     explicit CaptureShellFixture(QList<DownloadEntity> rows = {}) : ShellFixture(std::move(rows))
     {
         container->read(floatingWindowProvider).window = popup;
-        shell = std::make_unique<AppScaffoldState>(*container, services(), recorded->update, recorded->ready);
+        shell = std::make_unique<AppScaffoldState>(*container, services(), recorded->update, recorded->ready,
+                                                   ShellPausableWork::fromContainer(*container));
         shell->start();
         shell->setHomeScreen(&home);
     }
@@ -521,7 +524,8 @@ private Q_SLOTS:
             explicit ConnectedShell(std::shared_ptr<ConnectivityService> connectivity)
                 : ShellContainer({}, {}, {downloadConnectivityProvider.overrideWithShared(std::move(connectivity))})
             {
-                shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->update, recorded->ready);
+                shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->update, recorded->ready,
+                                                   ShellPausableWork::fromContainer(*container));
                 shell->start();
             }
             ~ConnectedShell() { shell.reset(); }
@@ -790,7 +794,7 @@ private Q_SLOTS:
         const auto unusable = [] { return WebsiteDownloadDeepLinkRequest::fromUri(Uri::parse(QStringLiteral("korvel://download?url=notalink"))); };
         links.put(unusable());
         f.shell = std::make_unique<AppScaffoldState>(*f.container, servicesFor(f.recorded), f.recorded->update,
-                                                     f.recorded->ready);
+                                                     f.recorded->ready, ShellPausableWork::fromContainer(*f.container));
         f.shell->setHomeScreen(&f.home);
         f.shell->start();
         QVERIFY(!links.value());

@@ -1,4 +1,5 @@
 #include "fake_update_ports.h"
+#include "features/shell/presentation/shell_pausable_work.h"
 #include "features/following/presentation/following_providers.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "shell_container.h"
@@ -39,7 +40,8 @@ private Q_SLOTS:
     {
         ShellContainer c;
         auto shell = std::make_unique<AppScaffoldState>(*c.container, ShellServices{}, std::make_shared<FakeSelfUpdate>(),
-                                                        std::make_shared<FakeUpdateReadySurfaces>());
+                                                        std::make_shared<FakeUpdateReadySurfaces>(),
+                                                        ShellPausableWork::fromContainer(*c.container));
         auto& slot = c.container->read(followingAutoAdmissionProvider);
         shell->start();
         QVERIFY(!slot.state().entry);
@@ -67,7 +69,8 @@ private Q_SLOTS:
     {
         ShellContainer c;
         auto shell = std::make_unique<AppScaffoldState>(*c.container, ShellServices{}, std::make_shared<FakeSelfUpdate>(),
-                                                        std::make_shared<FakeUpdateReadySurfaces>());
+                                                        std::make_shared<FakeUpdateReadySurfaces>(),
+                                                        ShellPausableWork::fromContainer(*c.container));
         auto& slot = c.container->read(followingAutoAdmissionProvider);
         shell->start();
         QTRY_VERIFY(slot.state().entry);

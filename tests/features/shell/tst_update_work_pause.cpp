@@ -16,13 +16,9 @@ namespace {
 const QString kPausedWorkKey = QStringLiteral("app_update_install_paused_work_korvel_v1");
 const QString fingerprintKey = QStringLiteral("app_update_ready_notification_korvel_v1");
 
-// The self-update, the downloads and the surfaces as the pause sees them.
-struct PauseFixture {
-    MemoryStore preferences;
-    ProcessWorkAdmissionGate gate;
-    std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>();
-    std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>();
-    QList<ActiveWorkActivity> measurements;
+// The downloads and the executions as the pause sees them: downloads by
+// status, execution intents by id.
+struct FakeWork final : UpdatePausableWork {
     QMap<qint64, DownloadStatus> statuses;
     QSet<qint64> refusedResumes;
     QList<qint64> paused;
@@ -30,6 +26,72 @@ struct PauseFixture {
     QMap<QString, SourceExecutionControlIntent> intents;
     QSet<QString> stuckExecutions;
     int queueWakes = 0;
+
+    QList<qint64> pausableDownloadIds() override
+    {
+        QList<qint64> ids;
+        for (auto it = statuses.begin(); it != statuses.end(); ++it) {
+            if (it.value() == DownloadStatus::downloading)
+                ids << it.key();
+        }
+        return ids;
+    }
+    QCoro::Task<QSet<qint64>> pauseDownloads(QList<qint64> ids) override
+    {
+        for (qint64 id : ids) {
+            statuses[id] = DownloadStatus::paused;
+            paused << id;
+        }
+        co_return QSet<qint64>(ids.begin(), ids.end());
+    }
+    QCoro::Task<std::optional<DownloadStatus>> downloadStatus(qint64 id) override
+    {
+        if (!statuses.contains(id))
+            co_return std::nullopt;
+        co_return statuses.value(id);
+    }
+    QCoro::Task<bool> resumeDownload(qint64 id, RecoveryScope scope) override
+    {
+        // The resume passes the update hold only inside its scope.
+        if (!scope.contains(id) || refusedResumes.contains(id))
+            co_return false;
+        statuses[id] = DownloadStatus::downloading;
+        resumed << id;
+        co_return true;
+    }
+    QCoro::Task<QSet<QString>> activeExecutionIds() override
+    {
+        QSet<QString> running;
+        for (auto it = intents.begin(); it != intents.end(); ++it)
+            if (it.value() == SourceExecutionControlIntent::run)
+                running.insert(it.key());
+        co_return running;
+    }
+    QCoro::Task<bool> setExecutionControlIntent(QString id, SourceExecutionControlIntent intent) override
+    {
+        if (stuckExecutions.contains(id))
+            throw std::runtime_error("database is locked");
+        intents[id] = intent;
+        co_return true;
+    }
+    void wakeDownloadQueue() override { ++queueWakes; }
+};
+
+// The self-update, the work and the surfaces as the pause sees them.
+struct PauseFixture {
+    MemoryStore preferences;
+    ProcessWorkAdmissionGate gate;
+    std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>();
+    std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>();
+    std::shared_ptr<FakeWork> work = std::make_shared<FakeWork>();
+    QList<ActiveWorkActivity> measurements;
+    QMap<qint64, DownloadStatus>& statuses = work->statuses;
+    QSet<qint64>& refusedResumes = work->refusedResumes;
+    QList<qint64>& paused = work->paused;
+    QList<qint64>& resumed = work->resumed;
+    QMap<QString, SourceExecutionControlIntent>& intents = work->intents;
+    QSet<QString>& stuckExecutions = work->stuckExecutions;
+    int& queueWakes = work->queueWakes;
     std::unique_ptr<UpdateWorkPause> pause;
 
     QStringList intentNames() const
@@ -47,50 +109,7 @@ struct PauseFixture {
         update->mandatory = true;
         update->version = QStringLiteral("3.0.0");
         update->checksum = QStringLiteral("abc");
-        UpdateWorkServices s;
-        s.pausableDownloadIds = [this] {
-            QList<qint64> ids;
-            for (auto it = statuses.begin(); it != statuses.end(); ++it) {
-                if (it.value() == DownloadStatus::downloading)
-                    ids << it.key();
-            }
-            return ids;
-        };
-        s.pauseDownloads = [this](QList<qint64> ids) -> QCoro::Task<QSet<qint64>> {
-            for (qint64 id : ids) {
-                statuses[id] = DownloadStatus::paused;
-                paused << id;
-            }
-            co_return QSet<qint64>(ids.begin(), ids.end());
-        };
-        s.downloadStatus = [this](qint64 id) -> QCoro::Task<std::optional<DownloadStatus>> {
-            if (!statuses.contains(id))
-                co_return std::nullopt;
-            co_return statuses.value(id);
-        };
-        s.resumeDownload = [this](qint64 id, RecoveryScope scope) -> QCoro::Task<bool> {
-            // The resume passes the update hold only inside its scope.
-            if (!scope.contains(id) || refusedResumes.contains(id))
-                co_return false;
-            statuses[id] = DownloadStatus::downloading;
-            resumed << id;
-            co_return true;
-        };
-        s.activeExecutionIds = [this]() -> QCoro::Task<QSet<QString>> {
-            QSet<QString> running;
-            for (auto it = intents.begin(); it != intents.end(); ++it)
-                if (it.value() == SourceExecutionControlIntent::run)
-                    running.insert(it.key());
-            co_return running;
-        };
-        s.setExecutionControlIntent = [this](QString id, SourceExecutionControlIntent intent) -> QCoro::Task<bool> {
-            if (stuckExecutions.contains(id))
-                throw std::runtime_error("database is locked");
-            intents[id] = intent;
-            co_return true;
-        };
-        s.wakeDownloadQueue = [this] { ++queueWakes; };
-        pause = std::make_unique<UpdateWorkPause>(preferences.store, gate, QStringLiteral("korvel"), update, ready, std::move(s),
+        pause = std::make_unique<UpdateWorkPause>(preferences.store, gate, QStringLiteral("korvel"), update, ready, work,
                                                   [this](bool) -> QCoro::Task<ActiveWorkActivity> {
                                                       co_return measurements.isEmpty() ? ActiveWorkActivity{}
                                                                                        : measurements.takeFirst();
@@ -239,24 +258,29 @@ private Q_SLOTS:
         QCOMPARE(f.update->installs, 1);
     }
 
-    // A pause built without its self-update or its surfaces refuses to exist,
+    // A pause built without one of its ports refuses to exist,
     // naming what it misses, instead of skipping them later.
     void aMissingPortIsNamedAtConstruction_data()
     {
         QTest::addColumn<bool>("withUpdate");
+        QTest::addColumn<bool>("withSurfaces");
         QTest::addColumn<QString>("named");
-        QTest::newRow("self-update") << false << QStringLiteral("self-update");
-        QTest::newRow("surfaces") << true << QStringLiteral("update-ready surfaces");
+        QTest::newRow("self-update") << false << true << QStringLiteral("self-update");
+        QTest::newRow("surfaces") << true << false << QStringLiteral("update-ready surfaces");
+        QTest::newRow("work") << true << true << QStringLiteral("pausable work");
     }
     void aMissingPortIsNamedAtConstruction()
     {
         QFETCH(bool, withUpdate);
+        QFETCH(bool, withSurfaces);
         QFETCH(QString, named);
         MemoryStore preferences = makeMemoryStore({});
         ProcessWorkAdmissionGate gate;
         const std::shared_ptr<SelfUpdatePort> update = withUpdate ? std::make_shared<FakeSelfUpdate>() : nullptr;
+        const std::shared_ptr<UpdateReadySurfaces> surfaces =
+            withSurfaces ? std::make_shared<FakeUpdateReadySurfaces>() : nullptr;
         try {
-            UpdateWorkPause pause(preferences.store, gate, QStringLiteral("korvel"), update, nullptr, {}, {});
+            UpdateWorkPause pause(preferences.store, gate, QStringLiteral("korvel"), update, surfaces, nullptr, {});
             QFAIL("the pause was built without a port");
         } catch (const std::invalid_argument& error) {
             QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());

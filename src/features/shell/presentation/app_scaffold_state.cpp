@@ -114,12 +114,14 @@ bool isLiveDownload(const DownloadEntity& download)
 
 AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices services,
                                    std::shared_ptr<SelfUpdatePort> selfUpdate,
-                                   std::shared_ptr<UpdateReadySurfaces> updateSurfaces, QObject* parent)
+                                   std::shared_ptr<UpdateReadySurfaces> updateSurfaces,
+                                   std::shared_ptr<UpdatePausableWork> pausableWork, QObject* parent)
     : QObject(parent)
     , m_container(container)
     , m_services(std::move(services))
     , m_selfUpdate(std::move(selfUpdate))
     , m_updateSurfaces(std::move(updateSurfaces))
+    , m_pausableWork(std::move(pausableWork))
     , m_navigation(container.readShared(navigationProvider))
     , m_rightPanel(container.readShared(rightPanelProvider))
     , m_timers(container.readShared(timerSourceProvider))
@@ -129,6 +131,8 @@ AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices s
         throw std::invalid_argument("the shell needs its self-update");
     if (!m_updateSurfaces)
         throw std::invalid_argument("the shell needs its update-ready surfaces");
+    if (!m_pausableWork)
+        throw std::invalid_argument("the shell needs the work an update pauses");
     m_lastDestination = m_navigation->index();
 }
 
@@ -176,14 +180,9 @@ void AppScaffoldState::start()
     m_sourceExecutionRecovery = std::make_shared<Latch>();
     detach(recoverSourceExecutionsOnStartup(), this);
     QPointer<AppScaffoldState> self(this);
-    if (!m_services.update.wakeDownloadQueue)
-        m_services.update.wakeDownloadQueue = [self] {
-            if (self)
-                self->m_downloads->wakeQueue();
-        };
     m_updatePause = std::make_unique<UpdateWorkPause>(
         m_container.readShared(sharedPreferencesProvider), *workGate(), BrandConfig::current().id(), m_selfUpdate,
-        m_updateSurfaces, m_services.update, [self](bool authoritative) {
+        m_updateSurfaces, m_pausableWork, [self](bool authoritative) {
             return self ? self->activeWorkActivity(authoritative) : noActivity();
         });
     // Work paused for an install that did not happen is owed first.

@@ -38,6 +38,7 @@ class SourceExecutionRepository;
 class SourceLiveWatchProcessor;
 class TimerSource;
 class SelfUpdatePort;
+class UpdatePausableWork;
 class UpdateReadySurfaces;
 class UpdateWorkPause;
 
@@ -73,10 +74,11 @@ class AppScaffoldState : public QObject {
     // The app-wide status banners under the content; none until the start-up gives them.
     Q_PROPERTY(korvel::AppGlobalBannerModel* statusBanners READ statusBanners CONSTANT)
 public:
-    // The self-update and its ready surfaces are required: a missing one
-    // throws std::invalid_argument naming it.
+    // The self-update, its ready surfaces and the work an install pauses are
+    // required: a missing one throws std::invalid_argument naming it.
     AppScaffoldState(ProviderContainer& container, ShellServices services, std::shared_ptr<SelfUpdatePort> selfUpdate,
-                     std::shared_ptr<UpdateReadySurfaces> updateSurfaces, QObject* parent = nullptr);
+                     std::shared_ptr<UpdateReadySurfaces> updateSurfaces, std::shared_ptr<UpdatePausableWork> pausableWork,
+                     QObject* parent = nullptr);
     ~AppScaffoldState() override;
 
     // Installs the listeners and starts the scheduler; the views call it once they exist.
@@ -283,6 +285,7 @@ private:
     ShellServices m_services;
     std::shared_ptr<SelfUpdatePort> m_selfUpdate;
     std::shared_ptr<UpdateReadySurfaces> m_updateSurfaces;
+    std::shared_ptr<UpdatePausableWork> m_pausableWork;
     std::shared_ptr<NavigationNotifier> m_navigation;
     std::shared_ptr<RightPanelNotifier> m_rightPanel;
     std::shared_ptr<DownloadsNotifier> m_downloads;

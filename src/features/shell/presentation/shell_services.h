@@ -22,27 +22,6 @@ namespace korvel {
 // `context` lives.
 using ChangeWatch = std::function<void(QObject* context, std::function<void()> onChange)>;
 
-// What the update work pause pauses and resumes for an install: the
-// downloads and the source executions. The start-up binds the downloads, the
-// shell the executions and the queue; an unset one is skipped.
-struct UpdateWorkServices {
-    // Downloads: pause (the accepted ids), resume (true when resumed), and the
-    // status of one (none when the row is gone).
-    std::function<QCoro::Task<QSet<qint64>>(QList<qint64> ids)> pauseDownloads;
-    // The scope lets the resume pass while a required update holds other work back.
-    std::function<QCoro::Task<bool>(qint64 id, RecoveryScope scope)> resumeDownload;
-    std::function<QCoro::Task<std::optional<DownloadStatus>>(qint64 id)> downloadStatus;
-    // The running downloads that can be paused for an install.
-    std::function<QList<qint64>()> pausableDownloadIds;
-    // The download queue looks for work again.
-    std::function<void()> wakeDownloadQueue;
-    // Source executions set to run whose downloads still run, and the
-    // switch between running and held (true when the execution moved; one
-    // cancelled meanwhile does not).
-    std::function<QCoro::Task<QSet<QString>>()> activeExecutionIds;
-    std::function<QCoro::Task<bool>(QString executionId, SourceExecutionControlIntent intent)> setExecutionControlIntent;
-};
-
 // What the batch import makes of dropped text: its valid links, and whether it
 // is exactly one link with nothing else beside it.
 struct DroppedLinks {
@@ -124,8 +103,6 @@ struct ShellServices {
     std::function<void(const QString& reason)> stampSessionEnded;
     std::function<void()> hardExit;
 
-    // The work the update install pauses.
-    UpdateWorkServices update;
 };
 
 } // namespace korvel

@@ -27,15 +27,15 @@ QCoro::Task<bool> nothingResumed() { co_return false; }
 
 UpdateWorkPause::UpdateWorkPause(std::shared_ptr<PreferenceStore> preferences, ProcessWorkAdmissionGate& gate,
                                  QString brandName, std::shared_ptr<SelfUpdatePort> update,
-                                 std::shared_ptr<UpdateReadySurfaces> surfaces, UpdateWorkServices services,
-                                 Measure measure, QObject* parent)
+                                 std::shared_ptr<UpdateReadySurfaces> surfaces,
+                                 std::shared_ptr<UpdatePausableWork> work, Measure measure, QObject* parent)
     : QObject(parent)
     , m_preferences(std::move(preferences))
     , m_gate(&gate)
     , m_brandName(std::move(brandName))
     , m_update(requiredPort(std::move(update), "self-update"))
     , m_surfaces(requiredPort(std::move(surfaces), "update-ready surfaces"))
-    , m_services(std::move(services))
+    , m_work(requiredPort(std::move(work), "pausable work"))
     , m_measure(std::move(measure))
 {
 }
@@ -124,22 +124,20 @@ QCoro::Task<UpdateInstallWorkPause> UpdateWorkPause::pauseWorkForMandatoryInstal
 {
     UpdateInstallWorkPause pause;
     try {
-        const QList<qint64> running = m_services.pausableDownloadIds ? m_services.pausableDownloadIds() : QList<qint64>();
-        if (!running.isEmpty() && m_services.pauseDownloads) {
-            auto pausing = m_services.pauseDownloads(running);
+        const QList<qint64> running = m_work->pausableDownloadIds();
+        if (!running.isEmpty()) {
+            auto pausing = m_work->pauseDownloads(running);
             pause.downloadIds = co_await std::move(pausing);
         }
-        if (m_services.activeExecutionIds && m_services.setExecutionControlIntent) {
-            auto reading = m_services.activeExecutionIds();
-            const QSet<QString> executions = co_await std::move(reading);
-            QStringList ids(executions.begin(), executions.end());
-            ids.sort();
-            for (const QString& id : ids) {
-                auto holding = m_services.setExecutionControlIntent(id, SourceExecutionControlIntent::pause);
-                // One cancelled or held meanwhile is not this pause's to resume.
-                if (co_await std::move(holding))
-                    pause.executionIds.insert(id);
-            }
+        auto reading = m_work->activeExecutionIds();
+        const QSet<QString> executions = co_await std::move(reading);
+        QStringList ids(executions.begin(), executions.end());
+        ids.sort();
+        for (const QString& id : ids) {
+            auto holding = m_work->setExecutionControlIntent(id, SourceExecutionControlIntent::pause);
+            // One cancelled or held meanwhile is not this pause's to resume.
+            if (co_await std::move(holding))
+                pause.executionIds.insert(id);
         }
     } catch (...) {
         appLogger().warning(QStringLiteral("Pausing for a required update failed: ")
@@ -206,13 +204,9 @@ QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstall
     for (const QString& id : executions) {
         if (!self)
             co_return false;
-        if (!m_services.setExecutionControlIntent) {
-            owed.executionIds.insert(id);
-            continue;
-        }
         std::exception_ptr failure;
         try {
-            auto resuming = m_services.setExecutionControlIntent(id, SourceExecutionControlIntent::run);
+            auto resuming = m_work->setExecutionControlIntent(id, SourceExecutionControlIntent::run);
             // False: cancelled or resumed by the user meanwhile; nothing is owed.
             if (co_await std::move(resuming))
                 executionResumed = true;
@@ -227,29 +221,23 @@ QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstall
     }
     if (!self)
         co_return false;
-    if (executionResumed && m_services.wakeDownloadQueue)
-        m_services.wakeDownloadQueue();
+    if (executionResumed)
+        m_work->wakeDownloadQueue();
     QList<qint64> ids(pause.downloadIds.begin(), pause.downloadIds.end());
     std::sort(ids.begin(), ids.end());
     for (qint64 id : ids) {
         if (!self)
             co_return false;
         try {
-            std::optional<DownloadStatus> status;
-            if (m_services.downloadStatus) {
-                auto reading = m_services.downloadStatus(id);
-                status = co_await std::move(reading);
-            }
+            auto reading = m_work->downloadStatus(id);
+            const std::optional<DownloadStatus> status = co_await std::move(reading);
             if (!status)
                 continue;
             if (*status != DownloadStatus::paused && *status != DownloadStatus::queued
                 && *status != DownloadStatus::pending)
                 continue;
-            bool resumed = false;
-            if (m_services.resumeDownload) {
-                auto resuming = m_services.resumeDownload(id, scope);
-                resumed = co_await std::move(resuming);
-            }
+            auto resuming = m_work->resumeDownload(id, scope);
+            const bool resumed = co_await std::move(resuming);
             if (!resumed)
                 owed.downloadIds.insert(id);
         } catch (...) {

@@ -4,7 +4,7 @@
 #include "core/services/work_admission/process_admission_lease.h"
 #include "features/shell/domain/update_install_work_pause.h"
 #include "features/shell/presentation/self_update_port.h"
-#include "features/shell/presentation/shell_services.h"
+#include "features/shell/presentation/update_pausable_work.h"
 #include "features/shell/presentation/update_ready_surfaces.h"
 
 #include <QCoroTask>
@@ -27,10 +27,10 @@ class UpdateWorkPause final : public QObject {
 public:
     using Measure = std::function<QCoro::Task<ActiveWorkActivity>(bool requireAuthoritative)>;
 
-    // Throws std::invalid_argument, naming it, when the self-update or the surfaces are missing.
+    // Throws std::invalid_argument, naming it, when a port is missing.
     UpdateWorkPause(std::shared_ptr<PreferenceStore> preferences, ProcessWorkAdmissionGate& gate, QString brandName,
                     std::shared_ptr<SelfUpdatePort> update, std::shared_ptr<UpdateReadySurfaces> surfaces,
-                    UpdateWorkServices services, Measure measure, QObject* parent = nullptr);
+                    std::shared_ptr<UpdatePausableWork> work, Measure measure, QObject* parent = nullptr);
 
     // The install admission: the install lease, or none to refuse for now.
     QCoro::Task<AdmissionLease> admission();
@@ -54,7 +54,7 @@ private:
     QString m_brandName;
     std::shared_ptr<SelfUpdatePort> m_update;
     std::shared_ptr<UpdateReadySurfaces> m_surfaces;
-    UpdateWorkServices m_services;
+    std::shared_ptr<UpdatePausableWork> m_work;
     Measure m_measure;
     int m_refreshGeneration = 0;
 };
